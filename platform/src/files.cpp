@@ -1,0 +1,355 @@
+#include "platform/src/files.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
+namespace platform::files {
+namespace {
+
+OsResult<void> write_all(int fd, std::string_view bytes, const std::string& path) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return os_fail(errno, "cannot write " + path);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+OsResult<void> sync_folder(const std::string& folder) {
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return os_fail(errno, "cannot open " + folder);
+  // Some file systems cannot sync a folder; the rename itself has happened.
+  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) {
+    return os_fail(errno, "cannot sync " + folder);
+  }
+  return {};
+}
+
+// The path a chain of symbolic links ends at (which need not exist yet).
+OsResult<std::string> final_target(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0) {
+      if (errno == ENOENT) return current;
+      return os_fail(errno, "cannot read " + current);
+    }
+    if (!S_ISLNK(st.st_mode)) return current;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n < 0) return os_fail(errno, "cannot read the link " + current);
+    target.resize(static_cast<std::size_t>(n));
+    current = target.starts_with('/') ? target : join(parent_of(current), target);
+  }
+  return os_fail(ELOOP, "cannot follow " + path);
+}
+
+OsResult<void> remove_below(int folder_fd, dev_t device, const std::string& path) {
+  int listing_fd = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
+  if (listing_fd < 0) return os_fail(errno, "cannot list " + path);
+  DIR* listing = ::fdopendir(listing_fd);
+  if (listing == nullptr) {
+    int error = errno;
+    ::close(listing_fd);
+    return os_fail(error, "cannot list " + path);
+  }
+  // Names first, removal after: a folder changed while it is read may repeat or skip names.
+  std::vector<std::string> names;
+  errno = 0;
+  while (dirent* entry = ::readdir(listing)) {
+    std::string_view name(entry->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  int read_error = errno;
+  ::closedir(listing);
+  if (read_error != 0) return os_fail(read_error, "cannot list " + path);
+
+  for (const std::string& name : names) {
+    std::string child = join(path, name);
+    struct stat st {};
+    if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      return os_fail(errno, "cannot remove " + child);
+    }
+    if (S_ISDIR(st.st_mode)) {
+      if (st.st_dev != device) {
+        return fail(OsErrorKind::CrossDevice,
+                    "cannot remove " + child + ": another file system is mounted there");
+      }
+      UniqueFd sub(
+          ::openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!sub) return os_fail(errno, "cannot remove " + child);
+      struct stat opened {};
+      if (::fstat(sub.get(), &opened) != 0) return os_fail(errno, "cannot remove " + child);
+      // Replaced between the look and the open: do not descend into something else.
+      if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+        return fail(OsErrorKind::Busy, "cannot remove " + child + ": it changed while removed");
+      }
+      if (auto below = remove_below(sub.get(), device, child); !below) return below;
+      if (::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR) != 0) {
+        return os_fail(errno, "cannot remove " + child);
+      }
+    } else if (::unlinkat(folder_fd, name.c_str(), 0) != 0 && errno != ENOENT) {
+      return os_fail(errno, "cannot remove " + child);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+OsResult<std::string> read_file(const std::string& path, std::size_t limit) {
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return os_fail(errno, "cannot open " + path);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return os_fail(errno, "cannot read " + path);
+  if (S_ISDIR(st.st_mode))
+    return fail(OsErrorKind::IsAFolder, "cannot read " + path + ": it is a folder");
+  if (!S_ISREG(st.st_mode)) {
+    return fail(OsErrorKind::InvalidInput, "cannot read " + path + ": not a regular file");
+  }
+  std::string too_large = path + " is larger than " + std::to_string(limit) + " bytes";
+  if (static_cast<std::size_t>(st.st_size) > limit) return fail(OsErrorKind::TooLarge, too_large);
+  int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return os_fail(errno, "cannot read " + path);
+  }
+  std::string bytes;
+  // The size can change under us (and /proc files say 0): read at most one byte too many.
+  const std::size_t cap = limit == SIZE_MAX ? limit : limit + 1;
+  bytes.resize(std::min(cap, static_cast<std::size_t>(st.st_size) + 1));
+  std::size_t have = 0;
+  while (have < cap) {
+    if (have == bytes.size()) bytes.resize(std::min(cap, std::max<std::size_t>(4096, have * 2)));
+    ssize_t n = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return os_fail(errno, "cannot read " + path);
+    }
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  if (have > limit) return fail(OsErrorKind::TooLarge, too_large);
+  bytes.resize(have);
+  return bytes;
+}
+
+std::string hidden_temp_name(std::string_view prefix) {
+  unsigned char random[8];
+  if (::getrandom(random, sizeof random, 0) != sizeof random) {
+    // Uniqueness is still guarded by O_EXCL; this only makes a clash likelier.
+    auto seed = static_cast<unsigned long long>(::getpid()) ^
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&prefix));
+    for (unsigned char& byte : random) byte = static_cast<unsigned char>(seed >>= 3);
+  }
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string name = ".";
+  name.append(prefix).append("-");
+  for (unsigned char byte : random) {
+    name += digits[byte >> 4];
+    name += digits[byte & 15];
+  }
+  return name;
+}
+
+OsResult<TempFile> create_hidden_temp(const std::string& folder, std::string_view prefix) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::string path = join(folder, hidden_temp_name(prefix));
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) return TempFile{UniqueFd(fd), std::move(path)};
+    if (errno != EEXIST) return os_fail(errno, "cannot create a temporary file in " + folder);
+  }
+  return fail(OsErrorKind::AlreadyExists, "cannot create a temporary file in " + folder);
+}
+
+OsResult<void> replace_file(const std::string& path, std::string_view bytes, mode_t new_file_mode,
+                            std::string_view temp_prefix) {
+  auto target = final_target(path);
+  if (!target) return std::unexpected(target.error());
+  mode_t mode = new_file_mode & 07777;
+  struct stat st {};
+  if (::stat(target->c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      return fail(OsErrorKind::InvalidInput, "cannot write " + *target + ": not a regular file");
+    }
+    mode = st.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    return os_fail(errno, "cannot write " + *target);
+  }
+  const std::string folder = parent_of(*target);
+  auto temp = create_hidden_temp(folder, temp_prefix);
+  if (!temp) return std::unexpected(temp.error());
+  auto written = [&]() -> OsResult<void> {
+    if (::fchmod(temp->fd.get(), mode) != 0) return os_fail(errno, "cannot write " + *target);
+    if (auto ok = write_all(temp->fd.get(), bytes, *target); !ok) return ok;
+    if (::fsync(temp->fd.get()) != 0) return os_fail(errno, "cannot write " + *target);
+    if (::close(temp->fd.release()) != 0) return os_fail(errno, "cannot write " + *target);
+    if (::rename(temp->path.c_str(), target->c_str()) != 0) {
+      return os_fail(errno, "cannot replace " + *target);
+    }
+    return {};
+  }();
+  if (!written) {
+    temp->fd.reset();
+    ::unlink(temp->path.c_str());
+    return written;
+  }
+  return sync_folder(folder);
+}
+
+OsResult<void> rename_no_replace(const std::string& from, const std::string& to) {
+  const std::string context = "cannot rename " + from + " to " + to;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  int error = errno;
+  if (error == EEXIST) return fail(OsErrorKind::AlreadyExists, context + ": it already exists");
+  if (error != EINVAL && error != ENOSYS) return os_fail(error, context);
+  // File systems without the flag: a new link cannot replace anything either.
+  struct stat st {};
+  if (::lstat(from.c_str(), &st) != 0) return os_fail(errno, context);
+  if (S_ISDIR(st.st_mode)) return os_fail(error, context);
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return fail(OsErrorKind::AlreadyExists, context + ": it already exists");
+    return os_fail(errno, context);
+  }
+  if (::unlink(from.c_str()) != 0) {
+    int unlink_error = errno;
+    ::unlink(to.c_str());
+    return os_fail(unlink_error, context);
+  }
+  return {};
+}
+
+OsResult<std::string> make_private_folder(std::string_view prefix, const std::string& base) {
+  std::string folder = base;
+  if (folder.empty()) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    folder = tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
+  }
+  std::string pattern = join(folder, std::string(prefix) + "-XXXXXX");
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    return os_fail(errno, "cannot create a private folder in " + folder);
+  }
+  return pattern;
+}
+
+OsResult<void> remove_tree(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return os_fail(errno, "cannot remove " + path);
+  if (!S_ISDIR(st.st_mode)) {
+    if (::unlink(path.c_str()) != 0) return os_fail(errno, "cannot remove " + path);
+    return {};
+  }
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return os_fail(errno, "cannot remove " + path);
+  struct stat opened {};
+  if (::fstat(fd.get(), &opened) != 0) return os_fail(errno, "cannot remove " + path);
+  if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+    return fail(OsErrorKind::Busy, "cannot remove " + path + ": it changed while removed");
+  }
+  if (auto below = remove_below(fd.get(), opened.st_dev, path); !below) return below;
+  fd.reset();
+  if (::rmdir(path.c_str()) != 0) return os_fail(errno, "cannot remove " + path);
+  return {};
+}
+
+std::string percent_encode(std::string_view path) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (unsigned char c : path) {
+    bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    if (keep) {
+      encoded += static_cast<char>(c);
+    } else {
+      encoded += '%';
+      encoded += digits[c >> 4];
+      encoded += digits[c & 15];
+    }
+  }
+  return encoded;
+}
+
+std::vector<std::string> components(std::string_view path) {
+  std::vector<std::string> parts;
+  const bool absolute = path.starts_with('/');
+  if (absolute) parts.emplace_back("/");
+  const std::size_t floor = parts.size();
+  while (!path.empty()) {
+    std::size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (parts.size() > floor && parts.back() != "..") {
+        parts.pop_back();
+        continue;
+      }
+      if (absolute) continue;  // the root's parent is the root
+    }
+    parts.emplace_back(part);
+  }
+  return parts;
+}
+
+std::string normalize(std::string_view path) {
+  std::vector<std::string> parts = components(path);
+  if (parts.empty()) return ".";
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0 && !(i == 1 && parts[0] == "/")) text += '/';
+    text += parts[i];
+  }
+  return text;
+}
+
+bool same_path(std::string_view a, std::string_view b) {
+  return components(a) == components(b);
+}
+
+bool is_under(std::string_view path, std::string_view base) {
+  std::vector<std::string> inner = components(path), outer = components(base);
+  if (outer.size() > inner.size()) return false;
+  for (std::size_t i = 0; i < outer.size(); ++i) {
+    if (inner[i] != outer[i]) return false;
+  }
+  return true;
+}
+
+std::string join(std::string_view base, std::string_view name) {
+  std::string path(base);
+  if (path.empty()) return std::string(name);
+  if (path.back() != '/') path += '/';
+  path.append(name);
+  return path;
+}
+
+std::string parent_of(std::string_view path) {
+  while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  std::string_view parent = path.substr(0, slash);
+  while (parent.size() > 1 && parent.ends_with('/')) parent.remove_suffix(1);
+  return std::string(parent);
+}
+
+std::string name_of(std::string_view path) {
+  while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
+  if (path == "/") return {};
+  std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace platform::files

@@ -1,0 +1,30 @@
+// Opening a file or folder with the desktop's default program, through xdg-open: no shell, an
+// absolute path passed as a file:// URL, and the opener's exit status collected so that a
+// failure is reported as one.
+#pragma once
+
+#include "platform/src/environment.hpp"
+#include "platform/src/os_error.hpp"
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace platform::desktop {
+
+struct OpenOptions {
+  std::string opener = "xdg-open";
+  // An opener still running at the limit has started a program in the foreground: that counts
+  // as opened, and it is left running.
+  std::chrono::milliseconds time_limit{10000};
+  Environment environment = Environment::current();
+};
+
+// "file://" and the percent-encoded absolute path.
+[[nodiscard]] std::string file_url(std::string_view absolute_path);
+
+// A relative path is refused; so is a path that does not exist.
+[[nodiscard]] OsResult<void> open_with_default_program(const std::string& absolute_path,
+                                                       const OpenOptions& options = {});
+
+}  // namespace platform::desktop

@@ -1,0 +1,526 @@
+#include "platform/src/process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace platform::process {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+OsResult<std::string> check_executable(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return os_fail(errno, path);
+  if (S_ISDIR(st.st_mode))
+    return fail(OsErrorKind::IsAFolder, path + " is a folder, not a program");
+  if (!S_ISREG(st.st_mode)) return fail(OsErrorKind::InvalidInput, path + " is not a regular file");
+  if (::access(path.c_str(), X_OK) != 0) return os_fail(errno, "cannot execute " + path);
+  return path;
+}
+
+// Descriptors 0 to 2 belong to the standard streams of the child; a descriptor we create there
+// (because the parent had one closed) would be overwritten by the dup2 of another stream.
+OsResult<UniqueFd> above_standard(int fd) {
+  UniqueFd owned(fd);
+  if (fd > 2) return owned;
+  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (moved < 0) return os_fail(errno, "cannot move a descriptor");
+  return UniqueFd(moved);
+}
+
+struct PipeEnds {
+  UniqueFd read, write;
+};
+
+OsResult<PipeEnds> make_pipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return os_fail(errno, "cannot create a pipe");
+  UniqueFd read_end(fds[0]), write_end(fds[1]);
+  auto r = above_standard(read_end.release());
+  if (!r) return std::unexpected(r.error());
+  auto w = above_standard(write_end.release());
+  if (!w) return std::unexpected(w.error());
+  return PipeEnds{std::move(*r), std::move(*w)};
+}
+
+// The child's end of one standard stream and the parent's end when it is a pipe.
+struct StreamEnds {
+  UniqueFd child, parent;
+};
+
+OsResult<StreamEnds> prepare_stream(Stream mode, bool child_reads) {
+  StreamEnds ends;
+  if (mode == Stream::Inherit) return ends;
+  if (mode == Stream::Null) {
+    int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (fd < 0) return os_fail(errno, "cannot open /dev/null");
+    auto lifted = above_standard(fd);
+    if (!lifted) return std::unexpected(lifted.error());
+    ends.child = std::move(*lifted);
+    return ends;
+  }
+  auto pipe = make_pipe();
+  if (!pipe) return std::unexpected(pipe.error());
+  ends.child = std::move(child_reads ? pipe->read : pipe->write);
+  ends.parent = std::move(child_reads ? pipe->write : pipe->read);
+  return ends;
+}
+
+enum class Step : int { Setup = 1, Folder, Execute };
+struct ChildFailure {
+  int step;
+  int error;
+};
+
+[[noreturn]] void report_and_exit(int status_fd, Step step) {
+  ChildFailure failure{static_cast<int>(step), errno};
+  ssize_t ignored = ::write(status_fd, &failure, sizeof failure);
+  (void)ignored;
+  ::_exit(127);
+}
+
+int open_pidfd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  long fd = ::syscall(SYS_pidfd_open, pid, 0);
+  return fd >= 0 ? static_cast<int>(fd) : -1;
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+int milliseconds_until(Clock::time_point deadline) {
+  if (deadline == Clock::time_point::max()) return -1;
+  auto left = deadline - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return static_cast<int>(std::min<long long>(ms, 1 << 30));
+}
+
+}  // namespace
+
+OsResult<std::string> resolve_program(std::string_view program, const Environment& environment) {
+  std::string name(program);
+  if (name.empty()) return fail(OsErrorKind::InvalidInput, "the program name is empty");
+  if (name.front() == '/') return check_executable(name);
+  if (name.find('/') != std::string::npos) {
+    return fail(OsErrorKind::InvalidInput,
+                name + " is a relative path; give an absolute path or a bare program name");
+  }
+  std::string_view search = environment.get("PATH").value_or("/bin:/usr/bin");
+  while (true) {
+    std::size_t colon = search.find(':');
+    std::string_view entry = search.substr(0, colon);
+    if (!entry.empty() && entry.front() == '/') {
+      std::string candidate(entry);
+      if (candidate.back() != '/') candidate += '/';
+      candidate += name;
+      struct stat st {};
+      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          ::access(candidate.c_str(), X_OK) == 0) {
+        return candidate;
+      }
+    }
+    if (colon == std::string_view::npos) break;
+    search.remove_prefix(colon + 1);
+  }
+  return fail(OsErrorKind::NotFound, name + " was not found on PATH");
+}
+
+OsResult<std::string> find_program(const ProgramSources& sources, const Environment& environment) {
+  if (!sources.setting.empty()) return resolve_program(sources.setting, environment);
+  if (!sources.environment_variable.empty()) {
+    if (auto value = environment.get_non_empty(sources.environment_variable)) {
+      return resolve_program(*value, environment);
+    }
+  }
+  if (!sources.default_name.empty()) return resolve_program(sources.default_name, environment);
+  return fail(OsErrorKind::InvalidInput, "no program is set");
+}
+
+std::string ExitStatus::describe() const {
+  if (exit_code) return "exit code " + std::to_string(*exit_code);
+  if (signal) {
+    const char* text = ::sigdescr_np(*signal);
+    return "signal " + std::to_string(*signal) + (text ? std::string(" (") + text + ")" : "");
+  }
+  return "still running";
+}
+
+OsResult<Child> spawn(const Command& command) {
+  auto path = resolve_program(command.program, command.environment);
+  if (!path) return std::unexpected(path.error());
+
+  // Everything the child needs is built before fork: after it, only async-signal-safe calls.
+  std::vector<std::string> argument_text;
+  argument_text.reserve(command.arguments.size() + 1);
+  argument_text.push_back(command.program);
+  argument_text.insert(argument_text.end(), command.arguments.begin(), command.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : argument_text) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& entry : command.environment.entries()) {
+    envp.push_back(const_cast<char*>(entry.c_str()));
+  }
+  envp.push_back(nullptr);
+  const char* folder = command.working_folder ? command.working_folder->c_str() : nullptr;
+
+  auto input = prepare_stream(command.input, true);
+  if (!input) return std::unexpected(input.error());
+  auto output = prepare_stream(command.output, false);
+  if (!output) return std::unexpected(output.error());
+  auto error = prepare_stream(command.error, false);
+  if (!error) return std::unexpected(error.error());
+  auto status = make_pipe();
+  if (!status) return std::unexpected(status.error());
+
+  const int child_in = input->child.get(), child_out = output->child.get(),
+            child_err = error->child.get(), status_fd = status->write.get();
+  const bool death_signal = command.kill_on_close;
+  const pid_t parent = ::getpid();
+
+  // Signals stay blocked across fork so that no handler of ours runs in the child before its
+  // dispositions are reset.
+  sigset_t all, saved;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &saved);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) {
+      if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &default_action, nullptr);
+    }
+    if (::setpgid(0, 0) != 0) report_and_exit(status_fd, Step::Setup);
+    if (death_signal) {
+      if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) report_and_exit(status_fd, Step::Setup);
+      if (::getppid() != parent) ::_exit(127);
+    }
+    if (child_in >= 0 && ::dup2(child_in, 0) < 0) report_and_exit(status_fd, Step::Setup);
+    if (child_out >= 0 && ::dup2(child_out, 1) < 0) report_and_exit(status_fd, Step::Setup);
+    if (child_err >= 0 && ::dup2(child_err, 2) < 0) report_and_exit(status_fd, Step::Setup);
+    if (folder != nullptr && ::chdir(folder) != 0) report_and_exit(status_fd, Step::Folder);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(path->c_str(), argv.data(), envp.data());
+    report_and_exit(status_fd, Step::Execute);
+  }
+  int fork_error = errno;
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  if (pid < 0) return os_fail(fork_error, "cannot create a process");
+
+  input->child.reset();
+  output->child.reset();
+  error->child.reset();
+  status->write.reset();
+
+  ChildFailure failure{};
+  ssize_t got;
+  do {
+    got = ::read(status->read.get(), &failure, sizeof failure);
+  } while (got < 0 && errno == EINTR);
+  if (got > 0) {
+    int reaped;
+    while (::waitpid(pid, &reaped, 0) < 0 && errno == EINTR) {
+    }
+    switch (static_cast<Step>(failure.step)) {
+      case Step::Folder:
+        return os_fail(failure.error, "cannot enter " + *command.working_folder);
+      case Step::Execute:
+        return os_fail(failure.error, "cannot execute " + *path);
+      default:
+        return os_fail(failure.error, "cannot prepare the process for " + *path);
+    }
+  }
+
+  Child child;
+  child.pid_ = pid;
+  child.pidfd_.reset(open_pidfd(pid));
+  child.input_ = std::move(input->parent);
+  child.output_ = std::move(output->parent);
+  child.error_ = std::move(error->parent);
+  child.kill_on_close_ = command.kill_on_close;
+  return child;
+}
+
+Child::Child(Child&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      pidfd_(std::move(other.pidfd_)),
+      input_(std::move(other.input_)),
+      output_(std::move(other.output_)),
+      error_(std::move(other.error_)),
+      status_(other.status_),
+      kill_on_close_(other.kill_on_close_) {}
+
+Child& Child::operator=(Child&& other) noexcept {
+  if (this != &other) {
+    close();
+    pid_ = std::exchange(other.pid_, -1);
+    pidfd_ = std::move(other.pidfd_);
+    input_ = std::move(other.input_);
+    output_ = std::move(other.output_);
+    error_ = std::move(other.error_);
+    status_ = other.status_;
+    kill_on_close_ = other.kill_on_close_;
+  }
+  return *this;
+}
+
+Child::~Child() {
+  close();
+}
+
+void Child::close() noexcept {
+  if (pid_ < 0) return;
+  input_.reset();
+  output_.reset();
+  error_.reset();
+  if (kill_on_close_) {
+    kill_group();
+  } else if (auto ended = peek(); !ended || !*ended) {
+    // Left running on purpose; someone still has to reap it.
+    pid_t pid = pid_;
+    pid_ = -1;
+    std::thread([pid] {
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+    return;
+  }
+  while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+}
+
+void Child::kill_group() {
+  if (pid_ < 0) return;
+  // The leader is not reaped before close, so neither its pid nor the group id can have been
+  // given to another process yet.
+  ::killpg(pid_, SIGKILL);
+  ::kill(pid_, SIGKILL);
+}
+
+OsResult<std::optional<ExitStatus>> Child::peek() {
+  if (status_) return status_;
+  if (pid_ < 0) return fail(OsErrorKind::InvalidInput, "the process handle is empty");
+  siginfo_t info{};
+  int result;
+  do {
+    result = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) return os_fail(errno, "cannot wait for process " + std::to_string(pid_));
+  if (info.si_pid == 0) return std::optional<ExitStatus>{};
+  ExitStatus ended;
+  if (info.si_code == CLD_EXITED) {
+    ended.exit_code = info.si_status;
+  } else {
+    ended.signal = info.si_status;
+  }
+  status_ = ended;
+  return status_;
+}
+
+OsResult<std::optional<ExitStatus>> Child::try_wait() {
+  return peek();
+}
+
+OsResult<std::optional<ExitStatus>> Child::wait_until(Clock::time_point deadline) {
+  while (true) {
+    auto ended = peek();
+    if (!ended || *ended) return ended;
+    int timeout = milliseconds_until(deadline);
+    if (timeout == 0) return std::optional<ExitStatus>{};
+    if (pidfd_) {
+      pollfd watch{pidfd_.get(), POLLIN, 0};
+      ::poll(&watch, 1, timeout);
+    } else {
+      // Without a pidfd the end is noticed by asking often.
+      ::poll(nullptr, 0, timeout < 0 ? 5 : std::min(timeout, 5));
+    }
+  }
+}
+
+OsResult<ExitStatus> Child::wait() {
+  auto ended = wait_until(Clock::time_point::max());
+  if (!ended) return std::unexpected(ended.error());
+  return **ended;
+}
+
+// The drain loop of `run`, with access to the child's leader state.
+class Runner {
+ public:
+  Runner(Child& child, const RunOptions& options, std::string program)
+      : child_(child), options_(options), program_(std::move(program)) {}
+
+  OsResult<RunResult> go();
+
+ private:
+  bool pump_input();
+  OsResult<bool> pump_output(UniqueFd& fd, std::string& into, std::size_t limit, bool& truncated);
+  void end_with(RunEnd end, Clock::duration grace);
+
+  Child& child_;
+  const RunOptions& options_;
+  std::string program_;
+  RunResult result_;
+  std::string_view feed_;
+  Clock::time_point grace_ = Clock::time_point::max();
+  bool leader_done_ = false;
+};
+
+bool Runner::pump_input() {
+  sigset_t pipe_signal, saved;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  while (!feed_.empty()) {
+    // A child that stops reading must not kill us with SIGPIPE.
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &saved);
+    ssize_t n =
+        ::write(child_.input_.get(), feed_.data(), std::min<std::size_t>(feed_.size(), 65536));
+    int error = errno;
+    if (n < 0 && error == EPIPE && !sigismember(&saved, SIGPIPE)) {
+      timespec zero{};
+      sigtimedwait(&pipe_signal, nullptr, &zero);
+    }
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    if (n < 0) {
+      if (error == EINTR) continue;
+      if (error == EAGAIN) return true;
+      child_.input_.reset();  // the child closed its input: the rest is not wanted
+      return false;
+    }
+    feed_.remove_prefix(static_cast<std::size_t>(n));
+  }
+  child_.input_.reset();
+  return false;
+}
+
+OsResult<bool> Runner::pump_output(UniqueFd& fd, std::string& into, std::size_t limit,
+                                   bool& truncated) {
+  char buffer[65536];
+  while (true) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n > 0) {
+      std::size_t room = limit > into.size() ? limit - into.size() : 0;
+      std::size_t keep = std::min(room, static_cast<std::size_t>(n));
+      into.append(buffer, keep);
+      if (keep < static_cast<std::size_t>(n)) truncated = true;
+      continue;
+    }
+    if (n == 0) {
+      fd.reset();
+      return false;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) return true;
+    return os_fail(errno, "cannot read the output of " + program_);
+  }
+}
+
+void Runner::end_with(RunEnd end, Clock::duration grace) {
+  if (result_.end == RunEnd::Finished && !leader_done_) result_.end = end;
+  child_.kill_group();
+  grace_ = std::min(grace_, Clock::now() + grace);
+}
+
+OsResult<RunResult> Runner::go() {
+  using namespace std::chrono_literals;
+  if (options_.input) feed_ = *options_.input;
+  for (UniqueFd* fd : {&child_.input_, &child_.output_, &child_.error_}) {
+    if (*fd) ::fcntl(fd->get(), F_SETFL, ::fcntl(fd->get(), F_GETFL) | O_NONBLOCK);
+  }
+  UniqueFd stop_event;
+  std::optional<std::stop_callback<std::function<void()>>> on_stop;
+  if (options_.stop.stop_possible()) {
+    stop_event.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!stop_event) return os_fail(errno, "cannot create an event for " + program_);
+    int event = stop_event.get();
+    on_stop.emplace(options_.stop, std::function<void()>([event] {
+                      std::uint64_t one = 1;
+                      ssize_t ignored = ::write(event, &one, sizeof one);
+                      (void)ignored;
+                    }));
+  }
+  const Clock::time_point deadline =
+      options_.time_limit ? Clock::now() + *options_.time_limit : Clock::time_point::max();
+
+  while ((child_.output_ || child_.error_ || !leader_done_) && Clock::now() < grace_) {
+    std::vector<pollfd> watch;
+    auto add = [&](const UniqueFd& fd, short events) {
+      if (!fd) return -1;
+      watch.push_back({fd.get(), events, 0});
+      return static_cast<int>(watch.size() - 1);
+    };
+    int in = add(child_.input_, POLLOUT);
+    int out = add(child_.output_, POLLIN);
+    int err = add(child_.error_, POLLIN);
+    if (!leader_done_) add(child_.pidfd_, POLLIN);
+    int stop = result_.end == RunEnd::Finished && !leader_done_ ? add(stop_event, POLLIN) : -1;
+
+    Clock::time_point wake = grace_;
+    if (!leader_done_ && result_.end == RunEnd::Finished) wake = std::min(wake, deadline);
+    int timeout = milliseconds_until(wake);
+    if (!leader_done_ && !child_.pidfd_) timeout = timeout < 0 ? 5 : std::min(timeout, 5);
+    int ready = ::poll(watch.data(), watch.size(), timeout);
+    if (ready < 0 && errno != EINTR) return os_fail(errno, "cannot wait for " + program_);
+
+    if (in >= 0 && watch[in].revents != 0) pump_input();
+    if (out >= 0 && watch[out].revents != 0) {
+      auto open = pump_output(child_.output_, result_.output, options_.output_limit,
+                              result_.output_truncated);
+      if (!open) return std::unexpected(open.error());
+    }
+    if (err >= 0 && watch[err].revents != 0) {
+      auto open =
+          pump_output(child_.error_, result_.error, options_.error_limit, result_.error_truncated);
+      if (!open) return std::unexpected(open.error());
+    }
+    if (!leader_done_) {
+      auto ended = child_.peek();
+      if (!ended) return std::unexpected(ended.error());
+      if (*ended) {
+        leader_done_ = true;
+        child_.input_.reset();
+        // What the tool left running ends with it; its last output is still in the pipes.
+        end_with(RunEnd::Finished, 2s);
+      }
+    }
+    if (stop >= 0 && watch[stop].revents != 0) end_with(RunEnd::Stopped, 500ms);
+    if (!leader_done_ && result_.end == RunEnd::Finished && Clock::now() >= deadline) {
+      end_with(RunEnd::TimedOut, 500ms);
+    }
+  }
+  auto status = child_.wait();
+  if (!status) return std::unexpected(status.error());
+  result_.status = *status;
+  return std::move(result_);
+}
+
+OsResult<RunResult> run(Command command, const RunOptions& options) {
+  command.input = options.input ? Stream::Pipe : Stream::Null;
+  command.output = Stream::Pipe;
+  command.error = Stream::Pipe;
+  command.kill_on_close = true;
+  auto child = spawn(command);
+  if (!child) return std::unexpected(child.error());
+  Runner runner(*child, options, command.program);
+  return runner.go();
+}
+
+}  // namespace platform::process

@@ -1,0 +1,88 @@
+#include "platform/src/open.hpp"
+
+#include "platform/tests/temp_folder.hpp"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::OsErrorKind;
+using platform::testing::read_text;
+using platform::testing::TempFolder;
+using platform::testing::write_text;
+namespace desktop = platform::desktop;
+
+// A stand-in opener that records its arguments and ends as told.
+class Opener : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_text(folder / "opener",
+               "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$RECORD\"\nsleep \"${PAUSE:-0}\"\n"
+               "exit \"${CODE:-0}\"\n");
+    ::chmod((folder / "opener").c_str(), 0755);
+    write_text(folder / "a b.txt", "x");
+    options.opener = folder / "opener";
+    options.environment =
+        platform::Environment::none().set("PATH", "/usr/bin:/bin").set("RECORD", folder / "record");
+  }
+  TempFolder folder;
+  desktop::OpenOptions options;
+};
+
+TEST_F(Opener, PassesAFileUrlAndSucceedsWhenTheOpenerDoes) {
+  ASSERT_TRUE(desktop::open_with_default_program(folder / "a b.txt", options));
+  EXPECT_EQ(read_text(folder / "record"), "file://" + folder.path() + "/a%20b.txt\n");
+  EXPECT_EQ(desktop::file_url("/x/100%/é"), "file:///x/100%25/%C3%A9");
+}
+
+TEST_F(Opener, ReportsTheOpenersFailure) {
+  options.environment.set("CODE", "4");
+  auto failed = desktop::open_with_default_program(folder / "a b.txt", options);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().message, "cannot open " + folder / "a b.txt" + ": " + folder / "opener" +
+                                        " ended with exit code 4 (the action failed)");
+}
+
+TEST_F(Opener, RefusesRelativeAndMissingPathsWithoutStartingTheOpener) {
+  struct Case {
+    std::string path;
+    OsErrorKind kind;
+  };
+  const Case cases[] = {
+      {"a b.txt", OsErrorKind::InvalidInput},
+      {"./a b.txt", OsErrorKind::InvalidInput},
+      {"", OsErrorKind::InvalidInput},
+      {folder / "missing", OsErrorKind::NotFound},
+  };
+  for (const Case& c : cases) {
+    auto refused = desktop::open_with_default_program(c.path, options);
+    ASSERT_FALSE(refused.has_value()) << c.path;
+    EXPECT_EQ(refused.error().kind, c.kind) << c.path;
+  }
+  EXPECT_EQ(desktop::open_with_default_program("a b.txt", options).error().message,
+            "cannot open a b.txt: the path is not absolute");
+  EXPECT_EQ(read_text(folder / "record"), "");
+}
+
+TEST_F(Opener, AMissingOpenerIsAFailure) {
+  options.opener = "tollix-no-such-opener";
+  auto failed = desktop::open_with_default_program(folder / "a b.txt", options);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().message,
+            "cannot open " + folder / "a b.txt" + ": tollix-no-such-opener was not found on PATH");
+}
+
+TEST_F(Opener, AnOpenerStillRunningAtTheLimitHasOpenedAndIsLeftRunning) {
+  options.environment.set("PAUSE", "1");
+  options.time_limit = 100ms;
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(desktop::open_with_default_program(folder / "a b.txt", options));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 900ms);
+}
+
+}  // namespace
