@@ -1,0 +1,27 @@
+// Foldable blocks found from indentation alone, for every language: a line whose
+// following non-blank lines are indented deeper folds to that line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vessmer_text {
+
+// Line indexes are 0-based; `first` is always `header` + 1 and `last` is inclusive.
+struct FoldRange {
+  std::uint64_t header = 0;
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  std::uint64_t depth = 0;  // folds enclosing this one
+  friend bool operator==(const FoldRange&, const FoldRange&) = default;
+};
+
+namespace fold {
+
+// The lines are the document's lines without their breaks. Ordered by header; ranges
+// nest and never partly overlap.
+std::vector<FoldRange> fold_ranges(const std::vector<std::string>& lines, std::size_t tab_width);
+
+}  // namespace fold
+}  // namespace vessmer_text

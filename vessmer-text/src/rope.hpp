@@ -1,0 +1,160 @@
+// The rope every text document keeps its characters in: a B-tree of UTF-8 chunks whose
+// nodes carry byte, character, LF and line-break counts, so that offsets, bytes and lines
+// convert in logarithmic time and no edit scans the whole text.
+//
+// Nodes are immutable once built and shared through atomic reference counts: copying a
+// Rope copies one pointer, an edit copies only the path it changes, and any copy may be
+// read on another thread while the original goes on being edited.
+//
+// Invariants of the tree (checked by `Rope::validate`):
+// - every leaf holds valid UTF-8 of at most `kMaxChunkBytes` bytes and is never empty,
+//   except the single leaf of an empty rope;
+// - no chunk boundary splits a UTF-8 sequence or a CR LF pair, so every break is counted
+//   inside one chunk;
+// - all leaves sit at the same depth, and each node's counts are the sums of its children.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vessmer-text/src/positions.hpp"
+
+namespace vessmer_text {
+
+// Which characters end a line. `Unicode` is the set the documents' lines use: LF, VT, FF,
+// CR, NEL, LS and PS, with CR LF as one break. `LfOnly` counts U+000A alone, as line-ending
+// records and parser rows do.
+enum class LineBreaks : std::uint8_t { Unicode, LfOnly };
+
+inline constexpr std::size_t kMaxChunkBytes = 1024;
+
+namespace rope_detail {
+struct Node;
+using NodePtr = std::shared_ptr<const Node>;
+}  // namespace rope_detail
+
+// One leaf of the rope: its whole text and where it starts. The view stays valid while any
+// rope that shares the leaf lives.
+struct RopeChunk {
+  std::string_view text;
+  ByteOffset start;
+  CharOffset start_char;
+};
+
+// Walks the characters of a rope (or of a slice of it) in both directions from any offset.
+// Holds a share of the rope, so it stays valid while the rope it came from is edited.
+class CharCursor {
+ public:
+  // The character at the cursor, moving past it; nothing at the end of the bounds.
+  std::optional<char32_t> next();
+  // The character before the cursor, moving before it; nothing at the start of the bounds.
+  std::optional<char32_t> prev();
+  std::optional<char32_t> peek_next() const;
+  std::optional<char32_t> peek_prev() const;
+  CharOffset offset() const { return offset_; }
+
+ private:
+  friend class Rope;
+  friend class RopeSlice;
+  void load_chunk_at(std::size_t byte);
+
+  rope_detail::NodePtr root_;
+  CharRange bounds_;
+  CharOffset offset_;
+  std::string_view chunk_;
+  std::size_t chunk_start_ = 0;  // byte offset of chunk_ in the rope
+  std::size_t pos_ = 0;          // byte offset of the cursor inside chunk_
+};
+
+class RopeSlice;
+
+class Rope {
+ public:
+  Rope();
+  // The text must be valid UTF-8: a rope never holds anything else.
+  static Rope from_utf8(std::string_view text);
+
+  std::size_t len_bytes() const;
+  std::size_t len_chars() const;
+  CharOffset end() const { return CharOffset{len_chars()}; }
+  std::size_t len_lfs() const;
+  std::size_t len_breaks(LineBreaks kind = LineBreaks::Unicode) const;
+  std::size_t len_lines(LineBreaks kind = LineBreaks::Unicode) const {
+    return len_breaks(kind) + 1;
+  }
+
+  ByteOffset char_to_byte(CharOffset offset) const;
+  CharOffset byte_to_char(ByteOffset offset) const;
+  // The number of breaks that end before the offset: its 0-based line.
+  std::size_t char_to_line(CharOffset offset, LineBreaks kind = LineBreaks::Unicode) const;
+  std::size_t byte_to_line(ByteOffset offset, LineBreaks kind = LineBreaks::Unicode) const;
+  // The first character of a line; `line` must not exceed the break count.
+  CharOffset line_to_char(std::size_t line, LineBreaks kind = LineBreaks::Unicode) const;
+  ByteOffset line_to_byte(std::size_t line, LineBreaks kind = LineBreaks::Unicode) const;
+  // Number of LF characters before the offset.
+  std::size_t lfs_before(CharOffset offset) const {
+    return char_to_line(offset, LineBreaks::LfOnly);
+  }
+
+  char32_t char_at(CharOffset offset) const;
+  // The chunk that holds the byte; an empty chunk at or past the end of the text.
+  RopeChunk chunk_at_byte(ByteOffset offset) const;
+  // The bytes of a range joined into one string (for text spanning several chunks).
+  std::string copy_bytes(ByteOffset from, ByteOffset to) const;
+
+  CharCursor cursor_at(CharOffset offset) const;
+  RopeSlice slice(CharRange range) const;
+  std::string to_string() const;
+
+  // Edits change this handle only; copies taken before keep the text they had.
+  void insert(CharOffset at, std::string_view text);
+  void remove(CharRange range);
+  void replace(CharRange range, std::string_view text);
+
+  // True when both handles share one tree: equal text without looking at it.
+  bool shares_root(const Rope& other) const { return root_ == other.root_; }
+  friend bool operator==(const Rope& a, const Rope& b);
+
+  // Empty when the tree keeps its invariants, else what is broken (for tests).
+  std::string validate() const;
+  std::size_t height() const;
+
+ private:
+  friend class RopeSlice;
+  explicit Rope(rope_detail::NodePtr root) : root_(std::move(root)) {}
+  void edit_bytes(std::size_t from, std::size_t to, std::string_view text);
+  void keep_crlf_together(std::size_t at);
+
+  rope_detail::NodePtr root_;
+};
+
+// A read-only view of a character range of a rope; shares the rope's nodes.
+class RopeSlice {
+ public:
+  RopeSlice(Rope rope, CharRange range);
+
+  CharRange range() const { return range_; }
+  std::size_t len_chars() const { return range_.size(); }
+  const Rope& rope() const { return rope_; }
+  // A cursor at the slice's start, bounded by the slice; offsets are those of the rope.
+  CharCursor chars() const;
+  CharCursor chars_at(CharOffset offset) const;
+  std::string to_string() const;
+
+  friend bool operator==(const RopeSlice& a, const RopeSlice& b);
+  friend bool operator==(const RopeSlice& a, std::string_view text);
+
+ private:
+  Rope rope_;
+  CharRange range_;
+};
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values
+// past U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+
+}  // namespace vessmer_text

@@ -1,0 +1,262 @@
+#include "vessmer-text/src/rope.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vessmer_text {
+namespace {
+
+std::string utf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (c >> 18));
+    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+std::string utf8(const std::u32string& text) {
+  std::string s;
+  for (char32_t c : text) s += utf8(c);
+  return s;
+}
+
+// The obvious, slow reading of a text that the rope must agree with.
+struct Model {
+  std::u32string chars;
+
+  bool is_break_end(std::size_t i, LineBreaks kind) const {
+    const char32_t c = chars[i];
+    if (c == U'\n') return true;
+    if (kind == LineBreaks::LfOnly) return false;
+    if (c == U'\r') return i + 1 >= chars.size() || chars[i + 1] != U'\n';
+    return c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
+  }
+  std::size_t line_of(std::size_t offset, LineBreaks kind) const {
+    std::size_t n = 0;
+    // A CR whose LF lies at the offset has not ended its line yet: the pair ends at the LF.
+    for (std::size_t i = 0; i < offset; ++i) n += is_break_end(i, kind);
+    return n;
+  }
+  std::vector<std::size_t> line_starts(LineBreaks kind) const {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 0; i < chars.size(); ++i)
+      if (is_break_end(i, kind)) starts.push_back(i + 1);
+    return starts;
+  }
+  std::size_t byte_of(std::size_t offset) const { return utf8(chars.substr(0, offset)).size(); }
+};
+
+// Characters chosen to stress chunk boundaries: multi-byte sequences, every break kind,
+// and CR and LF that can meet across an edit.
+const std::u32string kMixed = {U'a', U'b', U' ',   U'\n',  U'\r',  U'\n',   0x0B, 0x0C,
+                               0x85, 0xE9, 0x20AC, 0x2028, 0x2029, 0x1F600, U'z', U'\t'};
+// Mostly plain ASCII, as source text is, so that whole 8-byte blocks are plain too.
+const std::u32string kSourceLike = U"abcdefghijklmnopqrstuvwxyz abcdefgh;#$\t\n\n\n\v\f\r\u00E9";
+
+std::u32string random_text(std::mt19937& rng, std::size_t n, const std::u32string& alphabet) {
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::u32string s;
+  for (std::size_t i = 0; i < n; ++i) s += alphabet[pick(rng)];
+  return s;
+}
+
+void expect_agrees(const Rope& rope, const Model& model, std::mt19937& rng) {
+  ASSERT_EQ(rope.validate(), "");
+  ASSERT_EQ(rope.to_string(), utf8(model.chars));
+  ASSERT_EQ(rope.len_chars(), model.chars.size());
+  for (LineBreaks kind : {LineBreaks::Unicode, LineBreaks::LfOnly}) {
+    const auto starts = model.line_starts(kind);
+    ASSERT_EQ(rope.len_lines(kind), starts.size());
+    std::uniform_int_distribution<std::size_t> line(0, starts.size() - 1);
+    for (int k = 0; k < 4; ++k) {
+      const std::size_t l = line(rng);
+      ASSERT_EQ(rope.line_to_char(l, kind).value, starts[l]) << "line " << l;
+      ASSERT_EQ(rope.line_to_byte(l, kind).value, model.byte_of(starts[l]));
+    }
+  }
+  std::uniform_int_distribution<std::size_t> offset(0, model.chars.size());
+  for (int k = 0; k < 6; ++k) {
+    const std::size_t o = offset(rng);
+    const std::size_t b = model.byte_of(o);
+    ASSERT_EQ(rope.char_to_byte(CharOffset{o}).value, b);
+    ASSERT_EQ(rope.byte_to_char(ByteOffset{b}).value, o);
+    ASSERT_EQ(rope.char_to_line(CharOffset{o}), model.line_of(o, LineBreaks::Unicode)) << o;
+    ASSERT_EQ(rope.lfs_before(CharOffset{o}), model.line_of(o, LineBreaks::LfOnly));
+    ASSERT_EQ(rope.byte_to_line(ByteOffset{b}), model.line_of(o, LineBreaks::Unicode));
+    if (o < model.chars.size()) {
+      ASSERT_EQ(rope.char_at(CharOffset{o}), model.chars[o]);
+    }
+    CharCursor forward = rope.cursor_at(CharOffset{o});
+    for (std::size_t i = o; i < std::min(o + 40, model.chars.size()); ++i)
+      ASSERT_EQ(forward.next(), model.chars[i]);
+    CharCursor back = rope.cursor_at(CharOffset{o});
+    for (std::size_t i = o; i > (o > 40 ? o - 40 : 0); --i)
+      ASSERT_EQ(back.prev(), model.chars[i - 1]);
+  }
+}
+
+TEST(Rope, RandomEditsAgreeWithAStringModel) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    const std::u32string& alphabet = seed % 2 ? kMixed : kSourceLike;
+    Model model{random_text(rng, 6000, alphabet)};
+    Rope rope = Rope::from_utf8(utf8(model.chars));
+    expect_agrees(rope, model, rng);
+    for (int step = 0; step < 400; ++step) {
+      const Rope before = rope;
+      const std::u32string before_text = model.chars;
+      std::uniform_int_distribution<std::size_t> at(0, model.chars.size());
+      std::size_t a = at(rng), b = at(rng);
+      if (a > b) std::swap(a, b);
+      const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+      if (kind < 5)
+        b = a;  // insert
+      else if (kind < 8)
+        b = std::min(b, a + 30);  // small replace or delete
+      std::size_t n = kind == 9 ? 3000 : std::uniform_int_distribution<std::size_t>(0, 8)(rng);
+      if (kind == 7) n = 0;
+      const std::u32string text = random_text(rng, n, alphabet);
+      rope.replace(CharRange{CharOffset{a}, CharOffset{b}}, utf8(text));
+      model.chars.replace(a, b - a, text);
+      expect_agrees(rope, model, rng);
+      // The copy taken before the edit still holds the old text.
+      ASSERT_EQ(before.to_string(), utf8(before_text));
+    }
+  }
+}
+
+TEST(Rope, LargeDeletionsKeepTheTreeBalanced) {
+  std::mt19937 rng(7);
+  Model model{random_text(rng, 200000, kMixed)};
+  Rope rope = Rope::from_utf8(utf8(model.chars));
+  EXPECT_GE(rope.height(), 2u);
+  while (model.chars.size() > 100) {
+    const std::size_t a = model.chars.size() / 3, b = model.chars.size() * 2 / 3;
+    rope.remove(CharRange{CharOffset{a}, CharOffset{b}});
+    model.chars.erase(a, b - a);
+    expect_agrees(rope, model, rng);
+  }
+  rope.remove(CharRange{CharOffset{0}, rope.end()});
+  EXPECT_EQ(rope.len_chars(), 0u);
+  EXPECT_EQ(rope.height(), 0u);
+  EXPECT_EQ(rope.validate(), "");
+}
+
+TEST(Rope, CrAndLfMeetingAtAChunkBoundaryCountAsOneBreak) {
+  // Built by edits so that a CR ends one full chunk and the text after the middle
+  // starts a chunk with an LF; removing the middle brings them together.
+  const std::string left(kMaxChunkBytes - 1, 'a');
+  const std::string middle(kMaxChunkBytes, 'b');
+  const std::string tail = "\n" + std::string(2 * kMaxChunkBytes, 'c');
+  Rope rope = Rope::from_utf8(left + "\r");
+  rope.insert(rope.end(), middle);
+  rope.insert(rope.end(), tail);
+  ASSERT_EQ(rope.chunk_at_byte(ByteOffset{left.size()}).text.size(), kMaxChunkBytes);
+  ASSERT_EQ(rope.len_breaks(), 2u);
+  const CharOffset from{left.size() + 1};
+  rope.remove(CharRange{from, from + middle.size()});
+  EXPECT_EQ(rope.validate(), "");
+  EXPECT_EQ(rope.len_breaks(), 1u);
+  EXPECT_EQ(rope.line_to_char(1).value, left.size() + 2);
+  // The offset between the CR and the LF still belongs to the first line.
+  EXPECT_EQ(rope.char_to_line(from), 0u);
+  EXPECT_EQ(rope.to_string(), left + "\r" + tail);
+}
+
+TEST(Rope, BreakKindsAndCounts) {
+  struct Case {
+    std::string text;
+    std::size_t breaks;
+    std::size_t lfs;
+  };
+  const Case cases[] = {
+      {"", 0, 0},
+      {"a\nb", 1, 1},
+      {"a\r\nb", 1, 1},
+      {"a\rb", 1, 0},
+      {"\v\f", 2, 0},
+      {"x\xC2\x85y", 1, 0},
+      {"\xE2\x80\xA8\xE2\x80\xA9", 2, 0},
+      {"\r\r\n\n", 3, 2},
+      {"\xE2\x80\xA7", 0, 0},  // U+2027 is no break
+  };
+  for (const Case& c : cases) {
+    const Rope rope = Rope::from_utf8(c.text);
+    EXPECT_EQ(rope.len_breaks(), c.breaks) << c.text;
+    EXPECT_EQ(rope.len_lfs(), c.lfs) << c.text;
+  }
+}
+
+TEST(Rope, ChunkAtByteServesAParserReadCallback) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "line " + std::to_string(i) + "\n";
+  const Rope rope = Rope::from_utf8(text);
+  std::string read;
+  for (;;) {
+    const RopeChunk chunk = rope.chunk_at_byte(ByteOffset{read.size()});
+    if (chunk.text.empty()) break;
+    EXPECT_LE(chunk.start.value, read.size());
+    read += chunk.text.substr(read.size() - chunk.start.value);
+  }
+  EXPECT_EQ(read, text);
+  EXPECT_TRUE(rope.chunk_at_byte(ByteOffset{text.size() + 10}).text.empty());
+  EXPECT_EQ(rope.copy_bytes(ByteOffset{1000}, ByteOffset{5000}), text.substr(1000, 4000));
+}
+
+TEST(Rope, SlicesAndEquality) {
+  const Rope a = Rope::from_utf8("h\xC3\xA9llo w\xC3\xB6rld");
+  const Rope copy = a;
+  EXPECT_TRUE(copy.shares_root(a));
+  EXPECT_EQ(copy, a);
+  const Rope b = Rope::from_utf8("h\xC3\xA9llo w\xC3\xB6rld");
+  EXPECT_FALSE(b.shares_root(a));
+  EXPECT_EQ(b, a);
+  EXPECT_FALSE(a == Rope::from_utf8("hello world"));
+  const RopeSlice word = a.slice({CharOffset{6}, CharOffset{11}});
+  EXPECT_EQ(word.to_string(), "w\xC3\xB6rld");
+  EXPECT_TRUE(word == std::string_view("w\xC3\xB6rld"));
+  EXPECT_FALSE(word == std::string_view("world"));
+  EXPECT_TRUE(word == b.slice({CharOffset{6}, CharOffset{11}}));
+  CharCursor cursor = word.chars();
+  EXPECT_EQ(cursor.prev(), std::nullopt);  // bounded by the slice
+  std::u32string seen;
+  while (auto c = cursor.next()) seen += *c;
+  EXPECT_EQ(seen, U"w\u00F6rld");
+  EXPECT_EQ(cursor.offset().value, 11u);
+}
+
+TEST(Rope, CopiesAreReadableOnOtherThreadsWhileTheOriginalIsEdited) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "abc\n";
+  Rope rope = Rope::from_utf8(text);
+  const Rope snapshot = rope;
+  std::thread reader([snapshot, &text] {
+    for (int round = 0; round < 20; ++round) {
+      EXPECT_EQ(snapshot.to_string(), text);
+      EXPECT_EQ(snapshot.len_lines(), 20001u);
+    }
+  });
+  for (int i = 0; i < 2000; ++i) rope.insert(CharOffset{static_cast<std::size_t>(i * 7)}, "x");
+  reader.join();
+  EXPECT_EQ(rope.len_chars(), text.size() + 2000);
+}
+
+}  // namespace
+}  // namespace vessmer_text
