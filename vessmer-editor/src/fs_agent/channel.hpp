@@ -1,0 +1,150 @@
+// A queue between threads with many senders and one receiver, bounded or not. A receiver
+// learns when every sender is gone; a sender learns when the receiver is gone.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace fs_agent {
+
+enum class SendResult : unsigned char { Sent, Full, Disconnected };
+
+template <class T>
+class Channel {
+  struct State {
+    std::mutex mutex;
+    std::condition_variable readable, writable;
+    std::deque<T> items;
+    std::size_t capacity = 0;  // 0: no bound
+    std::size_t senders = 0;
+    bool receiver = true;
+  };
+
+ public:
+  class Receiver;
+
+  class Sender {
+   public:
+    Sender() = default;
+    Sender(const Sender& other) : state_(other.state_) { attach(); }
+    Sender(Sender&& other) noexcept : state_(std::move(other.state_)) {}
+    Sender& operator=(Sender other) noexcept {
+      std::swap(state_, other.state_);
+      return *this;
+    }
+    ~Sender() { reset(); }
+
+    void reset() {
+      if (!state_) return;
+      std::lock_guard lock(state_->mutex);
+      if (--state_->senders == 0) state_->readable.notify_all();
+      state_.reset();
+    }
+    [[nodiscard]] bool valid() const { return state_ != nullptr; }
+
+    // Waits for room. Gives the value back when the receiver is gone.
+    std::optional<T> send(T value) {
+      if (!state_) return value;
+      std::unique_lock lock(state_->mutex);
+      state_->writable.wait(lock, [&] { return !state_->receiver || has_room(); });
+      if (!state_->receiver) return value;
+      state_->items.push_back(std::move(value));
+      state_->readable.notify_one();
+      return std::nullopt;
+    }
+    // Never waits; `value` is moved from only when it was sent.
+    SendResult try_send(T& value) {
+      if (!state_) return SendResult::Disconnected;
+      std::lock_guard lock(state_->mutex);
+      if (!state_->receiver) return SendResult::Disconnected;
+      if (!has_room()) return SendResult::Full;
+      state_->items.push_back(std::move(value));
+      state_->readable.notify_one();
+      return SendResult::Sent;
+    }
+
+   private:
+    friend class Channel;
+    explicit Sender(std::shared_ptr<State> state) : state_(std::move(state)) { attach(); }
+    void attach() {
+      if (!state_) return;
+      std::lock_guard lock(state_->mutex);
+      ++state_->senders;
+    }
+    bool has_room() const {
+      return state_->capacity == 0 || state_->items.size() < state_->capacity;
+    }
+    std::shared_ptr<State> state_;
+  };
+
+  class Receiver {
+   public:
+    Receiver() = default;
+    Receiver(Receiver&&) noexcept = default;
+    Receiver& operator=(Receiver&& other) noexcept {
+      reset();
+      state_ = std::move(other.state_);
+      return *this;
+    }
+    Receiver(const Receiver&) = delete;
+    Receiver& operator=(const Receiver&) = delete;
+    ~Receiver() { reset(); }
+
+    void reset() {
+      if (!state_) return;
+      std::deque<T> dropped;
+      {
+        std::lock_guard lock(state_->mutex);
+        state_->receiver = false;
+        dropped.swap(state_->items);
+        state_->writable.notify_all();
+      }
+      state_.reset();
+    }
+    [[nodiscard]] bool valid() const { return state_ != nullptr; }
+
+    // Waits for the next value; nothing once every sender is gone and the queue is empty.
+    std::optional<T> recv() {
+      if (!state_) return std::nullopt;
+      std::unique_lock lock(state_->mutex);
+      state_->readable.wait(lock, [&] { return !state_->items.empty() || state_->senders == 0; });
+      return take(lock);
+    }
+    std::optional<T> try_recv() {
+      if (!state_) return std::nullopt;
+      std::unique_lock lock(state_->mutex);
+      return take(lock);
+    }
+
+   private:
+    friend class Channel;
+    explicit Receiver(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    std::optional<T> take(std::unique_lock<std::mutex>&) {
+      if (state_->items.empty()) return std::nullopt;
+      T value = std::move(state_->items.front());
+      state_->items.pop_front();
+      state_->writable.notify_one();
+      return value;
+    }
+    std::shared_ptr<State> state_;
+  };
+
+  // capacity 0: unbounded.
+  static std::pair<Sender, Receiver> make(std::size_t capacity = 0) {
+    auto state = std::make_shared<State>();
+    state->capacity = capacity;
+    return {Sender(state), Receiver(state)};
+  }
+};
+
+template <class T>
+using Sender = typename Channel<T>::Sender;
+template <class T>
+using Receiver = typename Channel<T>::Receiver;
+
+}  // namespace fs_agent

@@ -1,0 +1,181 @@
+#include "vessmer-editor/src/fs_agent/frame.hpp"
+
+#include "platform/src/os_error.hpp"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace frame {
+
+using fs_agent::HelperAnswer;
+using fs_agent::HelperRequest;
+
+std::string os_error_text(int code) {
+  return platform::system_text(code) + " (os error " + std::to_string(code) + ")";
+}
+
+std::string HelperFrameError::text() const {
+  switch (kind) {
+    case Kind::Io:
+      return os_error_text(os_code);
+    case Kind::EndedPartWay:
+      return "the message ended part-way";
+    case Kind::TooLarge:
+      return "the message claims to be " + std::to_string(length) + " bytes";
+    case Kind::Undecodable:
+      return std::string("the message could not be decoded: ") + wire::reason_text(reason);
+  }
+  return "the message ended part-way";
+}
+
+std::expected<std::size_t, int> FdInput::read_some(std::span<std::uint8_t> into) {
+  while (true) {
+    ssize_t n = ::read(fd_, into.data(), into.size());
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return std::unexpected(errno);
+  }
+}
+
+std::expected<std::size_t, int> BufferedFdInput::read_some(std::span<std::uint8_t> into) {
+  if (begin_ == end_) {
+    // Large reads skip the buffer; it only saves system calls on small frames.
+    if (into.size() >= buffer_.size()) return FdInput(fd_).read_some(into);
+    auto got = FdInput(fd_).read_some(buffer_);
+    if (!got) return got;
+    begin_ = 0;
+    end_ = *got;
+    if (end_ == 0) return 0;
+  }
+  const std::size_t n = std::min(into.size(), end_ - begin_);
+  std::memcpy(into.data(), buffer_.data() + begin_, n);
+  begin_ += n;
+  return n;
+}
+
+std::expected<std::size_t, int> MemoryInput::read_some(std::span<std::uint8_t> into) {
+  const std::size_t n = std::min(into.size(), bytes_.size());
+  if (n == 0) return 0;
+  std::memcpy(into.data(), bytes_.data(), n);
+  bytes_ = bytes_.subspan(n);
+  return n;
+}
+
+std::expected<void, int> write_all(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(errno);
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+namespace {
+
+// Fills `into` completely. Result: the number of bytes read before the stream ended.
+std::expected<std::size_t, int> read_exact(Input& input, std::span<std::uint8_t> into) {
+  std::size_t done = 0;
+  while (done < into.size()) {
+    auto got = input.read_some(into.subspan(done));
+    if (!got) return std::unexpected(got.error());
+    if (*got == 0) break;
+    done += *got;
+  }
+  return done;
+}
+
+// Reads one body into `body`. Nothing when the stream ended cleanly before the frame.
+std::expected<bool, HelperFrameError> read_body(Input& input, wire::Bytes& body) {
+  std::uint8_t word[4];
+  auto got = read_exact(input, word);
+  if (!got) return std::unexpected(HelperFrameError::io(got.error()));
+  if (*got == 0) return false;
+  if (*got < 4) return std::unexpected(HelperFrameError{HelperFrameError::Kind::EndedPartWay});
+  const std::uint32_t length =
+      static_cast<std::uint32_t>(word[0]) | static_cast<std::uint32_t>(word[1]) << 8 |
+      static_cast<std::uint32_t>(word[2]) << 16 | static_cast<std::uint32_t>(word[3]) << 24;
+  if (length > kMaxBody) {
+    return std::unexpected(HelperFrameError{HelperFrameError::Kind::TooLarge, 0, length, {}});
+  }
+  // The buffer grows as bytes arrive, so a length word alone cannot make us allocate much.
+  body.clear();
+  std::size_t filled = 0;
+  while (filled < length) {
+    const std::size_t step =
+        std::min<std::size_t>(length - filled, std::max<std::size_t>(filled, 1 << 16));
+    body.resize(filled + step);
+    auto part = read_exact(input, std::span(body).subspan(filled, step));
+    if (!part) return std::unexpected(HelperFrameError::io(part.error()));
+    filled += *part;
+    if (*part < step) {
+      return std::unexpected(HelperFrameError{HelperFrameError::Kind::EndedPartWay});
+    }
+  }
+  return true;
+}
+
+std::expected<wire::Bytes, HelperFrameError> finish_frame(const wire::Bytes& body) {
+  if (body.size() > kMaxBody) {
+    return std::unexpected(HelperFrameError{HelperFrameError::Kind::TooLarge, 0, body.size(), {}});
+  }
+  wire::Bytes out(4 + body.size());
+  const auto n = static_cast<std::uint32_t>(body.size());
+  out[0] = static_cast<std::uint8_t>(n);
+  out[1] = static_cast<std::uint8_t>(n >> 8);
+  out[2] = static_cast<std::uint8_t>(n >> 16);
+  out[3] = static_cast<std::uint8_t>(n >> 24);
+  std::copy(body.begin(), body.end(), out.begin() + 4);
+  return out;
+}
+
+template <class T, class Decode>
+ReadResult<T> read_frame(Input& input, wire::Bytes& body, Decode decode) {
+  auto more = read_body(input, body);
+  if (!more) return std::unexpected(more.error());
+  if (!*more) return EndOfStream{};
+  auto value = decode(body);
+  if (!value) {
+    return std::unexpected(
+        HelperFrameError{HelperFrameError::Kind::Undecodable, 0, 0, value.error()});
+  }
+  return std::move(*value);
+}
+
+}  // namespace
+
+std::expected<wire::Bytes, HelperFrameError> encode_request(const HelperRequest& request) {
+  wire::Bytes body;
+  wire::encode_request_body(request, body);
+  return finish_frame(body);
+}
+
+std::expected<void, HelperFrameError> write_request(int fd, const HelperRequest& request) {
+  auto bytes = encode_request(request);
+  if (!bytes) return std::unexpected(bytes.error());
+  auto written = write_all(fd, *bytes);
+  if (!written) return std::unexpected(HelperFrameError::io(written.error()));
+  return {};
+}
+
+ReadResult<HelperRequest> read_request(Input& input, wire::Bytes& body) {
+  return read_frame<HelperRequest>(
+      input, body, [](const wire::Bytes& bytes) { return wire::decode_request_body(bytes); });
+}
+
+std::expected<wire::Bytes, HelperFrameError> encode_answer(const HelperAnswer& answer) {
+  wire::Bytes body;
+  wire::encode_answer_body(answer, body);
+  return finish_frame(body);
+}
+
+ReadResult<HelperAnswer> read_answer(Input& input, wire::Bytes& body) {
+  return read_frame<HelperAnswer>(
+      input, body, [](const wire::Bytes& bytes) { return wire::decode_answer_body(bytes); });
+}
+
+}  // namespace frame

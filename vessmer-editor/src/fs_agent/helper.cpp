@@ -1,0 +1,197 @@
+#include "vessmer-editor/src/fs_agent/helper.hpp"
+
+#include "vessmer-editor/src/fs_agent/serve.hpp"
+#include "vessmer-editor/src/fs_agent/threads.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string_view>
+
+namespace fs_helper {
+
+using namespace fs_agent;
+
+namespace {
+
+std::optional<WirePath> subject_of(const HelperRequest& request) {
+  if (const WirePath* path = request.body.path()) return *path;
+  return std::nullopt;
+}
+
+HelperAnswer answer_for(const HelperRequest& request, HelperOutcome outcome) {
+  HelperAnswer answer;
+  answer.id = request.id;
+  answer.generation = request.generation;
+  answer.owner = request.owner;
+  answer.kind = request.body.kind;
+  answer.subject = subject_of(request);
+  answer.outcome = std::move(outcome);
+  return answer;
+}
+
+HelperAnswer refusal_for(const HelperAnswer& like, FsErrorKind kind, std::string message) {
+  return failure_answer(like.id, like.generation, like.owner, like.kind, like.subject, kind,
+                        std::move(message));
+}
+
+}  // namespace
+
+bool is_helper_invocation(std::span<char* const> arguments) {
+  return arguments.size() >= 2 && arguments[1] != nullptr &&
+         std::string_view(arguments[1]) == "--zqm-fs-helper";
+}
+
+void send_answer(Frames& frames, HelperAnswer answer) {
+  auto encoded = frame::encode_answer(answer);
+  if (encoded) {
+    frames.send(std::move(*encoded));  // a stopped writer drops it
+    return;
+  }
+  HelperAnswer replacement = refusal_for(answer, FsErrorKind::AnswerNotSent,
+                                         "the answer could not be sent: " + encoded.error().text());
+  auto again = frame::encode_answer(replacement);
+  if (!again) {
+    write_stderr_line("vessmer-editor: read helper could not encode a refusal: " +
+                      again.error().text());
+    return;
+  }
+  frames.send(std::move(*again));
+}
+
+void write_answers(Receiver<wire::Bytes> frames, int fd) {
+  while (auto bytes = frames.recv()) {
+    // Every frame goes out whole and unbuffered, so nothing waits behind a flush.
+    if (!frame::write_all(fd, *bytes)) break;
+  }
+  frames.reset();
+}
+
+void accept_request(HelperQueue& queue, HelperRequest request, Frames& frames) {
+  {
+    std::unique_lock lock(queue.mutex);
+    if (queue.waiting_total < kMaxWaiting) {
+      const OwnerKey owner = request.owner;
+      auto& fifo = queue.waiting[owner];
+      const bool was_empty = fifo.empty();
+      fifo.push_back(std::move(request));
+      ++queue.waiting_total;
+      if (was_empty) queue.ready.push_back(owner);
+      lock.unlock();
+      queue.wake.notify_one();
+      return;
+    }
+  }
+  HelperAnswer refusal = answer_for(request, HelperPayload{});
+  send_answer(frames, refusal_for(refusal, FsErrorKind::HelperBusy, kBusyText));
+}
+
+int request_loop(frame::Input& input, HelperQueue& queue, Frames& frames) {
+  wire::Bytes body;
+  while (true) {
+    auto next = frame::read_request(input, body);
+    if (!next) {
+      write_stderr_line("vessmer-editor: read helper stopped: " + next.error().text());
+      return next.error().kind == frame::HelperFrameError::Kind::Io ? 0 : 65;
+    }
+    if (std::holds_alternative<frame::EndOfStream>(*next)) return 0;
+    accept_request(queue, std::move(std::get<HelperRequest>(*next)), frames);
+  }
+}
+
+void worker_loop(std::shared_ptr<HelperQueue> queue, Frames frames, ServeFn serve) {
+  HelperQueue& q = *queue;
+  while (true) {
+    std::optional<HelperRequest> request;
+    OwnerKey owner;
+    {
+      std::unique_lock lock(q.mutex);
+      while (!request) {
+        q.wake.wait(lock, [&] { return !q.ready.empty() || q.closed; });
+        if (q.closed) return;
+        const std::size_t n = q.ready.size();
+        for (std::size_t i = 0; i < n && !request; ++i) {
+          const OwnerKey o = q.ready.front();
+          q.ready.pop_front();
+          if (auto busy = q.in_service.find(o);
+              busy != q.in_service.end() && busy->second >= kMaxInServicePerOwner) {
+            q.ready.push_back(o);
+            continue;
+          }
+          auto fifo = q.waiting.find(o);
+          if (fifo == q.waiting.end() || fifo->second.empty()) {
+            if (fifo != q.waiting.end()) q.waiting.erase(fifo);
+            continue;
+          }
+          request = std::move(fifo->second.front());
+          fifo->second.pop_front();
+          --q.waiting_total;
+          ++q.in_service[o];
+          owner = o;
+          if (!fifo->second.empty()) {
+            q.ready.push_back(o);
+          } else {
+            q.waiting.erase(fifo);
+          }
+        }
+        // Every owner with waiting work is at its limit: wait for a worker to finish.
+        if (!request) q.wake.wait(lock);
+        if (q.closed) return;
+      }
+    }
+    HelperOutcome outcome;
+    try {
+      outcome = serve ? serve(*request) : serve_request(*request);
+    } catch (...) {
+      outcome = std::unexpected(
+          HelperFailure(FsError{request->body.kind, subject_of(*request),
+                                FsErrorKind::HelperInternal, std::nullopt, kInternalText}));
+    }
+    send_answer(frames, answer_for(*request, std::move(outcome)));
+    {
+      std::lock_guard lock(q.mutex);
+      if (auto busy = q.in_service.find(owner); busy != q.in_service.end()) {
+        if (--busy->second == 0) q.in_service.erase(busy);
+      }
+    }
+    q.wake.notify_all();
+  }
+}
+
+void close_queue(HelperQueue& queue) {
+  {
+    std::lock_guard lock(queue.mutex);
+    queue.closed = true;
+  }
+  queue.wake.notify_all();
+}
+
+int main() {
+  // A vanished reader must make writes fail, not end the process.
+  ::signal(SIGPIPE, SIG_IGN);
+  auto [frames, receiver] = Channel<wire::Bytes>::make();
+  auto writer = start_thread(
+      "zqm-fs-writer",
+      [receiver = std::make_shared<Receiver<wire::Bytes>>(std::move(receiver))]() mutable {
+        write_answers(std::move(*receiver), 1);
+      });
+  if (!writer) {
+    write_stderr_line("vessmer-editor: read helper could not start its writer: " + writer.error());
+    return 70;
+  }
+  auto queue = std::make_shared<HelperQueue>();
+  for (int n = 0; n < kWorkers; ++n) {
+    auto worker = start_thread("zqm-fs-worker-" + std::to_string(n),
+                               [queue, frames] { worker_loop(queue, frames); });
+    if (!worker) {
+      write_stderr_line("vessmer-editor: read helper could not start worker " + std::to_string(n) +
+                        ": " + worker.error());
+      return 70;
+    }
+  }
+  frame::FdInput input(0);
+  return request_loop(input, *queue, frames);
+}
+
+}  // namespace fs_helper
