@@ -1,0 +1,111 @@
+// One frame of a full editor screen at a small font: 100 rows of 50 coloured spans
+// (5,000 text spans), built, diffed, laid out and painted into a raster image.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdlib>
+#include <string>
+
+#include "toolkit/qt/src/fonts.hpp"
+#include "toolkit/qt/src/host.hpp"
+#include "toolkit/qt/src/painter.hpp"
+#include "toolkit/src/container.hpp"
+#include "toolkit/src/flex.hpp"
+#include "toolkit/src/text_widget.hpp"
+#include "toolkit/src/user_interface.hpp"
+
+namespace {
+
+using namespace toolkit;
+
+constexpr int kRows = 100;
+constexpr int kSpans = 50;
+constexpr float kSize = 11;
+constexpr Size kWindow{2200, 1500};
+
+const Color kPalette[] = {Color::rgb8(0xe6, 0xe6, 0xf0), Color::rgb8(0x4f, 0xc3, 0xf7),
+                          Color::rgb8(0xff, 0x9e, 0x64), Color::rgb8(0x9e, 0xce, 0x6a),
+                          Color::rgb8(0xbb, 0x9a, 0xf7)};
+
+Element<Never> screen(int frame) {
+  auto rows = column<Never>();
+  for (int r = 0; r < kRows; ++r) {
+    auto line = row<Never>();
+    for (int s = 0; s < kSpans; ++s) {
+      std::string word = std::to_string((r * kSpans + s + frame) % 1000);
+      word.resize(4, ' ');
+      line.push(text(std::move(word))
+                    .family("Hack")
+                    .size(kSize)
+                    .line_height(1.3f)
+                    .no_wrap()
+                    .weight((s % 7) == 0 ? Weight::Bold : Weight::Normal)
+                    .color(kPalette[(r + s) % 5]));
+    }
+    rows.push(std::move(line));
+  }
+  return container(std::move(rows)).width(Length::fill()).height(Length::fill()).padding(8);
+}
+
+void ensure_app() {
+  if (QGuiApplication::instance()) return;
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "bench";
+  static char* argv[] = {name, nullptr};
+  new QGuiApplication(argc, argv);
+  qt::register_embedded_fonts();
+}
+
+void BM_ViewOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    auto e = screen(0);
+    benchmark::DoNotOptimize(e);
+  }
+}
+BENCHMARK(BM_ViewOnly)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildAndLayout(benchmark::State& state) {
+  ensure_app();
+  UserInterface ui(qt::measurer(), kWindow);
+  ui.rebuild(screen(0).into_widget());
+  int frame = 0;
+  for (auto _ : state) ui.rebuild(screen(++frame).into_widget());
+}
+BENCHMARK(BM_RebuildAndLayout)->Unit(benchmark::kMillisecond);
+
+void BM_Paint(benchmark::State& state) {
+  ensure_app();
+  UserInterface ui(qt::measurer(), kWindow);
+  ui.rebuild(screen(0).into_widget());
+  QImage img(int(kWindow.width), int(kWindow.height), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QPainter p(&img);
+    p.fillRect(img.rect(), Qt::black);
+    qt::QtPainter painter(p, qt::measurer());
+    ui.draw(painter, Cursor::unavailable());
+  }
+}
+BENCHMARK(BM_Paint)->Unit(benchmark::kMillisecond);
+
+void BM_FullFrame(benchmark::State& state) {
+  ensure_app();
+  UserInterface ui(qt::measurer(), kWindow);
+  ui.rebuild(screen(0).into_widget());
+  QImage img(int(kWindow.width), int(kWindow.height), QImage::Format_ARGB32_Premultiplied);
+  int frame = 0;
+  for (auto _ : state) {
+    ui.rebuild(screen(++frame).into_widget());
+    QPainter p(&img);
+    p.fillRect(img.rect(), Qt::black);
+    qt::QtPainter painter(p, qt::measurer());
+    ui.draw(painter, Cursor::unavailable());
+  }
+  state.counters["spans"] = kRows * kSpans;
+}
+BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "toolkit/qt/src/fonts.hpp"
+
+#include <QByteArray>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+#include "toolkit/qt/generated_fonts.hpp"
+
+namespace toolkit::qt {
+
+namespace {
+
+QByteArray bytes(std::span<const unsigned char> s) {
+  return QByteArray::fromRawData(reinterpret_cast<const char*>(s.data()), qsizetype(s.size()));
+}
+
+QRawFont design_face(std::span<const unsigned char> data) {
+  // Loaded once at 1 px to read the em size, then at the em size so advances are in units.
+  QRawFont probe(bytes(data), 1, QFont::PreferNoHinting);
+  return QRawFont(bytes(data), probe.isValid() ? probe.unitsPerEm() : 2048, QFont::PreferNoHinting);
+}
+
+QRawFont system_fallback() {
+  QFont f("DejaVu Sans");
+  f.setStyleHint(QFont::SansSerif);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  QRawFont raw = QRawFont::fromFont(f);
+  if (!raw.isValid()) return raw;
+  raw.setPixelSize(raw.unitsPerEm());
+  return raw;
+}
+
+}  // namespace
+
+char32_t next_char(std::string_view s, std::size_t& i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = byte(i);
+  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (len == 0 || i + std::size_t(len) > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t v = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  for (int k = 1; k < len; ++k) {
+    unsigned char cc = byte(i + std::size_t(k));
+    if ((cc & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    v = (v << 6) | (cc & 0x3F);
+  }
+  i += std::size_t(len);
+  return v;
+}
+
+bool register_embedded_fonts() {
+  static const bool ok = [] {
+    bool all = true;
+    for (auto face : {fonts::hack_regular(), fonts::hack_bold(), fonts::hack_italic()})
+      all = QFontDatabase::addApplicationFontFromData(bytes(face)) >= 0 && all;
+    return all;
+  }();
+  return ok;
+}
+
+Face::Face(QRawFont raw) : raw_(std::move(raw)) {
+  if (!raw_.isValid()) return;
+  upem_ = float(raw_.unitsPerEm());
+  ascent_ = float(raw_.ascent());
+  descent_ = float(raw_.descent());
+}
+
+quint32 Face::glyph(char32_t c) const {
+  auto it = glyphs_.find(c);
+  if (it != glyphs_.end()) return it->second;
+  char32_t ucs4[1] = {c};
+  QString s = QString::fromUcs4(ucs4, 1);
+  QList<quint32> g = raw_.glyphIndexesForString(s);
+  quint32 id = g.isEmpty() ? 0 : g.front();
+  glyphs_.emplace(c, id);
+  return id;
+}
+
+float Face::advance_units(char32_t c) const {
+  auto it = advances_.find(c);
+  if (it != advances_.end()) return it->second;
+  QList<quint32> g{glyph(c)};
+  QList<QPointF> a = raw_.advancesForGlyphIndexes(g, QRawFont::UseDesignMetrics);
+  float v = a.isEmpty() ? 0 : float(a.front().x());
+  advances_.emplace(c, v);
+  return v;
+}
+
+const QRawFont& Face::at_size(float pixel_size) const {
+  auto it = sized_.find(pixel_size);
+  if (it != sized_.end()) return it->second;
+  QRawFont r = raw_;
+  r.setPixelSize(pixel_size);
+  return sized_.emplace(pixel_size, std::move(r)).first->second;
+}
+
+QtTextMeasurer::QtTextMeasurer()
+    : regular_(design_face(fonts::hack_regular())),
+      bold_(design_face(fonts::hack_bold())),
+      italic_(design_face(fonts::hack_italic())),
+      fallback_(system_fallback()) {}
+
+const Face& QtTextMeasurer::primary(const Font& font) const {
+  if (font.family != "Hack") return fallback_.valid() ? fallback_ : regular_;
+  if (font.weight == Weight::Bold) return bold_;
+  if (font.style == FontStyle::Italic) return italic_;
+  return regular_;
+}
+
+const Face& QtTextMeasurer::face_for(const Font& font, char32_t c) const {
+  const Face& p = primary(font);
+  if (p.covers(c) || !fallback_.valid() || !fallback_.covers(c)) return p;
+  return fallback_;
+}
+
+float QtTextMeasurer::advance(const Font& font, float size, std::string_view text) const {
+  double total = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = next_char(text, i);
+    const Face& f = face_for(font, c);
+    total += double(f.advance_units(c)) / f.units_per_em() * size;
+  }
+  return float(total);
+}
+
+FontMetrics QtTextMeasurer::metrics(const Font& font, float size) const {
+  const Face& f = primary(font);
+  return {f.ascent_units() / f.units_per_em() * size, f.descent_units() / f.units_per_em() * size};
+}
+
+const QtTextMeasurer& measurer() {
+  static const QtTextMeasurer m;
+  return m;
+}
+
+}  // namespace toolkit::qt

@@ -1,0 +1,68 @@
+// The embedded Hack faces and the measurer that the host and its tests share. Glyph
+// advances come from unhinted design metrics, so at any fractional size a span of n
+// characters of the monospace font is exactly n cells wide.
+#pragma once
+
+#include <QRawFont>
+
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+
+#include "toolkit/src/text.hpp"
+
+namespace toolkit::qt {
+
+// Registers the embedded Regular, Bold and Italic faces with Qt (once); needs a
+// QGuiApplication. Returns false when a face does not load.
+bool register_embedded_fonts();
+
+// One face at its design size: advances in font units, scaled per request.
+class Face {
+ public:
+  explicit Face(QRawFont raw);
+  bool valid() const { return raw_.isValid(); }
+  bool covers(char32_t c) const { return raw_.supportsCharacter(c); }
+  float advance_units(char32_t c) const;
+  float units_per_em() const { return upem_; }
+  float ascent_units() const { return ascent_; }
+  float descent_units() const { return descent_; }
+  quint32 glyph(char32_t c) const;
+  // The face at a pixel size, for drawing; kept per size, since making one is costly.
+  const QRawFont& at_size(float pixel_size) const;
+
+ private:
+  QRawFont raw_;
+  float upem_ = 2048;
+  float ascent_ = 0;
+  float descent_ = 0;
+  mutable std::unordered_map<char32_t, float> advances_;
+  mutable std::unordered_map<char32_t, quint32> glyphs_;
+  mutable std::unordered_map<float, QRawFont> sized_;
+};
+
+class QtTextMeasurer final : public TextMeasurer {
+ public:
+  QtTextMeasurer();
+  float advance(const Font& font, float size, std::string_view text) const override;
+  FontMetrics metrics(const Font& font, float size) const override;
+
+  // The face a character of the font is drawn with: the named face when it has the
+  // character, else the system fallback.
+  const Face& face_for(const Font& font, char32_t c) const;
+  const Face& primary(const Font& font) const;
+
+ private:
+  Face regular_;
+  Face bold_;
+  Face italic_;
+  Face fallback_;
+};
+
+// The one measurer of the process (built on first use, after the fonts are registered).
+const QtTextMeasurer& measurer();
+
+// Decodes UTF-8 one scalar value at a time; malformed bytes give U+FFFD.
+char32_t next_char(std::string_view s, std::size_t& i);
+
+}  // namespace toolkit::qt

@@ -1,0 +1,148 @@
+#include "toolkit/qt/src/painter.hpp"
+
+#include <QGlyphRun>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace toolkit::qt {
+
+namespace {
+
+QRectF to_qrect(const Rect& r) {
+  return {r.x, r.y, r.width, r.height};
+}
+
+// A rectangle with its own radius per corner, each limited to half the shorter side.
+QPainterPath rounded(const QRectF& r, const Radius& rad) {
+  QPainterPath path;
+  if (rad.is_zero()) {
+    path.addRect(r);
+    return path;
+  }
+  const qreal lim = std::min(r.width(), r.height()) / 2;
+  auto c = [&](float v) { return std::clamp<qreal>(v, 0, lim); };
+  const qreal tl = c(rad.top_left), tr = c(rad.top_right), br = c(rad.bottom_right),
+              bl = c(rad.bottom_left);
+  path.moveTo(r.left() + tl, r.top());
+  path.lineTo(r.right() - tr, r.top());
+  if (tr > 0) path.arcTo(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr, 90, -90);
+  path.lineTo(r.right(), r.bottom() - br);
+  if (br > 0) path.arcTo(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br, 0, -90);
+  path.lineTo(r.left() + bl, r.bottom());
+  if (bl > 0) path.arcTo(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl, 270, -90);
+  path.lineTo(r.left(), r.top() + tl);
+  if (tl > 0) path.arcTo(r.left(), r.top(), 2 * tl, 2 * tl, 180, -90);
+  path.closeSubpath();
+  return path;
+}
+
+Radius shrunk(const Radius& r, float by) {
+  auto s = [&](float v) { return std::max(0.0f, v - by); };
+  return {s(r.top_left), s(r.top_right), s(r.bottom_right), s(r.bottom_left)};
+}
+
+}  // namespace
+
+QColor to_qcolor(Color c) {
+  QColor q;
+  q.setRgbF(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
+            std::clamp(c.a, 0.0f, 1.0f));
+  return q;
+}
+
+QtPainter::QtPainter(QPainter& p, const QtTextMeasurer& m) : p_(p), m_(m) {
+  p_.setRenderHint(QPainter::Antialiasing, true);
+  p_.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+void QtPainter::fill_rect(const Rect& r, const Radius& radius, Color color) {
+  if (radius.is_zero()) {
+    p_.fillRect(to_qrect(r), to_qcolor(color));
+    return;
+  }
+  p_.fillPath(rounded(to_qrect(r), radius), to_qcolor(color));
+}
+
+void QtPainter::stroke_border(const Rect& r, const Radius& radius, float width, Color color) {
+  // The border is the ring between the outer shape and the shape inset by its width, so a
+  // 1-pixel border covers exactly one pixel inside the bounds.
+  QRectF outer = to_qrect(r);
+  QRectF inner = outer.adjusted(width, width, -width, -width);
+  QPainterPath ring = rounded(outer, radius);
+  if (inner.width() > 0 && inner.height() > 0)
+    ring = ring.subtracted(rounded(inner, shrunk(radius, width)));
+  p_.fillPath(ring, to_qcolor(color));
+}
+
+void QtPainter::draw_shadow(const Rect& r, const Radius& radius, const Shadow& shadow) {
+  // A soft shadow from a few widening, fading layers; exact blur is not needed here.
+  const int steps = std::max(1, int(std::ceil(shadow.blur_radius / 2)));
+  Rect base = r.translated(shadow.offset);
+  for (int i = steps; i >= 1; --i) {
+    float grow = shadow.blur_radius * float(i) / float(steps);
+    Color c = shadow.color.with_alpha(shadow.color.a / float(steps + 1));
+    Radius rr = {radius.top_left + grow, radius.top_right + grow, radius.bottom_right + grow,
+                 radius.bottom_left + grow};
+    fill_rect(base.expanded(grow), rr, c);
+  }
+  fill_rect(base, radius, shadow.color.with_alpha(shadow.color.a / float(steps + 1)));
+}
+
+void QtPainter::draw_text(Point baseline, std::string_view text, const Font& font, float size,
+                          Color color) {
+  // Glyphs are placed at the measured advances, so drawing matches layout exactly; runs
+  // change face where the font lacks a character.
+  p_.setPen(to_qcolor(color));
+  double x = baseline.x;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t start = i;
+    char32_t c = next_char(text, i);
+    const Face* face = &m_.face_for(font, c);
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    std::size_t j = start;
+    while (j < text.size()) {
+      std::size_t k = j;
+      char32_t d = next_char(text, k);
+      const Face* f = &m_.face_for(font, d);
+      if (f != face) break;
+      glyphs.push_back(f->glyph(d));
+      positions.push_back({x, baseline.y});
+      x += double(f->advance_units(d)) / f->units_per_em() * size;
+      j = k;
+    }
+    i = j;
+    QGlyphRun run;
+    run.setRawFont(face->at_size(size));
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    p_.drawGlyphRun(QPointF(0, 0), run);
+  }
+}
+
+void QtPainter::push_clip(const Rect& r) {
+  p_.save();
+  ++saves_;
+  p_.setClipRect(to_qrect(r), Qt::IntersectClip);
+}
+
+void QtPainter::pop_clip() {
+  if (saves_ == 0) return;
+  p_.restore();
+  --saves_;
+}
+
+void QtPainter::push_translation(Vector v) {
+  p_.save();
+  ++saves_;
+  p_.translate(v.x, v.y);
+}
+
+void QtPainter::pop_translation() {
+  pop_clip();
+}
+
+}  // namespace toolkit::qt

@@ -1,0 +1,35 @@
+// The painter of the widget tree over a QPainter (raster).
+#pragma once
+
+#include <QPainter>
+
+#include <vector>
+
+#include "toolkit/qt/src/fonts.hpp"
+#include "toolkit/src/painter.hpp"
+
+namespace toolkit::qt {
+
+class QtPainter final : public Painter {
+ public:
+  QtPainter(QPainter& p, const QtTextMeasurer& m);
+
+  void fill_rect(const Rect& r, const Radius& radius, Color color) override;
+  void stroke_border(const Rect& r, const Radius& radius, float width, Color color) override;
+  void draw_shadow(const Rect& r, const Radius& radius, const Shadow& shadow) override;
+  void draw_text(Point baseline, std::string_view text, const Font& font, float size,
+                 Color color) override;
+  void push_clip(const Rect& r) override;
+  void pop_clip() override;
+  void push_translation(Vector v) override;
+  void pop_translation() override;
+
+ private:
+  QPainter& p_;
+  const QtTextMeasurer& m_;
+  int saves_ = 0;
+};
+
+QColor to_qcolor(Color c);
+
+}  // namespace toolkit::qt

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <chrono>
+#include <thread>
+#include <variant>
+
+#include "toolkit/qt/src/host.hpp"
+#include "toolkit/qt/testing/screen.hpp"
+#include "toolkit/src/button.hpp"
+#include "toolkit/src/container.hpp"
+#include "toolkit/src/flex.hpp"
+#include "toolkit/src/mouse_area.hpp"
+#include "toolkit/src/space.hpp"
+#include "toolkit/src/text_widget.hpp"
+
+namespace toolkit {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ToolkitFonts, MonospaceSpanOfNCharactersIsNCellsAtFractionalSizes) {
+  testing::ensure_gui();
+  const auto& m = qt::measurer();
+  for (float size : {9.5f, 12.0f, 15.0f, 16.25f, 22.5f, 31.75f}) {
+    for (Font font : {Font::monospace(), Font{"Hack", Weight::Bold, FontStyle::Normal},
+                      Font{"Hack", Weight::Normal, FontStyle::Italic}}) {
+      const float cell = m.advance(font, size, "x");
+      // Hack's advance is 1233 of 2048 units, unhinted at every size.
+      EXPECT_NEAR(cell, size * 1233.0f / 2048.0f, 1e-4f) << size;
+      for (std::size_t n : {1u, 7u, 80u, 240u}) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i) s += char('!' + i % 90);
+        EXPECT_NEAR(m.advance(font, size, s), float(n) * cell, 1e-3f) << size << " " << n;
+      }
+      EXPECT_NEAR(m.advance(font, size, "▸│▾"), 3 * cell, 1e-3f);
+    }
+  }
+  // Characters Hack lacks come from a fallback face and still take room.
+  EXPECT_GT(m.advance(Font::monospace(), 15, "⌘"), 0);
+  FontMetrics fm = m.metrics(Font::monospace(), 15);
+  EXPECT_GT(fm.ascent, 10);
+  EXPECT_GT(fm.descent, 2);
+}
+
+TEST(ToolkitPainting, OnePixelBordersAndFillsLandOnTheirPixels) {
+  struct M {};
+  auto tree = container(container(space(px(20), px(10)))
+                            .padding(5)
+                            .style({.background = Color::rgb(0, 1, 0),
+                                    .border = {Color::rgb(1, 0, 0), 1, {}}}))
+                  .padding(Padding{3, 0, 0, 4});
+  testing::Screen<M> screen(Element<M>(std::move(tree)), {60, 40});
+  QImage img = screen.image();
+  struct Case {
+    int x, y;
+    QRgb expected;
+  };
+  const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), white = qRgb(255, 255, 255);
+  // The box spans x 4..34 and y 3..23; its border is the outermost pixel ring.
+  for (Case c : std::vector<Case>{{3, 10, white},
+                                  {4, 10, red},
+                                  {5, 10, green},
+                                  {33, 10, red},
+                                  {34, 10, white},
+                                  {10, 3, red},
+                                  {10, 4, green},
+                                  {10, 22, red},
+                                  {10, 23, white}}) {
+    EXPECT_EQ(img.pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
+  }
+}
+
+struct Clicked {};
+struct Closed {};
+struct Wheel {
+  ScrollDelta d;
+};
+struct Worked {
+  int v;
+};
+struct Go {};
+using Msg = std::variant<Clicked, Closed, Wheel, Worked, Go>;
+struct S {
+  int clicks = 0;
+  int closes = 0;
+  std::optional<ScrollDelta> wheel;
+  int worked = 0;
+};
+
+struct ToolkitHost : ::testing::Test {
+  Application<S, Msg> app{
+      [] {
+        return std::pair{S{}, Task<Msg>::none()};
+      },
+      [](S& s, Msg m) -> Task<Msg> {
+        if (std::holds_alternative<Clicked>(m)) ++s.clicks;
+        if (std::holds_alternative<Closed>(m)) ++s.closes;
+        if (auto* w = std::get_if<Wheel>(&m)) s.wheel = w->d;
+        if (auto* w = std::get_if<Worked>(&m)) s.worked = w->v;
+        if (std::holds_alternative<Go>(m)) return Task<Msg>::perform([] { return Msg(Worked{5}); });
+        return Task<Msg>::none();
+      },
+      [](const S&) {
+        return Element<Msg>(mouse_area<Msg>(container(button(text("ok")).on_press(Msg(Clicked{})))
+                                                .width(Length::fill())
+                                                .height(Length::fill()))
+                                .on_scroll([](ScrollDelta d) { return Msg(Wheel{d}); }));
+      },
+      [](const S&) {
+        return subscription::events().map([](Event e) -> Msg {
+          if (event_as<window::CloseRequested>(e)) return Closed{};
+          return Go{};
+        });
+      }};
+  std::unique_ptr<qt::HostWindow> window;
+  void SetUp() override {
+    testing::ensure_gui();
+    window = qt::open_window(app, {.size = {200, 100}, .title = "toolkit test"});
+  }
+  void send(QEvent& e) { QCoreApplication::sendEvent(window.get(), &e); }
+};
+
+TEST_F(ToolkitHost, QtInputBecomesEventsAndTheWindowNeverClosesItself) {
+  EXPECT_EQ(window->windowTitle(), "toolkit test");
+  QPointF at(12, 12);
+  QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  send(press);
+  send(release);
+  EXPECT_EQ(app.state().clicks, 1);
+
+  QWheelEvent wheel(QPointF(150, 80), QPointF(150, 80), QPoint(), QPoint(0, -240), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  send(wheel);
+  ASSERT_TRUE(app.state().wheel);
+  EXPECT_EQ(app.state().wheel->unit, ScrollDelta::Unit::Lines);
+  EXPECT_FLOAT_EQ(app.state().wheel->y, -2);
+
+  QCloseEvent close;
+  send(close);
+  EXPECT_FALSE(close.isAccepted());
+  EXPECT_EQ(app.state().closes, 1);
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(ToolkitHost, WorkerResultWakesTheLoop) {
+  window->runtime().send(AnyMessage(Msg(Go{})));
+  // Test-only pumping: the application itself never spins an event loop of its own.
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (app.state().worked == 0 && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(app.state().worked, 5);
+  QImage snap = window->snapshot();
+  EXPECT_EQ(snap.size(), QSize(200, 100));
+}
+
+}  // namespace
+}  // namespace toolkit

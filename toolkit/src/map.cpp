@@ -1,0 +1,19 @@
+#include "toolkit/src/map.hpp"
+
+#include "toolkit/src/element.hpp"
+
+namespace toolkit {
+
+EventStatus MapWidget::on_event(Tree& tree, EventContext& ctx, Layout layout, const Event& event) {
+  Shell local;
+  EventContext inner{local, ctx.measurer, ctx.cursor, ctx.viewport, ctx.now};
+  EventStatus status = content_->on_event(tree, inner, layout, event);
+  ctx.shell.merge(std::move(local), &mapper_);
+  return status;
+}
+
+std::unique_ptr<Widget> make_map_widget(std::unique_ptr<Widget> child, MessageMapper mapper) {
+  return std::make_unique<MapWidget>(std::move(child), std::move(mapper));
+}
+
+}  // namespace toolkit

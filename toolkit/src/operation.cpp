@@ -1,0 +1,134 @@
+#include "toolkit/src/operation.hpp"
+
+namespace toolkit::operation {
+
+namespace {
+
+bool same(const WidgetId* a, const WidgetId& b) {
+  return a != nullptr && *a == b;
+}
+
+class Focus final : public Operation {
+ public:
+  explicit Focus(WidgetId id) : id_(std::move(id)) {}
+  void focusable(Focusable& f, const WidgetId* id) override {
+    if (same(id, id_))
+      f.focus();
+    else
+      f.unfocus();
+  }
+
+ private:
+  WidgetId id_;
+};
+
+class SelectAll final : public Operation {
+ public:
+  explicit SelectAll(WidgetId id) : id_(std::move(id)) {}
+  void text_editable(TextEditable& t, const WidgetId* id) override {
+    if (same(id, id_)) t.select_all();
+  }
+
+ private:
+  WidgetId id_;
+};
+
+class ScrollTo final : public Operation {
+ public:
+  ScrollTo(WidgetId id, Vector v, bool relative) : id_(std::move(id)), v_(v), relative_(relative) {}
+  void scrollable(ScrollTarget& s, const WidgetId* id, const Rect&, const Rect&) override {
+    if (!same(id, id_)) return;
+    if (relative_)
+      s.scroll_by(v_);
+    else
+      s.scroll_to(v_);
+  }
+
+ private:
+  WidgetId id_;
+  Vector v_;
+  bool relative_;
+};
+
+// Tracks the clips around the walk so the visible part of a widget can be read.
+class FindBounds final : public Operation {
+ public:
+  FindBounds(WidgetId id, bool visible) : id_(std::move(id)), visible_(visible) {}
+  void container(const WidgetId* id, const Rect& bounds, bool clips,
+                 const std::function<void(Operation&)>& children) override {
+    if (found_) return;
+    if (same(id, id_)) return record(bounds);
+    if (clips) clips_.push_back(clipped(bounds));
+    children(*this);
+    if (clips) clips_.pop_back();
+  }
+  void scrollable(ScrollTarget&, const WidgetId* id, const Rect& bounds, const Rect&) override {
+    if (!found_ && same(id, id_)) record(bounds);
+  }
+  Outcome finish() override {
+    Outcome o;
+    o.value = result_;
+    return o;
+  }
+
+ private:
+  Rect clipped(const Rect& r) const { return clips_.empty() ? r : r.intersection(clips_.back()); }
+  void record(const Rect& bounds) {
+    found_ = true;
+    if (!visible_) {
+      result_ = bounds;
+      return;
+    }
+    Rect v = clipped(bounds);
+    if (v.width > 0 && v.height > 0) result_ = v;
+  }
+  WidgetId id_;
+  bool visible_;
+  bool found_ = false;
+  std::optional<Rect> result_;
+  std::vector<Rect> clips_;
+};
+
+}  // namespace
+
+std::unique_ptr<Operation> focus(WidgetId id) {
+  return std::make_unique<Focus>(std::move(id));
+}
+std::unique_ptr<Operation> select_all(WidgetId id) {
+  return std::make_unique<SelectAll>(std::move(id));
+}
+std::unique_ptr<Operation> scroll_to(WidgetId id, Vector v) {
+  return std::make_unique<ScrollTo>(std::move(id), v, false);
+}
+std::unique_ptr<Operation> scroll_by(WidgetId id, Vector v) {
+  return std::make_unique<ScrollTo>(std::move(id), v, true);
+}
+std::unique_ptr<Operation> bounds(WidgetId id) {
+  return std::make_unique<FindBounds>(std::move(id), false);
+}
+std::unique_ptr<Operation> visible_bounds(WidgetId id) {
+  return std::make_unique<FindBounds>(std::move(id), true);
+}
+
+Rect Visit::visible(const Rect& r) const {
+  return clips_.empty() ? r : r.intersection(clips_.back());
+}
+
+void Visit::container(const WidgetId* id, const Rect& bounds, bool clips,
+                      const std::function<void(Operation&)>& children) {
+  if (id) found.push_back({*id, bounds, std::nullopt, visible(bounds)});
+  if (clips) clips_.push_back(visible(bounds));
+  children(*this);
+  if (clips) clips_.pop_back();
+}
+
+void Visit::text(const WidgetId* id, const Rect& bounds, std::string_view text) {
+  found.push_back({id ? std::optional<WidgetId>(*id) : std::nullopt, bounds, std::string(text),
+                   visible(bounds)});
+}
+
+void Visit::scrollable(ScrollTarget&, const WidgetId* id, const Rect& bounds, const Rect&) {
+  if (id) found.push_back({*id, bounds, std::nullopt, visible(bounds)});
+}
+
+}  // namespace toolkit::operation

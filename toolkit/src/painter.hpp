@@ -1,0 +1,36 @@
+// The drawing surface the widget tree paints on. The Qt host implements it with QPainter;
+// tests can record the calls.
+#pragma once
+
+#include <string_view>
+
+#include "toolkit/src/geometry.hpp"
+#include "toolkit/src/text.hpp"
+
+namespace toolkit {
+
+struct Shadow {
+  Color color = Color::transparent();
+  Vector offset = {};
+  float blur_radius = 0;
+  friend bool operator==(const Shadow&, const Shadow&) = default;
+};
+
+class Painter {
+ public:
+  virtual ~Painter() = default;
+  virtual void fill_rect(const Rect& r, const Radius& radius, Color color) = 0;
+  // A border of `width` pixels drawn inside the rectangle.
+  virtual void stroke_border(const Rect& r, const Radius& radius, float width, Color color) = 0;
+  virtual void draw_shadow(const Rect& r, const Radius& radius, const Shadow& shadow) = 0;
+  // One line of text whose baseline starts at `baseline`.
+  virtual void draw_text(Point baseline, std::string_view text, const Font& font, float size,
+                         Color color) = 0;
+  // Clips are intersected with the enclosing clip; pushes and pops pair up.
+  virtual void push_clip(const Rect& r) = 0;
+  virtual void pop_clip() = 0;
+  virtual void push_translation(Vector v) = 0;
+  virtual void pop_translation() = 0;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,191 @@
+#include "toolkit/src/runtime.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <set>
+
+namespace toolkit {
+
+void Inbox::push(std::function<void(Runtime&)> item) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+    items_.push_back(std::move(item));
+  }
+  if (waker_) waker_();
+}
+
+std::vector<std::function<void(Runtime&)>> Inbox::take() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(items_, {});
+}
+
+void Inbox::close() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  items_.clear();
+}
+
+Runtime::Runtime(Program& program, Host& host, const TextMeasurer& measurer, Size window)
+    : program_(program),
+      host_(host),
+      ui_(measurer, window),
+      inbox_(std::make_shared<Inbox>([&host] { host.wake(); })) {}
+
+Runtime::~Runtime() {
+  inbox_->close();
+  for (auto& w : workers_) w.thread.request_stop();
+  workers_.clear();  // joins
+  for (auto& [key, t] : timers_) host_.stop_timer(t.id);
+}
+
+void Runtime::boot() {
+  run_task(program_.boot());
+  sync_subscriptions();
+  rebuild();
+  process();
+}
+
+void Runtime::send(AnyMessage message) {
+  queue_.push_back(std::move(message));
+  process();
+}
+
+EventStatus Runtime::dispatch(const Event& event) {
+  if (const auto* m = event_as<mouse::CursorMoved>(event)) cursor_ = Cursor::at(m->position);
+  if (event_as<mouse::CursorLeft>(event)) cursor_ = Cursor::unavailable();
+  if (const auto* r = event_as<window::Resized>(event)) ui_.resize(r->size);
+
+  EventResult result = ui_.dispatch(event, cursor_, host_.now());
+  for (auto& m : result.messages) queue_.push_back(std::move(m));
+  for (const auto& l : listeners_) {
+    if (auto v = l.make(event, result.status))
+      queue_.push_back(std::any_cast<AnyMessage>(std::move(*v)));
+  }
+  host_.request_redraw(result.redraw);
+  process();
+  host_.set_interaction(ui_.interaction(cursor_));
+  return result.status;
+}
+
+void Runtime::timer_fired(std::uint64_t id) {
+  auto k = timer_keys_.find(id);
+  if (k == timer_keys_.end()) return;  // stopped after the tick was queued
+  auto t = timers_.find(k->second);
+  queue_.push_back(std::any_cast<AnyMessage>(t->second.make(host_.now())));
+  process();
+}
+
+void Runtime::drain() {
+  for (auto& item : inbox_->take()) item(*this);
+  process();
+}
+
+void Runtime::draw(Painter& painter, Color text_color) const {
+  ui_.draw(painter, cursor_, text_color);
+}
+
+void Runtime::run_task(Task<AnyMessage> task) {
+  std::move(task).start(
+      *this, [this](std::any v) { queue_.push_back(std::any_cast<AnyMessage>(std::move(v))); });
+}
+
+void Runtime::process() {
+  // Messages produced while processing join the queue of the loop already running.
+  if (processing_) return;
+  processing_ = true;
+  while (!queue_.empty() || !operations_.empty()) {
+    bool updated = false;
+    while (!queue_.empty()) {
+      AnyMessage m = std::move(queue_.front());
+      queue_.pop_front();
+      run_task(program_.update(std::move(m)));
+      updated = true;
+    }
+    if (updated) {
+      sync_subscriptions();
+      rebuild();
+    }
+    auto ops = std::exchange(operations_, {});
+    for (auto& [op, done] : ops) run_operation(std::move(op), done);
+  }
+  processing_ = false;
+}
+
+void Runtime::rebuild() {
+  ui_.rebuild(program_.view());
+  ++view_builds_;
+  host_.request_redraw({RedrawRequest::Kind::NextFrame, {}});
+}
+
+void Runtime::run_operation(std::unique_ptr<Operation> op, const ValueSink& done) {
+  // Follow-up operations run on the same tree, one after the other.
+  while (op) {
+    ui_.operate(*op);
+    Operation::Outcome o = op->finish();
+    if (o.value) done(std::move(*o.value));
+    op = std::move(o.chain);
+  }
+}
+
+void Runtime::sync_subscriptions() {
+  Subscription<AnyMessage> sub = program_.subscription();
+  std::set<SubscriptionKey> seen;
+  std::vector<ListenerRecipe> listeners;
+  std::map<SubscriptionKey, Timer> timers;
+  for (auto& r : sub.recipes()) {
+    if (!seen.insert(r.key).second) continue;  // the first of equal keys counts
+    if (auto* t = std::get_if<TimerRecipe>(&r.kind)) {
+      auto old = timers_.find(r.key);
+      if (old != timers_.end()) {
+        // Same identity: the running timer keeps its rhythm; the recipe is refreshed.
+        timers.emplace(r.key, Timer{old->second.id, std::move(t->make)});
+        timers_.erase(old);
+      } else {
+        std::uint64_t id = next_timer_++;
+        timers.emplace(r.key, Timer{id, std::move(t->make)});
+        timer_keys_.emplace(id, r.key);
+        host_.start_timer(id, t->interval);
+      }
+    } else {
+      listeners.push_back(std::move(std::get<ListenerRecipe>(r.kind)));
+    }
+  }
+  for (auto& [key, t] : timers_) {
+    host_.stop_timer(t.id);
+    timer_keys_.erase(t.id);
+  }
+  timers_ = std::move(timers);
+  listeners_ = std::move(listeners);
+}
+
+void Runtime::operate(std::unique_ptr<Operation> op, ValueSink done) {
+  operations_.emplace_back(std::move(op), std::move(done));
+}
+
+void Runtime::spawn(std::function<std::any()> job, ValueSink done) {
+  std::erase_if(workers_, [](const Worker& w) { return w.finished->load(); });
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  std::weak_ptr<Inbox> inbox = inbox_;
+  std::jthread t([job = std::move(job), done = std::move(done), inbox, finished] {
+    std::any value;
+    try {
+      value = job();
+    } catch (const std::exception& e) {
+      // Jobs turn their failures into values; one that throws has no answer to give.
+      std::fprintf(stderr, "worker job failed: %s\n", e.what());
+      finished->store(true);
+      return;
+    }
+    if (auto box = inbox.lock()) box->push([done, value](Runtime&) { done(value); });
+    finished->store(true);
+  });
+  workers_.push_back({std::move(t), finished});
+}
+
+void Runtime::exit() {
+  exit_requested_ = true;
+  host_.exit();
+}
+
+}  // namespace toolkit

@@ -1,0 +1,176 @@
+// The application loop: boot, then for every message update and its task, subscriptions
+// recomputed and diffed, the view rebuilt and laid out, and the operations tasks asked for
+// run on that new tree. A Host gives the loop its clock, timers, redraws and wake-ups.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "toolkit/src/element.hpp"
+#include "toolkit/src/subscription.hpp"
+#include "toolkit/src/task.hpp"
+#include "toolkit/src/user_interface.hpp"
+
+namespace toolkit {
+
+class Runtime;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual Instant now() const = 0;
+  virtual void start_timer(std::uint64_t id, std::chrono::nanoseconds interval) = 0;
+  virtual void stop_timer(std::uint64_t id) = 0;
+  virtual void request_redraw(const RedrawRequest& when) = 0;
+  virtual void set_interaction(Interaction interaction) = 0;
+  // Called from any thread: the loop has work waiting in its inbox.
+  virtual void wake() = 0;
+  virtual void exit() = 0;
+};
+
+// Work handed to the loop from other threads; runs on the loop's thread when drained.
+class Inbox {
+ public:
+  explicit Inbox(std::function<void()> waker) : waker_(std::move(waker)) {}
+  void push(std::function<void(Runtime&)> item);
+  std::vector<std::function<void(Runtime&)>> take();
+  // The loop is gone: later pushes are dropped.
+  void close();
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::function<void(Runtime&)>> items_;
+  std::function<void()> waker_;
+  bool closed_ = false;
+};
+
+// The untyped program the loop runs; Application<State, M> is the typed one.
+class Program {
+ public:
+  virtual ~Program() = default;
+  virtual Task<AnyMessage> boot() = 0;
+  virtual Task<AnyMessage> update(AnyMessage message) = 0;
+  virtual std::unique_ptr<Widget> view() = 0;
+  virtual Subscription<AnyMessage> subscription() = 0;
+};
+
+class Runtime final : private TaskRunner {
+ public:
+  Runtime(Program& program, Host& host, const TextMeasurer& measurer, Size window);
+  ~Runtime() override;
+
+  void boot();
+  EventStatus dispatch(const Event& event);
+  void timer_fired(std::uint64_t id);
+  // Runs what other threads handed in, then the messages it produced.
+  void drain();
+  void send(AnyMessage message);
+
+  void draw(Painter& painter, Color text_color = Color::black()) const;
+  Interaction interaction() const { return ui_.interaction(cursor_); }
+  const Cursor& cursor() const { return cursor_; }
+  UserInterface& ui() { return ui_; }
+  std::shared_ptr<Inbox> inbox() { return inbox_; }
+  bool exit_requested() const { return exit_requested_; }
+  std::size_t running_timers() const { return timers_.size(); }
+  std::size_t view_builds() const { return view_builds_; }
+
+ private:
+  void operate(std::unique_ptr<Operation> op, ValueSink done) override;
+  void spawn(std::function<std::any()> job, ValueSink done) override;
+  void exit() override;
+
+  void run_task(Task<AnyMessage> task);
+  void process();
+  void rebuild();
+  void sync_subscriptions();
+  void run_operation(std::unique_ptr<Operation> op, const ValueSink& done);
+
+  struct Timer {
+    std::uint64_t id;
+    std::function<std::any(Instant)> make;
+  };
+  struct Worker {
+    std::jthread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+
+  Program& program_;
+  Host& host_;
+  UserInterface ui_;
+  Cursor cursor_;
+  std::shared_ptr<Inbox> inbox_;
+  std::deque<AnyMessage> queue_;
+  std::vector<std::pair<std::unique_ptr<Operation>, ValueSink>> operations_;
+  std::map<SubscriptionKey, Timer> timers_;
+  std::map<std::uint64_t, SubscriptionKey> timer_keys_;
+  std::vector<ListenerRecipe> listeners_;
+  std::vector<Worker> workers_;
+  std::uint64_t next_timer_ = 1;
+  std::size_t view_builds_ = 0;
+  bool processing_ = false;
+  bool exit_requested_ = false;
+};
+
+// A handle for threads the application starts itself: send() hands a message to the loop.
+template <class M>
+class Proxy {
+ public:
+  explicit Proxy(std::shared_ptr<Inbox> inbox) : inbox_(std::move(inbox)) {}
+  void send(M m) const {
+    inbox_->push([m = std::move(m)](Runtime& r) mutable { r.send(AnyMessage(std::move(m))); });
+  }
+
+ private:
+  std::shared_ptr<Inbox> inbox_;
+};
+
+template <class State, class M>
+class Application final : public Program {
+ public:
+  using BootFn = std::function<std::pair<State, Task<M>>()>;
+  using UpdateFn = std::function<Task<M>(State&, M)>;
+  using ViewFn = std::function<Element<M>(const State&)>;
+  using SubscriptionFn = std::function<Subscription<M>(const State&)>;
+
+  Application(BootFn boot, UpdateFn update, ViewFn view, SubscriptionFn subscription = nullptr)
+      : boot_(std::move(boot)),
+        update_(std::move(update)),
+        view_(std::move(view)),
+        subscription_(std::move(subscription)) {}
+
+  Task<AnyMessage> boot() override {
+    auto [state, task] = boot_();
+    state_.emplace(std::move(state));
+    return box(std::move(task));
+  }
+  Task<AnyMessage> update(AnyMessage message) override {
+    return box(update_(*state_, std::move(message).template take<M>()));
+  }
+  std::unique_ptr<Widget> view() override { return view_(*state_).into_widget(); }
+  Subscription<AnyMessage> subscription() override {
+    if (!subscription_) return {};
+    return subscription_(*state_).map([](M m) { return AnyMessage(std::move(m)); });
+  }
+
+  State& state() { return *state_; }
+
+ private:
+  static Task<AnyMessage> box(Task<M> t) {
+    return std::move(t).map([](M m) { return AnyMessage(std::move(m)); });
+  }
+  BootFn boot_;
+  UpdateFn update_;
+  ViewFn view_;
+  SubscriptionFn subscription_;
+  std::optional<State> state_;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,176 @@
+// The untyped widget contract, the persistent state tree and the per-pass contexts.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "toolkit/src/event.hpp"
+#include "toolkit/src/layout.hpp"
+#include "toolkit/src/message.hpp"
+#include "toolkit/src/painter.hpp"
+#include "toolkit/src/text.hpp"
+
+namespace toolkit {
+
+class Widget;
+class Operation;
+class Overlay;
+
+// The identity of a state type: the address of a per-type object.
+using TypeTag = const void*;
+template <class T>
+TypeTag type_tag() {
+  static const char tag = 0;
+  return &tag;
+}
+
+struct StateBase {
+  virtual ~StateBase() = default;
+};
+template <class T>
+struct StateOf final : StateBase {
+  T value;
+};
+
+[[noreturn]] void state_mismatch(const char* widget_name);
+
+// Persistent widget state, kept between frames by position and type tag.
+class Tree {
+ public:
+  TypeTag tag = nullptr;
+  std::unique_ptr<StateBase> state;
+  std::vector<Tree> children;
+
+  static Tree make(const Widget& w);
+  // Keeps this state when the widget has the same tag, otherwise starts afresh.
+  void diff(const Widget& w);
+  // Diffs children by position: extra states are dropped, missing ones made.
+  void diff_children(std::span<const std::unique_ptr<Widget>> widgets);
+
+  template <class T>
+  T& state_as(const char* widget_name) {
+    if (tag != type_tag<T>() || !state) state_mismatch(widget_name);
+    return static_cast<StateOf<T>&>(*state).value;
+  }
+  template <class T>
+  const T& state_as(const char* widget_name) const {
+    if (tag != type_tag<T>() || !state) state_mismatch(widget_name);
+    return static_cast<const StateOf<T>&>(*state).value;
+  }
+};
+
+template <class T>
+std::unique_ptr<StateBase> make_state(T value = T{}) {
+  auto s = std::make_unique<StateOf<T>>();
+  s->value = std::move(value);
+  return s;
+}
+
+// When the next frame should be drawn: never asked, at the next frame, or at an instant.
+struct RedrawRequest {
+  enum class Kind : std::uint8_t { Wait, NextFrame, At };
+  Kind kind = Kind::Wait;
+  Instant at{};
+
+  // Keeps the earlier of two requests.
+  void merge(const RedrawRequest& o);
+  friend bool operator==(const RedrawRequest&, const RedrawRequest&) = default;
+};
+
+// What a widget may do while it handles an event.
+class Shell {
+ public:
+  void publish(AnyMessage m) { messages_.push_back(std::move(m)); }
+  void capture_event() { captured_ = true; }
+  bool is_event_captured() const { return captured_; }
+  void request_redraw() { redraw_.merge({RedrawRequest::Kind::NextFrame, {}}); }
+  void request_redraw_at(Instant at) { redraw_.merge({RedrawRequest::Kind::At, at}); }
+  void invalidate_layout() { layout_invalid_ = true; }
+
+  std::vector<AnyMessage>& messages() { return messages_; }
+  const RedrawRequest& redraw() const { return redraw_; }
+  bool layout_invalid() const { return layout_invalid_; }
+  // Folds a child shell in, its messages turned by `mapper` when one is given.
+  void merge(Shell&& child, const MessageMapper* mapper);
+
+ private:
+  std::vector<AnyMessage> messages_;
+  RedrawRequest redraw_;
+  bool captured_ = false;
+  bool layout_invalid_ = false;
+};
+
+struct LayoutContext {
+  const TextMeasurer& measurer;
+};
+
+struct DrawContext {
+  Painter& painter;
+  const TextMeasurer& measurer;
+  Cursor cursor;
+  Rect viewport;     // the visible area in window coordinates
+  Color text_color;  // inherited by texts without their own colour
+};
+
+struct EventContext {
+  Shell& shell;
+  const TextMeasurer& measurer;
+  Cursor cursor;
+  Rect viewport;
+  Instant now;
+};
+
+class Widget {
+ public:
+  virtual ~Widget() = default;
+  Widget() = default;
+  Widget(const Widget&) = delete;
+  Widget& operator=(const Widget&) = delete;
+
+  // Required: name (for invariant messages), size, layout and draw.
+  virtual const char* name() const = 0;
+  virtual Sizing size() const = 0;
+  virtual Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) = 0;
+  virtual void draw(const Tree& tree, DrawContext& ctx, Layout layout) const = 0;
+
+  // The size a parent may plan with before layout; the declared size unless a widget knows
+  // better.
+  virtual Sizing size_hint() const { return size(); }
+
+  // Defaults: no state of its own; children diffed by position; operations, events and the
+  // pointer passed to the children in order; no overlay.
+  virtual TypeTag tag() const { return nullptr; }
+  virtual std::unique_ptr<StateBase> state() const { return nullptr; }
+  virtual std::span<const std::unique_ptr<Widget>> children() const { return {}; }
+  virtual void diff(Tree& tree) const { tree.diff_children(children()); }
+  virtual void operate(Tree& tree, Layout layout, Operation& op);
+  virtual EventStatus on_event(Tree& tree, EventContext& ctx, Layout layout, const Event& event);
+  virtual Interaction mouse_interaction(const Tree& tree, Layout layout, const Cursor& cursor,
+                                        const Rect& viewport) const;
+  virtual std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Vector translation);
+};
+
+// A floating layer a widget hands out while it shows something above the tree.
+class Overlay {
+ public:
+  virtual ~Overlay() = default;
+  virtual Node layout(LayoutContext& ctx, Size window) = 0;
+  virtual void draw(DrawContext& ctx, Layout layout) const = 0;
+  virtual void operate(Layout, Operation&) {}
+  virtual EventStatus on_event(EventContext&, Layout, const Event&) { return EventStatus::Ignored; }
+  virtual Interaction mouse_interaction(Layout, const Cursor&, const Rect&) const {
+    return Interaction::None;
+  }
+  virtual std::unique_ptr<Overlay> overlay(Layout, Vector) { return nullptr; }
+  virtual int index() const { return 1; }
+};
+
+// Draws, routes and asks every child in order, for widgets whose children sit in their
+// layout's children one to one.
+void draw_children(std::span<const std::unique_ptr<Widget>> children, const Tree& tree,
+                   DrawContext& ctx, Layout layout);
+
+}  // namespace toolkit

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "toolkit/src/button.hpp"
+#include "toolkit/src/container.hpp"
+#include "toolkit/src/flex.hpp"
+#include "toolkit/src/mouse_area.hpp"
+#include "toolkit/src/recording_painter.hpp"
+#include "toolkit/src/scrollable.hpp"
+#include "toolkit/src/simulator.hpp"
+#include "toolkit/src/space.hpp"
+#include "toolkit/src/stack.hpp"
+#include "toolkit/src/text_widget.hpp"
+
+namespace toolkit {
+inline void PrintTo(const Rect& r, std::ostream* os) {
+  *os << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
+}
+namespace {
+
+enum class Kind {
+  LowerPress,
+  LowerRight,
+  LowerMiddle,
+  LowerRelease,
+  LowerEnter,
+  LowerExit,
+  LowerWheel,
+  LowerMove,
+  UpperPress,
+  Dismiss,
+  Save
+};
+struct Msg {
+  Kind kind;
+  float x = 0;
+  friend bool operator==(const Msg&, const Msg&) = default;
+};
+
+MouseArea<Msg> lower_area() {
+  return mouse_area<Msg>(space(Length::fill(), Length::fill()))
+      .on_press({Kind::LowerPress})
+      .on_right_press({Kind::LowerRight})
+      .on_middle_press({Kind::LowerMiddle})
+      .on_release({Kind::LowerRelease})
+      .on_enter({Kind::LowerEnter})
+      .on_exit({Kind::LowerExit})
+      .on_scroll([](ScrollDelta d) {
+        return Msg{Kind::LowerWheel, d.y};
+      })
+      .on_move([](Point p) {
+        return Msg{Kind::LowerMove, p.x};
+      });
+}
+
+// A window-filling lower layer under an upper panel at (50,50)-(150,100) whose pointer
+// interaction is `upper`.
+Element<Msg> layered(Interaction upper) {
+  auto panel = mouse_area<Msg>(space(px(100), px(50))).interaction(upper);
+  auto top = column(vertical_space(50), row(horizontal_space(50), std::move(panel)));
+  return stack(lower_area(), std::move(top));
+}
+
+std::vector<Kind> kinds(std::vector<Msg> ms) {
+  std::vector<Kind> k;
+  for (auto& m : ms) k.push_back(m.kind);
+  return k;
+}
+
+TEST(ToolkitEvents, UpperLayerThatClaimsThePointerHidesItFromBelow) {
+  struct Case {
+    const char* name;
+    Interaction upper;
+    Point at;
+    std::vector<Kind> expected;  // after move, left, right, middle press, release, wheel
+  };
+  const std::vector<Kind> all = {Kind::LowerEnter,   Kind::LowerMove,  Kind::LowerPress,
+                                 Kind::LowerRelease, Kind::LowerRight, Kind::LowerMiddle,
+                                 Kind::LowerWheel};
+  const std::vector<Case> cases = {
+      {"explicit arrow over the panel blocks", Interaction::Idle, {100, 75}, {}},
+      {"hand over the panel blocks", Interaction::Pointer, {100, 75}, {}},
+      {"no preference lets the pointer through", Interaction::None, {100, 75}, all},
+      {"outside the panel the lower layer sees all", Interaction::Idle, {10, 10}, all},
+  };
+  for (const auto& c : cases) {
+    ViewSimulator<Msg> sim(layered(c.upper), {200, 200});
+    sim.move_to(c.at);
+    sim.press(MouseButton::Left);
+    sim.release(MouseButton::Left);
+    sim.press(MouseButton::Right);
+    sim.press(MouseButton::Middle);
+    sim.wheel({ScrollDelta::Unit::Lines, 0, 1});
+    EXPECT_EQ(kinds(sim.messages()), c.expected) << c.name;
+  }
+}
+
+TEST(ToolkitEvents, PointerMovingUnderAnUpperLayerLeavesTheLowerArea) {
+  ViewSimulator<Msg> sim(layered(Interaction::Idle), {200, 200});
+  sim.move_to({10, 10});
+  sim.move_to({100, 75});
+  sim.move_to({10, 10});
+  EXPECT_EQ(kinds(sim.messages()),
+            (std::vector<Kind>{Kind::LowerEnter, Kind::LowerMove, Kind::LowerExit, Kind::LowerEnter,
+                               Kind::LowerMove}));
+  EXPECT_EQ(sim.interaction(), Interaction::None);
+}
+
+TEST(ToolkitEvents, CapturedStatusComesOutWithEachEvent) {
+  // The upper layer's backdrop takes left presses; the wheel nobody takes.
+  auto backdrop = mouse_area<Msg>(space(Length::fill(), Length::fill()))
+                      .on_press({Kind::Dismiss})
+                      .interaction(Interaction::Idle);
+  ViewSimulator<Msg> sim(stack(lower_area(), std::move(backdrop)), {200, 200});
+  EXPECT_EQ(sim.move_to({20, 20}), EventStatus::Ignored);
+  EXPECT_EQ(sim.press(MouseButton::Left), EventStatus::Captured);
+  EXPECT_EQ(sim.press(MouseButton::Right), EventStatus::Ignored);
+  EXPECT_EQ(sim.wheel({ScrollDelta::Unit::Pixels, 0, 3}), EventStatus::Ignored);
+  EXPECT_EQ(kinds(sim.messages()), (std::vector<Kind>{Kind::Dismiss}));
+  EXPECT_EQ(sim.interaction(), Interaction::Idle);
+}
+
+TEST(ToolkitEvents, ButtonPublishesOnReleaseOverItAndShowsItsStatus) {
+  auto view = [](bool enabled) {
+    auto b = button<Msg>(text("Save")).padding(8);
+    if (enabled) b.on_press({Kind::Save});
+    return Element<Msg>(container(std::move(b)).padding(10));
+  };
+  struct Case {
+    const char* name;
+    bool enabled;
+    Point press_at;
+    Point release_at;
+    std::vector<Kind> expected;
+    EventStatus press_status;
+  };
+  const std::vector<Case> cases = {
+      {"click", true, {20, 20}, {21, 21}, {Kind::Save}, EventStatus::Captured},
+      {"released outside", true, {20, 20}, {190, 190}, {}, EventStatus::Captured},
+      {"pressed outside", true, {190, 190}, {20, 20}, {}, EventStatus::Ignored},
+      {"disabled", false, {20, 20}, {20, 20}, {}, EventStatus::Ignored},
+  };
+  for (const auto& c : cases) {
+    ViewSimulator<Msg> sim(view(c.enabled), {200, 200});
+    sim.move_to(c.press_at);
+    EXPECT_EQ(sim.press(), c.press_status) << c.name;
+    sim.move_to(c.release_at);
+    sim.release();
+    EXPECT_EQ(kinds(sim.messages()), c.expected) << c.name;
+  }
+
+  auto* probe = new ButtonWidget(text("x").into_widget());
+  std::unique_ptr<Widget> owner(probe);
+  ButtonWidget::State st;
+  Rect r{0, 0, 10, 10};
+  EXPECT_EQ(probe->status(st, Cursor::at({5, 5}), r), ButtonStatus::Disabled);
+  probe->on_press = AnyMessage(Msg{Kind::Save});
+  EXPECT_EQ(probe->status(st, Cursor::at({5, 5}), r), ButtonStatus::Hovered);
+  EXPECT_EQ(probe->status(st, Cursor::at({50, 5}), r), ButtonStatus::Active);
+  st.pressed = true;
+  EXPECT_EQ(probe->status(st, Cursor::at({50, 5}), r), ButtonStatus::Pressed);
+}
+
+TEST(ToolkitEvents, FindAndClickByTextAndId) {
+  ViewSimulator<Msg> sim(
+      column(button(text("Open")).on_press(Msg{Kind::UpperPress}),
+             container(button(text("Save")).on_press(Msg{Kind::Save})).id("save-box")),
+      {200, 200});
+  EXPECT_TRUE(sim.click_text("Save"));
+  EXPECT_TRUE(sim.click_id("save-box"));
+  EXPECT_FALSE(sim.click_text("Close"));
+  EXPECT_EQ(kinds(sim.messages()), (std::vector<Kind>{Kind::Save, Kind::Save}));
+}
+
+TEST(ToolkitEvents, MapConvertsChildMessagesThroughOneNode) {
+  struct Child {
+    int n;
+  };
+  struct Parent {
+    int wrapped;
+  };
+  Element<Child> child = button(text("go")).on_press(Child{7});
+  Element<Parent> parent = std::move(child).map([](Child c) { return Parent{c.n * 10}; });
+  ViewSimulator<Parent> sim(std::move(parent), {100, 100});
+  sim.click_text("go");
+  auto ms = sim.messages();
+  ASSERT_EQ(ms.size(), 1u);
+  EXPECT_EQ(ms[0].wrapped, 70);
+}
+
+TEST(ToolkitEvents, WidgetStateKeptByPositionAndTag) {
+  // A pressed button keeps its state across a rebuild of the same shape, and loses it when
+  // another kind of widget takes its place.
+  auto with_button = [] {
+    return Element<Msg>(column(text("a"), button(text("b")).on_press(Msg{Kind::Save})));
+  };
+  ViewSimulator<Msg> sim(with_button(), {100, 100});
+  auto at = sim.find_text("b")->center();
+  sim.move_to(at);
+  sim.press();
+  sim.rebuild(with_button());
+  sim.release();
+  EXPECT_EQ(kinds(sim.messages()), (std::vector<Kind>{Kind::Save}));
+
+  sim.move_to(at);
+  sim.press();
+  sim.rebuild(column(text("a"), mouse_area<Msg>(text("b"))));
+  sim.rebuild(with_button());
+  sim.release();
+  EXPECT_TRUE(sim.messages().empty());
+}
+
+TEST(ToolkitEvents, DoubleClickNeedsTwoNearbyPressesInTime) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds gap;
+    Vector moved;
+    int presses;
+    int expected_doubles;
+  };
+  const std::vector<Case> cases = {
+      {"quick pair", 150ms, {0, 0}, 2, 1},
+      {"at the time limit", 400ms, {4, -4}, 2, 1},
+      {"too slow", 401ms, {0, 0}, 2, 0},
+      {"too far", 100ms, {4.5f, 0}, 2, 0},
+      {"a third press starts a new pair", 100ms, {0, 0}, 3, 1},
+      {"four presses are two pairs", 100ms, {0, 0}, 4, 2},
+  };
+  for (const auto& c : cases) {
+    auto area = mouse_area<Msg>(space(px(100), px(100)))
+                    .on_press({Kind::LowerPress})
+                    .on_double_click({Kind::Save});
+    ViewSimulator<Msg> sim(std::move(area), {200, 200});
+    Point at{50, 50};
+    for (int i = 0; i < c.presses; ++i) {
+      sim.move_to(i % 2 ? at + c.moved : at);
+      sim.press();
+      sim.release();
+      sim.advance(c.gap);
+    }
+    int doubles = 0, presses = 0;
+    for (auto k : kinds(sim.messages())) {
+      doubles += k == Kind::Save;
+      presses += k == Kind::LowerPress;
+    }
+    EXPECT_EQ(doubles, c.expected_doubles) << c.name;
+    EXPECT_EQ(presses, c.presses) << c.name;
+  }
+}
+
+TEST(ToolkitEvents, HorizontalStripLeavesTheVerticalWheelToItsMouseArea) {
+  auto strip = row<Msg>();
+  for (int i = 0; i < 20; ++i)
+    strip.push(container(space(px(40), px(20))).id("tab-" + std::to_string(i)));
+  auto view = mouse_area<Msg>(scrollable(std::move(strip)).id("strip").horizontal().width(px(100)))
+                  .on_scroll([](ScrollDelta d) {
+                    return Msg{Kind::LowerWheel, d.y};
+                  });
+  ViewSimulator<Msg> sim(std::move(view), {200, 100});
+  ASSERT_TRUE(sim.wheel_id("strip", {ScrollDelta::Unit::Lines, 0, -1}));
+  auto ms = sim.messages();
+  ASSERT_EQ(ms.size(), 1u);
+  EXPECT_FLOAT_EQ(ms[0].x, -1);
+  EXPECT_FLOAT_EQ(sim.find("tab-0")->x, 0);
+  // A horizontal pixel delta scrolls the strip itself and goes no further.
+  sim.wheel_id("strip", {ScrollDelta::Unit::Pixels, -30, 0});
+  EXPECT_FLOAT_EQ(sim.find("tab-0")->x, -30);
+  EXPECT_TRUE(sim.messages().empty());
+}
+
+TEST(ToolkitDrawing, TextBaselinesColoursAndClips) {
+  FixedCellMeasurer cells(0.5f);
+  auto tree = container(column(text("one").size(10).line_height(2.0f),
+                               text("two").size(10).color(Color::rgb(1, 0, 0))))
+                  .padding(4)
+                  .text_color(Color::rgb(0, 0, 1))
+                  .background(Color::white())
+                  .border({Color::black(), 1, Radius::all(2)})
+                  .clip();
+  Simulator sim(std::move(tree).into_widget(), {100, 100}, &cells);
+  RecordingPainter p;
+  sim.ui().draw(p, Cursor::unavailable());
+  ASSERT_EQ(p.texts.size(), 2u);
+  // Line height 20, glyph box 10 (ascent 8, descent 2): baseline 5 + 8 below the line's top.
+  EXPECT_FLOAT_EQ(p.texts[0].baseline.y, 4 + 13);
+  EXPECT_FLOAT_EQ(p.texts[0].baseline.x, 4);
+  EXPECT_EQ(p.texts[0].color, Color::rgb(0, 0, 1));
+  EXPECT_EQ(p.texts[1].color, Color::rgb(1, 0, 0));
+  EXPECT_FLOAT_EQ(p.texts[1].baseline.y, 4 + 20 + 1.5f + 8);
+  ASSERT_EQ(p.strokes.size(), 1u);
+  EXPECT_FLOAT_EQ(p.strokes[0].width, 1);
+  ASSERT_EQ(p.clips.size(), 1u);
+  EXPECT_EQ(p.depth, 0);
+}
+
+}  // namespace
+}  // namespace toolkit

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "toolkit/src/button.hpp"
+#include "toolkit/src/container.hpp"
+#include "toolkit/src/flex.hpp"
+#include "toolkit/src/scrollable.hpp"
+#include "toolkit/src/simulator.hpp"
+#include "toolkit/src/space.hpp"
+#include "toolkit/src/text_widget.hpp"
+
+namespace toolkit {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Tick {
+  Instant at;
+};
+struct Press {};
+struct SetIdle {
+  int idle;
+};
+struct Seen {
+  std::string what;
+  bool captured;
+};
+struct Reveal {};
+struct Bounds {
+  std::optional<Rect> r;
+};
+struct Work {
+  int n;
+};
+struct Done {
+  int n;
+};
+struct Emit {
+  std::vector<int> values;
+};
+struct Value {
+  int v;
+};
+using Msg = std::variant<Tick, Press, SetIdle, Seen, Reveal, Bounds, Work, Done, Emit, Value>;
+
+struct State {
+  int idle = 0;
+  int rows = 3;
+  std::vector<Msg> log;
+  std::vector<Instant> ticks;
+  bool listen = false;
+};
+
+Task<Msg> update(State& s, Msg m) {
+  s.log.push_back(m);
+  if (auto* t = std::get_if<Tick>(&m)) {
+    s.ticks.push_back(t->at);
+    if (s.idle < 1000) ++s.idle;
+  } else if (auto* i = std::get_if<SetIdle>(&m)) {
+    s.idle = i->idle;
+  } else if (std::get_if<Reveal>(&m)) {
+    // The view grows in this update; the scroll must see the new rows.
+    s.rows = 40;
+    return task::bounds("row-30").then([](std::optional<Rect> r) {
+      return task::scroll_to<Msg>("list", {0, r ? r->y : 0})
+          .and_also(task::visible_bounds("row-30").map(
+              [](std::optional<Rect> v) { return Msg(Bounds{v}); }));
+    });
+  } else if (auto* w = std::get_if<Work>(&m)) {
+    int n = w->n;
+    return Task<Msg>::perform([n] {
+      std::this_thread::sleep_for(1ms);
+      return Msg(Done{n * 2});
+    });
+  } else if (auto* e = std::get_if<Emit>(&m)) {
+    std::vector<Task<Msg>> ts;
+    for (int v : e->values) ts.push_back(Task<Msg>::done(Value{v}));
+    return Task<Msg>::batch(std::move(ts));
+  } else if (std::get_if<Press>(&m)) {
+    s.listen = true;
+  }
+  return Task<Msg>::none();
+}
+
+Element<Msg> view(const State& s) {
+  auto col = column<Msg>();
+  for (int i = 0; i < s.rows; ++i)
+    col.push(container(space(px(50), px(20))).id("row-" + std::to_string(i)));
+  return column(scrollable(std::move(col)).id("list").height(px(100)),
+                button(text("press")).on_press(Msg(Press{})));
+}
+
+Subscription<Msg> subscription(const State& s) {
+  std::vector<Subscription<Msg>> subs;
+  subs.push_back(subscription::every(s.idle < 90 ? 33ms : 500ms).map([](Instant at) {
+    return Msg(Tick{at});
+  }));
+  if (s.listen) {
+    subs.push_back(subscription::listen_with(
+        "mouse", [](const Event& e, EventStatus st) -> std::optional<Msg> {
+          if (!as_mouse(e)) return std::nullopt;
+          const char* what = event_as<mouse::ButtonPressed>(e) ? "press"
+                             : event_as<mouse::CursorMoved>(e) ? "move"
+                                                               : "other";
+          return Msg(Seen{what, st == EventStatus::Captured});
+        }));
+  }
+  return Subscription<Msg>::batch(std::move(subs));
+}
+
+struct Harness {
+  Application<State, Msg> app{[] {
+                                return std::pair{State{}, Task<Msg>::none()};
+                              },
+                              update, view, subscription};
+  TestHost host;
+  FixedCellMeasurer cells;
+  Runtime rt{app, host, cells, {400, 300}};
+  Harness() {
+    host.attach(rt);
+    rt.boot();
+  }
+  State& state() { return app.state(); }
+};
+
+TEST(ToolkitRuntime, TimerKeyedByIntervalKeepsItsRhythmAcrossRebuilds) {
+  Harness h;
+  ASSERT_EQ(h.host.timers.size(), 1u);
+  const auto first = h.host.timers.begin()->first;
+  // Each tick is an update and a rebuild; the 33 ms timer is the same timer throughout.
+  h.host.advance(33ms * 89);
+  EXPECT_EQ(h.state().ticks.size(), 89u);
+  EXPECT_EQ(h.host.timers.begin()->first, first);
+  EXPECT_EQ(h.host.started_log.size(), 1u);
+  for (std::size_t i = 1; i < h.state().ticks.size(); ++i)
+    EXPECT_EQ(h.state().ticks[i] - h.state().ticks[i - 1], 33ms);
+  // The 90th tick crosses the threshold: the 500 ms timer replaces it and counts afresh.
+  h.host.advance(33ms);
+  EXPECT_EQ(h.state().idle, 90);
+  ASSERT_EQ(h.host.timers.size(), 1u);
+  EXPECT_NE(h.host.timers.begin()->first, first);
+  EXPECT_EQ(h.host.timers.begin()->second.interval, 500ms);
+  EXPECT_EQ(h.host.stopped_log, std::vector<std::uint64_t>{first});
+  h.host.advance(499ms);
+  EXPECT_EQ(h.state().ticks.size(), 90u);
+  h.host.advance(1ms);
+  EXPECT_EQ(h.state().ticks.size(), 91u);
+  // Back to busy: the 33 ms timer starts anew.
+  h.rt.send(AnyMessage(Msg(SetIdle{0})));
+  EXPECT_EQ(h.host.timers.begin()->second.interval, 33ms);
+  EXPECT_EQ(h.host.started_log.size(), 3u);
+}
+
+TEST(ToolkitRuntime, ListenersSeeEventsWithTheirStatusAfterTheTree) {
+  Harness h;
+  auto press_at = h.rt.ui().root_node().children[1].bounds.center();
+  h.rt.dispatch(MouseEvent{mouse::CursorMoved{press_at}});
+  h.rt.dispatch(MouseEvent{mouse::ButtonPressed{MouseButton::Left}});
+  h.rt.dispatch(
+      MouseEvent{mouse::ButtonReleased{MouseButton::Left}});  // the click: listening starts
+  h.state().log.clear();
+  h.rt.dispatch(MouseEvent{mouse::ButtonPressed{MouseButton::Left}});  // captured by the button
+  h.rt.dispatch(MouseEvent{mouse::CursorMoved{{390, 290}}});
+  h.rt.dispatch(MouseEvent{mouse::ButtonPressed{MouseButton::Left}});  // on empty space
+  std::vector<std::pair<std::string, bool>> seen;
+  for (auto& m : h.state().log)
+    if (auto* s = std::get_if<Seen>(&m)) seen.push_back({s->what, s->captured});
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
+                      {"press", true}, {"move", false}, {"press", false}}));
+  EXPECT_EQ(h.host.interaction, Interaction::None);
+}
+
+TEST(ToolkitRuntime, OperationsRunOnTheTreeBuiltAfterTheirUpdateAndChain) {
+  Harness h;
+  h.rt.send(AnyMessage(Msg(Reveal{})));
+  // The bounds were read on the 40-row tree, the scroll followed, and the visible part was
+  // read after the scroll.
+  const Bounds* b = nullptr;
+  for (auto& m : h.state().log)
+    if (auto* x = std::get_if<Bounds>(&m)) b = x;
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(b->r.has_value());
+  EXPECT_FLOAT_EQ(b->r->height, 20);
+  EXPECT_FLOAT_EQ(b->r->y, 0);
+}
+
+TEST(ToolkitRuntime, TasksAreLazyBatchedAndMapped) {
+  int runs = 0;
+  {
+    auto t = Task<int>::perform([&runs] { return ++runs; });
+    auto mapped = std::move(t).map([](int v) { return v + 1; });
+    // Dropped without starting: nothing runs.
+  }
+  EXPECT_EQ(runs, 0);
+
+  Harness h;
+  h.rt.send(AnyMessage(Msg(Emit{{1, 2, 3}})));
+  std::vector<int> values;
+  for (auto& m : h.state().log)
+    if (auto* v = std::get_if<Value>(&m)) values.push_back(v->v);
+  EXPECT_EQ(values, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(ToolkitRuntime, WorkerResultsComeBackThroughTheInbox) {
+  Harness h;
+  h.rt.send(AnyMessage(Msg(Work{21})));
+  for (int i = 0; i < 500 && !h.host.woken; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(h.host.woken);
+  std::size_t builds = h.rt.view_builds();
+  h.rt.drain();
+  bool done = false;
+  for (auto& m : h.state().log)
+    if (auto* d = std::get_if<Done>(&m)) done = d->n == 42;
+  EXPECT_TRUE(done);
+  EXPECT_EQ(h.rt.view_builds(), builds + 1);
+
+  // A proxy hands messages in from any thread.
+  Proxy<Msg> proxy(h.rt.inbox());
+  std::thread([proxy] { proxy.send(Msg(Value{9})); }).join();
+  h.rt.drain();
+  EXPECT_TRUE(std::holds_alternative<Value>(h.state().log.back()));
+}
+
+TEST(ToolkitRuntime, CloseRequestReachesListenersAndNothingCloses) {
+  Harness h;
+  h.state().listen = true;
+  h.rt.send(AnyMessage(Msg(SetIdle{0})));
+  EXPECT_EQ(h.rt.dispatch(WindowEvent{window::CloseRequested{}}), EventStatus::Ignored);
+  EXPECT_FALSE(h.host.exited);
+  h.rt.dispatch(WindowEvent{window::Resized{{123, 45}}});
+  EXPECT_EQ(h.rt.ui().window(), (Size{123, 45}));
+}
+
+TEST(ToolkitRuntime, SubscriptionMapKeysSeparateSameIntervalTimers) {
+  struct S {
+    int instance = 1;
+  };
+  auto sub = [](const S& s) {
+    return Subscription<int>::batch({
+        subscription::every(60ms).map("instance-" + std::to_string(s.instance),
+                                      [i = s.instance](Instant) { return i; }),
+        subscription::every(60ms).map([](Instant) { return 0; }),
+        subscription::every(60ms).map([](Instant) { return 0; }),
+    });
+  };
+  Application<S, int> app(
+      [] {
+        return std::pair{S{}, Task<int>::none()};
+      },
+      [](S& s, int v) {
+        if (v == 100) s.instance = 2;
+        return Task<int>::none();
+      },
+      [](const S&) { return Element<int>(text("x")); }, sub);
+  TestHost host;
+  FixedCellMeasurer cells;
+  Runtime rt(app, host, cells, {100, 100});
+  host.attach(rt);
+  rt.boot();
+  // Three recipes, three distinct keys: two lambdas of different types and one per instance.
+  EXPECT_EQ(rt.running_timers(), 3u);
+  auto before = host.started_log.size();
+  rt.send(AnyMessage(100));
+  // Only the instance-keyed timer is replaced.
+  EXPECT_EQ(host.started_log.size(), before + 1);
+  EXPECT_EQ(host.stopped_log.size(), 1u);
+}
+
+}  // namespace
+}  // namespace toolkit

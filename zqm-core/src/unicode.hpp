@@ -1,0 +1,29 @@
+// UTF-8 walking and the Unicode White_Space set, shared by the parsers of this library.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zqm::unicode {
+
+// One decoded scalar value and the number of bytes it took. A malformed sequence decodes as
+// U+FFFD over one byte, so a walk always advances.
+struct Decoded {
+  char32_t code;
+  std::size_t length;
+};
+
+Decoded decode(std::string_view text, std::size_t at);
+bool is_valid_utf8(std::string_view text);
+void append_utf8(std::string& out, char32_t code);
+
+// The White_Space property: tab to carriage return, space, U+0085, U+00A0, U+1680,
+// U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
+bool is_white_space(char32_t code);
+
+std::string_view trim_start(std::string_view text);
+std::string_view trim_end(std::string_view text);
+std::string_view trim(std::string_view text);
+
+}  // namespace zqm::unicode

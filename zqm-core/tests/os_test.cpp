@@ -1,0 +1,250 @@
+#include "zqm-core/src/os.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/src/files.hpp"
+#include "zqm-core/tests/temp_home.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zqm_test::TempFolder;
+
+TEST(GitCommand, QuietAndInTheFolder) {
+  const auto command = os::git_command("/some/repo");
+  EXPECT_EQ(command.program, "git");
+  ASSERT_GE(command.arguments.size(), 2u);
+  EXPECT_EQ(command.arguments[0], "-C");
+  EXPECT_EQ(command.arguments[1], "/some/repo");
+  EXPECT_NE(std::find(command.arguments.begin(), command.arguments.end(), "core.fsmonitor=false"),
+            command.arguments.end());
+  EXPECT_EQ(command.environment.get("LC_ALL"), "C");
+  EXPECT_EQ(command.environment.get("LANGUAGE"), std::nullopt);
+  EXPECT_EQ(command.environment.get("GIT_TERMINAL_PROMPT"), "0");
+  EXPECT_EQ(command.input, platform::process::Stream::Null);
+}
+
+TEST(FindGitRoot, NearestFolderWithADotGitEntry) {
+  TempFolder t;
+  const fs::path repo = t.path() / "repo";
+  fs::create_directories(repo / ".git");
+  t.write("repo/src/main.c", "");
+  t.write("repo/sub/.git", "gitdir: elsewhere\n");  // a .git file counts too
+  t.write("repo/sub/deep/x.c", "");
+  t.write("plain/file.c", "");
+  fs::create_directory_symlink(repo / "src", t.path() / "link");
+  const struct {
+    fs::path path;
+    std::optional<fs::path> root;
+  } cases[] = {
+      {repo / "src/main.c", repo},
+      {repo / "src", repo},
+      {repo, repo},
+      {repo / "src/missing.c", repo},
+      {repo / "sub/deep/x.c", repo / "sub"},
+      {"relative.c", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(os::find_git_root(c.path), c.root) << c.path;
+  }
+  // Without any .git above it (the temporary folder may itself lie in a repository, so only
+  // check that the answer is not below our folder).
+  auto none = os::find_git_root(t.path() / "plain/file.c");
+  if (none) {
+    EXPECT_FALSE(platform::files::is_under(none->string(), t.path().string()));
+  }
+  // A link to a folder is followed to start there, and the search climbs the link's own
+  // parents, not the target's.
+  auto through_link = os::find_git_root(t.path() / "link");
+  EXPECT_NE(through_link, std::optional<fs::path>(repo));
+}
+
+TEST(NormalizePath, AbsoluteAndLexical) {
+  std::error_code ec;
+  const fs::path cwd = fs::current_path(ec);
+  const struct {
+    fs::path in;
+    fs::path out;
+  } cases[] = {
+      {"/work/../tmp/x.txt", "/tmp/x.txt"},
+      {"/a//b/./c/", "/a/b/c"},
+      {"/..", "/"},
+      {"x/../y", cwd / "y"},
+      {".", cwd},
+  };
+  for (const auto& c : cases) EXPECT_EQ(os::normalize_path(c.in), c.out) << c.in;
+  auto empty = os::normalize_path("");
+  ASSERT_FALSE(empty.has_value());
+  EXPECT_EQ(empty.error().kind, platform::OsErrorKind::InvalidInput);
+  EXPECT_EQ(empty.error().message, "cannot make an empty path absolute");
+}
+
+class Trash : public ::testing::Test {
+ protected:
+  Trash() : context_{(t_.path() / "home-trash").string(), ::getuid()} {}
+  TempFolder t_;
+  platform::trash::TrashContext context_;
+};
+
+TEST_F(Trash, MovesToTheTrashAndReportsIt) {
+  const fs::path file = t_.write("doomed.txt", "x");
+  EXPECT_TRUE(os::trash_available(file, context_));
+  ASSERT_TRUE(os::move_to_trash(file, context_).has_value());
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_TRUE(fs::exists(fs::path(context_.home_trash) / "files/doomed.txt"));
+
+  const fs::path folder = t_.path() / "dir";
+  t_.write("dir/inner.txt", "y");
+  EXPECT_EQ(os::delete_path(folder, context_), os::DeleteOutcome{false});
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(Trash, MissingPathGivesTheSystemsNotFound) {
+  auto moved = os::move_to_trash(t_.path() / "missing", context_);
+  ASSERT_FALSE(moved.has_value());
+  EXPECT_EQ(moved.error().kind, platform::OsErrorKind::NotFound);
+  EXPECT_EQ(os::delete_path(t_.path() / "missing", context_).error().kind,
+            platform::OsErrorKind::NotFound);
+}
+
+TEST_F(Trash, WithoutATrashDeletionIsPermanent) {
+  // Nothing inside a trash folder can be trashed again: no Trash serves it.
+  const fs::path inside = fs::path(context_.home_trash) / "files";
+  t_.write("home-trash/files/old/a.txt", "a");
+  t_.write("home-trash/files/target.txt", "keep");
+  fs::create_symlink(inside / "target.txt", inside / "link");
+  EXPECT_FALSE(os::trash_available(inside / "old", context_));
+
+  // The message names the caller's path, relative or not.
+  std::error_code ec;
+  const fs::path cwd = fs::current_path();
+  fs::current_path(inside);
+  auto moved = os::move_to_trash("old", context_);
+  fs::current_path(cwd, ec);
+  ASSERT_FALSE(moved.has_value());
+  EXPECT_EQ(moved.error().kind, platform::OsErrorKind::Unsupported);
+  EXPECT_EQ(moved.error().message, "old is on a volume without a Trash");
+
+  EXPECT_EQ(os::delete_path(inside / "old", context_), os::DeleteOutcome{true});
+  EXPECT_FALSE(fs::exists(inside / "old"));
+  EXPECT_EQ(os::delete_path(inside / "link", context_), os::DeleteOutcome{true});
+  EXPECT_FALSE(fs::exists(fs::symlink_status(inside / "link")));
+  EXPECT_TRUE(fs::exists(inside / "target.txt"));  // links are removed, never followed
+}
+
+TEST(OpenInFileBrowser, StartsTheOpenerOnAnAbsoluteFolder) {
+  TempFolder t;
+  platform::desktop::OpenOptions ok;
+  ok.opener = "/bin/true";
+  platform::desktop::OpenOptions failing;
+  failing.opener = "/bin/false";
+  EXPECT_TRUE(os::open_in_file_browser(t.path(), ok));
+  EXPECT_FALSE(os::open_in_file_browser(t.path(), failing));
+  EXPECT_FALSE(os::open_in_file_browser(t.path() / "missing", ok));
+  platform::desktop::OpenOptions absent;
+  absent.opener = "/nonexistent/opener";
+  EXPECT_FALSE(os::open_in_file_browser(t.path(), absent));
+}
+
+std::vector<std::string> names(const std::vector<os::TreeRow>& rows) {
+  std::vector<std::string> out;
+  for (const auto& r : rows) out.push_back(r.name);
+  return out;
+}
+
+TEST(TreeRows, WalkOrderAndHiding) {
+  TempFolder t;
+  for (const char* f : {"b.txt", "A.txt", ".env"}) t.write(f, "");
+  fs::create_directories(t.path() / "src");
+  fs::create_directories(t.path() / ".git");
+  std::vector<os::TreeRow> hidden, shown;
+  os::walk_dir(t.path(), 1, {}, true, hidden);
+  os::walk_dir(t.path(), 1, {}, false, shown);
+  EXPECT_EQ(names(hidden), (std::vector<std::string>{"src", "A.txt", "b.txt"}));
+  EXPECT_EQ(names(shown), (std::vector<std::string>{"src", ".env", "A.txt", "b.txt"}));
+  EXPECT_EQ(hidden[0], (os::TreeRow{(t.path() / "src").string(), "src", 1, true, false}));
+  EXPECT_EQ(hidden[1], (os::TreeRow{(t.path() / "A.txt").string(), "A.txt", 1, false, false}));
+}
+
+TEST(TreeRows, FoldersFirstUnicodeLowerCaseAndLinksAsPlainEntries) {
+  TempFolder t;
+  t.write("Readme", "");
+  fs::create_directories(t.path() / "readme");
+  t.write("\xc3\x89toile", "");  // É sorts with é, after z only by its bytes
+  t.write("zeta", "");
+  t.write("emu", "");
+  fs::create_directories(t.path() / "real");
+  fs::create_directory_symlink(t.path() / "real", t.path() / "alias");
+  std::vector<os::TreeRow> rows;
+  os::walk_dir(t.path(), 0, {(t.path() / "alias").string()}, false, rows);
+  EXPECT_EQ(names(rows), (std::vector<std::string>{"readme", "real", "alias", "emu", "Readme",
+                                                   "zeta", "\xc3\x89toile"}));
+  EXPECT_FALSE(rows[2].is_folder);
+  EXPECT_FALSE(rows[2].expanded);  // never walked
+}
+
+TEST(TreeRows, ExpandedFoldersFollowTheirParents) {
+  TempFolder t;
+  t.write("a/b/deep.txt", "");
+  t.write("a/file.txt", "");
+  t.write("z.txt", "");
+  const std::string root = t.path().string();
+  os::ExpandedSet expanded{root, (t.path() / "a").string(), (t.path() / "a/b").string()};
+  const auto rows = os::tree_rows(t.path(), false, expanded);
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0], (os::TreeRow{root, t.path().filename().string(), 0, true, true}));
+  std::vector<std::pair<std::string, std::size_t>> shape;
+  for (const auto& r : rows) shape.emplace_back(r.name, r.depth);
+  EXPECT_EQ(shape,
+            (std::vector<std::pair<std::string, std::size_t>>{{t.path().filename().string(), 0},
+                                                              {"a", 1},
+                                                              {"b", 2},
+                                                              {"deep.txt", 3},
+                                                              {"file.txt", 2},
+                                                              {"z.txt", 1}}));
+
+  const auto collapsed = os::tree_rows(t.path(), false, {});
+  ASSERT_EQ(collapsed.size(), 1u);
+  EXPECT_FALSE(collapsed[0].expanded);
+
+  EXPECT_EQ(os::tree_rows("/", true, {})[0].name, "/");
+  EXPECT_EQ(os::tree_rows(t.path() / "missing", true, {(t.path() / "missing").string()}).size(),
+            1u);
+}
+
+TEST(PathText, ReplacesBytesThatAreNotUtf8) {
+  EXPECT_EQ(os::path_text("/tmp/caf\xe9"), "/tmp/caf\xef\xbf\xbd");
+  EXPECT_EQ(os::path_text("/tmp/\xc3\xa9"), "/tmp/\xc3\xa9");
+}
+
+TEST(ExistingFileUnder, Table) {
+  TempFolder t;
+  t.write("proj/docs/a.md", "");
+  t.write("projects/a.md", "");
+  fs::create_symlink(t.path() / "proj/docs/a.md", t.path() / "proj/link.md");
+  const fs::path base = t.path() / "proj";
+  const struct {
+    std::string text;
+    bool found;
+  } cases[] = {
+      {(t.path() / "proj/docs/a.md").string(), true},
+      {(t.path() / "proj//docs/./a.md").string(), true},
+      {(t.path() / "proj/link.md").string(), true},  // links followed
+      {(t.path() / "projects/a.md").string(), false},
+      {(t.path() / "proj/docs").string(), false},  // a folder
+      {(t.path() / "proj/docs/none.md").string(), false},
+      {(t.path() / "proj/../projects/a.md").string(), false},
+  };
+  for (const auto& c : cases) {
+    auto found = os::existing_file_under(base, c.text);
+    EXPECT_EQ(found.has_value(), c.found) << c.text;
+    if (found) {
+      EXPECT_EQ(*found, fs::path(c.text));
+    }
+  }
+}
+
+}  // namespace
