@@ -1,0 +1,143 @@
+#include "vessmer-editor/src/comparison/git.hpp"
+
+#include "vessmer-editor/src/comparison/text.hpp"
+
+namespace git {
+
+namespace process = platform::process;
+using E = ComparisonError;
+
+platform::process::Command command(const std::string& folder) {
+  process::Command command;
+  command.program = "git";
+  command.arguments = {"-C",
+                       folder,
+                       "--no-pager",
+                       "-c",
+                       "diff.autoRefreshIndex=false",
+                       "-c",
+                       "core.fsmonitor=false",
+                       "-c",
+                       "core.quotePath=false"};
+  command.environment.set("LC_ALL", "C")
+      .unset("LANGUAGE")
+      .set("GIT_OPTIONAL_LOCKS", "0")
+      .set("GIT_LITERAL_PATHSPECS", "1")
+      .set("GIT_TERMINAL_PROMPT", "0");
+  // A helper started from inside a git hook inherits these; they would make every question
+  // about the folder a question about another repository.
+  for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY",
+                           "GIT_ALTERNATE_OBJECT_DIRECTORIES", "GIT_COMMON_DIR", "GIT_NAMESPACE",
+                           "GIT_PREFIX", "GIT_EXTERNAL_DIFF", "GIT_PAGER"}) {
+    command.environment.unset(name);
+  }
+  return command;
+}
+
+Outcome<GitOutput> collect(platform::OsResult<process::RunResult> run,
+                           std::string_view subcommand) {
+  if (!run) return std::unexpected(spawn_error(run.error(), subcommand));
+  if (run->end != process::RunEnd::Finished) {
+    return comparison::fail(
+        E::GitFailed{std::string(subcommand), std::nullopt,
+                     "no answer within " + std::to_string(kTimeLimit.count()) + " seconds"});
+  }
+  if (run->output_truncated) {
+    return comparison::fail(E::GitOutputUnreadable{
+        std::string(subcommand), "more than " + std::to_string(kOutputLimit) + " bytes of output"});
+  }
+  GitOutput output;
+  output.operation = std::string(subcommand);
+  output.stdout_bytes = std::move(run->output);
+  output.stderr_text = comparison::text::lossy_utf8(run->error);
+  if (run->status.exit_code) output.status = *run->status.exit_code;
+  return output;
+}
+
+Outcome<GitOutput> run(const std::string& folder, std::string_view subcommand,
+                       std::span<const std::string> arguments) {
+  process::Command cmd = command(folder);
+  cmd.arguments.emplace_back(subcommand);
+  cmd.arguments.insert(cmd.arguments.end(), arguments.begin(), arguments.end());
+  process::RunOptions options;
+  options.time_limit = std::chrono::duration_cast<std::chrono::milliseconds>(kTimeLimit);
+  options.output_limit = kOutputLimit;
+  options.error_limit = std::size_t{1} << 20;
+  return collect(process::run(std::move(cmd), options), subcommand);
+}
+
+Outcome<GitOutput> output2(const std::string& folder, std::string_view subcommand,
+                           std::string_view a, std::string_view b) {
+  const std::string arguments[] = {std::string(a), std::string(b)};
+  return run(folder, subcommand, arguments);
+}
+
+Outcome<GitOutput> output3(const std::string& folder, std::string_view subcommand,
+                           std::string_view a, std::string_view b, std::string_view c) {
+  const std::string arguments[] = {std::string(a), std::string(b), std::string(c)};
+  return run(folder, subcommand, arguments);
+}
+
+Outcome<std::string> stdout_of(const std::string& folder, std::string_view subcommand,
+                               std::span<const std::string> arguments) {
+  auto output = run(folder, subcommand, arguments);
+  if (!output) return std::unexpected(std::move(output.error()));
+  return require_success(std::move(*output));
+}
+
+Outcome<std::string> require_success(GitOutput output, std::initializer_list<int> allowed) {
+  if (output.status) {
+    bool ok = *output.status == 0;
+    for (const int code : allowed) ok = ok || *output.status == code;
+    if (ok) return std::move(output.stdout_bytes);
+  }
+  return comparison::fail(E::GitFailed{std::move(output.operation), output.status,
+                                       diagnostic_line(output.stderr_text)});
+}
+
+std::string diagnostic_line(std::string_view stderr_text) {
+  std::size_t at = 0;
+  while (at <= stderr_text.size()) {
+    std::size_t end = stderr_text.find('\n', at);
+    if (end == std::string_view::npos) end = stderr_text.size();
+    std::string_view line = stderr_text.substr(at, end - at);
+    if (end < stderr_text.size() && line.ends_with('\r')) line.remove_suffix(1);
+    line = comparison::text::trim(line);
+    if (!line.empty()) return std::string(line);
+    at = end + 1;
+  }
+  return "no diagnostic output";
+}
+
+ComparisonError spawn_error(const platform::OsError& error, std::string_view subcommand) {
+  if (error.kind == platform::OsErrorKind::NotFound ||
+      error.kind == platform::OsErrorKind::PermissionDenied) {
+    return {E::GitUnavailable{error.message}};
+  }
+  return {E::Io{"git " + std::string(subcommand), std::nullopt, error.message}};
+}
+
+Outcome<std::string> output_text(std::string_view bytes, std::string_view operation) {
+  if (const auto bad = comparison::text::first_invalid_utf8(bytes)) {
+    return comparison::fail(
+        E::GitOutputUnreadable{std::string(operation), comparison::text::utf8_error_text(*bad)});
+  }
+  return std::string(bytes);
+}
+
+Outcome<std::string> path_text(std::string_view bytes, std::string_view operation) {
+  if (!comparison::text::is_utf8(bytes)) {
+    return comparison::fail(E::PathNotRepresentable{std::string(operation), std::string(bytes)});
+  }
+  return std::string(bytes);
+}
+
+ComparisonError unreadable(std::string_view operation, std::string detail) {
+  return {E::GitOutputUnreadable{std::string(operation), std::move(detail)}};
+}
+
+ComparisonError unreadable_text(std::string_view operation, std::string_view detail) {
+  return {E::GitOutputUnreadable{std::string(operation), std::string(detail)}};
+}
+
+}  // namespace git

@@ -1,0 +1,214 @@
+#include "vessmer-editor/src/comparison/text.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+namespace comparison::text {
+namespace {
+
+// The length of the well-formed sequence at the front and its code point, or 0.
+std::size_t decode_one(std::string_view in, char32_t& code_point) {
+  if (in.empty()) return 0;
+  const auto b0 = static_cast<std::uint8_t>(in[0]);
+  if (b0 < 0x80) {
+    code_point = b0;
+    return 1;
+  }
+  std::size_t length = 0;
+  char32_t value = 0;
+  std::uint8_t low = 0x80, high = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2;
+    value = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    value = b0 & 0x0F;
+    if (b0 == 0xE0) low = 0xA0;
+    if (b0 == 0xED) high = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    value = b0 & 0x07;
+    if (b0 == 0xF0) low = 0x90;
+    if (b0 == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (in.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto b = static_cast<std::uint8_t>(in[i]);
+    if (i == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF)) return 0;
+    value = (value << 6) | (b & 0x3F);
+  }
+  code_point = value;
+  return length;
+}
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+bool is_control(char32_t c) {
+  return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
+}
+
+// The well-formed sequence that ends exactly at `end`, or 0.
+std::size_t decode_last(std::string_view in, char32_t& code_point) {
+  for (std::size_t length = 1; length <= 4 && length <= in.size(); ++length) {
+    if (decode_one(in.substr(in.size() - length), code_point) == length) return length;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    char32_t ignored;
+    const std::size_t n = decode_one(bytes.substr(at), ignored);
+    if (n == 0) return at;
+    at += n;
+  }
+  return std::nullopt;
+}
+
+std::string utf8_error_text(std::size_t index) {
+  return "invalid utf-8 sequence at byte index " + std::to_string(index);
+}
+
+std::string lossy_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  while (!bytes.empty()) {
+    char32_t ignored;
+    const std::size_t n = decode_one(bytes, ignored);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      bytes.remove_prefix(1);
+    } else {
+      out.append(bytes.substr(0, n));
+      bytes.remove_prefix(n);
+    }
+  }
+  return out;
+}
+
+std::string_view trim(std::string_view text) {
+  for (;;) {
+    char32_t c;
+    const std::size_t n = decode_one(text, c);
+    if (n == 0 || !is_white_space(c)) break;
+    text.remove_prefix(n);
+  }
+  for (;;) {
+    char32_t c;
+    const std::size_t n = decode_last(text, c);
+    if (n == 0 || !is_white_space(c)) break;
+    text.remove_suffix(n);
+  }
+  return text;
+}
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  while (!text.empty()) {
+    char32_t c;
+    const std::size_t n = decode_one(text, c);
+    char buffer[16];
+    if (n == 0) {
+      std::snprintf(buffer, sizeof buffer, "\\x{%02x}", static_cast<unsigned char>(text[0]));
+      out += buffer;
+      text.remove_prefix(1);
+      continue;
+    }
+    if (c == '"') {
+      out += "\\\"";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == 0) {
+      out += "\\0";
+    } else if (is_control(c)) {
+      std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(c));
+      out += buffer;
+    } else {
+      out.append(text.substr(0, n));
+    }
+    text.remove_prefix(n);
+  }
+  out += '"';
+  return out;
+}
+
+bool has_control_character(std::string_view text) {
+  while (!text.empty()) {
+    char32_t c;
+    const std::size_t n = decode_one(text, c);
+    if (n == 0) {
+      text.remove_prefix(1);
+      continue;
+    }
+    if (is_control(c)) return true;
+    text.remove_prefix(n);
+  }
+  return false;
+}
+
+std::vector<std::string_view> components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    std::size_t slash = path.find('/', at);
+    if (slash == std::string_view::npos) slash = path.size();
+    if (slash > at) parts.push_back(path.substr(at, slash - at));
+    at = slash + 1;
+  }
+  return parts;
+}
+
+bool same_components(std::string_view a, std::string_view b) {
+  if (a.starts_with('/') != b.starts_with('/')) return false;
+  return components(a) == components(b);
+}
+
+bool component_less(std::string_view a, std::string_view b) {
+  const bool a_root = a.starts_with('/'), b_root = b.starts_with('/');
+  if (a_root != b_root) return a_root;  // the root sorts first, as an empty first component
+  const auto left = components(a), right = components(b);
+  return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
+}
+
+bool is_plain_relative(std::string_view path) {
+  if (path.empty() || path.starts_with('/')) return false;
+  const auto parts = components(path);
+  if (parts.empty()) return false;
+  for (const auto part : parts) {
+    if (part == "." || part == "..") return false;
+  }
+  return true;
+}
+
+std::optional<std::string> strip_root(std::string_view path, std::string_view root) {
+  if (path.starts_with('/') != root.starts_with('/')) return std::nullopt;
+  const auto parts = components(path), base = components(root);
+  if (parts.size() < base.size()) return std::nullopt;
+  for (std::size_t i = 0; i < base.size(); ++i) {
+    if (parts[i] != base[i]) return std::nullopt;
+  }
+  std::string rest;
+  for (std::size_t i = base.size(); i < parts.size(); ++i) {
+    if (!rest.empty()) rest += '/';
+    rest.append(parts[i]);
+  }
+  return rest;
+}
+
+}  // namespace comparison::text
