@@ -31,7 +31,8 @@ TextError range_out_of_bounds(CharOffset end, CharOffset len) {
 TextDocument::TextDocument(Rope text, TextMetadata metadata)
     : id_(next_document_id.fetch_add(1, std::memory_order_seq_cst)),
       text_(std::move(text)),
-      metadata_(std::move(metadata)) {}
+      metadata_(std::move(metadata)),
+      syntax_(id_) {}
 
 std::expected<TextDocument, TextError> TextDocument::create(std::string_view text) {
   if (codec::has_carriage_return(text))
@@ -182,11 +183,11 @@ std::optional<Revision> TextDocument::restore(
   return revision_;
 }
 
-bool TextDocument::set_language(std::optional<std::string> key) {
-  if (!syntax_.bind_language(key)) return false;
-  for (auto& e : undo_) e.syntax.bind_language(key);
-  for (auto& e : redo_) e.syntax.bind_language(key);
-  if (pending_) pending_->syntax.bind_language(key);
+bool TextDocument::set_language(const Language* language) {
+  if (!syntax_.bind_language(language)) return false;
+  for (auto& e : undo_) e.syntax.bind_language(language);
+  for (auto& e : redo_) e.syntax.bind_language(language);
+  if (pending_) pending_->syntax.bind_language(language);
   return true;
 }
 

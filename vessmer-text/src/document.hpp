@@ -95,9 +95,19 @@ class TextDocument {
   std::optional<Revision> undo();
   std::optional<Revision> redo();
 
-  // Binds the language here and in every history snapshot, so undo never brings back an
-  // older one; true when the live binding changed.
-  bool set_language(std::optional<std::string> key);
+  // Binds the language (a registry record, or none) here and in every history snapshot, so
+  // undo never brings back an older one; true when the live binding changed.
+  bool set_language(const Language* language);
+
+  // Colouring (the syntax service fills the state; see context/service.hpp).
+  SyntaxStatus syntax_status() const { return syntax_.status(); }
+  // The kept painted spans cut to [start, end): empty without a language, nothing when no
+  // result is kept or its ranges do not cover the range.
+  std::optional<std::vector<HighlightSpan>> spans_in(CharOffset start, CharOffset end) const {
+    return syntax_.spans_in(start, end);
+  }
+  std::optional<HighlightSpan> span_at(CharOffset offset) const { return syntax_.span_at(offset); }
+  SyntaxAt syntax_at(CharOffset offset) const { return syntax_.syntax_at(offset); }
 
   std::expected<std::string, FormatError> encode() const {
     return codec::encode_rope(text_, metadata_);

@@ -1,4 +1,5 @@
 #include "vessmer-text/src/document.hpp"
+#include "vessmer-text/src/lang/registry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -205,20 +206,21 @@ TEST(TextDocument, MetadataForAnotherTextIsRefused) {
 }
 
 TEST(TextDocument, LanguageBindingSurvivesUndo) {
+  const Language* asm6502 = lang::by_id("6502-assembly");
   TextDocument doc = make("abc");
   doc.replace(at(0), at(0), "x");
   doc.replace(at(0), at(0), "y");
   doc.undo();
-  EXPECT_TRUE(doc.set_language("asm-65xx"));
-  EXPECT_FALSE(doc.set_language("asm-65xx"));
+  EXPECT_TRUE(doc.set_language(asm6502));
+  EXPECT_FALSE(doc.set_language(asm6502));
   doc.undo();
-  EXPECT_EQ(doc.syntax().language(), "asm-65xx");
+  EXPECT_EQ(doc.syntax().language(), asm6502);
   doc.redo();
   doc.redo();
-  EXPECT_EQ(doc.syntax().language(), "asm-65xx");
-  EXPECT_TRUE(doc.set_language(std::nullopt));
+  EXPECT_EQ(doc.syntax().language(), asm6502);
+  EXPECT_TRUE(doc.set_language(nullptr));
   doc.undo();
-  EXPECT_EQ(doc.syntax().language(), std::nullopt);
+  EXPECT_EQ(doc.syntax().language(), nullptr);
 }
 
 TEST(TextDocument, CheckedRanges) {

@@ -1,15 +1,147 @@
 #include "vessmer-text/src/context/syntax_state.hpp"
 
-namespace vessmer_text {
+#include <algorithm>
+#include <atomic>
 
-bool SyntaxState::bind_language(std::optional<std::string> key) {
-  if (key == language_) return false;
-  language_ = std::move(key);
+#include "vessmer-text/src/context/completion_cell.hpp"
+#include "vessmer-text/src/context/syntax_result.hpp"
+#include "vessmer-text/src/lang/registry.hpp"
+#include "vessmer-text/src/rope.hpp"
+
+namespace vessmer_text {
+namespace {
+
+std::size_t count_chars(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// The kept result as one this state alone may change: the same object when no one else
+// holds it, else a copy. The acquire fence pairs with the release of the last other
+// holder (a finished worker), so its reads happen before our writes.
+SyntaxResult& make_private(std::shared_ptr<const SyntaxResult>& result) {
+  if (result.use_count() == 1) {
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return const_cast<SyntaxResult&>(*result);  // made by make_shared, never const
+  }
+  auto copy = std::make_shared<SyntaxResult>(*result);
+  SyntaxResult& ref = *copy;
+  result = std::move(copy);
+  return ref;
+}
+
+}  // namespace
+
+PendingSyntax::PendingSyntax(std::vector<CharRange> ranges, SyntaxKey key,
+                             std::shared_ptr<std::atomic<bool>> cancel,
+                             std::shared_ptr<CompletionCell> cell)
+    : ranges_(std::move(ranges)), key_(key), cancel_(std::move(cancel)), cell_(std::move(cell)) {}
+
+PendingSyntax& PendingSyntax::operator=(PendingSyntax&& other) noexcept {
+  if (this != &other) {
+    cancel();
+    ranges_ = std::move(other.ranges_);
+    key_ = other.key_;
+    cancel_ = std::move(other.cancel_);
+    cell_ = std::move(other.cell_);
+  }
+  return *this;
+}
+
+SyntaxState::~SyntaxState() = default;
+
+bool SyntaxState::bind_language(const Language* language) {
+  const bool both_none = !language && !language_;
+  if (both_none || (language && language_ && language->id == language_->id)) return false;
+  pending_.reset();
+  language_ = language;
+  ++generation_;
+  result_.reset();
+  result_key_.reset();
+  failure_.reset();
   return true;
 }
 
-void SyntaxState::note_edit(const Rope&, CharOffset, CharOffset, std::string_view) {
-  // Nothing kept yet that an edit could shift.
+void SyntaxState::note_edit(const Rope& before, CharOffset start, CharOffset old_end,
+                            std::string_view new_text) {
+  pending_.reset();
+  if (result_) {
+    const CharOffset new_end = start + count_chars(new_text);
+    SyntaxResult& own = make_private(result_);
+    if (auto* retro_state = std::get_if<RetroState>(&own.value)) {
+      retro::invalidate(*retro_state, before.char_to_line(start), start.value, old_end.value,
+                        new_end.value);
+    } else {
+      auto& tree_state = std::get<grammar::TreeSitterState>(own.value);
+      grammar::apply_edit(tree_state, grammar::describe_edit(before, start, old_end, new_text));
+    }
+  }
+  ++generation_;
+  result_key_.reset();
+  failure_.reset();
+}
+
+SyntaxState SyntaxState::snapshot() const {
+  if (pending_) pending_->cancel();
+  SyntaxState copy(document_);
+  copy.language_ = language_;
+  copy.generation_ = generation_;
+  copy.result_ = result_;
+  copy.result_key_ = result_key_;
+  copy.failure_ = failure_;
+  copy.failure_key_ = failure_key_;
+  return copy;
+}
+
+SyntaxStatus SyntaxState::status() const {
+  if (!language_) return {SyntaxStatus::NoSyntax{}};
+  if (failure_) return {SyntaxStatus::Failed{failure_}};
+  if (pending_) return {SyntaxStatus::Pending{}};
+  if (result_) return {SyntaxStatus::Ready{}};
+  return {SyntaxStatus::Idle{}};
+}
+
+std::optional<std::vector<HighlightSpan>> SyntaxState::spans_in(CharOffset start,
+                                                                CharOffset end) const {
+  if (!language_) return std::vector<HighlightSpan>{};
+  if (!result_) return std::nullopt;
+  if (const auto* tree_state = std::get_if<grammar::TreeSitterState>(&result_->value))
+    return grammar::spans_in(*tree_state, start, end);
+  const auto& state = std::get<RetroState>(result_->value);
+  if (std::none_of(state.covered.begin(), state.covered.end(),
+                   [&](const CharRange& r) { return r.start <= start && end <= r.end; }))
+    return std::nullopt;
+  // Sorted, non-overlapping spans: their ends rise with their starts.
+  auto it = std::partition_point(state.spans.begin(), state.spans.end(),
+                                 [&](const HighlightSpan& s) { return s.end <= start.value; });
+  std::vector<HighlightSpan> out;
+  for (; it != state.spans.end() && it->start < end.value; ++it) {
+    const std::uint64_t a = std::max<std::uint64_t>(it->start, start.value);
+    const std::uint64_t b = std::min<std::uint64_t>(it->end, end.value);
+    if (a < b) out.push_back({a, b, it->kind});
+  }
+  return out;
+}
+
+std::optional<HighlightSpan> SyntaxState::span_at(CharOffset offset) const {
+  if (!language_ || !result_) return std::nullopt;
+  if (const auto* tree_state = std::get_if<grammar::TreeSitterState>(&result_->value))
+    return grammar::span_at(*tree_state, offset);
+  return retro::span_at(std::get<RetroState>(result_->value), offset.value);
+}
+
+SyntaxAt SyntaxState::syntax_at(CharOffset offset) const {
+  if (!language_) return {true, 0, std::nullopt, 0, SyntaxContext::Markup};
+  if (!result_) return {};
+  if (const auto* tree_state = std::get_if<grammar::TreeSitterState>(&result_->value)) {
+    const auto at = grammar::context_at(*tree_state, offset);
+    if (!at) return {};
+    return {true, at->depth, at->language, at->layer, at->context};
+  }
+  const auto context = retro::class_at(std::get<RetroState>(result_->value), offset.value);
+  if (!context) return {};
+  return {true, 0, language_->id, 0, *context};
 }
 
 }  // namespace vessmer_text

@@ -1,0 +1,256 @@
+#include "vessmer-text/src/context/retro.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/src/invariant.hpp"
+#include "vessmer-text/src/lang/asm65xx.hpp"
+#include "vessmer-text/src/lang/asm68000/syntax.hpp"
+#include "vessmer-text/src/lang/basic/syntax.hpp"
+
+namespace vessmer_text::retro {
+namespace {
+
+// Reads the rope's lines in order, each with its break, walking the chunks once.
+class LineReader {
+ public:
+  LineReader(const Rope& rope, std::uint64_t line)
+      : rope_(rope), byte_(rope.line_to_byte(line).value) {}
+
+  // The next line's bytes (empty at the end of the text, where the last line may be empty).
+  const std::string& next() {
+    line_.clear();
+    for (;;) {
+      if (chunk_.empty() || pos_ >= chunk_.size()) {
+        const RopeChunk chunk = rope_.chunk_at_byte(ByteOffset{byte_});
+        if (chunk.text.empty()) return line_;
+        chunk_ = chunk.text;
+        pos_ = byte_ - chunk.start.value;
+      }
+      const std::size_t from = pos_;
+      const std::size_t end = find_break(chunk_, pos_);
+      const bool broke = end != std::string_view::npos;
+      const std::size_t to = broke ? end : chunk_.size();
+      line_.append(chunk_.substr(from, to - from));
+      byte_ += to - from;
+      pos_ = to;
+      if (broke) return line_;
+    }
+  }
+
+ private:
+  // The offset just past the first line break at or after `from`, or npos.
+  static std::size_t find_break(std::string_view s, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+      const auto b = static_cast<unsigned char>(s[i]);
+      if (b == 0x0A || b == 0x0B || b == 0x0C) return i + 1;
+      if (b == 0x0D) return i + 1 < s.size() && s[i + 1] == '\n' ? i + 2 : i + 1;
+      if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x85)
+        return i + 2;
+      if (b == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+          (static_cast<unsigned char>(s[i + 2]) == 0xA8 ||
+           static_cast<unsigned char>(s[i + 2]) == 0xA9))
+        return i + 3;
+    }
+    return std::string_view::npos;
+  }
+
+  const Rope& rope_;
+  std::size_t byte_;
+  std::string_view chunk_;
+  std::size_t pos_ = 0;
+  std::string line_;
+};
+
+std::size_t count_chars(std::string_view s) {
+  std::size_t n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+bool carries_state(RetroKind kind) {
+  return kind == RetroKind::Asm6502Kick || kind == RetroKind::Asm45gs02 ||
+         kind == RetroKind::Asm6502Acme;
+}
+
+void tidy(RetroState& state) {
+  auto& covered = state.covered;
+  std::sort(covered.begin(), covered.end(), [](const CharRange& x, const CharRange& y) {
+    return std::pair(x.start, x.end) < std::pair(y.start, y.end);
+  });
+  std::vector<CharRange> merged;
+  for (const CharRange& r : covered) {
+    if (!merged.empty() && r.start <= merged.back().end)
+      merged.back().end = std::max(merged.back().end, r.end);
+    else
+      merged.push_back(r);
+  }
+  if (merged.size() > kRetroMaxRanges)
+    merged.erase(merged.begin(), merged.end() - static_cast<std::ptrdiff_t>(kRetroMaxRanges));
+  covered = std::move(merged);
+
+  auto& spans = state.spans;
+  const auto by_position = [](const HighlightSpan& x, const HighlightSpan& y) {
+    return std::pair(x.start, x.end) < std::pair(y.start, y.end);
+  };
+  // One pass appends in text order; only several ranges or kept spans need the sort.
+  if (!std::is_sorted(spans.begin(), spans.end(), by_position))
+    std::stable_sort(spans.begin(), spans.end(), by_position);
+  spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
+  if (spans.size() > kRetroMaxSpans)
+    spans.erase(spans.begin(), spans.end() - static_cast<std::ptrdiff_t>(kRetroMaxSpans));
+}
+
+}  // namespace
+
+LineScan scan(RetroKind kind, std::string_view line, ScanState state) {
+  switch (kind) {
+    case RetroKind::Asm6502Kick:
+      return asm65xx::scan_kickassembler(line, state);
+    case RetroKind::Asm45gs02:
+      return asm65xx::scan_45gs02(line, state);
+    case RetroKind::Asm6502Acme:
+      return asm65xx::scan_acme(line, state);
+    case RetroKind::Asm68000:
+      return asm68000::scan_bound(line, state);
+    case RetroKind::BasicV2:
+      return basic::scan_v2(line, state);
+    case RetroKind::Basic65:
+      return basic::scan_65(line, state);
+  }
+  return {};
+}
+
+std::expected<RetroState, std::string> prepare(RetroKind kind, const Rope& text,
+                                               const RetroState* previous,
+                                               std::span<const CharRange> ranges,
+                                               Clock::time_point deadline, PassReport* report) {
+  RetroState state;
+  state.kind = kind;
+  if (previous && previous->kind == kind) {
+    state = *previous;
+    if (state.stale) {
+      state.covered.clear();
+      state.spans.clear();
+      state.stale = false;
+    }
+  }
+  PassReport pass;
+  const std::size_t length = text.len_chars();
+  const std::uint64_t last_line = text.len_lines() - 1;
+  const bool stateful = carries_state(kind);
+
+  for (const CharRange& range : ranges.first(std::min(ranges.size(), kRetroMaxRanges))) {
+    if (range.start > range.end || range.end.value > length)
+      return std::unexpected("requested scalar range " + std::to_string(range.start.value) + ".." +
+                             std::to_string(range.end.value) + " is outside document length " +
+                             std::to_string(length));
+    if (std::any_of(state.covered.begin(), state.covered.end(), [&](const CharRange& c) {
+          return c.start <= range.start && range.end <= c.end;
+        }))
+      continue;
+    const std::uint64_t start_line = text.char_to_line(range.start);
+    const std::uint64_t end_line = text.char_to_line(range.end);
+    auto cp = state.checkpoints.upper_bound(start_line);
+    ZQM_INVARIANT(cp != state.checkpoints.begin(), "line zero checkpoint always exists");
+    --cp;
+    const std::uint64_t first = cp->first;
+    ScanState current = cp->second;
+    const std::uint64_t distance = end_line >= first ? end_line - first + 1 : 1;
+    const std::uint64_t stop = first + std::min(distance, kRetroLinesPerPass);
+    const std::uint64_t last = std::min(stop - 1, last_line);
+    if (!pass.first_line) pass.first_line = first;
+
+    LineReader reader(text, first);
+    std::uint64_t line_char = 0;
+    for (std::uint64_t line = first; line <= last; ++line) {
+      if (Clock::now() >= deadline)
+        return std::unexpected("retro syntax preparation exceeded the 500 ms deadline");
+      if (line % kRetroCheckpointEvery == 0) state.checkpoints[line] = current;
+      const std::string& bytes = reader.next();
+      ++pass.lines_scanned;
+      const bool kept = line >= start_line && line <= end_line;
+      if (line == start_line) line_char = text.line_to_char(line).value;
+      if (!kept && !stateful) continue;  // a stateless scanner leaves nothing to carry
+      LineScan scanned = scan(kind, bytes, current);
+      current = stateful ? scanned.state : 0;
+      if (kept) {
+        for (HighlightSpan s : scanned.spans) {
+          s.start += line_char;
+          s.end += line_char;
+          state.spans.push_back(s);
+        }
+        line_char += count_chars(bytes);
+      }
+    }
+    state.checkpoints[stop] = current;
+    if (end_line < stop) state.covered.push_back(range);
+  }
+  tidy(state);
+  if (report) *report = pass;
+  return state;
+}
+
+bool shift_through_edit(std::uint64_t& a, std::uint64_t& b, std::uint64_t s, std::uint64_t e,
+                        std::uint64_t n, bool covered) {
+  const std::uint64_t shift = n - e;  // wraps for a shrinking edit; sums wrap back
+  if (covered && a <= s && b >= e) {
+    b += shift;
+  } else if (s < b) {
+    if (a >= e) {
+      a += shift;
+      b += shift;
+    } else if (s <= a && b <= e) {
+      return false;
+    } else if (a <= s && b >= e) {
+      b += shift;
+    } else if (a < s) {
+      b = s;
+    } else {
+      a = n;
+      b += shift;
+    }
+  }
+  return a < b;
+}
+
+void invalidate(RetroState& state, std::uint64_t edit_line, std::uint64_t start,
+                std::uint64_t old_end, std::uint64_t new_end) {
+  state.checkpoints.erase(state.checkpoints.lower_bound(edit_line), state.checkpoints.end());
+  state.checkpoints.try_emplace(0, ScanState{0});
+  std::erase_if(state.covered, [&](CharRange& r) {
+    std::uint64_t a = r.start.value, b = r.end.value;
+    const bool keep = shift_through_edit(a, b, start, old_end, new_end, true);
+    r = {CharOffset{a}, CharOffset{b}};
+    return !keep;
+  });
+  std::erase_if(state.spans, [&](HighlightSpan& sp) {
+    return !shift_through_edit(sp.start, sp.end, start, old_end, new_end, false);
+  });
+  state.stale = true;
+}
+
+std::optional<HighlightSpan> span_at(const RetroState& state, std::uint64_t offset) {
+  // Spans are sorted and never overlap, so only the last one starting at or before the
+  // offset can hold it.
+  auto it = std::upper_bound(state.spans.begin(), state.spans.end(), offset,
+                             [](std::uint64_t p, const HighlightSpan& s) { return p < s.start; });
+  if (it == state.spans.begin()) return std::nullopt;
+  --it;
+  if (offset < it->end) return *it;
+  return std::nullopt;
+}
+
+std::optional<SyntaxContext> class_at(const RetroState& state, std::uint64_t offset) {
+  if (std::none_of(state.covered.begin(), state.covered.end(), [&](const CharRange& r) {
+        return r.start.value <= offset && offset < r.end.value;
+      }))
+    return std::nullopt;
+  const auto span = span_at(state, offset);
+  if (!span) return SyntaxContext::Code;
+  if (span->kind == HighlightKind::Comment) return SyntaxContext::Comment;
+  if (span->kind == HighlightKind::String) return SyntaxContext::String;
+  return SyntaxContext::Code;
+}
+
+}  // namespace vessmer_text::retro

@@ -1,0 +1,24 @@
+// The BASIC line scanner: keywords are found the way the machines read a line, anywhere,
+// also inside what looks like a variable name, the first table entry that matches winning.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vessmer-text/src/context/line_scan.hpp"
+#include "vessmer-text/src/lang/basic/mod.hpp"
+
+namespace vessmer_text::basic {
+
+// Length of the first keyword the line spells at `at` (a-z read as A-Z), or nothing.
+std::optional<std::size_t> match_keyword(const std::u32string& line, std::size_t at,
+                                         const BasicDialect& dialect);
+
+LineScan scan_line(std::string_view line, const BasicDialect& dialect);
+// The bound forms the retro engine calls; the state is ignored and 0 comes back.
+LineScan scan_v2(std::string_view line, ScanState state);
+LineScan scan_65(std::string_view line, ScanState state);
+
+}  // namespace vessmer_text::basic

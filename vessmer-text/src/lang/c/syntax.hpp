@@ -1,0 +1,18 @@
+// A C line scanner, for the content test that tells whether a text looks like C (documents
+// of C are coloured by tree-sitter).
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "vessmer-text/src/context/line_scan.hpp"
+
+namespace vessmer_text::c {
+
+// State 1 carries an unterminated "/*" comment into the next line.
+LineScan scan_line(std::string_view line, ScanState state);
+
+bool looks_like_source(std::span<const std::string> lines);
+
+}  // namespace vessmer_text::c
