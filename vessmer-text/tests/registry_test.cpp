@@ -118,5 +118,37 @@ TEST(LanguageRegistry, ContentTestsAndHelp) {
   EXPECT_EQ(lang::by_id("rust")->word_help("fn", HighlightKind::Keyword), std::nullopt);
 }
 
+TEST(LanguageRegistry, RetroRecordsCarryTheirReferencesAndHelp) {
+  struct Case {
+    std::string_view id;
+    std::string_view word;
+    HighlightKind kind;
+    std::string_view title;
+    std::string_view page;  // empty: the language offers no page
+  };
+  const Case cases[] = {
+      {"6502-assembly", "lda", HighlightKind::Mnemonic, "LDA", "6502/6510 Instruction Set"},
+      {"45gs02-assembly", "adcq", HighlightKind::Mnemonic, "ADCQ", "45GS02 Instruction Set"},
+      {"6502-acme-assembly", "dop", HighlightKind::IllegalMnemonic, "DOP (illegal opcode)", ""},
+      {"basic", "?", HighlightKind::Mnemonic, "? (PRINT)", "Commodore BASIC V2 Keywords"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id));
+    const Language* language = lang::by_id(c.id);
+    ASSERT_NE(language, nullptr);
+    const auto card = language->word_help(c.word, c.kind);
+    ASSERT_TRUE(card.has_value());
+    EXPECT_EQ(card->title, c.title);
+    EXPECT_EQ(language->word_help(c.word, HighlightKind::Label), std::nullopt);
+    if (c.page.empty()) {
+      EXPECT_TRUE(language->reference_pages.empty());
+    } else {
+      ASSERT_EQ(language->reference_pages.size(), 1u);
+      EXPECT_EQ(language->reference_pages[0].title, c.page);
+      EXPECT_FALSE(language->reference_pages[0].text().empty());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vessmer_text

@@ -7,6 +7,8 @@
 #include "vessmer-text/src/lang/basic/mod.hpp"
 #include "vessmer-text/src/lang/c/mod.hpp"
 #include "vessmer-text/src/lang/c/syntax.hpp"
+#include "vessmer-text/src/machine/basic_help.hpp"
+#include "vessmer-text/src/machine/isa.hpp"
 
 namespace vessmer_text {
 namespace {
@@ -57,10 +59,17 @@ bool acme_test(std::span<const std::string> l) {
   return asm65xx::looks_like_source(l, asm65xx::acme6502());
 }
 
+using Help = std::optional<HelpCard> (*)(std::string_view, HighlightKind);
+
+constexpr ReferencePage k6502Pages[] = {{"6502/6510 Instruction Set", isa::page_6502}};
+constexpr ReferencePage k45gs02Pages[] = {{"45GS02 Instruction Set", isa::page_45gs02}};
+constexpr ReferencePage kBasicV2Pages[] = {{"Commodore BASIC V2 Keywords", basic_help::page_v2}};
+
 constexpr Language retro(RetroKind kind, std::string_view id, std::string_view name, Words ext,
-                         std::u32string_view quotes, bool (*test)(std::span<const std::string>)) {
+                         std::u32string_view quotes, bool (*test)(std::span<const std::string>),
+                         Help help = no_help, std::span<const ReferencePage> pages = {}) {
   return Language{
-      {SyntaxEngine::Retro{kind}}, id, name, ext, quotes, {}, test, no_help, {}, {}, false};
+      {SyntaxEngine::Retro{kind}}, id, name, ext, quotes, pages, test, help, {}, {}, false};
 }
 
 constexpr Language general(std::string_view id, std::string_view name, Words ext,
@@ -94,12 +103,16 @@ std::optional<std::string_view> Language::grammar_key() const {
 namespace lang {
 
 const std::array<Language, 19> LANGUAGES{
-    retro(RetroKind::Asm6502Kick, "6502-assembly", "6502", k6502Ext, kQuotes, kick_test),
-    retro(RetroKind::Asm45gs02, "45gs02-assembly", "45GS02", kAsmExt, kQuotes, gs02_test),
-    retro(RetroKind::Asm6502Acme, "6502-acme-assembly", "6502 (ACME)", kAsmExt, kQuotes, acme_test),
+    retro(RetroKind::Asm6502Kick, "6502-assembly", "6502", k6502Ext, kQuotes, kick_test,
+          isa::help_6502, k6502Pages),
+    retro(RetroKind::Asm45gs02, "45gs02-assembly", "45GS02", kAsmExt, kQuotes, gs02_test,
+          isa::help_45gs02, k45gs02Pages),
+    retro(RetroKind::Asm6502Acme, "6502-acme-assembly", "6502 (ACME)", kAsmExt, kQuotes, acme_test,
+          isa::help_6502_acme),
     retro(RetroKind::Asm68000, "68000-assembly", "68000", k68kExt, kQuotes,
           asm68000::looks_like_source),
-    retro(RetroKind::BasicV2, "basic", "BASIC", kBasicExt, kDouble, basic::looks_like_source),
+    retro(RetroKind::BasicV2, "basic", "BASIC", kBasicExt, kDouble, basic::looks_like_source,
+          basic_help::help_v2, kBasicV2Pages),
     retro(RetroKind::Basic65, "basic-65", "BASIC 65", kBasicExt, kDouble,
           basic::looks_like_basic_65),
     general("bash", "Bash", kBashExt, kQuotes, kShellBlockEnd),
