@@ -134,6 +134,129 @@ TEST(HelperProcess, AnswersEveryKindOverItsPipes) {
   EXPECT_EQ(read_all(helper.error.get()), "");
 }
 
+// A throw-away repository made with the system's git, blind to the user's configuration.
+std::string git(const std::string& repo, const std::string& arguments) {
+  const std::string command = "GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1 git -C '" + repo +
+                              "' " + arguments + " 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  EXPECT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  EXPECT_EQ(::pclose(pipe), 0) << command;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+HelperAnswer ask(Helper& helper, std::uint64_t id, CompareRequest request) {
+  HelperRequest sent{id, 3, {1, 2}, RequestBody::compare(std::move(request))};
+  EXPECT_TRUE(frame::write_request(helper.input.get(), sent));
+  frame::BufferedFdInput input(helper.output.get(), kAnswerBuffer);
+  wire::Bytes body;
+  auto next = frame::read_answer(input, body);
+  EXPECT_TRUE(next) << (next ? "" : next.error().text());
+  if (!next) return {};
+  auto answer = std::get<HelperAnswer>(*next);
+  EXPECT_EQ(answer.id, id);
+  EXPECT_EQ(answer.kind, HelperRequestKind::Compare);
+  EXPECT_FALSE(answer.subject);
+  return answer;
+}
+
+TEST(HelperProcess, ComparesAgainstARealRepository) {
+  Folder tree;
+  const std::string repo = tree.at("repo"), plain = tree.at("plain");
+  ASSERT_EQ(::mkdir(repo.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(plain.c_str(), 0700), 0);
+  ::setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
+  ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+  git(repo, "init -q -b main");
+  git(repo, "config user.name Tester");
+  git(repo, "config user.email tester@example.invalid");
+  std::ofstream(repo + "/a.txt") << "one\n";
+  std::ofstream(repo + "/b.txt") << "same\n";
+  git(repo, "add a.txt b.txt");
+  git(repo, "commit -q -m first");
+  const std::string head = git(repo, "rev-parse HEAD");
+  ASSERT_EQ(head.size(), 40u);
+  std::ofstream(repo + "/a.txt") << "two\n";
+
+  Helper helper = start_helper();
+  // Discover: the file's repository, and a refusal that carries its tag back.
+  HelperAnswer found =
+      ask(helper, 1,
+          {CompareRequest::Discover{{{wp(repo + "/a.txt"), "file"}, {wp(plain), "outside"}}}});
+  ASSERT_TRUE(found.outcome) << found.outcome.error().index();
+  const auto& discover = std::get<CompareAnswer::Discover>(
+      std::get<HelperPayload::Compare>(found.outcome->value).answer.value);
+  ASSERT_EQ(discover.repositories.size(), 1u);
+  const DiscoveredRepository& repository = discover.repositories[0];
+  EXPECT_EQ(repository.work_tree, wp(repo));
+  EXPECT_EQ(repository.git_dir, wp(repo + "/.git"));
+  EXPECT_EQ(repository.kind, RepositoryKind::Primary);
+  EXPECT_EQ(repository.head, (HeadState{HeadState::OnBranch{"main", head}}));
+  EXPECT_EQ(repository.paths, std::vector<WirePath>{wp(repo + "/a.txt")});
+  ASSERT_EQ(discover.problems.size(), 1u);
+  EXPECT_EQ(discover.problems[0],
+            (DiscoverProblem{wp(plain), "outside", {RepositoryProblem::NotInRepository{}}}));
+
+  // A baseline resolved by the helper feeds its scan.
+  HelperAnswer resolved =
+      ask(helper, 2, {CompareRequest::ResolveBaseline{wp(repo), "main", BaselineMode::Direct}});
+  ASSERT_TRUE(resolved.outcome);
+  const Baseline baseline =
+      std::get<CompareAnswer::ResolveBaseline>(
+          std::get<HelperPayload::Compare>(resolved.outcome->value).answer.value)
+          .baseline;
+  EXPECT_EQ(baseline.repository, wp(repo));
+  EXPECT_EQ(baseline.selected, head);
+  EXPECT_EQ(baseline.commit, head);
+  EXPECT_EQ(baseline.reference, "refs/heads/main");
+
+  // The scan sees the modified file on disk and the unsaved text of an open document.
+  HelperAnswer scanned =
+      ask(helper, 3, {CompareRequest::Scan{baseline, {{wp(repo + "/b.txt"), 17, 5, "edited\n"}}}});
+  ASSERT_TRUE(scanned.outcome);
+  const ScanResult& result =
+      std::get<CompareAnswer::Scan>(
+          std::get<HelperPayload::Compare>(scanned.outcome->value).answer.value)
+          .result;
+  EXPECT_EQ(result.baseline, baseline);
+  ASSERT_EQ(result.changes.size(), 2u);
+  const ChangedFile& a = result.changes[0];
+  EXPECT_EQ(a.path, wp("a.txt"));
+  EXPECT_EQ(a.full_path, wp(repo + "/a.txt"));
+  EXPECT_EQ(a.status, ChangeStatus::Modified);
+  EXPECT_EQ(a.baseline,
+            (ChangeSide{ChangeSide::Content{FileMode::Regular, {ContentData::Text{"one\n"}}}}));
+  EXPECT_EQ(a.current,
+            (ChangeSide{ChangeSide::Content{FileMode::Regular, {ContentData::Text{"two\n"}}}}));
+  EXPECT_EQ(a.on_disk, OnDisk::Present);
+  EXPECT_FALSE(a.buffer);
+  const ChangedFile& b = result.changes[1];
+  EXPECT_EQ(b.path, wp("b.txt"));
+  EXPECT_EQ(b.status, ChangeStatus::Modified);
+  EXPECT_EQ(b.current,
+            (ChangeSide{ChangeSide::Content{FileMode::Regular, {ContentData::Text{"edited\n"}}}}));
+  EXPECT_EQ(b.on_disk, OnDisk::FromBuffer);
+  EXPECT_EQ(b.buffer, (BufferRef{wp(repo + "/b.txt"), 17, 5}));
+  EXPECT_EQ(result.buffers, std::vector<BufferRef>{(BufferRef{wp(repo + "/b.txt"), 17, 5})});
+
+  // An error of the comparison comes back as that error.
+  HelperAnswer unknown =
+      ask(helper, 4,
+          {CompareRequest::ResolveBaseline{wp(repo), "no-such-branch", BaselineMode::Direct}});
+  ASSERT_FALSE(unknown.outcome);
+  EXPECT_EQ(std::get<ComparisonError>(unknown.outcome.error()),
+            (ComparisonError{ComparisonError::ReferenceUnknown{"no-such-branch"}}));
+
+  helper.input.reset();
+  auto status = helper.child.wait();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->exit_code, 0);
+  EXPECT_EQ(read_all(helper.error.get()), "");
+}
+
 TEST(HelperProcess, ExitStatusesAndStandardErrorLines) {
   struct Case {
     const char* name;

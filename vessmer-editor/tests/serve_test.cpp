@@ -251,13 +251,19 @@ TEST_F(Tree, RepoRootWalksUpToTheNearestDotGit) {
   }
 }
 
-TEST(ServeRequest, ComparisonsAnswerGitUnavailable) {
-  HelperRequest request{
-      1, 0, {0, 0}, RequestBody::compare({CompareRequest::References{fs_test::wp("/r")}})};
-  auto outcome = fs_helper::serve_request(request);
-  ASSERT_FALSE(outcome);
-  EXPECT_EQ(std::get<ComparisonError>(outcome.error()),
-            ComparisonError{ComparisonError::GitUnavailable{fs_helper::kCompareUnavailable}});
+// Comparison steps are served (the helper's process test runs them against git); a request
+// whose kind and subject disagree is refused as a comparison that cannot be made.
+TEST(ServeRequest, MismatchedKindAndSubjectAnswerGitUnavailable) {
+  const RequestBody bodies[] = {
+      {HelperRequestKind::Compare, fs_test::wp("/r")},
+      {HelperRequestKind::List, CompareRequest{CompareRequest::References{fs_test::wp("/r")}}},
+  };
+  for (const RequestBody& body : bodies) {
+    auto outcome = fs_helper::serve_request(HelperRequest{1, 0, {0, 0}, body});
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(std::get<ComparisonError>(outcome.error()),
+              ComparisonError{ComparisonError::GitUnavailable{fs_helper::kMismatchedRequest}});
+  }
 }
 
 TEST(ServeRequest, PathsThatAreNotUtf8AreServed) {

@@ -2,6 +2,7 @@
 
 #include "platform/src/fd.hpp"
 #include "platform/src/files.hpp"
+#include "vessmer-editor/src/fs_agent/compare_bridge.hpp"
 #include "vessmer-editor/src/fs_agent/frame.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 
@@ -224,11 +225,22 @@ HelperOutcome serve_repo_root(const std::string& path) {
   return HelperPayload{std::move(root)};
 }
 
+HelperOutcome serve_compare(const CompareRequest& request) {
+  // Runs here, on the worker serving the request: git's cat-file children are tied to it.
+  auto answer = compare_bridge::serve_compare(request);
+  if (!answer) return std::unexpected(HelperFailure(std::move(answer.error())));
+  return HelperPayload{HelperPayload::Compare{std::move(*answer)}};
+}
+
 HelperOutcome serve_request(const HelperRequest& request) {
+  const auto* compare = std::get_if<CompareRequest>(&request.body.subject);
+  if (compare != nullptr && request.body.kind == HelperRequestKind::Compare) {
+    return serve_compare(*compare);
+  }
   const WirePath* wire = request.body.path();
   if (wire == nullptr) {
     return std::unexpected(
-        HelperFailure(ComparisonError{ComparisonError::GitUnavailable{kCompareUnavailable}}));
+        HelperFailure(ComparisonError{ComparisonError::GitUnavailable{kMismatchedRequest}}));
   }
   const std::string path = wire_path::into_path(*wire);
   switch (request.body.kind) {
@@ -246,7 +258,7 @@ HelperOutcome serve_request(const HelperRequest& request) {
       break;
   }
   return std::unexpected(
-      HelperFailure(ComparisonError{ComparisonError::GitUnavailable{kCompareUnavailable}}));
+      HelperFailure(ComparisonError{ComparisonError::GitUnavailable{kMismatchedRequest}}));
 }
 
 }  // namespace fs_helper

@@ -20,11 +20,14 @@ inline constexpr std::uint64_t kReadLimit = 0x10000000;
 [[nodiscard]] fs_agent::HelperOutcome serve_metadata(const std::string& path);
 [[nodiscard]] fs_agent::HelperOutcome serve_canonicalize(const std::string& path);
 [[nodiscard]] fs_agent::HelperOutcome serve_repo_root(const std::string& path);
+[[nodiscard]] fs_agent::HelperOutcome serve_compare(const fs_agent::CompareRequest& request);
 
 // The nearest folder at or above the path that holds an entry named ".git".
 [[nodiscard]] std::optional<std::string> find_git_root(const std::string& path);
 
-inline constexpr const char* kCompareUnavailable =
-    "git comparisons are not available in this build of the editor";
+// The answer to a request whose kind and subject disagree (built in-process only: the
+// decoder takes the subject from the kind).
+inline constexpr const char* kMismatchedRequest =
+    "the request's kind does not match what it asks for";
 
 }  // namespace fs_helper

@@ -1,0 +1,215 @@
+// The one place where every editor message takes effect: the guard that drops document
+// messages while the focused target is held, then the arm of the message's variant.
+#include <cmath>
+
+#include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/caret_scroll.hpp"
+#include "vessmer-editor/src/app/commands.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/io_events.hpp"
+#include "vessmer-editor/src/app/io_types.hpp"
+#include "vessmer-editor/src/app/settings.hpp"
+#include "vessmer-editor/src/external_write.hpp"
+#include "zqm-core/src/keys.hpp"
+
+namespace editor_app {
+namespace {
+
+namespace m = message;
+
+// Held: a host tab is active, or the focused document is under a host write lease.
+bool focused_target_held(const EditorApp& app) {
+  if (active_host_tab(app)) return true;
+  return external_write::is_document_leased(app, focused_leaf(app).document);
+}
+
+bool dropped_while_held(const EditorMessage& message) {
+  if (const auto* event = std::get_if<m::Event>(&message)) {
+    const auto* input = std::get_if<toolkit::Event>(&event->event);
+    if (input == nullptr) return false;
+    if (toolkit::event_as<toolkit::mouse::WheelScrolled>(*input)) return true;
+    const auto* press = toolkit::event_as<toolkit::mouse::ButtonPressed>(*input);
+    return press != nullptr && press->button == toolkit::MouseButton::Left;
+  }
+  return std::holds_alternative<m::PanePointerMoved>(message) ||
+         std::holds_alternative<m::SaveAsPicked>(message) ||
+         std::holds_alternative<m::ExternalChangeReload>(message) ||
+         std::holds_alternative<m::PageScrolled>(message) ||
+         std::holds_alternative<m::RevertHunkAt>(message) ||
+         std::holds_alternative<m::ToggleFoldAt>(message) ||
+         std::holds_alternative<m::FoldCommand>(message) ||
+         std::holds_alternative<m::PasteText>(message) ||
+         std::holds_alternative<m::FindStep>(message) ||
+         std::holds_alternative<m::ReplaceOne>(message) ||
+         std::holds_alternative<m::ReplaceAll>(message) ||
+         std::holds_alternative<m::ToggleFindOption>(message) ||
+         std::holds_alternative<m::CloseFind>(message) ||
+         std::holds_alternative<m::SetSyntax>(message) ||
+         std::holds_alternative<m::ExternalChangeKeepMine>(message);
+}
+
+// After an arm that moved the focused caret.
+void follow_up(EditorApp& app) {
+  scroll_caret_into_view(app);
+  follow_comparison_scroll(app);
+}
+
+Task on_input(EditorApp& app, InputEvent event) {
+  if (const auto* key = std::get_if<toolkit::KeyPressed>(&event)) return route_key(app, *key);
+  if (const auto* input = std::get_if<toolkit::Event>(&event)) {
+    if (const auto* resized = toolkit::event_as<toolkit::window::Resized>(*input)) {
+      set_window_size(app, resized->size.width, resized->size.height);
+    } else if (toolkit::event_as<toolkit::window::Focused>(*input)) {
+      app.window_focused = true;
+    } else if (toolkit::event_as<toolkit::window::Unfocused>(*input)) {
+      app.window_focused = false;
+    }
+    // The pointer and wheel handling of the panes comes with the pointer module.
+  }
+  return Task::none();
+}
+
+struct Arms {
+  EditorApp& app;
+
+  Task operator()(m::Event& x) { return on_input(app, std::move(x.event)); }
+  Task operator()(m::KeyChord& x) {
+    return dispatch(app, m::Event{InputEvent{keys::parse_key(x.chord)}});
+  }
+  Task operator()(m::PromptCancel&) {
+    app.pending_close.reset();
+    return Task::none();
+  }
+  Task operator()(m::FileAccessEvent& x) {
+    if (!x.completion) return Task::none();
+    return apply_io_event(app, x.completion->value);
+  }
+  Task operator()(m::ToggleSettings&) {
+    if (app.settings_open) {
+      dismiss_settings(app);
+    } else {
+      open_settings(app);
+    }
+    return Task::none();
+  }
+  Task operator()(m::SaveSettings&) {
+    save_settings(app);
+    return Task::none();
+  }
+  Task operator()(m::DismissSettings&) {
+    dismiss_settings(app);
+    return Task::none();
+  }
+  Task operator()(m::SetKeymapProfile& x) {
+    set_keymap_profile(app, x.profile);
+    return Task::none();
+  }
+  Task operator()(m::ToggleHelp&) {
+    app.help_open = !app.help_open;
+    return Task::none();
+  }
+  Task operator()(m::SetHelpPage& x) {
+    if (x.page <= 6) app.help_page = x.page;
+    persist_config(app);
+    return Task::none();
+  }
+  Task operator()(m::ShowAbout&) {
+    app.help_open = false;
+    app.legal_dialog = 0;
+    return Task::none();
+  }
+  Task operator()(m::ShowLicences&) {
+    app.help_open = false;
+    app.legal_dialog = 1;
+    return Task::none();
+  }
+  Task operator()(m::CloseLegal&) {
+    app.legal_dialog.reset();
+    return Task::none();
+  }
+  Task operator()(m::ZoomBy& x) {
+    set_font_size(app, app.font_size + x.step);
+    return Task::none();
+  }
+  Task operator()(m::ResetZoom&) {
+    set_font_size(app, 15);
+    return Task::none();
+  }
+  Task operator()(m::CycleTheme&) {
+    cycle_theme(app);
+    return Task::none();
+  }
+  Task operator()(m::SetTheme& x) {
+    apply_theme_by_name(app, x.name);
+    return Task::none();
+  }
+  Task operator()(m::SelectTab& x) {
+    if (x.index >= app.tabs.tabs.size()) return Task::none();
+    app.tabs.activate(x.index);
+    app.drag = x.index;
+    return Task::none();
+  }
+  Task operator()(m::CloseTab& x) {
+    if (x.index >= app.tabs.tabs.size()) return Task::none();
+    return request_close(app, close_target::Tab{app.tabs.tabs[x.index].id});
+  }
+  Task operator()(m::NewTab&) {
+    open_blank_tab(app);
+    return Task::none();
+  }
+  Task operator()(m::PasteText& x) {
+    if (!x.text) return Task::none();
+    Task task = paste_text(app, std::move(*x.text));
+    follow_up(app);
+    return task;
+  }
+  Task operator()(m::IndentWidthBy& x) {
+    step_indent(app, x.step);
+    return Task::none();
+  }
+  Task operator()(m::SetWrap& x) {
+    set_wrap(app, x.on);
+    return Task::none();
+  }
+  Task operator()(m::SetBasicLineNumbers& x) {
+    app.basic_auto_line_numbers = x.on;
+    persist_config(app);
+    return Task::none();
+  }
+  Task operator()(m::SetSyntax& x) {
+    focused_document_mut(app).syntax_choice = std::move(x.choice);
+    return Task::none();
+  }
+  Task operator()(m::MenuAction& x) {
+    app.menu = menu::Closed{};
+    Task task = run_menu_command(app, x.command);
+    if (!active_host_tab(app)) follow_up(app);
+    return task;
+  }
+  Task operator()(m::SetMenuBarShown& x) {
+    set_menu_bar_shown(app, x.shown);
+    persist_config(app);
+    return Task::none();
+  }
+
+  // Every other variant belongs to a family whose module is not wired here yet; until then
+  // the message changes nothing.
+  template <class Other>
+  Task operator()(Other&) {
+    return Task::none();
+  }
+};
+
+}  // namespace
+
+Task dispatch(EditorApp& app, EditorMessage message) {
+  if (focused_target_held(app) && dropped_while_held(message)) return Task::none();
+  return std::visit(Arms{app}, message);
+}
+
+bool focused_document_leased(const EditorApp& app) {
+  if (active_host_tab(app)) return false;
+  return external_write::is_document_leased(app, focused_leaf(app).document);
+}
+
+}  // namespace editor_app

@@ -1,0 +1,29 @@
+// The questions a host asks the editor and the context it hands over that have no other
+// home: modal state, a blank window, pending work, the machine, the preferred language, and
+// closing the unedited buffers under a path the host deletes.
+#pragma once
+
+#include <string_view>
+
+#include "vessmer-editor/src/app/app.hpp"
+
+namespace editor_app {
+
+bool has_modal_state(const EditorApp& app);
+bool is_blank(const EditorApp& app);
+bool has_pending_reads(const EditorApp& app);
+// The profile now in force, or nothing for an unknown id (which changes nothing).
+std::optional<std::string> set_machine(EditorApp& app, std::string_view id);
+void set_preferred_language(EditorApp& app, std::string_view id);
+Task close_unedited_files_under(EditorApp& app, const Path& path);
+
+}  // namespace editor_app
+
+namespace editor_host {
+
+inline bool is_blank(const editor_app::EditorApp& app) {
+  return editor_app::is_blank(app);
+}
+void new_untitled_tab(editor_app::EditorApp& app);
+
+}  // namespace editor_host

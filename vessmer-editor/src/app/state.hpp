@@ -1,0 +1,420 @@
+// The whole state of one editor window: tabs and their pane trees, the open documents, the
+// host's own tabs, settings and the measured cell, the bookkeeping of work that runs outside
+// the GUI thread, the host's write leases, the status line and every overlay. One record
+// serves the standalone editor and the editor embedded in a host.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "vessmer-editor/src/app/io_types.hpp"
+#include "vessmer-editor/src/app/syntax_choice.hpp"
+#include "vessmer-editor/src/app/syntax_port.hpp"
+#include "vessmer-text/src/document.hpp"
+#include "vessmer-text/src/fold.hpp"
+#include "vessmer-text/src/lang/registry.hpp"
+#include "zqm-core/src/panel.hpp"
+#include "zqm-core/src/tabs.hpp"
+#include "zqm-core/src/theme/resolved.hpp"
+#include "zqm-core/src/ui/menu.hpp"
+
+namespace editor_app {
+
+using Path = std::filesystem::path;
+using PaneId = panel::PaneId;
+using DocumentId = panel::DocumentId;
+using TabId = tabs::TabId;
+
+// Tones of the status line.
+inline constexpr std::uint8_t kToneNeutral = 0;
+inline constexpr std::uint8_t kToneAttention = 1;
+inline constexpr std::uint8_t kToneFailure = 2;
+
+struct StatusLine {
+  std::string text;
+  std::uint8_t tone = kToneNeutral;
+  friend bool operator==(const StatusLine&, const StatusLine&) = default;
+};
+
+// The fold state of one pane: the fold list, the collapsed headers and the hidden ranges
+// (sorted first and last hidden line, inclusive).
+struct FoldState {
+  std::vector<vessmer_text::FoldRange> folds;
+  std::vector<std::uint64_t> collapsed;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> hidden;
+};
+
+enum class DiffSide : std::uint8_t { Baseline = 0, Current = 1 };
+
+struct DiffLink {
+  PaneId partner = 0;
+  std::uint8_t mode = 0;
+  DiffSide side = DiffSide::Current;
+};
+
+// Vim modes in their order; values above 3 are the Visual modes.
+inline constexpr std::uint8_t kModeNormal = 0;
+inline constexpr std::uint8_t kModeInsert = 1;
+inline constexpr std::uint8_t kModeCommand = 2;
+inline constexpr std::uint8_t kModeSearch = 3;
+
+// A document leaf. `selection` holds the anchor as its range start and the caret as its range
+// end, checked against the revision it names.
+struct EditorPane {
+  PaneId id = 0;
+  DocumentId document = 0;
+  vessmer_text::CheckedRange selection;
+  std::size_t byte_caret = 0;
+  std::size_t top_line = 0;
+  std::size_t top_segment = 0;
+  float row_offset = 0;
+  std::size_t hscroll = 0;
+  std::size_t visible_rows = 40;
+  FoldState folds;
+  std::uint8_t mode = kModeNormal;
+  std::optional<DiffLink> diff;
+
+  vessmer_text::CharOffset caret() const { return selection.range.end; }
+  vessmer_text::CharOffset anchor() const { return selection.range.start; }
+};
+
+using PaneTree = panel::PaneTree<EditorPane>;
+
+// The root of a host tab: no pane, no document; the host draws it.
+struct HostLeaf {};
+
+struct EditorTab {
+  std::variant<PaneTree, HostLeaf> root;
+  std::string title;
+  PaneId focused = 0;
+  bool nailed = true;
+
+  const PaneTree* tree() const { return std::get_if<PaneTree>(&root); }
+  PaneTree* tree() { return std::get_if<PaneTree>(&root); }
+};
+
+using Tabs = tabs::Tabs<EditorTab>;
+
+struct ByteContent {
+  std::string bytes;
+};
+
+namespace load_state {
+struct Loading {};
+struct Loaded {};
+struct Failed {
+  std::string reason;
+};
+}  // namespace load_state
+using LoadState = std::variant<load_state::Loading, load_state::Loaded, load_state::Failed>;
+
+namespace save_state {
+struct Idle {};
+struct Running {};
+struct Failed {
+  std::string reason;
+};
+}  // namespace save_state
+using SaveState = std::variant<save_state::Idle, save_state::Running, save_state::Failed>;
+
+struct Snapshot {
+  Path path;
+  std::uint8_t side = 0;  // 0 HEAD, 1 index
+};
+
+struct EditorDocument {
+  explicit EditorDocument(std::variant<vessmer_text::TextDocument, ByteContent> body)
+      : content(std::move(body)) {}
+
+  SyntaxChoice syntax_choice;
+  std::variant<vessmer_text::TextDocument, ByteContent> content;
+  std::optional<Path> path;
+  std::optional<Path> second_path;
+  std::optional<Snapshot> snapshot;
+  std::optional<std::string> page_name;
+  LoadState load_state = load_state::Loaded{};
+  SaveState save_state = save_state::Idle{};
+  std::unordered_map<char, vessmer_text::CharOffset> marks;
+  vessmer_text::Revision saved_revision;
+  const vessmer_text::Language* language = nullptr;  // a registry record
+  std::optional<fs_agent::Timestamp> disk_stamp;
+  bool changed_on_disk = false;
+  bool missing_on_disk = false;
+  bool read_only = false;
+
+  const vessmer_text::TextDocument* text() const {
+    return std::get_if<vessmer_text::TextDocument>(&content);
+  }
+  vessmer_text::TextDocument* text() { return std::get_if<vessmer_text::TextDocument>(&content); }
+  bool is_bytes() const { return std::holds_alternative<ByteContent>(content); }
+  bool is_dirty() const;
+  // Unedited: a byte document, or text at its saved revision.
+  bool is_unedited() const;
+};
+
+// What a host must carry out after an update, then clear.
+namespace host_request {
+struct CloseHostTab {
+  std::string key;
+};
+struct CloseWindow {};
+struct Quit {};
+struct NewWindow {};
+struct SwitchWorkspace {
+  std::uint64_t id = 0;
+};
+struct NewWorkspace {};
+struct RenameWorkspace {
+  std::string name;
+};
+struct AttachRoot {
+  Path folder;
+};
+struct DetachRoot {
+  std::uint64_t root = 0;
+};
+struct MoveRoot {
+  std::uint64_t root = 0;
+  std::int64_t step = 0;
+};
+struct GoToDefinition {
+  std::string word;
+};
+struct SaveAllFinished {
+  bool failed = false;
+};
+}  // namespace host_request
+using HostRequest =
+    std::variant<host_request::CloseHostTab, host_request::CloseWindow, host_request::Quit,
+                 host_request::NewWindow, host_request::SwitchWorkspace, host_request::NewWorkspace,
+                 host_request::RenameWorkspace, host_request::AttachRoot, host_request::DetachRoot,
+                 host_request::MoveRoot, host_request::GoToDefinition,
+                 host_request::SaveAllFinished>;
+
+struct HostFolder {
+  std::string path;
+  std::optional<std::string> second;
+};
+
+struct CompareRepository {
+  std::string path;
+  bool flag = false;
+};
+
+// What closing acts on.
+namespace close_target {
+struct Tab {
+  TabId id = 0;
+};
+struct Pane {
+  PaneId id = 0;
+};
+}  // namespace close_target
+using CloseTarget = std::variant<close_target::Tab, close_target::Pane>;
+
+// What runs after a successful save.
+namespace after_save {
+struct Nothing {};
+struct CloseOrQuit {
+  bool quit = false;
+};
+struct OpenPath {
+  Path path;
+};
+struct SwitchWorkspace {
+  std::uint64_t id = 0;
+};
+struct CreateWorkspace {};
+struct ResumeClose {
+  CloseTarget target;
+};
+}  // namespace after_save
+struct AfterSave {
+  std::variant<after_save::Nothing, after_save::CloseOrQuit, after_save::OpenPath,
+               after_save::SwitchWorkspace, after_save::CreateWorkspace, after_save::ResumeClose>
+      step;
+};
+
+// The save-changes question waiting for an answer.
+namespace pending_question {
+struct Close {
+  bool quit = false;
+};
+struct Open {
+  Path path;
+};
+struct Switch {
+  std::uint64_t workspace = 0;
+};
+struct Create {};
+struct CloseOf {
+  CloseTarget target;
+};
+}  // namespace pending_question
+using PendingQuestion =
+    std::variant<pending_question::Close, pending_question::Open, pending_question::Switch,
+                 pending_question::Create, pending_question::CloseOf>;
+
+struct WorkspaceRoot {
+  std::uint64_t id = 0;
+  Path path;
+};
+
+// The parts of the workspace and its Explorer that the core reads.
+struct Workspace {
+  std::uint64_t id = 0;
+  std::uint64_t generation = 0;
+  std::vector<WorkspaceRoot> roots;
+  std::size_t listings_in_progress = 0;
+  std::size_t bookmark_rows = 0;
+  std::size_t explorer_rows = 0;
+  std::size_t explorer_first_row = 0;
+  std::size_t explorer_visible_rows = 1;
+  float explorer_width = 260;
+};
+
+struct Comparison {
+  std::vector<std::pair<std::string, std::string>> rows;  // label, path text
+  std::string baseline_label;
+};
+
+struct RepositoryPicker {
+  std::vector<std::string> repositories;
+  std::size_t selected = 0;
+};
+
+struct ReferencePicker {
+  std::string input;
+  std::vector<std::string> suggestions;
+  std::size_t highlighted = 0;
+  bool since_common_ancestor = false;
+};
+
+struct RenameState {
+  std::uint8_t kind = 0;  // 0 group, 1 tab, 2 file
+  std::uint64_t id = 0;
+  std::string draft;
+};
+
+struct ColourPicker {
+  std::uint8_t kind = 0;  // 0 tab, 1 group
+  std::uint64_t id = 0;
+  std::optional<unsigned> slot;
+};
+
+struct FindBar {
+  std::string query;
+  std::optional<std::string> replacement;
+  std::vector<vessmer_text::CharRange> matches;
+};
+
+struct PointerPress {
+  PaneId pane = 0;
+  float x = 0;
+  float y = 0;
+};
+
+struct SettingsSnapshot {
+  float font_size = 15;
+  std::string theme_name;
+  std::uint64_t indent_width = 4;
+  bool wrap = false;
+  bool show_menu_bar = true;
+  std::uint8_t keymap_profile = 1;
+  std::optional<SyntaxChoice> syntax_choice;
+  tabs::GroupingSnapshot groups;
+  std::unordered_map<TabId, unsigned> tab_colours;
+};
+
+struct EditorApp {
+  // Tabs, panes and documents.
+  Tabs tabs;
+  std::unordered_map<DocumentId, EditorDocument> documents;
+  std::unordered_map<TabId, std::string> host_tabs;
+  std::unordered_map<TabId, unsigned> tab_colours;
+  std::unordered_set<PaneId> start_panes;
+  std::unordered_set<PaneId> rendered_panes;
+  std::unordered_map<PaneId, float> preview_offsets;
+  std::optional<std::pair<std::size_t, PaneId>> return_point;
+  PaneId next_pane_id = 2;
+  DocumentId next_document_id = 2;
+
+  // Settings and measurements.
+  float font_size = 15;
+  float cell_width = 0;
+  float line_height = 0;
+  theme::ResolvedTheme theme;
+  std::vector<std::string> theme_names;
+  std::uint8_t keymap_profile = 1;
+  std::uint64_t indent_width = 4;
+  bool wrap = false;
+  bool show_menu_bar = true;
+  bool basic_auto_line_numbers = true;
+  std::vector<std::string> asm_extensions;
+  std::uint8_t help_page = 0;
+  const vessmer_text::Language* preferred_language = nullptr;
+  std::optional<float> window_height;
+  std::optional<float> window_width;
+  std::vector<Path> recent_files;
+  std::uint8_t persist_mode = 0;
+  bool config_dirty = false;
+
+  // Host integration.
+  bool embedded = false;
+  bool host_closes_window = false;
+  bool host_goes_to_definition = false;
+  std::optional<HostRequest> host_request;
+  std::vector<HostFolder> host_folders;
+  std::optional<CompareRepository> compare_repository;
+  std::optional<std::string> host_command_line;
+  bool owns_keyboard = true;
+  bool window_focused = true;
+  std::string machine = "c64";
+
+  // File access.
+  std::uint64_t next_request_id = 1;
+  std::unordered_map<std::uint64_t, PendingRead> pending_reads;
+  std::unordered_map<std::uint64_t, PendingSave> pending_saves;
+  std::optional<std::uint64_t> host_save_all;
+  std::unordered_map<DocumentId, std::vector<PendingPosition>> pending_positions;
+  std::vector<OutboxRequest> outbox;
+  std::uint64_t read_generation = 0;
+  std::optional<std::uint64_t> read_root;
+  std::vector<Path> leases;
+  std::unordered_set<DocumentId> leased_documents;
+  std::vector<DeferredAnswer> deferred_requests;
+  std::unique_ptr<SyntaxPort> syntax;
+
+  // Status and overlays.
+  std::optional<StatusLine> status;
+  std::optional<Workspace> workspace;
+  std::optional<Comparison> comparison;
+  std::optional<RepositoryPicker> repository_picker;
+  std::optional<ReferencePicker> reference_picker;
+  std::optional<PendingQuestion> pending_close;
+  bool settings_open = false;
+  std::optional<SettingsSnapshot> settings_snapshot;
+  bool help_open = false;
+  std::optional<std::uint8_t> legal_dialog;
+  std::optional<RenameState> rename;
+  std::optional<std::string> workspace_rename;
+  std::optional<ColourPicker> colour_picker;
+  std::optional<std::size_t> drag;  // index of the dragged tab
+  std::optional<FindBar> find_bar;
+  menu::MenuState menu = menu::Closed{};
+  std::optional<PointerPress> pointer_press;
+  bool drag_selecting = false;
+  std::optional<float> drag_pointer_y;  // last pointer y of a selection drag, pane coordinates
+  bool sidebar_focused = false;
+  std::optional<std::uint8_t> small_prompt;
+};
+
+}  // namespace editor_app

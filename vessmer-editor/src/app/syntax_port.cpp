@@ -1,0 +1,26 @@
+#include "vessmer-editor/src/app/syntax_port.hpp"
+
+#include "vessmer-text/src/context/service.hpp"
+
+namespace editor_app {
+namespace {
+
+class ServicePort final : public SyntaxPort {
+ public:
+  void request(vessmer_text::TextDocument& document,
+               std::span<const vessmer_text::CharRange> ranges) override {
+    static_cast<void>(service_.request(document, ranges));
+  }
+  bool collect(vessmer_text::TextDocument& document) override { return service_.collect(document); }
+
+ private:
+  vessmer_text::SyntaxService service_;
+};
+
+}  // namespace
+
+std::unique_ptr<SyntaxPort> start_syntax_service() {
+  return std::make_unique<ServicePort>();
+}
+
+}  // namespace editor_app

@@ -1,0 +1,26 @@
+// What the editor asks of its window's syntax service: submit the ranges a document shows
+// and pick up whatever result has arrived, without blocking. The window owns one; by default
+// the language services' own service with its two workers.
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "vessmer-text/src/document.hpp"
+
+namespace editor_app {
+
+class SyntaxPort {
+ public:
+  virtual ~SyntaxPort() = default;
+  // The ranges are sorted and disjoint.
+  virtual void request(vessmer_text::TextDocument& document,
+                       std::span<const vessmer_text::CharRange> ranges) = 0;
+  // True when a result was installed into the document.
+  virtual bool collect(vessmer_text::TextDocument& document) = 0;
+};
+
+// The window's syntax service.
+std::unique_ptr<SyntaxPort> start_syntax_service();
+
+}  // namespace editor_app

@@ -1,0 +1,86 @@
+// The frame around every message: note the strip, dispatch, then the bookkeeping that follows
+// every update once (input state of host tabs, listings, syntax, folds, pruning, reveal).
+#include <algorithm>
+
+#include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/frame.hpp"
+#include "vessmer-editor/src/app/io_requests.hpp"
+#include "vessmer-editor/src/app/panes.hpp"
+#include "vessmer-editor/src/app/syntax_requests.hpp"
+
+namespace editor_app {
+
+FrameNote note_frame(const EditorApp& app) {
+  FrameNote note;
+  note.strip_position = app.tabs.active_strip_position();
+  note.tab_count = app.tabs.tabs.size();
+  note.active_index = app.tabs.active;
+  if (app.tabs.active < app.tabs.tabs.size()) note.active_id = app.tabs.tabs[app.tabs.active].id;
+  return note;
+}
+
+bool strip_must_reveal(const FrameNote& before, const EditorApp& app) {
+  const std::size_t count = app.tabs.tabs.size();
+  if (count < before.tab_count) {
+    const bool valid = app.tabs.active < count;
+    const bool before_valid = before.active_id.has_value();
+    const bool same_tab =
+        valid == before_valid && (!valid || app.tabs.tabs[app.tabs.active].id == *before.active_id);
+    if (same_tab) return false;
+  }
+  return app.tabs.active_strip_position() != before.strip_position;
+}
+
+void prune_pending_for_closed_panes(EditorApp& app) {
+  if (!app.pending_reads.empty()) {
+    auto reads = std::move(app.pending_reads);
+    app.pending_reads.clear();
+    std::erase_if(reads, [&](const auto& entry) { return !read_still_wanted(app, entry.second); });
+    app.pending_reads = std::move(reads);
+  }
+  if (!app.pending_positions.empty()) {
+    auto positions = std::move(app.pending_positions);
+    app.pending_positions.clear();
+    for (auto it = positions.begin(); it != positions.end();) {
+      auto& waiting = it->second;
+      if (any_tab_shows(app, it->first)) {
+        std::erase_if(waiting,
+                      [&](const PendingPosition& p) { return !any_tab_has_pane(app, p.pane); });
+      }
+      if (!any_tab_shows(app, it->first) || waiting.empty()) {
+        it = positions.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    app.pending_positions = std::move(positions);
+  }
+}
+
+void queue_explorer_listings(EditorApp&) {
+  // The Explorer's listing queue belongs to the workspace tree, which is not wired here yet.
+}
+
+void refresh_tree_folds(EditorApp&) {
+  // Fold ranges come with the editor commands' fold module, which is not wired here yet.
+}
+
+Task update(EditorApp& app, EditorMessage message) {
+  const FrameNote before = note_frame(app);
+  Task task = dispatch(app, std::move(message));
+  if (active_host_tab(app)) {
+    app.pointer_press.reset();
+    app.drag_selecting = false;
+  } else {
+    app.host_command_line.reset();
+  }
+  queue_explorer_listings(app);
+  request_syntax(app);
+  refresh_tree_folds(app);
+  prune_pending_for_closed_panes(app);
+  if (strip_must_reveal(before, app)) app.tabs.reveal_pending = true;
+  Task reveal = app.tabs.reveal_pending ? reveal_active_tab(app) : Task::none();
+  return std::move(task).and_also(std::move(reveal));
+}
+
+}  // namespace editor_app
