@@ -3,11 +3,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "toolkit/src/geometry.hpp"
+#include "toolkit/src/keyboard.hpp"
 
 namespace toolkit {
 
@@ -55,19 +59,54 @@ struct CloseRequested {};
 struct RedrawRequested {
   Instant at;
 };
+// Files dragged over the window, one event per file; left when the drag leaves or drops.
+struct FileHovered {
+  std::filesystem::path path;
+};
+struct FileDropped {
+  std::filesystem::path path;
+};
+struct FilesHoveredLeft {};
 }  // namespace window
 
-using WindowEvent = std::variant<window::Resized, window::Focused, window::Unfocused,
-                                 window::CloseRequested, window::RedrawRequested>;
+using WindowEvent =
+    std::variant<window::Resized, window::Focused, window::Unfocused, window::CloseRequested,
+                 window::RedrawRequested, window::FileHovered, window::FileDropped,
+                 window::FilesHoveredLeft>;
 
-// Keyboard and input-method events join as further alternatives.
-using Event = std::variant<MouseEvent, WindowEvent>;
+using KeyboardEvent = std::variant<KeyPressed, KeyReleased, ModifiersChanged>;
+
+namespace input_method {
+// Composition began (the window's input method was enabled).
+struct Opened {};
+// The text being composed, with its selected byte range, replacing any earlier pre-edit.
+struct Preedit {
+  std::string text;
+  std::optional<std::pair<std::size_t, std::size_t>> selection;
+};
+// Composed text to insert; ends the pre-edit.
+struct Commit {
+  std::string text;
+};
+struct Closed {};
+}  // namespace input_method
+
+using InputMethodEvent = std::variant<input_method::Opened, input_method::Preedit,
+                                      input_method::Commit, input_method::Closed>;
+
+using Event = std::variant<MouseEvent, WindowEvent, KeyboardEvent, InputMethodEvent>;
 
 inline const MouseEvent* as_mouse(const Event& e) {
   return std::get_if<MouseEvent>(&e);
 }
 inline const WindowEvent* as_window(const Event& e) {
   return std::get_if<WindowEvent>(&e);
+}
+inline const KeyboardEvent* as_keyboard(const Event& e) {
+  return std::get_if<KeyboardEvent>(&e);
+}
+inline const InputMethodEvent* as_input_method(const Event& e) {
+  return std::get_if<InputMethodEvent>(&e);
 }
 template <class T, class V>
 struct is_alternative;
@@ -80,10 +119,16 @@ const T* event_as(const Event& e) {
   if constexpr (is_alternative<T, MouseEvent>::value) {
     const auto* m = std::get_if<MouseEvent>(&e);
     return m ? std::get_if<T>(m) : nullptr;
-  } else {
-    static_assert(is_alternative<T, WindowEvent>::value, "an event kind");
+  } else if constexpr (is_alternative<T, WindowEvent>::value) {
     const auto* w = std::get_if<WindowEvent>(&e);
     return w ? std::get_if<T>(w) : nullptr;
+  } else if constexpr (is_alternative<T, KeyboardEvent>::value) {
+    const auto* k = std::get_if<KeyboardEvent>(&e);
+    return k ? std::get_if<T>(k) : nullptr;
+  } else {
+    static_assert(is_alternative<T, InputMethodEvent>::value, "an event kind");
+    const auto* i = std::get_if<InputMethodEvent>(&e);
+    return i ? std::get_if<T>(i) : nullptr;
   }
 }
 

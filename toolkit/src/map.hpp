@@ -49,6 +49,7 @@ class MapWidget final : public Wrapper {
       : Wrapper(std::move(content)), mapper_(std::move(mapper)) {}
   const char* name() const override { return "map"; }
   EventStatus on_event(Tree& tree, EventContext& ctx, Layout layout, const Event& event) override;
+  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Vector translation) override;
 
  private:
   MessageMapper mapper_;

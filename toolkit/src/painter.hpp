@@ -2,6 +2,7 @@
 // tests can record the calls.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "toolkit/src/geometry.hpp"
@@ -15,6 +16,8 @@ struct Shadow {
   float blur_radius = 0;
   friend bool operator==(const Shadow&, const Shadow&) = default;
 };
+
+class PictureData;
 
 class Painter {
  public:
@@ -31,6 +34,11 @@ class Painter {
   virtual void pop_clip() = 0;
   virtual void push_translation(Vector v) = 0;
   virtual void pop_translation() = 0;
+  // A parsed picture scaled into the rectangle; painters that cannot draw one skip it.
+  virtual void draw_picture(const PictureData& picture, const Rect& r, std::optional<Color> tint,
+                            float opacity) {
+    (void)picture, (void)r, (void)tint, (void)opacity;
+  }
 };
 
 }  // namespace toolkit

@@ -30,9 +30,12 @@ Runtime::Runtime(Program& program, Host& host, const TextMeasurer& measurer, Siz
     : program_(program),
       host_(host),
       ui_(measurer, window),
-      inbox_(std::make_shared<Inbox>([&host] { host.wake(); })) {}
+      inbox_(std::make_shared<Inbox>([&host] { host.wake(); })) {
+  ui_.set_clipboard(host.clipboard());
+}
 
 Runtime::~Runtime() {
+  *alive_ = false;
   inbox_->close();
   for (auto& w : workers_) w.thread.request_stop();
   workers_.clear();  // joins
@@ -63,6 +66,7 @@ EventStatus Runtime::dispatch(const Event& event) {
       queue_.push_back(std::any_cast<AnyMessage>(std::move(*v)));
   }
   host_.request_redraw(result.redraw);
+  if (event_as<window::RedrawRequested>(event)) host_.set_input_method(result.input_method);
   process();
   host_.set_interaction(ui_.interaction(cursor_));
   return result.status;
@@ -181,6 +185,15 @@ void Runtime::spawn(std::function<std::any()> job, ValueSink done) {
     finished->store(true);
   });
   workers_.push_back({std::move(t), finished});
+}
+
+void Runtime::pick(const FileDialog& dialog, PathsSink done) {
+  auto alive = alive_;
+  host_.pick(dialog, [this, alive, done = std::move(done)](std::vector<std::filesystem::path> p) {
+    if (!*alive) return;
+    done(std::move(p));
+    process();
+  });
 }
 
 void Runtime::exit() {

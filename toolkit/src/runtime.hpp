@@ -33,6 +33,12 @@ class Host {
   // Called from any thread: the loop has work waiting in its inbox.
   virtual void wake() = 0;
   virtual void exit() = 0;
+  // Platform services; the defaults are a host without them.
+  virtual Clipboard* clipboard() { return nullptr; }
+  // After each frame's redraw event: where the input method goes, or off.
+  virtual void set_input_method(const std::optional<InputMethodRequest>&) {}
+  // A non-blocking picker; `done` runs once on the loop's thread.
+  virtual void pick(const FileDialog&, PathsSink done) { done({}); }
 };
 
 // Work handed to the loop from other threads; runs on the loop's thread when drained.
@@ -86,6 +92,8 @@ class Runtime final : private TaskRunner {
   void operate(std::unique_ptr<Operation> op, ValueSink done) override;
   void spawn(std::function<std::any()> job, ValueSink done) override;
   void exit() override;
+  Clipboard* clipboard() override { return host_.clipboard(); }
+  void pick(const FileDialog& dialog, PathsSink done) override;
 
   void run_task(Task<AnyMessage> task);
   void process();
@@ -117,6 +125,8 @@ class Runtime final : private TaskRunner {
   std::size_t view_builds_ = 0;
   bool processing_ = false;
   bool exit_requested_ = false;
+  // Answers that arrive after the loop is gone (a picker still open) are dropped.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // A handle for threads the application starts itself: send() hands a message to the loop.

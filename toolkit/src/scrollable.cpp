@@ -210,4 +210,10 @@ Interaction ScrollableWidget::mouse_interaction(const Tree& tree, Layout layout,
                                      cursor, viewport.intersection(b));
 }
 
+std::unique_ptr<Overlay> ScrollableWidget::overlay(Tree& tree, Layout layout, Vector translation) {
+  auto& st = tree.state_as<State>(name());
+  return content_->overlay(tree.children[0], layout.child(0).translated(-st.offset_),
+                           translation - st.offset_);
+}
+
 }  // namespace toolkit

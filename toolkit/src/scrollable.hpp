@@ -87,6 +87,7 @@ class ScrollableWidget final : public Widget {
   std::span<const std::unique_ptr<Widget>> children() const override { return {&content_, 1}; }
   void operate(Tree& tree, Layout layout, Operation& op) override;
   EventStatus on_event(Tree& tree, EventContext& ctx, Layout layout, const Event& event) override;
+  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Vector translation) override;
   Interaction mouse_interaction(const Tree& tree, Layout layout, const Cursor& cursor,
                                 const Rect& viewport) const override;
 

@@ -4,7 +4,33 @@ namespace toolkit {
 
 Simulator::Simulator(std::unique_ptr<Widget> root, Size window, const TextMeasurer* measurer)
     : measurer_(measurer ? measurer : &cells_), ui_(*measurer_, window) {
+  ui_.set_clipboard(&clipboard_);
   ui_.rebuild(std::move(root));
+}
+
+EventStatus Simulator::key(Key k, Modifiers modifiers, std::optional<std::string> text) {
+  KeyPressed p{k, k, {}, KeyLocation::Standard, modifiers, std::move(text), false};
+  EventStatus s = event(KeyboardEvent{p});
+  event(KeyboardEvent{KeyReleased{k, k, {}, KeyLocation::Standard, modifiers}});
+  return s;
+}
+
+void Simulator::type(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    std::string c(text.substr(i, n));
+    key(Key::character(c), {}, c);
+    i += n;
+  }
+}
+
+EventStatus Simulator::redraw() {
+  EventResult r = ui_.dispatch(WindowEvent{window::RedrawRequested{now_}}, cursor_, now_);
+  for (auto& m : r.messages) messages_.push_back(std::move(m));
+  input_method_ = r.input_method;
+  return r.status;
 }
 
 std::vector<operation::Visited> Simulator::visit() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/src/platform_tasks.hpp"
 #include "toolkit/src/runtime.hpp"
 
 namespace toolkit {
@@ -42,6 +43,19 @@ class Simulator {
   bool wheel_id(const WidgetId& id, ScrollDelta d);
   Interaction interaction() const { return ui_.interaction(cursor_); }
 
+  // Keyboard: a key pressed and released with its text, as typing it would give.
+  EventStatus key(Key key, Modifiers modifiers = {},
+                  std::optional<std::string> text = std::nullopt);
+  EventStatus key(NamedKey named, Modifiers modifiers = {}) {
+    return key(Key::named(named), modifiers);
+  }
+  // Types each character of the text as one key press.
+  void type(std::string_view text);
+  // The frame's redraw event; what it asked of the input method is kept.
+  EventStatus redraw();
+  const std::optional<InputMethodRequest>& input_method() const { return input_method_; }
+  MemoryClipboard& clipboard() { return clipboard_; }
+
   std::vector<AnyMessage> take_messages() { return std::exchange(messages_, {}); }
   // The simulated clock events are stamped with.
   void advance(std::chrono::nanoseconds by) { now_ += by; }
@@ -55,6 +69,8 @@ class Simulator {
   Cursor cursor_;
   Instant now_{};
   std::vector<AnyMessage> messages_;
+  MemoryClipboard clipboard_;
+  std::optional<InputMethodRequest> input_method_;
 };
 
 // A simulator over a typed view: messages come out typed.
@@ -83,6 +99,12 @@ class TestHost final : public Host {
   void set_interaction(Interaction i) override { interaction = i; }
   void wake() override { woken = true; }
   void exit() override { exited = true; }
+  Clipboard* clipboard() override { return &clip; }
+  void set_input_method(const std::optional<InputMethodRequest>& r) override { input_method = r; }
+  // Pickers wait here until the test answers them.
+  void pick(const FileDialog& d, PathsSink done) override {
+    pickers.push_back({d, std::move(done)});
+  }
 
   // Moves the clock, firing every due timer tick in time order.
   void advance(std::chrono::nanoseconds by);
@@ -100,6 +122,13 @@ class TestHost final : public Host {
   Interaction interaction = Interaction::None;
   std::atomic<bool> woken = false;
   bool exited = false;
+  MemoryClipboard clip;
+  std::optional<InputMethodRequest> input_method;
+  struct Picker {
+    FileDialog dialog;
+    PathsSink answer;
+  };
+  std::vector<Picker> pickers;
 
  private:
   Instant now_{std::chrono::seconds(1000)};

@@ -10,12 +10,19 @@
 #include <utility>
 #include <vector>
 
+#include <filesystem>
+#include <string>
+
+#include "toolkit/src/clipboard.hpp"
 #include "toolkit/src/geometry.hpp"
 #include "toolkit/src/operation.hpp"
 
 namespace toolkit {
 
 using ValueSink = std::function<void(std::any)>;
+
+struct FileDialog;
+using PathsSink = std::function<void(std::vector<std::filesystem::path>)>;
 
 // What a started task may ask of the loop.
 class TaskRunner {
@@ -26,6 +33,10 @@ class TaskRunner {
   // Runs `job` on a worker thread; its value comes back to `done` on the loop's thread.
   virtual void spawn(std::function<std::any()> job, ValueSink done) = 0;
   virtual void exit() = 0;
+  // The system clipboard; null where there is none.
+  virtual Clipboard* clipboard() { return nullptr; }
+  // Shows a picker without blocking; `done` runs once, with no paths when cancelled.
+  virtual void pick(const FileDialog&, PathsSink done) { done({}); }
 };
 
 using TaskStart = std::function<void(TaskRunner&, const ValueSink&)>;

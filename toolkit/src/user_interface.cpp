@@ -1,11 +1,14 @@
 #include "toolkit/src/user_interface.hpp"
 
+#include <algorithm>
+
 namespace toolkit {
 
 UserInterface::UserInterface(const TextMeasurer& measurer, Size window)
     : measurer_(measurer), window_(window) {}
 
 void UserInterface::rebuild(std::unique_ptr<Widget> root) {
+  layers_.clear();  // they point into the tree being replaced
   root_ = std::move(root);
   if (!built_)
     tree_ = Tree::make(*root_);
@@ -17,8 +20,10 @@ void UserInterface::rebuild(std::unique_ptr<Widget> root) {
 
 void UserInterface::relayout() {
   if (!root_) return;
+  layers_.clear();
   LayoutContext ctx{measurer_};
   node_ = root_->layout(tree_, ctx, Limits({0, 0}, window_));
+  collect_layers();
 }
 
 void UserInterface::resize(Size window) {
@@ -26,34 +31,103 @@ void UserInterface::resize(Size window) {
   relayout();
 }
 
+void UserInterface::collect_layers() {
+  layers_.clear();
+  if (!root_) return;
+  LayoutContext ctx{measurer_};
+  std::unique_ptr<Overlay> next = root_->overlay(tree_, Layout(node_), {});
+  // An overlay may show one of its own (a submenu); those stack above it.
+  while (next) {
+    auto node = std::make_unique<Node>(next->layout(ctx, window_));
+    std::unique_ptr<Overlay> nested = next->overlay(Layout(*node), {});
+    layers_.push_back({std::move(next), std::move(node)});
+    next = std::move(nested);
+  }
+  std::stable_sort(layers_.begin(), layers_.end(), [](const Layer& a, const Layer& b) {
+    return a.overlay->index() < b.overlay->index();
+  });
+}
+
+std::vector<Cursor> UserInterface::layer_cursors(const Cursor& cursor, Cursor& base) const {
+  const Rect viewport{0, 0, window_.width, window_.height};
+  std::vector<Cursor> out(layers_.size());
+  Cursor c = cursor;
+  for (std::size_t i = layers_.size(); i-- > 0;) {
+    out[i] = c;
+    const auto& l = layers_[i];
+    if (c.position &&
+        l.overlay->mouse_interaction(Layout(*l.node), c, viewport) != Interaction::None)
+      c = Cursor::unavailable();
+  }
+  base = c;
+  return out;
+}
+
 EventResult UserInterface::dispatch(const Event& event, const Cursor& cursor, Instant now) {
   EventResult r;
   if (!root_) return r;
-  Shell shell;
-  EventContext ctx{shell, measurer_, cursor, Rect{0, 0, window_.width, window_.height}, now};
-  r.status = root_->on_event(tree_, ctx, Layout(node_), event);
+  Shell shell(clipboard_);
+  const Rect viewport{0, 0, window_.width, window_.height};
+  Cursor base;
+  std::vector<Cursor> cursors = layer_cursors(cursor, base);
+  // Top overlay first; a layer that captures the event hides the pointer from those beneath.
+  for (std::size_t i = layers_.size(); i-- > 0;) {
+    Cursor c = cursors[i];
+    if (r.status == EventStatus::Captured) c = Cursor::unavailable();
+    EventContext ctx{shell, measurer_, c, viewport, now};
+    if (layers_[i].overlay->on_event(ctx, Layout(*layers_[i].node), event) == EventStatus::Captured)
+      r.status = EventStatus::Captured;
+  }
+  if (r.status == EventStatus::Captured || shell.is_event_captured()) base = Cursor::unavailable();
+  EventContext ctx{shell, measurer_, base, viewport, now};
+  if (root_->on_event(tree_, ctx, Layout(node_), event) == EventStatus::Captured)
+    r.status = EventStatus::Captured;
   if (shell.is_event_captured()) r.status = EventStatus::Captured;
   r.messages = std::move(shell.messages());
   r.redraw = shell.redraw();
-  if (shell.layout_invalid()) relayout();
+  r.input_method = shell.input_method();
+  if (shell.layout_invalid())
+    relayout();
+  else
+    collect_layers();
   return r;
 }
 
 void UserInterface::draw(Painter& painter, const Cursor& cursor, Color text_color) const {
   if (!root_) return;
-  DrawContext ctx{painter, measurer_, cursor, Rect{0, 0, window_.width, window_.height},
-                  text_color};
+  const Rect viewport{0, 0, window_.width, window_.height};
+  Cursor base;
+  std::vector<Cursor> cursors = layer_cursors(cursor, base);
+  DrawContext ctx{painter, measurer_, base, viewport, text_color};
   root_->draw(tree_, ctx, Layout(node_));
+  for (std::size_t i = 0; i < layers_.size(); ++i) {
+    DrawContext lctx{painter, measurer_, cursors[i], viewport, text_color};
+    layers_[i].overlay->draw(lctx, Layout(*layers_[i].node));
+  }
 }
 
 void UserInterface::operate(Operation& op) {
-  if (root_) root_->operate(tree_, Layout(node_), op);
+  if (!root_) return;
+  root_->operate(tree_, Layout(node_), op);
+  for (auto& l : layers_) l.overlay->operate(Layout(*l.node), op);
 }
 
 Interaction UserInterface::interaction(const Cursor& cursor) const {
   if (!root_) return Interaction::None;
-  return root_->mouse_interaction(tree_, Layout(node_), cursor,
-                                  Rect{0, 0, window_.width, window_.height});
+  const Rect viewport{0, 0, window_.width, window_.height};
+  Cursor c = cursor;
+  for (std::size_t i = layers_.size(); i-- > 0;) {
+    const auto& l = layers_[i];
+    Interaction in = l.overlay->mouse_interaction(Layout(*l.node), c, viewport);
+    if (in != Interaction::None) return in;
+  }
+  return root_->mouse_interaction(tree_, Layout(node_), c, viewport);
+}
+
+std::vector<Rect> UserInterface::overlay_bounds() const {
+  std::vector<Rect> out;
+  for (const auto& l : layers_) out.push_back(l.node->bounds);
+  return out;
 }
 
 }  // namespace toolkit

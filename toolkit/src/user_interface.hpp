@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "toolkit/src/operation.hpp"
+#include "toolkit/src/overlay.hpp"
 #include "toolkit/src/widget.hpp"
 
 namespace toolkit {
@@ -14,6 +15,8 @@ struct EventResult {
   EventStatus status = EventStatus::Ignored;
   std::vector<AnyMessage> messages;
   RedrawRequest redraw;
+  // What the widgets asked of the input method while handling the event; none asked: off.
+  std::optional<InputMethodRequest> input_method;
 };
 
 class UserInterface {
@@ -32,6 +35,12 @@ class UserInterface {
   void operate(Operation& op);
   Interaction interaction(const Cursor& cursor) const;
 
+  // The clipboard widgets see through their shell; null: none.
+  void set_clipboard(Clipboard* c) { clipboard_ = c; }
+  Clipboard* clipboard() const { return clipboard_; }
+  // The overlays shown now, bottom first, with their bounds in window coordinates.
+  std::vector<Rect> overlay_bounds() const;
+
   bool empty() const { return root_ == nullptr; }
   const Node& root_node() const { return node_; }
 
@@ -42,6 +51,17 @@ class UserInterface {
   Tree tree_;
   Node node_;
   bool built_ = false;
+  Clipboard* clipboard_ = nullptr;
+
+  struct Layer {
+    std::unique_ptr<Overlay> overlay;
+    std::unique_ptr<Node> node;
+  };
+  // Rebuilt after every layout and event, since they point into the tree's state.
+  std::vector<Layer> layers_;
+  void collect_layers();
+  // The cursor each layer sees, top layer first, and what the tree beneath them sees.
+  std::vector<Cursor> layer_cursors(const Cursor& cursor, Cursor& base) const;
 };
 
 }  // namespace toolkit

@@ -4,6 +4,7 @@
 
 #include "platform/src/invariant.hpp"
 #include "toolkit/src/operation.hpp"
+#include "toolkit/src/overlay.hpp"
 
 namespace toolkit {
 
@@ -52,6 +53,7 @@ void Shell::merge(Shell&& child, const MessageMapper* mapper) {
   redraw_.merge(child.redraw_);
   captured_ = captured_ || child.captured_;
   layout_invalid_ = layout_invalid_ || child.layout_invalid_;
+  if (!input_method_) input_method_ = std::move(child.input_method_);
 }
 
 void Widget::operate(Tree& tree, Layout layout, Operation& op) {
@@ -83,8 +85,8 @@ Interaction Widget::mouse_interaction(const Tree& tree, Layout layout, const Cur
   return Interaction::None;
 }
 
-std::unique_ptr<Overlay> Widget::overlay(Tree&, Layout, Vector) {
-  return nullptr;
+std::unique_ptr<Overlay> Widget::overlay(Tree& tree, Layout layout, Vector translation) {
+  return children_overlay(children(), tree, layout, translation);
 }
 
 void draw_children(std::span<const std::unique_ptr<Widget>> children, const Tree& tree,

@@ -3,10 +3,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "toolkit/src/clipboard.hpp"
 #include "toolkit/src/event.hpp"
 #include "toolkit/src/layout.hpp"
 #include "toolkit/src/message.hpp"
@@ -80,9 +82,36 @@ struct RedrawRequest {
   friend bool operator==(const RedrawRequest&, const RedrawRequest&) = default;
 };
 
+// What the input method is asked for: the purpose of the text, where the caret lies in
+// window coordinates, and the pre-edit the widget draws there.
+enum class InputPurpose : std::uint8_t { Normal, Secure, Terminal };
+
+struct Preedit {
+  std::string text;
+  std::optional<std::pair<std::size_t, std::size_t>> selection;  // byte range in text
+  std::optional<float> text_size;
+  friend bool operator==(const Preedit&, const Preedit&) = default;
+};
+
+struct InputMethodRequest {
+  Rect cursor;
+  InputPurpose purpose = InputPurpose::Normal;
+  std::optional<Preedit> preedit;
+  friend bool operator==(const InputMethodRequest&, const InputMethodRequest&) = default;
+};
+
 // What a widget may do while it handles an event.
 class Shell {
  public:
+  explicit Shell(Clipboard* clipboard = nullptr) : clipboard_(clipboard) {}
+
+  // The system clipboard; null where the host offers none.
+  Clipboard* clipboard() const { return clipboard_; }
+  // Enables the input method at a caret for this event; the first request counts.
+  void request_input_method(InputMethodRequest r) {
+    if (!input_method_) input_method_ = std::move(r);
+  }
+  const std::optional<InputMethodRequest>& input_method() const { return input_method_; }
   void publish(AnyMessage m) { messages_.push_back(std::move(m)); }
   void capture_event() { captured_ = true; }
   bool is_event_captured() const { return captured_; }
@@ -101,6 +130,8 @@ class Shell {
   RedrawRequest redraw_;
   bool captured_ = false;
   bool layout_invalid_ = false;
+  Clipboard* clipboard_ = nullptr;
+  std::optional<InputMethodRequest> input_method_;
 };
 
 struct LayoutContext {
@@ -141,7 +172,7 @@ class Widget {
   virtual Sizing size_hint() const { return size(); }
 
   // Defaults: no state of its own; children diffed by position; operations, events and the
-  // pointer passed to the children in order; no overlay.
+  // pointer passed to the children in order; the children's overlays.
   virtual TypeTag tag() const { return nullptr; }
   virtual std::unique_ptr<StateBase> state() const { return nullptr; }
   virtual std::span<const std::unique_ptr<Widget>> children() const { return {}; }

@@ -11,7 +11,19 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include "toolkit/qt/src/keys.hpp"
 #include "toolkit/qt/src/painter.hpp"
+#include "toolkit/qt/src/pictures.hpp"
+#include "toolkit/src/platform_tasks.hpp"
 
 namespace toolkit::qt {
 
@@ -72,6 +84,7 @@ HostWindow::HostWindow(Program& program, const WindowSettings& settings)
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setAcceptDrops(true);
   setWindowTitle(QString::fromStdString(settings.title));
   if (!settings.icon_png.empty()) {
     QPixmap icon;
@@ -86,6 +99,10 @@ HostWindow::HostWindow(Program& program, const WindowSettings& settings)
 }
 
 HostWindow::~HostWindow() {
+  for (QFileDialog* d : dialogs_) {
+    d->disconnect(this);
+    d->deleteLater();
+  }
   runtime_.reset();
   for (auto& [id, t] : timers_) delete t;
 }
@@ -201,9 +218,195 @@ void HostWindow::resizeEvent(QResizeEvent*) {
 
 void HostWindow::focusInEvent(QFocusEvent*) {
   runtime_->dispatch(WindowEvent{window::Focused{}});
+  Qt::KeyboardModifiers q = QGuiApplication::queryKeyboardModifiers();
+  set_modifiers({.shift = bool(q & Qt::ShiftModifier),
+                 .control = bool(q & Qt::ControlModifier),
+                 .alt = bool(q & Qt::AltModifier),
+                 .logo = bool(q & Qt::MetaModifier)});
 }
 void HostWindow::focusOutEvent(QFocusEvent*) {
   runtime_->dispatch(WindowEvent{window::Unfocused{}});
+  // Releases that happen elsewhere never reach us.
+  set_modifiers({});
+}
+
+void HostWindow::set_modifiers(Modifiers m) {
+  if (m == modifiers_) return;
+  modifiers_ = m;
+  runtime_->dispatch(KeyboardEvent{ModifiersChanged{m}});
+}
+
+void HostWindow::key_event(QKeyEvent* e, bool pressed) {
+  QtKeyFields f{
+      e->key(),         e->modifiers(), e->text(), e->nativeVirtualKey(), e->nativeScanCode(),
+      e->isAutoRepeat()};
+  KeyPressed p = translate_key(f);
+  // Qt has no event of its own for the modifiers; they follow the modifier keys.
+  set_modifiers(modifiers_after(p, pressed));
+  if (pressed)
+    runtime_->dispatch(KeyboardEvent{p});
+  else
+    runtime_->dispatch(KeyboardEvent{released(p)});
+}
+
+void HostWindow::keyPressEvent(QKeyEvent* e) {
+  key_event(e, true);
+}
+void HostWindow::keyReleaseEvent(QKeyEvent* e) {
+  key_event(e, false);
+}
+
+bool HostWindow::event(QEvent* e) {
+  // Keys Qt would take for shortcuts or focus moves (Tab, a lone Alt, F10) reach the tree.
+  if (e->type() == QEvent::ShortcutOverride) {
+    e->accept();
+    return true;
+  }
+  if (e->type() == QEvent::KeyPress) {
+    keyPressEvent(static_cast<QKeyEvent*>(e));
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+void HostWindow::set_input_method(const std::optional<InputMethodRequest>& request) {
+  if (request == input_method_) return;
+  const bool was = input_method_.has_value();
+  input_method_ = request;
+  setAttribute(Qt::WA_InputMethodEnabled, request.has_value());
+  if (auto* im = QGuiApplication::inputMethod()) {
+    im->update(Qt::ImQueryAll);
+    if (was != request.has_value() && hasFocus()) {
+      if (request)
+        im->show();
+      else
+        im->reset();
+    }
+  }
+  // Qt reports no opening or closing of composition; the enabling is that moment.
+  if (!was && request) runtime_->dispatch(InputMethodEvent{input_method::Opened{}});
+  if (was && !request) runtime_->dispatch(InputMethodEvent{input_method::Closed{}});
+}
+
+QVariant HostWindow::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (!input_method_)
+    return query == Qt::ImEnabled ? QVariant(false) : QWidget::inputMethodQuery(query);
+  const Rect& c = input_method_->cursor;
+  switch (query) {
+    case Qt::ImEnabled:
+      return true;
+    case Qt::ImCursorRectangle:
+    case Qt::ImAnchorRectangle:
+      return QRectF(c.x, c.y, c.width, c.height).toAlignedRect();
+    case Qt::ImHints:
+      if (input_method_->purpose == InputPurpose::Secure)
+        return int(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+      if (input_method_->purpose == InputPurpose::Terminal)
+        return int(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+      return int(Qt::ImhNone);
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition:
+      return 0;
+    case Qt::ImSurroundingText:
+    case Qt::ImCurrentSelection:
+      return QString();
+    default:
+      return QWidget::inputMethodQuery(query);
+  }
+}
+
+void HostWindow::inputMethodEvent(QInputMethodEvent* e) {
+  if (!e->commitString().isEmpty() || e->preeditString().isEmpty()) {
+    // A commit, or an empty pre-edit that ends composing.
+    if (!e->commitString().isEmpty())
+      runtime_->dispatch(InputMethodEvent{input_method::Commit{e->commitString().toStdString()}});
+    else
+      runtime_->dispatch(InputMethodEvent{input_method::Preedit{{}, std::nullopt}});
+  }
+  if (!e->preeditString().isEmpty()) {
+    const QString pre = e->preeditString();
+    input_method::Preedit p{pre.toStdString(), std::nullopt};
+    for (const auto& a : e->attributes()) {
+      if (a.type != QInputMethodEvent::Cursor && a.type != QInputMethodEvent::TextFormat) continue;
+      if (a.type == QInputMethodEvent::Cursor && a.length == 0) {
+        // The caret inside the pre-edit, as an empty range in bytes.
+        auto at = std::size_t(pre.left(a.start).toUtf8().size());
+        p.selection = std::pair{at, at};
+      }
+    }
+    runtime_->dispatch(InputMethodEvent{std::move(p)});
+  }
+  e->accept();
+}
+
+void HostWindow::dragEnterEvent(QDragEnterEvent* e) {
+  if (!e->mimeData()->hasUrls()) return;
+  e->acceptProposedAction();
+  for (const QUrl& u : e->mimeData()->urls())
+    if (u.isLocalFile())
+      runtime_->dispatch(WindowEvent{window::FileHovered{u.toLocalFile().toStdString()}});
+}
+
+void HostWindow::dragLeaveEvent(QDragLeaveEvent*) {
+  runtime_->dispatch(WindowEvent{window::FilesHoveredLeft{}});
+}
+
+void HostWindow::dropEvent(QDropEvent* e) {
+  if (!e->mimeData()->hasUrls()) return;
+  e->acceptProposedAction();
+  for (const QUrl& u : e->mimeData()->urls())
+    if (u.isLocalFile())
+      runtime_->dispatch(WindowEvent{window::FileDropped{u.toLocalFile().toStdString()}});
+}
+
+std::optional<std::string> HostWindow::SystemClipboard::read() const {
+  const QClipboard* c = QGuiApplication::clipboard();
+  if (c == nullptr) return std::nullopt;
+  const QMimeData* data = c->mimeData(QClipboard::Clipboard);
+  if (data == nullptr || !data->hasText()) return std::nullopt;
+  return c->text(QClipboard::Clipboard).toStdString();
+}
+
+void HostWindow::SystemClipboard::write(std::string text) {
+  if (QClipboard* c = QGuiApplication::clipboard())
+    c->setText(QString::fromStdString(text), QClipboard::Clipboard);
+}
+
+void HostWindow::pick(const FileDialog& dialog, PathsSink done) {
+  auto* d = new QFileDialog(this, QString::fromStdString(dialog.title));
+  if (dialog.start_folder) d->setDirectory(QString::fromStdString(dialog.start_folder->string()));
+  switch (dialog.kind) {
+    case PickKind::OpenFile:
+      d->setFileMode(QFileDialog::ExistingFile);
+      break;
+    case PickKind::OpenFiles:
+      d->setFileMode(QFileDialog::ExistingFiles);
+      break;
+    case PickKind::SaveFile:
+      d->setFileMode(QFileDialog::AnyFile);
+      d->setAcceptMode(QFileDialog::AcceptSave);
+      break;
+    case PickKind::Folder:
+      d->setFileMode(QFileDialog::Directory);
+      d->setOption(QFileDialog::ShowDirsOnly);
+      break;
+  }
+  dialogs_.push_back(d);
+  // finished comes once, for accept and reject alike: one answer per picker.
+  connect(d, &QFileDialog::finished, this, [this, d, done = std::move(done)](int result) {
+    std::vector<std::filesystem::path> paths;
+    if (result == QDialog::Accepted)
+      for (const QString& f : d->selectedFiles()) paths.emplace_back(f.toStdString());
+    std::erase(dialogs_, d);
+    d->disconnect(this);
+    d->deleteLater();
+    done(std::move(paths));
+  });
+  d->open();
+}
+
+std::vector<QFileDialog*> HostWindow::open_dialogs() const {
+  return dialogs_;
 }
 
 void HostWindow::closeEvent(QCloseEvent* e) {
@@ -213,6 +416,7 @@ void HostWindow::closeEvent(QCloseEvent* e) {
 
 std::unique_ptr<HostWindow> open_window(Program& program, const WindowSettings& settings) {
   register_embedded_fonts();
+  install_pictures();
   auto w = std::make_unique<HostWindow>(program, settings);
   w->runtime().boot();
   w->show();

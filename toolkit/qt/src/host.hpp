@@ -10,11 +10,13 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "toolkit/qt/src/fonts.hpp"
 #include "toolkit/src/runtime.hpp"
 
 class QTimer;
+class QFileDialog;
 
 namespace toolkit::qt {
 
@@ -43,6 +45,13 @@ class HostWindow final : public QWidget, public Host {
   void set_interaction(Interaction interaction) override;
   void wake() override;
   void exit() override;
+  Clipboard* clipboard() override { return &clipboard_; }
+  void set_input_method(const std::optional<InputMethodRequest>& request) override;
+  void pick(const FileDialog& dialog, PathsSink done) override;
+
+  // The pickers shown now, for tests that answer them.
+  std::vector<QFileDialog*> open_dialogs() const;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -57,9 +66,30 @@ class HostWindow final : public QWidget, public Host {
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
+  bool focusNextPrevChild(bool) override { return false; }  // Tab belongs to the tree
+  bool event(QEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragLeaveEvent(QDragLeaveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void paint_into(QPainter& p);
+  void key_event(QKeyEvent* e, bool pressed);
+  void set_modifiers(Modifiers m);
+
+  // The CLIPBOARD selection of the system.
+  class SystemClipboard final : public Clipboard {
+   public:
+    std::optional<std::string> read() const override;
+    void write(std::string text) override;
+  };
+  SystemClipboard clipboard_;
+  Modifiers modifiers_;
+  std::optional<InputMethodRequest> input_method_;
+  std::vector<QFileDialog*> dialogs_;
   WindowSettings settings_;
   std::unique_ptr<Runtime> runtime_;
   std::map<std::uint64_t, QTimer*> timers_;

@@ -1,6 +1,9 @@
 #include "toolkit/qt/src/painter.hpp"
 
+#include "toolkit/qt/src/pictures.hpp"
+
 #include <QGlyphRun>
+#include <QPaintDevice>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -143,6 +146,19 @@ void QtPainter::push_translation(Vector v) {
 
 void QtPainter::pop_translation() {
   pop_clip();
+}
+
+void QtPainter::draw_picture(const PictureData& picture, const Rect& r, std::optional<Color> tint,
+                             float opacity) {
+  const qreal dpr = p_.device() ? p_.device()->devicePixelRatioF() : 1;
+  QSize px(int(std::ceil(r.width * dpr)), int(std::ceil(r.height * dpr)));
+  QImage img = render_picture(picture, px, tint);
+  if (img.isNull()) return;
+  img.setDevicePixelRatio(dpr);
+  const qreal before = p_.opacity();
+  p_.setOpacity(before * std::clamp(opacity, 0.0f, 1.0f));
+  p_.drawImage(QRectF(r.x, r.y, r.width, r.height), img);
+  p_.setOpacity(before);
 }
 
 }  // namespace toolkit::qt

@@ -23,6 +23,8 @@ class QtPainter final : public Painter {
   void pop_clip() override;
   void push_translation(Vector v) override;
   void pop_translation() override;
+  void draw_picture(const PictureData& picture, const Rect& r, std::optional<Color> tint,
+                    float opacity) override;
 
  private:
   QPainter& p_;

@@ -1,5 +1,7 @@
 #include "toolkit/qt/testing/screen.hpp"
 
+#include "toolkit/qt/src/pictures.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +22,7 @@ void ensure_gui() {
     (void)app;
   }
   qt::register_embedded_fonts();
+  qt::install_pictures();
 }
 
 const TextMeasurer* gui_measurer() {
