@@ -1,5 +1,7 @@
 #include "vessmer-editor/src/comparison/text.hpp"
 
+#include "vessmer-editor/src/fs_agent/utf8.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -7,42 +9,7 @@
 namespace comparison::text {
 namespace {
 
-// The length of the well-formed sequence at the front and its code point, or 0.
-std::size_t decode_one(std::string_view in, char32_t& code_point) {
-  if (in.empty()) return 0;
-  const auto b0 = static_cast<std::uint8_t>(in[0]);
-  if (b0 < 0x80) {
-    code_point = b0;
-    return 1;
-  }
-  std::size_t length = 0;
-  char32_t value = 0;
-  std::uint8_t low = 0x80, high = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-    value = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    value = b0 & 0x0F;
-    if (b0 == 0xE0) low = 0xA0;
-    if (b0 == 0xED) high = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    value = b0 & 0x07;
-    if (b0 == 0xF0) low = 0x90;
-    if (b0 == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (in.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<std::uint8_t>(in[i]);
-    if (i == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF)) return 0;
-    value = (value << 6) | (b & 0x3F);
-  }
-  code_point = value;
-  return length;
-}
+using fs_agent::utf8::decode_one;
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
