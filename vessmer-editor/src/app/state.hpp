@@ -21,6 +21,7 @@
 #include "vessmer-text/src/document.hpp"
 #include "vessmer-text/src/fold.hpp"
 #include "vessmer-text/src/lang/registry.hpp"
+#include "vessmer-text/src/register.hpp"
 #include "zqm-core/src/panel.hpp"
 #include "zqm-core/src/tabs.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
@@ -415,6 +416,10 @@ struct EditorApp {
   std::optional<float> drag_pointer_y;  // last pointer y of a selection drag, pane coordinates
   bool sidebar_focused = false;
   std::optional<std::uint8_t> small_prompt;
+
+  // The Vim profile's registers and the text of the last search, shared by every pane.
+  vessmer_text::RegisterStore registers;
+  std::string last_search;
 };
 
 }  // namespace editor_app
