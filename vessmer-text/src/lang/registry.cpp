@@ -7,8 +7,10 @@
 #include "vessmer-text/src/lang/basic/mod.hpp"
 #include "vessmer-text/src/lang/c/mod.hpp"
 #include "vessmer-text/src/lang/c/syntax.hpp"
+#include "vessmer-text/src/machine/basic65_help.hpp"
 #include "vessmer-text/src/machine/basic_help.hpp"
 #include "vessmer-text/src/machine/isa.hpp"
+#include "vessmer-text/src/machine/isa68000.hpp"
 
 namespace vessmer_text {
 namespace {
@@ -63,7 +65,9 @@ using Help = std::optional<HelpCard> (*)(std::string_view, HighlightKind);
 
 constexpr ReferencePage k6502Pages[] = {{"6502/6510 Instruction Set", isa::page_6502}};
 constexpr ReferencePage k45gs02Pages[] = {{"45GS02 Instruction Set", isa::page_45gs02}};
+constexpr ReferencePage k68000Pages[] = {{"68000 Instruction Set", isa::page_68000}};
 constexpr ReferencePage kBasicV2Pages[] = {{"Commodore BASIC V2 Keywords", basic_help::page_v2}};
+constexpr ReferencePage kBasic65Pages[] = {{"MEGA65 BASIC 65 Keywords", basic_help::page_65}};
 
 constexpr Language retro(RetroKind kind, std::string_view id, std::string_view name, Words ext,
                          std::u32string_view quotes, bool (*test)(std::span<const std::string>),
@@ -110,11 +114,11 @@ const std::array<Language, 19> LANGUAGES{
     retro(RetroKind::Asm6502Acme, "6502-acme-assembly", "6502 (ACME)", kAsmExt, kQuotes, acme_test,
           isa::help_6502_acme),
     retro(RetroKind::Asm68000, "68000-assembly", "68000", k68kExt, kQuotes,
-          asm68000::looks_like_source),
+          asm68000::looks_like_source, isa::help_68000, k68000Pages),
     retro(RetroKind::BasicV2, "basic", "BASIC", kBasicExt, kDouble, basic::looks_like_source,
           basic_help::help_v2, kBasicV2Pages),
     retro(RetroKind::Basic65, "basic-65", "BASIC 65", kBasicExt, kDouble,
-          basic::looks_like_basic_65),
+          basic::looks_like_basic_65, basic_help::help_65, kBasic65Pages),
     general("bash", "Bash", kBashExt, kQuotes, kShellBlockEnd),
     general("zsh", "Zsh", kZshExt, kQuotes, kShellBlockEnd),
     general("fish", "Fish", kFishExt, kQuotes, {}, kFishBlockStart),
