@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/src/invariant.hpp"
+#include "vessmer-editor/src/app/detect.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
 #include "zqm-core/src/theme/font.hpp"
@@ -24,14 +25,6 @@ bool EditorDocument::is_unedited() const {
   return doc == nullptr || doc->revision() == saved_revision;
 }
 
-namespace {
-
-std::vector<std::string> default_asm_extensions() {
-  return {"asm", "s", "a", "inc", "a65", "s65", "kick", "src"};
-}
-
-}  // namespace
-
 DocumentId add_text_document(EditorApp& app, vessmer_text::TextDocument text,
                              std::optional<Path> path) {
   const DocumentId id = app.next_document_id++;
@@ -46,7 +39,7 @@ DocumentId add_text_document(EditorApp& app, vessmer_text::TextDocument text,
 EditorApp new_app(vessmer_text::TextDocument text, std::optional<Path> path,
                   std::unique_ptr<SyntaxPort> syntax) {
   EditorApp app;
-  app.asm_extensions = default_asm_extensions();
+  app.asm_extensions = initial_detection_settings().first;
   const auto first = text.check_range(CharOffset{0}, CharOffset{0});
   ZQM_INVARIANT(first.has_value(), "the empty range at the start of a text is valid");
 
@@ -162,11 +155,13 @@ const vessmer_text::Language* effective_language(const EditorDocument& document)
   return document.language;
 }
 
-const vessmer_text::Language* detect_language(const std::optional<Path>&, const EditorDocument&,
-                                              const EditorApp&) {
-  // Detection by name, content and preference comes with the language-detection module;
-  // until it is wired here no document gets a language.
-  return nullptr;
+const vessmer_text::Language* detect_language(const std::optional<Path>& path,
+                                              const EditorDocument& document,
+                                              const EditorApp& app) {
+  const auto* text = document.text();
+  const std::vector<std::string> lines =
+      text != nullptr ? detection_lines(*text) : std::vector<std::string>{};
+  return detect_language(path, lines, app.asm_extensions, app.preferred_language);
 }
 
 void persist_config(EditorApp& app) {
