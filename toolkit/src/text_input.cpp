@@ -163,6 +163,10 @@ void TextInputWidget::edit(State& st, EventContext& ctx, std::string next, std::
 EventStatus TextInputWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
                                       const Event& event) {
   auto& st = tree.state_as<State>(name());
+  // Several events can arrive before the owner hands back the edited value: offsets kept from
+  // an edit must still fit the value this widget holds.
+  st.caret = floor_char(value, st.caret);
+  st.anchor = floor_char(value, st.anchor);
   const Rect b = layout.bounds();
   const float text_x = b.x + padding.left;
   if (const auto* p = event_as<mouse::ButtonPressed>(event); p && p->button == MouseButton::Left) {
@@ -261,7 +265,9 @@ EventStatus TextInputWidget::on_event(Tree& tree, EventContext& ctx, Layout layo
     }
   }
   const std::string* ch = k->key.as_character();
-  if (k->modifiers.control && ch != nullptr && ch->size() == 1) {
+  // Ctrl+Alt typing a character is AltGr on the layouts that have it: text, not a shortcut.
+  const bool alt_gr = k->modifiers.control && k->modifiers.alt;
+  if (k->modifiers.control && !alt_gr && ch != nullptr && ch->size() == 1) {
     const char c = char(std::tolower(static_cast<unsigned char>((*ch)[0])));
     Clipboard* clip = ctx.shell.clipboard();
     switch (c) {
@@ -289,7 +295,7 @@ EventStatus TextInputWidget::on_event(Tree& tree, EventContext& ctx, Layout layo
         return EventStatus::Ignored;
     }
   }
-  if (k->text && !k->modifiers.control && !k->modifiers.logo) {
+  if (k->text && (!k->modifiers.control || alt_gr) && !k->modifiers.logo) {
     const std::string& t = *k->text;
     edit(st, ctx, value.substr(0, lo) + t + value.substr(hi), lo + t.size());
     return EventStatus::Captured;

@@ -81,6 +81,12 @@ TEST(ToolkitTextInput, TypingSelectingAndClipboardChords) {
   };
   const std::vector<Case> cases = {
       {"typing inserts at the caret", [](Harness& h) { h.type("abc"); }, "abc", ""},
+      {"AltGr (Ctrl+Alt) types its character",
+       [](Harness& h) {
+         h.type("a");
+         h.key(Key::character("q"), {.control = true, .alt = true}, "@");
+       },
+       "a@", ""},
       {"backspace and delete remove one character",
        [](Harness& h) {
          h.type("abcd");
@@ -176,6 +182,23 @@ TEST(ToolkitTextInput, EnterSubmitsAndChordsTypeNothing) {
   h.named(NamedKey::Enter);
   EXPECT_EQ(h.value(), "x");
   EXPECT_EQ(h.app.state().submits, 1);
+}
+
+// The owner may hand back the edited value only after several keys: the field must keep
+// working on the value it holds, never past its end.
+TEST(ToolkitTextInput, KeysBeforeTheValueComesBackStayInsideTheValue) {
+  std::vector<std::string> published;
+  ViewSimulator<Msg> sim(text_input<Msg>("", "ab").id("f").on_input(
+      [](std::string v) { return Msg(Edited{std::move(v)}); }));
+  sim.click(Point{1, 5});
+  sim.key(NamedKey::End);
+  sim.type("xyz");
+  sim.key(NamedKey::Backspace);
+  sim.key(NamedKey::ArrowLeft, {.shift = true});
+  sim.type("w");
+  for (const Msg& m : sim.messages()) published.push_back(std::get<Edited>(m).value);
+  ASSERT_FALSE(published.empty());
+  for (const std::string& v : published) EXPECT_LE(v.size(), 4u) << v;
 }
 
 TEST(ToolkitTextInput, PreeditIsAskedForAtTheCaretAndCommitInserts) {
