@@ -26,6 +26,36 @@ std::string_view opener_reason(int code) {
   }
 }
 
+// Runs the opener on one argument and turns its ending into the result.
+OsResult<void> run_opener(const std::string& argument, const std::string& context,
+                          const OpenOptions& options) {
+  process::Command command;
+  command.program = options.opener;
+  command.arguments = {argument};
+  command.environment = options.environment;
+  // The opened program may outlive us and keep the opener's streams: nothing of ours there.
+  command.kill_on_close = false;
+  auto child = process::spawn(command);
+  if (!child) return fail(child.error().kind, context + ": " + child.error().message);
+  auto ended = child->wait_until(std::chrono::steady_clock::now() + options.time_limit);
+  if (!ended) return fail(ended.error().kind, context + ": " + ended.error().message);
+  if (!*ended || (*ended)->succeeded()) return {};
+  const process::ExitStatus& status = **ended;
+  std::string reason = options.opener + " ended with " + status.describe();
+  if (status.exit_code) reason += opener_reason(*status.exit_code);
+  return fail(OsErrorKind::Other, context + ": " + reason);
+}
+
+bool starts_with_scheme(std::string_view url, std::string_view scheme) {
+  if (url.size() < scheme.size()) return false;
+  for (std::size_t i = 0; i < scheme.size(); ++i) {
+    char c = url[i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != scheme[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string file_url(std::string_view absolute_path) {
@@ -41,21 +71,24 @@ OsResult<void> open_with_default_program(const std::string& absolute_path,
   struct stat st {};
   if (::stat(absolute_path.c_str(), &st) != 0) return os_fail(errno, context);
 
-  process::Command command;
-  command.program = options.opener;
-  command.arguments = {file_url(absolute_path)};
-  command.environment = options.environment;
-  // The opened program may outlive us and keep the opener's streams: nothing of ours there.
-  command.kill_on_close = false;
-  auto child = process::spawn(command);
-  if (!child) return fail(child.error().kind, context + ": " + child.error().message);
-  auto ended = child->wait_until(std::chrono::steady_clock::now() + options.time_limit);
-  if (!ended) return fail(ended.error().kind, context + ": " + ended.error().message);
-  if (!*ended || (*ended)->succeeded()) return {};
-  const process::ExitStatus& status = **ended;
-  std::string reason = options.opener + " ended with " + status.describe();
-  if (status.exit_code) reason += opener_reason(*status.exit_code);
-  return fail(OsErrorKind::Other, context + ": " + reason);
+  return run_opener(file_url(absolute_path), context, options);
+}
+
+OsResult<void> open_url(const std::string& url, const OpenOptions& options) {
+  // Checked first, so that the message below stays one line.
+  for (unsigned char c : url) {
+    if (c <= 0x20 || c == 0x7F) {
+      return fail(OsErrorKind::InvalidInput,
+                  "cannot open the link: it holds a space or a control character");
+    }
+  }
+  const std::string context = "cannot open " + url;
+  if (!starts_with_scheme(url, "http:") && !starts_with_scheme(url, "https:") &&
+      !starts_with_scheme(url, "mailto:")) {
+    return fail(OsErrorKind::InvalidInput,
+                context + ": only http:, https: and mailto: links are opened");
+  }
+  return run_opener(url, context, options);
 }
 
 }  // namespace platform::desktop

@@ -1,6 +1,6 @@
-// Opening a file or folder with the desktop's default program, through xdg-open: no shell, an
-// absolute path passed as a file:// URL, and the opener's exit status collected so that a
-// failure is reported as one.
+// Opening a file or folder with the desktop's default program, or a web or mail address with
+// its handler, through xdg-open: no shell, one argument, and the opener's exit status
+// collected so that a failure is reported as one.
 #pragma once
 
 #include "platform/src/environment.hpp"
@@ -26,5 +26,10 @@ struct OpenOptions {
 // A relative path is refused; so is a path that does not exist.
 [[nodiscard]] OsResult<void> open_with_default_program(const std::string& absolute_path,
                                                        const OpenOptions& options = {});
+
+// Opens a web or mail address with the desktop's handler. Only http:, https: and mailto:
+// addresses are passed on (the scheme in any case); anything else, and any address holding
+// a control character or a space, is refused before the opener starts.
+[[nodiscard]] OsResult<void> open_url(const std::string& url, const OpenOptions& options = {});
 
 }  // namespace platform::desktop

@@ -85,4 +85,51 @@ TEST_F(Opener, AnOpenerStillRunningAtTheLimitHasOpenedAndIsLeftRunning) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, 900ms);
 }
 
+TEST_F(Opener, PassesWebAndMailAddressesAsOneArgument) {
+  // The address reaches the opener whole, shell characters and all.
+  const std::string urls[] = {
+      "https://example.org/a%20b?x=1&y=$(id);rm",
+      "HTTP://example.org/",
+      "mailto:someone@example.org",
+  };
+  for (const std::string& url : urls) {
+    ASSERT_TRUE(desktop::open_url(url, options)) << url;
+    EXPECT_EQ(read_text(folder / "record"), url + "\n");
+  }
+}
+
+TEST_F(Opener, RefusesOtherAddressesWithoutStartingTheOpener) {
+  struct Case {
+    std::string url;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"file:///etc/passwd",
+       "cannot open file:///etc/passwd: only http:, https: and mailto: "
+       "links are opened"},
+      {"javascript:alert(1)",
+       "cannot open javascript:alert(1): only http:, https: and mailto: "
+       "links are opened"},
+      {"-https://x", "cannot open -https://x: only http:, https: and mailto: links are opened"},
+      {"", "cannot open : only http:, https: and mailto: links are opened"},
+      {"https://x/\n--help", "cannot open the link: it holds a space or a control character"},
+      {"https://x/ y", "cannot open the link: it holds a space or a control character"},
+  };
+  for (const Case& c : cases) {
+    auto refused = desktop::open_url(c.url, options);
+    ASSERT_FALSE(refused.has_value()) << c.url;
+    EXPECT_EQ(refused.error().kind, OsErrorKind::InvalidInput) << c.url;
+    EXPECT_EQ(refused.error().message, c.message);
+  }
+  EXPECT_EQ(read_text(folder / "record"), "");
+}
+
+TEST_F(Opener, ReportsTheOpenersFailureForAnAddress) {
+  options.environment.set("CODE", "3");
+  auto failed = desktop::open_url("https://example.org", options);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().message, "cannot open https://example.org: " + folder / "opener" +
+                                        " ended with exit code 3 (a required tool is missing)");
+}
+
 }  // namespace

@@ -56,4 +56,11 @@ Task<OpenOutcome> open_with_system(std::filesystem::path path) {
   });
 }
 
+Task<OpenUrlOutcome> open_url(std::string url) {
+  return Task<OpenUrlOutcome>::perform([url = std::move(url)] {
+    auto r = platform::desktop::open_url(url);
+    return OpenUrlOutcome{url, r ? std::nullopt : std::optional(r.error().message)};
+  });
+}
+
 }  // namespace toolkit::task

@@ -27,6 +27,13 @@ struct OpenOutcome {
   bool ok() const { return !error; }
 };
 
+// What opening a web or mail address gave: no error, or its one-line text.
+struct OpenUrlOutcome {
+  std::string url;
+  std::optional<std::string> error;
+  bool ok() const { return !error; }
+};
+
 namespace task {
 
 // The clipboard's text, or nothing when it holds none or the host has no clipboard.
@@ -54,6 +61,9 @@ Task<std::optional<std::filesystem::path>> pick_folder(
 
 // Opens an absolute path with the desktop's default program, on a worker.
 Task<OpenOutcome> open_with_system(std::filesystem::path path);
+// Opens an http:, https: or mailto: address with the desktop's handler, on a worker;
+// anything else comes back refused.
+Task<OpenUrlOutcome> open_url(std::string url);
 
 }  // namespace task
 

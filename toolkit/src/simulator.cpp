@@ -30,6 +30,7 @@ EventStatus Simulator::redraw() {
   EventResult r = ui_.dispatch(WindowEvent{window::RedrawRequested{now_}}, cursor_, now_);
   for (auto& m : r.messages) messages_.push_back(std::move(m));
   input_method_ = r.input_method;
+  redraw_ = r.redraw;
   return r.status;
 }
 
@@ -68,6 +69,7 @@ EventStatus Simulator::event(const Event& e) {
   if (const auto* r = event_as<window::Resized>(e)) ui_.resize(r->size);
   EventResult r = ui_.dispatch(e, cursor_, now_);
   for (auto& m : r.messages) messages_.push_back(std::move(m));
+  redraw_ = r.redraw;
   return r.status;
 }
 

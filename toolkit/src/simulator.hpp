@@ -54,6 +54,9 @@ class Simulator {
   // The frame's redraw event; what it asked of the input method is kept.
   EventStatus redraw();
   const std::optional<InputMethodRequest>& input_method() const { return input_method_; }
+  // When the widgets asked for the next frame while handling the last event.
+  const RedrawRequest& last_redraw() const { return redraw_; }
+  Instant now() const { return now_; }
   MemoryClipboard& clipboard() { return clipboard_; }
 
   std::vector<AnyMessage> take_messages() { return std::exchange(messages_, {}); }
@@ -71,6 +74,7 @@ class Simulator {
   std::vector<AnyMessage> messages_;
   MemoryClipboard clipboard_;
   std::optional<InputMethodRequest> input_method_;
+  RedrawRequest redraw_;
 };
 
 // A simulator over a typed view: messages come out typed.

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -16,6 +18,7 @@
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/space.hpp"
+#include "toolkit/src/text_input.hpp"
 #include "toolkit/src/text_widget.hpp"
 
 namespace toolkit {
@@ -161,6 +164,81 @@ TEST_F(ToolkitHost, WorkerResultWakesTheLoop) {
   EXPECT_EQ(app.state().worked, 5);
   QImage snap = window->snapshot();
   EXPECT_EQ(snap.size(), QSize(200, 100));
+}
+
+// A window holding one text input, fed Qt's own input-method events.
+struct ToolkitInputMethod : ::testing::Test {
+  struct Typed {
+    std::string value;
+  };
+  Application<std::string, Typed> app{
+      [] {
+        return std::pair{std::string("ab"), Task<Typed>::none()};
+      },
+      [](std::string& s, Typed t) -> Task<Typed> {
+        s = std::move(t.value);
+        return Task<Typed>::none();
+      },
+      [](const std::string& s) {
+        return Element<Typed>(
+            container(text_input<Typed>("", s)
+                          .on_input([](std::string v) { return Typed{std::move(v)}; })
+                          .font(Font::monospace())
+                          .size(16)
+                          .width(px(180)))
+                .padding(10));
+      },
+      [](const std::string&) { return Subscription<Typed>::none(); }};
+  std::unique_ptr<qt::HostWindow> window;
+  void SetUp() override {
+    testing::ensure_gui();
+    window = qt::open_window(app, {.size = {200, 60}, .title = "ime test"});
+  }
+  void send(QEvent& e) { QCoreApplication::sendEvent(window.get(), &e); }
+  // The frame's redraw event, where the focused input asks for the input method.
+  void frame() { window->runtime().dispatch(WindowEvent{window::RedrawRequested{Clock::now()}}); }
+  QVariant query(Qt::InputMethodQuery q) {
+    QInputMethodQueryEvent e(q);
+    send(e);
+    return e.value(q);
+  }
+};
+
+TEST_F(ToolkitInputMethod, PreeditThenCommitInsertsTheComposedTextAtTheCaret) {
+  EXPECT_FALSE(query(Qt::ImEnabled).toBool());  // nothing focused: no input method
+  // Focus the input with the caret at its end.
+  QPointF at(150, 25);
+  QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  send(press);
+  send(release);
+  frame();
+  ASSERT_TRUE(query(Qt::ImEnabled).toBool());
+  const QRect caret = query(Qt::ImCursorRectangle).toRect();
+  const QRect caret_rect = window->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  EXPECT_EQ(caret, caret_rect);
+  EXPECT_GT(caret.x(), 10);
+  EXPECT_LT(caret.x(), 60);
+  EXPECT_GT(caret.height(), 10);
+
+  // Composing shows a pre-edit and changes nothing yet.
+  QList<QInputMethodEvent::Attribute> attributes{{QInputMethodEvent::Cursor, 1, 0, QVariant()}};
+  QInputMethodEvent preedit(QString::fromUtf8("かん"), attributes);
+  send(preedit);
+  EXPECT_TRUE(preedit.isAccepted());
+  EXPECT_EQ(app.state(), "ab");
+  frame();
+  EXPECT_TRUE(query(Qt::ImEnabled).toBool());
+
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("漢"));
+  send(commit);
+  EXPECT_EQ(app.state(), "ab漢");
+  // The caret moved past the committed character.
+  frame();
+  EXPECT_GT(query(Qt::ImCursorRectangle).toRect().x(), caret.x());
 }
 
 }  // namespace
