@@ -21,3 +21,10 @@ tollix_tests(NAME vessmer_comparison_peer_tests LABEL peer TIMEOUT 300 DEPS vess
   tests/comparison/cat_file_peer_test.cpp
   tests/comparison/repo_peer_test.cpp
   tests/comparison/scan_peer_test.cpp)
+
+# Revert Change and unstaging a hunk.
+target_sources(vessmer_editor PRIVATE ${CMAKE_CURRENT_LIST_DIR}/hunk_revert.cpp)
+tollix_tests(NAME vessmer_hunk_revert_tests LABEL unit DEPS vessmer_editor SOURCES
+  tests/comparison/hunk_revert_test.cpp)
+tollix_tests(NAME vessmer_hunk_revert_peer_tests LABEL peer DEPS vessmer_editor SOURCES
+  tests/comparison/hunk_revert_peer_test.cpp)
