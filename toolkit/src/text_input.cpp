@@ -163,10 +163,13 @@ void TextInputWidget::edit(State& st, EventContext& ctx, std::string next, std::
 EventStatus TextInputWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
                                       const Event& event) {
   auto& st = tree.state_as<State>(name());
-  // Several events can arrive before the owner hands back the edited value: offsets kept from
-  // an edit must still fit the value this widget holds.
-  st.caret = floor_char(value, st.caret);
-  st.anchor = floor_char(value, st.anchor);
+  // Several keys can arrive before the owner hands back the edited value: offsets kept from an
+  // edit must fit the value this widget holds before they cut it. Other events leave them be,
+  // so a key's release does not move the caret of the edit its press made.
+  auto fit = [&] {
+    st.caret = floor_char(value, st.caret);
+    st.anchor = floor_char(value, st.anchor);
+  };
   const Rect b = layout.bounds();
   const float text_x = b.x + padding.left;
   if (const auto* p = event_as<mouse::ButtonPressed>(event); p && p->button == MouseButton::Left) {
@@ -212,6 +215,7 @@ EventStatus TextInputWidget::on_event(Tree& tree, EventContext& ctx, Layout layo
         st.preedit = Preedit{pre->text, pre->selection, text_size};
     } else if (const auto* c = std::get_if<input_method::Commit>(im)) {
       st.preedit.reset();
+      fit();
       const std::size_t lo = std::min(st.anchor, st.caret), hi = std::max(st.anchor, st.caret);
       edit(st, ctx, value.substr(0, lo) + c->text + value.substr(hi), lo + c->text.size());
     } else {
@@ -222,6 +226,7 @@ EventStatus TextInputWidget::on_event(Tree& tree, EventContext& ctx, Layout layo
   }
   const auto* k = event_as<KeyPressed>(event);
   if (k == nullptr) return EventStatus::Ignored;
+  fit();
 
   const std::size_t lo = std::min(st.anchor, st.caret), hi = std::max(st.anchor, st.caret);
   const bool shift = k->modifiers.shift;

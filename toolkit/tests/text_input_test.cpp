@@ -201,6 +201,24 @@ TEST(ToolkitTextInput, KeysBeforeTheValueComesBackStayInsideTheValue) {
   for (const std::string& v : published) EXPECT_LE(v.size(), 4u) << v;
 }
 
+// A key's release comes before the owner hands the edited value back; it must not move the
+// caret the press placed.
+TEST(ToolkitTextInput, TypingWithTheValueHandedBackAfterEachKey) {
+  std::string value;
+  auto view = [&] {
+    return text_input<Msg>("", value).id("f").on_input(
+        [](std::string v) { return Msg(Edited{std::move(v)}); });
+  };
+  ViewSimulator<Msg> sim(view());
+  sim.click(Point{1, 5});
+  for (const char* t : {"a", "b", "c"}) {
+    sim.type(t);
+    for (const Msg& m : sim.messages()) value = std::get<Edited>(m).value;
+    sim.rebuild(view());
+  }
+  EXPECT_EQ(value, "abc");
+}
+
 TEST(ToolkitTextInput, PreeditIsAskedForAtTheCaretAndCommitInserts) {
   Harness h;
   h.type("ab");
