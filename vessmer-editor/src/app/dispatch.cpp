@@ -10,6 +10,7 @@
 #include "vessmer-editor/src/app/io_types.hpp"
 #include "vessmer-editor/src/app/settings.hpp"
 #include "vessmer-editor/src/external_write.hpp"
+#include "vessmer-editor/src/io/save.hpp"
 #include "zqm-core/src/keys.hpp"
 
 namespace editor_app {
@@ -78,6 +79,13 @@ struct Arms {
   }
   Task operator()(m::PromptCancel&) {
     app.pending_close.reset();
+    return Task::none();
+  }
+  Task operator()(m::SaveAsPicked& x) {
+    // A cancelled dialog drops the message and with it the waiting continuation.
+    if (!x.path) return Task::none();
+    editor_io::save_focused(app, focused_leaf(app).document, std::move(*x.path),
+                            std::move(x.continuation));
     return Task::none();
   }
   Task operator()(m::FileAccessEvent& x) {

@@ -5,11 +5,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "vessmer-editor/src/fs_agent/records.hpp"
+#include "vessmer-text/src/metadata.hpp"
+#include "vessmer-text/src/positions.hpp"
+#include "vessmer-text/src/rope.hpp"
 
 namespace editor_app {
 
@@ -85,13 +89,45 @@ struct OutboxRequest {
   bool interactive = false;
 };
 
-// A save in flight; its outcome handling comes with saving.
+struct AfterSave;  // state.hpp
+
+// A save in flight, under its job id: what the write's outcome settles and what runs after.
 struct PendingSave {
   std::uint64_t document = 0;
-  std::filesystem::path target;
+  std::optional<std::filesystem::path> target;  // a Save As target; none for a plain save
   std::string display_name;
-  std::uint64_t revision = 0;
+  vessmer_text::Revision revision;  // the revision being written
+  std::shared_ptr<const AfterSave> continuation;
 };
+
+// One write as the host hands it to the save agent. The rope is a shared snapshot of the
+// document's text, so later edits do not reach the write and nothing is copied.
+struct SaveJob {
+  std::filesystem::path target;
+  vessmer_text::Rope text;
+  vessmer_text::TextMetadata metadata;
+  std::uint64_t id = 0;
+  // Only for a save to the document's own file: the stamp it was read or last saved with.
+  std::optional<fs_agent::Timestamp> expected_modified;
+};
+
+// What the save agent reports for one write.
+namespace save_outcome {
+struct Saved {
+  std::optional<fs_agent::Timestamp> modified;
+};
+struct Failed {
+  std::string reason;
+};
+// The file may or may not have been replaced.
+struct OutcomeUnknown {
+  std::string reason;
+};
+// Nothing was written: the file moved on since the document read it.
+struct ChangedOnDisk {};
+}  // namespace save_outcome
+using SaveOutcome = std::variant<save_outcome::Saved, save_outcome::Failed,
+                                 save_outcome::OutcomeUnknown, save_outcome::ChangedOnDisk>;
 
 struct PendingPosition {
   std::size_t offset = 0;
@@ -119,8 +155,7 @@ struct HeldByAnotherWindow {
 };
 struct SaveFinished {
   std::uint64_t request = 0;
-  bool written = false;
-  std::string message;
+  SaveOutcome outcome;
 };
 struct SaveRefused {
   std::uint64_t request = 0;

@@ -18,11 +18,14 @@
 #include "vessmer-editor/src/app/io_types.hpp"
 #include "vessmer-editor/src/app/syntax_choice.hpp"
 #include "vessmer-editor/src/app/syntax_port.hpp"
+#include "vessmer-editor/src/complete/cycle.hpp"
+#include "vessmer-editor/src/vim/key_state.hpp"
 #include "vessmer-text/src/document.hpp"
 #include "vessmer-text/src/fold.hpp"
 #include "vessmer-text/src/lang/registry.hpp"
 #include "vessmer-text/src/register.hpp"
 #include "zqm-core/src/panel.hpp"
+#include "zqm-core/src/scroll.hpp"
 #include "zqm-core/src/tabs.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/src/ui/menu.hpp"
@@ -45,13 +48,24 @@ struct StatusLine {
   friend bool operator==(const StatusLine&, const StatusLine&) = default;
 };
 
-// The fold state of one pane: the fold list, the collapsed headers and the hidden ranges
-// (sorted first and last hidden line, inclusive).
-struct FoldState {
-  std::vector<vessmer_text::FoldRange> folds;
-  std::vector<std::uint64_t> collapsed;
+// A collapsed fold: its header line and, when known, the header's text without its
+// indentation, by which the fold finds its header again after lines move.
+struct CollapsedFold {
+  std::optional<std::string> header_text;
+  std::uint64_t header_line = 0;
+  friend bool operator==(const CollapsedFold&, const CollapsedFold&) = default;
+};
+
+// The fold state of one pane: the revision the fold ranges were computed from, the collapsed
+// folds (sorted by header line, one per header), the fold ranges and the hidden ranges they
+// leave (first and last hidden line, inclusive; sorted, never overlapping or touching).
+struct FoldMap {
+  std::optional<std::uint64_t> computed_for;
+  std::vector<CollapsedFold> collapsed;
+  std::vector<vessmer_text::FoldRange> ranges;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> hidden;
 };
+using FoldState = FoldMap;
 
 enum class DiffSide : std::uint8_t { Baseline = 0, Current = 1 };
 
@@ -79,9 +93,13 @@ struct EditorPane {
   float row_offset = 0;
   std::size_t hscroll = 0;
   std::size_t visible_rows = 40;
-  FoldState folds;
+  FoldMap folds;
   std::uint8_t mode = kModeNormal;
+  // The Vim keys typed so far of a command not yet complete.
+  vim::KeyState vim;
   std::optional<DiffLink> diff;
+  // The word completion running in this pane, if any.
+  std::optional<complete::CompletionCycle> completion;
 
   vessmer_text::CharOffset caret() const { return selection.range.end; }
   vessmer_text::CharOffset anchor() const { return selection.range.start; }
@@ -119,9 +137,15 @@ using LoadState = std::variant<load_state::Loading, load_state::Loaded, load_sta
 
 namespace save_state {
 struct Idle {};
-struct Running {};
+struct Running {
+  std::uint64_t request = 0;
+};
+// The last save's failure. `until_edit` names the revision it was shown for: the text stands
+// while the document is at that revision; without one (an unknown outcome) it stands until a
+// save succeeds.
 struct Failed {
   std::string reason;
+  std::optional<vessmer_text::Revision> until_edit;
 };
 }  // namespace save_state
 using SaveState = std::variant<save_state::Idle, save_state::Running, save_state::Failed>;
@@ -191,6 +215,8 @@ struct GoToDefinition {
 };
 struct SaveAllFinished {
   bool failed = false;
+  std::uint64_t request = 0;
+  std::string text;  // why a failed save-all stopped
 };
 }  // namespace host_request
 using HostRequest =
@@ -285,18 +311,26 @@ struct Workspace {
 struct Comparison {
   std::vector<std::pair<std::string, std::string>> rows;  // label, path text
   std::string baseline_label;
+  fs_agent::Baseline baseline;
+  std::uint64_t generation = 0;  // of the scan whose result is awaited
+  std::vector<fs_agent::ChangedFile> changes;
+  std::vector<fs_agent::ScanNote> notes;
+  std::optional<std::string> selected;  // path of the selected changed file
 };
 
 struct RepositoryPicker {
   std::vector<std::string> repositories;
   std::size_t selected = 0;
+  std::vector<CompareRepository> entries;  // beside `repositories`, with each one's flag
 };
 
 struct ReferencePicker {
   std::string input;
-  std::vector<std::string> suggestions;
+  std::vector<std::string> suggestions;  // full reference names of the matches, in order
   std::size_t highlighted = 0;
   bool since_common_ancestor = false;
+  // The listed references; none while they are being read.
+  std::optional<fs_agent::CompareAnswer::References> references;
 };
 
 struct RenameState {
@@ -311,16 +345,36 @@ struct ColourPicker {
   std::optional<unsigned> slot;
 };
 
+// An open find bar (a closed bar is no bar). `stored_lines` holds the first and last line of
+// a multi-line selection it was opened over; matches are document positions.
 struct FindBar {
+  std::optional<std::pair<std::size_t, std::size_t>> stored_lines;
+  std::optional<std::size_t> current;
   std::string query;
-  std::optional<std::string> replacement;
+  std::string replacement;
   std::vector<vessmer_text::CharRange> matches;
+  bool replace_focused = false;
+  bool replace_shown = false;
+  bool case_sensitive = false;
+  bool whole_word = false;
+  bool regex = false;
+  bool in_selection = false;
+  // Why the last refresh found nothing although the pattern compiled (a match limit).
+  std::optional<std::string> search_error;
 };
 
 struct PointerPress {
   PaneId pane = 0;
   float x = 0;
   float y = 0;
+};
+
+// A wheel gesture belongs to one pane until a wheel event arrives for another; the glide is
+// the distance still to travel.
+struct WheelGlide {
+  bool active = false;
+  PaneId pane = 0;
+  scroll::SmoothScroll glide;
 };
 
 struct SettingsSnapshot {
@@ -387,6 +441,7 @@ struct EditorApp {
   std::optional<std::uint64_t> host_save_all;
   std::unordered_map<DocumentId, std::vector<PendingPosition>> pending_positions;
   std::vector<OutboxRequest> outbox;
+  std::vector<SaveJob> save_outbox;  // writes for the save agent, drained with the reads
   std::uint64_t read_generation = 0;
   std::optional<std::uint64_t> read_root;
   std::vector<Path> leases;
@@ -410,10 +465,13 @@ struct EditorApp {
   std::optional<ColourPicker> colour_picker;
   std::optional<std::size_t> drag;  // index of the dragged tab
   std::optional<FindBar> find_bar;
+  // The document whose matches of the find text are painted.
+  std::optional<DocumentId> highlight_document;
   menu::MenuState menu = menu::Closed{};
   std::optional<PointerPress> pointer_press;
   bool drag_selecting = false;
   std::optional<float> drag_pointer_y;  // last pointer y of a selection drag, pane coordinates
+  WheelGlide wheel;
   bool sidebar_focused = false;
   std::optional<std::uint8_t> small_prompt;
 

@@ -1,0 +1,68 @@
+// Opening a 100 MB text file from a click until its first screen can be drawn: the read
+// through the real helper process, decoding, the document, and the visible lines.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/src/files.hpp"
+#include "vessmer-editor/src/app/commands.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/open.hpp"
+#include "vessmer-editor/tests/io/real_host.hpp"
+
+namespace {
+
+using namespace editor_app;
+
+constexpr std::size_t kFileBytes = 100u << 20;
+
+std::string make_file(const std::string& folder) {
+  const std::string path = folder + "/big.asm";
+  std::ofstream out(path, std::ios::binary);
+  std::string line;
+  for (std::size_t written = 0, n = 0; written < kFileBytes; written += line.size(), ++n) {
+    line = "label" + std::to_string(n) + ":  lda #$" + std::to_string(n % 256) +
+           "   ; a comment that pads the line out to a typical width\n";
+    out << line;
+  }
+  return path;
+}
+
+void BM_OpenLargeFileToFirstScreen(benchmark::State& state) {
+  auto made = platform::files::make_private_folder("docio-bench");
+  if (!made) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::string folder = *made;
+  const std::string path = make_file(folder);
+  io_test::RealHost host(TOLLIX_EXE);
+  auto empty = vessmer_text::TextDocument::create("");
+  EditorApp app = new_app(std::move(*empty), std::nullopt);
+  set_window_size(app, 1280, 800);
+  std::size_t screen_bytes = 0;
+  for (auto _ : state) {
+    open_file(app, path);
+    if (!host.settle(app, std::chrono::milliseconds(60000))) {
+      state.SkipWithError("the open did not finish");
+      break;
+    }
+    // The first screen: the lines the focused pane shows.
+    const EditorPane& pane = focused_leaf(app);
+    const auto* text = focused_document(app).text();
+    for (std::size_t row = 0; row < pane.visible_rows; ++row) {
+      screen_bytes += text->line_string(pane.top_line + row).size();
+    }
+    state.PauseTiming();
+    static_cast<void>(close_pane(app, close_target::Tab{app.tabs.active_tab().id}));
+    state.ResumeTiming();
+  }
+  benchmark::DoNotOptimize(screen_bytes);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(kFileBytes));
+  (void)platform::files::remove_tree(folder);
+}
+BENCHMARK(BM_OpenLargeFileToFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

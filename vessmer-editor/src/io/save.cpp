@@ -1,0 +1,147 @@
+#include "vessmer-editor/src/io/save.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "toolkit/src/platform_tasks.hpp"
+#include "vessmer-editor/src/app/commands.hpp"
+#include "vessmer-editor/src/app/helper_answers.hpp"
+#include "vessmer-editor/src/app/save.hpp"
+#include "vessmer-editor/src/external_write.hpp"
+
+namespace editor_io {
+namespace {
+
+namespace as = editor_app::after_save;
+
+bool save_running(const EditorApp& app, DocumentId id) {
+  return std::any_of(app.pending_saves.begin(), app.pending_saves.end(),
+                     [&](const auto& s) { return s.second.document == id; });
+}
+
+void show_refusal(EditorApp& app, DocumentRefusal refusal, std::uint8_t tone) {
+  app.status = editor_app::StatusLine{refusal_message(refusal), tone};
+}
+
+}  // namespace
+
+std::uint64_t take_job_id(EditorApp& app) {
+  const std::uint64_t id = app.next_request_id;
+  if (app.next_request_id != std::numeric_limits<std::uint64_t>::max()) ++app.next_request_id;
+  return id;
+}
+
+std::optional<DocumentRefusal> save_refusal(const EditorApp& app, DocumentId id) {
+  if (external_write::is_document_leased(app, id)) return DocumentRefusal::PathLeased;
+  const auto found = app.documents.find(id);
+  if (found == app.documents.end()) return DocumentRefusal::NotOpen;
+  const editor_app::EditorDocument& document = found->second;
+  if (document.is_bytes()) return DocumentRefusal::ByteView;
+  if (std::holds_alternative<editor_app::load_state::Loading>(document.load_state))
+    return DocumentRefusal::StillLoading;
+  if (std::holds_alternative<editor_app::load_state::Failed>(document.load_state))
+    return DocumentRefusal::NeverLoaded;
+  if (document.read_only) return DocumentRefusal::ReadOnly;
+  if (std::holds_alternative<editor_app::save_state::Running>(document.save_state) ||
+      save_running(app, id))
+    return DocumentRefusal::SaveRunning;
+  return std::nullopt;
+}
+
+std::expected<std::uint64_t, DocumentRefusal> start_save(EditorApp& app, DocumentId id,
+                                                         std::optional<Path> target,
+                                                         Continuation continuation) {
+  if (external_write::is_document_leased(app, id))
+    return std::unexpected(DocumentRefusal::PathLeased);
+  if (target && external_write::path_is_leased(app, *target))
+    return std::unexpected(DocumentRefusal::PathLeased);
+  if (const auto refusal = save_refusal(app, id)) return std::unexpected(*refusal);
+  editor_app::EditorDocument& document = app.documents.at(id);
+  const std::optional<Path> resolved = target ? target : document.path;
+  if (!resolved) return std::unexpected(DocumentRefusal::NoFile);
+
+  const vessmer_text::TextDocument& text = *document.text();
+  std::optional<fs_agent::Timestamp> expected;
+  if (!target) expected = document.disk_stamp;
+  const std::uint64_t job = take_job_id(app);
+  app.pending_saves.insert_or_assign(
+      job, editor_app::PendingSave{id, std::move(target), editor_app::document_title(document),
+                                   text.revision(), std::move(continuation)});
+  app.save_outbox.push_back(
+      editor_app::SaveJob{*resolved, text.rope(), text.metadata(), job, expected});
+  document.save_state = editor_app::save_state::Running{job};
+  return job;
+}
+
+bool save_focused(EditorApp& app, DocumentId id, std::optional<Path> target,
+                  Continuation continuation) {
+  const auto started = start_save(app, id, std::move(target), std::move(continuation));
+  if (started) return true;
+  show_refusal(app, started.error(),
+               started.error() == DocumentRefusal::NotOpen ? editor_app::kToneFailure
+                                                           : editor_app::kToneAttention);
+  return false;
+}
+
+Task save_document_of_pane(EditorApp& app, Continuation continuation) {
+  const DocumentId id = editor_app::focused_leaf(app).document;
+  const editor_app::EditorDocument& document = editor_app::focused_document(app);
+  if (!document.path) return ask_save_path(std::move(continuation));
+  const auto started = start_save(app, id, std::nullopt, std::move(continuation));
+  if (!started) show_refusal(app, started.error(), refusal_tone(started.error()));
+  return Task::none();
+}
+
+Task ask_save_path(Continuation continuation) {
+  // The toolkit's save dialog takes no proposed file name; it opens with none.
+  return toolkit::task::save_file("").map(
+      [continuation = std::move(continuation)](std::optional<std::filesystem::path> picked) {
+        return editor_app::EditorMessage{editor_app::message::SaveAsPicked{
+            std::move(picked), continuation ? continuation
+                                            : std::make_shared<const editor_app::AfterSave>(
+                                                  editor_app::AfterSave{as::Nothing{}})}};
+      });
+}
+
+Task run_save_continuation(EditorApp& app, const editor_app::AfterSave& continuation) {
+  struct Run {
+    EditorApp& app;
+    Task operator()(const as::Nothing&) const { return Task::none(); }
+    Task operator()(const as::CloseOrQuit& c) const {
+      if (editor_app::has_unsaved_changes(app)) {
+        app.pending_close = editor_app::pending_question::Close{c.quit};
+      } else if (c.quit) {
+        app.host_request = editor_app::host_request::Quit{};
+      } else {
+        app.host_request = editor_app::host_request::CloseWindow{};
+      }
+      return Task::none();
+    }
+    Task operator()(const as::OpenPath& o) const {
+      editor_app::replace_focused_with_path(app, o.path);
+      return Task::none();
+    }
+    Task operator()(const as::SwitchWorkspace& s) const {
+      if (editor_app::has_unsaved_changes(app)) {
+        app.pending_close = editor_app::pending_question::Switch{s.id};
+      } else {
+        app.host_request = editor_app::host_request::SwitchWorkspace{s.id};
+      }
+      return Task::none();
+    }
+    Task operator()(const as::CreateWorkspace&) const {
+      if (editor_app::has_unsaved_changes(app)) {
+        app.pending_close = editor_app::pending_question::Create{};
+      } else {
+        app.host_request = editor_app::host_request::NewWorkspace{};
+      }
+      return Task::none();
+    }
+    Task operator()(const as::ResumeClose& r) const {
+      return editor_app::request_close(app, r.target);
+    }
+  };
+  return std::visit(Run{app}, continuation.step);
+}
+
+}  // namespace editor_io

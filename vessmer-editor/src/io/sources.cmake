@@ -1,0 +1,31 @@
+# Opening, loading and saving documents: the editor's side of the filesystem helper and of the
+# save agent.
+target_sources(vessmer_editor PRIVATE
+  src/app/helper_answers.cpp
+  src/app/load.cpp
+  src/app/open.cpp
+  src/app/save.cpp
+  src/io/agent_bridge.cpp
+  src/io/load.cpp
+  src/io/refusals.cpp
+  src/io/save.cpp)
+
+tollix_tests(NAME vessmer_io_tests LABEL unit DEPS vessmer_editor SOURCES
+  tests/io/answers_test.cpp
+  tests/io/load_test.cpp
+  tests/io/open_test.cpp
+  tests/io/save_test.cpp)
+
+tollix_tests(NAME vessmer_io_peer_tests LABEL peer DEPS vessmer_editor SOURCES
+  tests/io/peer_test.cpp)
+if(TARGET vessmer_io_peer_tests)
+  # The helper under test is the real program.
+  target_compile_definitions(vessmer_io_peer_tests PRIVATE TOLLIX_EXE="$<TARGET_FILE:tollix>")
+  add_dependencies(vessmer_io_peer_tests tollix)
+endif()
+
+tollix_benchmark(NAME vessmer_io_open_bench DEPS vessmer_editor SOURCES bench/open_bench.cpp)
+if(TARGET vessmer_io_open_bench)
+  target_compile_definitions(vessmer_io_open_bench PRIVATE TOLLIX_EXE="$<TARGET_FILE:tollix>")
+  add_dependencies(vessmer_io_open_bench tollix)
+endif()

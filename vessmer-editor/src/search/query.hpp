@@ -1,0 +1,98 @@
+// Text matching for the find bar, the search highlight, the Vim substitute command and the
+// project search: a find term and its options become a matcher, the matcher lists the
+// matches of the term in one UTF-8 text, and each match gets its replacement text. Every
+// position is a character offset from the start of the searched text, end exclusive; no
+// state survives a call.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "vessmer-text/src/positions.hpp"
+
+struct pcre2_real_code_8;
+
+namespace editor_search {
+
+struct FindOptions {
+  bool case_sensitive = false;
+  bool whole_word = false;
+  bool regex = false;
+  friend bool operator==(const FindOptions&, const FindOptions&) = default;
+};
+
+// Never empty: start is below end.
+struct FindSpan {
+  vessmer_text::CharOffset start;
+  vessmer_text::CharOffset end;
+  friend bool operator==(const FindSpan&, const FindSpan&) = default;
+};
+
+struct FindMatch {
+  vessmer_text::CharOffset start;
+  vessmer_text::CharOffset end;
+  std::string replacement;
+  friend bool operator==(const FindMatch&, const FindMatch&) = default;
+};
+
+// One match of a compiled query as byte ranges of the searched text: the whole match first,
+// then every capture group (empty when the group took no part).
+struct ByteMatch {
+  std::vector<std::optional<std::pair<std::size_t, std::size_t>>> groups;
+};
+
+// How much one search may spend before it gives up with a one-line error: the engine's own
+// limits per match attempt, and a time budget for the whole text so a pattern that is slow
+// at every position cannot hold the caller's thread.
+struct MatchBudget {
+  std::uint32_t match_limit = 2'000'000;
+  std::uint32_t heap_limit_kib = 64 * 1024;
+  std::chrono::milliseconds time{500};
+};
+
+class CompiledQuery {
+ public:
+  // The non-empty matches, leftmost first and without overlap, or why the search stopped
+  // (a limit of the budget, or a text that is not UTF-8).
+  std::expected<std::vector<ByteMatch>, std::string> matches(std::string_view text,
+                                                             const MatchBudget& budget = {}) const;
+
+ private:
+  friend std::expected<CompiledQuery, std::string> compile_query(std::string_view term,
+                                                                 FindOptions options);
+  std::shared_ptr<pcre2_real_code_8> code_;
+  bool jit_ = false;
+};
+
+std::expected<CompiledQuery, std::string> compile_query(std::string_view term, FindOptions options);
+
+// Matches for painting: nothing for an empty term or a pattern that fails.
+std::vector<FindSpan> find_spans(std::string_view text, std::string_view term, FindOptions options);
+
+// Matches with their replacement texts; a pattern that fails gives its error text.
+std::expected<std::vector<FindMatch>, std::string> find_matches(std::string_view text,
+                                                                std::string_view term,
+                                                                std::string_view replacement,
+                                                                FindOptions options);
+
+// Literal matching; `term` is not empty.
+std::vector<FindSpan> find_literal(std::string_view text, std::string_view term,
+                                   FindOptions options);
+
+// A byte range of `text` on character boundaries as character positions.
+FindSpan char_span(std::string_view text, std::size_t byte_start, std::size_t byte_end);
+
+// The replacement of one regular-expression match: `&` and `\0` the whole match, `\1`..`\9`
+// its groups, `\n` and `\t` a line feed and a tab, `\` before anything else that character.
+std::string expand_template(std::string_view replacement, std::string_view text,
+                            const ByteMatch& match);
+
+}  // namespace editor_search

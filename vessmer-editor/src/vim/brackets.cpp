@@ -1,0 +1,59 @@
+#include "vessmer-editor/src/vim/brackets.hpp"
+
+namespace brackets {
+
+std::optional<std::size_t> find_match(const char* text, std::size_t length, std::size_t origin,
+                                      const Predicate& accepts) {
+  if (text == nullptr || origin >= length) return std::nullopt;
+  const char self = text[origin];
+  char partner = 0;
+  bool forward = true;
+  switch (self) {
+    case '(':
+      partner = ')';
+      break;
+    case '[':
+      partner = ']';
+      break;
+    case '{':
+      partner = '}';
+      break;
+    case ')':
+      partner = '(';
+      forward = false;
+      break;
+    case ']':
+      partner = '[';
+      forward = false;
+      break;
+    case '}':
+      partner = '{';
+      forward = false;
+      break;
+    default:
+      return std::nullopt;
+  }
+  std::size_t depth = 1;
+  auto visit = [&](std::size_t at) -> bool {
+    const char c = text[at];
+    if (c != self && c != partner) return false;
+    if (accepts && !accepts(at, origin)) return false;
+    if (c == self) {
+      ++depth;
+      return false;
+    }
+    return --depth == 0;
+  };
+  if (forward) {
+    const std::size_t end = length - origin > kWindow ? origin + kWindow + 1 : length;
+    for (std::size_t at = origin + 1; at < end; ++at)
+      if (visit(at)) return at;
+  } else {
+    const std::size_t stop = origin > kWindow ? origin - kWindow : 0;
+    for (std::size_t at = origin; at-- > stop;)
+      if (visit(at)) return at;
+  }
+  return std::nullopt;
+}
+
+}  // namespace brackets

@@ -1,0 +1,51 @@
+// Look-ups in the workspace explorer's shared state that change nothing: the folder of a
+// workspace root, the path a tree row stands for, and whether the tree shows a path as an
+// open folder. The callers hold the shared state for reading while they ask.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "vessmer-editor/src/app/state.hpp"
+
+namespace explorer {
+
+using editor_app::WorkspaceRoot;
+
+// Path keys compare as paths, component by component.
+struct PathHash {
+  std::size_t operator()(const std::filesystem::path& p) const {
+    return std::filesystem::hash_value(p);
+  }
+};
+
+// What the explorer's operations and views share. The explorer gives every path it shows one
+// key text and records it in both maps.
+struct ExplorerShared {
+  std::vector<WorkspaceRoot> roots;
+  std::unordered_map<std::string, std::filesystem::path> key_to_path;
+  std::unordered_map<std::filesystem::path, std::string, PathHash> path_to_key;
+};
+
+// A visible row of the explorer tree, with the fields read here.
+struct TreeRow {
+  std::string key;
+  bool is_folder = false;
+  bool is_expanded = false;
+};
+
+// A copy of the first root's folder with the id.
+std::optional<std::filesystem::path> root_folder_by_id(std::span<const WorkspaceRoot> roots,
+                                                       std::uint64_t id);
+// The path stored for the row's key, lent; nullptr when there is none.
+const std::filesystem::path* path_for_row_key(const ExplorerShared& shared, const TreeRow& row);
+// True when a visible row with the path's key is expanded.
+bool shows_expanded(const ExplorerShared& shared, std::span<const TreeRow> rows,
+                    const std::filesystem::path& path);
+
+}  // namespace explorer
