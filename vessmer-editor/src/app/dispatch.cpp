@@ -5,10 +5,13 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/caret_scroll.hpp"
 #include "vessmer-editor/src/app/commands.hpp"
+#include "vessmer-editor/src/app/compare_open.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/io_events.hpp"
 #include "vessmer-editor/src/app/io_types.hpp"
 #include "vessmer-editor/src/app/settings.hpp"
+#include "vessmer-editor/src/app/strip_edits.hpp"
+#include "vessmer-editor/src/app_scroll/wheel_scroll.hpp"
 #include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/io/save.hpp"
 #include "zqm-core/src/keys.hpp"
@@ -198,6 +201,80 @@ struct Arms {
     set_menu_bar_shown(app, x.shown);
     persist_config(app);
     return Task::none();
+  }
+
+  // Comparisons against git baselines.
+  Task operator()(m::StartCompare&) { return compare_workspace(app); }
+  Task operator()(m::PickerMove& x) {
+    picker_move(app, x.step);
+    return Task::none();
+  }
+  Task operator()(m::PickerQuery& x) {
+    picker_query(app, x.text);
+    return Task::none();
+  }
+  Task operator()(m::PickerAccept&) { return compare_in_selected_repository(app); }
+  Task operator()(m::PickerClose&) {
+    app.repository_picker.reset();
+    return Task::none();
+  }
+  Task operator()(m::CompareInputChar& x) {
+    compare_input_char(app, x.character);
+    return Task::none();
+  }
+  Task operator()(m::CompareInputBackspace&) {
+    compare_input_backspace(app);
+    return Task::none();
+  }
+  Task operator()(m::CompareInputMove& x) {
+    compare_input_move(app, x.step);
+    return Task::none();
+  }
+  Task operator()(m::CompareInputSet& x) {
+    compare_input_set(app, x.text);
+    return Task::none();
+  }
+  Task operator()(m::CompareInputToggle&) {
+    compare_input_toggle(app);
+    return Task::none();
+  }
+  Task operator()(m::CompareInputSubmit&) { return submit_compare_prompt(app); }
+  Task operator()(m::CompareInputClose&) {
+    app.reference_picker.reset();
+    return Task::none();
+  }
+  Task operator()(m::ChangesMove& x) {
+    changes_move(app, x.step);
+    return Task::none();
+  }
+  Task operator()(m::ChangesSelect& x) {
+    changes_select(app, x.path);
+    return Task::none();
+  }
+  Task operator()(m::ChangesOpenSelected&) { return open_changed_file(app); }
+  Task operator()(m::RescanComparison&) { return rescan_comparison(app); }
+  Task operator()(m::CloseComparison&) {
+    close_comparison(app);
+    return Task::none();
+  }
+
+  // Tab strip names and colours; `set_colour` persists the settings itself.
+  Task operator()(m::CommitStripRename&) {
+    commit_strip_rename(app);
+    return Task::none();
+  }
+  Task operator()(m::SetColor& x) {
+    set_colour(app, x.kind, x.id, x.slot_given ? std::optional<unsigned>(x.slot) : std::nullopt);
+    return Task::none();
+  }
+
+  // The wheel glide of the focused pane.
+  Task operator()(m::PaneScrolled& x) {
+    wheel_scroll_input(app, x.pane, x.delta);
+    return Task::none();
+  }
+  Task operator()(m::ScrollAnimationTick&) {
+    return wheel_scroll_frame(app, toolkit::Clock::now());
   }
 
   // Every other variant belongs to a family whose module is not wired here yet; until then

@@ -82,8 +82,16 @@ bool read_still_wanted(const EditorApp& app, const PendingRead& read) {
     case 3:
       return any_tab_has_pane(app, std::get<read_purpose::PanePath>(read.purpose).pane);
     case 10:
-      return app.comparison.has_value() || app.repository_picker.has_value() ||
-             app.reference_picker.has_value();
+      // Discovery and resolving a baseline start a comparison from nothing open; the
+      // reference list serves the picker and a scan the comparison it belongs to.
+      switch (std::get<read_purpose::Comparison>(read.purpose).step) {
+        case 1:
+          return app.reference_picker.has_value();
+        case 3:
+          return app.comparison.has_value();
+        default:
+          return true;
+      }
     default:
       return any_tab_shows(app, *purpose_document(read.purpose));
   }

@@ -4,6 +4,7 @@
 
 #include "vessmer-editor/src/app/compare_open.hpp"
 #include "vessmer-editor/src/app/compare_state.hpp"
+#include "vessmer-editor/src/app/io_requests.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/tests/app_compare/support.hpp"
 
@@ -67,6 +68,27 @@ TEST(CompareWorkspace, CandidatesWithoutRepeats) {
   EXPECT_EQ(wire_path::display(items[0].path), "/r/a");
   EXPECT_EQ(items[1].tag, "B");
   EXPECT_EQ(last_purpose(app)->step, 0);
+}
+
+// Discovery starts with no picker and no comparison open: its answer must still be wanted,
+// or the host drops it and the comparison never starts. The reference list is wanted only
+// while its picker is open.
+TEST(CompareWorkspace, ReadsStayWantedWhileTheirReceiverExists) {
+  EditorApp app = window("x", "/r/a/x.c");
+  (void)compare_workspace(app);
+  ASSERT_FALSE(app.outbox.empty());
+  const std::uint64_t discover = app.outbox.back().id;
+  EXPECT_TRUE(read_wanted(app, discover));
+
+  app.pending_reads[discover].purpose = read_purpose::Comparison{1, 0};
+  EXPECT_FALSE(read_wanted(app, discover));
+  app.reference_picker = ReferencePicker{};
+  EXPECT_TRUE(read_wanted(app, discover));
+
+  app.pending_reads[discover].purpose = read_purpose::Comparison{3, 0};
+  EXPECT_FALSE(read_wanted(app, discover));
+  app.comparison = Comparison{};
+  EXPECT_TRUE(read_wanted(app, discover));
 }
 
 TEST(CompareWorkspace, RepositoriesFoundChooseOrAsk) {
