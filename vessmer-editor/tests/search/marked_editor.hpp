@@ -63,7 +63,14 @@ struct MarkedEditor {
     std::optional<vessmer_text::CharRange> range;
     if (anchor != caret)
       range = vessmer_text::CharRange{std::min(anchor, caret), std::max(anchor, caret)};
-    return vessmer_text::testing::print_marked(text().text().to_string(), caret, range);
+    std::string shown =
+        vessmer_text::testing::print_marked(text().text().to_string(), caret, range);
+    // A caret at the selection's start is written before the bracket: "a|[bc]".
+    if (range && caret == range->start) {
+      const auto at = shown.find("[|");
+      if (at != std::string::npos) shown.replace(at, 2, "|[");
+    }
+    return shown;
   }
 };
 

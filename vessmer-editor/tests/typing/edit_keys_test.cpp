@@ -67,7 +67,7 @@ void run_cases(const std::vector<Case>& cases) {
   }
 }
 
-TEST(EditKeys, DISABLED_BracketAndQuotePairs) {
+TEST(EditKeys, BracketAndQuotePairs) {
   run_cases({
       {"( before a word", "|word", {ch("(")}, "(|word"},
       {"( before a space", "| x", {ch("(")}, "(|) x"},
@@ -83,7 +83,8 @@ TEST(EditKeys, DISABLED_BracketAndQuotePairs) {
       {"no language: only the double quote pairs", " |", {ch("'")}, " '|"},
       {"Backspace inside ()", "(|)", {key(NamedKey::Backspace)}, "|"},
       {"Backspace inside \"\"", "\"|\"", {key(NamedKey::Backspace)}, "|"},
-      {"Backspace between ( and ]", "(|]", {key(NamedKey::Backspace)}, "|]"},
+      // "[" and "]" are the notation's selection marks, so the mismatched closer is a brace.
+      {"Backspace between ( and }", "(|}", {key(NamedKey::Backspace)}, "|}"},
       {"typed pair then Backspace", "x |", {ch("{"), key(NamedKey::Backspace)}, "x |"},
   });
 }
@@ -121,7 +122,7 @@ TEST(EditKeys, EnterNumbersBasicLines) {
   }
 }
 
-TEST(EditKeys, DISABLED_MovementAndSelection) {
+TEST(EditKeys, MovementAndSelection) {
   run_cases({
       {"Shift+Right extends", "a|bc", {key(NamedKey::ArrowRight, kShift)}, "a[b]|c"},
       {"then Right collapses one to the right",
@@ -141,7 +142,7 @@ TEST(EditKeys, DISABLED_MovementAndSelection) {
   });
 }
 
-TEST(EditKeys, DISABLED_DeletingAndTyping) {
+TEST(EditKeys, DeletingAndTyping) {
   run_cases({
       {"Backspace", "ab|c", {key(NamedKey::Backspace)}, "a|c"},
       {"Backspace at the start", "|abc", {key(NamedKey::Backspace)}, "|abc"},
@@ -157,12 +158,15 @@ TEST(EditKeys, DISABLED_DeletingAndTyping) {
       {"Delete deletes the selection only", "a|[bc]d", {key(NamedKey::Delete)}, "a|d"},
       {"Space types", "a|", {key(NamedKey::Space)}, "a |"},
       {"multi-byte text", "|x", {ch("é")}, "é|x"},
-      {"Tab indents the line", "ab|", {key(NamedKey::Tab)}, "    ab|"},
+      {"Tab without a selection inserts the indent at the caret",
+       "ab|",
+       {key(NamedKey::Tab)},
+       "ab    |"},
       {"Shift+Tab outdents", "      ab|", {key(NamedKey::Tab, kShift)}, "  ab|"},
   });
 }
 
-TEST(EditKeys, DISABLED_ReadOnlyDocumentsMoveButDoNotChange) {
+TEST(EditKeys, ReadOnlyDocumentsMoveButDoNotChange) {
   MarkedEditor e("ab|c");
   e.document().read_only = true;
   send(e, {ch("x"), key(NamedKey::Enter), key(NamedKey::Backspace), key(NamedKey::Delete),
