@@ -3,9 +3,8 @@
 #include <string>
 
 namespace panel {
-namespace {
 
-std::vector<std::string_view> components(std::string_view path) {
+std::vector<std::string_view> path_components(std::string_view path) {
   std::vector<std::string_view> out;
   std::size_t at = 0;
   if (path.starts_with('/')) {
@@ -23,11 +22,9 @@ std::vector<std::string_view> components(std::string_view path) {
   return out;
 }
 
-}  // namespace
-
 bool path_at_or_under(std::string_view path, std::string_view base) {
-  const auto p = components(path);
-  const auto b = components(base);
+  const auto p = path_components(path);
+  const auto b = path_components(base);
   if (b.size() > p.size()) return false;
   for (std::size_t i = 0; i < b.size(); ++i) {
     if (p[i] != b[i]) return false;

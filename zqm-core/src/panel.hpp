@@ -164,6 +164,10 @@ std::vector<PaneId> leaf_ids(const PaneTree<Pane>& node) {
   return out;
 }
 
+// The components of a path as paths are compared here: "/" first for an absolute path, a "."
+// that begins a relative path kept, other empty and "." names skipped.
+std::vector<std::string_view> path_components(std::string_view path);
+
 // True when `path` is `base` or lies below it, by components: "/" first for an absolute path,
 // empty and "." names skipped except a "." that begins a relative path, names compared as
 // written.

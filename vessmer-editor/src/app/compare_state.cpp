@@ -5,6 +5,7 @@
 
 #include "vessmer-editor/src/comparison/text.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
+#include "zqm-core/src/unicode.hpp"
 
 namespace comparison {
 
@@ -278,24 +279,6 @@ std::string ascii_lower(std::string_view text) {
   return out;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The view lists the matches by full name, so that a click names exactly one reference.
 void refresh(ReferencePicker& picker) {
   picker.suggestions.clear();
@@ -327,7 +310,7 @@ std::vector<const fs_agent::GitReference*> matches(const ReferencePicker& picker
 void push_char(ReferencePicker& picker, char32_t character) {
   // A surrogate or a value past U+10FFFF is no character.
   if ((character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF) return;
-  append_utf8(picker.input, character);
+  zqm::unicode::append_utf8(picker.input, character);
   select_first(picker);
 }
 

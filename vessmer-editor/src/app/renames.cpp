@@ -38,24 +38,6 @@ void queue_follow_up_reads(EditorApp& app, const MovedDocument& moved) {
 
 // The same reading as the pane tree's path comparison, so that what moves and what compares
 // equal agree.
-std::vector<std::string_view> path_components(std::string_view path) {
-  std::vector<std::string_view> out;
-  std::size_t at = 0;
-  if (path.starts_with('/')) {
-    out.push_back("/");
-  } else if (path == "." || path.starts_with("./")) {
-    out.push_back(".");
-    at = 1;
-  }
-  while (at < path.size()) {
-    const std::size_t end = std::min(path.find('/', at), path.size());
-    const std::string_view name = path.substr(at, end - at);
-    if (!name.empty() && name != ".") out.push_back(name);
-    at = end + 1;
-  }
-  return out;
-}
-
 std::optional<Path> renamed_path(const Path& path, const Path& from, const Path& to) {
   const auto base = path_components(from.native());
   // An empty path would be a prefix of every relative path; it names nothing to move.

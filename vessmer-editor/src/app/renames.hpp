@@ -11,9 +11,7 @@
 
 namespace editor_app {
 
-// The components of a path as the editor compares them: "/" first for an absolute path, a
-// "." that begins a relative path kept, other empty and "." names skipped.
-std::vector<std::string_view> path_components(std::string_view path);
+using panel::path_components;
 
 // Where `path` lands when `from` becomes `to`: `to` for `path` equal to `from`, `to` joined
 // with the rest for a path inside `from`, nothing for any other path. Paths are compared by
