@@ -224,7 +224,7 @@ TEST(EditKeys, ClipboardShortcuts) {
   EXPECT_EQ(e.shown(), "aXY|d");
 }
 
-TEST(EditKeys, DISABLED_CtrlMovesAndOpensLines) {
+TEST(EditKeys, CtrlMovesAndOpensLines) {
   run_cases({
       {"Ctrl+Down to the end", "a|b\ncd", {key(NamedKey::ArrowDown, kCtrl)}, "ab\ncd|"},
       {"Ctrl+Up to the start", "ab\nc|d", {key(NamedKey::ArrowUp, kCtrl)}, "|ab\ncd"},
@@ -235,10 +235,15 @@ TEST(EditKeys, DISABLED_CtrlMovesAndOpensLines) {
       {"Ctrl+Left to the line start", "ab\nc|d", {key(NamedKey::ArrowLeft, kCtrl)}, "ab\n|cd"},
       {"Ctrl+Right to the line end", "a|b\ncd", {key(NamedKey::ArrowRight, kCtrl)}, "ab|\ncd"},
       {"Ctrl+Enter opens below", "  a|b\nc", {key(NamedKey::Enter, kCtrl)}, "  ab\n  |\nc"},
+      // Above takes the indentation a new line after the line above gets, so "x" gives none.
       {"Ctrl+Shift+Enter opens above",
        "x\n  a|b",
        {key(NamedKey::Enter, {.shift = true, .control = true})},
-       "x\n  |\n  ab"},
+       "x\n|\n  ab"},
+      {"Ctrl+Shift+Enter on the first line keeps its leading spaces",
+       "  a|b",
+       {key(NamedKey::Enter, {.shift = true, .control = true})},
+       "  |\n  ab"},
   });
 }
 
