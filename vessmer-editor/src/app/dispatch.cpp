@@ -5,6 +5,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/caret_scroll.hpp"
 #include "vessmer-editor/src/app/commands.hpp"
+#include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/src/app/compare_open.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/io_events.hpp"
@@ -15,6 +16,15 @@
 #include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/io/save.hpp"
 #include "zqm-core/src/keys.hpp"
+
+// The message families that keep their arms in their own files: each header declares
+// `Task arms::handle(EditorApp&, message::X&)` for the variants it takes.
+// (one include per family, in any order)
+
+namespace editor_app::arms {
+// Never viable: it only gives the name a declaration for families that take no variant.
+void handle();
+}  // namespace editor_app::arms
 
 namespace editor_app {
 namespace {
@@ -277,11 +287,15 @@ struct Arms {
     return wheel_scroll_frame(app, toolkit::Clock::now());
   }
 
-  // Every other variant belongs to a family whose module is not wired here yet; until then
-  // the message changes nothing.
+  // Every other variant is taken by its family's `arms::handle`; a variant no family takes
+  // changes nothing.
   template <class Other>
-  Task operator()(Other&) {
-    return Task::none();
+  Task operator()(Other& x) {
+    if constexpr (requires { arms::handle(app, x); }) {
+      return arms::handle(app, x);
+    } else {
+      return Task::none();
+    }
   }
 };
 
