@@ -22,9 +22,10 @@ Task<std::vector<std::filesystem::path>> pick(FileDialog dialog) {
 }
 
 namespace {
-Task<std::optional<std::filesystem::path>> pick_one(PickKind kind, std::string title,
-                                                    std::optional<std::filesystem::path> start) {
-  return pick({kind, std::move(title), std::move(start)})
+Task<std::optional<std::filesystem::path>> pick_one(
+    PickKind kind, std::string title, std::optional<std::filesystem::path> start,
+    std::optional<std::string> proposed_name = std::nullopt) {
+  return pick({kind, std::move(title), std::move(start), std::move(proposed_name)})
       .map([](std::vector<std::filesystem::path> paths) {
         return paths.empty() ? std::optional<std::filesystem::path>{}
                              : std::optional(std::move(paths.front()));
@@ -38,11 +39,13 @@ Task<std::optional<std::filesystem::path>> pick_file(std::string title,
 }
 Task<std::vector<std::filesystem::path>> pick_files(std::string title,
                                                     std::optional<std::filesystem::path> start) {
-  return pick({PickKind::OpenFiles, std::move(title), std::move(start)});
+  return pick({PickKind::OpenFiles, std::move(title), std::move(start), std::nullopt});
 }
 Task<std::optional<std::filesystem::path>> save_file(std::string title,
-                                                     std::optional<std::filesystem::path> start) {
-  return pick_one(PickKind::SaveFile, std::move(title), std::move(start));
+                                                     std::optional<std::filesystem::path> start,
+                                                     std::optional<std::string> proposed_name) {
+  return pick_one(PickKind::SaveFile, std::move(title), std::move(start),
+                  std::move(proposed_name));
 }
 Task<std::optional<std::filesystem::path>> pick_folder(std::string title,
                                                        std::optional<std::filesystem::path> start) {

@@ -18,6 +18,7 @@ struct FileDialog {
   PickKind kind = PickKind::OpenFile;
   std::string title;
   std::optional<std::filesystem::path> start_folder;
+  std::optional<std::string> proposed_name;  // the file name a save dialog starts with
 };
 
 // What opening with the system gave: no error, or its one-line text.
@@ -55,7 +56,8 @@ Task<std::optional<std::filesystem::path>> pick_file(
 Task<std::vector<std::filesystem::path>> pick_files(
     std::string title, std::optional<std::filesystem::path> start_folder = std::nullopt);
 Task<std::optional<std::filesystem::path>> save_file(
-    std::string title, std::optional<std::filesystem::path> start_folder = std::nullopt);
+    std::string title, std::optional<std::filesystem::path> start_folder = std::nullopt,
+    std::optional<std::string> proposed_name = std::nullopt);
 Task<std::optional<std::filesystem::path>> pick_folder(
     std::string title, std::optional<std::filesystem::path> start_folder = std::nullopt);
 

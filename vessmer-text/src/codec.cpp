@@ -146,6 +146,15 @@ DecodedText decode_text(std::string_view bytes) {
   return out;
 }
 
+DecodedText decode_owned_text(std::string bytes) {
+  if (has_carriage_return(bytes) || !is_valid_utf8(bytes)) return decode_text(bytes);
+  DecodedText out;
+  out.text = std::move(bytes);
+  out.metadata.encoding = TextEncoding::Utf8;
+  out.metadata.line_endings = LineEndings{LineEndings::Uniform{LineEnding::Lf}};
+  return out;
+}
+
 std::expected<std::string, FormatError> encode_text(std::string_view text,
                                                     const TextMetadata& metadata) {
   if (has_carriage_return(text))

@@ -25,6 +25,9 @@ namespace codec {
 
 // File bytes (any sequence) to text. Never fails: bytes that are not UTF-8 are Latin-1.
 DecodedText decode_text(std::string_view bytes);
+// The same for bytes the caller gives up: UTF-8 with LF breaks only (the usual file) becomes
+// the text without being copied.
+DecodedText decode_owned_text(std::string bytes);
 
 // Text to the bytes of its file.
 std::expected<std::string, FormatError> encode_text(std::string_view text,

@@ -80,6 +80,8 @@ TEST(Codec, FilesComeBackByteForByte) {
     const DecodedText decoded = codec::decode_text(c.bytes);
     EXPECT_EQ(decoded.text, c.text);
     EXPECT_EQ(decoded.metadata, c.metadata);
+    // Handing the bytes over decodes them alike, whether or not they can be kept as they are.
+    EXPECT_EQ(codec::decode_owned_text(c.bytes), decoded);
     EXPECT_EQ(codec::encode_text(decoded.text, decoded.metadata), c.bytes);
     const TextDocument doc = TextDocument::from_decoded(decoded);
     EXPECT_EQ(doc.encode(), c.bytes);
@@ -97,6 +99,7 @@ TEST(Codec, AnyBytesRoundTrip) {
       bytes += pool[std::uniform_int_distribution<std::size_t>(0, sizeof pool - 1)(rng)];
     const DecodedText decoded = codec::decode_text(bytes);
     ASSERT_EQ(decoded.text.find('\r'), std::string::npos);
+    ASSERT_EQ(codec::decode_owned_text(bytes), decoded) << round;
     ASSERT_EQ(codec::encode_text(decoded.text, decoded.metadata), bytes) << round;
     ASSERT_EQ(TextDocument::from_decoded(decoded).encode(), bytes) << round;
   }

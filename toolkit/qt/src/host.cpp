@@ -385,6 +385,7 @@ void HostWindow::pick(const FileDialog& dialog, PathsSink done) {
     case PickKind::SaveFile:
       d->setFileMode(QFileDialog::AnyFile);
       d->setAcceptMode(QFileDialog::AcceptSave);
+      if (dialog.proposed_name) d->selectFile(QString::fromStdString(*dialog.proposed_name));
       break;
     case PickKind::Folder:
       d->setFileMode(QFileDialog::Directory);

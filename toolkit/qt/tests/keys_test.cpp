@@ -215,6 +215,30 @@ TEST(ToolkitHostTasks, APickerOpensWithoutBlockingAndAnswersExactlyOnce) {
   }
 }
 
+TEST(ToolkitHostTasks, ASaveDialogProposesItsFileName) {
+  testing::ensure_gui();
+  const auto dir = std::filesystem::temp_directory_path();
+  Application<PickState, PickMsg> app(
+      [dir] {
+        return std::pair{PickState{}, task::save_file("", dir, "untitled.txt")
+                                          .map([](std::optional<std::filesystem::path> p) {
+                                            return PickMsg(p ? p->filename().string() : "none");
+                                          })};
+      },
+      [](PickState& s, PickMsg m) {
+        s.answers.push_back(m);
+        return Task<PickMsg>::none();
+      },
+      [](const PickState&) -> Element<PickMsg> { return column<PickMsg>(); });
+  qt::HostWindow w(app, {});
+  w.runtime().boot();
+  auto dialogs = w.open_dialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0]->acceptMode(), QFileDialog::AcceptSave);
+  static_cast<QDialog*>(dialogs[0])->accept();
+  EXPECT_EQ(app.state().answers, std::vector<std::string>{"untitled.txt"});
+}
+
 TEST(ToolkitHostTasks, ClipboardWritesAndReadsTheClipboardSelection) {
   testing::ensure_gui();
   struct S {};

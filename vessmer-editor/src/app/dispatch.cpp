@@ -103,6 +103,13 @@ struct Arms {
   }
   Task operator()(m::FileAccessEvent& x) {
     if (!x.completion) return Task::none();
+    // The message is usually the payload's only holder: then a read's contents move on
+    // instead of being copied. Payloads are made as mutable objects and shared as const, so
+    // the last holder may take them.
+    if (x.completion.use_count() == 1) {
+      auto& only = const_cast<FileAccessPayload&>(*x.completion);
+      return apply_io_event(app, std::move(only.value));
+    }
     return apply_io_event(app, x.completion->value);
   }
   Task operator()(m::ToggleSettings&) {

@@ -102,8 +102,10 @@ std::expected<bool, HelperFrameError> read_body(Input& input, wire::Bytes& body)
   if (length > kMaxBody) {
     return std::unexpected(HelperFrameError{HelperFrameError::Kind::TooLarge, 0, length, {}});
   }
-  // The buffer grows as bytes arrive, so a length word alone cannot make us allocate much.
+  // The buffer grows as bytes arrive, so a length word alone cannot make us fill much memory;
+  // the reservation only takes address space, and saves copying a large body as it grows.
   body.clear();
+  body.reserve(length);
   std::size_t filled = 0;
   while (filled < length) {
     const std::size_t step =
@@ -119,18 +121,19 @@ std::expected<bool, HelperFrameError> read_body(Input& input, wire::Bytes& body)
   return true;
 }
 
-std::expected<wire::Bytes, HelperFrameError> finish_frame(const wire::Bytes& body) {
-  if (body.size() > kMaxBody) {
-    return std::unexpected(HelperFrameError{HelperFrameError::Kind::TooLarge, 0, body.size(), {}});
+// The body was encoded after four bytes left for its length; they are filled in here, so a
+// large answer is never copied a second time.
+std::expected<wire::Bytes, HelperFrameError> finish_frame(wire::Bytes framed) {
+  const std::size_t size = framed.size() - 4;
+  if (size > kMaxBody) {
+    return std::unexpected(HelperFrameError{HelperFrameError::Kind::TooLarge, 0, size, {}});
   }
-  wire::Bytes out(4 + body.size());
-  const auto n = static_cast<std::uint32_t>(body.size());
-  out[0] = static_cast<std::uint8_t>(n);
-  out[1] = static_cast<std::uint8_t>(n >> 8);
-  out[2] = static_cast<std::uint8_t>(n >> 16);
-  out[3] = static_cast<std::uint8_t>(n >> 24);
-  std::copy(body.begin(), body.end(), out.begin() + 4);
-  return out;
+  const auto n = static_cast<std::uint32_t>(size);
+  framed[0] = static_cast<std::uint8_t>(n);
+  framed[1] = static_cast<std::uint8_t>(n >> 8);
+  framed[2] = static_cast<std::uint8_t>(n >> 16);
+  framed[3] = static_cast<std::uint8_t>(n >> 24);
+  return framed;
 }
 
 template <class T, class Decode>
@@ -149,9 +152,9 @@ ReadResult<T> read_frame(Input& input, wire::Bytes& body, Decode decode) {
 }  // namespace
 
 std::expected<wire::Bytes, HelperFrameError> encode_request(const HelperRequest& request) {
-  wire::Bytes body;
-  wire::encode_request_body(request, body);
-  return finish_frame(body);
+  wire::Bytes framed(4);
+  wire::encode_request_body(request, framed);
+  return finish_frame(std::move(framed));
 }
 
 std::expected<void, HelperFrameError> write_request(int fd, const HelperRequest& request) {
@@ -168,9 +171,9 @@ ReadResult<HelperRequest> read_request(Input& input, wire::Bytes& body) {
 }
 
 std::expected<wire::Bytes, HelperFrameError> encode_answer(const HelperAnswer& answer) {
-  wire::Bytes body;
-  wire::encode_answer_body(answer, body);
-  return finish_frame(body);
+  wire::Bytes framed(4);
+  wire::encode_answer_body(answer, framed);
+  return finish_frame(std::move(framed));
 }
 
 ReadResult<HelperAnswer> read_answer(Input& input, wire::Bytes& body) {

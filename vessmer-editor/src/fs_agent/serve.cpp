@@ -137,23 +137,35 @@ HelperOutcome serve_read(const std::string& path, std::uint64_t limit) {
   const auto size = static_cast<std::uint64_t>(st.st_size);
   if (size > limit) return too_large(size);
   std::string content;
-  content.resize(static_cast<std::size_t>(size));
   std::size_t filled = 0;
-  // A file that grows meanwhile is read on, but never past one byte beyond the limit.
+  int read_error = 0;
+  bool at_end = false;
+  // One byte more than the size the file had, so the read that finds its end needs no larger
+  // buffer; a file that grows meanwhile is read on, but never past one byte beyond the limit.
+  // The buffer is not zeroed first: every byte kept is one the read wrote.
+  std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(limit + 1, size + 1));
   while (true) {
-    if (filled == content.size()) {
-      if (content.size() > limit) break;
-      content.resize(std::min<std::uint64_t>(limit + 1, std::max<std::uint64_t>(filled * 2, 4096)));
-    }
-    ssize_t n = ::read(fd.get(), content.data() + filled, content.size() - filled);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return os_failure(HelperRequestKind::Read, c, errno);
-    }
-    if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
+    content.resize_and_overwrite(capacity, [&](char* data, std::size_t room) {
+      while (filled < room) {
+        const ssize_t n = ::read(fd.get(), data + filled, room - filled);
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          read_error = errno;
+          break;
+        }
+        if (n == 0) {
+          at_end = true;
+          break;
+        }
+        filled += static_cast<std::size_t>(n);
+      }
+      return filled;
+    });
+    if (read_error != 0 || at_end || filled > limit) break;
+    capacity = static_cast<std::size_t>(
+        std::min<std::uint64_t>(limit + 1, std::max<std::uint64_t>(filled * 2, 4096)));
   }
-  content.resize(filled);
+  if (read_error != 0) return os_failure(HelperRequestKind::Read, c, read_error);
   if (filled > limit) {
     struct stat now {};
     return too_large(::fstat(fd.get(), &now) == 0 &&

@@ -50,7 +50,9 @@ void Writer::string(std::string_view text) {
 
 void Writer::bytes(std::string_view raw) {
   u64(raw.size());
-  out_.insert(out_.end(), raw.begin(), raw.end());
+  // As bytes, so a large payload is one block copy.
+  const auto* first = reinterpret_cast<const std::uint8_t*>(raw.data());
+  out_.insert(out_.end(), first, first + raw.size());
 }
 
 // ---- Reader ----

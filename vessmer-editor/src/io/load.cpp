@@ -56,8 +56,7 @@ LoadedFile decode_loaded_file(Path path, fs_agent::HelperPayload::Read payload) 
     return LoadedFile{editor_app::ByteContent{std::move(payload.content)}, std::move(path),
                       std::move(payload.metadata), modified};
   }
-  auto decoded = vessmer_text::codec::decode_text(payload.content);
-  std::string().swap(payload.content);  // the bytes are not needed past decoding
+  auto decoded = vessmer_text::codec::decode_owned_text(std::move(payload.content));
   return LoadedFile{vessmer_text::TextDocument::from_decoded(std::move(decoded)), std::move(path),
                     std::move(payload.metadata), modified};
 }
