@@ -44,8 +44,7 @@ Task<std::vector<std::filesystem::path>> pick_files(std::string title,
 Task<std::optional<std::filesystem::path>> save_file(std::string title,
                                                      std::optional<std::filesystem::path> start,
                                                      std::optional<std::string> proposed_name) {
-  return pick_one(PickKind::SaveFile, std::move(title), std::move(start),
-                  std::move(proposed_name));
+  return pick_one(PickKind::SaveFile, std::move(title), std::move(start), std::move(proposed_name));
 }
 Task<std::optional<std::filesystem::path>> pick_folder(std::string title,
                                                        std::optional<std::filesystem::path> start) {

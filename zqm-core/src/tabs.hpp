@@ -36,6 +36,11 @@ struct TabGroup {
   friend bool operator==(const TabGroup&, const TabGroup&) = default;
 };
 
+// Removes the group records with that id; members are the caller's to move.
+inline void remove_group(std::vector<TabGroup>& groups, GroupId id) {
+  std::erase_if(groups, [&](const TabGroup& g) { return g.id == id; });
+}
+
 namespace strip {
 struct Tab {
   std::size_t index;

@@ -178,10 +178,4 @@ void persist_config(EditorApp& app) {
   }
 }
 
-Task reveal_active_tab(EditorApp& app) {
-  // The strip's scroll task comes with the tab-strip view; the flag is consumed here.
-  app.tabs.reveal_pending = false;
-  return Task::none();
-}
-
 }  // namespace editor_app

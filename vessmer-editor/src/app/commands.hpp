@@ -14,6 +14,9 @@ void open_blank_tab(EditorApp& app);
 // A "Start Page" tab whose pane counts as blank.
 void new_untitled_tab(EditorApp& app);
 
+// Joins the active tab and its neighbour (step -1 or +1) into one group.
+void group_with_neighbour(EditorApp& app, int step);
+
 Task run_menu_command(EditorApp& app, std::uint8_t command);
 Task run_pane_command(EditorApp& app, std::uint8_t kind, bool flag);
 // The key routing's name for the same executor.

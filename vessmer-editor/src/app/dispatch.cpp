@@ -5,11 +5,11 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/caret_scroll.hpp"
 #include "vessmer-editor/src/app/commands.hpp"
-#include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/src/app/compare_open.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/io_events.hpp"
 #include "vessmer-editor/src/app/io_types.hpp"
+#include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/src/app/settings.hpp"
 #include "vessmer-editor/src/app/strip_edits.hpp"
 #include "vessmer-editor/src/app_scroll/wheel_scroll.hpp"
@@ -20,6 +20,12 @@
 // The message families that keep their arms in their own files: each header declares
 // `Task arms::handle(EditorApp&, message::X&)` for the variants it takes.
 // (one include per family, in any order)
+#include "vessmer-editor/src/app/close_guard.hpp"
+#include "vessmer-editor/src/app/dialogs.hpp"
+#include "vessmer-editor/src/app/find.hpp"
+#include "vessmer-editor/src/app/pointer.hpp"
+#include "vessmer-editor/src/app/strip_messages.hpp"
+#include "vessmer-editor/src/app/window_messages.hpp"
 
 namespace editor_app::arms {
 // Never viable: it only gives the name a declaration for families that take no variant.
@@ -70,16 +76,8 @@ void follow_up(EditorApp& app) {
 
 Task on_input(EditorApp& app, InputEvent event) {
   if (const auto* key = std::get_if<toolkit::KeyPressed>(&event)) return route_key(app, *key);
-  if (const auto* input = std::get_if<toolkit::Event>(&event)) {
-    if (const auto* resized = toolkit::event_as<toolkit::window::Resized>(*input)) {
-      set_window_size(app, resized->size.width, resized->size.height);
-    } else if (toolkit::event_as<toolkit::window::Focused>(*input)) {
-      app.window_focused = true;
-    } else if (toolkit::event_as<toolkit::window::Unfocused>(*input)) {
-      app.window_focused = false;
-    }
-    // The pointer and wheel handling of the panes comes with the pointer module.
-  }
+  if (const auto* input = std::get_if<toolkit::Event>(&event))
+    return pointer_window_event(app, *input);
   return Task::none();
 }
 
@@ -87,20 +85,6 @@ struct Arms {
   EditorApp& app;
 
   Task operator()(m::Event& x) { return on_input(app, std::move(x.event)); }
-  Task operator()(m::KeyChord& x) {
-    return dispatch(app, m::Event{InputEvent{keys::parse_key(x.chord)}});
-  }
-  Task operator()(m::PromptCancel&) {
-    app.pending_close.reset();
-    return Task::none();
-  }
-  Task operator()(m::SaveAsPicked& x) {
-    // A cancelled dialog drops the message and with it the waiting continuation.
-    if (!x.path) return Task::none();
-    editor_io::save_focused(app, focused_leaf(app).document, std::move(*x.path),
-                            std::move(x.continuation));
-    return Task::none();
-  }
   Task operator()(m::FileAccessEvent& x) {
     if (!x.completion) return Task::none();
     // The message is usually the payload's only holder: then a read's contents move on
@@ -112,112 +96,11 @@ struct Arms {
     }
     return apply_io_event(app, x.completion->value);
   }
-  Task operator()(m::ToggleSettings&) {
-    if (app.settings_open) {
-      dismiss_settings(app);
-    } else {
-      open_settings(app);
-    }
-    return Task::none();
-  }
-  Task operator()(m::SaveSettings&) {
-    save_settings(app);
-    return Task::none();
-  }
-  Task operator()(m::DismissSettings&) {
-    dismiss_settings(app);
-    return Task::none();
-  }
-  Task operator()(m::SetKeymapProfile& x) {
-    set_keymap_profile(app, x.profile);
-    return Task::none();
-  }
-  Task operator()(m::ToggleHelp&) {
-    app.help_open = !app.help_open;
-    return Task::none();
-  }
-  Task operator()(m::SetHelpPage& x) {
-    if (x.page <= 6) app.help_page = x.page;
-    persist_config(app);
-    return Task::none();
-  }
-  Task operator()(m::ShowAbout&) {
-    app.help_open = false;
-    app.legal_dialog = 0;
-    return Task::none();
-  }
-  Task operator()(m::ShowLicences&) {
-    app.help_open = false;
-    app.legal_dialog = 1;
-    return Task::none();
-  }
-  Task operator()(m::CloseLegal&) {
-    app.legal_dialog.reset();
-    return Task::none();
-  }
-  Task operator()(m::ZoomBy& x) {
-    set_font_size(app, app.font_size + x.step);
-    return Task::none();
-  }
-  Task operator()(m::ResetZoom&) {
-    set_font_size(app, 15);
-    return Task::none();
-  }
-  Task operator()(m::CycleTheme&) {
-    cycle_theme(app);
-    return Task::none();
-  }
-  Task operator()(m::SetTheme& x) {
-    apply_theme_by_name(app, x.name);
-    return Task::none();
-  }
-  Task operator()(m::SelectTab& x) {
-    if (x.index >= app.tabs.tabs.size()) return Task::none();
-    app.tabs.activate(x.index);
-    app.drag = x.index;
-    return Task::none();
-  }
-  Task operator()(m::CloseTab& x) {
-    if (x.index >= app.tabs.tabs.size()) return Task::none();
-    return request_close(app, close_target::Tab{app.tabs.tabs[x.index].id});
-  }
-  Task operator()(m::NewTab&) {
-    open_blank_tab(app);
-    return Task::none();
-  }
-  Task operator()(m::PasteText& x) {
-    if (!x.text) return Task::none();
-    Task task = paste_text(app, std::move(*x.text));
-    follow_up(app);
-    return task;
-  }
-  Task operator()(m::IndentWidthBy& x) {
-    step_indent(app, x.step);
-    return Task::none();
-  }
-  Task operator()(m::SetWrap& x) {
-    set_wrap(app, x.on);
-    return Task::none();
-  }
-  Task operator()(m::SetBasicLineNumbers& x) {
-    app.basic_auto_line_numbers = x.on;
-    persist_config(app);
-    return Task::none();
-  }
-  Task operator()(m::SetSyntax& x) {
-    focused_document_mut(app).syntax_choice = std::move(x.choice);
-    return Task::none();
-  }
   Task operator()(m::MenuAction& x) {
     app.menu = menu::Closed{};
     Task task = run_menu_command(app, x.command);
     if (!active_host_tab(app)) follow_up(app);
     return task;
-  }
-  Task operator()(m::SetMenuBarShown& x) {
-    set_menu_bar_shown(app, x.shown);
-    persist_config(app);
-    return Task::none();
   }
 
   // Comparisons against git baselines.
@@ -272,16 +155,6 @@ struct Arms {
   Task operator()(m::RescanComparison&) { return rescan_comparison(app); }
   Task operator()(m::CloseComparison&) {
     close_comparison(app);
-    return Task::none();
-  }
-
-  // Tab strip names and colours; `set_colour` persists the settings itself.
-  Task operator()(m::CommitStripRename&) {
-    commit_strip_rename(app);
-    return Task::none();
-  }
-  Task operator()(m::SetColor& x) {
-    set_colour(app, x.kind, x.id, x.slot_given ? std::optional<unsigned>(x.slot) : std::nullopt);
     return Task::none();
   }
 

@@ -1,6 +1,7 @@
 # Following renames, renaming a document's file, the strip's rename and colour commits, the
 # unsaved-work filters and the pruning of waiting reads and pane states.
 target_sources(vessmer_editor PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/host_info.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prune.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rename_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/renames.cpp
@@ -8,6 +9,7 @@ target_sources(vessmer_editor PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/unsaved.cpp)
 
 tollix_tests(NAME vessmer_app_files_tests LABEL unit DEPS vessmer_editor SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/app_files/host_info_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/app_files/prune_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/app_files/rename_file_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/app_files/renames_test.cpp

@@ -182,7 +182,9 @@ float drag_scroll_speed(const EditorApp& app) {
 }
 
 std::pair<bool, float> pending_scroll(const EditorApp& app) {
-  const float speed = drag_scroll_speed(app);
+  // The host keeps its tick running for a drag past the edge and for a wheel glide alike.
+  float speed = drag_scroll_speed(app);
+  if (speed == 0 && app.wheel.active) speed = app.wheel.glide.pending;
   return {speed != 0, speed};
 }
 

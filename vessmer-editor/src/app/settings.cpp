@@ -1,7 +1,9 @@
 #include "vessmer-editor/src/app/settings.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "zqm-core/src/theme/font.hpp"
@@ -23,45 +25,42 @@ std::string number_text(float value) {
   return buffer;
 }
 
-std::optional<SyntaxChoice> focused_syntax(const EditorApp& app) {
-  if (active_host_tab(app)) return std::nullopt;
-  return focused_document(app).syntax_choice;
-}
-
 }  // namespace
 
-std::vector<setting_control::Choice> theme_choices(const EditorApp& app) {
-  std::vector<setting_control::Choice> out;
-  for (const auto& name : app.theme_names) {
-    out.push_back({name, message::SetTheme{name}, name == app.theme.name});
+std::vector<SettingOption> theme_options(const EditorApp& app) {
+  std::vector<std::string> names = app.theme_names;
+  if (std::find(names.begin(), names.end(), app.theme.name) == names.end()) {
+    // A theme whose file went away stays choosable while it is the current one.
+    names.push_back(app.theme.name);
+    std::sort(names.begin(), names.end());
   }
-  if (std::find(app.theme_names.begin(), app.theme_names.end(), app.theme.name) ==
-      app.theme_names.end()) {
-    out.push_back({app.theme.name, message::SetTheme{app.theme.name}, true});
+  std::vector<SettingOption> out;
+  out.reserve(names.size());
+  for (auto& name : names) {
+    const bool selected = name == app.theme.name;
+    out.push_back({name, message::SetTheme{name}, selected});
   }
   return out;
 }
 
-std::vector<setting_control::Choice> syntax_choices(const EditorApp& app) {
-  std::vector<setting_control::Choice> out;
+std::vector<SettingOption> syntax_options(const EditorApp& app) {
+  std::vector<SettingOption> out;
   if (active_host_tab(app)) return out;
   const EditorDocument& document = focused_document(app);
-  SyntaxChoice choice = document.syntax_choice;
-  if (const auto* l = std::get_if<syntax_choice::Language>(&choice);
-      l && !vessmer_text::lang::by_id(l->id))
-    choice = syntax_choice::Auto{};
+  const SyntaxChoice& choice = document.syntax_choice;
+  // The first label says what detection concluded, whatever override is in force.
   const std::string detected =
       document.language ? std::string(document.language->display_name) : std::string("Plain");
   out.push_back({"Auto (" + detected + ")", message::SetSyntax{syntax_choice::Auto{}},
                  std::holds_alternative<syntax_choice::Auto>(choice)});
-  out.push_back({"Plain", message::SetSyntax{syntax_choice::Plain{}},
-                 std::holds_alternative<syntax_choice::Plain>(choice)});
+  const auto* chosen = std::get_if<syntax_choice::Language>(&choice);
   for (const auto& language : vessmer_text::lang::LANGUAGES) {
-    const auto* l = std::get_if<syntax_choice::Language>(&choice);
     out.push_back({std::string(language.display_name),
                    message::SetSyntax{syntax_choice::Language{std::string(language.id)}},
-                   l != nullptr && l->id == language.id});
+                   chosen != nullptr && chosen->id == language.id});
   }
+  out.push_back({"Plain", message::SetSyntax{syntax_choice::Plain{}},
+                 std::holds_alternative<syntax_choice::Plain>(choice)});
   return out;
 }
 
@@ -73,7 +72,7 @@ std::vector<SettingsRow> settings_schema(const EditorApp& app) {
                          {"+", message::ZoomBy{1.0f}},
                          {"Reset", message::ResetZoom{}}}},
                   "font_size", "Font size", std::nullopt});
-  rows.push_back({Menu{theme_choices(app)}, "theme", "Theme", std::nullopt});
+  rows.push_back({Menu{theme_options(app)}, "theme", "Theme", std::nullopt});
   rows.push_back({Segments{{{"STANDARD", message::SetKeymapProfile{0}, app.keymap_profile == 0},
                             {"VIM", message::SetKeymapProfile{1}, app.keymap_profile == 1}}},
                   "keymap", "Keymap", std::nullopt});
@@ -86,7 +85,7 @@ std::vector<SettingsRow> settings_schema(const EditorApp& app) {
   rows.push_back({Toggle{[](bool on) -> EditorMessage { return message::SetMenuBarShown{on}; },
                          app.show_menu_bar},
                   "menu_bar", "Menu bar", std::nullopt});
-  rows.push_back({Menu{syntax_choices(app)}, "syntax", "Syntax", kSyntaxHelp});
+  rows.push_back({Menu{syntax_options(app)}, "syntax", "Syntax", kSyntaxHelp});
   rows.push_back({Toggle{[](bool on) -> EditorMessage { return message::SetBasicLineNumbers{on}; },
                          app.basic_auto_line_numbers},
                   "basic_auto_line_numbers", "BASIC line numbers", kBasicHelp});
@@ -94,17 +93,14 @@ std::vector<SettingsRow> settings_schema(const EditorApp& app) {
 }
 
 void open_settings(EditorApp& app) {
-  app.settings_snapshot = SettingsSnapshot{
-      app.font_size,     app.theme.name,     app.indent_width,    app.wrap,
-      app.show_menu_bar, app.keymap_profile, focused_syntax(app), app.tabs.grouping_snapshot(),
-      app.tab_colours};
+  app.settings_snapshot = settings_snapshot(app);
   app.settings_open = true;
 }
 
 void save_settings(EditorApp& app) {
   app.settings_open = false;
-  app.settings_snapshot.reset();
   app.colour_picker.reset();
+  app.settings_snapshot.reset();
   persist_config(app);
 }
 
@@ -116,31 +112,49 @@ void dismiss_settings(EditorApp& app) {
   app.settings_snapshot.reset();
   app.tabs.restore_grouping(snapshot.groups);
   app.tab_colours = std::move(snapshot.tab_colours);
-  apply_settings(app, EditorSettings{snapshot.syntax_choice, snapshot.theme_name,
-                                     snapshot.font_size, snapshot.indent_width, snapshot.wrap,
-                                     snapshot.keymap_profile, snapshot.show_menu_bar});
+  app.basic_auto_line_numbers = snapshot.basic_auto_line_numbers;
+  apply_settings(app, snapshot.settings);
 }
 
-EditorSettings current_settings(const EditorApp& app) {
-  return EditorSettings{focused_syntax(app), app.theme.name, app.font_size,
-                        app.indent_width,    app.wrap,       app.keymap_profile,
-                        app.show_menu_bar};
+EditorSettings focused_syntax(const EditorApp& app) {
+  EditorSettings settings;
+  settings.font_size = app.font_size;
+  settings.keymap_profile = app.keymap_profile;
+  settings.theme = app.theme.name;
+  settings.indent_width = app.indent_width;
+  settings.wrap = app.wrap;
+  settings.show_menu_bar = app.show_menu_bar;
+  if (!active_host_tab(app)) settings.syntax = focused_document(app).syntax_choice;
+  return settings;
+}
+
+SettingsSnapshot settings_snapshot(const EditorApp& app) {
+  return SettingsSnapshot{focused_syntax(app), app.basic_auto_line_numbers,
+                          app.tabs.grouping_snapshot(), app.tab_colours};
 }
 
 void apply_settings(EditorApp& app, const EditorSettings& settings) {
-  if (settings.theme_name != app.theme.name) apply_theme_by_name(app, settings.theme_name);
   set_font_size(app, settings.font_size);
-  app.indent_width = std::clamp<std::uint64_t>(settings.indent_width, 1, 8);
   set_keymap_profile(app, settings.keymap_profile);
-  set_wrap(app, settings.wrap);
+  const std::uint64_t indent = std::clamp<std::uint64_t>(settings.indent_width, 1, 8);
+  if (indent != app.indent_width) {
+    app.indent_width = indent;
+    persist_config(app);
+  }
+  if (settings.wrap != app.wrap) set_wrap(app, settings.wrap);
+  // Rows are re-counted with the flag, so that a bar put back by Dismiss does not leave the
+  // panes one bar too tall.
   set_menu_bar_shown(app, settings.show_menu_bar);
-  if (settings.syntax_choice && !active_host_tab(app))
-    focused_document_mut(app).syntax_choice = *settings.syntax_choice;
+  if (!active_host_tab(app)) focused_document_mut(app).syntax_choice = settings.syntax;
+  if (settings.theme != app.theme.name) apply_theme_by_name(app, settings.theme);
   persist_config(app);
 }
 
 void set_font_size(EditorApp& app, float size) {
-  app.font_size = std::clamp(size, 8.0f, 40.0f);
+  if (!std::isfinite(size)) return;
+  const float clamped = std::clamp(size, 8.0f, 40.0f);
+  if (std::fabs(clamped - app.font_size) < std::numeric_limits<float>::epsilon()) return;
+  app.font_size = clamped;
   const auto cell = theme::cell_metrics(theme::hack_regular(), app.font_size);
   app.cell_width = cell.width;
   app.line_height = cell.line_height;
@@ -185,8 +199,10 @@ void set_wrap(EditorApp& app, bool on) {
 }
 
 void step_indent(EditorApp& app, std::int64_t step) {
-  const auto current = static_cast<std::int64_t>(app.indent_width);
-  const auto next = static_cast<std::uint64_t>(std::clamp<std::int64_t>(current + step, 1, 8));
+  // Any step past the range lands on its end; bounding it first keeps the sum from overflowing.
+  const auto current = static_cast<std::int64_t>(std::min<std::uint64_t>(app.indent_width, 8));
+  const std::int64_t bounded = std::clamp<std::int64_t>(step, -8, 8);
+  const auto next = static_cast<std::uint64_t>(std::clamp<std::int64_t>(current + bounded, 1, 8));
   if (next == app.indent_width) return;
   app.indent_width = next;
   persist_config(app);
@@ -204,6 +220,7 @@ void apply_theme_by_name(EditorApp& app, std::string_view name) {
 }
 
 void cycle_theme(EditorApp& app) {
+  if (app.theme_names.size() < 2) return;
   if (const auto next = theme::next_name(app.theme_names, app.theme.name))
     apply_theme_by_name(app, *next);
 }

@@ -29,13 +29,21 @@ struct Segment {
 struct Segments {
   std::vector<Segment> segments;
 };
-struct Choice {
+}  // namespace setting_control
+
+// One choice of a drop-down row. Two options are the same option when their labels are.
+struct SettingOption {
   std::string label;
   EditorMessage message;
-  bool current = false;
+  bool selected = false;
+  friend bool operator==(const SettingOption& a, const SettingOption& b) {
+    return a.label == b.label;
+  }
 };
+
+namespace setting_control {
 struct Menu {
-  std::vector<Choice> choices;
+  std::vector<SettingOption> choices;
 };
 struct Toggle {
   std::function<EditorMessage(bool)> message;
@@ -53,22 +61,18 @@ struct SettingsRow {
 };
 
 std::vector<SettingsRow> settings_schema(const EditorApp& app);
+// The settings page: opening takes the snapshot; Save keeps what was previewed; Dismiss puts
+// the snapshot back (groups, tab colours, every setting) and persists nothing of its own.
 void open_settings(EditorApp& app);
 void save_settings(EditorApp& app);
 void dismiss_settings(EditorApp& app);
 
-// The values the host's Editor settings page shows and applies.
-struct EditorSettings {
-  std::optional<SyntaxChoice> syntax_choice;
-  std::string theme_name;
-  float font_size = 15;
-  std::uint64_t indent_width = 4;
-  bool wrap = false;
-  std::uint8_t keymap_profile = 1;
-  bool show_menu_bar = true;
-};
-EditorSettings current_settings(const EditorApp& app);
+// The live values as the host's record; the syntax is Auto while a host tab is active.
+EditorSettings focused_syntax(const EditorApp& app);
+// Applies the record: each value that differs from the live one takes effect (the syntax
+// choice and the menu bar flag are always written), then the settings persist once more.
 void apply_settings(EditorApp& app, const EditorSettings& settings);
+SettingsSnapshot settings_snapshot(const EditorApp& app);
 
 void set_font_size(EditorApp& app, float size);
 void set_keymap_profile(EditorApp& app, std::uint8_t profile);
@@ -77,16 +81,17 @@ void step_indent(EditorApp& app, std::int64_t step);
 // Loads the theme by name; a failure leaves the theme and reports on standard error.
 void apply_theme_by_name(EditorApp& app, std::string_view name);
 void cycle_theme(EditorApp& app);
-// The Theme menu's choices and the Syntax menu's choices of the focused document.
-std::vector<setting_control::Choice> theme_choices(const EditorApp& app);
-std::vector<setting_control::Choice> syntax_choices(const EditorApp& app);
+// The Theme row's choices (the current theme always among them) and the Syntax row's choices
+// of the focused document (none on a host tab).
+std::vector<SettingOption> theme_options(const EditorApp& app);
+std::vector<SettingOption> syntax_options(const EditorApp& app);
 
 }  // namespace editor_app
 
 namespace editor_host {
 
-inline editor_app::EditorSettings current_settings(const editor_app::EditorApp& app) {
-  return editor_app::current_settings(app);
+inline editor_app::EditorSettings focused_syntax(const editor_app::EditorApp& app) {
+  return editor_app::focused_syntax(app);
 }
 inline void apply_settings(editor_app::EditorApp& app, const editor_app::EditorSettings& values) {
   editor_app::apply_settings(app, values);

@@ -15,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "toolkit/src/geometry.hpp"
+#include "toolkit/src/keyboard.hpp"
 #include "vessmer-editor/src/app/io_types.hpp"
 #include "vessmer-editor/src/app/syntax_choice.hpp"
 #include "vessmer-editor/src/app/syntax_port.hpp"
@@ -60,6 +62,9 @@ struct CollapsedFold {
 // folds (sorted by header line, one per header), the fold ranges and the hidden ranges they
 // leave (first and last hidden line, inclusive; sorted, never overlapping or touching).
 struct FoldMap {
+  // The document the folds were computed for (0 before the first refresh); a pane that
+  // switches document starts afresh.
+  DocumentId document = 0;
   std::optional<std::uint64_t> computed_for;
   std::vector<CollapsedFold> collapsed;
   std::vector<vessmer_text::FoldRange> ranges;
@@ -339,10 +344,27 @@ struct RenameState {
   std::string draft;
 };
 
+// The colour popup of a tab (by key) or a group (by id). `entry` is the highlighted row: 0
+// for no colour, n for slot n - 1.
 struct ColourPicker {
   std::uint8_t kind = 0;  // 0 tab, 1 group
   std::uint64_t id = 0;
-  std::optional<unsigned> slot;
+  unsigned entry = 0;
+  toolkit::Point at;  // the window-level pointer position where it opened
+};
+
+// A tab or a group held by the pointer in the strip, with the pointer position of the press.
+struct StripDrag {
+  tabs::DragItem item;
+  toolkit::Point at;
+};
+
+// The strip item under a dragged tab: a tab (by index), a group header (by id) or the gap
+// before a strip position (see strip_messages.hpp for the kinds).
+struct StripDropTarget {
+  std::uint32_t kind = 0;
+  std::uint64_t id = 0;
+  friend bool operator==(const StripDropTarget&, const StripDropTarget&) = default;
 };
 
 // An open find bar (a closed bar is no bar). `stored_lines` holds the first and last line of
@@ -377,14 +399,23 @@ struct WheelGlide {
   scroll::SmoothScroll glide;
 };
 
-struct SettingsSnapshot {
+// The editor settings a host reads and applies as one record.
+struct EditorSettings {
   float font_size = 15;
-  std::string theme_name;
+  std::uint8_t keymap_profile = 1;  // 0 standard, 1 vim
+  std::string theme;
   std::uint64_t indent_width = 4;
   bool wrap = false;
   bool show_menu_bar = true;
-  std::uint8_t keymap_profile = 1;
-  std::optional<SyntaxChoice> syntax_choice;
+  SyntaxChoice syntax;  // of the focused document
+  friend bool operator==(const EditorSettings&, const EditorSettings&) = default;
+};
+
+// What a settings preview puts back on Dismiss. The BASIC flag is on the page but not in the
+// host's record, so it is kept beside it.
+struct SettingsSnapshot {
+  EditorSettings settings;
+  bool basic_auto_line_numbers = true;
   tabs::GroupingSnapshot groups;
   std::unordered_map<TabId, unsigned> tab_colours;
 };
@@ -398,6 +429,9 @@ struct EditorApp {
   std::unordered_set<PaneId> start_panes;
   std::unordered_set<PaneId> rendered_panes;
   std::unordered_map<PaneId, float> preview_offsets;
+  // The host's outline queries read the window without changing it; their cache is made on
+  // first use.
+  mutable std::shared_ptr<struct OutlineCache> outline_cache;
   std::optional<std::pair<std::size_t, PaneId>> return_point;
   PaneId next_pane_id = 2;
   DocumentId next_document_id = 2;
@@ -457,27 +491,48 @@ struct EditorApp {
   std::optional<ReferencePicker> reference_picker;
   std::optional<PendingQuestion> pending_close;
   bool settings_open = false;
+  std::uint8_t settings_section = 0;  // 0 General, 1 Tab Groups
   std::optional<SettingsSnapshot> settings_snapshot;
   bool help_open = false;
   std::optional<std::uint8_t> legal_dialog;
   std::optional<RenameState> rename;
   std::optional<std::string> workspace_rename;
   std::optional<ColourPicker> colour_picker;
-  std::optional<std::size_t> drag;  // index of the dragged tab
+  std::optional<StripDrag> drag;
+  std::optional<StripDropTarget> drop_target;
+  std::optional<float> strip_auto_scroll;  // the speed while the strip scrolls by itself
   std::optional<FindBar> find_bar;
   // The document whose matches of the find text are painted.
   std::optional<DocumentId> highlight_document;
   menu::MenuState menu = menu::Closed{};
   std::optional<PointerPress> pointer_press;
+  toolkit::Point pointer_position;  // window-level, the last one the pointer reported
+  // The pane the pointer last moved over, with its pane-relative position; a press arms nothing
+  // without it.
+  std::optional<PointerPress> pane_under_pointer;
+  // The character a selection drag's press landed on: the drag selects once it leaves it.
+  std::optional<vessmer_text::CharOffset> press_offset;
+  // A sidebar edge drag: the pointer x and the sidebar width when it began.
+  std::optional<std::pair<float, float>> sidebar_resize;
+  bool layout_changed = false;
+  // The fraction of a column the horizontal wheel has not scrolled yet.
+  float wheel_columns_left = 0;
+  // The modifier keys held, as the last modifiers-changed event reported them.
+  toolkit::Modifiers modifiers;
   bool drag_selecting = false;
   std::optional<float> drag_pointer_y;  // last pointer y of a selection drag, pane coordinates
   WheelGlide wheel;
   bool sidebar_focused = false;
+  std::uint8_t sidebar_section = 1;  // with the keyboard: 0 bookmarks, 1 tree, 2 changes
   std::optional<std::uint8_t> small_prompt;
+  // What has been typed into the small prompt.
+  std::string small_prompt_input;
 
   // The Vim profile's registers and the text of the last search, shared by every pane.
   vessmer_text::RegisterStore registers;
   std::string last_search;
+  // The text typed at the Vim command line or search prompt (the two share it).
+  std::string command_line;
 };
 
 }  // namespace editor_app

@@ -11,17 +11,6 @@
 namespace editor_app {
 namespace {
 
-// Invalid UTF-8 shows as U+FFFD.
-std::string lossy(std::string_view bytes) {
-  std::string out;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const auto decoded = zqm::unicode::decode(bytes, at);
-    zqm::unicode::append_utf8(out, decoded.code);
-    at += decoded.length;
-  }
-  return out;
-}
-
 void rename_tab_file(EditorApp& app, TabId tab, std::string_view name) {
   const auto index = app.tabs.index_of(tab);
   if (!index) return;
@@ -40,7 +29,7 @@ void rename_tab_file(EditorApp& app, TabId tab, std::string_view name) {
   if (moved == nullptr) return;
   const auto file_name = moved->path.filename();
   app.status = StatusLine{
-      "Renamed to " + (file_name.empty() ? std::string(name) : lossy(file_name.native())),
+      "Renamed to " + (file_name.empty() ? std::string(name) : lossy_text(file_name.native())),
       kToneNeutral};
 }
 
@@ -54,6 +43,16 @@ unsigned lowest_free_group_slot(const EditorApp& app) {
 }
 
 }  // namespace
+
+std::string lossy_text(std::string_view bytes) {
+  std::string out;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto decoded = zqm::unicode::decode(bytes, at);
+    zqm::unicode::append_utf8(out, decoded.code);
+    at += decoded.length;
+  }
+  return out;
+}
 
 void commit_rename(EditorApp& app) {
   const auto rename = std::exchange(app.rename, std::nullopt);

@@ -84,11 +84,3 @@ void dedup_keep_first(std::vector<editor_app::Path>& list) {
 }
 
 }  // namespace paths
-
-namespace tabs {
-
-void remove_group(std::vector<TabGroup>& groups, GroupId id) {
-  std::erase_if(groups, [&](const TabGroup& g) { return g.id == id; });
-}
-
-}  // namespace tabs

@@ -42,9 +42,3 @@ namespace paths {
 void dedup_keep_first(std::vector<editor_app::Path>& list);
 
 }  // namespace paths
-
-namespace tabs {
-
-void remove_group(std::vector<TabGroup>& groups, GroupId id);
-
-}  // namespace tabs

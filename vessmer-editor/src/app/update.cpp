@@ -7,6 +7,7 @@
 #include "vessmer-editor/src/app/io_requests.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-editor/src/app/syntax_requests.hpp"
+#include "vessmer-editor/src/fold/panes.hpp"
 
 namespace editor_app {
 
@@ -61,8 +62,11 @@ void queue_explorer_listings(EditorApp&) {
   // The Explorer's listing queue belongs to the workspace tree, which is not wired here yet.
 }
 
-void refresh_tree_folds(EditorApp&) {
-  // Fold ranges come with the editor commands' fold module, which is not wired here yet.
+void refresh_tree_folds(EditorApp& app) {
+  for (auto& tab : app.tabs.tabs) {
+    if (PaneTree* tree = tab.content.tree())
+      editor_fold::sync_panes(*tree, app.documents, app.indent_width);
+  }
 }
 
 Task update(EditorApp& app, EditorMessage message) {
@@ -79,7 +83,7 @@ Task update(EditorApp& app, EditorMessage message) {
   refresh_tree_folds(app);
   prune_pending_for_closed_panes(app);
   if (strip_must_reveal(before, app)) app.tabs.reveal_pending = true;
-  Task reveal = app.tabs.reveal_pending ? reveal_active_tab(app) : Task::none();
+  Task reveal = reveal_active_tab(app);
   return std::move(task).and_also(std::move(reveal));
 }
 

@@ -132,6 +132,20 @@ bool toggle_fold(FoldMap& map, const TextDocument& document, std::uint64_t line)
   return is_collapsed(map, line) ? open_fold(map, line) : close_fold(map, document, line);
 }
 
+bool toggle_at_line(FoldMap& map, const TextDocument& document, std::uint64_t line) {
+  if (range_with_header(map.ranges, line) == nullptr) return false;
+  const bool collapse = !is_collapsed(map, line);
+  return set_collapsed(
+      map, line, collapse ? std::optional(header_text(document, line)) : std::nullopt, collapse);
+}
+
+bool open_all(FoldMap& map) {
+  if (map.collapsed.empty()) return false;
+  map.collapsed.clear();
+  rebuild_hidden(map);
+  return true;
+}
+
 bool close_all(FoldMap& map, const TextDocument& document) {
   // Collapses every range at once and rebuilds once; the same as collapsing them one by one.
   const std::size_t before = map.collapsed.size();
@@ -157,6 +171,13 @@ bool reveal_line(FoldMap& map, std::uint64_t line) {
 std::optional<std::uint64_t> previous_fold(const FoldMap& map, std::uint64_t line) {
   for (auto r = map.ranges.rbegin(); r != map.ranges.rend(); ++r) {
     if (r->header < line && !is_hidden(map, r->header)) return r->header;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> next_fold(const FoldMap& map, std::uint64_t line) {
+  for (const FoldRange& r : map.ranges) {
+    if (r.header > line && !is_hidden(map, r.header)) return r.header;
   }
   return std::nullopt;
 }

@@ -37,12 +37,18 @@ bool close_fold(FoldMap& map, const TextDocument& document, std::uint64_t line);
 bool open_fold(FoldMap& map, std::uint64_t line);
 // za.
 bool toggle_fold(FoldMap& map, const TextDocument& document, std::uint64_t line);
+// The fold headed by exactly this line collapses or expands; any other line changes nothing.
+bool toggle_at_line(FoldMap& map, const TextDocument& document, std::uint64_t line);
 // zM; true when more folds are collapsed than before.
 bool close_all(FoldMap& map, const TextDocument& document);
+// zR; true when any fold was collapsed.
+bool open_all(FoldMap& map);
 // Opens folds from the outside in until the line is visible; true when any was opened.
 bool reveal_line(FoldMap& map, std::uint64_t line);
 // zk: the nearest visible fold header above the line.
 std::optional<std::uint64_t> previous_fold(const FoldMap& map, std::uint64_t line);
+// zj: the nearest visible fold header below the line.
+std::optional<std::uint64_t> next_fold(const FoldMap& map, std::uint64_t line);
 
 // Whether a collapsed fold hides the line.
 bool is_hidden(const FoldMap& map, std::uint64_t line);

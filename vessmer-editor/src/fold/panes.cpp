@@ -20,6 +20,17 @@ void for_each_leaf(editor_app::PaneTree& tree, const F& f) {
 
 namespace editor_fold {
 
+bool refresh_pane_folds(editor_app::EditorPane& pane, const TextDocument& text,
+                        std::size_t tab_width) {
+  // Folds of the document the pane showed before mean nothing in this one. A map not bound
+  // to a document yet (0) belongs to the one the pane shows.
+  if (pane.folds.document != pane.document) {
+    if (pane.folds.document != 0) pane.folds = editor_app::FoldMap{};
+    pane.folds.document = pane.document;
+  }
+  return refresh_folds(pane.folds, text, tab_width);
+}
+
 void sync_panes(
     editor_app::PaneTree& tree,
     const std::unordered_map<editor_app::DocumentId, editor_app::EditorDocument>& documents,
@@ -28,12 +39,13 @@ void sync_panes(
     const auto found = documents.find(pane.document);
     if (found == documents.end()) return;
     const editor_app::EditorDocument& document = found->second;
+
     // Folds apply to a loaded text document only.
     const TextDocument* text = document.text();
     if (text == nullptr ||
         !std::holds_alternative<editor_app::load_state::Loaded>(document.load_state))
       return;
-    refresh_folds(pane.folds, *text, tab_width);
+    refresh_pane_folds(pane, *text, tab_width);
     if (pane.folds.collapsed.empty()) return;
     if (const auto caret = text->offset_to_position(pane.caret()))
       reveal_line(pane.folds, caret->line);

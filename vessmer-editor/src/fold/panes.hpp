@@ -10,6 +10,11 @@
 
 namespace editor_fold {
 
+// Refreshes one pane's folds for the document it shows now; a pane that switched document
+// drops the folds of the one before.
+bool refresh_pane_folds(editor_app::EditorPane& pane, const vessmer_text::TextDocument& text,
+                        std::size_t tab_width);
+
 // Refreshes every text pane's folds and keeps the caret and the top line out of hidden text.
 void sync_panes(
     editor_app::PaneTree& tree,

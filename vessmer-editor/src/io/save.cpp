@@ -8,6 +8,7 @@
 #include "vessmer-editor/src/app/helper_answers.hpp"
 #include "vessmer-editor/src/app/save.hpp"
 #include "vessmer-editor/src/external_write.hpp"
+#include "vessmer-editor/src/io/prompts.hpp"
 
 namespace editor_io {
 namespace {
@@ -93,9 +94,8 @@ Task save_document_of_pane(EditorApp& app, Continuation continuation) {
 }
 
 Task ask_save_path(Continuation continuation) {
-  // The toolkit's save dialog takes no proposed file name; it opens with none.
-  return toolkit::task::save_file("").map(
-      [continuation = std::move(continuation)](std::optional<std::filesystem::path> picked) {
+  return toolkit::task::save_file("", std::nullopt, "untitled.txt")
+      .map([continuation = std::move(continuation)](std::optional<std::filesystem::path> picked) {
         return editor_app::EditorMessage{editor_app::message::SaveAsPicked{
             std::move(picked), continuation ? continuation
                                             : std::make_shared<const editor_app::AfterSave>(
@@ -104,44 +104,8 @@ Task ask_save_path(Continuation continuation) {
 }
 
 Task run_save_continuation(EditorApp& app, const editor_app::AfterSave& continuation) {
-  struct Run {
-    EditorApp& app;
-    Task operator()(const as::Nothing&) const { return Task::none(); }
-    Task operator()(const as::CloseOrQuit& c) const {
-      if (editor_app::has_unsaved_changes(app)) {
-        app.pending_close = editor_app::pending_question::Close{c.quit};
-      } else if (c.quit) {
-        app.host_request = editor_app::host_request::Quit{};
-      } else {
-        app.host_request = editor_app::host_request::CloseWindow{};
-      }
-      return Task::none();
-    }
-    Task operator()(const as::OpenPath& o) const {
-      editor_app::replace_focused_with_path(app, o.path);
-      return Task::none();
-    }
-    Task operator()(const as::SwitchWorkspace& s) const {
-      if (editor_app::has_unsaved_changes(app)) {
-        app.pending_close = editor_app::pending_question::Switch{s.id};
-      } else {
-        app.host_request = editor_app::host_request::SwitchWorkspace{s.id};
-      }
-      return Task::none();
-    }
-    Task operator()(const as::CreateWorkspace&) const {
-      if (editor_app::has_unsaved_changes(app)) {
-        app.pending_close = editor_app::pending_question::Create{};
-      } else {
-        app.host_request = editor_app::host_request::NewWorkspace{};
-      }
-      return Task::none();
-    }
-    Task operator()(const as::ResumeClose& r) const {
-      return editor_app::request_close(app, r.target);
-    }
-  };
-  return std::visit(Run{app}, continuation.step);
+  // The unsaved-work loop decides: it saves what is left before the step runs.
+  return run_continuation(app, std::make_shared<const editor_app::AfterSave>(continuation));
 }
 
 }  // namespace editor_io

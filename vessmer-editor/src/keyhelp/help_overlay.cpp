@@ -132,10 +132,10 @@ std::optional<toolkit::Task<EditorMessage>> help_key(editor_app::EditorApp& app,
   using toolkit::NamedKey;
   const toolkit::NamedKey* named = key.key.as_named();
   if (named == nullptr) return std::nullopt;
+  // A page change is a message of its own, so the update's bookkeeping follows it.
   const auto step = [&](bool forward) {
-    app.help_page = step_category(app.help_page, forward);
-    editor_app::persist_config(app);
-    return toolkit::Task<EditorMessage>::none();
+    return editor_app::update(
+        app, editor_app::message::SetHelpPage{step_category(app.help_page, forward)});
   };
   const auto scroll = [&](float dy) {
     return toolkit::task::scroll_by<EditorMessage>(scroll_id(app.help_page), {0, dy});

@@ -184,7 +184,12 @@ void open_find_bar(EditorApp& app, bool with_replace) {
   }
   FindBar& bar = *app.find_bar;
   bar.replace_shown = with_replace;
-  if (!was_open || !with_replace) bar.replace_focused = false;
+  bar.replace_focused = false;
+  // The scope follows the selection of this opening, never an earlier one.
+  bar.stored_lines.reset();
+  bar.in_selection = false;
+  bar.current.reset();
+  bar.matches.clear();
   if (context) {
     if (const TextDocument* text = context->document.text()) {
       if (auto range = text->resolve(context->pane.selection); range && !range->empty()) {
@@ -266,7 +271,9 @@ void replace_all(EditorApp& app) {
   if (text == nullptr) return;
   const auto matches = find_matches_in_range(app);
   if (matches.empty()) return;
-  // One undo step: every replacement joins the group closed below.
+  // One undo step of its own: an edit still pending before it is closed first, and every
+  // replacement joins the group closed below.
+  text->commit_pending();
   text->begin_group();
   for (auto m = matches.rbegin(); m != matches.rend(); ++m)
     (void)text->replace(m->start, m->end, m->replacement);
@@ -285,6 +292,7 @@ void replace_current_match(EditorApp& app) {
   const std::size_t index = *app.find_bar->current;
   if (index >= matches.size()) return;
   const FindMatch& m = matches[index];
+  text->commit_pending();
   text->begin_group();
   const auto replaced = text->replace(m.start, m.end, m.replacement);
   text->commit_pending();

@@ -34,4 +34,24 @@ void close_find_bar(EditorApp& app);
 // 1 whole word, 2 in selection, 3 regular expression, anything else case sensitivity.
 void toggle_find_option(EditorApp& app, int option);
 
+// The same operations under the names the find bar's messages use.
+inline void open_find(EditorApp& app, bool with_replace) {
+  open_find_bar(app, with_replace);
+}
+inline void refresh_matches(EditorApp& app) {
+  refresh_find_matches(app);
+}
+inline void step_match(EditorApp& app, bool forward) {
+  find_step(app, forward);
+}
+inline std::vector<editor_search::FindMatch> collect_replacements(EditorApp& app) {
+  return find_matches_in_range(app);
+}
+inline void replace_all_matches(EditorApp& app) {
+  replace_all(app);
+}
+inline void close_find(EditorApp& app) {
+  close_find_bar(app);
+}
+
 }  // namespace editor_app

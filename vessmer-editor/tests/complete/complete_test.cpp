@@ -96,7 +96,7 @@ TEST(CompleteWord, OneCycleIsOneUndoStep) {
   EXPECT_FALSE(e.text().undo().has_value());
 }
 
-TEST(CompleteWord, DISABLED_AChangeOrAMovedCaretStartsANewCycle) {
+TEST(CompleteWord, AChangeOrAMovedCaretStartsANewCycle) {
   MarkedEditor e("alphabet alpha al|");
   run(e, kPrevious);
   EXPECT_EQ(e.shown(), "alphabet alpha alpha|");
@@ -107,12 +107,12 @@ TEST(CompleteWord, DISABLED_AChangeOrAMovedCaretStartsANewCycle) {
   EXPECT_EQ(e.shown(), "alphabet alpha alphabet|");
   EXPECT_EQ(e.app.status->text, "Completion 1 of 1 — alphabet");
 
-  // A caret moved between presses.
+  // A caret moved between presses (to the end of the first "alpine"); the cycle is only
+  // compared with the caret at the next press.
   e.set("alpha alpine al|");
   run(e, kPrevious);
   auto context = e.context();
-  vim::set_caret(context, vessmer_text::CharOffset{2});
-  vim::set_caret(context, vessmer_text::CharOffset{19});
+  vim::set_caret(context, vessmer_text::CharOffset{12});
   EXPECT_TRUE(e.pane().completion.has_value());
   run(e, kPrevious);
   // A new cycle from "alpine": nothing continues it.

@@ -188,6 +188,7 @@ TEST(Frame, RevealFollowsTheActiveTabsStripPosition) {
 
 TEST(Frame, ClosingTheLastTabOfAStandaloneWindowClosesIt) {
   EditorApp app = window("x");
+  app.host_closes_window = true;  // the host, not the editor's own exit, closes the window
   run(app, message::CloseTab{0});
   ASSERT_TRUE(app.host_request.has_value());
   EXPECT_TRUE(std::holds_alternative<host_request::CloseWindow>(*app.host_request));

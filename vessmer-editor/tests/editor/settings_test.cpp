@@ -53,10 +53,10 @@ TEST(SettingsSchema, WrapSegmentsAndMissingTheme) {
 
 TEST(SettingsSchema, NoSyntaxChoicesOnAHostTab) {
   EditorApp app = window();
-  EXPECT_EQ(syntax_choices(app).size(), 21u);
-  EXPECT_EQ(syntax_choices(app)[0].label, "Auto (Plain)");
+  EXPECT_EQ(syntax_options(app).size(), 21u);
+  EXPECT_EQ(syntax_options(app)[0].label, "Auto (Plain)");
   static_cast<void>(open_host_tab(app, "fm", "File Manager"));
-  EXPECT_TRUE(syntax_choices(app).empty());
+  EXPECT_TRUE(syntax_options(app).empty());
 }
 
 TEST(SettingsPage, ToggleTwicePutsEverythingBack) {

@@ -65,6 +65,7 @@ TEST_F(AnswerTest, ADocumentShownTwiceIsReplacedInOnePaneOnly) {
 }
 
 TEST_F(AnswerTest, AnAnswerForAClosedPaneIsDiscarded) {
+  app.embedded = true;  // closing the last tab closes the tab, not the window
   open_clean("/w/a.txt");
   editor_io::open_in_focused_pane(app, "/w/b.txt", false);
   static_cast<void>(close_pane(app, close_target::Tab{app.tabs.active_tab().id}));

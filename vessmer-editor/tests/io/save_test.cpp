@@ -164,6 +164,7 @@ TEST_F(SaveTest, ASaveAsAdoptsItsTargetOnSuccess) {
 }
 
 TEST_F(SaveTest, ATabClosedWhileSavingLetsItsDocumentGoAfterwards) {
+  app.embedded = true;  // closing the last tab closes the tab, not the window
   const DocumentId a = open_dirty("/w/a.txt");
   ASSERT_TRUE(editor_io::start_save(app, a, std::nullopt, nullptr));
   static_cast<void>(close_pane(app, close_target::Tab{app.tabs.active_tab().id}));
@@ -268,6 +269,7 @@ TEST_F(SaveTest, AnUntitledSaveAsksForAPathAndAFileSavesAtOnce) {
 
 TEST_F(SaveTest, TheContinuationRunsOnlyAfterSuccess) {
   const DocumentId a = open_dirty("/w/a.txt");
+  app.host_closes_window = true;  // the quit is handed to the host
   auto quit = std::make_shared<const AfterSave>(AfterSave{after_save::CloseOrQuit{true}});
   ASSERT_TRUE(editor_io::start_save(app, a, std::nullopt, quit));
   report(app, one_save().id, so::Failed{"no"});

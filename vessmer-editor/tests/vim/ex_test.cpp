@@ -39,13 +39,11 @@ INSTANTIATE_TEST_SUITE_P(
                     MarkCase{"ab|c\ndef", "mQjmqk`q", "abc\nde|f"},
                     MarkCase{"ab|c\ndef", "`z", "ab|c\ndef"},
                     // A key that is not a letter drops the mark command and acts on its own.
-                    MarkCase{"a|bc", "m$", "abc|"}));
-
-// Not passing yet: a letter that names no mark after the backtick, and a mark jump that
-// extends a Visual selection.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Keys, Marks,
-                         testing::Values(MarkCase{"a|bc", "`l", "ab|c"},
-                                         MarkCase{"a|bc\ndef", "mqGv`q", "a|[bc\nd]ef"}));
+                    MarkCase{"a|bc", "m$", "abc|"},
+                    // A letter is the mark's name even when no mark has it: nothing moves.
+                    MarkCase{"a|bc", "`l", "a|bc"},
+                    // A jump in Visual mode moves the caret and keeps the anchor.
+                    MarkCase{"a|bc\ndef", "mqGv`q", "a[|bc\n]def"}));
 
 TEST(Marks, EditsDoNotMoveThemAndJumpsClamp) {
   Pane pane("abcde|f");

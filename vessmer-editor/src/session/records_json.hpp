@@ -1,0 +1,17 @@
+// The session records as JSON values, for the readers and writers of the files that hold them.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "vessmer-editor/src/session/records.hpp"
+
+namespace session {
+
+// Parses JSON text strictly: a key given twice in one object, or nesting deeper than 128
+// levels, fails the reading.
+std::expected<nlohmann::ordered_json, std::string> parse_strict(std::string_view text);
+
+std::expected<EditorSession, std::string> session_from_json(const nlohmann::ordered_json& value);
+nlohmann::ordered_json session_to_json(const EditorSession& session);
+
+}  // namespace session

@@ -1,0 +1,106 @@
+// What the host reads of a window: the focused document's outline with its cache, and the
+// unsaved documents behind its quit guard.
+#include <gtest/gtest.h>
+
+#include "vessmer-editor/src/app/host_info.hpp"
+#include "vessmer-editor/tests/app_files/fixture.hpp"
+#include "vessmer-text/src/lang/registry.hpp"
+
+namespace {
+
+using namespace files_test;
+using vessmer_text::outline::OutlineKind;
+
+std::optional<std::string_view> reason(const DocumentOutline& outline) {
+  const auto* none = std::get_if<DocumentOutline::Unavailable>(&outline.value);
+  if (none == nullptr) return std::nullopt;
+  return none->language;
+}
+
+TEST(FocusedDocumentInfo, ReasonsAndBuilders) {
+  const struct {
+    const char* what;
+    const char* path;      // nullptr: no file
+    const char* language;  // a registry id, or nullptr
+    bool rendered;
+    const char* text;
+    std::optional<std::string_view> reason;  // none: items of `kind`
+    OutlineKind kind;
+  } cases[] = {
+      {"no language", "/p/notes.txt", nullptr, false, "hello\n", "plain text", {}},
+      {"a language without an outline", "/p/a.py", "python", false, "x = 1\n", "Python", {}},
+      {"NOTES.MD by name", "/p/NOTES.MD", nullptr, false, "# Title\n", std::nullopt,
+       OutlineKind::Markdown},
+      {"a rendered page whatever its language", "/p/a.py", "python", true, "# Title\n",
+       std::nullopt, OutlineKind::Markdown},
+      {"assembly", "/p/a.s", "6502-assembly", false, "start:\n  rts\n", std::nullopt,
+       OutlineKind::Assembly},
+      {"an extension only like md", "/p/a.mdx", nullptr, false, "# Title\n", "plain text", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorApp app = window(c.path ? std::optional<Path>(c.path) : std::nullopt, c.text);
+    EditorDocument& document = focused_document_mut(app);
+    document.language = c.language ? vessmer_text::lang::by_id(c.language) : nullptr;
+    if (c.rendered) app.rendered_panes.insert(focused_leaf(app).id);
+    const DocumentOutline outline = focused_document_info(app);
+    EXPECT_EQ(reason(outline), c.reason);
+    if (!c.reason) {
+      EXPECT_EQ(std::get<DocumentOutline::Items>(outline.value).kind, c.kind);
+    }
+  }
+}
+
+TEST(FocusedDocumentInfo, HostTabsAndByteDocuments) {
+  EditorApp app = window(Path("/p/README.md"), "# Title\n");
+  open_tab(app, add_document(app, Path("/p/a.bin")));
+  focused_document_mut(app).content = ByteContent{"\x01\x02"};
+  EXPECT_EQ(reason(focused_document_info(app)), "binary files");
+  // A host tab, even while another tab's pane shows Markdown.
+  app.host_tabs.emplace(app.tabs.active_tab().id, "terminal");
+  EXPECT_EQ(reason(focused_document_info(app)), "this tab");
+}
+
+TEST(FocusedDocumentInfo, TheCacheFollowsTextAndLanguage) {
+  EditorApp app = window(Path("/p/a.s"), "one:\n");
+  EditorDocument& document = focused_document_mut(app);
+  document.language = vessmer_text::lang::by_id("6502-assembly");
+  const DocumentOutline first = focused_document_info(app);
+  EXPECT_EQ(focused_document_info(app), first);
+  ASSERT_TRUE(app.outline_cache && app.outline_cache->text);
+  // The cache keeps the document's own text, not a copy of it.
+  EXPECT_TRUE(app.outline_cache->text->shares_root(document.text()->rope()));
+
+  edit(app, focused_leaf(app).document, "two:\n");
+  const DocumentOutline edited = focused_document_info(app);
+  EXPECT_EQ(std::get<DocumentOutline::Items>(edited.value).items.size(), 2u);
+
+  // Another language over the same text misses the cache.
+  document.syntax_choice = syntax_choice::Language{"python"};
+  EXPECT_EQ(reason(focused_document_info(app)), "Python");
+  document.syntax_choice = syntax_choice::Plain{};
+  EXPECT_EQ(reason(focused_document_info(app)), "plain text");
+}
+
+TEST(UnsavedChanges, ShownOrSavingDirtyDocumentsAscending) {
+  EditorApp app = window(Path("/p/a.c"), "a");
+  const DocumentId first = focused_leaf(app).document;
+  const DocumentId hidden = add_document(app, Path("/p/b.c"), "b");
+  const DocumentId shown = add_document(app, Path("/p/c.c"), "c");
+  open_tab(app, shown);
+  edit(app, shown, "x");
+  edit(app, hidden, "y");
+  edit(app, first, "z");
+  const auto revision = [&](DocumentId id) {
+    return app.documents.at(id).text()->revision().value;
+  };
+  using Pairs = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+  EXPECT_EQ(unsaved_changes(app), (Pairs{{first, revision(first)}, {shown, revision(shown)}}));
+  // The document no tab shows counts while its save is in flight.
+  app.pending_saves.emplace(7, PendingSave{hidden, std::nullopt, "b.c", {}, nullptr});
+  EXPECT_EQ(
+      unsaved_changes(app),
+      (Pairs{{first, revision(first)}, {hidden, revision(hidden)}, {shown, revision(shown)}}));
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// Reading and writing the stored session: the tolerance of the reader and the writer's form.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "vessmer-editor/src/session/records.hpp"
+
+namespace {
+
+using namespace session;
+
+TEST(SessionRecords, WritesKeysInOrderLeavingOutWhatIsUnset) {
+  EditorLeaf file;
+  file.path = "/src/main.s";
+  file.caret = 120;
+  file.scroll = 4;
+  file.focused = true;
+  file.folds = {10, 31};
+  EditorLeaf other;
+  other.path = "/src/b.s";
+  EditorLeaf page;
+  page.doc = "6502 Instruction Set";
+  page.doc_scroll = 312.5f;
+  page.focused = true;
+  EditorSession s;
+  s.tabs.push_back(
+      TabConfig{"", std::nullopt, 2, std::nullopt, std::nullopt, PaneConfig::leaf(file)});
+  s.tabs.push_back(TabConfig{
+      "", std::nullopt, std::nullopt, 0, std::nullopt,
+      PaneConfig::split(SplitAxis::LeftRight, PaneConfig::leaf(other), PaneConfig::leaf(page))});
+  s.active_tab = 1;
+  s.groups.push_back(GroupConfig{0, "Game", 1, false, 1});
+  const std::string expected =
+      R"({"tabs":[{"title":"","color_slot":2,"panes":{"Leaf":{"path":"/src/main.s","caret":120,)"
+      R"("scroll":4,"focused":true,"folds":[10,31]}}},{"title":"","group_id":0,"panes":{"Split":)"
+      R"({"axis":"LeftRight","first":{"Leaf":{"path":"/src/b.s","caret":0,"scroll":0,)"
+      R"("focused":false}},"second":{"Leaf":{"path":null,"doc":"6502 Instruction Set","caret":0,)"
+      R"("scroll":0,"doc_scroll":312.5,"focused":true}}}}}],"active_tab":1,"groups":[{"id":0,)"
+      R"("name":"Game","color_slot":1,"collapsed":false,"last_active":1}]})";
+  EXPECT_EQ(write_session(s), expected);
+  EXPECT_EQ(parse_session(expected), s);
+
+  EditorLeaf odd;
+  odd.doc_scroll = std::numeric_limits<float>::infinity();
+  EditorSession empty;
+  empty.tabs.push_back(TabConfig{"x", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                 PaneConfig::leaf(odd)});
+  EXPECT_EQ(write_session(empty),
+            R"({"tabs":[{"title":"x","panes":{"Leaf":{"path":null,"caret":0,"scroll":0,)"
+            R"("doc_scroll":null,"focused":false}}}],"active_tab":0})");
+}
+
+TEST(SessionRecords, ReadingTolerance) {
+  const struct {
+    const char* what;
+    const char* json;
+    const char* error;  // a part of the reason; nullptr when it reads
+  } cases[] = {
+      {"an empty object", "{}", nullptr},
+      {"unknown keys with any value", R"({"zoom":[1,{"a":null}],"tabs":[]})", nullptr},
+      {"a tab without panes", R"({"tabs":[{"title":"t"}]})", nullptr},
+      {"a tab without a title", R"({"tabs":[{"panes":{"Leaf":{}}}]})", "title"},
+      {"a null title", R"({"tabs":[{"title":null}]})", "title"},
+      {"nulls of optional keys",
+       R"({"tabs":[{"title":"","renamed":null,"color_slot":null,"group_id":null,"group":null,)"
+       R"("panes":{"Leaf":{"path":null,"doc":null,"host":null,"doc_scroll":null}}}]})",
+       nullptr},
+      {"a null caret", R"({"tabs":[{"title":"","panes":{"Leaf":{"caret":null}}}]})", "caret"},
+      {"a null fold list", R"({"tabs":[{"title":"","panes":{"Leaf":{"folds":null}}}]})", "folds"},
+      {"a duplicate key", R"({"tabs":[],"tabs":[]})", "duplicate field `tabs`"},
+      {"a duplicate key deep inside", R"({"tabs":[{"title":"","title":""}]})", "duplicate"},
+      {"records as arrays", R"({"tabs":[["t",null,3,null,null,{"Leaf":["/a",null,null,5]}]]})",
+       nullptr},
+      {"too many values in an array", R"({"tabs":[["t",null,3,null,null,{"Leaf":{}},7]]})",
+       "too many"},
+      {"a bare Leaf", R"({"tabs":[{"title":"","panes":"Leaf"}]})", "PaneConfig"},
+      {"another variant", R"({"tabs":[{"title":"","panes":{"Tree":{}}}]})", "Tree"},
+      {"two variants", R"({"tabs":[{"title":"","panes":{"Leaf":{},"Split":{}}}]})", "PaneConfig"},
+      {"an axis as an object",
+       R"({"tabs":[{"title":"","panes":{"Split":{"axis":{"TopBottom":null},"first":{"Leaf":{}},)"
+       R"("second":{"Leaf":{}}}}}]})",
+       nullptr},
+      {"an unknown axis",
+       R"({"tabs":[{"title":"","panes":{"Split":["Diagonal",{"Leaf":{}},{"Leaf":{}}]}}]})",
+       "Diagonal"},
+      {"a split without second",
+       R"({"tabs":[{"title":"","panes":{"Split":{"axis":"LeftRight","first":{"Leaf":{}}}}}]})",
+       "second"},
+      {"a negative caret", R"({"tabs":[{"title":"","panes":{"Leaf":{"caret":-1}}}]})", "negative"},
+      {"a fractional scroll", R"({"tabs":[{"title":"","panes":{"Leaf":{"scroll":1.5}}}]})",
+       "integer"},
+      {"an integral doc_scroll", R"({"tabs":[{"title":"","panes":{"Leaf":{"doc_scroll":-5}}}]})",
+       nullptr},
+      {"a group without a colour", R"({"groups":[{"id":1,"name":"g"}]})", "color_slot"},
+      {"not JSON", R"({"tabs":)", "parse"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto read = parse_session(c.json);
+    if (c.error == nullptr) {
+      EXPECT_TRUE(read.has_value()) << read.error();
+    } else {
+      ASSERT_FALSE(read.has_value());
+      EXPECT_NE(read.error().find(c.error), std::string::npos) << read.error();
+    }
+  }
+}
+
+TEST(SessionRecords, ArrayFormsAndDefaults) {
+  const auto read = parse_session(R"({"tabs":[["t",null,3,null,null,{"Leaf":["/a",null,null,5]}],)"
+                                  R"({"title":"u"}]})");
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->tabs.size(), 2u);
+  EXPECT_EQ(read->tabs[0].color_slot, 3u);
+  const auto& leaf = std::get<EditorLeaf>(read->tabs[0].panes.node);
+  EXPECT_EQ(leaf.path, "/a");
+  EXPECT_EQ(leaf.caret, 5u);
+  // A tab without panes holds one default leaf.
+  EXPECT_EQ(read->tabs[1].panes, PaneConfig::leaf(EditorLeaf{}));
+}
+
+TEST(SessionRecords, NestingBeyondTheReadersLimitFails) {
+  auto nested = [](int depth) {
+    std::string pane = R"({"Leaf":{}})";
+    for (int i = 0; i < depth; ++i) {
+      pane = R"({"Split":{"axis":"LeftRight","first":)" + pane + R"(,"second":{"Leaf":{}}}})";
+    }
+    return R"({"tabs":[{"title":"","panes":)" + pane + "}]}";
+  };
+  EXPECT_TRUE(parse_session(nested(40)).has_value());
+  const auto deep = parse_session(nested(80));
+  ASSERT_FALSE(deep.has_value());
+  EXPECT_NE(deep.error().find("128"), std::string::npos);
+}
+
+}  // namespace
