@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "vessmer-text/src/rope.hpp"
+
 namespace vessmer_text {
 
 // Line indexes are 0-based; `first` is always `header` + 1 and `last` is inclusive.
@@ -22,6 +24,10 @@ namespace fold {
 // The lines are the document's lines without their breaks. Ordered by header; ranges
 // nest and never partly overlap.
 std::vector<FoldRange> fold_ranges(const std::vector<std::string>& lines, std::size_t tab_width);
+// The same over the rope's own lines (every break of the Unicode set), read chunk by chunk
+// without copying a line: a line's shape needs only its leading white space and whether the
+// rest is a lone closing bracket, so the scan skips to the next break once that is decided.
+std::vector<FoldRange> fold_ranges(const Rope& text, std::size_t tab_width);
 
 }  // namespace fold
 }  // namespace vessmer_text

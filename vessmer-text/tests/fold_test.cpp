@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "vessmer-text/src/lines.hpp"
+
 namespace vessmer_text {
 namespace {
 
@@ -66,6 +70,35 @@ TEST(FoldRanges, FromIndentation) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fold::fold_ranges(c.lines, c.tab_width), c.folds) << c.name;
+    if (c.lines.empty()) continue;
+    std::string joined;
+    for (const std::string& line : c.lines) joined += line + "\n";
+    joined.pop_back();
+    EXPECT_EQ(fold::fold_ranges(Rope::from_utf8(joined), c.tab_width), c.folds) << c.name;
+  }
+}
+
+// The rope scan must see the lines the document's line functions give, whatever breaks end
+// them and wherever chunks end: random texts of indented lines, brackets and every break
+// kind, long enough to span many chunks, against the ranges of their copied lines.
+TEST(FoldRanges, RopeScanAgreesWithCopiedLines) {
+  const std::vector<std::string> pieces = {
+      " ",        "  ",       "\t",           "}",           ")",  "];", "},",   "x",  "ab",
+      "\xC2\xA0", "\xC3\xA9", "\xE3\x80\x80", "\n",          "\n", "\n", "\r\n", "\r", "\v",
+      "\f",       "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 60; ++round) {
+    std::string text;
+    const std::size_t length = random() % 6000;
+    while (text.size() < length) text += pieces[random() % pieces.size()];
+    const Rope rope = Rope::from_utf8(text);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < lines::len_lines(rope); ++i)
+      lines.push_back(lines::line_string(rope, i));
+    for (const std::size_t tab : {0, 2, 4}) {
+      ASSERT_EQ(fold::fold_ranges(rope, tab), fold::fold_ranges(lines, tab))
+          << "round " << round << " tab " << tab;
+    }
   }
 }
 

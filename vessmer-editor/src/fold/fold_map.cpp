@@ -190,10 +190,7 @@ bool refresh_folds(FoldMap& map, const TextDocument& document, std::size_t tab_w
   const std::uint64_t revision = document.revision().value;
   if (map.computed_for == revision) return false;
 
-  std::vector<std::string> lines;
-  lines.reserve(document.len_lines());
-  for (std::size_t i = 0; i < document.len_lines(); ++i) lines.push_back(document.line_string(i));
-  map.ranges = vessmer_text::fold::fold_ranges(lines, tab_width);
+  map.ranges = vessmer_text::fold::fold_ranges(document.rope(), tab_width);
   map.computed_for = revision;
 
   // Header texts of the new ranges, taken once for all carried entries.

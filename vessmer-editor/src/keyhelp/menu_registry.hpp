@@ -143,13 +143,21 @@ constexpr const MenuCommandDef* menu_command(std::uint8_t id) {
 }
 
 // A command's shortcut as written, for the help's rows that show exactly that shortcut.
+// These search the registry by value: GCC's UBSan build refuses a pointer compared with
+// nullptr inside a constant expression.
 constexpr std::string_view standard_shortcut(std::uint8_t id) {
-  const MenuCommandDef* def = menu_command(id);
-  return def != nullptr ? def->standard : std::string_view();
+  if (id == kSeparator) return {};
+  for (const MenuCommandDef& def : kMenuRegistry) {
+    if (def.id == id) return def.standard;
+  }
+  return {};
 }
 constexpr std::string_view vim_shortcut(std::uint8_t id) {
-  const MenuCommandDef* def = menu_command(id);
-  return def != nullptr ? def->vim : std::string_view();
+  if (id == kSeparator) return {};
+  for (const MenuCommandDef& def : kMenuRegistry) {
+    if (def.id == id) return def.vim;
+  }
+  return {};
 }
 
 // A registry shortcut spelled for a platform: nothing without one; on macOS as written;
