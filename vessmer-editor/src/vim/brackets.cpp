@@ -44,14 +44,21 @@ std::optional<std::size_t> find_match(const char* text, std::size_t length, std:
     }
     return --depth == 0;
   };
+  // Brackets are ASCII, so only the first byte of each character counts toward the window.
+  auto starts_character = [&](std::size_t at) {
+    return (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+  };
+  std::size_t seen = 0;
   if (forward) {
-    const std::size_t end = length - origin > kWindow ? origin + kWindow + 1 : length;
-    for (std::size_t at = origin + 1; at < end; ++at)
+    for (std::size_t at = origin + 1; at < length; ++at) {
+      if (starts_character(at) && ++seen > kWindow) break;
       if (visit(at)) return at;
+    }
   } else {
-    const std::size_t stop = origin > kWindow ? origin - kWindow : 0;
-    for (std::size_t at = origin; at-- > stop;)
+    for (std::size_t at = origin; at-- > 0;) {
+      if (starts_character(at) && ++seen > kWindow) break;
       if (visit(at)) return at;
+    }
   }
   return std::nullopt;
 }

@@ -1,6 +1,7 @@
 // The partner of the bracket at a byte offset, for the pane view's bracket highlight. The
 // search looks at a bounded window around the origin so its cost does not grow with the
-// document.
+// document. The window counts characters, as the pane view's own window does, so text outside
+// the ASCII range does not shorten it; offsets in and out are bytes of the UTF-8 text.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 
 namespace brackets {
 
-// Bytes looked at on either side of the origin.
+// Characters looked at on either side of the origin.
 inline constexpr std::size_t kWindow = 20000;
 
 // Whether a candidate bracket at the first offset may pair with the origin at the second

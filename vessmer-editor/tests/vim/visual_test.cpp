@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "vessmer-editor/src/vim/block.hpp"
 #include "vessmer-editor/src/vim/brackets.hpp"
@@ -148,6 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
         IndentCase{"\t|x", kNormal, "<", "\t|x"},
         IndentCase{" [ a\n    b]|", kVisual, "<", "a[\nb]|"}));
 
+std::string repeat(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 TEST(Brackets, FindThePartnerAtTheSameDepth) {
   struct Case {
     std::string text;
@@ -164,11 +171,16 @@ TEST(Brackets, FindThePartnerAtTheSameDepth) {
       {"(a))", 3, std::nullopt},
       {"abc", 1, std::nullopt},
       {"(", 5, std::nullopt},
-      // The window: a partner 20000 bytes away is found, 20001 is not.
+      // The window: a partner 20000 characters away is found, 20001 is not.
       {"(" + std::string(19999, ' ') + ")", 0, 20000},
       {"(" + std::string(20000, ' ') + ")", 0, std::nullopt},
       {"(" + std::string(19999, ' ') + ")", 20000, 0},
       {"(" + std::string(20000, ' ') + ")", 20001, std::nullopt},
+      // Two-byte characters count once each: the partner lies 39999 bytes away.
+      {"(" + repeat("\xC3\xA9", 19999) + ")", 0, 39999},
+      {"(" + repeat("\xC3\xA9", 20000) + ")", 0, std::nullopt},
+      {"(" + repeat("\xC3\xA9", 19999) + ")", 39999, 0},
+      {"(" + repeat("\xC3\xA9", 20000) + ")", 40001, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(brackets::find_match(c.text.data(), c.text.size(), c.origin, nullptr), c.match)
