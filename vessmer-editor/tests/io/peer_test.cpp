@@ -17,6 +17,8 @@
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/save.hpp"
 #include "vessmer-editor/src/io/save.hpp"
+#include "vessmer-editor/src/session/records.hpp"
+#include "vessmer-editor/src/session/snapshot.hpp"
 #include "vessmer-editor/tests/io/io_support.hpp"
 #include "vessmer-editor/tests/io/real_host.hpp"
 
@@ -106,7 +108,7 @@ struct EndToEnd : testing::Test {
 TEST_F(EndToEnd, OpenEditSaveAndReloadAChangedFile) {
   put(at("prog.asm"), "lda #1\nrts\n");
   const DocumentId id = open("prog.asm");
-  EXPECT_EQ(text_of_doc(app, id), "lda #1\nrts\n");
+  EXPECT_EQ(app_fixture::text(app, id), "lda #1\nrts\n");
   edit(app, id, "; start\n");
   ASSERT_TRUE(focused_document(app).is_dirty());
   save();
@@ -120,7 +122,7 @@ TEST_F(EndToEnd, OpenEditSaveAndReloadAChangedFile) {
   stamp_file(at("prog.asm"), {saved.seconds, (saved.nanoseconds + 1) % 1'000'000'000});
   reload_documents(app);
   ASSERT_TRUE(host.settle(app));
-  EXPECT_EQ(text_of_doc(app, id), "ldx #2\n");
+  EXPECT_EQ(app_fixture::text(app, id), "ldx #2\n");
   EXPECT_EQ(app.status->text, "prog.asm changed on disk \xe2\x80\x94 reloaded");
 }
 
@@ -135,7 +137,7 @@ TEST_F(EndToEnd, ASaveOntoAFileChangedOnDiskIsRefused) {
   EXPECT_EQ(slurp(at("a.txt")), "theirs\n");
   EXPECT_TRUE(focused_document(app).changed_on_disk);
   EXPECT_TRUE(focused_document(app).is_dirty());
-  EXPECT_EQ(text_of_doc(app, id), "more mine\n");
+  EXPECT_EQ(app_fixture::text(app, id), "more mine\n");
   EXPECT_EQ(app.status->text, "Not saved: a.txt changed on disk since it was opened");
 }
 
@@ -150,7 +152,7 @@ TEST_F(EndToEnd, AFailedRenameLeavesTheOldFileAndTheUnsavedBuffer) {
   EXPECT_EQ(slurp(at("locked.txt")), original);
   EXPECT_EQ(folder_names(folder), std::vector<std::string>{"locked.txt"}) << "no temporary left";
   EXPECT_TRUE(focused_document(app).is_dirty());
-  EXPECT_EQ(text_of_doc(app, id), "lost? keep me\n");
+  EXPECT_EQ(app_fixture::text(app, id), "lost? keep me\n");
   ASSERT_TRUE(app.status);
   EXPECT_EQ(app.status->tone, kToneFailure);
   EXPECT_TRUE(app.status->text.starts_with("Save failed: " + at("locked.txt") + ": "))
@@ -189,7 +191,7 @@ TEST_F(EndToEnd, EncodingsAndLineEndingsAreWrittenBackByteExact) {
   for (const auto& c : cases) {
     put(at(c.name), c.bytes);
     const DocumentId id = open(c.name);
-    EXPECT_EQ(text_of_doc(app, id).find('\r'), std::string::npos);
+    EXPECT_EQ(app_fixture::text(app, id).find('\r'), std::string::npos);
     edit(app, id, c.insert);
     save();
     EXPECT_EQ(slurp(at(c.name)), c.inserted_bytes + c.bytes) << c.name;
@@ -199,10 +201,42 @@ TEST_F(EndToEnd, EncodingsAndLineEndingsAreWrittenBackByteExact) {
 
 TEST_F(EndToEnd, AMissingFileOpensEmptyAndTheFirstSaveCreatesIt) {
   const DocumentId id = open("new.asm");
-  EXPECT_EQ(text_of_doc(app, id), "");
+  EXPECT_EQ(app_fixture::text(app, id), "");
   edit(app, id, "rts\n");
   save();
   EXPECT_EQ(slurp(at("new.asm")), "rts\n");
+}
+
+// A session saved with the caret and the scroll near the end of a long file, the file cut
+// short on disk, and the session restored in a new window: both wait for the text and are
+// clamped into it when it arrives.
+TEST_F(EndToEnd, ARestoreAfterTheFileGotShorterClampsCaretAndScroll) {
+  std::string long_text;
+  for (int i = 0; i < 200; ++i) long_text += "line " + std::to_string(i) + "\n";
+  put(at("long.asm"), long_text);
+  open("long.asm");
+  EditorPane& pane = focused_leaf_mut(app);
+  const auto end = vessmer_text::CharOffset{long_text.size() - 3};
+  pane.selection = *focused_document(app).text()->check_range(end, end);
+  pane.top_line = 180;
+  const std::string stored = session::write_session(session_snapshot(app));
+
+  put(at("long.asm"), "lda #1\nrts\n");
+  EditorApp restored = editor_test::window();
+  auto parsed = session::parse_session(stored);
+  ASSERT_TRUE(parsed.has_value()) << parsed.error();
+  restore_session_with_pages(restored, *parsed, nullptr, nullptr);
+  ASSERT_TRUE(host.settle(restored));
+
+  const EditorDocument& document = focused_document(restored);
+  ASSERT_TRUE(std::holds_alternative<load_state::Loaded>(document.load_state));
+  EXPECT_EQ(app_fixture::text(restored, focused_id(restored)), "lda #1\nrts\n");
+  EXPECT_EQ(focused_leaf(restored).caret().value, document.text()->len_chars());
+  EXPECT_EQ(focused_leaf(restored).top_line, document.text()->len_lines() - 1);
+  // The clamped positions serve every later step: a frame and a session taken again.
+  static_cast<void>(update(restored, message::ScrollAnimationTick{}));
+  const auto again = session_snapshot(restored);
+  EXPECT_EQ(again.tabs.size(), 1u);
 }
 
 }  // namespace
