@@ -6,6 +6,7 @@
 #include "vessmer-editor/src/app/detect.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
+#include "vessmer-editor/src/session/live_settings.hpp"
 #include "zqm-core/src/theme/font.hpp"
 #include "zqm-core/src/theme/loading.hpp"
 
@@ -165,17 +166,8 @@ const vessmer_text::Language* detect_language(const std::optional<Path>& path,
 }
 
 void persist_config(EditorApp& app) {
-  switch (app.persist_mode) {
-    case 0:
-      return;
-    case 1:
-      // Writing the settings file belongs to the session store; until it is wired the change
-      // waits as if the host persisted it later.
-      app.config_dirty = true;
-      return;
-    default:
-      app.config_dirty = true;
-  }
+  // By the window's mode: nothing, write the settings file through, or mark it for its owner.
+  session::persist_config(app);
 }
 
 }  // namespace editor_app

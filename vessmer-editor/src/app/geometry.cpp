@@ -5,8 +5,11 @@
 #include <limits>
 
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/jumps.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
+#include "vessmer-editor/src/explorer/explorer.hpp"
 #include "vessmer-editor/src/external_write.hpp"
+#include "vessmer-editor/src/session/live_settings.hpp"
 
 namespace editor_app {
 namespace {
@@ -147,14 +150,14 @@ void fit_explorer_rows(EditorApp& app) {
   if (!app.window_height || !app.workspace) return;
   Workspace& ws = *app.workspace;
   const float z = chrome_scale(app.font_size);
-  const float bookmarks = ws.bookmark_rows > 0 ? 30 * static_cast<float>(ws.bookmark_rows) + 16 : 0;
+  const std::size_t marks = ws.bookmarks.entries.size();
+  const float bookmarks = marks > 0 ? 30 * static_cast<float>(marks) + 16 : 0;
   const float rows_f =
       ((*app.window_height - menu_bar_height(app)) / z - 120 - bookmarks - 20) / 25;
   const std::size_t rows = std::max<std::size_t>(1, floor_count(rows_f));
   if (rows == ws.explorer_visible_rows) return;
   ws.explorer_visible_rows = rows;
-  const std::size_t last_first = ws.explorer_rows > rows ? ws.explorer_rows - rows : 0;
-  ws.explorer_first_row = std::min(ws.explorer_first_row, last_first);
+  explorer::clamp_top_row(ws);
 }
 
 float drag_scroll_speed(const EditorApp& app) {
@@ -215,16 +218,6 @@ std::size_t follow_row(const std::vector<DiffOp>& ops, bool focused_is_current, 
   return r;
 }
 
-namespace {
-
-// The line diff of a comparison pane's two sides comes with the comparison views.
-std::optional<std::pair<std::vector<DiffOp>, bool>> diff_pane_changes(const EditorApp&,
-                                                                      const EditorPane&) {
-  return std::nullopt;
-}
-
-}  // namespace
-
 void follow_comparison_scroll(EditorApp& app) {
   if (active_host_tab(app)) return;
   const EditorPane& focused = focused_leaf(app);
@@ -243,16 +236,6 @@ void follow_comparison_scroll(EditorApp& app) {
       return;
     }
   }
-}
-
-EditContext focused_edit_context(EditorApp& app) {
-  EditorPane& pane = focused_leaf_mut(app);
-  EditorDocument& document = focused_document_mut(app);
-  EditContext context{
-      &pane,      &document, std::nullopt, app.indent_width, false, app.basic_auto_line_numbers,
-      &app.status};
-  if (app.wrap) context.wrap_width = pane_text_columns(app, pane);
-  return context;
 }
 
 bool modal_owns_typing(const EditorApp& app) {
@@ -298,9 +281,8 @@ std::optional<std::string> comparison_baseline(const EditorApp& app) {
 }
 
 void load_config_or_default(EditorApp& app) {
-  // Reading and applying the settings file belongs to the session store; the window keeps
-  // its defaults until that is wired, and persists every later change.
-  app.persist_mode = 1;
+  // The settings file's values (defaults when it cannot be used), then write-through.
+  session::load_config_or_default(app);
 }
 
 void set_host_folders(EditorApp& app, std::vector<HostFolder> folders) {

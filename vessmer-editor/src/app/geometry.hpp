@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "vessmer-diff/src/lib.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 
 namespace editor_app {
@@ -43,31 +44,13 @@ float drag_scroll_speed(const EditorApp& app);
 std::pair<bool, float> pending_scroll(const EditorApp& app);
 
 // One run of the line diff between a comparison's two sides.
-enum class DiffTag : std::uint8_t { Equal = 0, Delete = 1, Insert = 2 };
-struct DiffOp {
-  std::size_t old_start = 0;
-  std::size_t old_len = 0;
-  std::size_t new_start = 0;
-  std::size_t new_len = 0;
-  DiffTag tag = DiffTag::Equal;
-};
+using diff::DiffOp;
+using diff::DiffTag;
 // The row of the other side that corresponds to row `r` of the side given (true: the
 // current side, whose ranges are the ops' new ranges).
 std::size_t follow_row(const std::vector<DiffOp>& ops, bool focused_is_current, std::size_t r);
 // Moves the focused comparison pane's partner to the corresponding row.
 void follow_comparison_scroll(EditorApp& app);
-
-// What every edit command receives for the focused pane.
-struct EditContext {
-  EditorPane* pane = nullptr;
-  EditorDocument* document = nullptr;
-  std::optional<std::size_t> wrap_width;
-  std::uint64_t indent_width = 4;
-  bool extending = false;
-  bool basic_auto_line_numbers = true;
-  std::optional<StatusLine>* status = nullptr;
-};
-EditContext focused_edit_context(EditorApp& app);
 
 bool modal_owns_typing(const EditorApp& app);
 // Whether the focused text pane should ask for input-method composition at its caret.

@@ -7,6 +7,7 @@
 #include "vessmer-editor/src/app/io_requests.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
+#include "vessmer-editor/src/explorer/answers.hpp"
 #include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/src/io/load.hpp"
@@ -244,9 +245,13 @@ bool route_success(EditorApp& app, const PendingRead& read, fs_agent::HelperPayl
         apply_pane_read(app, read, p.path, p.pane, p.may_replace, std::move(*content));
       }
       return true;
-    case 2:
+    case 2: {
       // Listings belong to the Explorer's tree; a window without one drops them.
-      return std::holds_alternative<fs_agent::HelperPayload::List>(payload.value);
+      const auto* list = std::get_if<fs_agent::HelperPayload::List>(&payload.value);
+      if (!list) return false;
+      explorer::apply_listing(app, std::get<rp::ExplorerListing>(read.purpose).folder, *list);
+      return true;
+    }
     case 4:
       if (!content) return false;
       apply_open_document(app, std::get<rp::OpenDocument>(read.purpose), std::move(*content));
@@ -300,6 +305,10 @@ std::string failure_display(const fs_agent::HelperFailure& failure) {
 }  // namespace
 
 Task apply_helper_answer(EditorApp& app, PendingRead read, fs_agent::HelperAnswer answer) {
+  if (std::holds_alternative<rp::ExplorerListing>(read.purpose) &&
+      !explorer::listing_answer_current(app, answer.generation)) {
+    return Task::none();  // asked for by a workspace that is no longer bound
+  }
   if (external_write::answer_blocked_by_lease(app, read, answer)) {
     app.deferred_requests.push_back(DeferredAnswer{std::move(read), std::move(answer)});
     return Task::none();
@@ -324,7 +333,10 @@ Task apply_helper_answer(EditorApp& app, PendingRead read, fs_agent::HelperAnswe
 
 void apply_failure_text(EditorApp& app, const PendingRead& read, const std::string& message) {
   // A listing's failure belongs on its folder's row in the Explorer; without one it is dropped.
-  if (std::holds_alternative<rp::ExplorerListing>(read.purpose)) return;
+  if (const auto* listing = std::get_if<rp::ExplorerListing>(&read.purpose)) {
+    explorer::apply_listing_refusal(app, listing->folder, message);
+    return;
+  }
   apply_helper_failure(app, read, kUnavailableErrorKind, message);
 }
 
@@ -386,6 +398,10 @@ void apply_helper_failure(EditorApp& app, const PendingRead& read, std::uint8_t 
       }
       return;
     }
+    case 2:
+      explorer::apply_listing_failure(app, std::get<rp::ExplorerListing>(read.purpose).folder, kind,
+                                      message);
+      return;
     case 10:
       app.status = StatusLine{message, kToneFailure};
       return;

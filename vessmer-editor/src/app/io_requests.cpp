@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "vessmer-editor/src/app/panes.hpp"
+#include "vessmer-editor/src/explorer/explorer.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 
 namespace editor_app {
@@ -45,17 +46,7 @@ bool paths_equal(const Path& a, const Path& b) {
 }
 
 std::optional<std::uint64_t> root_for_path(const Workspace& workspace, const Path& path) {
-  std::optional<std::uint64_t> best;
-  std::size_t best_depth = 0;
-  for (const auto& root : workspace.roots) {
-    if (!path_at_or_under(path, root.path)) continue;
-    const auto depth = static_cast<std::size_t>(std::distance(root.path.begin(), root.path.end()));
-    if (!best || depth > best_depth) {
-      best = root.id;
-      best_depth = depth;
-    }
-  }
-  return best;
+  return explorer::root_for_path(workspace.roots, path);
 }
 
 std::pair<std::uint64_t, std::optional<std::uint64_t>> read_target(const EditorApp& app,

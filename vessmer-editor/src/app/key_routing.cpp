@@ -7,6 +7,7 @@
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-editor/src/app/caret_scroll.hpp"
 #include "vessmer-editor/src/app/commands.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/held_keys.hpp"
 #include "vessmer-editor/src/app/settings.hpp"
 #include "vessmer-editor/src/app/vim_grammar.hpp"
@@ -27,10 +28,6 @@
 #include "zqm-core/src/unicode.hpp"
 
 namespace editor_app {
-
-// From geometry.hpp, which declares a record of the same name as the edit context.
-std::size_t pane_text_columns(const EditorApp& app, const EditorPane& pane);
-void follow_comparison_scroll(EditorApp& app);
 
 namespace {
 

@@ -254,12 +254,38 @@ void wheel(EditorApp& app, const toolkit::ScrollDelta& delta) {
   follow_comparison_scroll(app);
 }
 
+// Moves the focused pane's caret to `target` and keeps its anchor, both clamped to the text.
+void extend_drag_selection(EditorApp& app, CharOffset target) {
+  enter_visual_for_drag(app);
+  EditorPane& pane = focused_leaf_mut(app);
+  select(pane, *focused_document(app).text(), pane.anchor(), target);
+}
+
 }  // namespace
 
 void enter_visual_for_drag(EditorApp& app) {
   if (app.keymap_profile != 1 || active_host_tab(app)) return;
   EditorPane& pane = focused_leaf_mut(app);
   if (!in_visual_mode(pane)) pane.mode = vim::kModeVisual;
+}
+
+void drag_scroll_tick(EditorApp& app) {
+  const float amount = drag_scroll_speed(app);
+  if (amount == 0 || !app.pointer_press || active_host_tab(app)) return;
+  if (app.tabs.active_tab().content.focused != app.pointer_press->pane) return;
+  // The amount is positive past the bottom edge, where the pane moves towards the end.
+  scroll_focused_by(app, -amount);
+
+  const EditorPane& pane = focused_leaf(app);
+  // A byte pane scrolls but has no text selection to extend.
+  if (focused_document(app).text() == nullptr) return;
+  const float top = 8;
+  const float bottom = static_cast<float>(pane.visible_rows) * app.line_height + 8 - 1;
+  // A pane without a visible row has no text area to hold the pointer in.
+  if (!(bottom >= top)) return;
+  const float y = std::clamp(app.pointer_press->y, top, bottom);
+  const auto target = render::text_position_at_point(app, pane, app.pointer_press->x, y, true);
+  if (target) extend_drag_selection(app, *target);
 }
 
 Task pointer_window_event(EditorApp& app, const toolkit::Event& event) {
@@ -316,9 +342,7 @@ Task handle(EditorApp& app, message::PanePointerMoved& x) {
           ? render::text_position_at_point(app, *pane, x.position.x, x.position.y, true)
           : editor_render::selection_offset_at_point(app, *pane, x.position.x, x.position.y);
   if (!target) return Task::none();
-  enter_visual_for_drag(app);
-  EditorPane& extended = focused_leaf_mut(app);
-  select(extended, *focused_document(app).text(), extended.anchor(), *target);
+  extend_drag_selection(app, *target);
   scroll_caret_into_view(app);
   return Task::none();
 }
@@ -351,6 +375,11 @@ Task handle(EditorApp& app, message::BeginSidebarResize&) {
 
 Task handle(EditorApp& app, message::EndSidebarResize&) {
   app.sidebar_resize.reset();
+  return Task::none();
+}
+
+Task handle(EditorApp& app, message::DragScrollTick&) {
+  drag_scroll_tick(app);
   return Task::none();
 }
 

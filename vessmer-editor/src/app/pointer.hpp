@@ -44,6 +44,12 @@ inline constexpr float kSidebarDefaultWidth = 260;
 // In the Vim keymap, a drag that starts selecting turns the focused pane's mode into Visual.
 void enter_visual_for_drag(EditorApp& app);
 
+// One tick of a selection drag held past the focused pane's top or bottom edge: scrolls the
+// pane by the drag scroll speed and extends the selection to the text under the pointer,
+// held inside the text area. Nothing when the speed is zero or the press is not in the
+// focused pane.
+void drag_scroll_tick(EditorApp& app);
+
 // The mouse and window events of the toolkit (keys go to the key routing).
 Task pointer_window_event(EditorApp& app, const toolkit::Event& event);
 
@@ -56,6 +62,7 @@ Task handle(EditorApp& app, message::PointerMoved& x);
 Task handle(EditorApp& app, message::PanePointerLeft& x);
 Task handle(EditorApp& app, message::BeginSidebarResize& x);
 Task handle(EditorApp& app, message::EndSidebarResize& x);
+Task handle(EditorApp& app, message::DragScrollTick& x);
 Task handle(EditorApp& app, message::PageScrolled& x);
 
 }  // namespace editor_app::arms

@@ -9,6 +9,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"
 #include "vessmer-editor/src/app/renames.hpp"
+#include "vessmer-editor/src/explorer/reveal.hpp"
 #include "vessmer-editor/src/external_write.hpp"
 
 namespace editor_io {
@@ -86,6 +87,7 @@ std::expected<RenameOutcome, RenameError> rename_document_file(editor_app::Edito
   }
 
   editor_app::path_renamed(app, current, target);
+  if (app.workspace) explorer::rename_path(*app.workspace, current, target);
   editor_app::persist_config(app);
   return rename_outcome::Moved{target};
 }

@@ -21,6 +21,7 @@
 #include "vessmer-editor/src/app/syntax_choice.hpp"
 #include "vessmer-editor/src/app/syntax_port.hpp"
 #include "vessmer-editor/src/complete/cycle.hpp"
+#include "vessmer-editor/src/explorer/workspace.hpp"
 #include "vessmer-editor/src/vim/key_state.hpp"
 #include "vessmer-text/src/document.hpp"
 #include "vessmer-text/src/fold.hpp"
@@ -295,23 +296,9 @@ using PendingQuestion =
     std::variant<pending_question::Close, pending_question::Open, pending_question::Switch,
                  pending_question::Create, pending_question::CloseOf>;
 
-struct WorkspaceRoot {
-  std::uint64_t id = 0;
-  Path path;
-};
-
-// The parts of the workspace and its Explorer that the core reads.
-struct Workspace {
-  std::uint64_t id = 0;
-  std::uint64_t generation = 0;
-  std::vector<WorkspaceRoot> roots;
-  std::size_t listings_in_progress = 0;
-  std::size_t bookmark_rows = 0;
-  std::size_t explorer_rows = 0;
-  std::size_t explorer_first_row = 0;
-  std::size_t explorer_visible_rows = 1;
-  float explorer_width = 260;
-};
+// The bound workspace with its Explorer tree (src/explorer/workspace.hpp).
+using WorkspaceRoot = explorer::WorkspaceRoot;
+using Workspace = explorer::Workspace;
 
 struct Comparison {
   std::vector<std::pair<std::string, std::string>> rows;  // label, path text

@@ -58,10 +58,6 @@ void prune_pending_for_closed_panes(EditorApp& app) {
   }
 }
 
-void queue_explorer_listings(EditorApp&) {
-  // The Explorer's listing queue belongs to the workspace tree, which is not wired here yet.
-}
-
 void refresh_tree_folds(EditorApp& app) {
   for (auto& tab : app.tabs.tabs) {
     if (PaneTree* tree = tab.content.tree())

@@ -10,6 +10,7 @@
 #include "vessmer-editor/src/app/commands.hpp"
 #include "vessmer-editor/src/app/compare_open.hpp"
 #include "vessmer-editor/src/app/dialogs.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/resume.hpp"
 #include "vessmer-editor/src/app/vim_modes.hpp"
@@ -25,11 +26,6 @@
 #include "vessmer-text/src/char_class.hpp"
 
 namespace editor_app {
-
-// From geometry.hpp, which cannot be included beside the edit context: it declares a record
-// of the same name.
-std::size_t pane_text_columns(const EditorApp& app, const EditorPane& pane);
-void follow_comparison_scroll(EditorApp& app);
 
 namespace {
 

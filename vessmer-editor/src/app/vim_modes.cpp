@@ -5,17 +5,13 @@
 
 #include "platform/src/invariant.hpp"
 #include "vessmer-editor/src/app/caret_scroll.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/edit_context.hpp"
 #include "vessmer-editor/src/typing/edit_keys.hpp"
 #include "vessmer-editor/src/vim/block.hpp"
 #include "vessmer-editor/src/vim/caret.hpp"
 
 namespace editor_app {
-
-// From geometry.hpp, which cannot be included beside the edit context: it declares a record
-// of the same name.
-std::size_t pane_text_columns(const EditorApp& app, const EditorPane& pane);
-std::size_t bytes_per_row(const EditorApp& app, const EditorPane& pane);
 
 namespace {
 

@@ -56,7 +56,7 @@ RowSplit split_rows(double x, double h) {
 
 void scroll_wrapped(EditorApp& app, EditorPane& pane, const vessmer_text::TextDocument& text,
                     const RowSplit& split) {
-  const std::size_t columns = focused_edit_context(app).wrap_width.value_or(0);
+  const std::size_t columns = pane_text_columns(app, pane);
   float r = split.remainder;
   if (columns != 0) {
     const auto step = fold::step_display_rows(text, pane.folds.hidden, columns, pane.top_line,

@@ -1,9 +1,14 @@
-# The stored layout of a window: its records as JSON, the snapshot and the restore.
+# The stored layout of a window: its records as JSON, the snapshot and the restore; the
+# editor's settings file and how it reaches the live settings.
 target_sources(vessmer_editor PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/config_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/live_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/restore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/snapshot.cpp)
 
 tollix_tests(NAME vessmer_session_tests LABEL unit DEPS vessmer_editor SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/session/config_file_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/session/live_settings_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/session/records_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/session/restore_test.cpp)

@@ -11,7 +11,7 @@ std::optional<std::filesystem::path> root_folder_by_id(std::span<const Workspace
 }
 
 const std::filesystem::path* path_for_row_key(const ExplorerShared& shared, const TreeRow& row) {
-  const auto found = shared.key_to_path.find(row.key);
+  const auto found = shared.key_to_path.find(row.path);
   return found == shared.key_to_path.end() ? nullptr : &found->second;
 }
 
@@ -21,7 +21,7 @@ bool shows_expanded(const ExplorerShared& shared, std::span<const TreeRow> rows,
   if (found == shared.path_to_key.end()) return false;
   for (const TreeRow& row : rows) {
     // A collapsed row with the key does not end the walk.
-    if (row.key == found->second && row.is_expanded) return true;
+    if (row.path == found->second && row.is_expanded) return true;
   }
   return false;
 }

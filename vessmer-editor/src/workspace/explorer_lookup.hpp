@@ -11,33 +11,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/src/explorer/records.hpp"
+#include "vessmer-editor/src/explorer/tree_list.hpp"
 
 namespace explorer {
 
-using editor_app::WorkspaceRoot;
-
-// Path keys compare as paths, component by component.
-struct PathHash {
-  std::size_t operator()(const std::filesystem::path& p) const {
-    return std::filesystem::hash_value(p);
-  }
-};
-
-// What the explorer's operations and views share. The explorer gives every path it shows one
-// key text and records it in both maps.
-struct ExplorerShared {
-  std::vector<WorkspaceRoot> roots;
-  std::unordered_map<std::string, std::filesystem::path> key_to_path;
-  std::unordered_map<std::filesystem::path, std::string, PathHash> path_to_key;
-};
-
-// A visible row of the explorer tree, with the fields read here.
-struct TreeRow {
-  std::string key;
-  bool is_folder = false;
-  bool is_expanded = false;
-};
+using tree_list::TreeRow;
 
 // A copy of the first root's folder with the id.
 std::optional<std::filesystem::path> root_folder_by_id(std::span<const WorkspaceRoot> roots,

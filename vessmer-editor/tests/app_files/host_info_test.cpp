@@ -39,7 +39,7 @@ TEST(FocusedDocumentInfo, ReasonsAndBuilders) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EditorApp app = window(c.path ? std::optional<Path>(c.path) : std::nullopt, c.text);
+    EditorApp app = window(c.text, c.path ? std::optional<Path>(c.path) : std::nullopt);
     EditorDocument& document = focused_document_mut(app);
     document.language = c.language ? vessmer_text::lang::by_id(c.language) : nullptr;
     if (c.rendered) app.rendered_panes.insert(focused_leaf(app).id);
@@ -52,7 +52,7 @@ TEST(FocusedDocumentInfo, ReasonsAndBuilders) {
 }
 
 TEST(FocusedDocumentInfo, HostTabsAndByteDocuments) {
-  EditorApp app = window(Path("/p/README.md"), "# Title\n");
+  EditorApp app = window("# Title\n", Path("/p/README.md"));
   open_tab(app, add_document(app, Path("/p/a.bin")));
   focused_document_mut(app).content = ByteContent{"\x01\x02"};
   EXPECT_EQ(reason(focused_document_info(app)), "binary files");
@@ -62,7 +62,7 @@ TEST(FocusedDocumentInfo, HostTabsAndByteDocuments) {
 }
 
 TEST(FocusedDocumentInfo, TheCacheFollowsTextAndLanguage) {
-  EditorApp app = window(Path("/p/a.s"), "one:\n");
+  EditorApp app = window("one:\n", Path("/p/a.s"));
   EditorDocument& document = focused_document_mut(app);
   document.language = vessmer_text::lang::by_id("6502-assembly");
   const DocumentOutline first = focused_document_info(app);
@@ -83,7 +83,7 @@ TEST(FocusedDocumentInfo, TheCacheFollowsTextAndLanguage) {
 }
 
 TEST(UnsavedChanges, ShownOrSavingDirtyDocumentsAscending) {
-  EditorApp app = window(Path("/p/a.c"), "a");
+  EditorApp app = window("a", Path("/p/a.c"));
   const DocumentId first = focused_leaf(app).document;
   const DocumentId hidden = add_document(app, Path("/p/b.c"), "b");
   const DocumentId shown = add_document(app, Path("/p/c.c"), "c");

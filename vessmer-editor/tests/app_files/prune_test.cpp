@@ -36,7 +36,7 @@ TEST(ForgetPendingReads, OnlyTheDocumentsOwnReadsOfItsFile) {
 }
 
 TEST(PrunePending, ClosingTheOnlyTabOfALoadingDocumentDropsItsWork) {
-  EditorApp app = window(Path("/p/kept.c"));
+  EditorApp app = window("", Path("/p/kept.c"));
   const DocumentId loading = add_document(app, Path("/p/loading.c"));
   app.documents.at(loading).load_state = load_state::Loading{};
   const TabId tab = open_tab(app, loading);

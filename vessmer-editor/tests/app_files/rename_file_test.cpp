@@ -16,17 +16,17 @@ using namespace files_test;
 constexpr const char* kOld = "old bytes\n";
 
 struct RenameFixture {
-  TempFolder folder;
+  TempFolder folder{"tollix-renames-test"};
   EditorApp app;
 
   RenameFixture() : app(prepared(folder)) {
-    app.persist_mode = 1;
+    app.persist_mode = 2;
     app.outbox.clear();
   }
 
   static EditorApp prepared(const TempFolder& in) {
     in.write("a.txt", kOld);
-    return window(in / "a.txt", kOld);
+    return window(kOld, in / "a.txt");
   }
 
   void commit(std::string draft) {

@@ -155,7 +155,7 @@ TEST(PathRenamed, RecentFilesFollowAndKeepTheFirstOfRepeats) {
 }
 
 TEST(PathRenamed, UnusedPathStillMovesRecentFilesAndQueuesNothing) {
-  EditorApp app = window(Path("/p/open.c"));
+  EditorApp app = window("", Path("/p/open.c"));
   app.recent_files = {"/p/old/a.c", "/p/older/b.c", "/p/old"};
   app.outbox.clear();
 

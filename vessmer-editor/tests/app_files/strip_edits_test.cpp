@@ -12,7 +12,7 @@ using namespace files_test;
 
 EditorApp window_with_groups(const std::vector<unsigned>& slots) {
   EditorApp app = window();
-  app.persist_mode = 1;
+  app.persist_mode = 2;
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const TabId tab = open_tab(app, add_document(app, std::nullopt));
     const tabs::GroupId id = 10 + i;
@@ -54,7 +54,7 @@ TEST(SetColour, Groups) {
   };
   for (const auto& c : cases) {
     EditorApp app = window_with_groups(c.slots);
-    app.colour_picker = ColourPicker{kColourGroup, c.group, 0};
+    app.colour_picker = ColourPicker{kColourGroup, c.group, 0, {}};
     EXPECT_TRUE(set_colour(app, kColourGroup, c.group, c.given));
     EXPECT_EQ(app.tabs.find_group(c.group)->color_slot, c.expected);
     EXPECT_FALSE(app.colour_picker.has_value());
@@ -64,7 +64,7 @@ TEST(SetColour, Groups) {
 
 TEST(SetColour, TabsGetAndLoseTheirEntry) {
   EditorApp app = window();
-  app.persist_mode = 1;
+  app.persist_mode = 2;
   const TabId tab = app.tabs.tabs[0].id;
 
   EXPECT_TRUE(set_colour(app, kColourTab, tab, 3u));
@@ -83,8 +83,8 @@ TEST(SetColour, TargetThatIsGoneOnlyClosesThePicker) {
   } cases[] = {{kColourTab, 77}, {kColourGroup, 77}, {kColourGroup, 0}, {5, 0}};
   for (const auto& c : cases) {
     EditorApp app = window();
-    app.persist_mode = 1;
-    app.colour_picker = ColourPicker{0, c.id, 1};
+    app.persist_mode = 2;
+    app.colour_picker = ColourPicker{0, c.id, 1, {}};
     EXPECT_FALSE(set_colour(app, c.kind, c.id, 2u));
     EXPECT_FALSE(app.colour_picker.has_value());
     EXPECT_TRUE(app.tab_colours.empty());

@@ -264,7 +264,7 @@ TEST(Guard, NeverWhileASaveIsBeingWritten) {
   };
   for (const auto& c : cases) {
     EditorApp app = window("x", Path("/w/x.c"));
-    app.persist_mode = 1;
+    app.persist_mode = 2;
     app.host_closes_window = c.hosted;
     if (c.saving) app.pending_saves[9] = PendingSave{1, std::nullopt, "x.c", {}, nullptr};
     RecordingRunner runner;

@@ -6,7 +6,6 @@
 #include <map>
 #include <thread>
 
-#include "platform/src/files.hpp"
 #include "vessmer-editor/src/app/close_guard.hpp"
 #include "vessmer-editor/src/app/closing.hpp"
 #include "vessmer-editor/src/io/agent_bridge.hpp"
@@ -17,27 +16,7 @@
 namespace closing_test {
 namespace {
 
-class Folder {
- public:
-  Folder() {
-    auto made = platform::files::make_private_folder("tollix-closing-test");
-    EXPECT_TRUE(made.has_value());
-    path_ = made.value_or("/nonexistent");
-  }
-  ~Folder() { static_cast<void>(platform::files::remove_tree(path_.native())); }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
-  Path operator/(const char* name) const { return path_ / name; }
-  std::optional<std::string> read(const char* name) const {
-    auto bytes = platform::files::read_file((*this / name).native(), 1 << 20);
-    if (!bytes) return std::nullopt;
-    return *bytes;
-  }
-
- private:
-  Path path_;
-};
+using app_fixture::TempFolder;
 
 // The host's side of saving: jobs go to the agent, finished writes come back as messages.
 class SavingHost {
@@ -78,7 +57,7 @@ class SavingHost {
 };
 
 TEST(RealSave, ClosingATabWaitsForItsSaveThenCloses) {
-  Folder folder;
+  TempFolder folder("tollix-closing-test");
   EditorApp app = window("first");
   const DocumentId doc = add_document(app, folder / "main.c", "int x;\n");
   const TabId tab = open_tab(app, doc);
@@ -101,10 +80,10 @@ TEST(RealSave, ClosingATabWaitsForItsSaveThenCloses) {
 }
 
 TEST(RealSave, QuitWhileASaveRunsIsRefusedUntilItFinished) {
-  Folder folder;
+  TempFolder folder("tollix-closing-test");
   EditorApp app = window("x", folder / "notes.txt");
   app.host_closes_window = true;
-  app.persist_mode = 1;
+  app.persist_mode = 2;
   edit(app, 1, "draft ");
   SavingHost host;
   static_cast<void>(editor_io::save_document_of_pane(app, nullptr));

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <any>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,31 +15,22 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/commands.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
+#include "vessmer-editor/tests/support/app_fixture.hpp"
 
 namespace closing_test {
 
 using namespace editor_app;
 
-inline vessmer_text::TextDocument text_of(std::string_view s) {
-  auto doc = vessmer_text::TextDocument::create(s);
-  EXPECT_TRUE(doc.has_value());
-  return std::move(*doc);
-}
+using app_fixture::edit;
+using app_fixture::open_tab;
+using app_fixture::pane_ids;
+using app_fixture::text_of;
+using app_fixture::window;
 
-inline EditorApp window(std::string_view text = "", std::optional<Path> path = std::nullopt) {
-  return new_app(text_of(text), std::move(path));
-}
-
+// The closing tests' extra documents hold a line unless a test gives their text.
 inline DocumentId add_document(EditorApp& app, std::optional<Path> path,
                                std::string_view text = "text\n") {
-  return add_text_document(app, text_of(text), std::move(path));
-}
-
-// A new active tab whose one pane shows the document; the tab's id.
-inline TabId open_tab(EditorApp& app, DocumentId document) {
-  EditorPane pane = new_pane_leaf(app, document, 0, 0, 40, std::nullopt);
-  const PaneId id = pane.id;
-  return app.tabs.push(EditorTab{PaneTree::leaf(std::move(pane)), "", id, true});
+  return app_fixture::add_document(app, std::move(path), text);
 }
 
 // Splits the active tab's focused pane; the new pane shows `document` and keeps the focus.
@@ -55,19 +46,6 @@ inline PaneId split_showing(EditorApp& app, DocumentId document) {
                                                                     vessmer_text::CharOffset{0});
   tab.focused = added;
   return added;
-}
-
-inline void edit(EditorApp& app, DocumentId id, std::string_view s = "+") {
-  auto* doc = app.documents.at(id).text();
-  ASSERT_TRUE(
-      doc->replace(vessmer_text::CharOffset{0}, vessmer_text::CharOffset{0}, s).has_value());
-}
-
-inline std::vector<PaneId> pane_ids(const EditorApp& app, std::size_t tab) {
-  std::vector<PaneId> ids;
-  if (const PaneTree* tree = app.tabs.tabs.at(tab).content.tree())
-    panel::collect_leaf_ids(*tree, ids);
-  return ids;
 }
 
 inline TabId tab_id(const EditorApp& app, std::size_t index) {
@@ -86,10 +64,9 @@ bool question_is(const EditorApp& app) {
 
 // Records what a task asks of the loop; the save dialog answers with `save_as` (nothing:
 // cancelled).
-class RecordingRunner final : public toolkit::TaskRunner {
+class RecordingRunner final : public app_fixture::MessageRunner {
  public:
   void operate(std::unique_ptr<toolkit::Operation>, toolkit::ValueSink) override { ++operations; }
-  void spawn(std::function<std::any()> job, toolkit::ValueSink done) override { done(job()); }
   void exit() override { ++exits; }
   void pick(const toolkit::FileDialog&, toolkit::PathsSink done) override {
     ++pickers;
@@ -98,13 +75,6 @@ class RecordingRunner final : public toolkit::TaskRunner {
     } else {
       done({});
     }
-  }
-
-  std::vector<EditorMessage> run(Task task) {
-    std::vector<EditorMessage> out;
-    std::move(task).start(*this,
-                          [&](std::any v) { out.push_back(std::any_cast<EditorMessage>(v)); });
-    return out;
   }
 
   std::optional<Path> save_as;

@@ -201,5 +201,35 @@ TEST(PaneGeometry, ComparisonRowsFollow) {
   }
 }
 
+TEST(PaneGeometry, AComparisonPartnerFollowsTheFocusedSidesScroll) {
+  // The baseline has three lines more at its start; "a" is row 3 there and row 0 here.
+  const struct {
+    bool focus_baseline;
+    std::size_t top;
+    std::size_t partner_top;
+  } cases[] = {{false, 2, 5}, {false, 0, 3}, {true, 5, 2}, {true, 1, 0}};
+  for (const auto& c : cases) {
+    EditorApp app = window("a\nb\nc\nd\n");
+    const PaneId current = focused_leaf(app).id;
+    const DocumentId old_id =
+        add_text_document(app, text_of("x\ny\nz\na\nb\nc\nd\n"), std::nullopt);
+    std::optional<EditorPane> left =
+        new_pane_leaf(app, old_id, 0, 0, 40, DiffLink{current, 0, DiffSide::Baseline});
+    const PaneId baseline = left->id;
+    focused_leaf_mut(app).diff = DiffLink{baseline, 0, DiffSide::Current};
+    auto& tab = app.tabs.active_tab_mut().content;
+    split_leaf(*tab.tree(), current, panel::Axis::LeftRight, left);
+
+    const PaneId focused = c.focus_baseline ? baseline : current;
+    const PaneId partner = c.focus_baseline ? current : baseline;
+    tab.focused = focused;
+    pane(app, focused).top_line = c.top;
+    pane(app, focused).row_offset = 7;
+    follow_comparison_scroll(app);
+    EXPECT_EQ(pane(app, partner).top_line, c.partner_top) << c.focus_baseline << " " << c.top;
+    EXPECT_EQ(pane(app, partner).row_offset, 7) << c.focus_baseline << " " << c.top;
+  }
+}
+
 }  // namespace
 }  // namespace editor_test

@@ -88,7 +88,7 @@ TEST(HostQueries, ClosingUneditedFilesUnderAFolder) {
   EditorApp app = window("clean", Path("/w/dir/clean.txt"));
   run(app, message::MenuAction{kNewTab});
   const DocumentId edited = load_into_focused_pane(app, "edited", Path("/w/dir/sub/edited.txt"));
-  type_into(app, edited, "!");
+  edit(app, edited, "!");
   run(app, message::MenuAction{kNewTab});
   load_into_focused_pane(app, "other", Path("/w/dirt/other.txt"));
   static_cast<void>(close_unedited_files_under(app, "/w/dir"));

@@ -87,7 +87,7 @@ TEST(Leases, ReleaseReloadsACleanBufferOnceAndADirtyOneNever) {
     EditorApp app = window("text", Path("/w/a.txt"));
     set_leases(app, {Path("/w")});
     EXPECT_TRUE(app.leased_documents.contains(1));
-    if (dirty) type_into(app, 1, "!");
+    if (dirty) edit(app, 1, "!");
     set_leases(app, {});
     EXPECT_FALSE(app.leased_documents.contains(1));
     EXPECT_EQ(purposes(app), dirty ? std::vector<std::size_t>{} : std::vector<std::size_t>{6})
@@ -130,7 +130,7 @@ TEST(Leases, WrittenFileReloadsCleanBuffersWhateverTheirTime) {
 
 TEST(Leases, WrittenFileMarksADirtyBufferAndQueuesNothing) {
   EditorApp app = window("text", Path("/w/a.txt"));
-  type_into(app, 1, "!");
+  edit(app, 1, "!");
   static_cast<void>(notify_written(app, "/w/a.txt"));
   EXPECT_TRUE(app.outbox.empty());
   EXPECT_TRUE(app.documents.at(1).changed_on_disk);
@@ -138,7 +138,7 @@ TEST(Leases, WrittenFileMarksADirtyBufferAndQueuesNothing) {
 
 TEST(Leases, WrittenWhileLeasedNeverLetsADirtyBufferSaveOverTheFile) {
   EditorApp app = window("text", Path("/w/a.txt"));
-  type_into(app, 1, "!");
+  edit(app, 1, "!");
   set_leases(app, {Path("/w")});
   static_cast<void>(notify_written(app, "/w/a.txt"));  // before the host releases
   set_leases(app, {});

@@ -9,20 +9,20 @@
 
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
+#include "vessmer-editor/tests/support/app_fixture.hpp"
 
 namespace editor_test {
 
 using namespace editor_app;
 
-inline vessmer_text::TextDocument text_of(std::string_view s) {
-  auto doc = vessmer_text::TextDocument::create(s);
-  EXPECT_TRUE(doc.has_value());
-  return std::move(*doc);
-}
-
-inline EditorApp window(std::string_view text = "", std::optional<Path> path = std::nullopt) {
-  return new_app(text_of(text), std::move(path));
-}
+using app_fixture::edit;
+using app_fixture::pane;
+using app_fixture::pane_ids;
+using app_fixture::resize;
+using app_fixture::run;
+using app_fixture::text;
+using app_fixture::text_of;
+using app_fixture::window;
 
 // What loading a file will do: a Loaded document shown by the focused pane.
 inline DocumentId load_into_focused_pane(EditorApp& app, std::string_view text,
@@ -43,43 +43,6 @@ inline DocumentId add_byte_document(EditorApp& app, std::string bytes,
   document.path = std::move(path);
   app.documents.emplace(id, std::move(document));
   return id;
-}
-
-// An edit made straight on the document, as an edit command would.
-inline void type_into(EditorApp& app, DocumentId id, std::string_view s) {
-  auto* doc = app.documents.at(id).text();
-  ASSERT_TRUE(
-      doc->replace(vessmer_text::CharOffset{0}, vessmer_text::CharOffset{0}, s).has_value());
-}
-
-inline std::string text(const EditorApp& app, DocumentId id) {
-  return app.documents.at(id).text()->text().to_string();
-}
-
-inline void run(EditorApp& app, EditorMessage m) {
-  static_cast<void>(update(app, std::move(m)));
-}
-
-inline void resize(EditorApp& app, float width, float height) {
-  run(app, message::Event{InputEvent{
-               toolkit::Event{toolkit::WindowEvent{toolkit::window::Resized{{width, height}}}}}});
-}
-
-inline std::vector<PaneId> pane_ids(const EditorApp& app, std::size_t tab) {
-  std::vector<PaneId> ids;
-  if (const PaneTree* tree = app.tabs.tabs.at(tab).content.tree())
-    panel::collect_leaf_ids(*tree, ids);
-  return ids;
-}
-
-inline EditorPane& pane(EditorApp& app, PaneId id) {
-  for (auto& tab : app.tabs.tabs) {
-    if (PaneTree* tree = tab.content.tree()) {
-      if (EditorPane* p = panel::find_leaf(*tree, id)) return *p;
-    }
-  }
-  ADD_FAILURE() << "no pane " << id;
-  std::abort();
 }
 
 // Menu command ids used here.

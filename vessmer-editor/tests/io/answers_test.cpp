@@ -43,7 +43,7 @@ TEST_F(AnswerTest, UnsavedEditsAreNeverReplaced) {
   EXPECT_EQ(app.tabs.tabs.size(), 2u) << "a.txt took the blank first tab";
   EXPECT_EQ(focused_document(app).path, Path("/w/b.txt"));
   EXPECT_TRUE(app.tabs.active_tab().content.nailed);
-  EXPECT_EQ(text_of_doc(app, a), "mine alpha\n");
+  EXPECT_EQ(app_fixture::text(app, a), "mine alpha\n");
   ASSERT_TRUE(app.status);
   EXPECT_EQ(app.status->text,
             "Opened in a new tab \xe2\x80\x94 the buffer it would have replaced has unsaved edits");
@@ -85,7 +85,7 @@ TEST_F(AnswerTest, MetadataChecksCompareSecondsAndNanoseconds) {
   helper.files["/w/a.txt"] = {"alpha two\n", {1'700'000'000, 6}};  // same second
   recheck(a);  // the check, then the reload it queued
   helper.serve(app);
-  EXPECT_EQ(text_of_doc(app, a), "alpha two\n");
+  EXPECT_EQ(app_fixture::text(app, a), "alpha two\n");
   ASSERT_TRUE(app.status);
   EXPECT_EQ(app.status->text, "a.txt changed on disk \xe2\x80\x94 reloaded");
   EXPECT_EQ(app.status->tone, kToneNeutral);
@@ -95,7 +95,7 @@ TEST_F(AnswerTest, MetadataChecksCompareSecondsAndNanoseconds) {
   recheck(a);
   EXPECT_TRUE(app.documents.at(a).changed_on_disk);
   EXPECT_TRUE(app.outbox.empty()) << "a dirty document is not reloaded";
-  EXPECT_EQ(text_of_doc(app, a), "mine alpha two\n");
+  EXPECT_EQ(app_fixture::text(app, a), "mine alpha two\n");
 }
 
 TEST_F(AnswerTest, ACheckWhileSavingChangesNothing) {
@@ -204,7 +204,7 @@ TEST_F(AnswerTest, AHolderKeptOnlyByASaveIsShownInsteadOfASecondBuffer) {
     }
     helper.serve(app);
     EXPECT_EQ(focused_id(app), a) << into_pane;
-    EXPECT_EQ(text_of_doc(app, a), "unsaved alpha\n");
+    EXPECT_EQ(app_fixture::text(app, a), "unsaved alpha\n");
     std::size_t holders = 0;
     for (const auto& [id, document] : app.documents) holders += document.path == Path("/w/a.txt");
     EXPECT_EQ(holders, 1u) << "one buffer over one file";
@@ -223,7 +223,7 @@ TEST_F(AnswerTest, AnAnswerUnderALeaseWaitsForTheLeaseToEnd) {
   external_write::set_leases(app, {});
   helper.serve(app);
   EXPECT_EQ(focused_document(app).path, Path("/w/a.txt"));
-  EXPECT_EQ(text_of_doc(app, focused_id(app)), "alpha\n");
+  EXPECT_EQ(app_fixture::text(app, focused_id(app)), "alpha\n");
 }
 
 TEST_F(AnswerTest, RecentFilesKeepTenWithoutRepeats) {

@@ -16,7 +16,8 @@
 namespace io_test {
 
 using namespace editor_app;
-using editor_test::text_of;
+using app_fixture::edit;
+using app_fixture::text_of;
 
 struct FakeFile {
   std::string content;
@@ -80,14 +81,6 @@ inline std::vector<SaveJob> take_saves(EditorApp& app) {
 
 inline void report(EditorApp& app, std::uint64_t job, SaveOutcome outcome) {
   static_cast<void>(apply_io_event(app, file_access::SaveFinished{job, std::move(outcome)}));
-}
-
-inline std::string text_of_doc(const EditorApp& app, DocumentId id) {
-  return app.documents.at(id).text()->text().to_string();
-}
-
-inline void edit(EditorApp& app, DocumentId id, std::string_view s) {
-  editor_test::type_into(app, id, s);
 }
 
 inline DocumentId focused_id(const EditorApp& app) {

@@ -31,7 +31,7 @@ TEST_F(OpenTest, SingleClicksReplaceOnePreviewUntilAnEditNailsIt) {
   }
   EXPECT_EQ(app.tabs.tabs.size(), 1u);
   EXPECT_EQ(focused_path(), "/w/c.asm");
-  EXPECT_EQ(text_of_doc(app, focused_id(app)), "c.asm text\nline 2\nline 3\n");
+  EXPECT_EQ(app_fixture::text(app, focused_id(app)), "c.asm text\nline 2\nline 3\n");
   EXPECT_FALSE(nailed());
   EXPECT_EQ(app.documents.size(), 1u) << "replaced buffers are released";
 
@@ -80,7 +80,7 @@ TEST_F(OpenTest, PositionedNavigationNeverReplacesUnsavedWork) {
   EXPECT_EQ(app.tabs.tabs.size(), 2u);
   EXPECT_TRUE(nailed());
   EXPECT_EQ(focused_path(), "/w/b.asm");
-  EXPECT_EQ(text_of_doc(app, edited), "edit a.asm text\nline 2\nline 3\n");
+  EXPECT_EQ(app_fixture::text(app, edited), "edit a.asm text\nline 2\nline 3\n");
 
   const std::size_t documents = app.documents.size();
   app.tabs.activate(0);
@@ -122,7 +122,7 @@ TEST_F(OpenTest, OpenAtLineLoadsIntoTheFocusedPaneAndThenPlacesTheCaret) {
 TEST_F(OpenTest, PagesOpenOnceAndNailWhenAskedForTheirOwnTab) {
   static_cast<void>(open_doc_view(app, "Manual", "# Title\r\n\r\nText\r\n"));
   EXPECT_EQ(app.tabs.tabs.size(), 1u) << "a blank pane is replaced in place";
-  EXPECT_EQ(text_of_doc(app, focused_id(app)), "# Title\n\nText\n");
+  EXPECT_EQ(app_fixture::text(app, focused_id(app)), "# Title\n\nText\n");
   EXPECT_TRUE(focused_document(app).read_only);
   EXPECT_FALSE(nailed());
 

@@ -149,7 +149,7 @@ TEST_F(SaveTest, AFileChangedOnDiskIsNotSavedOver) {
   const EditorDocument& document = app.documents.at(a);
   EXPECT_TRUE(document.changed_on_disk);
   EXPECT_TRUE(document.is_dirty());
-  EXPECT_EQ(text_of_doc(app, a), "+a\n");
+  EXPECT_EQ(app_fixture::text(app, a), "+a\n");
   EXPECT_EQ(app.status->text, "Not saved: a.txt changed on disk since it was opened");
   EXPECT_EQ(app.status->tone, kToneFailure);
 }

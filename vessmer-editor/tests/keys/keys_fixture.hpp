@@ -12,6 +12,7 @@
 
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/tests/search/marked_editor.hpp"
+#include "vessmer-editor/tests/support/app_fixture.hpp"
 
 namespace keys_test {
 
@@ -63,9 +64,7 @@ inline void type(EditorApp& app, std::string_view s) {
   for (char c : s) static_cast<void>(key(app, char_key(std::string(1, c))));
 }
 
-inline void run(EditorApp& app, EditorMessage m) {
-  static_cast<void>(update(app, std::move(m)));
-}
+using app_fixture::run;
 
 inline std::size_t count_panes(const EditorApp& app) {
   std::vector<PaneId> ids;

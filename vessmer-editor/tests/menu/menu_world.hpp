@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <any>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/commands.hpp"
 #include "vessmer-editor/tests/search/marked_editor.hpp"
+#include "vessmer-editor/tests/support/app_fixture.hpp"
 
 namespace menu_test {
 
@@ -40,23 +40,15 @@ inline constexpr const char* kBytesPath = "/tmp/menu-test/b.bin";
 // The text document: line 1 is indented, so line 0 heads a fold over it.
 inline constexpr const char* kText = "one\n    two\nthree\n";
 
-class Runner final : public toolkit::TaskRunner {
+class Runner final : public app_fixture::MessageRunner {
  public:
   void operate(std::unique_ptr<toolkit::Operation>, toolkit::ValueSink) override {}
-  void spawn(std::function<std::any()> job, toolkit::ValueSink done) override { done(job()); }
   void exit() override { exited = true; }
   toolkit::Clipboard* clipboard() override { return &clip; }
   void pick(const toolkit::FileDialog& dialog, toolkit::PathsSink done) override {
     pickers.push_back(dialog.kind);
     done(answer ? std::vector<std::filesystem::path>{*answer}
                 : std::vector<std::filesystem::path>{});
-  }
-
-  std::vector<EditorMessage> run(Task task) {
-    std::vector<EditorMessage> out;
-    std::move(task).start(*this,
-                          [&](std::any v) { out.push_back(std::any_cast<EditorMessage>(v)); });
-    return out;
   }
 
   toolkit::MemoryClipboard clip;

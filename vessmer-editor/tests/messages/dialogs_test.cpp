@@ -20,7 +20,7 @@ TEST(Dialogs, EachAnswersWithExactlyOneMessage) {
   for (const auto& c : cases) {
     LoopRunner loop;
     loop.answer = c.answer;
-    const auto messages = loop.start(c.folder ? folder_dialog() : open_dialog());
+    const auto messages = loop.run(c.folder ? folder_dialog() : open_dialog());
     ASSERT_EQ(loop.dialogs.size(), 1u) << c.what;
     EXPECT_EQ(loop.dialogs[0].kind,
               c.folder ? toolkit::PickKind::Folder : toolkit::PickKind::OpenFile);

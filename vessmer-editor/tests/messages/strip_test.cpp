@@ -212,7 +212,7 @@ TEST(StripRename, BeginFocusesTheFieldWithItsTextSelected) {
     EditorApp app = strip_window();
     const std::uint64_t id = c.tab < 0 ? only_group(app) : app.tabs.tabs[c.tab].id;
     LoopRunner loop;
-    const auto messages = loop.start(step(app, message::BeginStripRename{c.kind, id}));
+    const auto messages = loop.run(step(app, message::BeginStripRename{c.kind, id}));
     EXPECT_TRUE(messages.empty());
     ASSERT_EQ(app.rename.has_value(), c.draft.has_value()) << c.what;
     EXPECT_EQ(loop.widget("editor-strip-rename").all_selected, c.draft.has_value()) << c.what;
@@ -281,8 +281,8 @@ TEST(StripTabs, NewAndClose) {
 TEST(StripScroll, ButtonsScrollAndAutoScrollStopsOnlyForItsSpeed) {
   EditorApp app = strip_window();
   LoopRunner loop;
-  static_cast<void>(loop.start(step(app, message::ScrollTabStrip{-60})));
-  static_cast<void>(loop.start(step(app, message::ScrollTabStrip{25})));
+  static_cast<void>(loop.run(step(app, message::ScrollTabStrip{-60})));
+  static_cast<void>(loop.run(step(app, message::ScrollTabStrip{25})));
   EXPECT_FLOAT_EQ(loop.widget("editor-tab-strip").scrolled.x, -35);
   EXPECT_FLOAT_EQ(loop.widget("editor-tab-strip").scrolled.y, 0);
 

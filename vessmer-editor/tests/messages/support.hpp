@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <any>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,34 +15,26 @@
 #include "toolkit/src/platform_tasks.hpp"
 #include "toolkit/src/task.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/tests/support/app_fixture.hpp"
 
 namespace messages_test {
 
 using namespace editor_app;
 
-inline vessmer_text::TextDocument text_of(std::string_view s) {
-  auto doc = vessmer_text::TextDocument::create(s);
-  EXPECT_TRUE(doc.has_value());
-  return std::move(*doc);
-}
+using app_fixture::resize;
+using app_fixture::run;
+using app_fixture::text_of;
 
 // Persisting marks the settings dirty, so that tests can see whether a message persisted.
 inline EditorApp window(std::string_view text = "", std::optional<Path> path = std::nullopt) {
-  EditorApp app = new_app(text_of(text), std::move(path));
+  EditorApp app = app_fixture::window(text, std::move(path));
   app.persist_mode = 2;
   return app;
 }
 
 // A new active tab whose one pane shows a new document; the tab's id.
 inline TabId open_tab(EditorApp& app, std::optional<Path> path, std::string_view text = "") {
-  const DocumentId document = add_text_document(app, text_of(text), std::move(path));
-  EditorPane pane = new_pane_leaf(app, document, 0, 0, 40, std::nullopt);
-  const PaneId id = pane.id;
-  return app.tabs.push(EditorTab{PaneTree::leaf(std::move(pane)), "", id, true});
-}
-
-inline void run(EditorApp& app, EditorMessage m) {
-  static_cast<void>(update(app, std::move(m)));
+  return app_fixture::open_tab(app, app_fixture::add_document(app, std::move(path), text));
 }
 
 // The task of the message's own arm, without the frame's follow-ups (the strip's reveal).
@@ -58,12 +49,7 @@ inline bool persists(EditorApp& app, EditorMessage m) {
   return app.config_dirty;
 }
 
-inline void resize(EditorApp& app, float width, float height) {
-  static_cast<void>(update(app, message::Event{InputEvent{toolkit::Event{toolkit::WindowEvent{
-                                    toolkit::window::Resized{{width, height}}}}}}));
-}
-
-class LoopRunner final : public toolkit::TaskRunner {
+class LoopRunner final : public app_fixture::MessageRunner {
  public:
   struct Widget final : toolkit::Focusable, toolkit::TextEditable, toolkit::ScrollTarget {
     bool focused = false;
@@ -104,18 +90,10 @@ class LoopRunner final : public toolkit::TaskRunner {
       op = std::move(outcome.chain);
     }
   }
-  void spawn(std::function<std::any()> job, toolkit::ValueSink done) override { done(job()); }
   void exit() override {}
   void pick(const toolkit::FileDialog& dialog, toolkit::PathsSink done) override {
     dialogs.push_back(dialog);
     done(answer);
-  }
-
-  std::vector<EditorMessage> start(Task task) {
-    std::vector<EditorMessage> out;
-    std::move(task).start(*this,
-                          [&](std::any v) { out.push_back(std::any_cast<EditorMessage>(v)); });
-    return out;
   }
 };
 

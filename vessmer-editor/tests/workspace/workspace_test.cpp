@@ -74,18 +74,25 @@ TEST(ExplorerLookup, RootFolderById) {
   EXPECT_EQ(explorer::root_folder_by_id({}, 7), std::nullopt);
 }
 
+explorer::TreeRow folder_row(const char* key, bool is_folder, bool is_expanded) {
+  return explorer::TreeRow{key, key, 0, is_folder, is_expanded};
+}
+
 TEST(ExplorerLookup, RowKeysAndExpandedFolders) {
   explorer::ExplorerShared shared;
   shared.key_to_path = {{"k1", "/w/src"}, {"k2", "/w/doc"}};
   shared.path_to_key = {{"/w/src", "k1"}, {"/w/doc", "k2"}};
-  const explorer::TreeRow src{"k1", true, true};
+  const explorer::TreeRow src = folder_row("k1", true, true);
   EXPECT_EQ(*explorer::path_for_row_key(shared, src), "/w/src");
-  EXPECT_EQ(explorer::path_for_row_key(shared, {"K1", true, true}), nullptr) << "exact keys";
-  EXPECT_EQ(explorer::path_for_row_key(shared, {"gone", true, false}), nullptr);
+  EXPECT_EQ(explorer::path_for_row_key(shared, folder_row("K1", true, true)), nullptr)
+      << "exact keys";
+  EXPECT_EQ(explorer::path_for_row_key(shared, folder_row("gone", true, false)), nullptr);
 
   const std::vector<explorer::TreeRow> rows = {
-      {"k2", true, false}, {"k1", true, false}, {"k1", true, true}, {"x", false, false}};
-  const std::vector<explorer::TreeRow> collapsed = {{"k1", true, false}, {"k2", true, false}};
+      folder_row("k2", true, false), folder_row("k1", true, false), folder_row("k1", true, true),
+      folder_row("x", false, false)};
+  const std::vector<explorer::TreeRow> collapsed = {folder_row("k1", true, false),
+                                                    folder_row("k2", true, false)};
   const struct {
     const std::vector<explorer::TreeRow>* rows;
     std::filesystem::path path;
