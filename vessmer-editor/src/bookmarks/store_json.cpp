@@ -137,15 +137,11 @@ Result<BookmarkTarget> read_target(const Json& v) {
 }
 
 Result<BookmarkKind> read_kind(const Json& v) {
-  std::string name;
-  if (v.is_string()) {
-    name = v.get<std::string>();
-  } else if (v.is_object() && v.size() == 1 && v.begin().value().is_null()) {
-    name = v.begin().key();
-  } else {
+  const auto named = session::unit_variant_name(v);
+  if (!named)
     return std::unexpected("invalid type: " + std::string(v.type_name()) +
                            ", expected `File` or `Folder`");
-  }
+  const std::string& name = *named;
   if (name == "File") return BookmarkKind::File;
   if (name == "Folder") return BookmarkKind::Folder;
   return std::unexpected("unknown variant " + ticked(name) + ", expected `File` or `Folder`");

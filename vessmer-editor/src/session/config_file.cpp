@@ -65,14 +65,9 @@ Result<std::optional<bool>> read_flag(std::string_view key, const Json& v) {
 }
 
 Result<KeymapProfile> read_profile(const Json& v) {
-  std::string name;
-  if (v.is_string()) {
-    name = v.get<std::string>();
-  } else if (v.is_object() && v.size() == 1 && v.begin().value().is_null()) {
-    name = v.begin().key();
-  } else {
-    return std::unexpected(wrong("keymap_profile", "`standard` or `vim`", v));
-  }
+  const auto named = session::unit_variant_name(v);
+  if (!named) return std::unexpected(wrong("keymap_profile", "`standard` or `vim`", v));
+  const std::string& name = *named;
   if (name == "standard") return KeymapProfile::Standard;
   if (name == "vim") return KeymapProfile::Vim;
   return std::unexpected("`keymap_profile`: unknown variant `" + name +

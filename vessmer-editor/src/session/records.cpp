@@ -136,15 +136,21 @@ Result<EditorLeaf> read_leaf(const Json& value) {
   return leaf;
 }
 
+}  // namespace
+
+std::optional<std::string> unit_variant_name(const Json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_object() && v.size() == 1 && v.begin().value().is_null()) return v.begin().key();
+  return std::nullopt;
+}
+
+namespace {
+
 Result<SplitAxis> read_axis(const Json& v) {
-  std::string name;
-  if (v.is_string()) {
-    name = v.get<std::string>();
-  } else if (v.is_object() && v.size() == 1 && v.begin().value().is_null()) {
-    name = v.begin().key();
-  } else {
+  const auto named = session::unit_variant_name(v);
+  if (!named)
     return std::unexpected(std::string("Split.axis: expected \"LeftRight\" or \"TopBottom\""));
-  }
+  const std::string& name = *named;
   if (name == "LeftRight") return SplitAxis::LeftRight;
   if (name == "TopBottom") return SplitAxis::TopBottom;
   return std::unexpected("Split.axis: unknown variant `" + name + "`");

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 #include "vessmer-editor/src/session/records.hpp"
 
@@ -10,6 +12,10 @@ namespace session {
 // Parses JSON text strictly: a key given twice in one object, or nesting deeper than 128
 // levels, fails the reading.
 std::expected<nlohmann::ordered_json, std::string> parse_strict(std::string_view text);
+
+// The name of a unit variant, written as "Name" or as {"Name": null}; nothing for any other
+// shape.
+std::optional<std::string> unit_variant_name(const nlohmann::ordered_json& value);
 
 std::expected<EditorSession, std::string> session_from_json(const nlohmann::ordered_json& value);
 nlohmann::ordered_json session_to_json(const EditorSession& session);
