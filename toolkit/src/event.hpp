@@ -49,6 +49,8 @@ using MouseEvent = std::variant<mouse::CursorMoved, mouse::CursorEntered, mouse:
                                 mouse::ButtonPressed, mouse::ButtonReleased, mouse::WheelScrolled>;
 
 namespace window {
+// The window was shown for the first time; sent once, before its first size.
+struct Opened {};
 struct Resized {
   Size size;
 };
@@ -70,9 +72,9 @@ struct FilesHoveredLeft {};
 }  // namespace window
 
 using WindowEvent =
-    std::variant<window::Resized, window::Focused, window::Unfocused, window::CloseRequested,
-                 window::RedrawRequested, window::FileHovered, window::FileDropped,
-                 window::FilesHoveredLeft>;
+    std::variant<window::Opened, window::Resized, window::Focused, window::Unfocused,
+                 window::CloseRequested, window::RedrawRequested, window::FileHovered,
+                 window::FileDropped, window::FilesHoveredLeft>;
 
 using KeyboardEvent = std::variant<KeyPressed, KeyReleased, ModifiersChanged>;
 

@@ -7,8 +7,6 @@
 namespace toolkit {
 namespace {
 
-constexpr std::string_view kHandle = "\u25BE";  // ▾
-
 // The baseline of one line of text in a box of `line` height whose top is at 0.
 float baseline_in(const TextMeasurer& m, const Font& font, float size, float line) {
   FontMetrics fm = m.metrics(font, size);
@@ -109,7 +107,9 @@ void PickListWidget::step(State& st, int by) const {
 Node PickListWidget::layout(Tree&, LayoutContext& ctx, const Limits& limits) {
   float widest = ctx.measurer.advance(font, text_size, placeholder);
   for (const auto& o : options) widest = std::max(widest, ctx.measurer.advance(font, text_size, o));
-  const float handle = ctx.measurer.advance(font, text_size, kHandle);
+  const float handle_size = text_size * handle_scale;
+  const float handle = std::max(ctx.measurer.advance(font, handle_size, this->handle),
+                                ctx.measurer.advance(font, handle_size, open_handle));
   Size content{widest + text_size / 2 + handle + padding.horizontal(),
                line_height.pixels(text_size) + padding.vertical()};
   return sized(limits, width, Length::shrink(), content);
@@ -125,13 +125,16 @@ void PickListWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) con
   draw_box(ctx.painter, b, {s.background, std::nullopt, s.border, {}});
   const float lh = line_height.pixels(text_size);
   const float y = b.y + padding.top + baseline_in(ctx.measurer, font, text_size, lh);
-  const float handle = ctx.measurer.advance(font, text_size, kHandle);
+  const std::string& glyph = st.open ? open_handle : this->handle;
+  const float handle_size = text_size * handle_scale;
+  const float handle = ctx.measurer.advance(font, handle_size, glyph);
+  const float handle_y = b.y + padding.top + baseline_in(ctx.measurer, font, handle_size, lh);
   ctx.painter.push_clip(b);
   const bool chosen = selected && *selected < options.size();
   const std::string& label = chosen ? options[*selected] : placeholder;
   ctx.painter.draw_text({b.x + padding.left, y}, label, font, text_size,
                         chosen ? s.text_color : s.placeholder_color);
-  ctx.painter.draw_text({b.right() - padding.right - handle, y}, kHandle, font, text_size,
+  ctx.painter.draw_text({b.right() - padding.right - handle, handle_y}, glyph, font, handle_size,
                         s.handle_color);
   ctx.painter.pop_clip();
 }

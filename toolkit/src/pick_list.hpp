@@ -51,6 +51,11 @@ class PickListWidget final : public Widget {
   LineHeight line_height;
   Padding padding = Padding::symmetric(5, 10);
   Length width = Length::shrink();
+  // The handle drawn at the field's right end, closed and open, at this fraction of the text
+  // size.
+  std::string handle = "\u25BE";
+  std::string open_handle = "\u25BE";
+  float handle_scale = 1;
   PickListStyleFn style = default_pick_list_style;
   PickListMenuStyle menu_style;
 
@@ -106,6 +111,13 @@ class PickList {
   PickList&& text_size(float v) { return w_->text_size = v, std::move(*this); }
   PickList&& padding(Padding v) { return w_->padding = v, std::move(*this); }
   PickList&& width(Length v) { return w_->width = v, std::move(*this); }
+  PickList&& line_height(LineHeight v) { return w_->line_height = v, std::move(*this); }
+  PickList&& handles(std::string closed, std::string open, float scale) {
+    w_->handle = std::move(closed);
+    w_->open_handle = std::move(open);
+    w_->handle_scale = scale;
+    return std::move(*this);
+  }
   PickList&& style(PickListStyleFn f) { return w_->style = std::move(f), std::move(*this); }
   PickList&& menu_style(PickListMenuStyle s) { return w_->menu_style = s, std::move(*this); }
 

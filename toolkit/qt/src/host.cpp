@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QShowEvent>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -210,6 +211,12 @@ void HostWindow::enterEvent(QEnterEvent* e) {
 
 void HostWindow::leaveEvent(QEvent*) {
   runtime_->dispatch(MouseEvent{mouse::CursorLeft{}});
+}
+
+void HostWindow::showEvent(QShowEvent*) {
+  if (shown_) return;  // shown again after being hidden: not a new window
+  shown_ = true;
+  runtime_->dispatch(WindowEvent{window::Opened{}});
 }
 
 void HostWindow::resizeEvent(QResizeEvent*) {

@@ -62,6 +62,7 @@ class HostWindow final : public QWidget, public Host {
   void wheelEvent(QWheelEvent* e) override;
   void enterEvent(QEnterEvent* e) override;
   void leaveEvent(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
@@ -95,6 +96,7 @@ class HostWindow final : public QWidget, public Host {
   std::map<std::uint64_t, QTimer*> timers_;
   QTimer* redraw_timer_;
   Instant redraw_at_{};
+  bool shown_ = false;
 };
 
 // Creates the window, boots the program and shows it; the caller's QApplication::exec()

@@ -87,8 +87,10 @@ struct Worked {
   int v;
 };
 struct Go {};
-using Msg = std::variant<Clicked, Closed, Wheel, Worked, Go>;
+struct Shown {};
+using Msg = std::variant<Clicked, Closed, Wheel, Worked, Go, Shown>;
 struct S {
+  int shown = 0;
   int clicks = 0;
   int closes = 0;
   std::optional<ScrollDelta> wheel;
@@ -103,6 +105,7 @@ struct ToolkitHost : ::testing::Test {
       [](S& s, Msg m) -> Task<Msg> {
         if (std::holds_alternative<Clicked>(m)) ++s.clicks;
         if (std::holds_alternative<Closed>(m)) ++s.closes;
+        if (std::holds_alternative<Shown>(m)) ++s.shown;
         if (auto* w = std::get_if<Wheel>(&m)) s.wheel = w->d;
         if (auto* w = std::get_if<Worked>(&m)) s.worked = w->v;
         if (std::holds_alternative<Go>(m)) return Task<Msg>::perform([] { return Msg(Worked{5}); });
@@ -117,6 +120,7 @@ struct ToolkitHost : ::testing::Test {
       [](const S&) {
         return subscription::events().map([](Event e) -> Msg {
           if (event_as<window::CloseRequested>(e)) return Closed{};
+          if (event_as<window::Opened>(e)) return Shown{};
           return Go{};
         });
       }};
@@ -151,6 +155,13 @@ TEST_F(ToolkitHost, QtInputBecomesEventsAndTheWindowNeverClosesItself) {
   EXPECT_FALSE(close.isAccepted());
   EXPECT_EQ(app.state().closes, 1);
   EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(ToolkitHost, OpeningIsReportedOnceEvenWhenTheWindowIsShownAgain) {
+  EXPECT_EQ(app.state().shown, 1);
+  window->hide();
+  window->show();
+  EXPECT_EQ(app.state().shown, 1);
 }
 
 TEST_F(ToolkitHost, WorkerResultWakesTheLoop) {

@@ -19,6 +19,7 @@
 #include "vessmer-editor/src/app/revert.hpp"
 #include "vessmer-editor/src/app/save.hpp"
 #include "vessmer-editor/src/app/settings.hpp"
+#include "vessmer-editor/src/explorer/explorer.hpp"
 #include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/io/load.hpp"
 #include "vessmer-editor/src/io/save.hpp"
@@ -166,6 +167,29 @@ void find_next_or_previous(EditorApp& app, bool next) {
   }
 }
 
+// Remove Selected Folder (11), Move Folder Up (12) and Down (13): only on an attached root.
+Task selected_root_command(EditorApp& app, std::uint8_t command) {
+  if (!app.workspace) return Task::none();
+  const auto root = explorer::selected_is_root(*app.workspace);
+  if (!root) return Task::none();
+  if (command == 11) return dispatch(app, message::DetachRoot{*root});
+  return dispatch(app, message::MoveRoot{*root, command == 12 ? -1 : 1});
+}
+
+// Previous and Next Workspace, wrapping round the host's list.
+Task step_workspace(EditorApp& app, int step) {
+  const auto& list = app.workspace_list;
+  if (!app.workspace || list.size() < 2) return Task::none();
+  const auto current = std::find_if(list.begin(), list.end(), [&](const WorkspaceChoice& w) {
+    return w.id == app.workspace->id;
+  });
+  if (current == list.end()) return Task::none();
+  const std::size_t n = list.size();
+  const auto i = static_cast<std::size_t>(current - list.begin());
+  const std::size_t target = step < 0 ? (i + n - 1) % n : (i + 1) % n;
+  return dispatch(app, message::SwitchWorkspace{list[target].id});
+}
+
 }  // namespace
 
 void open_blank_tab(EditorApp& app) {
@@ -278,10 +302,11 @@ Task run_menu_command(EditorApp& app, std::uint8_t command) {
     case 11:
     case 12:
     case 13:
+      return selected_root_command(app, command);
     case 14:
+      return step_workspace(app, -1);
     case 15:
-      // These need the Explorer's selection and the workspace list.
-      return Task::none();
+      return step_workspace(app, 1);
     case 16:
       return dispatch(app, message::RefreshExplorer{});
     case 23:

@@ -429,6 +429,7 @@ void changes_move(EditorApp& app, std::int64_t step) {
 
 void changes_select(EditorApp& app, std::string_view path) {
   app.sidebar_focused = true;
+  if (app.workspace) app.sidebar_section = 2;  // the keys now act on the changes
   if (app.comparison) comparison::select_path(*app.comparison, path);
 }
 

@@ -293,6 +293,10 @@ void set_compare_repository(EditorApp& app, std::optional<CompareRepository> rep
   app.compare_repository = std::move(repository);
 }
 
+void set_workspace_list(EditorApp& app, std::vector<WorkspaceChoice> list) {
+  app.workspace_list = std::move(list);
+}
+
 void request_workspace_switch(EditorApp& app, std::uint64_t workspace) {
   if (app.workspace && app.workspace->id == workspace) return;
   app.host_request = host_request::SwitchWorkspace{workspace};

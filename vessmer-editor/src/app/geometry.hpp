@@ -64,6 +64,8 @@ std::optional<std::string> comparison_baseline(const EditorApp& app);
 void load_config_or_default(EditorApp& app);
 void set_host_folders(EditorApp& app, std::vector<HostFolder> folders);
 void set_compare_repository(EditorApp& app, std::optional<CompareRepository> repository);
+// The host's workspaces, in its order, for the sidebar's chooser and Previous/Next Workspace.
+void set_workspace_list(EditorApp& app, std::vector<WorkspaceChoice> list);
 void request_workspace_switch(EditorApp& app, std::uint64_t workspace);
 void set_keyboard_owner(EditorApp& app, bool owns);
 

@@ -34,7 +34,7 @@ bool is_blank(const EditorApp& app) {
 
 bool has_pending_reads(const EditorApp& app) {
   if (!app.pending_reads.empty() || !app.pending_saves.empty()) return true;
-  return app.workspace && app.workspace->listings_in_progress > 0;
+  return app.workspace && !app.workspace->loading_levels.empty();
 }
 
 std::optional<std::string> set_machine(EditorApp& app, std::string_view id) {

@@ -1,5 +1,6 @@
 #include "vessmer-editor/src/app/key_routing.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -12,9 +13,11 @@
 #include "vessmer-editor/src/app/settings.hpp"
 #include "vessmer-editor/src/app/vim_grammar.hpp"
 #include "vessmer-editor/src/app/vim_modes.hpp"
+#include "vessmer-editor/src/app/workspace_messages.hpp"
 #include "vessmer-editor/src/app_scroll/wheel_scroll.hpp"
 #include "vessmer-editor/src/complete/complete.hpp"
 #include "vessmer-editor/src/edit_context.hpp"
+#include "vessmer-editor/src/explorer/reveal.hpp"
 #include "vessmer-editor/src/io/prompts.hpp"
 #include "vessmer-editor/src/io/save.hpp"
 #include "vessmer-editor/src/keyhelp/help_overlay.hpp"
@@ -195,7 +198,10 @@ Task sidebar_key(EditorApp& app, const KeyPressed& key) {
     app.sidebar_focused = false;
     return Task::none();
   }
-  if (app.sidebar_section == kSidebarChanges) {
+  Workspace& ws = *app.workspace;
+  // Changes without an open comparison have nothing to act on: the tree's keys apply.
+  const bool changes = app.sidebar_section == kSidebarChanges && app.comparison;
+  if (changes) {
     if (named(key, NamedKey::Enter)) return update(app, m::ChangesOpenSelected{});
     if (named(key, NamedKey::ArrowDown)) return update(app, m::ChangesMove{1});
     if (named(key, NamedKey::ArrowUp)) return update(app, m::ChangesMove{-1});
@@ -204,9 +210,23 @@ Task sidebar_key(EditorApp& app, const KeyPressed& key) {
     return Task::none();
   }
   if (app.sidebar_section == kSidebarBookmarks) {
-    if (named(key, NamedKey::Tab))
+    const std::size_t count = ws.bookmarks.entries.size();
+    if (named(key, NamedKey::Enter)) {
+      open_selected_bookmark(app);
+    } else if (named(key, NamedKey::Tab)) {
       app.sidebar_section = app.comparison ? kSidebarChanges : kSidebarTree;
-    // Opening, moving and removing pins come with the bookmark list.
+    } else if (named(key, NamedKey::ArrowDown) || named(key, NamedKey::ArrowUp)) {
+      const int step = named(key, NamedKey::ArrowDown) ? 1 : -1;
+      if (key.modifiers.alt) {
+        (void)explorer::move_selected_bookmark(ws, step);
+      } else if (step > 0 && ws.selected_bookmark + 1 < count) {
+        ++ws.selected_bookmark;
+      } else if (step < 0 && ws.selected_bookmark > 0) {
+        --ws.selected_bookmark;
+      }
+    } else if (letter_is(key, 'p')) {
+      unpin_selected_bookmark(app);
+    }
     return Task::none();
   }
   if (named(key, NamedKey::Enter)) return dispatch(app, m::ExplorerOpenSelected{});
@@ -216,14 +236,17 @@ Task sidebar_key(EditorApp& app, const KeyPressed& key) {
   if (named(key, NamedKey::ArrowLeft)) return dispatch(app, m::ExplorerCollapseSelected{});
   if (named(key, NamedKey::PageDown)) return dispatch(app, m::ExplorerPage{1});
   if (named(key, NamedKey::PageUp)) return dispatch(app, m::ExplorerPage{-1});
+  if (named(key, NamedKey::Home)) explorer::select_first(ws);
+  if (named(key, NamedKey::End)) explorer::select_last(ws);
+  if (letter_is(key, 'p')) pin_selected_row(app);
   if (named(key, NamedKey::Tab)) {
-    if (app.workspace->bookmark_rows > 0) {
+    if (!ws.bookmarks.entries.empty()) {
       app.sidebar_section = kSidebarBookmarks;
+      ws.selected_bookmark = std::min(ws.selected_bookmark, ws.bookmarks.entries.size() - 1);
     } else if (app.comparison) {
       app.sidebar_section = kSidebarChanges;
     }
   }
-  // Home, End and pinning select rows of the Explorer tree, which comes with the sidebar.
   return Task::none();
 }
 

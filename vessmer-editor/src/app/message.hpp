@@ -293,6 +293,9 @@ struct OpenInFocusedPane {         // 115
   std::filesystem::path path;
   bool open = false;
 };
+struct StopListing {  // 116: the Stop button of a folder being read slowly
+  std::filesystem::path folder;
+};
 }  // namespace message
 
 using EditorMessage = std::variant<
@@ -330,7 +333,7 @@ using EditorMessage = std::variant<
     message::IndentWidthBy, message::SetWrap, message::SetBasicLineNumbers, message::SetSyntax,
     message::MenuTitlePressed, message::MenuTitleHovered, message::MenuItemHovered,
     message::MenuAction, message::SetMenuBarShown, message::ExternalChangeKeepMine,
-    message::OpenInFocusedPane>;
+    message::OpenInFocusedPane, message::StopListing>;
 
 // The position of a message in the declaration order.
 inline std::size_t message_position(const EditorMessage& m) {

@@ -297,6 +297,9 @@ Task pointer_window_event(EditorApp& app, const toolkit::Event& event) {
     wheel(app, scrolled->delta);
   } else if (toolkit::event_as<toolkit::mouse::CursorLeft>(event)) {
     app.pane_under_pointer.reset();
+  } else if (toolkit::event_as<toolkit::window::Opened>(event)) {
+    // A restored session with more tabs than fit shows its active one.
+    app.tabs.reveal_pending = true;
   } else if (const auto* resized = toolkit::event_as<toolkit::window::Resized>(event)) {
     set_window_size(app, resized->size.width, resized->size.height);
   } else if (toolkit::event_as<toolkit::window::CloseRequested>(event)) {

@@ -183,6 +183,7 @@ void set_keymap_profile(EditorApp& app, std::uint8_t profile) {
 }
 
 void set_wrap(EditorApp& app, bool on) {
+  if (app.wrap == on) return;  // nothing changed: nothing to reset or write
   app.wrap = on;
   for (auto& tab : app.tabs.tabs) {
     if (PaneTree* tree = tab.content.tree()) {

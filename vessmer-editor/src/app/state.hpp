@@ -237,6 +237,12 @@ struct HostFolder {
   std::optional<std::string> second;
 };
 
+// One entry of the host's workspace list, in the host's order.
+struct WorkspaceChoice {
+  std::string name;
+  std::uint64_t id = 0;
+};
+
 struct CompareRepository {
   std::string path;
   bool flag = false;
@@ -473,6 +479,10 @@ struct EditorApp {
   // Status and overlays.
   std::optional<StatusLine> status;
   std::optional<Workspace> workspace;
+  std::vector<WorkspaceChoice> workspace_list;
+  // Set by Refresh: the host's drain makes the read client forget its standing failure (and
+  // its count of failed helper starts), so that reads are admitted again.
+  bool forget_read_failure = false;
   std::optional<Comparison> comparison;
   std::optional<RepositoryPicker> repository_picker;
   std::optional<ReferencePicker> reference_picker;

@@ -20,7 +20,6 @@ void queue_explorer_listings(EditorApp& app) {
     request_read(app, ws.generation, request.root, std::move(body),
                  read_purpose::ExplorerListing{std::move(request.folder)}, false);
   }
-  ws.listings_in_progress = ws.loading_levels.size();
 }
 
 }  // namespace editor_app
@@ -40,7 +39,6 @@ void apply_listing(editor_app::EditorApp& app, const std::filesystem::path& fold
                    const fs_agent::HelperPayload::List& listing) {
   if (!app.workspace) return;
   listing_arrived(*app.workspace, folder, listing);
-  app.workspace->listings_in_progress = app.workspace->loading_levels.size();
 }
 
 void apply_listing_failure(editor_app::EditorApp& app, const std::filesystem::path& folder,
@@ -51,14 +49,12 @@ void apply_listing_failure(editor_app::EditorApp& app, const std::filesystem::pa
   } else {
     listing_failed(*app.workspace, folder, kind, message);
   }
-  app.workspace->listings_in_progress = app.workspace->loading_levels.size();
 }
 
 void apply_listing_refusal(editor_app::EditorApp& app, const std::filesystem::path& folder,
                            const std::string& message) {
   if (!app.workspace) return;
   listing_refused(*app.workspace, folder, message);
-  app.workspace->listings_in_progress = app.workspace->loading_levels.size();
 }
 
 }  // namespace explorer

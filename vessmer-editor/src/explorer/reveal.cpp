@@ -22,7 +22,6 @@ bookmarks::RootLookup root_lookup(const Workspace& ws) {
 }
 
 void bookmarks_changed(Workspace& ws) {
-  ws.bookmark_rows = ws.bookmarks.entries.size();
   ws.touched = true;
 }
 

@@ -34,10 +34,6 @@ struct Workspace {
   std::optional<Notice> notice;
   // The last level `explorer::tick` saw for each folder being listed: 0, 1 or 2.
   std::map<std::filesystem::path, std::uint8_t> loading_levels;
-  // Folders asked for and not answered yet, as the host's busy check reads it.
-  std::size_t listings_in_progress = 0;
-  // The number of BOOKMARKS rows, kept equal to the bookmarks for the key routing.
-  std::size_t bookmark_rows = 0;
   std::size_t selected_bookmark = 0;
   std::size_t explorer_first_row = 0;     // the tree's top row in the sidebar
   std::size_t explorer_visible_rows = 1;  // how many tree rows the sidebar shows

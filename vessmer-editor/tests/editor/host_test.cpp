@@ -60,7 +60,7 @@ TEST(HostQueries, PendingReadsAndReadWanted) {
   EXPECT_FALSE(read_wanted(app, id));
   EXPECT_FALSE(has_pending_reads(app));
   app.workspace = Workspace{};
-  app.workspace->listings_in_progress = 1;
+  app.workspace->loading_levels["/w"] = 0;  // a folder being listed
   EXPECT_TRUE(has_pending_reads(app));
 
   const auto into_gone_pane =

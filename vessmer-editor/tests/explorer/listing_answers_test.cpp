@@ -76,7 +76,7 @@ TEST(ExplorerAnswers, RequestsLeaveWithTheUpdate) {
   EXPECT_EQ(requests[0].root, 1u);
   EXPECT_TRUE(w.ws().requests.empty());
   EXPECT_TRUE(has_pending_reads(w.app));
-  EXPECT_EQ(w.ws().listings_in_progress, 1u);
+  EXPECT_EQ(w.ws().loading_levels.size(), 1u);
 }
 
 TEST(ExplorerAnswers, ListingsArriveInAnyOrder) {
@@ -88,7 +88,7 @@ TEST(ExplorerAnswers, ListingsArriveInAnyOrder) {
   w.answer(requests[1], {{"b.s"}});
   w.answer(requests[0], {{"a.s"}, {"lib", 'd'}});
   EXPECT_EQ(w.labels(), (std::vector<std::string>{"w", "  lib", "  a.s", "v", "  b.s"}));
-  EXPECT_EQ(w.ws().listings_in_progress, 0u);
+  EXPECT_TRUE(w.ws().loading_levels.empty());
 }
 
 TEST(ExplorerAnswers, AnswersOfAnotherWorkspaceAreDropped) {

@@ -115,7 +115,6 @@ TEST(ExplorerBookmarks, AddRemoveAndMove) {
   const auto a = *explorer::bookmark_for_path(b.ws, "/w/a.s");
   explorer::add_bookmark(b.ws, "/w/src", BookmarkKind::Folder);
   explorer::add_bookmark(b.ws, "/x/c.s", BookmarkKind::File);
-  EXPECT_EQ(b.ws.bookmark_rows, 3u);
   EXPECT_EQ(explorer::bookmark_rows(b.ws), (Labels{"a.s", "src", "c.s"}));
   EXPECT_EQ(explorer::resolve_bookmark(b.ws, a), Path("/w/a.s"));
   EXPECT_EQ(explorer::resolve_bookmark(b.ws, 999), std::nullopt);
@@ -140,7 +139,6 @@ TEST(ExplorerBookmarks, AddRemoveAndMove) {
     EXPECT_TRUE(explorer::remove_bookmark(b.ws, bookmark.id));
   }
   EXPECT_EQ(b.ws.selected_bookmark, 0u);
-  EXPECT_EQ(b.ws.bookmark_rows, 0u);
 }
 
 TEST(ExplorerBookmarks, DetachedRootIsUnavailable) {

@@ -72,6 +72,7 @@ TEST(EditingSettings, FlagsPersist) {
   EXPECT_FALSE(app.basic_auto_line_numbers);
   EXPECT_TRUE(persists(app, message::SetWrap{true}));
   EXPECT_TRUE(app.wrap);
+  EXPECT_FALSE(persists(app, message::SetWrap{true})) << "unchanged";
   EXPECT_TRUE(persists(app, message::SetKeymapProfile{0}));
   EXPECT_FALSE(persists(app, message::SetKeymapProfile{0})) << "unchanged";
 }

@@ -301,6 +301,14 @@ TEST(WindowEvents, CtrlHeldAcrossAFocusLossDoesNotGoToDefinition) {
   }
 }
 
+TEST(WindowEvents, OpeningTheWindowRevealsTheActiveTab) {
+  Window w("abc|");
+  w.app.tabs.reveal_pending = false;
+  const toolkit::Event opened{toolkit::WindowEvent{toolkit::window::Opened{}}};
+  static_cast<void>(editor_app::dispatch(w.app, m::Event{editor_app::InputEvent{opened}}));
+  EXPECT_TRUE(w.app.tabs.reveal_pending);
+}
+
 TEST(WindowEvents, FocusSizeAndClose) {
   Window w("abc|");
   EXPECT_EQ(w.app.window_width, 800);
