@@ -298,7 +298,7 @@ struct StopListing {  // 116: the Stop button of a folder being read slowly
 };
 }  // namespace message
 
-using EditorMessage = std::variant<
+using EditorMessageVariant = std::variant<
     message::Event, message::KeyChord, message::PanePointerMoved, message::PointerMoved,
     message::PanePointerLeft, message::PromptSave, message::PromptDiscard, message::PromptCancel,
     message::OpenPicked, message::SaveAsPicked, message::FileAccessEvent, message::ExplorerPoll,
@@ -334,6 +334,21 @@ using EditorMessage = std::variant<
     message::MenuTitlePressed, message::MenuTitleHovered, message::MenuItemHovered,
     message::MenuAction, message::SetMenuBarShown, message::ExternalChangeKeepMine,
     message::OpenInFocusedPane, message::StopListing>;
+
+// The message is a class over the variant whose copy, move, assignments and destructor are
+// defined once, in message.cpp: left implicit, GCC builds every alternative's constructor chain
+// in each file that copies or moves a message, tens of seconds and a hundred megabytes of object
+// code per file. std::visit, std::get and std::holds_alternative take it as the variant it is.
+class EditorMessage : public EditorMessageVariant {
+ public:
+  using EditorMessageVariant::EditorMessageVariant;
+  EditorMessage();
+  EditorMessage(const EditorMessage&);
+  EditorMessage(EditorMessage&&) noexcept;
+  EditorMessage& operator=(const EditorMessage&);
+  EditorMessage& operator=(EditorMessage&&) noexcept;
+  ~EditorMessage();
+};
 
 // The position of a message in the declaration order.
 inline std::size_t message_position(const EditorMessage& m) {
