@@ -26,12 +26,39 @@ function(tollix_tests)
     set(ARG_TIMEOUT 120)
   endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
-  target_compile_options(${ARG_NAME} PRIVATE ${TOLLIX_WARNINGS})
+  target_compile_options(${ARG_NAME} PRIVATE ${TOLLIX_WARNINGS} ${TOLLIX_TEST_FLAGS})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  # The folder's precompiled headers (tollix_test_pch) when it has them, else the common ones.
+  if(TOLLIX_TEST_PCH)
+    target_precompile_headers(${ARG_NAME} REUSE_FROM ${TOLLIX_TEST_PCH})
+  elseif(TARGET tollix_common_test_pch)
+    target_precompile_headers(${ARG_NAME} REUSE_FROM tollix_common_test_pch)
+  endif()
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# tollix_test_pch(NAME <target> [HEADERS ...] [DEPS ...])
+# Precompiled headers for test programs: GoogleTest, GoogleMock and the standard library, plus
+# HEADERS, compiled once with the tests' own flags. A folder that sets TOLLIX_TEST_PCH to the
+# target's name before its tollix_tests calls has its tests reuse it; other folders reuse
+# tollix_common_test_pch. Parsing those headers is a third of a test file's compile time.
+function(tollix_test_pch)
+  if(NOT TOLLIX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "NAME" "HEADERS;DEPS" ${ARGN})
+  add_library(${ARG_NAME} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
+  target_compile_options(${ARG_NAME} PRIVATE ${TOLLIX_WARNINGS} ${TOLLIX_TEST_FLAGS})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest)
+  target_precompile_headers(${ARG_NAME} PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <array> <chrono> <cstdint> <filesystem> <functional> <map> <memory>
+    <optional> <set> <span> <string> <string_view> <unordered_map> <unordered_set> <utility>
+    <variant> <vector>
+    ${ARG_HEADERS})
 endfunction()
 
 # tollix_benchmark(NAME <target> SOURCES ... [DEPS ...])

@@ -1,8 +1,6 @@
-// The message's special members, out of line (see message.hpp). They copy and move through a
-// table of one small function per alternative: the variant's own copy and move constructors
-// build each alternative through a chain of nested union constructors as deep as its position,
-// which for this many alternatives takes minutes of compile time and a hundred megabytes of
-// object code, where the table takes seconds.
+// The message's construction, copy and move (see message.hpp) go through tables of one small
+// function per alternative, each moving a value the caller already made into place, so that
+// the variant's machinery for all its alternatives is instantiated here alone, once.
 #include "vessmer-editor/src/app/message.hpp"
 
 #include <array>
@@ -14,32 +12,58 @@ namespace editor_app {
 namespace {
 
 using Variant = EditorMessageVariant;
-using CopyOne = void (*)(Variant&, const Variant&);
-using MoveOne = void (*)(Variant&, Variant&);
-
+using Place = void (*)(Variant&, void*);
 template <std::size_t J>
-void copy_one(Variant& to, const Variant& from) {
-  to.emplace<J>(*std::get_if<J>(&from));
+using Alternative = std::variant_alternative_t<J, Variant>;
+
+// Moving in is all the tables do, so that emplace never takes its path through a temporary
+// variant and the variant's move assignment.
+template <class... Types>
+constexpr bool all_nothrow_movable(const std::variant<Types...>*) {
+  return (std::is_nothrow_move_constructible_v<Types> && ...);
 }
+static_assert(all_nothrow_movable(static_cast<const Variant*>(nullptr)),
+              "every message alternative moves without throwing");
 
 template <std::size_t J>
-void move_one(Variant& to, Variant& from) {
-  to.emplace<J>(std::move(*std::get_if<J>(&from)));
+void place_one(Variant& to, void* value) {
+  to.emplace<J>(std::move(*static_cast<Alternative<J>*>(value)));
 }
 
 template <std::size_t... J>
-constexpr std::array<CopyOne, sizeof...(J)> copy_table(std::index_sequence<J...>) {
+constexpr std::array<Place, sizeof...(J)> place_table(std::index_sequence<J...>) {
+  return {&place_one<J>...};
+}
+
+constexpr auto kPlace = place_table(std::make_index_sequence<std::variant_size_v<Variant>>{});
+
+// A copy of the alternative `from` holds, made before anything is placed.
+template <std::size_t J>
+void copy_one(Variant& to, const Variant& from) {
+  Alternative<J> value(*std::get_if<J>(&from));
+  place_one<J>(to, &value);
+}
+
+using Copy = void (*)(Variant&, const Variant&);
+template <std::size_t... J>
+constexpr std::array<Copy, sizeof...(J)> copy_table(std::index_sequence<J...>) {
   return {&copy_one<J>...};
 }
 
+constexpr auto kCopy = copy_table(std::make_index_sequence<std::variant_size_v<Variant>>{});
+
+template <std::size_t J>
+void move_one(Variant& to, Variant& from) {
+  place_one<J>(to, std::get_if<J>(&from));
+}
+
+using Move = void (*)(Variant&, Variant&);
 template <std::size_t... J>
-constexpr std::array<MoveOne, sizeof...(J)> move_table(std::index_sequence<J...>) {
+constexpr std::array<Move, sizeof...(J)> move_table(std::index_sequence<J...>) {
   return {&move_one<J>...};
 }
 
-constexpr auto kAlternatives = std::make_index_sequence<std::variant_size_v<Variant>>{};
-constexpr auto kCopy = copy_table(kAlternatives);
-constexpr auto kMove = move_table(kAlternatives);
+constexpr auto kMove = move_table(std::make_index_sequence<std::variant_size_v<Variant>>{});
 
 std::size_t held(const Variant& message) {
   ZQM_INVARIANT(!message.valueless_by_exception(), "a message that holds a value");
@@ -50,6 +74,10 @@ std::size_t held(const Variant& message) {
 
 EditorMessage::EditorMessage() = default;
 EditorMessage::~EditorMessage() = default;
+
+void EditorMessage::place(std::size_t position, void* value) noexcept {
+  kPlace[position](*this, value);
+}
 
 EditorMessage::EditorMessage(const EditorMessage& other) : Variant() {
   kCopy[held(other)](*this, other);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "toolkit/src/event.hpp"
@@ -335,19 +337,42 @@ using EditorMessageVariant = std::variant<
     message::MenuAction, message::SetMenuBarShown, message::ExternalChangeKeepMine,
     message::OpenInFocusedPane, message::StopListing>;
 
-// The message is a class over the variant whose copy, move, assignments and destructor are
-// defined once, in message.cpp: left implicit, GCC builds every alternative's constructor chain
-// in each file that copies or moves a message, tens of seconds and a hundred megabytes of object
-// code per file. std::visit, std::get and std::holds_alternative take it as the variant it is.
+// The position of T among the alternatives of a variant, or the variant's size when T is none.
+template <class T, class Variant>
+inline constexpr std::size_t alternative_position = 0;
+template <class T, class... Types>
+inline constexpr std::size_t alternative_position<T, std::variant<Types...>> = [] {
+  std::size_t at = 0;
+  ((std::is_same_v<T, Types> ? false : (++at, true)) && ...);
+  return at;
+}();
+
+// The message is a class over the variant whose construction, copy, move, assignments and
+// destructor happen in message.cpp. Left to the variant, each file that makes a message would
+// build the alternative through a chain of nested constructors as deep as its position and the
+// variant's destructor over every alternative, and each file that copies one every
+// alternative's copy: seconds per file for a few messages, and minutes with a hundred megabytes
+// of object code for a copy. std::visit, std::get and std::holds_alternative take it as the
+// variant it is.
 class EditorMessage : public EditorMessageVariant {
  public:
-  using EditorMessageVariant::EditorMessageVariant;
   EditorMessage();
+  template <class T, class A = std::remove_cvref_t<T>>
+    requires(alternative_position<A, EditorMessageVariant> <
+             std::variant_size_v<EditorMessageVariant>)
+  EditorMessage(T&& alternative) : EditorMessage() {  // NOLINT(google-explicit-constructor)
+    A value(std::forward<T>(alternative));
+    place(alternative_position<A, EditorMessageVariant>, &value);
+  }
   EditorMessage(const EditorMessage&);
   EditorMessage(EditorMessage&&) noexcept;
   EditorMessage& operator=(const EditorMessage&);
   EditorMessage& operator=(EditorMessage&&) noexcept;
   ~EditorMessage();
+
+ private:
+  // Moves the alternative at `position`, which `value` points to, into this message.
+  void place(std::size_t position, void* value) noexcept;
 };
 
 // The position of a message in the declaration order.

@@ -414,6 +414,16 @@ struct SettingsSnapshot {
 };
 
 struct EditorApp {
+  // Made, moved and destroyed in state.cpp: inline, the members' constructors and destructors
+  // (maps of documents, variants, the Explorer) cost every file that makes a window state
+  // seconds of compile time.
+  EditorApp();
+  EditorApp(EditorApp&&) noexcept;
+  EditorApp& operator=(EditorApp&&) noexcept;
+  EditorApp(const EditorApp&) = delete;
+  EditorApp& operator=(const EditorApp&) = delete;
+  ~EditorApp();
+
   // Tabs, panes and documents.
   Tabs tabs;
   std::unordered_map<DocumentId, EditorDocument> documents;

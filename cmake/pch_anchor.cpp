@@ -1,0 +1,1 @@
+// The one source of a precompiled-header target: it compiles nothing of its own.
