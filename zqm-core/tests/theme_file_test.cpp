@@ -229,6 +229,83 @@ TEST(ThemeFile, TomlReaderErrorsComeFirst) {
   }
 }
 
+// Inputs that once reached undefined behaviour or a failed assertion inside the TOML reader:
+// non-ASCII characters where white space may stand, a table header cut short, a date-time
+// whose 'T' or space is followed by no proper time, and a '}' inside an array.
+TEST(ThemeFile, HostileTomlGivesPositionedErrors) {
+  const struct {
+    const char* text;
+    std::string message;
+    const char* at;  // the first line of the rendered error
+  } cases[] = {
+      {"é = 1\n", std::string("unknown field `é`, expected one of ") + theme_keys,
+       "line 1, column 1"},
+      {"\t、 = 1\n", std::string("unknown field `、`, expected one of ") + theme_keys,
+       "line 1, column 2"},
+      {"name = \"x\"\nﬦ = 1\n", std::string("unknown field `ﬦ`, expected one of ") + theme_keys,
+       "line 2, column 1"},
+      {"[syntax]\n  é = \"#fff\"\n",
+       "unknown field `é`, expected one of `comment`, `string`, `number`, `mnemonic`, "
+       "`illegal_mnemonic`, `directive`, `label`",
+       "line 2, column 3"},
+      {"accent = \"#fff\" é\n",
+       "Error while parsing key-value pair: expected a comment or whitespace, saw 'é'",
+       "line 1, column 17"},
+      {"\u00a0accent = \"#fff\"\n",
+       "Error while parsing root table: expected space or tab, saw '\\u00A0'", "line 1, column 1"},
+      {"[\n",
+       "Error while parsing key: expected bare key starting character or string delimiter, saw "
+       "'\\n'",
+       "line 1, column 2"},
+      {"[syntax.\n",
+       "Error while parsing key: expected bare key starting character or string delimiter, saw "
+       "'\\n'",
+       "line 1, column 9"},
+      {"a=1979-05-27Tx7:32\n", "Error while parsing time: expected 2-digit hour, saw 'x'",
+       "line 1, column 14"},
+      {"accent = 1979-05-27 0\n",
+       "Error while parsing key-value pair: expected a comment or whitespace, saw '0'",
+       "line 1, column 21"},
+      {"tab_palette = [\"#123\",\n}]\n",
+       "Error while parsing value: could not determine value type", "line 2, column 1"},
+  };
+  for (const auto& c : cases) {
+    auto file = parse_theme_file(c.text);
+    ASSERT_FALSE(file.has_value()) << c.text;
+    EXPECT_EQ(file.error().message, c.message) << c.text;
+    ASSERT_TRUE(file.error().position.has_value()) << c.text;
+    const std::string rendered = file.error().render();
+    EXPECT_EQ(rendered.substr(0, rendered.find('\n')), std::string("TOML parse error at ") + c.at)
+        << c.text;
+  }
+
+  // The same characters inside comments and strings are plain text.
+  auto file = parse_theme_file("# é、ﬦ\nname = \"é、ﬦ\"  # ü\n");
+  ASSERT_TRUE(file.has_value()) << file.error().render();
+  EXPECT_EQ(file->name, "é、ﬦ");
+}
+
+// Characters outside ASCII at the start of a line and after a value: the reader's white space
+// test once had no answer for blocks of hundreds of them, so every eleventh character of the
+// Basic Multilingual Plane finds a relapse. The sanitizer build makes one fail loudly.
+TEST(ThemeFile, AnyCharacterWhereWhiteSpaceMayStand) {
+  for (char32_t c = 0x80; c < 0x10000; c += 11) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string ch;
+    if (c < 0x800) {
+      ch = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      ch = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    for (const std::string& text : {ch + " = 1\n", "bg = \"#000\"" + ch + "\n"}) {
+      auto file = parse_theme_file(text);
+      ASSERT_FALSE(file.has_value()) << text;
+      ASSERT_TRUE(file.error().position.has_value()) << text;
+    }
+  }
+}
+
 TEST(ThemeFileRender, CaretsStandUnderTheFailingValue) {
   auto file = parse_theme_file("# mine\naccent = 5\n");
   ASSERT_FALSE(file.has_value());
