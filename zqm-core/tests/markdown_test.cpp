@@ -54,6 +54,47 @@ TEST(MarkdownInline, RunsTable) {
   EXPECT_EQ(plain_text("**a** [b](x)"), "a b");
 }
 
+std::string repeated(std::string_view unit, std::size_t times) {
+  std::string out;
+  out.reserve(unit.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
+// A megabyte of openers that never close once took minutes (each read on to the end of the
+// text); where a closer does come at the very end, the one span it closes must still be found.
+TEST(MarkdownInline, MegabyteOfOpenersParsesToTheSameRuns) {
+  constexpr std::size_t mb = 1 << 20;
+  const std::string brackets = repeated("[", mb);
+  const std::string links = repeated("[a](", mb / 4);
+  const std::string nested = repeated("[", mb / 2) + repeated("]", mb / 2);
+  const std::string strong = "**" + repeated("_", mb - 2);
+  const std::string angles = repeated("<", mb);
+  const std::string backtick = "`" + repeated("a", mb - 1);
+  const struct {
+    const char* shape;
+    std::string in;
+    Spans out;
+  } cases[] = {
+      {"open brackets", brackets, text(brackets)},
+      {"links without a closing parenthesis", links, text(links)},
+      {"nested brackets", nested, text(nested)},
+      {"nested brackets closed by a link",
+       repeated("[", mb) + "](x)",
+       {span::Link{repeated("[", mb - 1), "x"}}},
+      {"links closed at the end", links + ")", {span::Link{"a", links.substr(4)}}},
+      {"strong without a closing pair", strong, text(strong)},
+      {"angle brackets", angles, text(angles)},
+      {"backtick without a close", backtick, text(backtick)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_inline(c.in), c.out) << c.shape;
+
+  // Lines of one opener each join into one paragraph.
+  const Blocks lines = parse(repeated("[\n", mb / 2));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], para(repeated("[ ", mb / 2 - 1) + "["));
+}
+
 TEST(MarkdownLineTests, Table) {
   EXPECT_EQ(heading_level("## Two")->level, 2);
   EXPECT_EQ(heading_level("  # Title  #")->text, "Title  #");

@@ -1,5 +1,6 @@
 #include "zqm-core/src/ui/markdown.hpp"
 
+#include <optional>
 #include <utility>
 
 #include "platform/src/invariant.hpp"
@@ -44,6 +45,33 @@ bool is_table_start(const std::vector<std::string_view>& lines, std::size_t i) {
 bool starts_with_white_space(std::string_view line) {
   return !line.empty() && zqm::unicode::is_white_space(zqm::unicode::decode(line, 0).code);
 }
+
+// The first position at or after a given one where `match` holds. The last answer is kept:
+// it stands for every later query up to the position it found, and the inline parser only asks
+// from further on, so each search reads a stretch of the text once over the whole parse.
+template <class Match>
+class NextMatch {
+ public:
+  NextMatch(std::size_t end, Match match) : end_(end), match_(match) {}
+
+  std::optional<std::size_t> from(std::size_t start) {
+    if (!known_ || start < searched_from_ || start > found_) {
+      known_ = true;
+      searched_from_ = start;
+      found_ = start;
+      while (found_ < end_ && !match_(found_)) ++found_;
+    }
+    if (found_ >= end_) return std::nullopt;
+    return found_;
+  }
+
+ private:
+  std::size_t end_;
+  Match match_;
+  bool known_ = false;
+  std::size_t searched_from_ = 0;  // nothing matches in [searched_from_, found_)
+  std::size_t found_ = 0;
+};
 
 struct PendingItem {
   std::size_t depth;
@@ -248,12 +276,16 @@ std::vector<MarkdownSpan> parse_inline(std::string_view text) {
   const auto cut = [&](std::size_t from, std::size_t to) {
     return std::string(text.substr(at[from], at[to] - at[from]));
   };
-  const auto find = [&](char32_t c, std::size_t from) -> std::optional<std::size_t> {
-    for (std::size_t p = from; p < n; ++p) {
-      if (ch(p) == c) return p;
-    }
-    return std::nullopt;
-  };
+  // One search per closing delimiter, each remembering its last answer: every unclosed `[`, or
+  // `[a](` without `)`, would otherwise read on to the end of the text.
+  const auto is = [&](char32_t c) { return [&ch, c](std::size_t p) { return ch(p) == c; }; };
+  NextMatch strong_close(
+      n, [&](std::size_t p) { return ch(p) == U'*' && p + 1 < n && ch(p + 1) == U'*'; });
+  NextMatch star(n, is(U'*'));
+  NextMatch underscore(n, is(U'_'));
+  NextMatch close_bracket(n, is(U']'));
+  NextMatch close_paren(n, is(U')'));
+  NextMatch backtick(n, is(U'`'));
 
   std::vector<MarkdownSpan> spans;
   std::string pending;
@@ -266,35 +298,28 @@ std::vector<MarkdownSpan> parse_inline(std::string_view text) {
   while (i < n) {
     const char32_t c = ch(i);
     if (c == U'*' && i + 1 < n && ch(i + 1) == U'*' && n - (i + 2) >= 2) {
-      std::optional<std::size_t> close;
-      for (std::size_t p = i + 2; p + 1 < n; ++p) {
-        if (ch(p) == U'*' && ch(p + 1) == U'*') {
-          close = p;
-          break;
-        }
-      }
-      if (close) {
+      if (auto close = strong_close.from(i + 2)) {
         add(span::Strong{cut(i + 2, *close)});
         i = *close + 2;
         continue;
       }
     }
     if (c == U'*' || c == U'_') {
-      if (auto p = find(c, i + 1); p && *p > i + 1) {
+      if (auto p = (c == U'*' ? star : underscore).from(i + 1); p && *p > i + 1) {
         add(span::Emphasis{cut(i + 1, *p)});
         i = *p + 1;
         continue;
       }
     } else if (c == U'[') {
-      if (auto q = find(U']', i + 1); q && *q + 2 < n && ch(*q + 1) == U'(') {
-        if (auto r = find(U')', *q + 2)) {
+      if (auto q = close_bracket.from(i + 1); q && *q + 2 < n && ch(*q + 1) == U'(') {
+        if (auto r = close_paren.from(*q + 2)) {
           add(span::Link{cut(i + 1, *q), cut(*q + 2, *r)});
           i = *r + 1;
           continue;
         }
       }
     } else if (c == U'`') {
-      if (auto p = find(U'`', i + 1)) {
+      if (auto p = backtick.from(i + 1)) {
         add(span::Code{cut(i + 1, *p)});
         i = *p + 1;
         continue;
