@@ -12,6 +12,8 @@ const char* const theme_keys =
     "`accent`, `accent_2`, `accent_3`, `danger`, `attention`, `ok`, `cursor`, `selection`, "
     "`boundary_ok`, `boundary_err`, `boundary_neutral`, `tab_palette`, `group_colors`, `ansi`, "
     "`ansi_bright`, `syntax`";
+const std::string syntax_keys =
+    "`comment`, `string`, `number`, `mnemonic`, `illegal_mnemonic`, `directive`, `label`";
 
 theme::Color hex(const char* text) {
   return *theme::parse_hex_color(text);
@@ -229,12 +231,20 @@ TEST(ThemeFile, TomlReaderErrorsComeFirst) {
   }
 }
 
-// Inputs that once reached undefined behaviour or a failed assertion inside the TOML reader:
-// non-ASCII characters where white space may stand, a table header cut short, a date-time
-// whose 'T' or space is followed by no proper time, and a '}' inside an array.
+std::string dotted_key(std::size_t parts) {
+  std::string key = "syntax";
+  for (std::size_t i = 1; i < parts; ++i) key += ".a";
+  return key;
+}
+
+// Inputs that once reached undefined behaviour, a failed assertion or a stack overflow inside
+// the TOML reader: non-ASCII characters where white space may stand, a table header cut short,
+// a date-time whose 'T' or space is followed by no proper time, a '}' inside an array, and
+// dotted keys of more parts than the reader's recursive walks can take.
 TEST(ThemeFile, HostileTomlGivesPositionedErrors) {
+  const std::string too_long = dotted_key(17);
   const struct {
-    const char* text;
+    std::string text;
     std::string message;
     const char* at;  // the first line of the rendered error
   } cases[] = {
@@ -268,6 +278,14 @@ TEST(ThemeFile, HostileTomlGivesPositionedErrors) {
        "line 1, column 21"},
       {"tab_palette = [\"#123\",\n}]\n",
        "Error while parsing value: could not determine value type", "line 2, column 1"},
+      {dotted_key(16) + " = 1\n", "unknown field `a`, expected one of " + syntax_keys,
+       "line 1, column 8"},
+      {too_long + " = 1\n", "Error while parsing key: exceeded maximum of 16 dotted key parts",
+       "line 1, column 38"},
+      {"[" + too_long + "]\n", "Error while parsing key: exceeded maximum of 16 dotted key parts",
+       "line 1, column 39"},
+      {dotted_key(500000) + " = 1\n",
+       "Error while parsing key: exceeded maximum of 16 dotted key parts", "line 1, column 38"},
   };
   for (const auto& c : cases) {
     auto file = parse_theme_file(c.text);
