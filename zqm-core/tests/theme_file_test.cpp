@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "zqm-core/src/unicode.hpp"
+
 namespace {
 
 using theme::parse_theme_file;
@@ -254,9 +256,7 @@ TEST(ThemeFile, HostileTomlGivesPositionedErrors) {
        "line 1, column 2"},
       {"name = \"x\"\nﬦ = 1\n", std::string("unknown field `ﬦ`, expected one of ") + theme_keys,
        "line 2, column 1"},
-      {"[syntax]\n  é = \"#fff\"\n",
-       "unknown field `é`, expected one of `comment`, `string`, `number`, `mnemonic`, "
-       "`illegal_mnemonic`, `directive`, `label`",
+      {"[syntax]\n  é = \"#fff\"\n", "unknown field `é`, expected one of " + syntax_keys,
        "line 2, column 3"},
       {"accent = \"#fff\" é\n",
        "Error while parsing key-value pair: expected a comment or whitespace, saw 'é'",
@@ -310,12 +310,7 @@ TEST(ThemeFile, AnyCharacterWhereWhiteSpaceMayStand) {
   for (char32_t c = 0x80; c < 0x10000; c += 11) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
     std::string ch;
-    if (c < 0x800) {
-      ch = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-    } else {
-      ch = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-            static_cast<char>(0x80 | (c & 0x3F))};
-    }
+    zqm::unicode::append_utf8(ch, c);
     for (const std::string& text : {ch + " = 1\n", "bg = \"#000\"" + ch + "\n"}) {
       auto file = parse_theme_file(text);
       ASSERT_FALSE(file.has_value()) << text;
