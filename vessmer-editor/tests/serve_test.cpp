@@ -266,6 +266,33 @@ TEST(ServeRequest, MismatchedKindAndSubjectAnswerGitUnavailable) {
   }
 }
 
+// The system would read each path only up to its NUL and serve "secret" or "d" in its place.
+TEST_F(Tree, PathsHoldingANulAreRefusedForEveryKind) {
+  file("secret", "not for this request");
+  file("plain.txt", "plain");
+  folder("d");
+  folder("d/.git");
+  using namespace std::string_literals;
+  const std::string paths[] = {
+      at("secret") + "\0.txt"s,
+      at("secret") + "\0/../plain.txt"s,
+      at("secret") + "\0"s,
+      at("d") + "\0/sub"s,
+  };
+  for (const HelperRequestKind kind :
+       {HelperRequestKind::List, HelperRequestKind::Read, HelperRequestKind::Metadata,
+        HelperRequestKind::Canonicalize, HelperRequestKind::RepoRoot}) {
+    for (const std::string& path : paths) {
+      SCOPED_TRACE(std::string(kind_name(kind)) + " " + wire_path::display(wp(path)));
+      auto outcome = fs_helper::serve_request(
+          HelperRequest{1, 0, {0, 0}, RequestBody::for_path(kind, wp(path))});
+      ASSERT_FALSE(outcome);
+      EXPECT_EQ(failure_of(outcome),
+                (FsError{kind, wp(path), FsErrorKind::Other, std::nullopt, wire_path::kNulInPath}));
+    }
+  }
+}
+
 TEST(ServeRequest, PathsThatAreNotUtf8AreServed) {
   auto made = platform::files::make_private_folder("fs-serve-test");
   ASSERT_TRUE(made);

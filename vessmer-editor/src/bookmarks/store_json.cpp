@@ -191,12 +191,8 @@ Result<Bookmark> read_bookmark(const Json& v) {
   return out;
 }
 
-// No file name holds a NUL; a path with one would name a different file once it reached the
-// system.
 Result<Path> no_nul(std::string text) {
-  if (text.find('\0') != std::string::npos) {
-    return std::unexpected("invalid value: a path holding a NUL character");
-  }
+  if (auto refused = session::nul_path_refusal(text)) return std::unexpected(std::move(*refused));
   return Path(std::move(text));
 }
 

@@ -255,6 +255,10 @@ HelperOutcome serve_request(const HelperRequest& request) {
         HelperFailure(ComparisonError{ComparisonError::GitUnavailable{kMismatchedRequest}}));
   }
   const std::string path = wire_path::into_path(*wire);
+  if (wire_path::holds_nul(path)) {
+    return std::unexpected(HelperFailure(FsError{request.body.kind, *wire, FsErrorKind::Other,
+                                                 std::nullopt, wire_path::kNulInPath}));
+  }
   switch (request.body.kind) {
     case HelperRequestKind::List:
       return serve_list(path);

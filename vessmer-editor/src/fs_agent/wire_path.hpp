@@ -19,6 +19,13 @@ namespace wire_path {
 // The diagnostic form: "WirePath { path: [67, 58] }".
 [[nodiscard]] std::string debug(const fs_agent::WirePath& path);
 
+// The system reads a path only up to its first NUL, so a path holding one would name another
+// file: every reader of received or stored paths refuses it, with this text.
+inline constexpr const char* kNulInPath = "a path holding a NUL character";
+[[nodiscard]] inline bool holds_nul(std::string_view native) {
+  return native.find('\0') != std::string_view::npos;
+}
+
 }  // namespace wire_path
 
 namespace fs_error {

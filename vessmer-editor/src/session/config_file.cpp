@@ -147,8 +147,17 @@ Result<void> take(EditorConfig& c, std::size_t index, const Json& v) {
       return set(c.basic_auto_line_numbers, read_flag(key, v));
     case 12:
       return set(c.show_menu_bar, read_flag(key, v));
-    case 13:
-      return set(c.recent_files, read_strings(key, v));
+    case 13: {
+      auto files = read_strings(key, v);
+      if (!files) return std::unexpected(files.error());
+      for (const std::string& file : *files) {
+        if (auto refused = nul_path_refusal(file)) {
+          return std::unexpected("`" + std::string(key) + "`: " + *refused);
+        }
+      }
+      c.recent_files = std::move(*files);
+      return {};
+    }
     case 14:
       return set(c.settings_page, read_text(key, v));
     default:

@@ -5,6 +5,7 @@
 #include <span>
 #include <unordered_set>
 
+#include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/src/session/records_json.hpp"
 
 namespace session {
@@ -95,6 +96,11 @@ Result<EditorLeaf> read_leaf(const Json& value) {
       case 2: {
         auto text = read_optional_string(v, r, kNames[i]);
         if (!text) return std::unexpected(text.error());
+        if (i == 0 && *text) {
+          if (auto refused = nul_path_refusal(**text)) {
+            return std::unexpected(field_error(r, kNames[i], *refused));
+          }
+        }
         (i == 0 ? leaf.path : i == 1 ? leaf.doc : leaf.host) = std::move(*text);
         return {};
       }
@@ -137,6 +143,11 @@ Result<EditorLeaf> read_leaf(const Json& value) {
 }
 
 }  // namespace
+
+std::optional<std::string> nul_path_refusal(std::string_view path) {
+  if (!wire_path::holds_nul(path)) return std::nullopt;
+  return std::string("invalid value: ") + wire_path::kNulInPath;
+}
 
 std::optional<std::string> unit_variant_name(const Json& v) {
   if (v.is_string()) return v.get<std::string>();

@@ -13,6 +13,9 @@ namespace session {
 // levels, fails the reading.
 std::expected<nlohmann::ordered_json, std::string> parse_strict(std::string_view text);
 
+// The readers' refusal of a stored path that holds a NUL; nothing for any other path.
+std::optional<std::string> nul_path_refusal(std::string_view path);
+
 // The name of a unit variant, written as "Name" or as {"Name": null}; nothing for any other
 // shape.
 std::optional<std::string> unit_variant_name(const nlohmann::ordered_json& value);

@@ -40,6 +40,22 @@ TEST(ConfigText, ReaderRefusesTheWholeFileOnOneFault) {
   for (const char* text : refused) EXPECT_FALSE(parse_config(text)) << text;
 }
 
+TEST(ConfigText, StoredPathsHoldingANulAreRefused) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"recent_files": ["/a.s", "/secret\u0000.s"]})",
+       "`recent_files`: invalid value: a path holding a NUL character"},
+      {R"({"windows": [{"tabs": [{"title": "", "panes": {"Leaf": {"path": "/b\u0000"}}}]}]})",
+       "`windows`: EditorLeaf.path: invalid value: a path holding a NUL character"},
+      {R"({"tabs": [{"title": "", "panes": {"Leaf": {"path": "\u0000/c.s"}}}]})",
+       "EditorLeaf.path: invalid value: a path holding a NUL character"},
+  };
+  for (const auto& [text, error] : cases) {
+    const auto read = parse_config(text);
+    ASSERT_FALSE(read) << text;
+    EXPECT_EQ(read.error(), error);
+  }
+}
+
 TEST(ConfigText, ReaderTakesMissingAndNullAsUnsetAndSkipsUnknownKeys) {
   auto read = parse_config(R"( {"theme": null, "font_size": 13.5, "extra": [1, {"a": []}],
       "keymap_profile": {"vim": null}, "indent_width": 3, "asm_extensions": [],

@@ -93,6 +93,10 @@ TEST(SessionRecords, ReadingTolerance) {
        nullptr},
       {"a group without a colour", R"({"groups":[{"id":1,"name":"g"}]})", "color_slot"},
       {"not JSON", R"({"tabs":)", "parse"},
+      {"a path holding a NUL", R"({"tabs":[{"title":"","panes":{"Leaf":{"path":"/a\u0000.s"}}}]})",
+       "EditorLeaf.path: invalid value: a path holding a NUL character"},
+      {"a path ending in a NUL", R"({"tabs":[{"title":"","panes":{"Leaf":["/a.s\u0000"]}}]})",
+       "EditorLeaf.path: invalid value: a path holding a NUL character"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
