@@ -382,6 +382,37 @@ TEST(HelperFrames, FrameFailuresAndTheirTexts) {
   EXPECT_EQ(frame::HelperFrameError::io(EPIPE).text(), "Broken pipe (os error 32)");
 }
 
+TEST(HelperFrames, TheBodyBufferGrowsWithTheBytesNotWithTheLengthWord) {
+  // Nine bytes: a length word claiming the largest body, then five bytes of it.
+  wire::Bytes claim = hex("00 00 00 20 01 02 03 04 05"), body;
+  frame::MemoryInput lying(claim);
+  auto failed = frame::read_request(lying, body);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().text(), "the message ended part-way");
+  EXPECT_LE(body.capacity(), std::size_t{1} << 16);
+
+  // An honest 32 MiB body ends in a buffer of its own size, not the next power of two.
+  HelperAnswer big = answer_with(HelperRequestKind::Read, wp("/big"),
+                                 HelperPayload{HelperPayload::Read{wp("/big"), {}, {}}});
+  std::get<HelperPayload::Read>(big.outcome->value).content.assign(32 << 20, 'x');
+  auto encoded = frame::encode_answer(big);
+  ASSERT_TRUE(encoded);
+  frame::MemoryInput honest(*encoded);
+  auto read = frame::read_answer(honest, body);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(std::get<HelperAnswer>(*read), big);
+  EXPECT_EQ(body.size(), encoded->size() - 4);
+  EXPECT_EQ(body.capacity(), body.size());
+
+  // A small frame after it gives the large buffer back.
+  auto small = frame::encode_request(
+      HelperRequest{1, 0, {}, RequestBody::for_path(HelperRequestKind::List, wp("/"))});
+  ASSERT_TRUE(small);
+  frame::MemoryInput next(*small);
+  ASSERT_TRUE(frame::read_request(next, body));
+  EXPECT_LE(body.capacity(), std::size_t{1} << 16);
+}
+
 TEST(HelperFrames, AnAnswerTooLargeForAFrameIsRefused) {
   HelperAnswer answer = answer_with(HelperRequestKind::Read, wp("/a"),
                                     HelperPayload{HelperPayload::Read{wp("/a"), {}, {}}});

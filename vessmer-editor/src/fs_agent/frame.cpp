@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace frame {
 
@@ -89,6 +90,10 @@ std::expected<std::size_t, int> read_exact(Input& input, std::span<std::uint8_t>
   return done;
 }
 
+// The first piece of a body. A buffer kept from an earlier frame that is larger than both this
+// and the next body is given back first.
+constexpr std::size_t kFirstPiece = 1 << 16;
+
 // Reads one body into `body`. Nothing when the stream ended cleanly before the frame.
 std::expected<bool, HelperFrameError> read_body(Input& input, wire::Bytes& body) {
   std::uint8_t word[4];
@@ -102,23 +107,30 @@ std::expected<bool, HelperFrameError> read_body(Input& input, wire::Bytes& body)
   if (length > kMaxBody) {
     return std::unexpected(HelperFrameError{HelperFrameError::Kind::TooLarge, 0, length, {}});
   }
-  // The buffer grows as bytes arrive, so a length word alone cannot make us fill much memory;
-  // the reservation only takes address space, and saves copying a large body as it grows.
+  // The buffer doubles with the bytes that have arrived and never grows past the length word,
+  // so a claim alone takes no memory and an honest body ends in a buffer of its own size.
   body.clear();
-  body.reserve(length);
+  if (body.capacity() > std::max<std::size_t>(length, kFirstPiece)) wire::Bytes().swap(body);
   std::size_t filled = 0;
   while (filled < length) {
-    const std::size_t step =
-        std::min<std::size_t>(length - filled, std::max<std::size_t>(filled, 1 << 16));
-    body.resize(filled + step);
-    auto part = read_exact(input, std::span(body).subspan(filled, step));
+    const std::size_t next =
+        std::min<std::size_t>(length, std::max<std::size_t>(filled * 2, kFirstPiece));
+    body.reserve(next);
+    body.resize(next);
+    auto part = read_exact(input, std::span(body).subspan(filled, next - filled));
     if (!part) return std::unexpected(HelperFrameError::io(part.error()));
-    filled += *part;
-    if (*part < step) {
+    if (*part < next - filled) {
       return std::unexpected(HelperFrameError{HelperFrameError::Kind::EndedPartWay});
     }
+    filled = next;
   }
   return true;
+}
+
+// Memory running out while a frame is read or built fails that frame as an I/O error would
+// ("Cannot allocate memory (os error 12)"), instead of throwing out of a reader or a worker.
+HelperFrameError out_of_memory() {
+  return HelperFrameError::io(ENOMEM);
 }
 
 // The body was encoded after four bytes left for its length; they are filled in here, so a
@@ -137,7 +149,7 @@ std::expected<wire::Bytes, HelperFrameError> finish_frame(wire::Bytes framed) {
 }
 
 template <class T, class Decode>
-ReadResult<T> read_frame(Input& input, wire::Bytes& body, Decode decode) {
+ReadResult<T> read_frame(Input& input, wire::Bytes& body, Decode decode) try {
   auto more = read_body(input, body);
   if (!more) return std::unexpected(more.error());
   if (!*more) return EndOfStream{};
@@ -147,14 +159,18 @@ ReadResult<T> read_frame(Input& input, wire::Bytes& body, Decode decode) {
         HelperFrameError{HelperFrameError::Kind::Undecodable, 0, 0, value.error()});
   }
   return std::move(*value);
+} catch (const std::bad_alloc&) {
+  return std::unexpected(out_of_memory());
 }
 
 }  // namespace
 
-std::expected<wire::Bytes, HelperFrameError> encode_request(const HelperRequest& request) {
+std::expected<wire::Bytes, HelperFrameError> encode_request(const HelperRequest& request) try {
   wire::Bytes framed(4);
   wire::encode_request_body(request, framed);
   return finish_frame(std::move(framed));
+} catch (const std::bad_alloc&) {
+  return std::unexpected(out_of_memory());
 }
 
 std::expected<void, HelperFrameError> write_request(int fd, const HelperRequest& request) {
@@ -170,10 +186,12 @@ ReadResult<HelperRequest> read_request(Input& input, wire::Bytes& body) {
       input, body, [](const wire::Bytes& bytes) { return wire::decode_request_body(bytes); });
 }
 
-std::expected<wire::Bytes, HelperFrameError> encode_answer(const HelperAnswer& answer) {
+std::expected<wire::Bytes, HelperFrameError> encode_answer(const HelperAnswer& answer) try {
   wire::Bytes framed(4);
   wire::encode_answer_body(answer, framed);
   return finish_frame(std::move(framed));
+} catch (const std::bad_alloc&) {
+  return std::unexpected(out_of_memory());
 }
 
 ReadResult<HelperAnswer> read_answer(Input& input, wire::Bytes& body) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace fs_helper {
@@ -34,6 +35,56 @@ HelperAnswer answer_for(const HelperRequest& request, HelperOutcome outcome) {
 HelperAnswer refusal_for(const HelperAnswer& like, FsErrorKind kind, std::string message) {
   return failure_answer(like.id, like.generation, like.owner, like.kind, like.subject, kind,
                         std::move(message));
+}
+
+// The one answer of a request that could not be served or answered (allocation failures
+// included); when even that cannot be built, the request goes unanswered rather than the
+// thread ending.
+void send_failure(Frames& frames, const HelperRequest& request, FsErrorKind kind,
+                  const char* message) noexcept {
+  try {
+    send_answer(frames, refusal_for(answer_for(request, HelperPayload{}), kind, message));
+  } catch (...) {
+  }
+}
+
+// Takes the next request fairly, counting it for its owner; false once the queue is closed.
+bool take_request(HelperQueue& q, std::optional<HelperRequest>& request, OwnerKey& owner) {
+  std::unique_lock lock(q.mutex);
+  while (!request) {
+    q.wake.wait(lock, [&] { return !q.ready.empty() || q.closed; });
+    if (q.closed) return false;
+    const std::size_t n = q.ready.size();
+    for (std::size_t i = 0; i < n && !request; ++i) {
+      const OwnerKey o = q.ready.front();
+      q.ready.pop_front();
+      if (auto busy = q.in_service.find(o);
+          busy != q.in_service.end() && busy->second >= kMaxInServicePerOwner) {
+        q.ready.push_back(o);
+        continue;
+      }
+      auto fifo = q.waiting.find(o);
+      if (fifo == q.waiting.end() || fifo->second.empty()) {
+        if (fifo != q.waiting.end()) q.waiting.erase(fifo);
+        continue;
+      }
+      // Counted before it is taken, so a request is never held without its count.
+      ++q.in_service[o];
+      request = std::move(fifo->second.front());
+      fifo->second.pop_front();
+      --q.waiting_total;
+      owner = o;
+      if (!fifo->second.empty()) {
+        q.ready.push_back(o);
+      } else {
+        q.waiting.erase(fifo);
+      }
+    }
+    // Every owner with waiting work is at its limit: wait for a worker to finish.
+    if (!request) q.wake.wait(lock);
+    if (q.closed) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -69,22 +120,24 @@ void write_answers(Receiver<wire::Bytes> frames, int fd) {
 }
 
 void accept_request(HelperQueue& queue, HelperRequest request, Frames& frames) {
-  {
+  try {
     std::unique_lock lock(queue.mutex);
     if (queue.waiting_total < kMaxWaiting) {
+      // The steps that allocate come first, each leaving the queue whole if it fails: an owner
+      // in `ready` with an empty FIFO is one the workers already skip.
       const OwnerKey owner = request.owner;
       auto& fifo = queue.waiting[owner];
-      const bool was_empty = fifo.empty();
+      if (fifo.empty()) queue.ready.push_back(owner);
       fifo.push_back(std::move(request));
       ++queue.waiting_total;
-      if (was_empty) queue.ready.push_back(owner);
       lock.unlock();
       queue.wake.notify_one();
       return;
     }
+  } catch (const std::bad_alloc&) {
+    // No room to queue it: refused as a full queue refuses it.
   }
-  HelperAnswer refusal = answer_for(request, HelperPayload{});
-  send_answer(frames, refusal_for(refusal, FsErrorKind::HelperBusy, kBusyText));
+  send_failure(frames, request, FsErrorKind::HelperBusy, kBusyText);
 }
 
 int request_loop(frame::Input& input, HelperQueue& queue, Frames& frames) {
@@ -105,50 +158,16 @@ void worker_loop(std::shared_ptr<HelperQueue> queue, Frames frames, ServeFn serv
   while (true) {
     std::optional<HelperRequest> request;
     OwnerKey owner;
-    {
-      std::unique_lock lock(q.mutex);
-      while (!request) {
-        q.wake.wait(lock, [&] { return !q.ready.empty() || q.closed; });
-        if (q.closed) return;
-        const std::size_t n = q.ready.size();
-        for (std::size_t i = 0; i < n && !request; ++i) {
-          const OwnerKey o = q.ready.front();
-          q.ready.pop_front();
-          if (auto busy = q.in_service.find(o);
-              busy != q.in_service.end() && busy->second >= kMaxInServicePerOwner) {
-            q.ready.push_back(o);
-            continue;
-          }
-          auto fifo = q.waiting.find(o);
-          if (fifo == q.waiting.end() || fifo->second.empty()) {
-            if (fifo != q.waiting.end()) q.waiting.erase(fifo);
-            continue;
-          }
-          request = std::move(fifo->second.front());
-          fifo->second.pop_front();
-          --q.waiting_total;
-          ++q.in_service[o];
-          owner = o;
-          if (!fifo->second.empty()) {
-            q.ready.push_back(o);
-          } else {
-            q.waiting.erase(fifo);
-          }
-        }
-        // Every owner with waiting work is at its limit: wait for a worker to finish.
-        if (!request) q.wake.wait(lock);
-        if (q.closed) return;
-      }
-    }
-    HelperOutcome outcome;
+    // Nothing thrown while taking, serving or answering ends the thread: a request that was
+    // taken gets its one answer, the internal failure.
     try {
-      outcome = serve ? serve(*request) : serve_request(*request);
+      if (!take_request(q, request, owner)) return;
+      HelperOutcome outcome = serve ? serve(*request) : serve_request(*request);
+      send_answer(frames, answer_for(*request, std::move(outcome)));
     } catch (...) {
-      outcome = std::unexpected(
-          HelperFailure(FsError{request->body.kind, subject_of(*request),
-                                FsErrorKind::HelperInternal, std::nullopt, kInternalText}));
+      if (request) send_failure(frames, *request, FsErrorKind::HelperInternal, kInternalText);
     }
-    send_answer(frames, answer_for(*request, std::move(outcome)));
+    if (!request) continue;
     {
       std::lock_guard lock(q.mutex);
       if (auto busy = q.in_service.find(owner); busy != q.in_service.end()) {

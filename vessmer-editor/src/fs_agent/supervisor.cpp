@@ -15,6 +15,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <new>
 
 namespace fs_agent {
 
@@ -197,8 +198,15 @@ void read_answers(Sender<ClientEvent> events, Sender<ClientCommand> commands, st
       message = kHelperStoppedText;
       break;
     }
-    if (events.send(ClientEvent{ClientEvent::Answer{std::move(std::get<HelperAnswer>(*next))}})) {
-      return;  // the client is gone; the output closes as we leave
+    try {
+      if (events.send(ClientEvent{ClientEvent::Answer{std::move(std::get<HelperAnswer>(*next))}})) {
+        return;  // the client is gone; the output closes as we leave
+      }
+    } catch (const std::bad_alloc&) {
+      // An answer that cannot be handed on is lost with the helper, which the client replaces.
+      message = "the read helper's answers stopped making sense: " +
+                frame::HelperFrameError::io(ENOMEM).text();
+      break;
     }
   }
   // Retire first: reads sent after the client handles the loss reach a new helper.
