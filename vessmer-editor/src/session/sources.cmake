@@ -12,3 +12,7 @@ tollix_tests(NAME vessmer_session_tests LABEL unit DEPS vessmer_editor SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/session/live_settings_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/session/records_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/session/restore_test.cpp)
+
+# The strict JSON reader on hostile texts, run by hand.
+tollix_benchmark(NAME vessmer_json_bench DEPS vessmer_editor SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/../../bench/json_bench.cpp)

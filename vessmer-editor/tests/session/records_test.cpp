@@ -1,9 +1,11 @@
 // Reading and writing the stored session: the tolerance of the reader and the writer's form.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "vessmer-editor/src/session/records.hpp"
+#include "vessmer-editor/src/session/records_json.hpp"
 
 namespace {
 
@@ -135,6 +137,98 @@ TEST(SessionRecords, NestingBeyondTheReadersLimitFails) {
   const auto deep = parse_session(nested(80));
   ASSERT_FALSE(deep.has_value());
   EXPECT_NE(deep.error().find("128"), std::string::npos);
+}
+
+// The strict reader's faults of the text itself are the JSON library's own, word for word and
+// at the same position, as the library's plain reader reports them.
+TEST(StrictJson, TextFaultsAreTheLibrarysOwn) {
+  const char* texts[] = {
+      "",
+      " \n ",
+      "{",
+      "[1, 2",
+      R"({"a": 1,})",
+      R"({"a" 1})",
+      "{\n  \"a\": tru\n}",
+      R"(["\x"])",
+      "[\"a\tb\"]",
+      "[\"\xff\"]",
+      "[01]",
+      "[1e400]",
+      "-",
+      R"({"a": 1} x)",
+      R"({"a": /* no */ 1})",
+      R"({"a": 1 "a": 2})",
+  };
+  for (const char* text : texts) {
+    std::string expected;
+    try {
+      static_cast<void>(nlohmann::ordered_json::parse(text).size());
+    } catch (const nlohmann::ordered_json::exception& e) {
+      expected = e.what();
+    }
+    ASSERT_FALSE(expected.empty()) << text;
+    const auto read = parse_strict(text);
+    ASSERT_FALSE(read) << text;
+    EXPECT_EQ(read.error(), expected) << text;
+  }
+}
+
+TEST(StrictJson, DuplicateKeysAndDepthStopTheReadingAtTheFirstFault) {
+  const auto nests = [](int depth, const std::string& inner) {
+    return std::string(static_cast<std::size_t>(depth), '[') + inner +
+           std::string(static_cast<std::size_t>(depth), ']');
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"a": 1, "b": {"a": 2}, "a": 3})", "duplicate field `a`"},
+      {R"({"x": [{"k": 1}, {"k": 1, "k": 2}]})", "duplicate field `k`"},
+      {R"({"a": 1, "a": 2, )", "duplicate field `a`"},
+      {nests(129, ""), "nested more than 128 levels deep"},
+      {R"({"a": )" + nests(128, "") + "}", "nested more than 128 levels deep"},
+      {nests(129, "x"), "nested more than 128 levels deep"},
+  };
+  for (const auto& [text, error] : cases) {
+    const auto read = parse_strict(text);
+    ASSERT_FALSE(read) << text;
+    EXPECT_EQ(read.error(), error) << text;
+  }
+  EXPECT_TRUE(parse_strict(nests(128, "")));
+  EXPECT_TRUE(parse_strict(R"({"a": {"b": 1}, "b": {"a": 1, "b": 2}})"));
+}
+
+TEST(StrictJson, ValuesAreTheLibrarysWithKeysInTheirOrder) {
+  const char* text =
+      R"({"z": [1, -2, 18446744073709551615, 2.5, -0.0, 1e300], "a": {"y": null, "b": true,)"
+      R"( "x": false}, "s": "tab\tquote\" \u00e9 \ud83d\ude00", "e": {}, "l": [[], [{}]]})";
+  const auto read = parse_strict(text);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(*read, nlohmann::ordered_json::parse(text));
+  EXPECT_EQ(read->dump(), nlohmann::ordered_json::parse(text).dump());
+  EXPECT_TRUE((*read)["z"][2].is_number_unsigned());
+  EXPECT_TRUE((*read)["z"][1].is_number_integer());
+  EXPECT_EQ(parse_strict("7"), nlohmann::ordered_json(7));
+}
+
+// 105,000 keys in one object (about 1 MB) took the reader eleven seconds when every key was
+// compared with all the earlier ones.
+TEST(StrictJson, AnObjectOfManyKeysReadsInLinearTime) {
+  std::string text = "{";
+  for (int i = 0; i < 105000; ++i) {
+    text += (i == 0 ? "\"k" : ",\"k") + std::to_string(i) + "\":" + std::to_string(i % 7);
+  }
+  text += "}";
+  const auto start = std::chrono::steady_clock::now();
+  const auto read = parse_strict(text);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(read) << read.error();
+  ASSERT_EQ(read->size(), 105000u);
+  EXPECT_EQ(read->begin().key(), "k0");
+  EXPECT_EQ(std::prev(read->end()).key(), "k104999");
+  EXPECT_EQ(read->back(), 104999 % 7);
+  // A hundred times what the reading takes, even in the sanitizer build.
+  EXPECT_LT(took, std::chrono::seconds(5));
+  text.insert(text.size() - 1, R"(,"k52000":0)");
+  EXPECT_EQ(parse_strict(text).error(), "duplicate field `k52000`");
 }
 
 }  // namespace
