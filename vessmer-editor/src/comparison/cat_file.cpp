@@ -99,8 +99,15 @@ Outcome<std::string> CatFileProcess::request(std::string_view name) {
         E::Io{"git cat-file", std::nullopt, platform::system_text(write_error)});
   }
 
+  // The line is the name and a type and a size, or the name and "missing": a git that writes
+  // on without a line break is cut off here, not read into memory.
+  const std::size_t limit = name.size() + cat_file::kHeaderSlack;
   std::string answer;
   for (;;) {
+    if (answer.size() == limit) {
+      return std::unexpected(git::unreadable(
+          "cat-file", "answer line longer than " + std::to_string(limit) + " bytes"));
+    }
     if (begin_ == end_) {
       std::string error;
       const Fill got = fill(error);
@@ -113,7 +120,7 @@ Outcome<std::string> CatFileProcess::request(std::string_view name) {
       }
     }
     const char* from = buffer_.data() + begin_;
-    const std::size_t available = end_ - begin_;
+    const std::size_t available = std::min(end_ - begin_, limit - answer.size());
     const void* newline = std::memchr(from, '\n', available);
     const std::size_t take =
         newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - from) + 1
@@ -160,6 +167,15 @@ using E = comparison::ComparisonError;
 std::string_view without_newlines(std::string_view text) {
   while (text.ends_with('\n')) text.remove_suffix(1);
   return text;
+}
+
+// git answers with the name it was asked for; an answer for another object means the answers
+// have fallen out of step with the requests.
+std::optional<E> names_another(std::string_view operation, std::string_view named,
+                               const std::string& name) {
+  if (named == name) return std::nullopt;
+  return git::unreadable(operation, "answer for " + comparison::text::quoted(named) + " where " +
+                                        name + " was asked for");
 }
 
 }  // namespace
@@ -211,26 +227,47 @@ Outcome<ObjectReader> start_reader(const std::string& folder) {
 }
 
 Outcome<ObjectRead> read_object(ObjectReader& reader, const ObjectQuery& query) {
+  // A process whose answer broke the protocol may be out of step with its requests: it is
+  // ended, and never asked again.
+  const auto check_failed = [&](E error) -> Outcome<ObjectRead> {
+    finish(reader.check);
+    return std::unexpected(std::move(error));
+  };
+  const auto batch_failed = [&](E error) -> Outcome<ObjectRead> {
+    reader.batch.reset();
+    return std::unexpected(std::move(error));
+  };
+
   auto checked = reader.check.request(query.name);
-  if (!checked) return std::unexpected(std::move(checked.error()));
+  if (!checked) return check_failed(std::move(checked.error()));
   const std::string_view answer = without_newlines(*checked);
   if (answer == "missing" || answer.ends_with(" missing")) {
+    // A bare "missing" names nothing that could disagree.
+    if (answer != "missing") {
+      const std::string_view named = answer.substr(0, answer.size() - 8);
+      if (auto other = names_another("cat-file --batch-check", named, query.name)) {
+        return check_failed(std::move(*other));
+      }
+    }
     return UnreadableReason{
         UnreadableReason::Git{"object " + query.name + " is not in this repository"}};
   }
   const std::size_t first = answer.find(' ');
   const std::size_t second = first == std::string_view::npos ? first : answer.find(' ', first + 1);
   if (second == std::string_view::npos) {
-    return std::unexpected(git::unreadable(
-        "cat-file --batch-check", "unexpected header " + comparison::text::quoted(answer)));
+    return check_failed(git::unreadable("cat-file --batch-check",
+                                        "unexpected header " + comparison::text::quoted(answer)));
+  }
+  if (auto other = names_another("cat-file --batch-check", answer.substr(0, first), query.name)) {
+    return check_failed(std::move(*other));
   }
   const std::string_view type = answer.substr(first + 1, second - first - 1);
   std::string_view size_text = answer.substr(second + 1);
   size_text = size_text.substr(0, size_text.find(' '));
   const auto size = parse_size(size_text);
   if (!size) {
-    return std::unexpected(git::unreadable("cat-file --batch-check",
-                                           "bad size in " + comparison::text::quoted(answer)));
+    return check_failed(git::unreadable("cat-file --batch-check",
+                                        "bad size in " + comparison::text::quoted(answer)));
   }
   if (type != "blob") {
     return UnreadableReason{UnreadableReason::Git{query.name + " is a " + std::string(type) +
@@ -246,29 +283,38 @@ Outcome<ObjectRead> read_object(ObjectReader& reader, const ObjectQuery& query) 
     reader.batch = std::move(*batch);
   }
   auto header_line = reader.batch->request(query.name);
-  if (!header_line) return std::unexpected(std::move(header_line.error()));
+  if (!header_line) return batch_failed(std::move(header_line.error()));
   const std::string_view header = without_newlines(*header_line);
-  if (header.ends_with(" missing") || header == "missing") {
-    return std::unexpected(
+  if (header == query.name + " missing" || header == "missing") {
+    return batch_failed(
         git::unreadable("cat-file --batch", query.name + " vanished between check and read"));
+  }
+  if (auto other =
+          names_another("cat-file --batch", header.substr(0, header.find(' ')), query.name)) {
+    return batch_failed(std::move(*other));
   }
   const std::size_t last_space = header.rfind(' ');
   const auto body_size = last_space == std::string_view::npos
                              ? std::nullopt
                              : parse_size(header.substr(last_space + 1));
   if (!body_size) {
-    return std::unexpected(
+    return batch_failed(
         git::unreadable("cat-file --batch", "bad header " + comparison::text::quoted(header)));
   }
   if (*body_size != *size) {
-    return std::unexpected(git::unreadable(
+    return batch_failed(git::unreadable(
         "cat-file --batch", query.name + " changed size between check (" + std::to_string(*size) +
                                 ") and read (" + std::to_string(*body_size) + ")"));
   }
   auto body = reader.batch->read_exact(*body_size, "short object body: ");
-  if (!body) return std::unexpected(std::move(body.error()));
+  if (!body) return batch_failed(std::move(body.error()));
   auto terminator = reader.batch->read_exact(1, "missing terminator: ");
-  if (!terminator) return std::unexpected(std::move(terminator.error()));
+  if (!terminator) return batch_failed(std::move(terminator.error()));
+  if (*terminator != "\n") {
+    return batch_failed(git::unreadable(
+        "cat-file --batch", "the contents of " + query.name + " end in " +
+                                comparison::text::quoted(*terminator) + ", not a line feed"));
+  }
   return ObjectRead{std::move(*body)};
 }
 

@@ -96,6 +96,9 @@ using comparison::Outcome;
 
 // No answer within this time fails the read.
 inline constexpr std::chrono::seconds kAnswerLimit{120};
+// How much longer than the name asked for an answer line may be: room for a type and a size,
+// or for " missing".
+inline constexpr std::size_t kHeaderSlack = 256;
 
 [[nodiscard]] Outcome<CatFileProcess> spawn(const std::string& folder, std::string_view mode);
 [[nodiscard]] Outcome<std::string> request(CatFileProcess& process, std::string_view name);
