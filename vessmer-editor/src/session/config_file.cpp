@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <limits>
 #include <system_error>
 
 #include "platform/src/files.hpp"
@@ -83,14 +82,6 @@ Result<EditorSession> read_as_session(std::string_view key, const Json& v) {
   return session_from_json(wrapper);
 }
 
-// A number past the 32-bit range reads as infinity (and is clamped when applied).
-float narrow(double value) {
-  constexpr double kMax = std::numeric_limits<float>::max();
-  if (value > kMax) return std::numeric_limits<float>::infinity();
-  if (value < -kMax) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(value);
-}
-
 Result<void> take(EditorConfig& c, std::size_t index, const Json& v) {
   const std::string_view key = kKeys[index];
   auto set = [](auto& field, auto read) -> Result<void> {
@@ -102,7 +93,8 @@ Result<void> take(EditorConfig& c, std::size_t index, const Json& v) {
     case 0:
       if (v.is_null()) return {};
       if (!v.is_number()) return std::unexpected(wrong(key, "f32", v));
-      c.font_size = narrow(v.get<double>());
+      // A size past the float's range reads as infinity and is clamped when applied.
+      c.font_size = to_float(v.get<double>());
       return {};
     case 1:
       if (v.is_null()) return {};

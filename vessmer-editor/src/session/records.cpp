@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -118,7 +119,7 @@ Result<EditorLeaf> read_leaf(const Json& value) {
         if (v.is_null()) {
           leaf.doc_scroll.reset();
         } else if (v.is_number()) {
-          leaf.doc_scroll = v.get<float>();
+          leaf.doc_scroll = to_float(v.get<double>());
         } else {
           return std::unexpected(field_error(r, kNames[i], "expected a number"));
         }
@@ -146,6 +147,13 @@ Result<EditorLeaf> read_leaf(const Json& value) {
 }
 
 }  // namespace
+
+float to_float(double value) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (value > kMax) return std::numeric_limits<float>::infinity();
+  if (value < -kMax) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
 
 std::optional<std::string> nul_path_refusal(std::string_view path) {
   if (!wire_path::holds_nul(path)) return std::nullopt;

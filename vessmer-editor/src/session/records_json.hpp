@@ -13,6 +13,11 @@ namespace session {
 // levels, fails the reading.
 std::expected<nlohmann::ordered_json, std::string> parse_strict(std::string_view text);
 
+// A JSON number as a 32-bit float. Past the float's range it reads as the infinity of its
+// sign, which the readers' users treat as any other value that is not finite; a plain
+// conversion would be undefined there.
+float to_float(double value);
+
 // The readers' refusal of a stored path that holds a NUL; nothing for any other path.
 std::optional<std::string> nul_path_refusal(std::string_view path);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <string>
 
 #include "vessmer-editor/src/session/records.hpp"
@@ -109,6 +110,28 @@ TEST(SessionRecords, ReadingTolerance) {
       ASSERT_FALSE(read.has_value());
       EXPECT_NE(read.error().find(c.error), std::string::npos) << read.error();
     }
+  }
+}
+
+// A page scroll is a float; a number beyond the float's range reads as an infinity, which
+// the restore ignores like every value that is not finite, rather than as an undefined
+// conversion.
+TEST(SessionRecords, PageScrollsBeyondTheFloatRangeReadAsInfinities) {
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  const std::pair<const char*, float> cases[] = {
+      {"1e300", kInfinity},
+      {"-1e300", -kInfinity},
+      {"3.5e38", kInfinity},
+      {"3.4e38", 3.4e38f},
+      {"-5", -5.0f},
+      {"312.5", 312.5f},
+      {"18446744073709551615", 18446744073709551615.0f},
+  };
+  for (const auto& [number, scroll] : cases) {
+    const auto read = parse_session(std::string(R"({"tabs":[{"title":"","panes":{"Leaf":{)") +
+                                    R"("doc_scroll":)" + number + "}}}]}");
+    ASSERT_TRUE(read) << number << ": " << read.error();
+    EXPECT_EQ(std::get<EditorLeaf>(read->tabs[0].panes.node).doc_scroll, scroll) << number;
   }
 }
 

@@ -160,6 +160,7 @@ TEST(RestoreSession, PagesCaretsScrollsAndFolds) {
       {"a zero scroll", R"("doc":"VIC-II","doc_scroll":0)", 0, std::nullopt},
       {"a negative scroll", R"("doc":"VIC-II","doc_scroll":-5)", 0, std::nullopt},
       {"a null scroll", R"("doc":"VIC-II","doc_scroll":null)", 0, std::nullopt},
+      {"a scroll beyond a float's range", R"("doc":"VIC-II","doc_scroll":1e300)", 0, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
