@@ -293,6 +293,28 @@ TEST_F(Tree, PathsHoldingANulAreRefusedForEveryKind) {
   }
 }
 
+// A comparison would run git in the folder cut at the NUL.
+TEST(ServeRequest, ComparisonsNamingAPathWithANulAreRefused) {
+  using namespace std::string_literals;
+  const WirePath bad = fs_test::wp("/repo\0/elsewhere"s);
+  const CompareRequest requests[] = {
+      {CompareRequest::Discover{{{fs_test::wp("/a"), std::nullopt}, {bad, "second"}}}},
+      {CompareRequest::References{bad}},
+      {CompareRequest::ResolveBaseline{bad, "HEAD", BaselineMode::Direct}},
+      {CompareRequest::Scan{Baseline{bad, "HEAD", std::nullopt, "", std::nullopt, "", {}}, {}}},
+      {CompareRequest::Scan{
+          Baseline{fs_test::wp("/repo"), "HEAD", std::nullopt, "", std::nullopt, "", {}},
+          {BufferText{bad, 1, 1, "text"}}}},
+  };
+  for (const CompareRequest& compare : requests) {
+    auto outcome =
+        fs_helper::serve_request(HelperRequest{1, 0, {0, 0}, RequestBody::compare(compare)});
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(std::get<ComparisonError>(outcome.error()),
+              ComparisonError{ComparisonError::GitUnavailable{wire_path::kNulInPath}});
+  }
+}
+
 TEST(ServeRequest, PathsThatAreNotUtf8AreServed) {
   auto made = platform::files::make_private_folder("fs-serve-test");
   ASSERT_TRUE(made);

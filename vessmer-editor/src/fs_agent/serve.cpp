@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace fs_helper {
@@ -244,9 +245,39 @@ HelperOutcome serve_compare(const CompareRequest& request) {
   return HelperPayload{HelperPayload::Compare{std::move(*answer)}};
 }
 
+namespace {
+
+bool holds_nul(const WirePath& path) {
+  return wire_path::holds_nul(wire_path::into_path(path));
+}
+
+// Every path of a comparison: the folders git runs in and the files of open documents.
+bool names_a_path_with_nul(const CompareRequest& request) {
+  if (const auto* discover = std::get_if<CompareRequest::Discover>(&request.value)) {
+    return std::ranges::any_of(discover->items,
+                               [](const DiscoverItem& item) { return holds_nul(item.path); });
+  }
+  if (const auto* references = std::get_if<CompareRequest::References>(&request.value)) {
+    return holds_nul(references->repository);
+  }
+  if (const auto* baseline = std::get_if<CompareRequest::ResolveBaseline>(&request.value)) {
+    return holds_nul(baseline->repository);
+  }
+  const auto& scan = std::get<CompareRequest::Scan>(request.value);
+  return holds_nul(scan.baseline.repository) ||
+         std::ranges::any_of(scan.buffers,
+                             [](const BufferText& buffer) { return holds_nul(buffer.path); });
+}
+
+}  // namespace
+
 HelperOutcome serve_request(const HelperRequest& request) {
   const auto* compare = std::get_if<CompareRequest>(&request.body.subject);
   if (compare != nullptr && request.body.kind == HelperRequestKind::Compare) {
+    if (names_a_path_with_nul(*compare)) {
+      return std::unexpected(
+          HelperFailure(ComparisonError{ComparisonError::GitUnavailable{wire_path::kNulInPath}}));
+    }
     return serve_compare(*compare);
   }
   const WirePath* wire = request.body.path();
