@@ -5,7 +5,8 @@ target_sources(vessmer_editor PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/live_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/restore.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/snapshot.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/snapshot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/strict_json.cpp)
 
 tollix_tests(NAME vessmer_session_tests LABEL unit DEPS vessmer_editor SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/session/config_file_test.cpp
