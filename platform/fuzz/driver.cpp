@@ -720,16 +720,13 @@ int main(int argc, char** argv) {
     auto next_status = Clock::now() + std::chrono::seconds(30);
     Bytes input;
     while (true) {
-      // The clock is read once per hundred runs; a run is far shorter than the slack.
-      if (g_runs % 100 == 0) {
-        const auto now = Clock::now();
-        if (now >= deadline) break;
-        if (now >= next_status) {
-          std::fprintf(stderr, "fuzz %s: %llu runs in %ld s, corpus %zu, %zu edges\n",
-                       tollix_fuzz_name, static_cast<unsigned long long>(g_runs), elapsed_seconds(),
-                       corpus.size(), edges_seen());
-          next_status = now + std::chrono::seconds(30);
-        }
+      const auto now = Clock::now();
+      if (now >= deadline) break;
+      if (now >= next_status) {
+        std::fprintf(stderr, "fuzz %s: %llu runs in %ld s, corpus %zu, %zu edges\n",
+                     tollix_fuzz_name, static_cast<unsigned long long>(g_runs), elapsed_seconds(),
+                     corpus.size(), edges_seen());
+        next_status = now + std::chrono::seconds(30);
       }
       // Of two candidates, one of them among the newest (where the search is going), the
       // shorter is mostly taken: it runs faster and its mutations say more.

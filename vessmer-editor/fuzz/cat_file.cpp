@@ -24,43 +24,58 @@ namespace {
 using namespace comparison;
 namespace process = platform::process;
 
-// A stand-in child for the handle: the pipes, not the child, carry the conversation.
-process::Child stand_in_child() {
-  process::Command command;
-  command.program = "true";
-  auto child = process::spawn(command);
-  fuzz::expect(child.has_value(), "the stand-in child starts");
-  return std::move(*child);
+// The handle a process is made with. The pipes, not a child, carry the conversation here, so
+// every run gets a handle that owns no process: a moved-from one (its pid is -1, so dropping it
+// kills and reaps nothing). Starting a real child per run would cost tens of milliseconds.
+process::Child no_child() {
+  static process::Child started = [] {
+    process::Command command;
+    command.program = "true";
+    auto child = process::spawn(command);
+    fuzz::expect(child.has_value(), "a child starts");
+    return std::move(*child);
+  }();
+  static process::Child kept = std::move(started);  // the real one, reaped at exit
+  return std::move(started);
 }
 
 // Writes the bytes and, when `endless`, filler after them until the reader closes its end.
+// Bytes that fit the pipe are written at once, without a writer thread.
 class Feeder {
  public:
   Feeder(std::string_view bytes, bool endless) {
     int ends[2];
     fuzz::expect(::pipe2(ends, O_CLOEXEC) == 0, "a pipe for the answers");
     read_end_ = platform::UniqueFd(ends[0]);
-    writer_ = std::thread([fd = ends[1], bytes = std::string(bytes), endless] {
-      const std::string filler(65536, 'x');
-      std::string_view rest = bytes;
-      bool more = true;
-      while (more) {
-        if (rest.empty()) {
-          if (!endless) break;
-          rest = filler;
-        }
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) more = false;
-        if (n > 0) rest.remove_prefix(static_cast<std::size_t>(n));
-      }
-      ::close(fd);
-    });
+    const int room = ::fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
+    if (!endless && room > 0 && bytes.size() <= static_cast<std::size_t>(room)) {
+      write_all(ends[1], bytes, false);
+      return;
+    }
+    writer_ = std::thread(
+        [fd = ends[1], bytes = std::string(bytes), endless] { write_all(fd, bytes, endless); });
   }
-  ~Feeder() { writer_.join(); }
+  ~Feeder() {
+    if (writer_.joinable()) writer_.join();
+  }
   platform::UniqueFd take() { return std::move(read_end_); }
 
  private:
+  static void write_all(int fd, std::string_view bytes, bool endless) {
+    const std::string filler(endless ? 65536 : 0, 'x');
+    while (true) {
+      if (bytes.empty()) {
+        if (!endless) break;
+        bytes = filler;
+      }
+      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+  }
+
   platform::UniqueFd read_end_;
   std::thread writer_;
 };
@@ -68,7 +83,7 @@ class Feeder {
 CatFileProcess process_reading(Feeder& feeder) {
   // Requests go nowhere: the answers are already decided.
   platform::UniqueFd requests(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-  return CatFileProcess(stand_in_child(), std::move(requests), feeder.take());
+  return CatFileProcess(no_child(), std::move(requests), feeder.take());
 }
 
 const ObjectQuery kQueries[] = {
@@ -103,7 +118,7 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
     for (const ObjectQuery& query : kQueries) {
       auto read = cat_file::read_object(reader, query);
       if (!read) {
-        (void)read.error();
+        (void)read.error().display();
         break;
       }
       if (const auto* why = std::get_if<UnreadableReason>(&*read)) {
