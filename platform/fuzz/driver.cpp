@@ -7,6 +7,7 @@
 // -fsanitize-coverage=trace-pc: the decoder's own sources call __sanitizer_cov_trace_pc at every
 // basic block, and the callback below counts edges into a bitmap.
 
+#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -227,6 +229,10 @@ bool claim_fault() {
   ::_exit(1);
 }
 
+// Set when a sanitizer starts a report: symbolising its stacks can take over a second on a
+// busy machine, which is not the input's time.
+std::atomic<bool> g_in_report{false};
+
 // After a sanitizer has printed its report, before it ends the process.
 void on_sanitizer_death() {
   claim_fault();
@@ -288,6 +294,18 @@ std::uint64_t peak_resident_bytes() {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
+}  // namespace
+
+// Called by the sanitizers as a report begins.
+extern "C" void __asan_on_error() {
+  g_in_report.store(true);
+}
+extern "C" void __ubsan_on_report() {
+  g_in_report.store(true);
+}
+
+namespace {
+
 // Runs inside the allocator, in the allocating thread, so the stack shows who asked.
 void on_malloc(const volatile void*, std::size_t size) {
   if (size > kMemoryLimit && !g_faulting.load()) memory_fault(size, "one allocation");
@@ -299,7 +317,7 @@ void on_free(const volatile void*) {}
 void watchdog() {
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (g_faulting.load()) continue;
+    if (g_faulting.load() || g_in_report.load()) continue;
     if (!g_running.load()) continue;
     const std::int64_t ran = now_ns() - g_run_started_ns.load();
     if (g_input_size.load() <= kSlowRunBytes &&
@@ -322,12 +340,13 @@ void watchdog() {
 // and climbing it finds the slow inputs that coverage alone leaves to chance. Linear work
 // gives a ratio that stops growing after a few inputs.
 double g_best_work = 0;
+bool g_work_record = false;  // the last run set the record
 
 bool record_work(std::size_t size) {
   const double work = static_cast<double>(g_blocks) / static_cast<double>(size + 64);
-  if (work <= g_best_work * 1.5) return false;
-  g_best_work = work;
-  return true;
+  g_work_record = work > g_best_work * 1.5;
+  if (g_work_record) g_best_work = work;
+  return g_work_record;
 }
 
 // The target gets a buffer of exactly the input's size, so reading past it is a report.
@@ -696,6 +715,13 @@ int main(int argc, char** argv) {
 
 #if defined(__SANITIZE_ADDRESS__)
   __sanitizer_set_death_callback(on_sanitizer_death);
+  // GCC's UBSan runtime is a library of its own with its own copy of the callback; the name
+  // above binds to ASan's.
+  if (void* ubsan = ::dlopen("libubsan.so.1", RTLD_NOW | RTLD_NOLOAD)) {
+    using SetCallback = void (*)(void (*)());
+    if (auto set = reinterpret_cast<SetCallback>(::dlsym(ubsan, "__sanitizer_set_death_callback")))
+      set(on_sanitizer_death);
+  }
   __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
 #endif
   install_signal_handlers();
@@ -719,6 +745,7 @@ int main(int argc, char** argv) {
                                           std::chrono::duration<double>(options.seconds));
     auto next_status = Clock::now() + std::chrono::seconds(30);
     Bytes input;
+    std::optional<std::size_t> champion;
     while (true) {
       const auto now = Clock::now();
       if (now >= deadline) break;
@@ -729,14 +756,20 @@ int main(int argc, char** argv) {
         next_status = now + std::chrono::seconds(30);
       }
       // Of two candidates, one of them among the newest (where the search is going), the
-      // shorter is mostly taken: it runs faster and its mutations say more.
+      // shorter is mostly taken: it runs faster and its mutations say more. The input that set
+      // the work record gets a share of its own, so a climb towards slow inputs keeps going.
       const std::size_t n = corpus.size();
       const std::size_t a = random.below(n);
       const std::size_t b = n - 1 - random.below(std::min<std::size_t>(n, 32));
       const bool shorter_a = corpus[a].size() <= corpus[b].size();
-      input = corpus[random.one_in(4) != shorter_a ? a : b];
+      if (champion && random.one_in(8)) {
+        input = corpus[*champion];
+      } else {
+        input = corpus[random.one_in(4) != shorter_a ? a : b];
+      }
       mutator.mutate(input);
       if (run_input(input)) {
+        if (g_work_record) champion = corpus.size();
         corpus.push_back(input);
         g_corpus_size = corpus.size();
       }

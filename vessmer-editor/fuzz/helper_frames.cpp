@@ -31,8 +31,8 @@ class TrickleInput : public frame::Input {
   std::size_t step_ = 0;
 };
 
-// True when some frame claims more than a megabyte that never arrives. Reserving that much
-// ahead of the bytes takes the run's time (and past 512 MB its memory).
+// known fault: true when some frame claims more than a megabyte that never arrives. Reserving
+// that much ahead of the bytes takes the run's time (and past 512 MB its memory).
 bool claims_absent_body(std::span<const std::uint8_t> bytes) {
   std::size_t at = 0;
   while (bytes.size() - at >= 4) {

@@ -10,7 +10,8 @@
 
 namespace fuzz {
 
-// JSON has no infinite number, so an infinite scroll came from one past the float range.
+// known fault: JSON has no infinite number, so an infinite scroll came from one past the float
+// range.
 inline bool scroll_out_of_range(const session::PaneConfig& pane) {
   if (const auto* leaf = std::get_if<session::EditorLeaf>(&pane.node)) {
     return leaf->doc_scroll && !std::isfinite(*leaf->doc_scroll);

@@ -13,8 +13,8 @@
 
 namespace {
 
-// Code points for which toml++ 3.3.0's white-space test reaches unreachable code, wherever it
-// meets them outside a string or comment.
+// known fault: code points for which toml++ 3.3.0's white-space test reaches unreachable code,
+// wherever it meets them outside a string or comment.
 bool has_untested_white_space(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     const auto [code, length] = zqm::unicode::decode(text, at);
@@ -32,8 +32,8 @@ bool is_ascii_key_start(char c) {
          c == '-' || c == '"' || c == '\'';
 }
 
-// A table header whose first key character cannot start a key ("[" and a line break, "[[["):
-// toml++ 3.3.0 asserts instead of reporting it.
+// known fault: a table header whose first key character cannot start a key ("[" and a line
+// break, "[[["), on which toml++ 3.3.0 asserts instead of reporting it.
 bool has_bad_header(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
@@ -56,8 +56,8 @@ bool has_bad_header(std::string_view text) {
   return false;
 }
 
-// A date and a "T" followed by something other than a digit, with a colon later in the value
-// ("1979-05-27Tx7:32"): toml++ 3.3.0 takes it for a time and asserts on the first character.
+// known fault: a date and a "T" followed by something other than a digit, with a colon later in
+// the value ("1979-05-27Tx7:32"), which toml++ 3.3.0 takes for a time and asserts on.
 bool has_bad_time(std::string_view text) {
   const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
   for (std::size_t i = 0; i + 11 < text.size(); ++i) {
