@@ -70,7 +70,7 @@ constexpr std::size_t kDefaultMaxLen = 64 * 1024;
 // ---- Coverage ----
 
 constexpr std::size_t kMapSize = 1 << 16;
-std::uint8_t g_map[kMapSize];
+alignas(64) std::uint8_t g_map[kMapSize];
 std::uint8_t g_seen[kMapSize];  // per slot, the count classes any run reached
 thread_local std::uintptr_t g_previous = 0;
 std::uint64_t g_blocks = 0;  // basic blocks run, to steer towards work out of proportion
@@ -108,10 +108,11 @@ constexpr std::uint8_t count_class(std::uint8_t n) {
 // Folds the last run's map into what was seen; true when it reached anything new.
 bool merge_coverage() {
   bool fresh = false;
-  const auto* words = reinterpret_cast<const std::uint64_t*>(g_map);
-  for (std::size_t w = 0; w < kMapSize / 8; ++w) {
-    if (words[w] == 0) continue;
-    for (std::size_t i = w * 8; i < w * 8 + 8; ++i) {
+  for (std::size_t w = 0; w < kMapSize; w += 8) {
+    std::uint64_t word;  // eight slots at once: most are untouched
+    std::memcpy(&word, g_map + w, sizeof word);
+    if (word == 0) continue;
+    for (std::size_t i = w; i < w + 8; ++i) {
       const std::uint8_t c = count_class(g_map[i]);
       if ((c & ~g_seen[i]) != 0) {
         g_seen[i] |= c;
@@ -322,11 +323,14 @@ void watchdog() {
     const std::int64_t ran = now_ns() - g_run_started_ns.load();
     if (g_input_size.load() <= kSlowRunBytes &&
         ran > std::chrono::duration_cast<std::chrono::nanoseconds>(kSlowRun).count()) {
-      // The stack is the stuck thread's, so the fault is reported from there; a thread that
-      // cannot take the signal is ended from here after a grace period.
+      // The stack is the stuck thread's, so the fault is reported from there. A thread that
+      // does not take the signal, or does not finish its report, is ended from here.
       ::pthread_kill(g_main_thread, SIGUSR2);
-      std::this_thread::sleep_for(std::chrono::seconds(5));
-      report_fault("slow input: one run took over 1 s", false);
+      std::this_thread::sleep_for(std::chrono::seconds(10));
+      char path[4200];
+      save_input(path, sizeof path);
+      closing_line("slow input: one run took over 1 s, and did not stop", path);
+      ::_exit(1);
     }
     const std::uint64_t resident = resident_bytes();
     if (resident > kMemoryLimit) memory_fault(resident, "a resident size");
@@ -508,12 +512,29 @@ class Mutator {
   // Copies of one piece, each with its number written into it: many distinct keys, labels or
   // names, which a plain repeat (all equal, so often refused early) never gives.
   void counted_repeat(Bytes& b) {
-    const std::size_t n = 1 + random_.below(std::min<std::size_t>(b.size(), 32));
-    const std::size_t from = random_.below(b.size() - n + 1);
+    std::size_t from = 0, n = 0;
+    if (random_.one_in(2)) {
+      // From just after a byte to its next occurrence: a member, a row or a line, as the
+      // input's own separator ends it.
+      const std::size_t at = random_.below(b.size());
+      const auto last = b.begin() + static_cast<std::ptrdiff_t>(std::min(b.size(), at + 1 + 64));
+      const auto next = std::find(b.begin() + static_cast<std::ptrdiff_t>(at) + 1, last, b[at]);
+      if (next != last) {
+        from = at + 1;
+        n = static_cast<std::size_t>(next - b.begin()) + 1 - from;
+      }
+    }
+    if (n == 0) {
+      n = 1 + random_.below(std::min<std::size_t>(b.size(), 32));
+      from = random_.below(b.size() - n + 1);
+    }
     const std::size_t cut = random_.below(n + 1);
     const Bytes piece(b.begin() + static_cast<std::ptrdiff_t>(from),
                       b.begin() + static_cast<std::ptrdiff_t>(from + n));
-    const std::size_t copies = random_.length(std::min<std::size_t>(room(b) / (n + 5), 20000));
+    // Many copies more often than other pieces get: that is what this is for.
+    const std::size_t most = std::min<std::size_t>(room(b) / (n + 5), 20000);
+    const std::size_t copies =
+        random_.one_in(4) && most > 0 ? 1 + random_.below(most) : random_.length(most);
     Bytes out;
     for (std::size_t i = 0; i < copies; ++i) {
       char digits[24];

@@ -54,14 +54,29 @@ bool inside_fixture(std::string_view path) {
   return true;
 }
 
-void check_served(const std::string& path, const HelperOutcome& outcome) {
+// Whether two outcomes say the same: both found something, or both failed alike.
+bool same_answer(const HelperOutcome& a, const HelperOutcome& b) {
+  if (a.has_value() != b.has_value()) return false;
+  if (a) return true;
+  const auto* fa = std::get_if<FsError>(&a.error());
+  const auto* fb = std::get_if<FsError>(&b.error());
+  return fa && fb && fa->kind == fb->kind && fa->os_code == fb->os_code;
+}
+
+// No file name holds a NUL, so a path with one names nothing: it must not be answered as the
+// path before the NUL would be. (Whether a repository holds it is no question about a file.)
+void check_nul(const HelperRequest& request, const std::string& path,
+               const HelperOutcome& outcome) {
+  const std::size_t nul = path.find('\0');
+  if (nul == std::string::npos || request.body.kind == HelperRequestKind::RepoRoot) return;
+  HelperRequest cut = request;
+  cut.body.subject = wire_path::from_path(path.substr(0, nul));
+  fuzz::expect(!same_answer(outcome, fs_helper::serve_request(cut)),
+               "a path with a NUL is not answered as the path before the NUL");
+}
+
+void check_served(const HelperOutcome& outcome) {
   if (!outcome) return;
-  // No file name holds a NUL: a path with one names nothing, and must not be answered for the
-  // part before it.
-  if (path.find('\0') != std::string::npos) {
-    const auto* root = std::get_if<HelperPayload::RepoRoot>(&outcome->value);
-    fuzz::expect(root != nullptr && !root->root, "a path with a NUL is not served");
-  }
   if (const auto* list = std::get_if<HelperPayload::List>(&outcome->value)) {
     for (const ListEntry& entry : list->entries) {
       const std::string name = wire_path::into_path(entry.name);
@@ -102,7 +117,8 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   if (path.find('\0') != std::string::npos) return 0;
 
   HelperOutcome outcome = fs_helper::serve_request(*request);
-  check_served(path, outcome);
+  check_served(outcome);
+  check_nul(*request, path, outcome);
 
   // The answer as the helper frames it reads back to itself.
   HelperAnswer answer;
