@@ -33,11 +33,12 @@ function(tollix_fuzz_sources)
   endif()
 endfunction()
 
-# tollix_fuzz_target(NAME <name> SOURCES <target>.cpp DEPS <libs> CORPUS <folder>)
+# tollix_fuzz_target(NAME <name> SOURCES <target>.cpp DEPS <libs> CORPUS <folder> [UNLISTED])
 # The executable fuzz_<name>; its corpus folder (seed files, and regressions/ for inputs that
-# once found a fault) is where it starts by default.
+# once found a fault) is where it starts by default. UNLISTED keeps it out of targets.txt, the
+# list that is fuzzed.
 function(tollix_fuzz_target)
-  cmake_parse_arguments(ARG "" "NAME;CORPUS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UNLISTED" "NAME;CORPUS" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_CORPUS)
     message(FATAL_ERROR "tollix_fuzz_target(${ARG_NAME}): CORPUS is required")
   endif()
@@ -53,5 +54,7 @@ function(tollix_fuzz_target)
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS} tollix_fuzz_driver)
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TOLLIX_FUZZ_DIR})
   add_dependencies(fuzz ${exe})
-  file(APPEND ${TOLLIX_FUZZ_DIR}/targets.txt "${ARG_NAME}\n")
+  if(NOT ARG_UNLISTED)
+    file(APPEND ${TOLLIX_FUZZ_DIR}/targets.txt "${ARG_NAME}\n")
+  endif()
 endfunction()

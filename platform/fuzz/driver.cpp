@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,7 +63,11 @@ using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 // What counts as a fault besides sanitizer reports and signals.
+// The limit is on processor time, so a run slowed by a busy machine is not taken for a slow
+// input; a run that waits instead of working (a read that never returns) ends at the wall-clock
+// limit.
 constexpr auto kSlowRun = std::chrono::seconds(1);
+constexpr auto kStuckRun = std::chrono::seconds(10);
 constexpr std::size_t kSlowRunBytes = 64 * 1024;     // the time limit holds up to this size
 constexpr std::uint64_t kMemoryLimit = 512'000'000;  // bytes, peak RSS or one allocation
 constexpr std::size_t kDefaultMaxLen = 64 * 1024;
@@ -134,7 +139,8 @@ std::size_t edges_seen() {
 std::atomic<const std::uint8_t*> g_input{nullptr};
 std::atomic<std::size_t> g_input_size{0};
 std::atomic<bool> g_running{false};
-std::atomic<std::int64_t> g_run_started_ns{0};
+std::atomic<std::int64_t> g_run_started_ns{0};      // wall clock
+std::atomic<std::int64_t> g_run_started_cpu_ns{0};  // the process's processor time
 std::atomic<bool> g_faulting{false};
 std::uint64_t g_runs = 0;
 std::size_t g_corpus_size = 0;
@@ -145,6 +151,12 @@ pthread_t g_main_thread;
 std::int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
       .count();
+}
+
+std::int64_t cpu_ns() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 long elapsed_seconds() {
@@ -251,7 +263,7 @@ void on_signal(int signal) {
 
 // The watchdog asks the stuck thread to show where it is.
 void on_slow_signal(int) {
-  report_fault("slow input: one run took over 1 s", true);
+  report_fault("slow input: one run took over 1 s of processor time (or 10 s in all)", true);
 }
 
 void install_signal_handlers() {
@@ -320,16 +332,19 @@ void watchdog() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (g_faulting.load() || g_in_report.load()) continue;
     if (!g_running.load()) continue;
+    using std::chrono::nanoseconds;
     const std::int64_t ran = now_ns() - g_run_started_ns.load();
+    const std::int64_t worked = cpu_ns() - g_run_started_cpu_ns.load();
     if (g_input_size.load() <= kSlowRunBytes &&
-        ran > std::chrono::duration_cast<std::chrono::nanoseconds>(kSlowRun).count()) {
+        (worked > std::chrono::duration_cast<nanoseconds>(kSlowRun).count() ||
+         ran > std::chrono::duration_cast<nanoseconds>(kStuckRun).count())) {
       // The stack is the stuck thread's, so the fault is reported from there. A thread that
       // does not take the signal, or does not finish its report, is ended from here.
       ::pthread_kill(g_main_thread, SIGUSR2);
       std::this_thread::sleep_for(std::chrono::seconds(10));
       char path[4200];
       save_input(path, sizeof path);
-      closing_line("slow input: one run took over 1 s, and did not stop", path);
+      closing_line("slow input: one run took over 1 s of processor time (or 10 s in all), and did not stop", path);
       ::_exit(1);
     }
     const std::uint64_t resident = resident_bytes();
@@ -364,6 +379,7 @@ bool run_input(const Bytes& input) {
   g_input.store(copy);
   g_input_size.store(input.size());
   g_run_started_ns.store(now_ns());
+  g_run_started_cpu_ns.store(cpu_ns());
   g_running.store(true);
   fuzz_one(copy, input.size());
   g_running.store(false);

@@ -7,14 +7,11 @@
 #include <string_view>
 
 #include "platform/fuzz/check.hpp"
-#include "vessmer-editor/fuzz/strict_json.hpp"
 #include "vessmer-editor/src/bookmarks/store_json.hpp"
 
 extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   using namespace bookmarks;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  // known fault: the strict JSON reader is quadratic in the number of keys of one object
-  if (fuzz::many_keys(text)) return 0;
   auto read = read_store(text);
   if (!read) return 0;
   for (const Bookmark& b : read->entries) {

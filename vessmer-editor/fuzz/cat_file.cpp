@@ -105,9 +105,6 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   const std::string_view check(reinterpret_cast<const char*>(data) + 3, check_size);
   const std::string_view batch(reinterpret_cast<const char*>(data) + 3 + check_size,
                                size - 3 - check_size);
-  // known fault: CatFileProcess::request reads a header line of any length
-  if (flags & 3) return 0;
-
   std::optional<Feeder> check_feed, batch_feed;
   check_feed.emplace(check, flags & 1);
   batch_feed.emplace(batch, flags & 2);
@@ -135,8 +132,6 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
       for (std::size_t i = 0; i < body.size(); ++i)
         same = same && body[i] == byte_at(header_end + 1 + i);
       fuzz::expect(same, "the body is the bytes after its header line");
-      // known fault: read_object takes any byte after a body as its terminator
-      if (byte_at(terminator) != '\n') break;
       fuzz::expect(byte_at(terminator) == '\n', "a body is followed by its LF");
       at = terminator + 1;
     }

@@ -31,20 +31,6 @@ class TrickleInput : public frame::Input {
   std::size_t step_ = 0;
 };
 
-// known fault: true when some frame claims more than a megabyte that never arrives. Reserving
-// that much ahead of the bytes takes the run's time (and past 512 MB its memory).
-bool claims_absent_body(std::span<const std::uint8_t> bytes) {
-  std::size_t at = 0;
-  while (bytes.size() - at >= 4) {
-    const std::uint32_t length = bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-                                 static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-    at += 4;
-    if (length > bytes.size() - at) return length > (1u << 20);
-    at += length;
-  }
-  return false;
-}
-
 template <class T, class Read, class Encode>
 void read_all(std::span<const std::uint8_t> bytes, Read read, Encode encode) {
   TrickleInput input(bytes);
@@ -71,8 +57,6 @@ void read_all(std::span<const std::uint8_t> bytes, Read read, Encode encode) {
 
 extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  // known fault: frame::read_body reserves a claimed length before the body arrives
-  if (claims_absent_body(bytes)) return 0;
   read_all<fs_agent::HelperRequest>(bytes, frame::read_request, frame::encode_request);
   read_all<fs_agent::HelperAnswer>(bytes, frame::read_answer, frame::encode_answer);
   return 0;

@@ -113,8 +113,6 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   const std::string path = wire_path::into_path(*wire_path);
   (void)wire_path::display(*wire_path);
   if (!inside_fixture(path)) return 0;
-  // known fault: the helper serves a path with a NUL byte as the path cut at the NUL
-  if (path.find('\0') != std::string::npos) return 0;
 
   HelperOutcome outcome = fs_helper::serve_request(*request);
   check_served(outcome);

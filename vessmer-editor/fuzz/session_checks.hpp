@@ -1,5 +1,5 @@
 // The session's round trip, shared by the session and settings targets: what reads is written
-// and read again to the same records, but for the one field that is accepted and never written.
+// and read again to the same records, but for what is accepted and never written.
 #pragma once
 
 #include <cmath>
@@ -10,28 +10,24 @@
 
 namespace fuzz {
 
-// known fault: JSON has no infinite number, so an infinite scroll came from one past the float
-// range.
-inline bool scroll_out_of_range(const session::PaneConfig& pane) {
-  if (const auto* leaf = std::get_if<session::EditorLeaf>(&pane.node)) {
-    return leaf->doc_scroll && !std::isfinite(*leaf->doc_scroll);
+// JSON has no infinite number: a scroll read from one past the float range is infinite, is
+// written as null and reads back as no scroll.
+inline void drop_infinite_scroll(session::PaneConfig& pane) {
+  if (auto* leaf = std::get_if<session::EditorLeaf>(&pane.node)) {
+    if (leaf->doc_scroll && !std::isfinite(*leaf->doc_scroll)) leaf->doc_scroll.reset();
+    return;
   }
-  for (const session::PaneConfig& half : std::get<session::Split>(pane.node).halves) {
-    if (scroll_out_of_range(half)) return true;
+  for (session::PaneConfig& half : std::get<session::Split>(pane.node).halves) {
+    drop_infinite_scroll(half);
   }
-  return false;
-}
-
-inline bool scroll_out_of_range(const session::EditorSession& s) {
-  for (const session::TabConfig& tab : s.tabs) {
-    if (scroll_out_of_range(tab.panes)) return true;
-  }
-  return false;
 }
 
 inline void expect_round_trip(const session::EditorSession& read) {
   session::EditorSession expected = read;
-  for (session::TabConfig& tab : expected.tabs) tab.group.reset();
+  for (session::TabConfig& tab : expected.tabs) {
+    tab.group.reset();
+    drop_infinite_scroll(tab.panes);
+  }
   auto again = session::parse_session(session::write_session(read));
   expect(again && *again == expected, "the written session reads back to itself");
 }

@@ -10,14 +10,11 @@
 
 #include "platform/fuzz/check.hpp"
 #include "vessmer-editor/fuzz/session_checks.hpp"
-#include "vessmer-editor/fuzz/strict_json.hpp"
 #include "vessmer-editor/src/session/config_file.hpp"
 
 extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   using namespace session;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  // known fault: the strict JSON reader is quadratic in the number of keys of one object
-  if (fuzz::many_keys(text)) return 0;
   auto read = parse_config(text);
   if (!read) return 0;
 
@@ -26,8 +23,6 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   std::vector<EditorSession> sessions = read->windows;
   sessions.push_back(EditorSession{read->tabs, read->active_tab, read->groups});
   for (const EditorSession& window : sessions) {
-    // known fault: a doc_scroll past the float range is converted to float out of range
-    if (fuzz::scroll_out_of_range(window)) return 0;
     fuzz::expect_round_trip(window);
   }
 
