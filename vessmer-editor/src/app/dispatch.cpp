@@ -14,6 +14,7 @@
 #include "vessmer-editor/src/app/strip_edits.hpp"
 #include "vessmer-editor/src/app_scroll/wheel_scroll.hpp"
 #include "vessmer-editor/src/external_write.hpp"
+#include "vessmer-editor/src/io/load.hpp"
 #include "vessmer-editor/src/io/save.hpp"
 #include "zqm-core/src/keys.hpp"
 
@@ -156,6 +157,12 @@ struct Arms {
   Task operator()(m::RescanComparison&) { return rescan_comparison(app); }
   Task operator()(m::CloseComparison&) {
     close_comparison(app);
+    return Task::none();
+  }
+
+  // A recent file of the start page: replaces nothing that holds work.
+  Task operator()(m::OpenInFocusedPane& x) {
+    editor_io::open_in_focused_pane(app, std::move(x.path), false);
     return Task::none();
   }
 

@@ -224,7 +224,7 @@ void follow_comparison_scroll(EditorApp& app) {
   if (!focused.diff) return;
   const auto changes = diff_pane_changes(app, focused);
   if (!changes) return;
-  const std::size_t target = follow_row(changes->first, changes->second, focused.top_line);
+  const std::size_t target = follow_row(*changes->ops, changes->current, focused.top_line);
   const PaneId partner = focused.diff->partner;
   const float offset = focused.row_offset;
   for (auto& tab : app.tabs.tabs) {

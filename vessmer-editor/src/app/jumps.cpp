@@ -127,8 +127,7 @@ void fold_command(EditorApp& app, std::uint8_t command) {
   }
 }
 
-std::optional<std::pair<std::vector<diff::DiffOp>, bool>> diff_pane_changes(
-    const EditorApp& app, const EditorPane& pane) {
+std::optional<PaneChanges> diff_pane_changes(const EditorApp& app, const EditorPane& pane) {
   if (!pane.diff) return std::nullopt;
   const EditorPane* partner = find_pane(app, pane.diff->partner);
   if (partner == nullptr) return std::nullopt;
@@ -136,10 +135,27 @@ std::optional<std::pair<std::vector<diff::DiffOp>, bool>> diff_pane_changes(
   const auto other = app.documents.find(partner->document);
   if (own == app.documents.end() || other == app.documents.end()) return std::nullopt;
   const bool current = pane.diff->side == DiffSide::Current;
-  const std::string mine = whole_text(own->second);
-  const std::string theirs = whole_text(other->second);
-  auto changes = current ? diff::diff_lines(theirs, mine) : diff::diff_lines(mine, theirs);
-  return std::pair{std::move(changes.ops), current};
+  const EditorDocument& old_document = current ? other->second : own->second;
+  const EditorDocument& new_document = current ? own->second : other->second;
+  ZQM_INVARIANT(old_document.text() != nullptr && new_document.text() != nullptr,
+                kTextOnlyForBytes);
+  const vessmer_text::TextDocument& old_text = *old_document.text();
+  const vessmer_text::TextDocument& new_text = *new_document.text();
+  const DiffKey key{old_text.id(), old_text.revision(), old_text.len_chars(),
+                    new_text.id(), new_text.revision(), new_text.len_chars()};
+  if (!app.diff_cache) app.diff_cache = std::make_shared<DiffCache>();
+  DiffCache& cache = *app.diff_cache;
+  for (auto it = cache.entries.begin(); it != cache.entries.end(); ++it) {
+    if (it->first != key) continue;
+    // Most recent first, so the panes painted every frame stay at the front.
+    std::rotate(cache.entries.begin(), it, it + 1);
+    return PaneChanges{cache.entries.front().second, current};
+  }
+  auto ops = std::make_shared<const std::vector<diff::DiffOp>>(
+      diff::diff_lines(whole_text(old_document), whole_text(new_document)).ops);
+  cache.entries.insert(cache.entries.begin(), {key, ops});
+  if (cache.entries.size() > DiffCache::kKept) cache.entries.pop_back();
+  return PaneChanges{std::move(ops), current};
 }
 
 void jump_to_change(EditorApp& app, bool forward) {
@@ -150,9 +166,9 @@ void jump_to_change(EditorApp& app, bool forward) {
   const auto* text = focused_document(app).text();
   const std::uint64_t t = caret_line(pane, *text).value_or(0);
   std::optional<std::uint64_t> target;
-  for (const diff::DiffOp& op : changes->first) {
+  for (const diff::DiffOp& op : *changes->ops) {
     if (op.tag == diff::DiffTag::Equal) continue;
-    const std::uint64_t first = changes->second ? op.new_start : op.old_start;
+    const std::uint64_t first = changes->current ? op.new_start : op.old_start;
     if (forward && first > t && (!target || first < *target)) target = first;
     if (!forward && first < t && (!target || first > *target)) target = first;
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -36,8 +37,29 @@ void fold_command(EditorApp& app, std::uint8_t command);
 
 // The line diff of a comparison pane's two sides, baseline first, and whether the pane is the
 // current side; nothing when the pane is not one side of a comparison whose partner is open.
-std::optional<std::pair<std::vector<diff::DiffOp>, bool>> diff_pane_changes(const EditorApp& app,
-                                                                            const EditorPane& pane);
+// The diff is kept for the two texts' identities and revisions, so painting every frame,
+// jumping and reverting share one computation per edit.
+// A text as the diff saw it: its identity, revision and length (a copy of a document keeps its
+// identity, so the length guards against two copies edited apart).
+struct DiffKey {
+  std::uint64_t old_text = 0;
+  vessmer_text::Revision old_revision;
+  std::size_t old_chars = 0;
+  std::uint64_t new_text = 0;
+  vessmer_text::Revision new_revision;
+  std::size_t new_chars = 0;
+  friend bool operator==(const DiffKey&, const DiffKey&) = default;
+};
+// The diffs of the comparisons painted lately, most recent first.
+struct DiffCache {
+  static constexpr std::size_t kKept = 8;
+  std::vector<std::pair<DiffKey, std::shared_ptr<const std::vector<diff::DiffOp>>>> entries;
+};
+struct PaneChanges {
+  std::shared_ptr<const std::vector<diff::DiffOp>> ops;  // never null
+  bool current = false;
+};
+std::optional<PaneChanges> diff_pane_changes(const EditorApp& app, const EditorPane& pane);
 
 // To the next (or previous) change's first line on the focused pane's side; leaves scrolling
 // to the caller.

@@ -41,7 +41,7 @@ void revert_change(EditorApp& app) {
   if (!focused.diff) return;
   const auto changes = editor_app::diff_pane_changes(app, focused);
   if (!changes) return;
-  const bool focused_current = changes->second;
+  const bool focused_current = changes->current;
   EditorPane* partner = find_pane(app, focused.diff->partner);
   EditorPane& old_pane = focused_current ? *partner : focused;
   EditorPane& new_pane = focused_current ? focused : *partner;
@@ -54,7 +54,7 @@ void revert_change(EditorApp& app) {
   if (focused.diff->mode == editor_app::kDiffHeadIndex) {
     // Both sides are snapshots: the index one changes in git, then shows the new index.
     if (!new_document.snapshot) return;
-    auto done = unstage_hunk(new_document.snapshot->path.string(), changes->first, side,
+    auto done = unstage_hunk(new_document.snapshot->path.string(), *changes->ops, side,
                              old_text.rope(), new_text.rope(), focused.caret());
     if (!done) {
       show(app, done.error());
@@ -70,7 +70,7 @@ void revert_change(EditorApp& app) {
 
   if (new_document.read_only) return;
   auto plan =
-      plan_revert(changes->first, side, SideText{old_text.rope(), old_text.metadata().encoding},
+      plan_revert(*changes->ops, side, SideText{old_text.rope(), old_text.metadata().encoding},
                   SideText{new_text.rope(), new_text.metadata().encoding}, focused.caret());
   if (!plan) {
     show(app, plan.error());

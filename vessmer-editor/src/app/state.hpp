@@ -435,6 +435,8 @@ struct EditorApp {
   // The host's outline queries read the window without changing it; their cache is made on
   // first use.
   mutable std::shared_ptr<struct OutlineCache> outline_cache;
+  // The line diffs of the comparisons shown, kept per pair of text revisions.
+  mutable std::shared_ptr<struct DiffCache> diff_cache;
   std::optional<std::pair<std::size_t, PaneId>> return_point;
   PaneId next_pane_id = 2;
   DocumentId next_document_id = 2;

@@ -43,6 +43,14 @@ TEST_F(OpenTest, SingleClicksReplaceOnePreviewUntilAnEditNailsIt) {
   EXPECT_EQ(focused_path(), "/w/d.asm");
 }
 
+TEST_F(OpenTest, TheStartPagesMessageOpensThePathInTheFocusedPane) {
+  app_fixture::run(app, editor_app::message::OpenInFocusedPane{"/w/a.asm", true});
+  helper.serve(app);
+  EXPECT_EQ(app.tabs.tabs.size(), 1u);
+  EXPECT_EQ(focused_path(), "/w/a.asm");
+  EXPECT_EQ(app_fixture::text(app, focused_id(app)), "a.asm text\nline 2\nline 3\n");
+}
+
 TEST_F(OpenTest, AnOpenCopyIsFocusedWithoutARead) {
   open_file(app, "/w/a.asm");
   helper.serve(app);

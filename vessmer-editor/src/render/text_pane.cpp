@@ -1,0 +1,772 @@
+#include "vessmer-editor/src/render/text_pane.hpp"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/src/invariant.hpp"
+#include "toolkit/src/container.hpp"
+#include "toolkit/src/flex.hpp"
+#include "toolkit/src/mouse_area.hpp"
+#include "toolkit/src/space.hpp"
+#include "toolkit/src/stack.hpp"
+#include "vessmer-diff/src/lib.hpp"
+#include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/jumps.hpp"
+#include "vessmer-editor/src/app/key_routing.hpp"
+#include "vessmer-editor/src/app/rows.hpp"
+#include "vessmer-editor/src/vim/brackets.hpp"
+#include "vessmer-editor/src/vim/key_state.hpp"
+#include "zqm-core/src/ui/ime_anchor.hpp"
+#include "zqm-core/src/ui/style.hpp"
+
+namespace editor_render {
+
+namespace {
+
+using editor_app::EditorApp;
+using editor_app::EditorDocument;
+using editor_app::EditorMessage;
+using editor_app::EditorPane;
+using vessmer_text::CharOffset;
+using vessmer_text::HighlightKind;
+using vessmer_text::TextDocument;
+namespace message = editor_app::message;
+
+// Pixels between the pane's edge and its text.
+constexpr float kInset = 8;
+constexpr float kTintAlpha = 0.15f;
+constexpr float kWashAlpha = 0.4f;
+constexpr float kDimAlpha = 0.4f;
+
+theme::Color with_alpha(theme::Color c, float alpha) {
+  c.a = alpha;
+  return c;
+}
+
+// One styled piece of a row, in display columns (end exclusive).
+struct StyleRun {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  theme::Color color;
+  std::optional<theme::Color> background;
+  toolkit::Font font;
+};
+using Runs = std::vector<StyleRun>;
+
+// A line in display cells: one text per cell (a tab becomes the spaces up to the next stop) and
+// the first cell of every character, with the line's width after the last.
+struct CellLine {
+  std::vector<std::string> cells;
+  std::vector<std::size_t> column_of;
+
+  std::size_t width() const { return cells.size(); }
+  std::size_t chars() const { return column_of.size() - 1; }
+  // The display column of a character column, the width past the end.
+  std::size_t column(std::size_t char_column) const {
+    return column_of[std::min(char_column, chars())];
+  }
+  std::string text(std::size_t from, std::size_t to) const {
+    std::string out;
+    for (std::size_t i = from; i < to && i < cells.size(); ++i) out += cells[i];
+    return out;
+  }
+};
+
+std::size_t utf8_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead >> 5) == 0x6) return 2;
+  if ((lead >> 4) == 0xE) return 3;
+  if ((lead >> 3) == 0x1E) return 4;
+  return 1;
+}
+
+CellLine expand(std::string_view line) {
+  CellLine out;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t length =
+        std::min(utf8_length(static_cast<unsigned char>(line[at])), line.size() - at);
+    out.column_of.push_back(out.cells.size());
+    if (line[at] == '\t') {
+      const std::size_t stop = editor_app::kTabStop - out.cells.size() % editor_app::kTabStop;
+      for (std::size_t i = 0; i < stop; ++i) out.cells.emplace_back(" ");
+    } else {
+      out.cells.emplace_back(line.substr(at, length));
+    }
+    at += length;
+  }
+  out.column_of.push_back(out.cells.size());
+  return out;
+}
+
+std::size_t digits(std::size_t n) {
+  std::size_t d = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++d;
+  }
+  return d;
+}
+
+std::pair<theme::Color, toolkit::Font> kind_style(const theme::ResolvedTheme& t,
+                                                  HighlightKind kind) {
+  using toolkit::FontStyle;
+  using toolkit::Weight;
+  switch (kind) {
+    case HighlightKind::Comment:
+      return {t.syntax.comment, hack_font(Weight::Normal, FontStyle::Italic)};
+    case HighlightKind::String:
+      return {t.syntax.string, hack_font()};
+    case HighlightKind::Number:
+      return {t.syntax.number, hack_font()};
+    case HighlightKind::Mnemonic:
+    case HighlightKind::Keyword:
+      return {t.syntax.mnemonic, hack_font()};
+    case HighlightKind::IllegalMnemonic:
+      return {t.syntax.illegal_mnemonic, hack_font(Weight::Bold)};
+    case HighlightKind::Directive:
+    case HighlightKind::Type:
+      return {t.syntax.directive, hack_font()};
+    case HighlightKind::Label:
+    case HighlightKind::Function:
+      return {t.syntax.label, hack_font(Weight::Bold)};
+    case HighlightKind::Variable:
+    case HighlightKind::Property:
+      return {t.fg, hack_font()};
+    case HighlightKind::Constant:
+      return {t.syntax.number, hack_font()};
+    case HighlightKind::Escape:
+      return {t.syntax.string, hack_font(Weight::Bold)};
+    default:
+      return {t.syntax.number, hack_font()};
+  }
+}
+
+// Replaces the colours of [start, end) and keeps the runs' fonts; columns no run covered get a
+// regular run. Later washes are applied over earlier ones.
+Runs wash_columns(const Runs& runs, std::size_t start, std::size_t end, theme::Color color,
+                  theme::Color background) {
+  if (start >= end) return runs;
+  Runs out;
+  out.reserve(runs.size() + 3);
+  std::size_t at = start;
+  bool gap_done = false;
+  const auto close_gap = [&] {
+    if (gap_done) return;
+    if (at < end) out.push_back({at, end, color, background, hack_font()});
+    gap_done = true;
+  };
+  for (const StyleRun& run : runs) {
+    if (run.end <= start) {
+      out.push_back(run);
+      continue;
+    }
+    if (run.start >= end) {
+      close_gap();
+      out.push_back(run);
+      continue;
+    }
+    if (run.start < start) {
+      StyleRun head = run;
+      head.end = start;
+      out.push_back(head);
+    }
+    const std::size_t from = std::max(run.start, start);
+    if (at < from) out.push_back({at, from, color, background, hack_font()});
+    const std::size_t to = std::min(run.end, end);
+    out.push_back({from, to, color, background, run.font});
+    at = to;
+    if (run.end > end) {
+      close_gap();
+      StyleRun tail = run;
+      tail.start = end;
+      out.push_back(tail);
+    }
+  }
+  close_gap();
+  return out;
+}
+
+struct Metrics {
+  float font_size;
+  float cell;
+  float line;
+};
+
+Element span_of(const Metrics& m, std::string text, theme::Color color, toolkit::Font font,
+                std::optional<theme::Color> background) {
+  if (background) {
+    return font_span(std::move(text), m.font_size, m.cell, m.line, color, std::move(font),
+                     *background);
+  }
+  return styled_span(std::move(text), m.font_size, m.cell, m.line, color, std::move(font));
+}
+
+// The runs' part of [from, to): runs in their style, columns between them in `fg`, regular.
+void row_spans(std::vector<Element>& row, const CellLine& line, std::size_t from, std::size_t to,
+               const Runs& runs, theme::Color fg, const Metrics& m) {
+  to = std::min(to, line.width());
+  std::size_t at = from;
+  for (const StyleRun& run : runs) {
+    if (at >= to) break;
+    if (run.end <= at) continue;
+    const std::size_t start = std::max(run.start, at);
+    if (start >= to) break;
+    if (at < start) row.push_back(span_of(m, line.text(at, start), fg, hack_font(), std::nullopt));
+    const std::size_t end = std::min(run.end, to);
+    row.push_back(span_of(m, line.text(start, end), run.color, run.font, run.background));
+    at = end;
+  }
+  if (at < to) row.push_back(span_of(m, line.text(at, to), fg, hack_font(), std::nullopt));
+}
+
+std::string mark_letters(const std::vector<char>* letters, std::size_t segment) {
+  if (letters == nullptr || letters->empty() || segment > 0) return "  ";
+  if (letters->size() == 1) return std::string(1, (*letters)[0]) + " ";
+  if (letters->size() == 2) return std::string{(*letters)[0], (*letters)[1]};
+  return std::string(1, (*letters)[0]) + "+";
+}
+
+struct Bracketed {
+  std::size_t first;
+  std::size_t second;
+};
+
+// The bracket at or before the caret and its partner, as two character offsets (lower first).
+std::optional<Bracketed> bracket_pair(const EditorApp& app, const EditorPane& pane,
+                                      const TextDocument& text, std::size_t caret) {
+  const std::size_t len = text.len_chars();
+  const std::size_t p = std::min(caret, len);
+  const bool block_caret =
+      app.keymap_profile == editor_app::kProfileVim && pane.mode != editor_app::kModeInsert;
+  std::vector<std::size_t> candidates;
+  if (block_caret) {
+    if (caret < len) candidates.push_back(p);
+  } else {
+    if (p > 0) candidates.push_back(p - 1);
+    if (caret < len) candidates.push_back(p);
+  }
+  const auto is_bracket = [](const std::string& c) {
+    return c.size() == 1 && std::string_view("()[]{}").find(c[0]) != std::string_view::npos;
+  };
+  for (const std::size_t position : candidates) {
+    const std::size_t from = position > brackets::kWindow ? position - brackets::kWindow : 0;
+    const std::size_t to = std::min(position + brackets::kWindow + 1, len);
+    const std::string window = text.rope().slice({CharOffset{from}, CharOffset{to}}).to_string();
+    // Byte offsets of the window's characters, so the matcher's answers map back to offsets.
+    std::vector<std::size_t> char_start;
+    char_start.reserve(to - from + 1);
+    for (std::size_t at = 0; at < window.size();) {
+      char_start.push_back(at);
+      at += std::min(utf8_length(static_cast<unsigned char>(window[at])), window.size() - at);
+    }
+    const std::size_t origin_char = position - from;
+    if (origin_char >= char_start.size()) continue;
+    const std::size_t origin = char_start[origin_char];
+    const std::size_t next =
+        origin_char + 1 < char_start.size() ? char_start[origin_char + 1] : window.size();
+    if (!is_bracket(window.substr(origin, next - origin))) continue;
+    const auto char_of = [&](std::size_t byte) {
+      return from +
+             static_cast<std::size_t>(std::lower_bound(char_start.begin(), char_start.end(), byte) -
+                                      char_start.begin());
+    };
+    const vessmer_text::SyntaxAt reference = text.syntax_at(CharOffset{position});
+    const auto accepts = [&](std::size_t candidate, std::size_t) {
+      if (!reference.known) return true;
+      return text.syntax_at(CharOffset{char_of(candidate)}) == reference;
+    };
+    const auto partner = brackets::find_match(window.data(), window.size(), origin, accepts);
+    if (!partner) continue;
+    const std::size_t other = char_of(*partner);
+    return Bracketed{std::min(position, other), std::max(position, other)};
+  }
+  return std::nullopt;
+}
+
+// The selection painted on one line, in character columns (end exclusive), or nothing.
+struct LineSelection {
+  std::size_t start;
+  std::size_t end;
+};
+
+struct SelectionShape {
+  bool painted = false;
+  std::size_t start_line = 0, start_column = 0;
+  std::size_t end_line = 0, end_column = 0;
+  std::size_t anchor_column = 0, caret_column = 0;
+  std::uint8_t kind = 0;  // 0 charwise, 1 lines, 2 block
+  bool inclusive = false;
+};
+
+std::optional<LineSelection> selection_on_line(const SelectionShape& s, std::size_t line,
+                                               std::size_t line_chars) {
+  if (!s.painted || line < s.start_line || line > s.end_line) return std::nullopt;
+  if (s.kind == 1) return LineSelection{0, line_chars};
+  if (s.kind == 2) {
+    const std::size_t left = std::min(s.anchor_column, s.caret_column);
+    const std::size_t right = std::max(s.anchor_column, s.caret_column) + 1;
+    if (left >= line_chars) return std::nullopt;
+    return LineSelection{left, std::min(right, line_chars)};
+  }
+  const std::size_t from = line == s.start_line ? s.start_column : 0;
+  std::size_t to = line == s.end_line ? s.end_column + (s.inclusive ? 1 : 0) : line_chars;
+  to = std::min(to, line_chars);
+  if (from >= to) return std::nullopt;
+  return LineSelection{from, to};
+}
+
+// Everything a pane's rows share, computed once per frame.
+struct PaneFrame {
+  const EditorApp& app;
+  const EditorPane& pane;
+  const TextDocument& text;
+  const theme::ResolvedTheme& theme;
+  Metrics metrics;
+  bool focused;
+  bool diff_pane;
+  std::optional<editor_app::PaneChanges> changes;
+  std::vector<std::uint64_t> hunk_starts;  // on this pane's side, ascending
+  std::size_t digit_cells;
+  std::size_t columns;
+  std::size_t caret;
+  std::size_t caret_line = 0;
+  std::size_t caret_column = 0;
+  SelectionShape selection;
+  std::optional<Bracketed> brackets;
+  std::map<std::size_t, std::vector<char>> marks;
+  bool has_language;
+  std::optional<std::string> literal_term;  // the shared term, while the find bar is closed
+  bool search_shown;
+
+  std::size_t gutter_cells() const { return digit_cells + (diff_pane ? 7 : 6); }
+};
+
+// The operation whose range on this side holds the line, and its index.
+std::optional<std::size_t> op_at(const PaneFrame& f, std::size_t line) {
+  if (!f.changes) return std::nullopt;
+  const auto& ops = *f.changes->ops;
+  const bool current = f.changes->current;
+  // Ops are in order on both sides; find the first whose side range ends after the line.
+  const auto found = std::partition_point(ops.begin(), ops.end(), [&](const diff::DiffOp& op) {
+    const std::uint64_t start = current ? op.new_start : op.old_start;
+    const std::uint64_t len = current ? op.new_len : op.old_len;
+    return start + len <= line;
+  });
+  for (auto it = found; it != ops.end(); ++it) {
+    const std::uint64_t start = current ? it->new_start : it->old_start;
+    const std::uint64_t len = current ? it->new_len : it->old_len;
+    if (start > line) break;
+    if (line < start + len) return static_cast<std::size_t>(it - ops.begin());
+  }
+  return std::nullopt;
+}
+
+diff::DiffTag tag_at(const PaneFrame& f, std::size_t line) {
+  const auto index = op_at(f, line);
+  return index ? (*f.changes->ops)[*index].tag : diff::DiffTag::Equal;
+}
+
+// The columns of this line that differ from its paired line on the other side.
+void intra_line_wash(const PaneFrame& f, std::size_t line, const std::string& own_text,
+                     const CellLine& cells, Runs& runs) {
+  const auto index = op_at(f, line);
+  if (!index) return;
+  const auto& ops = *f.changes->ops;
+  const bool current = f.changes->current;
+  const diff::DiffOp& op = ops[*index];
+  const diff::DiffOp* del = nullptr;
+  const diff::DiffOp* ins = nullptr;
+  if (!current && op.tag == diff::DiffTag::Delete && *index + 1 < ops.size()) {
+    del = &op;
+    ins = &ops[*index + 1];
+  } else if (current && op.tag == diff::DiffTag::Insert && *index > 0) {
+    del = &ops[*index - 1];
+    ins = &op;
+  }
+  if (del == nullptr || del->tag != diff::DiffTag::Delete || ins->tag != diff::DiffTag::Insert ||
+      del->old_len != ins->new_len)
+    return;
+  const std::size_t k = line - (current ? ins->new_start : del->old_start);
+  // The partner pane holds the other side's text.
+  const EditorPane* partner = nullptr;
+  for (const auto& tab : f.app.tabs.tabs) {
+    if (const auto* tree = tab.content.tree()) {
+      if ((partner = panel::find_leaf(*tree, f.pane.diff->partner))) break;
+    }
+  }
+  if (partner == nullptr) return;
+  const auto other = f.app.documents.find(partner->document);
+  if (other == f.app.documents.end() || other->second.text() == nullptr) return;
+  const std::size_t other_line = current ? del->old_start + k : ins->new_start + k;
+  const std::string other_text = other->second.text()->line_string(other_line);
+  const auto chars =
+      current ? diff::diff_chars(other_text, own_text) : diff::diff_chars(own_text, other_text);
+  const theme::Color background = with_alpha(current ? f.theme.ok : f.theme.danger, kWashAlpha);
+  for (const diff::DiffOp& c : chars) {
+    if (c.tag == diff::DiffTag::Equal) continue;
+    const std::uint64_t start = current ? c.new_start : c.old_start;
+    const std::uint64_t len = current ? c.new_len : c.old_len;
+    if (len == 0) continue;
+    runs = wash_columns(runs, std::min(cells.column(start), cells.width()),
+                        std::min(cells.column(start + len), cells.width()), f.theme.fg, background);
+  }
+}
+
+Element gutter_piece(const PaneFrame& f, std::string text, theme::Color color) {
+  return styled_span(std::move(text), f.metrics.font_size, f.metrics.cell, f.metrics.line, color,
+                     hack_font());
+}
+
+Element clickable(Element piece, EditorMessage press) {
+  return Element(toolkit::mouse_area<EditorMessage>(std::move(piece))
+                     .on_press(std::move(press))
+                     .interaction(toolkit::Interaction::Pointer));
+}
+
+void gutter(const PaneFrame& f, std::vector<Element>& row, std::size_t line, std::size_t segment) {
+  const theme::ResolvedTheme& t = f.theme;
+  std::string number = segment == 0 ? std::to_string(line + 1) : std::string();
+  if (number.size() < f.digit_cells) number.insert(0, f.digit_cells - number.size(), ' ');
+  row.push_back(gutter_piece(f, std::move(number), t.muted));
+
+  if (f.diff_pane) {
+    const diff::DiffTag tag = tag_at(f, line);
+    const bool hunk_start = std::binary_search(f.hunk_starts.begin(), f.hunk_starts.end(), line) &&
+                            tag != diff::DiffTag::Equal;
+    const message::RevertHunkAt revert{line, f.pane.id};
+    if (tag == diff::DiffTag::Equal) {
+      row.push_back(gutter_piece(f, " ", t.muted));
+    } else if (segment == 0 && hunk_start) {
+      row.push_back(clickable(gutter_piece(f, "↶", t.accent), revert));
+    } else {
+      const bool deleted = tag == diff::DiffTag::Delete;
+      Element marker = gutter_piece(f, deleted ? "-" : "+", deleted ? t.danger : t.ok);
+      row.push_back(segment == 0 ? clickable(std::move(marker), revert) : std::move(marker));
+    }
+  }
+
+  const auto marks = f.marks.find(line);
+  row.push_back(gutter_piece(
+      f, mark_letters(marks == f.marks.end() ? nullptr : &marks->second, segment), t.accent_3));
+
+  // Fold marker: the fold headed by this line, collapsed or open.
+  std::optional<bool> fold;
+  if (segment == 0) {
+    for (const auto& range : f.pane.folds.ranges) {
+      if (range.header != line) continue;
+      fold = std::any_of(f.pane.folds.collapsed.begin(), f.pane.folds.collapsed.end(),
+                         [&](const auto& c) { return c.header_line == line; });
+      break;
+    }
+  }
+  if (fold) {
+    row.push_back(clickable(gutter_piece(f, *fold ? "▸" : "▾", *fold ? t.accent : t.muted),
+                            message::ToggleFoldAt{line, f.pane.id}));
+  } else {
+    row.push_back(gutter_piece(f, " ", t.muted));
+  }
+  row.push_back(gutter_piece(f, " │ ", t.muted));
+}
+
+// The hidden lines of a collapsed fold headed by `line`, or nothing.
+std::optional<std::uint64_t> collapsed_lines(const EditorPane& pane, std::size_t line) {
+  const bool collapsed = std::any_of(pane.folds.collapsed.begin(), pane.folds.collapsed.end(),
+                                     [&](const auto& c) { return c.header_line == line; });
+  if (!collapsed) return std::nullopt;
+  for (const auto& range : pane.folds.ranges) {
+    if (range.header == line) return range.last - range.first + 1;
+  }
+  return std::nullopt;
+}
+
+struct RowResult {
+  Element element;
+  bool caret_painted = false;
+};
+
+RowResult paint_row(const PaneFrame& f, const editor_app::DisplayRow& display_row) {
+  const theme::ResolvedTheme& t = f.theme;
+  const std::size_t n = display_row.line;
+  const std::size_t s = display_row.segment;
+  const std::string line_text = f.text.line_string(n);
+  const CellLine cells = expand(line_text);
+  const std::size_t width = cells.width();
+  const bool caret_row_line = f.focused && n == f.caret_line;
+  const std::size_t c = caret_row_line ? cells.column(f.caret_column) : 0;
+
+  std::vector<Element> row;
+  gutter(f, row, n, s);
+
+  // Syntax colours.
+  Runs runs;
+  const auto range = f.text.line_range(n);
+  if (f.has_language) {
+    if (const auto spans = f.text.spans_in(range.start, range.content_end)) {
+      for (const auto& span : *spans) {
+        if (span.kind == HighlightKind::None) continue;
+        if (span.end <= range.start.value || span.start >= range.content_end.value) continue;
+        const std::size_t from =
+            span.start > range.start.value ? span.start - range.start.value : 0;
+        const std::size_t to =
+            std::min<std::uint64_t>(span.end, range.content_end.value) - range.start.value;
+        const std::size_t a = std::min(cells.column(from), width);
+        const std::size_t b = std::min(cells.column(to), width);
+        if (a >= b) continue;
+        auto [color, font] = kind_style(t, span.kind);
+        if (!runs.empty() && runs.back().end > a) continue;  // overlapping spans: first wins
+        runs.push_back({a, b, color, std::nullopt, std::move(font)});
+      }
+    }
+  }
+  if (f.diff_pane) intra_line_wash(f, n, line_text, cells, runs);
+
+  // Search and bracket washes.
+  const std::size_t line_start = range.start.value;
+  const std::size_t line_end = range.content_end.value;
+  const auto wash = [&](std::size_t from, std::size_t to) {
+    from = std::max(from, line_start);
+    to = std::min(to, line_end);
+    if (from >= to) return;
+    runs = wash_columns(runs, std::min(cells.column(from - line_start), width),
+                        std::min(cells.column(to - line_start), width), t.bg, t.accent_3);
+  };
+  if (f.search_shown) {
+    if (f.app.find_bar) {
+      for (const auto& match : f.app.find_bar->matches) wash(match.start.value, match.end.value);
+    } else if (f.literal_term) {
+      const std::string& term = *f.literal_term;
+      for (std::size_t at = line_text.find(term); at != std::string::npos;
+           at = line_text.find(term, at + term.size())) {
+        const std::size_t first = toolkit::count_chars(std::string_view(line_text).substr(0, at));
+        wash(line_start + first, line_start + first + toolkit::count_chars(term));
+      }
+    }
+  }
+  if (f.brackets) {
+    wash(f.brackets->first, f.brackets->first + 1);
+    wash(f.brackets->second, f.brackets->second + 1);
+  }
+
+  // The column window of this row.
+  std::size_t a = 0;
+  std::size_t window_end = 0;
+  if (!f.app.wrap) {
+    a = f.pane.hscroll;
+    window_end = a + f.columns;
+  } else {
+    const std::size_t segments = editor_app::segment_count(width, f.columns);
+    const std::size_t k = std::min(s, segments - 1);
+    a = k * f.columns;
+    window_end = k + 1 == segments ? width + 1 : a + f.columns;
+  }
+  const std::size_t b = std::max(a, std::min(window_end, width));
+  const auto cut = [&](std::size_t v) { return std::clamp(std::min(v, width), a, b); };
+
+  const auto line_selection = selection_on_line(f.selection, n, cells.chars());
+  std::optional<std::pair<std::size_t, std::size_t>> selected;
+  if (line_selection) {
+    selected = std::pair{std::min(cells.column(line_selection->start), width),
+                         std::min(cells.column(line_selection->end), width)};
+  }
+  const auto selected_span = [&](std::size_t from, std::size_t to) {
+    from = cut(from);
+    to = cut(to);
+    if (from >= to) return;
+    row.push_back(cell_span(cells.text(from, to), f.metrics.font_size, f.metrics.cell,
+                            f.metrics.line, t.bg, t.selection));
+  };
+
+  bool caret_painted = false;
+  if (caret_row_line) {
+    std::size_t left = c;
+    std::size_t right = c + 1;
+    if (selected) {
+      const auto [ss, se] = *selected;
+      left = ss < c ? ss : c;
+      right = se < std::min(c + 1, width) ? c + 1 : se;
+    }
+    row_spans(row, cells, a, cut(left), runs, t.fg, f.metrics);
+    selected_span(left, c);
+    if (c >= a && c < window_end) {
+      const bool vim = f.app.keymap_profile == editor_app::kProfileVim;
+      const theme::Color under = !vim                                     ? t.cursor
+                                 : f.pane.mode == editor_app::kModeInsert ? t.accent_2
+                                                                          : t.accent;
+      row.push_back(cell_span(c < width ? cells.cells[c] : " ", f.metrics.font_size, f.metrics.cell,
+                              f.metrics.line, t.bg, under));
+      caret_painted = true;
+    }
+    selected_span(c + 1, right);
+    row_spans(row, cells, cut(right), b, runs, t.fg, f.metrics);
+  } else if (selected) {
+    row_spans(row, cells, a, cut(selected->first), runs, t.fg, f.metrics);
+    selected_span(selected->first, selected->second);
+    row_spans(row, cells, cut(selected->second), b, runs, t.fg, f.metrics);
+  } else {
+    row_spans(row, cells, a, b, runs, t.fg, f.metrics);
+  }
+
+  // A collapsed fold shows how much it hides at the end of its header's last row.
+  if (const auto hidden = collapsed_lines(f.pane, n)) {
+    const bool last_row = !f.app.wrap || s + 1 >= editor_app::segment_count(width, f.columns);
+    if (last_row) {
+      std::string placeholder = "  ⋯ " + std::to_string(*hidden) + " lines";
+      row.push_back(styled_span(std::move(placeholder), f.metrics.font_size, f.metrics.cell,
+                                f.metrics.line, t.muted, hack_font()));
+    }
+  }
+
+  auto line_row = toolkit::row(std::move(row));
+  if (f.diff_pane) {
+    const diff::DiffTag tag = tag_at(f, n);
+    if (tag != diff::DiffTag::Equal) {
+      const theme::Color tint =
+          with_alpha(tag == diff::DiffTag::Delete ? t.danger : t.ok, kTintAlpha);
+      return {Element(toolkit::container(std::move(line_row))
+                          .width(toolkit::Length::fill())
+                          .background(theme::to_toolkit(tint))),
+              caret_painted};
+    }
+  }
+  return {Element(std::move(line_row)), caret_painted};
+}
+
+SelectionShape selection_shape(const EditorApp& app, const EditorPane& pane,
+                               const TextDocument& text, std::size_t caret) {
+  SelectionShape shape;
+  const std::size_t anchor = std::min(pane.anchor().value, text.len_chars());
+  const bool vim = app.keymap_profile == editor_app::kProfileVim;
+  if (vim) {
+    shape.painted = pane.mode == editor_app::kModeCommand || pane.mode >= vim::kModeVisual;
+    if (pane.mode == vim::kModeVisualLine) shape.kind = 1;
+    if (pane.mode == vim::kModeVisualBlock) shape.kind = 2;
+    shape.inclusive = true;
+  } else {
+    shape.painted = caret != anchor;
+  }
+  if (!shape.painted) return shape;
+  const auto at = [&](std::size_t offset) {
+    return text.offset_to_position(CharOffset{offset}).value_or(vessmer_text::TextPosition{});
+  };
+  const auto start = at(std::min(anchor, caret));
+  const auto end = at(std::max(anchor, caret));
+  shape.start_line = start.line;
+  shape.start_column = start.column;
+  shape.end_line = end.line;
+  shape.end_column = end.column;
+  shape.anchor_column = at(anchor).column;
+  shape.caret_column = at(caret).column;
+  return shape;
+}
+
+}  // namespace
+
+Element text_pane_view(const EditorApp& app, const EditorPane& pane, bool focused) {
+  const auto found = app.documents.find(pane.document);
+  ZQM_INVARIANT(found != app.documents.end(), "pane document");
+  const EditorDocument& document = found->second;
+  ZQM_INVARIANT(document.text() != nullptr, editor_app::kTextOnlyForBytes);
+  const TextDocument& text = *document.text();
+
+  // A caret or anchor left past the end by a shortened text shows at the end.
+  const std::size_t caret = std::min(pane.caret().value, text.len_chars());
+  PaneFrame f{app,
+              pane,
+              text,
+              app.theme,
+              Metrics{app.font_size, app.cell_width, app.line_height},
+              focused,
+              pane.diff.has_value(),
+              std::nullopt,
+              {},
+              digits(std::max<std::size_t>(text.len_lines(), 1)),
+              std::max<std::size_t>(editor_app::pane_text_columns(app, pane), 1),
+              caret,
+              0,
+              0,
+              {},
+              std::nullopt,
+              {},
+              editor_app::effective_language(document) != nullptr,
+              std::nullopt,
+              false};
+  const auto position = text.offset_to_position(CharOffset{caret});
+  if (position) {
+    f.caret_line = position->line;
+    f.caret_column = position->column;
+  }
+  if (f.diff_pane) {
+    f.changes = editor_app::diff_pane_changes(app, pane);
+    if (f.changes) {
+      for (const diff::Hunk& hunk : diff::hunks(*f.changes->ops, 0)) {
+        f.hunk_starts.push_back(f.changes->current ? hunk.new_start : hunk.old_start);
+      }
+      std::sort(f.hunk_starts.begin(), f.hunk_starts.end());
+    }
+  }
+  if (focused) f.brackets = bracket_pair(app, pane, text, caret);
+  for (const auto& [letter, offset] : document.marks) {
+    const std::size_t clamped = std::min(offset.value, text.len_chars());
+    if (const auto at = text.offset_to_position(CharOffset{clamped}))
+      f.marks[at->line].push_back(letter);
+  }
+  for (auto& [line, letters] : f.marks) std::sort(letters.begin(), letters.end());
+  f.selection = selection_shape(app, pane, text, caret);
+  f.search_shown = app.highlight_document == pane.document;
+  if (!app.find_bar && !app.last_search.empty()) f.literal_term = app.last_search;
+
+  std::vector<Element> rows;
+  std::optional<toolkit::Rect> caret_cell;
+  const auto layout = editor_app::pane_rows_layout(app, pane);
+  for (std::size_t r = 0; r < layout.size(); ++r) {
+    RowResult painted = paint_row(f, layout[r]);
+    if (painted.caret_painted) {
+      const std::size_t line = layout[r].line;
+      const std::string line_text = text.line_string(line);
+      const CellLine cells = expand(line_text);
+      std::size_t a = pane.hscroll;
+      if (app.wrap) {
+        const std::size_t segments = editor_app::segment_count(cells.width(), f.columns);
+        a = std::min(layout[r].segment, segments - 1) * f.columns;
+      }
+      const std::size_t c = cells.column(f.caret_column);
+      caret_cell =
+          toolkit::Rect{static_cast<float>(c - a + f.gutter_cells()) * app.cell_width + kInset,
+                        static_cast<float>(r) * app.line_height + (kInset - pane.row_offset),
+                        app.cell_width, app.line_height};
+    }
+    rows.push_back(std::move(painted.element));
+  }
+
+  auto body = toolkit::container(toolkit::column(std::move(rows)))
+                  .width(toolkit::Length::fill())
+                  .height(toolkit::Length::fill())
+                  .padding(toolkit::Padding{kInset - pane.row_offset, kInset, kInset, kInset})
+                  .background(theme::to_toolkit(app.theme.bg))
+                  .clip();
+  if (focused || f.diff_pane) {
+    const bool anchored = caret_cell && focused && editor_app::ime_requested(app);
+    return Element(ime_anchor::ImeAnchor<EditorMessage>(std::move(body),
+                                                        [](std::string committed) -> EditorMessage {
+                                                          return message::KeyChord{
+                                                              std::move(committed)};
+                                                        })
+                       .text_size(app.font_size)
+                       .caret(anchored ? caret_cell : std::nullopt));
+  }
+  return Element(toolkit::stack<EditorMessage>(
+      std::move(body),
+      toolkit::container(toolkit::space(toolkit::Length::fill(), toolkit::Length::fill()))
+          .width(toolkit::Length::fill())
+          .height(toolkit::Length::fill())
+          .background(theme::to_toolkit(with_alpha(app.theme.scrim, kDimAlpha)))));
+}
+
+}  // namespace editor_render
