@@ -25,6 +25,9 @@ struct StartPageContent {
 
 // The content as the window fills it from the editor's state, every frame.
 StartPageContent start_page_content(const editor_app::EditorApp& app);
+// The same with the shortcuts spelled for a platform: Ctrl+ where `ctrl_platform`, else the
+// Mac form as written.
+StartPageContent start_page_content(const editor_app::EditorApp& app, bool ctrl_platform);
 std::vector<std::pair<std::string, editor_app::EditorMessage>> recent_file_entries(
     const std::vector<editor_app::Path>& recent);
 Element recent_file_link(const toolkit::Font& font, theme::Color link, std::string label,
