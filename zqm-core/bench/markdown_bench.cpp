@@ -34,8 +34,8 @@ void parse(benchmark::State& state, std::string (*make)(std::size_t)) {
 
 #define MARKDOWN_SHAPE(name, make)     \
   BENCHMARK_CAPTURE(parse, name, make) \
-      ->RangeMultiplier(4)             \
-      ->Range(64 << 10, 1 << 20)       \
+      ->RangeMultiplier(2)             \
+      ->Range(64 << 10, 4 << 20)       \
       ->Unit(benchmark::kMillisecond)
 
 MARKDOWN_SHAPE(ordinary_document, ordinary);
