@@ -1,8 +1,30 @@
 #include "vessmer-editor/src/app/rows.hpp"
 
+#include <algorithm>
+
+#include "platform/src/invariant.hpp"
+#include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 
 namespace editor_app {
+namespace {
+
+using HiddenRange = std::pair<std::uint64_t, std::uint64_t>;
+
+// The hidden range that holds `line`: one range is tested directly, several are bisected.
+const HiddenRange* hidden_range_at(const FoldState& folds, std::size_t line) {
+  const auto& hidden = folds.hidden;
+  if (hidden.empty()) return nullptr;
+  if (hidden.size() == 1)
+    return line >= hidden[0].first && line <= hidden[0].second ? &hidden[0] : nullptr;
+  auto after = std::upper_bound(hidden.begin(), hidden.end(), line,
+                                [](std::size_t l, const HiddenRange& r) { return l < r.first; });
+  if (after == hidden.begin()) return nullptr;
+  --after;
+  return line <= after->second ? &*after : nullptr;
+}
+
+}  // namespace
 
 std::size_t display_width(std::string_view line, std::size_t chars) {
   std::size_t width = 0;
@@ -61,15 +83,17 @@ std::vector<DisplayRow> pane_rows_layout(const EditorApp& app, const EditorPane&
   const auto found = app.documents.find(pane.document);
   if (found == app.documents.end()) return rows;
   const auto* text = found->second.text();
-  if (text == nullptr) return rows;
-  const std::size_t lines = text->len_lines();
+  ZQM_INVARIANT(text != nullptr, kTextOnlyForBytes);
+  const std::size_t lines = std::max<std::size_t>(text->len_lines(), 1);
   const std::size_t wanted = pane.visible_rows + (pane.row_offset > 0 ? 1 : 0);
   const std::size_t columns = app.wrap ? pane_text_columns(app, pane) : 0;
   std::size_t line = pane.top_line;
   std::size_t segment = app.wrap ? pane.top_segment : 0;
   while (rows.size() < wanted && line < lines) {
-    if (line_hidden(pane.folds, line)) {
-      ++line;
+    // A collapsed block is stepped over at once, however long it is.
+    if (const HiddenRange* hidden = hidden_range_at(pane.folds, line)) {
+      if (hidden->second >= lines - 1) break;
+      line = hidden->second + 1;
       segment = 0;
       continue;
     }
