@@ -5,9 +5,8 @@
 #include "platform/src/invariant.hpp"
 #include "toolkit/src/task.hpp"
 #include "vessmer-editor/src/app/caret_scroll.hpp"
-#include "vessmer-editor/src/app_scroll/measure.hpp"
-#include "vessmer-editor/src/app_scroll/wheel_scroll.hpp"
 #include "vessmer-editor/src/fold/fold_map.hpp"
+#include "vessmer-editor/src/render/document_pane.hpp"
 
 namespace editor_app {
 namespace {
@@ -63,13 +62,8 @@ bool land_caret_on_line(EditorApp& app, std::uint64_t line, bool scroll) {
 Task goto_line(EditorApp& app, std::uint64_t line) {
   if (active_host_tab(app)) return Task::none();
   const EditorPane& pane = focused_leaf(app);
-  if (app.rendered_panes.contains(pane.id)) {
-    const PaneId id = pane.id;
-    return anchor_offset_task(id, line).then([id](float offset) {
-      return toolkit::task::scroll_to<EditorMessage>(markdown_scroll_id(id),
-                                                     toolkit::Vector{0, offset});
-    });
-  }
+  if (app.rendered_panes.contains(pane.id))
+    return editor_render::markdown_anchor_task(pane.id, line).value_or(Task::none());
   const auto* text = focused_document(app).text();
   if (text == nullptr) return Task::none();
   const std::uint64_t last = text->len_lines() == 0 ? 0 : text->len_lines() - 1;
