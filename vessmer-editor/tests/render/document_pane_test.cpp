@@ -345,7 +345,7 @@ TEST(ByteView, AnUnfocusedPaneIsDimmedAndShowsNoCaret) {
   const auto lit = panes.filled(colour(th.accent));
   ASSERT_EQ(lit.size(), 2u);
   for (const auto& cell : lit) EXPECT_LT(cell.x, 450);
-  panes.shot("byte-16-unfocused-right.png");
+  panes.shot("byte-split-unfocused-right.png");
 }
 
 // The byte pane laid out on a screen: the pointer's move over it tells the editor where it is,
@@ -439,6 +439,19 @@ TEST(ReferencePage, RendersThePageInAScrollableOfItsOwn) {
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_FLOAT_EQ(pages[0].width, 80 * panes.app.cell_width);
   EXPECT_FLOAT_EQ(pages[0].x, 0);
+  // The quiet scroll bar of the editor's panes: 10 pixels at the right edge, fg at a tenth.
+  const QImage picture = screen.image();
+  const toolkit::Color fg = colour(panes.app.theme.fg);
+  const toolkit::Color bg = colour(panes.app.theme.bg);
+  const float a = 0.1f * fg.a;
+  for (const int x : {1391, 1398}) {
+    const QColor seen = picture.pixelColor(x, 20);
+    EXPECT_NEAR(seen.redF(), bg.r * (1 - a) + fg.r * a, 0.01) << x;
+    EXPECT_NEAR(seen.greenF(), bg.g * (1 - a) + fg.g * a, 0.01) << x;
+    EXPECT_NEAR(seen.blueF(), bg.b * (1 - a) + fg.b * a, 0.01) << x;
+  }
+  const QColor left_of_bar = picture.pixelColor(1385, 20);
+  EXPECT_NEAR(left_of_bar.redF(), bg.r, 0.01);
 
   // A wheel step in lines is the editor's to glide; a touch pad scrolls the page itself and
   // the page reports where it stands.
