@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -531,11 +532,21 @@ TEST(PaneTree, SplitsShowBothSidesWithABarBetween) {
     const std::size_t per_row = editor_app::bytes_per_row(panes.app, panes.pane(bytes_pane));
     EXPECT_EQ(per_row, c.axis == panel::Axis::LeftRight ? 8u : 16u);
     EXPECT_NE(find(shown, row_text(ascending(200), 1, per_row)), nullptr) << "the byte side";
-    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const Shown& s) {
-      return s.text->content.find("hello") != std::string::npos;
-    })) << "the text side";
-    // The byte side is not the focused pane: no caret cells.
-    EXPECT_TRUE(panes.filled(colour(panes.app.theme.accent)).empty());
+    // The second side is the text pane, read along its first row (the caret cuts the word).
+    const auto in_second = [&c](const toolkit::Rect& r) {
+      return c.axis == panel::Axis::LeftRight ? r.x >= c.bar.x + 4 : r.y >= c.bar.y + 4;
+    };
+    const float first_row = c.axis == panel::Axis::LeftRight ? 8 : c.bar.y + c.bar.height + 8;
+    std::string second_row;
+    for (const Shown& s : shown) {
+      if (in_second(s.bounds) && std::abs(s.bounds.y - first_row) < 1)
+        second_row += s.text->content;
+    }
+    EXPECT_NE(second_row.find("hello"), std::string::npos) << second_row;
+    // Only the focused text side shows caret cells; the byte side shows none.
+    const auto lit = panes.filled(colour(panes.app.theme.accent));
+    EXPECT_FALSE(lit.empty());
+    for (const auto& cell : lit) EXPECT_TRUE(in_second(cell)) << cell.x << "," << cell.y;
     panes.shot(c.shot);
   }
 }

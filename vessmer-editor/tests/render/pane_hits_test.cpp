@@ -235,14 +235,14 @@ TEST(DiffPaneChanges, BothSidesCompareTheBaselineWithTheCurrentText) {
   using diff::DiffTag;
   const auto current = editor_app::diff_pane_changes(c.app, c.pane(c.right));
   ASSERT_TRUE(current);
-  EXPECT_TRUE(current->second);
+  EXPECT_TRUE(current->current);
   const auto baseline = editor_app::diff_pane_changes(c.app, c.pane(c.left));
   ASSERT_TRUE(baseline);
-  EXPECT_FALSE(baseline->second);
-  EXPECT_EQ(current->first, baseline->first) << "the same operations from either side";
+  EXPECT_FALSE(baseline->current);
+  EXPECT_EQ(*current->ops, *baseline->ops) << "the same operations from either side";
   std::size_t deleted = 0;
   std::size_t inserted = 0;
-  for (const DiffOp& op : current->first) {
+  for (const DiffOp& op : *current->ops) {
     if (op.tag == DiffTag::Delete) deleted += op.old_len;
     if (op.tag == DiffTag::Insert) inserted += op.new_len;
   }
