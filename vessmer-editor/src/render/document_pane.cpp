@@ -182,7 +182,7 @@ Element chosen_content(const EditorApp& app, const EditorPane& pane, bool focuse
   return text_pane_view(app, pane, focused);
 }
 
-// Characters before byte `byte` of UTF-8 text, counting every byte that starts one.
+// The characters of UTF-8 text that start between two byte positions.
 std::size_t chars_between(std::string_view text, std::size_t from, std::size_t to) {
   std::size_t count = 0;
   for (std::size_t i = from; i < to; ++i)
