@@ -20,6 +20,7 @@
 #include "vessmer-editor/src/app/jumps.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/src/app/rows.hpp"
+#include "vessmer-editor/src/render/document_pane.hpp"
 #include "vessmer-editor/src/vim/brackets.hpp"
 #include "vessmer-editor/src/vim/key_state.hpp"
 #include "zqm-core/src/ui/ime_anchor.hpp"
@@ -277,11 +278,9 @@ std::optional<Bracketed> bracket_pair(const EditorApp& app, const EditorPane& pa
              static_cast<std::size_t>(std::lower_bound(char_start.begin(), char_start.end(), byte) -
                                       char_start.begin());
     };
-    const vessmer_text::SyntaxAt reference = text.syntax_at(CharOffset{position});
-    const auto accepts = [&](std::size_t candidate, std::size_t) {
-      if (!reference.known) return true;
-      return text.syntax_at(CharOffset{char_of(candidate)}) == reference;
-    };
+    const auto probe =
+        syntax_region_probe(text, CharOffset{from}, window, text.syntax_at(CharOffset{position}));
+    const auto accepts = [&](std::size_t candidate, std::size_t) { return probe(candidate); };
     const auto partner = brackets::find_match(window.data(), window.size(), origin, accepts);
     if (!partner) continue;
     const std::size_t other = char_of(*partner);
