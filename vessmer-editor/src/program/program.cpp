@@ -1,0 +1,127 @@
+#include "vessmer-editor/src/program/program.hpp"
+
+#include <optional>
+#include <vector>
+
+#include "platform/src/invariant.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/syntax_requests.hpp"
+#include "vessmer-editor/src/program/file_access.hpp"
+#include "vessmer-editor/src/program/window_view.hpp"
+
+namespace editor_program {
+namespace {
+
+using editor_app::EditorMessage;
+
+Task lift(editor_app::Task task) {
+  return std::move(task).map([](EditorMessage m) { return Message{std::move(m)}; });
+}
+
+// The editor's update for each message, then the file access: what arrived goes to the editor,
+// what it queued goes out, and refusals come straight back, until nothing is left to route.
+Task with_file_access(State& state, Task task, std::vector<EditorMessage> arrived) {
+  for (;;) {
+    for (auto& m : arrived)
+      task = std::move(task).and_also(lift(editor_app::update(state.app, std::move(m))));
+    arrived = state.files->route(state.app);
+    if (arrived.empty()) break;
+  }
+  // New Window and the other requests need a host that holds more than this one window.
+  state.app.host_request.reset();
+  return task;
+}
+
+}  // namespace
+
+State::State(editor_app::EditorApp a, std::unique_ptr<FileAccess> f)
+    : app(std::move(a)), files(std::move(f)) {}
+State::State(State&&) noexcept = default;
+State& State::operator=(State&&) noexcept = default;
+State::~State() = default;
+
+std::pair<State, Task> boot(std::string helper_program) {
+  auto blank = vessmer_text::TextDocument::create("");
+  ZQM_INVARIANT(blank.has_value(), "an empty text is a document");
+  State state(editor_app::new_app(std::move(*blank), std::nullopt),
+              std::make_unique<FileAccess>(std::move(helper_program)));
+  editor_app::load_config_or_default(state.app);
+  return {std::move(state), Task::none()};
+}
+
+Task update(State& state, Message message) {
+  if (auto* m = std::get_if<EditorMessage>(&message))
+    return with_file_access(state, lift(editor_app::update(state.app, std::move(*m))), {});
+  if (std::holds_alternative<AnswersArrived>(message))
+    return with_file_access(state, Task::none(), state.files->collect());
+  static_cast<void>(editor_app::request_syntax(state.app));
+  return Task::none();
+}
+
+toolkit::Element<Message> view(const State& state) {
+  return window_view(state.app).map([](EditorMessage m) { return Message{std::move(m)}; });
+}
+
+editor_app::InputEvent input_event(toolkit::Event event) {
+  if (auto* keyboard = std::get_if<toolkit::KeyboardEvent>(&event))
+    return std::visit([](auto& key) { return editor_app::InputEvent{std::move(key)}; }, *keyboard);
+  return editor_app::InputEvent{std::move(event)};
+}
+
+toolkit::Subscription<Message> subscription(const State& state) {
+  using namespace toolkit;
+  std::vector<Subscription<Message>> wanted;
+  // What no widget took; the frame's redraw is the loop's own and would only ask for another.
+  wanted.push_back(subscription::listen_with(
+      "editor-input", [](const Event& event, EventStatus status) -> std::optional<Message> {
+        if (status == EventStatus::Captured) return std::nullopt;
+        if (event_as<window::RedrawRequested>(event)) return std::nullopt;
+        return Message{EditorMessage{editor_app::message::Event{input_event(event)}}};
+      }));
+  const editor_app::EditorApp& app = state.app;
+  if (editor_app::drag_scroll_speed(app) != 0) {
+    wanted.push_back(subscription::every(kDragScrollInterval).map([](Instant) {
+      return Message{EditorMessage{editor_app::message::DragScrollTick{}}};
+    }));
+  }
+  if (app.wheel.glide.pending != 0) {
+    wanted.push_back(subscription::every(kWheelGlideInterval).map([](Instant) {
+      return Message{EditorMessage{editor_app::message::ScrollAnimationTick{}}};
+    }));
+  }
+  if (editor_app::syntax_pending(app)) {
+    wanted.push_back(
+        subscription::every(kSyntaxInterval).map([](Instant) { return Message{SyntaxTick{}}; }));
+  }
+  return Subscription<Message>::batch(std::move(wanted));
+}
+
+EditorProgram::EditorProgram(std::string helper_program)
+    : application_(
+          [this, helper = std::move(helper_program)] {
+            auto booted = boot(helper);
+            booted_ = true;
+            link(booted.first);
+            return booted;
+          },
+          update, view, subscription) {}
+
+void EditorProgram::connect(toolkit::Runtime& runtime) {
+  loop_.emplace(runtime.inbox());
+  if (booted_) link(application_.state());
+}
+
+void EditorProgram::disconnect() {
+  loop_.reset();
+  if (booted_) link(application_.state());
+}
+
+void EditorProgram::link(State& state) {
+  if (!loop_) {
+    state.files->on_answers({});
+    return;
+  }
+  state.files->on_answers([proxy = *loop_] { proxy.send(AnswersArrived{}); });
+}
+
+}  // namespace editor_program

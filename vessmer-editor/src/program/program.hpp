@@ -1,0 +1,80 @@
+// The editor as a program of its own: one window booted with a blank buffer and the settings
+// file, the editor's update with its file access routed after every message, the window's
+// view, and the subscriptions for the window's input, the scrolling ticks and the answers of
+// the helper, the writers and the syntax workers.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "toolkit/src/runtime.hpp"
+#include "vessmer-editor/src/app/app.hpp"
+
+namespace editor_program {
+
+class FileAccess;
+
+inline constexpr const char* kWindowTitle = "Tollix 0.5.0-beta.7";
+inline constexpr toolkit::Size kWindowSize{1024, 768};
+
+// While a selection is dragged past a pane's edge, while the wheel still glides, and while a
+// colouring job is out (its worker leaves the result for the next update to pick up).
+inline constexpr std::chrono::milliseconds kDragScrollInterval{60};
+inline constexpr std::chrono::milliseconds kWheelGlideInterval{8};
+inline constexpr std::chrono::milliseconds kSyntaxInterval{16};
+
+// The helper or a writer has something for the window.
+struct AnswersArrived {};
+// Look again for colouring results.
+struct SyntaxTick {};
+using Message = std::variant<editor_app::EditorMessage, AnswersArrived, SyntaxTick>;
+
+struct State {
+  State(editor_app::EditorApp app, std::unique_ptr<FileAccess> files);
+  State(State&&) noexcept;
+  State& operator=(State&&) noexcept;
+  ~State();
+
+  editor_app::EditorApp app;
+  std::unique_ptr<FileAccess> files;
+};
+
+using Task = toolkit::Task<Message>;
+
+// `helper_program` is the absolute path of the program that serves as the filesystem helper.
+[[nodiscard]] std::pair<State, Task> boot(std::string helper_program);
+[[nodiscard]] Task update(State& state, Message message);
+[[nodiscard]] toolkit::Element<Message> view(const State& state);
+[[nodiscard]] toolkit::Subscription<Message> subscription(const State& state);
+
+// The window's input as the editor takes it: keys as key events, the rest as toolkit events.
+[[nodiscard]] editor_app::InputEvent input_event(toolkit::Event event);
+
+using Application = toolkit::Application<State, Message>;
+
+// The application, and its link to the loop it runs in: from `connect` on (before or after the
+// loop boots it) the helper's answers and finished writes are rung into the loop's inbox.
+class EditorProgram {
+ public:
+  explicit EditorProgram(std::string helper_program);
+  EditorProgram(const EditorProgram&) = delete;
+  EditorProgram& operator=(const EditorProgram&) = delete;
+
+  Application& application() { return application_; }
+  void connect(toolkit::Runtime& runtime);
+  // Before the loop goes away: nothing rings into it any more.
+  void disconnect();
+
+ private:
+  void link(State& state);
+
+  std::optional<toolkit::Proxy<Message>> loop_;
+  bool booted_ = false;
+  Application application_;
+};
+
+}  // namespace editor_program

@@ -1,0 +1,38 @@
+#include "vessmer-editor/src/program/window_view.hpp"
+
+#include "toolkit/src/container.hpp"
+#include "toolkit/src/flex.hpp"
+#include "toolkit/src/space.hpp"
+#include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/host.hpp"
+#include "vessmer-editor/src/render/document_pane.hpp"
+#include "vessmer-editor/src/render/start_page.hpp"
+#include "vessmer-editor/src/render/status_bar.hpp"
+#include "zqm-core/src/ui/style.hpp"
+
+namespace editor_program {
+
+editor_render::Element window_view(const editor_app::EditorApp& app) {
+  using toolkit::Length;
+  const auto& tab = app.tabs.active_tab();
+  const editor_app::PaneTree* tree = tab.content.tree();
+  auto window = toolkit::column<editor_app::EditorMessage>();
+  if (tree == nullptr) {
+    // A tab of a host: it draws the content, and no status bar is built.
+    window.push(toolkit::space(Length::shrink(), Length::fill()));
+  } else {
+    editor_render::Element panes =
+        editor_app::is_blank(app)
+            ? editor_render::start_page_view(app.theme, editor_render::hack_font(),
+                                             editor_render::start_page_content(app))
+            : editor_render::pane_tree_view(app, *tree, tab.content.focused);
+    window.push(toolkit::container(std::move(panes)).width(Length::fill()).height(Length::fill()));
+    window.push(editor_render::status_bar_view(app));
+  }
+  return toolkit::container(std::move(window).width(Length::fill()).height(Length::fill()))
+      .width(Length::fill())
+      .height(Length::fill())
+      .background(theme::to_toolkit(app.theme.bg));
+}
+
+}  // namespace editor_program
