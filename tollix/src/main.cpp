@@ -1,9 +1,13 @@
 // The program's entry: the command line decides which process this is before anything else.
-#include "vessmer-editor/src/fs_agent/helper.hpp"
+#include <QApplication>
 
-#include <cstdio>
 #include <cstdlib>
 #include <span>
+
+#include "toolkit/qt/src/host.hpp"
+#include "vessmer-editor/src/fs_agent/client.hpp"
+#include "vessmer-editor/src/fs_agent/helper.hpp"
+#include "vessmer-editor/src/program/program.hpp"
 
 int main(int argc, char** argv) {
   const std::span<char* const> arguments(argv, static_cast<std::size_t>(argc));
@@ -11,6 +15,14 @@ int main(int argc, char** argv) {
     // The helper ends at once with its status: its other threads are not waited for.
     std::_Exit(fs_helper::main());
   }
-  std::puts("The Tollix window is not built yet.");
-  return 0;
+  // Until the workbench exists the window is the editor's, and other arguments wait for it.
+  QApplication qt(argc, argv);
+  editor_program::EditorProgram editor(fs_agent::helper_program());
+  auto window = toolkit::qt::open_window(
+      editor.application(),
+      {.size = editor_program::kWindowSize, .title = editor_program::kWindowTitle});
+  editor.connect(window->runtime());
+  const int status = QApplication::exec();
+  editor.disconnect();
+  return status;
 }

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The real program under a private X server, driven by typed keys: the start page, opening a
+# file through the real file dialog, Vim keys that edit it, a split, a save, and the file's
+# bytes. A picture of the screen is kept for every step.
+#
+#   window_e2e.sh TOLLIX SHOTS_FOLDER
+# Runs itself again under xvfb-run; the whole run is bounded in time.
+set -euo pipefail
+
+tollix=$1
+shots=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")
+
+if [[ -z "${TOLLIX_E2E_INSIDE:-}" ]]; then
+  for tool in xvfb-run xauth xdotool xwd xwdtopnm pnmtopng; do
+    command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup" >&2; exit 1; }
+  done
+  export TOLLIX_E2E_INSIDE=1
+  exec timeout --kill-after=5 100 xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -nolisten tcp" \
+    bash "$here" "$tollix" "$shots"
+fi
+
+work=$(mktemp -d)
+pid=
+finish() {
+  if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -s "$work/tollix.log" ]] && sed 's/^/tollix: /' "$work/tollix.log" >&2
+  exit 1
+}
+
+rm -rf "$shots"
+mkdir -p "$shots"
+step=0
+last=
+# Saves the screen as the next numbered picture.
+shot() {
+  step=$((step + 1))
+  last=$(printf '%s/%02d-%s.png' "$shots" "$step" "$1")
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$last"
+}
+# Waits until the screen differs from the last picture (or gives up after `$1` tenths of a
+# second), then lets the frame settle.
+await_change() {
+  local tries=$1
+  for _ in $(seq "$tries"); do
+    xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$work/now.png"
+    cmp -s "$work/now.png" "$last" || break
+    sleep 0.1
+  done
+  sleep 0.3
+}
+alive() {
+  kill -0 "$pid" 2>/dev/null || fail "tollix ended during: $1"
+}
+keys() {
+  xdotool key --delay 40 "$@"
+}
+typed() {
+  xdotool type --delay 40 "$1"
+}
+
+# A private home: the editor's settings file and the file to edit live there.
+export HOME="$work/home"
+mkdir -p "$HOME/src"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+file="$HOME/src/prog.asm"
+printf 'lda #1\nrts\n' >"$file"
+
+# Started from the home, where the file dialog then opens.
+(cd "$HOME" && exec "$tollix" >"$work/tollix.log" 2>&1) &
+pid=$!
+
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --name '^Tollix 0\.5\.0-beta\.7$' 2>/dev/null | head -n 1 || true)
+  [[ -n "$window" ]] && break
+  alive "start-up"
+  sleep 0.1
+done
+[[ -n "$window" ]] || fail "no window titled \"Tollix 0.5.0-beta.7\""
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+[[ "$geometry" == "1024x768" ]] || fail "the window is $geometry, not 1024x768"
+xdotool windowfocus --sync "$window"
+sleep 0.5
+shot start-page
+
+# The editor opens its own file dialog for Ctrl+O: a second window of the program.
+keys ctrl+o
+dialog=
+for _ in $(seq 50); do
+  dialog=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$window" | head -n 1 || true)
+  [[ -n "$dialog" ]] && break
+  alive "Ctrl+O"
+  sleep 0.1
+done
+[[ -n "$dialog" ]] || fail "Ctrl+O showed no file dialog"
+sleep 0.5
+shot open-dialog
+typed "$file"
+sleep 0.3
+shot path-typed
+keys Return
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$dialog" || break
+  sleep 0.1
+done
+await_change 50
+alive "opening the file"
+shot file-open
+
+# Vim keys (the profile a new editor starts with): append to the first line, then copy the
+# second line below itself.
+keys A
+typed " ; load"
+keys Escape j y y p
+await_change 30
+alive "editing"
+shot vim-edited
+
+typed ":vsp"
+keys Return
+await_change 30
+alive ":vsp"
+shot split
+
+typed ":w"
+keys Return
+expected=$'lda #1 ; load\nrts\nrts\n'
+for _ in $(seq 50); do
+  [[ "$(cat "$file"; printf x)" == "${expected}x" ]] && break
+  sleep 0.1
+done
+await_change 10
+alive ":w"
+shot saved
+actual=$(cat "$file"; printf x)
+[[ "$actual" == "${expected}x" ]] || fail "the file holds $(printf %q "${actual%x}"), not $(printf %q "$expected")"
+echo "ok: $step pictures in $shots"
