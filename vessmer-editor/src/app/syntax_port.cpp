@@ -7,6 +7,9 @@ namespace {
 
 class ServicePort final : public SyntaxPort {
  public:
+  ServicePort() = default;
+  explicit ServicePort(vessmer_text::SyntaxService::Options options)
+      : service_(std::move(options)) {}
   void request(vessmer_text::TextDocument& document,
                std::span<const vessmer_text::CharRange> ranges) override {
     static_cast<void>(service_.request(document, ranges));
@@ -21,6 +24,12 @@ class ServicePort final : public SyntaxPort {
 
 std::unique_ptr<SyntaxPort> start_syntax_service() {
   return std::make_unique<ServicePort>();
+}
+
+std::unique_ptr<SyntaxPort> start_syntax_service(
+    std::shared_ptr<vessmer_text::SyntaxEngines> engines, std::chrono::milliseconds deadline) {
+  return std::make_unique<ServicePort>(
+      vessmer_text::SyntaxService::Options{std::move(engines), deadline});
 }
 
 }  // namespace editor_app

@@ -3,10 +3,15 @@
 // the language services' own service with its two workers.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <span>
 
 #include "vessmer-text/src/document.hpp"
+
+namespace vessmer_text {
+class SyntaxEngines;
+}
 
 namespace editor_app {
 
@@ -22,5 +27,8 @@ class SyntaxPort {
 
 // The window's syntax service.
 std::unique_ptr<SyntaxPort> start_syntax_service();
+// The same service over other engines and job deadline (tests hold or count jobs with theirs).
+std::unique_ptr<SyntaxPort> start_syntax_service(
+    std::shared_ptr<vessmer_text::SyntaxEngines> engines, std::chrono::milliseconds deadline);
 
 }  // namespace editor_app

@@ -76,10 +76,6 @@ class Rings {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, 10s, [&] { return count_ >= count; });
   }
-  int count() {
-    std::lock_guard lock(mutex_);
-    return count_;
-  }
 
  private:
   std::mutex mutex_;
@@ -98,80 +94,80 @@ std::uint64_t only_pending_read(const EditorApp& app) {
   return app.pending_reads.empty() ? 0 : app.pending_reads.begin()->first;
 }
 
-TEST(FileAccess, RefusedReadsComeBackAtOnceUntilRefreshForgetsTheHelpersFailure) {
-  auto [client, background] = played_client("it would not start");
-  editor_program::FileAccess files(std::move(client));
-  EditorApp app = app_fixture::window();
+// A window's file access over a played client, the bell's rings counted.
+struct Wired {
+  explicit Wired(std::optional<std::string> failure = std::nullopt)
+      : played(played_client(std::move(failure))), files(std::move(played.client)) {
+    files.on_answers(rings.wake());
+  }
+  // Opens the path in the focused pane and routes its read; what was refused.
+  std::vector<EditorMessage> open(const char* path) {
+    editor_app::open_file(app, path);
+    return files.route(app);
+  }
 
-  editor_app::open_file(app, "/src/prog.asm");
-  const std::uint64_t request = only_pending_read(app);
-  auto refused = files.route(app);
+  Rings rings;
+  Played played;
+  editor_program::FileAccess files;
+  EditorApp app = app_fixture::window();
+  Background& background = played.background;
+};
+
+TEST(FileAccess, RefusedReadsComeBackAtOnceUntilRefreshForgetsTheHelpersFailure) {
+  Wired w("it would not start");
+  auto refused = w.open("/src/prog.asm");
   ASSERT_EQ(refused.size(), 1u);
   const auto* failed = std::get_if<editor_app::file_access::ReadFailed>(&completion_of(refused[0]));
   ASSERT_NE(failed, nullptr);
-  EXPECT_EQ(failed->request, request);
+  EXPECT_EQ(failed->request, only_pending_read(w.app));
   EXPECT_EQ(failed->text, "file browsing is unavailable: it would not start");
-  EXPECT_TRUE(app.outbox.empty());
-  EXPECT_FALSE(background.commands.try_recv().has_value());
-  static_cast<void>(editor_app::update(app, std::move(refused[0])));
+  EXPECT_TRUE(w.app.outbox.empty());
+  EXPECT_FALSE(w.background.commands.try_recv().has_value());
+  static_cast<void>(editor_app::update(w.app, std::move(refused[0])));
 
-  app.forget_read_failure = true;
-  editor_app::open_file(app, "/src/prog.asm");
-  EXPECT_TRUE(files.route(app).empty());
-  EXPECT_FALSE(app.forget_read_failure);
-  EXPECT_EQ(wire_path::into_path(*background.submitted().body.path()), "/src/prog.asm");
-  EXPECT_FALSE(files.idle());
+  w.app.forget_read_failure = true;
+  EXPECT_TRUE(w.open("/src/prog.asm").empty());
+  EXPECT_FALSE(w.app.forget_read_failure);
+  EXPECT_EQ(wire_path::into_path(*w.background.submitted().body.path()), "/src/prog.asm");
+  EXPECT_FALSE(w.files.idle());
 }
 
 TEST(FileAccess, AnAnswerRingsAndReturnsUnderTheWindowsRequestId) {
-  Rings rings;
-  auto [client, background] = played_client();
-  editor_program::FileAccess files(std::move(client));
-  files.on_answers(rings.wake());
-  EditorApp app = app_fixture::window();
+  Wired w;
+  ASSERT_TRUE(w.open("/src/prog.asm").empty());
+  const std::uint64_t request = only_pending_read(w.app);
+  w.background.answer_not_found(w.background.submitted());
+  ASSERT_TRUE(w.rings.reach(1));
 
-  editor_app::open_file(app, "/src/prog.asm");
-  const std::uint64_t request = only_pending_read(app);
-  ASSERT_TRUE(files.route(app).empty());
-  background.answer_not_found(background.submitted());
-  ASSERT_TRUE(rings.reach(1));
-
-  auto arrived = files.collect();
+  auto arrived = w.files.collect();
   ASSERT_EQ(arrived.size(), 1u);
   const auto* answered =
       std::get_if<editor_app::file_access::ReadAnswered>(&completion_of(arrived[0]));
   ASSERT_NE(answered, nullptr);
   EXPECT_EQ(answered->answer.id, request);
-  EXPECT_TRUE(files.idle());
-  static_cast<void>(editor_app::update(app, std::move(arrived[0])));
-  EXPECT_FALSE(app.pending_reads.contains(request));
+  EXPECT_TRUE(w.files.idle());
+  static_cast<void>(editor_app::update(w.app, std::move(arrived[0])));
+  EXPECT_FALSE(w.app.pending_reads.contains(request));
 
   // Having looked, the next arrival rings again.
-  editor_app::open_file(app, "/src/other.asm");
-  ASSERT_TRUE(files.route(app).empty());
-  background.answer_not_found(background.submitted());
-  EXPECT_TRUE(rings.reach(2));
+  ASSERT_TRUE(w.open("/src/other.asm").empty());
+  w.background.answer_not_found(w.background.submitted());
+  EXPECT_TRUE(w.rings.reach(2));
 }
 
 TEST(FileAccess, AReadOfAClosedTabIsAbandonedAndItsLateAnswerDropped) {
-  Rings rings;
-  auto [client, background] = played_client();
-  editor_program::FileAccess files(std::move(client));
-  files.on_answers(rings.wake());
-  EditorApp app = app_fixture::window();
-  app_fixture::open_tab(app, app_fixture::add_document(app, std::nullopt));
+  Wired w;
+  app_fixture::open_tab(w.app, app_fixture::add_document(w.app, std::nullopt));
+  ASSERT_TRUE(w.open("/src/prog.asm").empty());
+  const fs_agent::HelperRequest sent = w.background.submitted();
+  static_cast<void>(editor_app::update(w.app, editor_app::message::CloseTab{w.app.tabs.active}));
+  EXPECT_TRUE(w.app.pending_reads.empty());
+  EXPECT_TRUE(w.files.route(w.app).empty());
+  EXPECT_TRUE(w.files.idle());
 
-  editor_app::open_file(app, "/src/prog.asm");
-  ASSERT_TRUE(files.route(app).empty());
-  const fs_agent::HelperRequest sent = background.submitted();
-  static_cast<void>(editor_app::update(app, editor_app::message::CloseTab{app.tabs.active}));
-  EXPECT_TRUE(app.pending_reads.empty());
-  EXPECT_TRUE(files.route(app).empty());
-  EXPECT_TRUE(files.idle());
-
-  background.answer_not_found(sent);
-  ASSERT_TRUE(rings.reach(1));
-  EXPECT_TRUE(files.collect().empty());
+  w.background.answer_not_found(sent);
+  ASSERT_TRUE(w.rings.reach(1));
+  EXPECT_TRUE(w.files.collect().empty());
 }
 
 }  // namespace

@@ -187,25 +187,11 @@ class GatedEngines final : public vessmer_text::SyntaxEngines {
   bool open_ = false;
 };
 
-class GatedSyntax final : public editor_app::SyntaxPort {
- public:
-  explicit GatedSyntax(std::shared_ptr<GatedEngines> engines)
-      : service_(vessmer_text::SyntaxService::Options{std::move(engines), 5s}) {}
-  void request(vessmer_text::TextDocument& document,
-               std::span<const vessmer_text::CharRange> ranges) override {
-    static_cast<void>(service_.request(document, ranges));
-  }
-  bool collect(vessmer_text::TextDocument& document) override { return service_.collect(document); }
-
- private:
-  vessmer_text::SyntaxService service_;
-};
-
 TEST_F(ProgramLoop, AColouringResultIsPickedUpOnTheTickWithoutFurtherInput) {
   auto engines = std::make_shared<GatedEngines>();
-  auto application = application_over(editor_app::new_app(app_fixture::text_of("lda #1\nrts\n"),
-                                                          editor_app::Path("/src/prog.asm"),
-                                                          std::make_unique<GatedSyntax>(engines)));
+  auto application = application_over(
+      editor_app::new_app(app_fixture::text_of("lda #1\nrts\n"), editor_app::Path("/src/prog.asm"),
+                          editor_app::start_syntax_service(engines, 5s)));
   Loop loop(application);
   loop.boot();
   const auto& text = *editor_app::focused_document(loop.app()).text();
