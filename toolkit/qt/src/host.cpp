@@ -148,8 +148,10 @@ void HostWindow::wake() {
 }
 
 void HostWindow::exit() {
+  // Not quit(): Qt's quit first asks every window to close, which this window refuses (a close
+  // is a request to the application), so the loop would never end.
   QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+      QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void HostWindow::paint_into(QPainter& p) {

@@ -5,6 +5,7 @@
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <chrono>
@@ -175,6 +176,22 @@ TEST_F(ToolkitHost, WorkerResultWakesTheLoop) {
   EXPECT_EQ(app.state().worked, 5);
   QImage snap = window->snapshot();
   EXPECT_EQ(snap.size(), QSize(200, 100));
+}
+
+// Qt's own quit asks every window to close first, and ours refuse: the loop must end anyway.
+TEST(ToolkitHostExit, AnExitEndsTheLoopWithoutAskingTheWindowToClose) {
+  testing::ensure_gui();
+  struct Quit {};
+  Application<int, Quit> app{[] {
+                               return std::pair{0, Task<Quit>::done(Quit{})};
+                             },
+                             [](int&, Quit) { return task::exit<Quit>(); },
+                             [](const int&) { return Element<Quit>(text("bye")); }};
+  auto window = qt::open_window(app, {.size = {100, 50}, .title = "exit test"});
+  // A loop that does not end within seconds ends here, with another status.
+  QTimer::singleShot(3000, [] { QCoreApplication::exit(7); });
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_TRUE(window->runtime().exit_requested());
 }
 
 // A window holding one text input, fed Qt's own input-method events.
