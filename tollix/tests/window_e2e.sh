@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program under a private X server, driven by typed keys: the start page, opening a
-# file through the real file dialog, Vim keys that edit it, a split, a save, and the file's
-# bytes. A picture of the screen is kept for every step.
+# file through the real file dialog, Vim keys that edit it, a split, a save, the file's bytes,
+# and Quit. A picture of the screen is kept for every step.
 #
 #   window_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs itself again under xvfb-run; the whole run is bounded in time.
@@ -147,4 +147,16 @@ alive ":w"
 shot saved
 actual=$(cat "$file"; printf x)
 [[ "$actual" == "${expected}x" ]] || fail "the file holds $(printf %q "${actual%x}"), not $(printf %q "$expected")"
+
+# Nothing is unsaved: Quit ends the program at once.
+keys ctrl+q
+for _ in $(seq 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
+status=0
+wait "$pid" || status=$?
+pid=
+[[ $status -eq 0 ]] || fail "tollix ended with status $status"
 echo "ok: $step pictures in $shots"
