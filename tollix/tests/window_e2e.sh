@@ -7,8 +7,8 @@
 # Runs itself again under xvfb-run; the whole run is bounded in time.
 set -euo pipefail
 
-tollix=$1
-shots=$2
+tollix=$(realpath "$1")
+shots=$(realpath -m "$2")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")
 
 if [[ -z "${TOLLIX_E2E_INSIDE:-}" ]]; then
@@ -48,13 +48,13 @@ shot() {
   last=$(printf '%s/%02d-%s.png' "$shots" "$step" "$1")
   xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$last"
 }
-# Waits until the screen differs from the last picture (or gives up after `$1` tenths of a
-# second), then lets the frame settle.
+# Waits until the screen differs from a picture (the last one unless `$2` names another), or
+# gives up after `$1` tenths of a second, then lets the frame settle.
 await_change() {
-  local tries=$1
+  local tries=$1 before=${2:-$last}
   for _ in $(seq "$tries"); do
     xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$work/now.png"
-    cmp -s "$work/now.png" "$last" || break
+    cmp -s "$work/now.png" "$before" || break
     sleep 0.1
   done
   sleep 0.3
@@ -95,6 +95,7 @@ geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
 xdotool windowfocus --sync "$window"
 sleep 0.5
 shot start-page
+start_page=$last
 
 # The editor opens its own file dialog for Ctrl+O: a second window of the program.
 keys ctrl+o
@@ -116,7 +117,8 @@ for _ in $(seq 50); do
   xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$dialog" || break
   sleep 0.1
 done
-await_change 50
+# The start page gives way to the file once the helper has read it.
+await_change 50 "$start_page"
 alive "opening the file"
 shot file-open
 
@@ -148,11 +150,13 @@ shot saved
 actual=$(cat "$file"; printf x)
 [[ "$actual" == "${expected}x" ]] || fail "the file holds $(printf %q "${actual%x}"), not $(printf %q "$expected")"
 
-# Nothing is unsaved: Quit ends the program at once.
-keys ctrl+q
-for _ in $(seq 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
+# Nothing is unsaved: Quit ends the program (asked again while the save is still reported).
+for _ in 1 2 3; do
+  keys ctrl+q
+  for _ in $(seq 20); do
+    kill -0 "$pid" 2>/dev/null || break 2
+    sleep 0.1
+  done
 done
 kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
 status=0
