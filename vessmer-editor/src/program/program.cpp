@@ -18,18 +18,19 @@ Task lift(editor_app::Task task) {
   return std::move(task).map([](EditorMessage m) { return Message{std::move(m)}; });
 }
 
-// The editor's update for each message, then the file access: what arrived goes to the editor,
-// what it queued goes out, and refusals come straight back, until nothing is left to route.
+// After the editor's update, the file access: what arrived goes to the editor, what it queued
+// goes out, and refusals come straight back, until nothing is left to route.
 Task with_file_access(State& state, Task task, std::vector<EditorMessage> arrived) {
+  std::vector<Task> tasks;
+  tasks.push_back(std::move(task));
   for (;;) {
-    for (auto& m : arrived)
-      task = std::move(task).and_also(lift(editor_app::update(state.app, std::move(m))));
+    for (auto& m : arrived) tasks.push_back(lift(editor_app::update(state.app, std::move(m))));
     arrived = state.files->route(state.app);
     if (arrived.empty()) break;
   }
   // New Window and the other requests need a host that holds more than this one window.
   state.app.host_request.reset();
-  return task;
+  return Task::batch(std::move(tasks));
 }
 
 }  // namespace
