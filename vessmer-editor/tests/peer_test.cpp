@@ -302,18 +302,24 @@ TEST(HelperProcess, KeepsConsumingAfterItsOutputCloses) {
   EXPECT_EQ(status->exit_code, 0);
 }
 
+// Any other command line opens the editor's window, which stays open where the helper would
+// have ended at once on its empty input.
 TEST(HelperProcess, OtherCommandLinesAreNotTheHelper) {
+  const Folder home;
   for (std::vector<std::string> arguments :
        {std::vector<std::string>{}, {"x", "--zqm-fs-helper"}, {"--zqm-fs-helper2"}}) {
     platform::process::Command command;
     command.program = TOLLIX_EXE;
     command.arguments = arguments;
+    command.environment.set("QT_QPA_PLATFORM", "offscreen");
+    command.environment.set("HOME", home.path());
+    command.environment.unset("XDG_CONFIG_HOME");
     platform::process::RunOptions options;
-    options.time_limit = 10s;
+    options.time_limit = 1s;
     auto run = platform::process::run(command, options);
     ASSERT_TRUE(run);
-    EXPECT_EQ(run->status.exit_code, 0);
-    EXPECT_EQ(run->output, "The Tollix window is not built yet.\n");
+    EXPECT_EQ(run->end, platform::process::RunEnd::TimedOut) << run->status.describe();
+    EXPECT_EQ(run->output, "");
   }
 }
 
