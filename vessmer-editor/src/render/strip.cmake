@@ -1,0 +1,13 @@
+# The tab strip with its drag ghost, and the tab and group colour picker.
+target_sources(vessmer_editor PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/color_picker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tab_strip.cpp)
+
+tollix_tests(NAME vessmer_editor_strip_tests LABEL gui DEPS vessmer_editor toolkit_testing SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/render/tab_strip_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/render/color_picker_test.cpp)
+if(TARGET vessmer_editor_strip_tests)
+  # Pictures of the strip and the picker for people to look at.
+  target_compile_definitions(vessmer_editor_strip_tests PRIVATE
+    ZQM_UI_SHOTS="${CMAKE_BINARY_DIR}/shots/strip")
+endif()
