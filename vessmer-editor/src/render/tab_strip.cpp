@@ -19,9 +19,9 @@
 #include "toolkit/src/text_widget.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
-#include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-editor/src/app/strip_edits.hpp"
 #include "vessmer-editor/src/app/strip_messages.hpp"
+#include "vessmer-editor/src/app/unsaved.hpp"
 #include "zqm-core/src/ui/style.hpp"
 
 namespace editor_render {
@@ -105,12 +105,9 @@ bool tab_nailed(const EditorApp& app, std::size_t index) {
   if (app.host_tabs.contains(tab.id) || tab.content.nailed) return true;
   const editor_app::PaneTree* tree = tab.content.tree();
   if (tree == nullptr) return true;
-  bool dirty = false;
-  editor_app::for_each_leaf(*tree, [&](const editor_app::EditorPane& pane) {
-    const auto found = app.documents.find(pane.document);
-    dirty = dirty || (found != app.documents.end() && found->second.is_dirty());
-  });
-  return dirty;
+  std::vector<editor_app::PaneId> panes;
+  panel::collect_leaf_ids(*tree, panes);
+  return editor_app::tab_has_unsaved(*tree, panes, app);
 }
 
 // The look shared by every text the strip sets in its items.
