@@ -1,6 +1,7 @@
 // An editor window reduced to its tab strip, with the drag ghost and the colour picker in the
-// layer above it, driven like the application loop drives it: every pointer event goes to the
-// widgets first, then to the editor as a window event; every message goes through
+// layer above it, driven like the editor program drives it: every input event goes to the
+// widgets first, then to the editor as a window event when no widget captured it; every
+// message goes through
 // `editor_app::update`; the view is rebuilt after the messages of an event, and the widget
 // operations of their tasks (scrolling, focus) then run on the new tree.
 #pragma once
@@ -86,18 +87,15 @@ class StripScreen final : public toolkit::TaskRunner {
     return layers;
   }
 
-  // Pointer input: the widgets' messages, then the window event for the editor.
-  void move_to(Point p) {
-    screen_->move_to(p);
-    deliver(EditorMessage{m::PointerMoved{p}});
-  }
+  // Pointer input: the widgets' messages, then, as the editor program's listener does, the
+  // event for the editor when no widget took it. A move also becomes the pointer position the
+  // strip's drags and the picker's anchor are measured from.
+  void move_to(Point p) { deliver(screen_->move_to(p), EditorMessage{m::PointerMoved{p}}); }
   void press(toolkit::MouseButton button = toolkit::MouseButton::Left) {
-    screen_->press(button);
-    deliver(window_event(toolkit::mouse::ButtonPressed{button}));
+    deliver(screen_->press(button), window_event(toolkit::mouse::ButtonPressed{button}));
   }
   void release(toolkit::MouseButton button = toolkit::MouseButton::Left) {
-    screen_->release(button);
-    deliver(window_event(toolkit::mouse::ButtonReleased{button}));
+    deliver(screen_->release(button), window_event(toolkit::mouse::ButtonReleased{button}));
     // The next press is a fresh one, never the second of a double click.
     screen_->advance(1s);
   }
@@ -109,31 +107,30 @@ class StripScreen final : public toolkit::TaskRunner {
   void double_click(Point p) {
     move_to(p);
     press();
-    screen_->release();
-    deliver(window_event(toolkit::mouse::ButtonReleased{}));
+    deliver(screen_->release(), window_event(toolkit::mouse::ButtonReleased{}));
     screen_->advance(100ms);
     press();
     release();
   }
   void wheel(toolkit::ScrollDelta delta) {
-    screen_->wheel(delta);
-    deliver(window_event(toolkit::mouse::WheelScrolled{delta}));
+    deliver(screen_->wheel(delta), window_event(toolkit::mouse::WheelScrolled{delta}));
   }
-  // Each character as one key press: to the focused field first, then to the editor when
-  // no widget took it.
+  // Each character as one key press: to the focused field first, then to the editor.
   void type(std::string_view text) {
     for (char c : text) {
       const std::string one(1, c);
-      const auto status = screen_->key(toolkit::Key::character(one), {}, one);
-      deliver_key(status, key_event(toolkit::Key::character(one), one));
+      deliver(screen_->key(toolkit::Key::character(one), {}, one),
+              key_event(toolkit::Key::character(one), one));
     }
   }
   void key(toolkit::NamedKey named) {
-    const auto status = screen_->key(named);
-    deliver_key(status, key_event(toolkit::Key::named(named), std::nullopt));
+    deliver(screen_->key(named), key_event(toolkit::Key::named(named), std::nullopt));
   }
   // A message as a widget or the host's timer sends it.
-  void send(EditorMessage message) { deliver(std::move(message), false); }
+  void send(EditorMessage message) {
+    queue_.push_back(std::move(message));
+    process();
+  }
 
   // The messages the widgets sent for the last event, in the order they came.
   const std::vector<EditorMessage>& last_messages() const { return last_; }
@@ -188,23 +185,14 @@ class StripScreen final : public toolkit::TaskRunner {
     return m::Event{editor_app::InputEvent{toolkit::Event{toolkit::MouseEvent{event}}}};
   }
 
-  void deliver(EditorMessage window, bool from_widgets = true) {
-    if (from_widgets) {
-      last_ = screen_->messages();
-      for (auto& message : last_) queue_.push_back(message);
-    }
-    queue_.push_back(std::move(window));
+  // The widgets' messages, then the editor's own event unless a widget captured it (a move is
+  // never captured).
+  void deliver(toolkit::EventStatus status, EditorMessage event) {
+    last_ = screen_->messages();
+    for (auto& message : last_) queue_.push_back(message);
+    if (status != toolkit::EventStatus::Captured || std::holds_alternative<m::PointerMoved>(event))
+      queue_.push_back(std::move(event));
     process();
-  }
-
-  void deliver_key(toolkit::EventStatus status, EditorMessage key) {
-    if (status == toolkit::EventStatus::Captured) {
-      last_ = screen_->messages();
-      for (auto& message : last_) queue_.push_back(message);
-      process();
-      return;
-    }
-    deliver(std::move(key));
   }
 
   void process() {
