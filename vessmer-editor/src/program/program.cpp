@@ -1,6 +1,7 @@
 #include "vessmer-editor/src/program/program.hpp"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/src/invariant.hpp"
@@ -8,6 +9,7 @@
 #include "vessmer-editor/src/app/syntax_requests.hpp"
 #include "vessmer-editor/src/program/file_access.hpp"
 #include "vessmer-editor/src/program/window_view.hpp"
+#include "vessmer-editor/src/render/tab_strip.hpp"
 
 namespace editor_program {
 namespace {
@@ -89,6 +91,14 @@ toolkit::Subscription<Message> subscription(const State& state) {
     wanted.push_back(subscription::every(kWheelGlideInterval).map([](Instant) {
       return Message{EditorMessage{editor_app::message::ScrollAnimationTick{}}};
     }));
+  }
+  // The tab strip scrolls by itself while a drag rests in one of its edge zones.
+  if (const auto step = editor_render::strip_edge_scroll_step(app)) {
+    const float dx = *step;
+    wanted.push_back(subscription::every(editor_render::kStripEdgeScrollPeriod)
+                         .map(std::to_string(dx), [dx](Instant) {
+                           return Message{EditorMessage{editor_app::message::ScrollTabStrip{dx}}};
+                         }));
   }
   if (editor_app::syntax_pending(app)) {
     wanted.push_back(
