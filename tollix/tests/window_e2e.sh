@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The real program under a private X server, driven by typed keys: the start page, opening a
-# file through the real file dialog, Vim keys that edit it, a split, a save, the file's bytes,
-# and Quit. A picture of the screen is kept for every step.
+# The real program under a private X server, driven by typed keys and the pointer: the start
+# page, opening a file through the real file dialog, Vim keys that edit it, a split, a save, the
+# file's bytes, two new tabs grouped by dragging one onto the other, a tab's colour picker, and
+# Quit. A picture of the screen is kept for every step.
 #
 #   window_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs itself again under xvfb-run; the whole run is bounded in time.
@@ -149,6 +150,41 @@ alive ":w"
 shot saved
 actual=$(cat "$file"; printf x)
 [[ "$actual" == "${expected}x" ]] || fail "the file holds $(printf %q "${actual%x}"), not $(printf %q "$expected")"
+
+# Two new tabs; the last is dragged onto the first, which groups them; a right press on a tab
+# opens its colour picker. Tabs sit in the strip along the window's top edge.
+keys ctrl+t ctrl+t
+await_change 30
+alive "new tabs"
+shot new-tabs
+strip_y=18
+drag() {  # from x to x, along the strip, in small steps as a hand moves
+  local from=$1 to=$2
+  xdotool mousemove "$from" "$strip_y"
+  sleep 0.2
+  xdotool mousedown 1
+  local x
+  for ((x = from; x != to; x += (to > from ? 10 : -10))); do
+    (( (to > from && x > to) || (to < from && x < to) )) && break
+    xdotool mousemove "$x" "$strip_y"
+    sleep 0.02
+  done
+  xdotool mousemove "$to" "$strip_y"
+  sleep 0.3
+  shot "$3"
+  xdotool mouseup 1
+}
+before_drag=$last
+drag "${TOLLIX_E2E_LAST_TAB_X:-400}" 70 dragging
+await_change 30 "$before_drag"
+alive "dragging a tab"
+shot grouped
+xdotool mousemove 70 "$strip_y" click 3
+await_change 30
+alive "the colour picker"
+shot colour-picker
+keys Escape
+await_change 10
 
 # Nothing is unsaved: Quit ends the program (asked again while the save is still reported).
 for _ in 1 2 3; do
