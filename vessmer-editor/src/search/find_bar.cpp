@@ -125,32 +125,41 @@ using editor_search::FindMatch;
 using vessmer_text::CharOffset;
 using vessmer_text::TextDocument;
 
-struct Searched {
-  std::string text;
-  CharOffset start;
-};
-
-// The text the bar searches: the whole document, or its stored lines in selection mode.
-Searched searched_text(const FindBar& bar, const TextDocument& text) {
-  if (!bar.in_selection || !bar.stored_lines) return {text.text().to_string(), CharOffset{0}};
+// What the bar searches: the whole document, or its stored lines in selection mode.
+vessmer_text::CharRange searched_range(const FindBar& bar, const TextDocument& text) {
+  if (!bar.in_selection || !bar.stored_lines) return {CharOffset{0}, CharOffset{text.len_chars()}};
   const std::size_t last_line = text.len_lines() - 1;
   const std::size_t first = std::min(bar.stored_lines->first, last_line);
   const std::size_t last = std::min(std::max(bar.stored_lines->second, first), last_line);
-  const CharOffset start = text.line_range(first).start;
-  const CharOffset end = text.line_range(last).content_end;
-  return {text.rope().slice({start, end}).to_string(), start};
+  return {text.line_range(first).start, text.line_range(last).content_end};
 }
 
+std::expected<void, std::string> bar_ranges(const FindBar& bar, const TextDocument& text,
+                                            std::vector<vessmer_text::CharRange>& into) {
+  return editor_search::find_in_rope(text.rope(), searched_range(bar, text), bar.query,
+                                     editor_search::options_of(bar), into);
+}
+
+// The matches with the text each receives. A literal's replacement is the text as typed, so
+// only a pattern needs the searched text itself.
 std::expected<std::vector<FindMatch>, std::string> bar_matches(const FindBar& bar,
                                                                const TextDocument& text) {
-  Searched searched = searched_text(bar, text);
-  auto found = editor_search::find_matches(
-      searched.text, bar.query, bar.replacement,
-      {.case_sensitive = bar.case_sensitive, .whole_word = bar.whole_word, .regex = bar.regex});
+  std::vector<FindMatch> out;
+  if (!bar.regex) {
+    std::vector<vessmer_text::CharRange> ranges;
+    if (auto found = bar_ranges(bar, text, ranges); !found)
+      return std::unexpected(std::move(found.error()));
+    out.reserve(ranges.size());
+    for (const auto& r : ranges) out.push_back({r.start, r.end, bar.replacement});
+    return out;
+  }
+  const vessmer_text::CharRange range = searched_range(bar, text);
+  auto found = editor_search::find_matches(text.rope().slice(range).to_string(), bar.query,
+                                           bar.replacement, editor_search::options_of(bar));
   if (found) {
     for (auto& m : *found) {
-      m.start = m.start + searched.start.value;
-      m.end = m.end + searched.start.value;
+      m.start = m.start + range.start.value;
+      m.end = m.end + range.start.value;
     }
   }
   return found;
@@ -215,23 +224,20 @@ void refresh_find_matches(EditorApp& app) {
   if (!context || context->document.is_bytes()) return;
   FindBar& bar = *app.find_bar;
   const TextDocument& text = context->text();
-  auto found = bar_matches(bar, text);
-  bar.matches.clear();
+  // Into the matches of the last search, whose storage serves the next one.
+  auto found = bar_ranges(bar, text, bar.matches);
   bar.current.reset();
   bar.search_error.reset();
-  if (found) {
-    for (const auto& m : *found) bar.matches.push_back({m.start, m.end});
-  } else if (!bar.regex ||
-             editor_search::compile_query(bar.query, {.case_sensitive = bar.case_sensitive,
-                                                      .whole_word = bar.whole_word,
-                                                      .regex = true})
-                 .has_value()) {
+  // A pattern that does not compile shows its error in the status instead.
+  if (!found &&
+      (!bar.regex ||
+       editor_search::compile_query(bar.query, editor_search::options_of(bar)).has_value())) {
     bar.search_error = found.error();
   }
   if (!bar.matches.empty()) {
     const CharOffset caret = context->pane.caret();
-    const auto at = std::find_if(bar.matches.begin(), bar.matches.end(),
-                                 [&](const auto& m) { return m.start >= caret; });
+    const auto at = std::partition_point(bar.matches.begin(), bar.matches.end(),
+                                         [&](const auto& m) { return m.start < caret; });
     bar.current = at == bar.matches.end() ? 0 : static_cast<std::size_t>(at - bar.matches.begin());
   }
   app.highlight_document = context->pane.document;

@@ -4,17 +4,28 @@
 #include <pcre2.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <sys/mman.h>
 
 #include "platform/src/invariant.hpp"
 #include "vessmer-text/src/char_class.hpp"
+#include "vessmer-text/src/rope.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace editor_search {
 namespace {
 
+using vessmer_text::ByteOffset;
 using vessmer_text::CharOffset;
+using vessmer_text::CharRange;
 
 constexpr std::string_view kSyntaxCharacters = "#$&()*+-.?[\\]^{|}~";
 constexpr std::string_view kTooMuchWork =
@@ -36,14 +47,39 @@ std::u32string decode_all(std::string_view text) {
   return out;
 }
 
+bool is_continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The characters of valid UTF-8 bytes: every byte but the continuation bytes, counted eight
+// at a time.
+std::size_t count_chars(const char* bytes, std::size_t n) {
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  std::size_t continuations = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, bytes + i, 8);
+    // A continuation byte has its top bit set and the one below it clear.
+    const std::uint64_t marks = x & ~(x << 1) & kHighs;
+    continuations += ((marks >> 7) * kOnes) >> 56;
+  }
+  for (; i < n; ++i) continuations += is_continuation(bytes[i]);
+  return n - continuations;
+}
+
 // Counts characters up to byte offsets that only grow, so a walk over ascending matches
 // reads the text once.
 class CharCounter {
  public:
   explicit CharCounter(std::string_view text) : text_(text) {}
   std::size_t at(std::size_t byte) {
-    for (; byte_ < byte && byte_ < text_.size(); ++byte_)
-      chars_ += (static_cast<unsigned char>(text_[byte_]) & 0xC0) != 0x80;
+    byte = std::min(byte, text_.size());
+    if (byte > byte_) {
+      chars_ += count_chars(text_.data() + byte_, byte - byte_);
+      byte_ = byte;
+    }
     return chars_;
   }
 
@@ -105,6 +141,112 @@ bool passes_whole_word_bytes(std::string_view text, std::size_t start, std::size
 std::size_t next_char_end(std::string_view text, std::size_t at) {
   return at + zqm::unicode::decode(text, at).length;
 }
+
+constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool is_ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A literal found by comparing bytes: any term with the case option, an ASCII term without
+// it. Without the case option every letter is compared with bit 5 set on both sides, which
+// joins exactly the two cases of an ASCII letter. The one character beyond ASCII whose lower
+// case is an ASCII letter, the Kelvin sign (k), is left to the caller.
+class LiteralScan {
+ public:
+  LiteralScan(std::string_view term, FindOptions options)
+      : term_(term),
+        chars_(count_chars(term.data(), term.size())),
+        whole_word_(options.whole_word) {
+    folds_.resize(term.size());
+    for (std::size_t i = 0; i < term.size(); ++i) {
+      const bool fold = !options.case_sensitive && is_ascii_letter(term[i]);
+      folds_[i] = fold ? 0x20 : 0;
+      term_[i] = static_cast<char>(term[i] | folds_[i]);
+      folded_ = folded_ || fold;
+    }
+  }
+
+  static bool applies(std::string_view term, FindOptions options) {
+    return options.case_sensitive || is_ascii(term);
+  }
+  // Whether a text with the Kelvin sign needs the full case comparison.
+  bool watches_kelvin() const {
+    for (std::size_t i = 0; i < term_.size(); ++i) {
+      if (folds_[i] != 0 && term_[i] == 'k') return true;
+    }
+    return false;
+  }
+  std::size_t size() const { return term_.size(); }
+  // A match has the term's bytes but for the case of ASCII letters: its length in characters
+  // is the term's.
+  std::size_t chars() const { return chars_; }
+
+  // Reports the matches that start in [from, limit) of `text`, leftmost first and without
+  // overlap, by their first byte; returns where the next scan of the same text goes
+  // on (past the last match, and never before `limit`). `text` holds the bytes a match and
+  // its neighbouring characters need.
+  template <class Report>
+  std::size_t scan(std::string_view text, std::size_t from, std::size_t limit,
+                   Report&& report) const {
+    const std::size_t n = term_.size();
+    const char* bytes = text.data();
+    std::size_t next = from;  // where the last match ended: no match starts before it
+    const auto consider = [&](std::size_t at) {
+      if (at < next || at >= limit || !rest_equal_at(bytes + at)) return;
+      if (whole_word_ && !passes_whole_word_bytes(text, at, at + n)) return;
+      report(at);
+      next = at + n;
+    };
+    std::size_t at = from;
+#if defined(__SSE2__)
+    // Sixteen start positions at a time: their first and their last byte must both fit
+    // before a start is compared in full.
+    if (text.size() >= n + 15) {
+      const std::size_t wide_end = std::min(limit, text.size() - n - 14);
+      const __m128i first_fold = _mm_set1_epi8(static_cast<char>(folds_.front()));
+      const __m128i first = _mm_set1_epi8(term_.front());
+      const __m128i last_fold = _mm_set1_epi8(static_cast<char>(folds_.back()));
+      const __m128i last = _mm_set1_epi8(term_.back());
+      for (; at < wide_end; at += 16) {
+        const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + n - 1));
+        const __m128i hits = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(heads, first_fold), first),
+                                           _mm_cmpeq_epi8(_mm_or_si128(tails, last_fold), last));
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0;
+             mask &= mask - 1)
+          consider(at + static_cast<std::size_t>(__builtin_ctz(mask)));
+      }
+    }
+#endif
+    for (; at < limit; ++at) {
+      if (static_cast<char>(bytes[at] | folds_.front()) == term_.front()) consider(at);
+    }
+    return std::max(next, limit);
+  }
+
+ private:
+  // Every candidate's first byte has been compared already.
+  bool rest_equal_at(const char* bytes) const {
+    if (term_.size() == 1) return true;
+    if (!folded_) return std::memcmp(bytes + 1, term_.data() + 1, term_.size() - 1) == 0;
+    for (std::size_t i = 1; i < term_.size(); ++i) {
+      if (static_cast<char>(bytes[i] | folds_[i]) != term_[i]) return false;
+    }
+    return true;
+  }
+
+  std::string term_;  // letters in lower case where they are folded
+  std::vector<unsigned char> folds_;
+  std::size_t chars_;
+  bool folded_ = false;
+  bool whole_word_;
+};
 
 // The deadline check runs from a callout at the top of every pattern, which the engine
 // passes once per start position; the engine's own match limit bounds each attempt.
@@ -233,21 +375,17 @@ std::vector<FindSpan> find_literal(std::string_view text, std::string_view term,
                                    FindOptions options) {
   std::vector<FindSpan> out;
   if (term.empty()) return out;
-  if (options.case_sensitive) {
-    CharCounter counter(text);
-    for (std::size_t at = text.find(term); at != std::string_view::npos;) {
-      const std::size_t end = at + term.size();
-      if (options.whole_word && !passes_whole_word_bytes(text, at, end)) {
-        // A rejected occurrence hides nothing: an accepted one may start inside it, as it
-        // does for the case-insensitive and the pattern search.
-        at = text.find(term, next_char_end(text, at));
-        continue;
-      }
-      const std::size_t start_chars = counter.at(at);
-      out.push_back({CharOffset{start_chars}, CharOffset{counter.at(end)}});
-      at = text.find(term, end);
+  if (LiteralScan::applies(term, options)) {
+    const LiteralScan scan(term, options);
+    if (!scan.watches_kelvin() || text.find(kKelvinSign) == std::string_view::npos) {
+      CharCounter counter(text);
+      const std::size_t limit = text.size() >= term.size() ? text.size() - term.size() + 1 : 0;
+      scan.scan(text, 0, limit, [&](std::size_t start) {
+        const std::size_t start_chars = counter.at(start);
+        out.push_back({CharOffset{start_chars}, CharOffset{start_chars + scan.chars()}});
+      });
+      return out;
     }
-    return out;
   }
   const std::u32string haystack = decode_all(text);
   const std::u32string needle = decode_all(term);
@@ -342,6 +480,100 @@ std::expected<std::vector<FindMatch>, std::string> find_matches(std::string_view
                    expand_template(replacement, text, m)});
   }
   return out;
+}
+
+namespace {
+
+// A match list grows by doubling into storage that may take huge pages: a search of a large
+// document can find millions of matches, and where first touching memory is costly (in a
+// virtual machine a page fault may cost tens of microseconds) faulting in the list page by
+// page took ten times as long as the search itself.
+void grow(std::vector<CharRange>& list) {
+  std::vector<CharRange> bigger;
+  bigger.reserve(std::max<std::size_t>(4096, 2 * list.capacity()));
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(bigger.data());
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + bigger.capacity() * sizeof(CharRange)) & ~(kHugePage - 1);
+  // Only a hint: where the system refuses it the list is the same, only slower to fill.
+  if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+  bigger.assign(list.begin(), list.end());
+  list.swap(bigger);
+}
+
+// The literal matches of a range of the rope, read through a window of its chunks that moves
+// along the range; false when the text holds a Kelvin sign the scan would have to compare.
+bool literal_in_rope(const vessmer_text::Rope& rope, CharRange range, const LiteralScan& scan,
+                     std::vector<CharRange>& out) {
+  const std::size_t n = scan.size();
+  // A window holds what a match and the characters around it need, with room to spare so
+  // that the bytes carried into the next window are few.
+  const std::size_t window_size = std::max<std::size_t>(std::size_t{64} << 10, 2 * n + 64);
+  std::string window;
+  window.reserve(window_size + vessmer_text::kMaxChunkBytes);
+  std::size_t at = rope.char_to_byte(range.start).value;
+  const std::size_t end = rope.char_to_byte(range.end).value;
+  std::size_t chars_before = range.start.value;  // of the rope, before the window's first byte
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t fresh = window.size();
+    while (window.size() < window_size && at < end) {
+      const vessmer_text::RopeChunk chunk = rope.chunk_at_byte(ByteOffset{at});
+      const std::size_t skip = at - chunk.start.value;
+      const std::size_t take = std::min(chunk.text.size() - skip, end - at);
+      window.append(chunk.text.substr(skip, take));
+      at += take;
+    }
+    if (scan.watches_kelvin() && window.find(kKelvinSign, fresh) != std::string::npos) return false;
+    const bool last = at >= end;
+    // Before the range's end a match must leave room for the whole character after it.
+    std::size_t limit = 0;
+    if (!last) {
+      limit = window.size() - n - 3;
+    } else if (window.size() >= n) {
+      limit = window.size() - n + 1;
+    }
+    CharCounter counter(window);
+    const std::size_t resume = scan.scan(window, from, limit, [&](std::size_t s) {
+      const std::size_t start_chars = chars_before + counter.at(s);
+      if (out.size() == out.capacity()) grow(out);
+      out.push_back({CharOffset{start_chars}, CharOffset{start_chars + scan.chars()}});
+    });
+    if (last) return true;
+    // The next window starts with the character before the next start position.
+    std::size_t cut = resume - 4;
+    while (cut > 0 && is_continuation(window[cut])) --cut;
+    // Counted back from the window's end, which the rope knows, so that no byte is counted
+    // but those before a match.
+    chars_before = rope.byte_to_char(ByteOffset{at}).value -
+                   count_chars(window.data() + cut, window.size() - cut);
+    window.erase(0, cut);
+    from = resume - cut;
+  }
+}
+
+}  // namespace
+
+std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope, CharRange range,
+                                              std::string_view term, FindOptions options,
+                                              std::vector<CharRange>& into) {
+  into.clear();
+  if (term.empty()) return {};
+  if (!options.regex && LiteralScan::applies(term, options)) {
+    if (literal_in_rope(rope, range, LiteralScan(term, options), into)) return {};
+    into.clear();
+  }
+  // A pattern, a term beyond ASCII without the case option, or a Kelvin sign: on a copy.
+  const std::string text =
+      rope.copy_bytes(rope.char_to_byte(range.start), rope.char_to_byte(range.end));
+  auto found = find_matches(text, term, {}, options);
+  if (!found) return std::unexpected(std::move(found.error()));
+  into.reserve(found->size());
+  for (const FindMatch& m : *found)
+    into.push_back({range.start + m.start.value, range.start + m.end.value});
+  return {};
 }
 
 }  // namespace editor_search

@@ -20,6 +20,10 @@
 
 struct pcre2_real_code_8;
 
+namespace vessmer_text {
+class Rope;
+}
+
 namespace editor_search {
 
 struct FindOptions {
@@ -86,6 +90,17 @@ std::expected<std::vector<FindMatch>, std::string> find_matches(std::string_view
 // Literal matching; `term` is not empty.
 std::vector<FindSpan> find_literal(std::string_view text, std::string_view term,
                                    FindOptions options);
+
+// The matches of `term` in a range of a rope, as ranges of the rope, put into `into` (cleared
+// first; its storage is kept, so a search run again as the term is typed allocates nothing
+// new); the range's ends count as the ends of the text. A literal is read from the rope's
+// chunks where they lie, so a search of a large document copies no more than a window of it
+// at a time; a pattern is matched on a copy of the range. A pattern that fails gives its
+// error text and leaves `into` empty.
+std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope,
+                                              vessmer_text::CharRange range, std::string_view term,
+                                              FindOptions options,
+                                              std::vector<vessmer_text::CharRange>& into);
 
 // A byte range of `text` on character boundaries as character positions.
 FindSpan char_span(std::string_view text, std::size_t byte_start, std::size_t byte_end);

@@ -2,14 +2,18 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vessmer-editor/src/search/query.hpp"
+#include "vessmer-text/src/rope.hpp"
 
 namespace {
 
 using editor_search::FindOptions;
 using editor_search::FindSpan;
+using vessmer_text::CharOffset;
+using vessmer_text::CharRange;
 
 constexpr FindOptions kLiteral{};
 constexpr FindOptions kCase{.case_sensitive = true};
@@ -72,6 +76,16 @@ TEST(FindSpans, MatchesOfEachMode) {
       {"character positions, pattern", "äöb ü", "[bü]", kRegex, "äö[b] [ü]"},
       {"non-ASCII case folding", "ÄRGER ärger", "äRger", kLiteral, "[ÄRGER] [ärger]"},
       {"full lower-case mapping (Kelvin sign)", "\u212A k", "k", kLiteral, "[\u212A] [k]"},
+      {"full lower-case mapping inside a longer term", "\u212Aey KEY", "key", kLiteral,
+       "[\u212Aey] [KEY]"},
+      // Without case the scan compares bytes with bit 5 set: that joins only the two cases of
+      // a letter, never '@' and '`' or '^' and '~'.
+      {"punctuation one bit apart stays apart", "@`^~", "`~", kLiteral, "@`^~"},
+      {"punctuation one bit apart, exact", "@`^~ `~", "`~", kLiteral, "@`^~ [`~]"},
+      {"runs of matches over sixteen-byte blocks", std::string(20, 'a') + "b", "aA", kLiteral,
+       "[aa][aa][aa][aa][aa][aa][aa][aa][aa][aa]b"},
+      {"a match in the last bytes of a long text", std::string(30, '-') + "xy", "XY", kLiteral,
+       std::string(30, '-') + "[xy]"},
       {"term longer than text", "ab", "abc", kLiteral, "ab"},
       {"literal syntax characters", "axb a.b (x)", "a.b", kCase, "axb [a.b] (x)"},
       {"literal brackets and pipes", "(x)|y", "(x)|", kCase, "[(x)|]y"},
@@ -92,6 +106,85 @@ TEST(FindSpans, CharSpanCountsCharactersBeforeAndInside) {
             (FindSpan{vessmer_text::CharOffset{1}, vessmer_text::CharOffset{3}}));
   EXPECT_EQ(editor_search::char_span(text, 0, 7),
             (FindSpan{vessmer_text::CharOffset{0}, vessmer_text::CharOffset{4}}));
+}
+
+// A document search reads the rope through a window of 64 KiB that moves along the text: over
+// several windows, with matches across every boundary, non-ASCII characters before them and
+// terms as long as a line, it finds what a search of the same text in one piece finds.
+TEST(FindInRope, FindsWhatASearchOfTheCopyFinds) {
+  const std::string long_term = std::string(299, 'x') + "y";
+  std::string text;
+  for (int i = 0; text.size() < 300'000; ++i) {
+    text += "Grüße key_" + std::to_string(i) + " KEY kEy ";
+    // Lines of different lengths move the matches across the windows' edges.
+    text += std::string(static_cast<std::size_t>(i % 7), 'e') + "ü\n";
+    if (i % 101 == 0) text += long_term + "\n";
+  }
+  const std::string with_kelvin = text.substr(0, 200'000) + "\u212Aey" + text.substr(200'000);
+  const struct {
+    const char* name;
+    std::string term;
+    FindOptions options;
+  } cases[] = {
+      {"caseless", "key", kLiteral},
+      {"case", "KEY", kCase},
+      {"whole word", "key", kWord},
+      {"non-ASCII, case", "ü", kCase},
+      {"non-ASCII, caseless", "ÜßE", kLiteral},
+      {"one character", "e", kLiteral},
+      {"as long as a line", long_term, kCase},
+      {"pattern", "k.y_\\d+", kRegex},
+  };
+  for (const std::string* searched : {&std::as_const(text), &with_kelvin}) {
+    const vessmer_text::Rope rope = vessmer_text::Rope::from_utf8(*searched);
+    const std::size_t chars = rope.len_chars();
+    // The whole text, and a range whose ends fall inside words: they count as the text's ends.
+    for (const CharRange range : {CharRange{CharOffset{0}, CharOffset{chars}},
+                                  CharRange{CharOffset{12}, CharOffset{chars - 3}}}) {
+      const std::string copy = rope.slice(range).to_string();
+      for (const auto& c : cases) {
+        std::vector<CharRange> expected;
+        for (const FindSpan& s : editor_search::find_spans(copy, c.term, c.options))
+          expected.push_back({range.start + s.start.value, range.start + s.end.value});
+        std::vector<CharRange> found{{CharOffset{1}, CharOffset{2}}};  // cleared first
+        ASSERT_TRUE(editor_search::find_in_rope(rope, range, c.term, c.options, found));
+        EXPECT_FALSE(expected.empty()) << c.name;
+        EXPECT_EQ(found, expected) << c.name << (searched == &text ? "" : ", with a Kelvin sign")
+                                   << ", from " << range.start.value;
+      }
+    }
+  }
+}
+
+// Words of one to nine x: nearly every byte is a candidate for a whole-word "x" or "xx", and
+// ranges that start one character later each move the windows' edges along the words, where
+// the characters on the far side of an edge decide.
+TEST(FindInRope, WholeWordsAcrossTheWindowsEdges) {
+  std::string text;
+  for (std::size_t i = 0; text.size() < 300'000; ++i) text += std::string(i % 9 + 1, 'x') + ' ';
+  const vessmer_text::Rope rope = vessmer_text::Rope::from_utf8(text);
+  for (std::size_t start = 0; start < 9; ++start) {
+    const CharRange range{CharOffset{start}, CharOffset{rope.len_chars()}};
+    for (const std::string term : {"x", "xx", "XXX"}) {
+      std::vector<CharRange> expected;
+      for (const FindSpan& s : editor_search::find_spans(text.substr(start), term, kWord))
+        expected.push_back({s.start + start, s.end + start});
+      std::vector<CharRange> found;
+      ASSERT_TRUE(editor_search::find_in_rope(rope, range, term, kWord, found));
+      EXPECT_FALSE(expected.empty()) << term;
+      EXPECT_EQ(found, expected) << term << " from " << start;
+    }
+  }
+}
+
+TEST(FindInRope, APatternThatFailsGivesItsErrorAndNoMatches) {
+  const vessmer_text::Rope rope = vessmer_text::Rope::from_utf8("a(b");
+  std::vector<CharRange> found{{CharOffset{0}, CharOffset{1}}};
+  const auto searched =
+      editor_search::find_in_rope(rope, {CharOffset{0}, CharOffset{3}}, "(", kRegex, found);
+  ASSERT_FALSE(searched.has_value());
+  EXPECT_EQ(searched.error(), "missing closing parenthesis");
+  EXPECT_TRUE(found.empty());
 }
 
 struct ReplaceCase {
