@@ -538,7 +538,14 @@ RowResult paint_row(const PaneFrame& f, const editor_app::DisplayRow& display_ro
   };
   if (f.search_shown) {
     if (f.app.find_bar) {
-      for (const auto& match : f.app.find_bar->matches) wash(match.start.value, match.end.value);
+      // The matches are sorted and never overlap, so their ends ascend too: the first that
+      // ends inside or after the line is found by bisection, and the walk stops at the first
+      // that starts past it. A frame costs the same with a million matches as with none.
+      const auto& matches = f.app.find_bar->matches;
+      auto match = std::partition_point(matches.begin(), matches.end(),
+                                        [&](const auto& m) { return m.end.value <= line_start; });
+      for (; match != matches.end() && match->start.value < line_end; ++match)
+        wash(match->start.value, match->end.value);
     } else if (f.literal_term) {
       const std::string& term = *f.literal_term;
       for (std::size_t at = line_text.find(term); at != std::string::npos;

@@ -21,6 +21,7 @@
 #include "vessmer-editor/src/app/jumps.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-editor/src/app/pointer.hpp"
+#include "vessmer-editor/src/search/find_bar.hpp"
 #include "vessmer-editor/src/vim/key_state.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
@@ -435,6 +436,21 @@ TEST(TextPaneSearch, TheSharedTermAndTheFindBarMatchesAreWashed) {
   app.highlight_document.reset();
   PaneScreen off(app, focused_id(app), false);
   EXPECT_EQ(with_background(off.row(0), app.theme.accent_3), "");
+}
+
+// Each painted line looks up its own matches: one that began on an earlier line still washes
+// this one, and lines after the last match get none.
+TEST(TextPaneSearch, AFindBarMatchOverSeveralLinesWashesEachOfThem) {
+  EditorApp app = make_app("xab\ncd\nefab\nzz\nab");
+  editor_app::open_find_bar(app, false);
+  app.find_bar->regex = true;
+  app.find_bar->query = "b\\ncd\\ne|f";
+  editor_app::refresh_find_matches(app);
+  ASSERT_EQ(app.find_bar->matches.size(), 2u);
+  PaneScreen s(app, focused_id(app), false);
+  const std::vector<std::string> washed{"b", "cd", "ef", "", ""};
+  for (std::size_t r = 0; r < washed.size(); ++r)
+    EXPECT_EQ(with_background(s.row(r), app.theme.accent_3), washed[r]) << "row " << r;
 }
 
 // A press at the centre of every painted text cell hits the character painted there.
