@@ -28,38 +28,37 @@ namespace {
 using editor_app::EditorApp;
 using editor_app::EditorMessage;
 using editor_test::MarkedEditor;
-using theme::Color;
 namespace m = editor_app::message;
 
 constexpr float kWidth = 1000;
 constexpr std::uint8_t kUndo = 25;
 
-// One text of the bar with the colour it is drawn in (a button's text takes the button's).
-struct Shown {
-  std::string text;
-  Color colour;
-  friend bool operator==(const Shown&, const Shown&) = default;
-};
+// One text of the bar and the theme token it is drawn in, by name: ("Aa", "muted").
+using Shown = std::pair<std::string, std::string>;
 
-std::ostream& operator<<(std::ostream& out, const Shown& s) {
-  return out << '"' << s.text << "\" (" << s.colour.r << ' ' << s.colour.g << ' ' << s.colour.b
-             << ' ' << s.colour.a << ')';
+std::string token_of(const theme::ResolvedTheme& th, toolkit::Color c) {
+  const std::pair<const char*, theme::Color> tokens[] = {
+      {"fg", th.fg}, {"muted", th.muted}, {"accent", th.accent}, {"accent_3", th.accent_3}};
+  for (const auto& [name, colour] : tokens)
+    if (theme::to_toolkit(colour) == c) return name;
+  return "another colour";
 }
 
+// A button's text is drawn in the button's colour.
 void collect(toolkit::Widget& widget, std::optional<toolkit::Color> enclosing,
-             std::vector<Shown>& out) {
+             const theme::ResolvedTheme& th, std::vector<Shown>& out) {
   if (auto* button = dynamic_cast<toolkit::ButtonWidget*>(&widget))
     enclosing = button->style(toolkit::ButtonStatus::Active).text_color;
   if (auto* text = dynamic_cast<toolkit::TextWidget*>(&widget))
-    out.push_back({text->content, theme::from_toolkit(text->color.value_or(
-                                      enclosing.value_or(toolkit::Color::black())))});
-  for (const auto& child : widget.children()) collect(*child, enclosing, out);
+    out.emplace_back(text->content,
+                     token_of(th, text->color.value_or(enclosing.value_or(toolkit::Color{}))));
+  for (const auto& child : widget.children()) collect(*child, enclosing, th, out);
 }
 
 // The bar of the editor laid out alone, as wide as a window and as high as it is.
 class DrawnBar {
  public:
-  explicit DrawnBar(const EditorApp& app) {
+  explicit DrawnBar(const EditorApp& app) : theme_(app.theme) {
     toolkit::testing::ensure_gui();
     float height = 200;
     for (int pass = 0; pass < 2; ++pass) {
@@ -76,7 +75,7 @@ class DrawnBar {
   // The texts in tree order: left to right, then the second row.
   std::vector<Shown> texts() {
     std::vector<Shown> out;
-    collect(*root_, std::nullopt, out);
+    collect(*root_, std::nullopt, theme_, out);
     return out;
   }
   const toolkit::TextWidget& text(std::string_view content) {
@@ -105,6 +104,7 @@ class DrawnBar {
   }
 
  private:
+  theme::ResolvedTheme theme_;
   toolkit::Widget* root_ = nullptr;
   std::unique_ptr<toolkit::testing::Screen<EditorMessage>> screen_;
 };
@@ -137,9 +137,9 @@ struct Window {
     const std::vector<Shown> texts = drawn.texts();
     // The count stands after the Find field: the label, the field, then the count.
     const auto label =
-        std::find_if(texts.begin(), texts.end(), [](const Shown& s) { return s.text == "Find:"; });
+        std::find_if(texts.begin(), texts.end(), [](const Shown& s) { return s.first == "Find:"; });
     EXPECT_TRUE(label != texts.end() && label + 2 < texts.end());
-    return label + 2 < texts.end() ? label[2].text : std::string();
+    return label + 2 < texts.end() ? label[2].first : std::string();
   }
 
   MarkedEditor e;
@@ -151,23 +151,23 @@ TEST(FindBarView, TextsAndColoursOfBothRows) {
   w.bar().whole_word = true;
   w.bar().regex = true;
   w.bar().replacement = "1";
-  const theme::ResolvedTheme& th = w.e.app.theme;
   DrawnBar drawn(w.e.app);
   const std::vector<Shown> want{
-      {"Aa", th.muted},    {"ab", th.accent},      {"⊂", th.muted},         {".*", th.accent},
-      {"Find:", th.muted}, {"one▌", th.fg},        {"2 of 2", th.accent_3}, {"‹", th.accent},
-      {"›", th.accent},    {"✕hl", th.accent_3},   {"✕", th.muted},         {"Replace:", th.muted},
-      {"1", th.muted},     {"Replace", th.accent}, {"All", th.accent},
+      {"Aa", "muted"},    {"ab", "accent"},      {"⊂", "muted"},         {".*", "accent"},
+      {"Find:", "muted"}, {"one▌", "fg"},        {"2 of 2", "accent_3"}, {"‹", "accent"},
+      {"›", "accent"},    {"✕hl", "accent_3"},   {"✕", "muted"},         {"Replace:", "muted"},
+      {"1", "muted"},     {"Replace", "accent"}, {"All", "accent"},
   };
   EXPECT_EQ(drawn.texts(), want);
 
   // Tab moves the caret mark and the bright colour to the Replace field.
   w.key(toolkit::NamedKey::Tab);
   const std::vector<Shown> replacing = DrawnBar(w.e.app).texts();
-  EXPECT_EQ(replacing[5], (Shown{"one", th.muted}));
-  EXPECT_EQ(replacing[12], (Shown{"1▌", th.fg}));
+  EXPECT_EQ(replacing[5], (Shown{"one", "muted"}));
+  EXPECT_EQ(replacing[12], (Shown{"1▌", "fg"}));
 
   // The bar lies on the surface colour.
+  const theme::ResolvedTheme& th = w.e.app.theme;
   const QColor corner(drawn.screen().image().pixel(2, 2));
   EXPECT_NEAR(corner.redF(), th.surface.r, 1.0 / 255);
   EXPECT_NEAR(corner.greenF(), th.surface.g, 1.0 / 255);
@@ -180,7 +180,7 @@ TEST(FindBarView, OneRowWithoutReplacingAndTabKeepsTheFocusOnFind) {
   w.key(toolkit::NamedKey::Tab);
   DrawnBar drawn(w.e.app);
   std::vector<std::string> texts;
-  for (const Shown& s : drawn.texts()) texts.push_back(s.text);
+  for (const Shown& s : drawn.texts()) texts.push_back(s.first);
   EXPECT_EQ(texts, (std::vector<std::string>{"Aa", "ab", "⊂", ".*", "Find:", "beta▌", "1 of 1", "‹",
                                              "›", "✕hl", "✕"}));
 }
