@@ -1,5 +1,7 @@
 #include "vessmer-editor/src/render/find_bar.hpp"
 
+#include <cmath>
+
 #include "platform/src/invariant.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
@@ -38,8 +40,16 @@ Element option_button(std::string label, bool on, std::uint8_t option, float sca
 
 Element outlined_button(std::string label, theme::Color color, float scale,
                         std::optional<EditorMessage> message) {
-  // The sidebar's chip has this look.
-  return chip_button(std::move(label), color, scale).on_press_maybe(std::move(message));
+  // The sidebar's chip has this look; the chrome's text is set in Hack.
+  const float size = 16 * scale;
+  return toolkit::button<EditorMessage>(toolkit::text(std::move(label))
+                                            .font(hack_font())
+                                            .size(size)
+                                            .line_height(1.3f)
+                                            .no_wrap())
+      .padding(toolkit::Padding::symmetric(std::round(4 * scale), std::round(10 * scale)))
+      .style(chip_look(color))
+      .on_press_maybe(std::move(message));
 }
 
 Element find_field(std::string label, std::string value, bool focused, float scale,
@@ -79,6 +89,7 @@ Element find_bar_view(const editor_app::EditorApp& app) {
                       .push(find_field("Find:", bar.query, !replace_focused, s, th))
                       .push(toolkit::horizontal_space())
                       .push(toolkit::text(editor_search::match_status_text(bar))
+                                .font(hack_font())
                                 .size(13 * s)
                                 .line_height(1.3f)
                                 .color(theme::to_toolkit(th.accent_3))

@@ -15,11 +15,8 @@ constexpr float kFaded = 0.35f;
 
 }  // namespace
 
-toolkit::Button<editor_app::EditorMessage> chip_button(std::string label, theme::Color color,
-                                                       float scale) {
-  const float size = 16 * scale;
-  const toolkit::Color c = theme::to_toolkit(color);
-  auto style = [c](toolkit::ButtonStatus status) {
+toolkit::ButtonStyleFn chip_look(theme::Color color) {
+  return [c = theme::to_toolkit(color)](toolkit::ButtonStatus status) {
     using S = toolkit::ButtonStatus;
     toolkit::ButtonStyle look;
     look.border = {c, 1, toolkit::Radius::all(4)};
@@ -39,10 +36,15 @@ toolkit::Button<editor_app::EditorMessage> chip_button(std::string label, theme:
     }
     return look;
   };
+}
+
+toolkit::Button<editor_app::EditorMessage> chip_button(std::string label, theme::Color color,
+                                                       float scale) {
+  const float size = 16 * scale;
   return toolkit::button<editor_app::EditorMessage>(
              toolkit::text(std::move(label)).size(size).line_height(1.3f).no_wrap())
       .padding(toolkit::Padding::symmetric(std::round(0.25f * size), std::round(0.625f * size)))
-      .style(style);
+      .style(chip_look(color));
 }
 
 toolkit::Element<editor_app::EditorMessage> sidebar_tooltip(

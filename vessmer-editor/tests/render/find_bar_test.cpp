@@ -199,14 +199,24 @@ TEST(FindBarView, SizesFollowTheUiScale) {
       const auto* label = sidebar_test::first_of<toolkit::TextWidget>(*button);
       ASSERT_TRUE(label);
       EXPECT_FLOAT_EQ(label->text_size, 16 * s) << label->content;
+      EXPECT_EQ(label->font.family, "Hack") << label->content;
       EXPECT_EQ(button->padding, toolkit::Padding::symmetric(std::round(4 * s), std::round(10 * s)))
           << label->content;
+      // Outlined: border and text in one colour, filled with it at 0.12, 0.25 under the pointer.
+      const toolkit::ButtonStyle idle = button->style(toolkit::ButtonStatus::Active);
+      const toolkit::ButtonStyle hot = button->style(toolkit::ButtonStatus::Hovered);
+      EXPECT_EQ(idle.border.color, idle.text_color) << label->content;
+      EXPECT_EQ(idle.border.width, 1) << label->content;
+      EXPECT_EQ(idle.border.radius, toolkit::Radius::all(4)) << label->content;
+      EXPECT_EQ(idle.background, idle.text_color.with_alpha(0.12f)) << label->content;
+      EXPECT_EQ(hot.background, idle.text_color.with_alpha(0.25f)) << label->content;
     }
     for (const std::string field : {"Find:", "Replace:", "x▌"}) {
       EXPECT_FLOAT_EQ(drawn.text(field).text_size, 13 * s) << field;
       EXPECT_EQ(drawn.text(field).font.family, "Hack") << field;
     }
     EXPECT_FLOAT_EQ(drawn.text("1 of 1").text_size, 13 * s);
+    EXPECT_EQ(drawn.text("1 of 1").font.family, "Hack");
     EXPECT_EQ(drawn.text("1 of 1").line_height, toolkit::LineHeight::relative(1.3f));
 
     // The option group, at least 148 × s wide, stands inside the fixed padding of 4 and 10 and
