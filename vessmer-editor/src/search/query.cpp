@@ -70,23 +70,54 @@ std::size_t count_chars(const char* bytes, std::size_t n) {
 }
 
 // Counts characters up to byte offsets that only grow, so a walk over ascending matches
-// reads the text once.
+// reads the text once. The bytes go by in blocks of sixteen: a search finds a match every few
+// bytes in the worst case, and counting the bytes between two matches one at a time cost
+// more than the search.
 class CharCounter {
  public:
   explicit CharCounter(std::string_view text) : text_(text) {}
   std::size_t at(std::size_t byte) {
     byte = std::min(byte, text_.size());
-    if (byte > byte_) {
-      chars_ += count_chars(text_.data() + byte_, byte - byte_);
-      byte_ = byte;
+#if defined(__SSE2__)
+    for (; block_ + 16 <= byte; block_ += 16) chars_ += 16 - bits(continuations(block_));
+    const std::size_t rest = byte - block_;
+    if (rest == 0) return chars_;
+    if (block_ + 16 <= text_.size()) {
+      const unsigned before = continuations(block_) & ((1u << rest) - 1);
+      return chars_ + rest - bits(before);
+    }
+    // The text's last bytes, fewer than a block.
+    return chars_ + count_chars(text_.data() + block_, rest);
+#else
+    if (byte > block_) {
+      chars_ += count_chars(text_.data() + block_, byte - block_);
+      block_ = byte;
     }
     return chars_;
+#endif
   }
 
  private:
+#if defined(__SSE2__)
+  // The set bits of a block's mask; most blocks of source text have none. Without a popcount
+  // instruction in the baseline, std::popcount is a library call.
+  static std::size_t bits(unsigned mask) {
+    if (mask == 0) return 0;
+    mask = mask - ((mask >> 1) & 0x5555u);
+    mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+    mask = (mask + (mask >> 4)) & 0x0F0Fu;
+    return (mask + (mask >> 8)) & 0x1Fu;
+  }
+  // Bit i is set when byte i of the block at `at` continues a character (0x80 to 0xBF).
+  unsigned continuations(std::size_t at) const {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64))));
+  }
+#endif
+
   std::string_view text_;
-  std::size_t byte_ = 0;
-  std::size_t chars_ = 0;
+  std::size_t block_ = 0;  // a multiple of 16 with SSE2, else the last offset
+  std::size_t chars_ = 0;  // characters before block_
 };
 
 // Full lower-case mappings (one to three characters), looked up once per character.

@@ -46,6 +46,12 @@ std::string bracketed(const std::string& text, const std::vector<FindSpan>& span
   return out;
 }
 
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 struct SpanCase {
   const char* name;
   std::string text;
@@ -73,6 +79,9 @@ TEST(FindSpans, MatchesOfEachMode) {
       {"empty pattern matches dropped", "baaa", "a*", kRegex, "b[aaa]"},
       {"pattern that only matches empty", "abc", "x*", kRegex, "abc"},
       {"character positions after non-ASCII", "äb", "b", kCase, "ä[b]"},
+      {"character positions over blocks of multi-byte characters",
+       repeated("é", 20) + "xy" + repeated("é", 9) + "XY", "xy", kLiteral,
+       repeated("é", 20) + "[xy]" + repeated("é", 9) + "[XY]"},
       {"character positions, pattern", "äöb ü", "[bü]", kRegex, "äö[b] [ü]"},
       {"non-ASCII case folding", "ÄRGER ärger", "äRger", kLiteral, "[ÄRGER] [ärger]"},
       {"full lower-case mapping (Kelvin sign)", "\u212A k", "k", kLiteral, "[\u212A] [k]"},
