@@ -9,6 +9,7 @@
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/render/color_picker.hpp"
 #include "vessmer-editor/src/render/document_pane.hpp"
+#include "vessmer-editor/src/render/find_bar.hpp"
 #include "vessmer-editor/src/render/start_page.hpp"
 #include "vessmer-editor/src/render/status_bar.hpp"
 #include "vessmer-editor/src/render/tab_strip.hpp"
@@ -32,6 +33,7 @@ editor_render::Element window_view(const editor_app::EditorApp& app) {
                                              editor_render::start_page_content(app))
             : editor_render::pane_tree_view(app, *tree, tab.content.focused);
     window.push(toolkit::container(std::move(panes)).width(Length::fill()).height(Length::fill()));
+    if (app.find_bar) window.push(editor_render::find_bar_view(app));
     window.push(editor_render::status_bar_view(app));
   }
   auto base = toolkit::container(std::move(window).width(Length::fill()).height(Length::fill()))
