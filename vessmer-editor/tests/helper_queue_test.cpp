@@ -117,8 +117,13 @@ TEST_F(Queue, OneOwnerHoldsAtMostTwoWorkers) {
   std::set<std::uint64_t> answered;
   for (int i = 0; i < 5; ++i) answered.insert(next_answer().id);
   EXPECT_EQ(answered, (std::set<std::uint64_t>{2, 3, 4, 5, 6}));
-  EXPECT_EQ(gate_.started(6),
-            (std::vector<std::uint64_t>{started[0], started[1], started[2], 3, 4, 5}));
+  // 4 and 5 may be taken by two workers at once, which then reach the gate in either order.
+  const auto all = gate_.started(6);
+  ASSERT_EQ(all.size(), 6u);
+  EXPECT_EQ(std::vector<std::uint64_t>(all.begin(), all.begin() + 4),
+            (std::vector<std::uint64_t>{started[0], started[1], started[2], 3}));
+  EXPECT_EQ(std::set<std::uint64_t>(all.begin() + 4, all.end()),
+            (std::set<std::uint64_t>{4, 5}));
 }
 
 TEST_F(Queue, OwnersAreServedRoundRobin) {
