@@ -23,9 +23,11 @@ namespace m = editor_app::message;
 using editor_app::EditorApp;
 using editor_app::EditorMessage;
 
-// Room the popup keeps from the window's right and bottom edges.
-constexpr float kPopupRoomRight = 250;
-constexpr float kPopupRoomBelow = 80;
+// Room the popup keeps from the window's right and bottom edges: the card's own size at UI
+// scale 1 (its nine swatches and two captions), grown with the scale, so that near an edge the
+// whole card stays in the window instead of being squeezed and cut.
+constexpr float kPopupRoomRight = 360;
+constexpr float kPopupRoomBelow = 104;
 constexpr float kBelowPointer = 8;
 
 toolkit::Color with_alpha(theme::Color c, float alpha) {
@@ -152,9 +154,9 @@ std::optional<Element> color_picker_view(const EditorApp& app) {
                      .border({theme::to_toolkit(th.accent), 1, toolkit::Radius::all(6)});
 
   const std::optional<float> max_x =
-      app.window_width ? std::optional(*app.window_width - kPopupRoomRight) : std::nullopt;
+      app.window_width ? std::optional(*app.window_width - kPopupRoomRight * s) : std::nullopt;
   const std::optional<float> max_y =
-      app.window_height ? std::optional(*app.window_height - kPopupRoomBelow) : std::nullopt;
+      app.window_height ? std::optional(*app.window_height - kPopupRoomBelow * s) : std::nullopt;
   const float x = placed(picker.at.x, max_x);
   const float y = placed(picker.at.y + kBelowPointer, max_y);
   return anchored_popup(std::move(card), x, y, EditorMessage{m::CloseColorPicker{}});

@@ -223,7 +223,7 @@ TEST(ColourPicker, PlacedAtTheAnchorButKeptOffTheRightAndBottomEdges) {
     Point at;
   } cases[] = {
       {"in the open", {10, 10}, true, {10, 18}},
-      {"near the right and bottom edges", {1000, 760}, true, {774, 688}},
+      {"near the right and bottom edges", {1000, 760}, true, {664, 664}},
       {"above and left of the window", {-20, -30}, true, {0, 0}},
       {"before the window reported its size", {700, 600}, false, {700, 608}},
   };
@@ -240,6 +240,21 @@ TEST(ColourPicker, PlacedAtTheAnchorButKeptOffTheRightAndBottomEdges) {
     const Rect title = screen.text_at("Tab colour");
     EXPECT_FLOAT_EQ(title.x - 10, c.at.x);
     EXPECT_FLOAT_EQ(title.y - 10, c.at.y);
+  }
+}
+
+TEST(ColourPicker, NearTheCornerTheWholeCardStaysInTheWindow) {
+  for (const float font : {15.0f, 30.0f}) {
+    SCOPED_TRACE(font);
+    EditorApp app = picker_app();
+    app.font_size = font;
+    StripScreen screen(app, {1024, 768});
+    screen.move_to({1020, 765});
+    screen.send(m::OpenColorPicker{0, app.tabs.tabs[3].id});
+    const Rect title = screen.text_at("Tab colour");
+    const Rect caption = screen.text_at("Auto");  // the caption: the swatch reads "Auto √"
+    EXPECT_GE(title.x, 0);
+    EXPECT_LE(caption.y + caption.height + 10, 768);
   }
 }
 
