@@ -80,6 +80,9 @@ Task on_input(EditorApp& app, InputEvent event) {
   if (const auto* key = std::get_if<toolkit::KeyPressed>(&event)) return route_key(app, *key);
   if (const auto* input = std::get_if<toolkit::Event>(&event))
     return pointer_window_event(app, *input);
+  // Held modifiers turn a press into Ctrl+click (go to definition).
+  if (const auto* changed = std::get_if<toolkit::ModifiersChanged>(&event))
+    app.modifiers = changed->modifiers;
   return Task::none();
 }
 

@@ -281,7 +281,8 @@ TEST(WindowEvents, CtrlHeldAcrossAFocusLossDoesNotGoToDefinition) {
   for (const bool unfocus : {false, true}) {
     Window w("alpha beta|");
     w.app.host_goes_to_definition = true;
-    w.app.modifiers.control = true;
+    // Ctrl as the window reports it.
+    w.send(m::Event{editor_app::InputEvent{toolkit::ModifiersChanged{{.control = true}}}});
     if (unfocus) {
       w.window(toolkit::window::Unfocused{});
       w.window(toolkit::window::Focused{});
