@@ -5,10 +5,12 @@
 #include "toolkit/src/button.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
-#include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/keyhelp/key_bindings.hpp"
+#include "vessmer-editor/src/render/choice_lists.hpp"
+#include "vessmer-editor/src/render/page_card.hpp"
+#include "vessmer-editor/src/render/settings_pieces.hpp"
 #include "zqm-core/src/ui/style.hpp"
 
 namespace editor_help {
@@ -26,30 +28,6 @@ constexpr std::uint8_t kVimProfile = 1;
 
 keyhelp::Category category_of(const editor_app::EditorApp& app) {
   return static_cast<keyhelp::Category>(app.help_page % keyhelp::kCategoryCount);
-}
-
-Element help_row(const keyhelp::HelpRow& row, float scale, bool stacked, toolkit::Color muted) {
-  auto key = toolkit::text(row.keys).size(14 * scale).line_height(1.3f);
-  auto description =
-      toolkit::text(std::string(row.description)).size(14 * scale).line_height(1.3f).color(muted);
-  if (stacked) return toolkit::column(std::move(key), std::move(description)).spacing(4 * scale);
-  return toolkit::row(toolkit::container(std::move(key)).width(170 * scale),
-                      std::move(description).width(Length::fill()))
-      .spacing(12 * scale);
-}
-
-Element category_column(const editor_app::EditorApp& app, float scale, float width) {
-  auto entries = toolkit::column<EditorMessage>().spacing(4 * scale).width(width);
-  for (std::uint8_t i = 0; i < keyhelp::kCategoryCount; ++i) {
-    const bool current = i == app.help_page;
-    auto name = toolkit::text(std::string(keyhelp::category_name(keyhelp::Category{i})))
-                    .size(14 * scale)
-                    .weight(current ? toolkit::Weight::Bold : toolkit::Weight::Normal);
-    entries.push(toolkit::button<EditorMessage>(std::move(name))
-                     .on_press(EditorMessage{m::SetHelpPage{i}})
-                     .width(Length::fill()));
-  }
-  return entries;
 }
 
 }  // namespace
@@ -80,23 +58,21 @@ std::uint8_t step_category(std::uint8_t category, bool forward) {
 }
 
 Element shortcut_rows(const editor_app::EditorApp& app) {
-  const float scale = ui_scale(app.font_size);
-  const HelpLayout layout = help_layout(app.window_width, scale);
-  const toolkit::Color muted = theme::to_toolkit(app.theme.muted);
-  auto rows = toolkit::column<EditorMessage>().spacing(12 * scale);
+  auto rows = toolkit::column<EditorMessage>().spacing(12 * ui_scale(app.font_size));
   for (const auto& row :
        keyhelp::help_rows(category_of(app), kCtrlShortcuts, app.keymap_profile == kVimProfile))
-    rows.push(help_row(row, scale, layout.stacked, muted));
+    rows.push(editor_render::shortcut_row(app, std::string(row.keys), row.description));
   return rows;
 }
 
 Element help_overlay_view(const editor_app::EditorApp& app) {
   const float scale = ui_scale(app.font_size);
-  const HelpLayout layout = help_layout(app.window_width, scale);
+  const editor_render::PageMeasures page = editor_render::page_measures(app);
   const keyhelp::Category category = category_of(app);
 
-  auto title =
-      toolkit::text(std::string(keyhelp::category_name(category)) + kTitleSuffix).size(18 * scale);
+  auto title = toolkit::text(std::string(keyhelp::category_name(category)) + kTitleSuffix)
+                   .size(18 * scale)
+                   .color(theme::to_toolkit(app.theme.accent));
   auto hint = toolkit::text(kHint).size(12 * scale).color(theme::to_toolkit(app.theme.muted));
   auto content =
       toolkit::column<EditorMessage>(std::move(title), std::move(hint), shortcut_rows(app))
@@ -105,26 +81,14 @@ Element help_overlay_view(const editor_app::EditorApp& app) {
   auto close = toolkit::button<EditorMessage>(toolkit::text("Close (Esc)").size(16 * scale))
                    .padding(toolkit::Padding::symmetric(4 * scale, 10 * scale))
                    .on_press(EditorMessage{m::ToggleHelp{}});
-
-  // The page: the category column beside the content, which scrolls under the category's
-  // id, and the Close button below.
-  auto body = toolkit::row<EditorMessage>(category_column(app, scale, layout.column_width),
-                                          toolkit::scrollable(std::move(content))
-                                              .id(scroll_id(static_cast<std::uint8_t>(category)))
-                                              .width(Length::fill())
-                                              .height(Length::fill()))
-                  .spacing(20 * scale)
-                  .height(Length::fill());
-  auto page = toolkit::column<EditorMessage>(std::move(body), std::move(close))
-                  .spacing(12 * scale)
-                  .padding(16 * scale)
-                  .height(Length::fill());
-  return toolkit::container(std::move(page))
+  auto categories = editor_render::category_list(editor_render::help_categories(app), app.theme.fg,
+                                                 app.theme.accent, page.column, scale);
+  return toolkit::container(editor_render::modal_page_card(
+                                app, std::move(categories), std::move(content), std::move(close),
+                                scroll_id(static_cast<std::uint8_t>(category))))
       .id("editor-help")
-      .width(layout.panel_width)
-      .height(Length::fill())
-      .background(theme::to_toolkit(app.theme.surface))
-      .text_color(theme::to_toolkit(app.theme.fg));
+      .width(Length::fill())
+      .height(Length::fill());
 }
 
 std::optional<toolkit::Task<EditorMessage>> help_key(editor_app::EditorApp& app,
