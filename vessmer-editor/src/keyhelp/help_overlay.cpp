@@ -11,6 +11,7 @@
 #include "vessmer-editor/src/render/choice_lists.hpp"
 #include "vessmer-editor/src/render/page_card.hpp"
 #include "vessmer-editor/src/render/settings_pieces.hpp"
+#include "vessmer-editor/src/sidebar/pieces.hpp"
 #include "zqm-core/src/ui/style.hpp"
 
 namespace editor_help {
@@ -78,8 +79,8 @@ Element help_overlay_view(const editor_app::EditorApp& app) {
       toolkit::column<EditorMessage>(std::move(title), std::move(hint), shortcut_rows(app))
           .spacing(12 * scale)
           .width(Length::fill());
-  auto close = toolkit::button<EditorMessage>(toolkit::text("Close (Esc)").size(16 * scale))
-                   .padding(toolkit::Padding::symmetric(4 * scale, 10 * scale))
+  // The footer button has the settings page's chip look.
+  auto close = editor_render::chip_button("Close (Esc)", app.theme.muted, scale)
                    .on_press(EditorMessage{m::ToggleHelp{}});
   auto categories = editor_render::category_list(editor_render::help_categories(app), app.theme.fg,
                                                  app.theme.accent, page.column, scale);

@@ -82,14 +82,14 @@ EditorApp grouped_window() {
 }
 
 void apply(EditorApp& app, Screen& screen) {
-  for (auto& message : screen.messages()) editor_app::update(app, std::move(message));
+  for (auto& message : screen.messages()) (void)editor_app::update(app, std::move(message));
   screen.rebuild(editor_render::settings_page_view(app));
 }
 
 TEST(SettingsPage, SectionsAndTheirBodies) {
   toolkit::testing::ensure_gui();
   EditorApp app = sized(1000, 800);
-  editor_app::update(app, m::ToggleSettings{});
+  (void)editor_app::update(app, m::ToggleSettings{});
   Screen screen(editor_render::settings_page_view(app), {1000, 800});
   EXPECT_TRUE(screen.find_text("Previewed as you change it, and put back by Dismiss."));
   EXPECT_TRUE(screen.find_text("Font size"));
@@ -104,7 +104,7 @@ TEST(SettingsPage, SectionsAndTheirBodies) {
 TEST(SettingsPage, FontStepThenDismissPutsItBack) {
   toolkit::testing::ensure_gui();
   EditorApp app = sized(1000, 800);
-  editor_app::update(app, m::ToggleSettings{});
+  (void)editor_app::update(app, m::ToggleSettings{});
   Screen screen(editor_render::settings_page_view(app), {1000, 800});
   ASSERT_TRUE(screen.click_text("+"));
   apply(app, screen);
@@ -124,8 +124,8 @@ TEST(SettingsPage, UngroupAllThenDismissRestoresGroups) {
   app.tabs.groups[0].color_slot = 3;
   app.tabs.groups[0].collapsed = true;
   const auto before = app.tabs.groups;
-  editor_app::update(app, m::ToggleSettings{});
-  editor_app::update(app, m::SetSettingsSection{1});
+  (void)editor_app::update(app, m::ToggleSettings{});
+  (void)editor_app::update(app, m::SetSettingsSection{1});
   Screen screen(editor_render::settings_page_view(app), {1000, 800});
   EXPECT_TRUE(screen.find_text("Expand"));
   ASSERT_TRUE(screen.click_text("Ungroup All"));
@@ -151,8 +151,8 @@ TEST(SettingsPage, Pictures) {
     app.window_width = s.width;
     app.window_height = s.height;
     editor_app::set_font_size(app, s.font);
-    editor_app::update(app, m::ToggleSettings{});
-    editor_app::update(app, m::SetSettingsSection{s.section});
+    (void)editor_app::update(app, m::ToggleSettings{});
+    (void)editor_app::update(app, m::SetSettingsSection{s.section});
     Screen screen(editor_render::settings_page_view(app), {s.width, s.height});
     EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), s.name));
   }
