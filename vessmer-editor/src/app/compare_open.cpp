@@ -288,8 +288,11 @@ Task repositories_found(EditorApp& app, const CompareAnswer::Discover& answer) {
   }
   RepositoryPicker picker;
   for (const auto& found : answer.repositories) {
-    picker.entries.push_back(repository_of(found));
-    picker.repositories.push_back(wire_path::display(found.work_tree));
+    picker.candidates.push_back({wire_path::into_path(found.work_tree), found.head, found.kind});
+  }
+  for (const auto& problem : answer.problems) {
+    picker.failures.push_back(
+        {wire_path::display(problem.path), problem.tag, fs_agent::problem_text(problem.problem)});
   }
   app.repository_picker = std::move(picker);
   return Task::none();
@@ -355,8 +358,10 @@ Task compare_in_repository(EditorApp& app, CompareRepository repository) {
 Task compare_in_selected_repository(EditorApp& app) {
   if (!app.repository_picker) return Task::none();
   const auto& picker = *app.repository_picker;
-  if (picker.selected >= picker.entries.size()) return Task::none();
-  return compare_in_repository(app, picker.entries[picker.selected]);
+  if (picker.selected >= picker.candidates.size()) return Task::none();
+  const RepositoryCandidate& chosen = picker.candidates[picker.selected];
+  return compare_in_repository(app,
+                               {chosen.worktree, chosen.kind != fs_agent::RepositoryKind::Primary});
 }
 
 Task submit_compare_prompt(EditorApp& app) {
@@ -387,7 +392,7 @@ void picker_move(EditorApp& app, std::int64_t step) {
   if (!app.repository_picker) return;
   auto& picker = *app.repository_picker;
   const auto last =
-      static_cast<std::int64_t>(picker.entries.empty() ? 0 : picker.entries.size() - 1);
+      static_cast<std::int64_t>(picker.candidates.empty() ? 0 : picker.candidates.size() - 1);
   const auto current = static_cast<std::int64_t>(picker.selected);
   picker.selected = static_cast<std::size_t>(
       current +
@@ -397,8 +402,8 @@ void picker_move(EditorApp& app, std::int64_t step) {
 void picker_query(EditorApp& app, std::string_view text) {
   if (!app.repository_picker || text.empty()) return;
   auto& picker = *app.repository_picker;
-  for (std::size_t i = 0; i < picker.repositories.size(); ++i) {
-    if (picker.repositories[i].find(text) != std::string::npos) {
+  for (std::size_t i = 0; i < picker.candidates.size(); ++i) {
+    if (paths_equal(picker.candidates[i].worktree, Path(text))) {
       picker.selected = i;
       return;
     }

@@ -49,7 +49,8 @@ Task compare_in_repository(EditorApp& app, CompareRepository repository);
 Task compare_in_selected_repository(EditorApp& app);
 Task submit_compare_prompt(EditorApp& app);
 
-// The repository picker's keys and typing.
+// The repository picker's keys, and a press on a row: highlights the candidate whose
+// working-tree root is `text` (compared by components), nothing when none is.
 void picker_move(EditorApp& app, std::int64_t step);
 void picker_query(EditorApp& app, std::string_view text);
 

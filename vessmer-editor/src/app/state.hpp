@@ -316,10 +316,24 @@ struct Comparison {
   std::optional<std::string> selected;  // path of the selected changed file
 };
 
+// A repository the comparison could be made in, as its discovery described it.
+struct RepositoryCandidate {
+  std::string worktree;  // the working-tree root, display form
+  fs_agent::HeadState head;
+  fs_agent::RepositoryKind kind = fs_agent::RepositoryKind::Primary;
+};
+
+// A folder whose repository could not be read; it is listed but cannot be chosen.
+struct RepositoryFailure {
+  std::string path;
+  std::optional<std::string> label;  // shown in place of the path
+  std::string reason;
+};
+
 struct RepositoryPicker {
-  std::vector<std::string> repositories;
+  std::vector<RepositoryCandidate> candidates;  // in the answer's order
+  std::vector<RepositoryFailure> failures;      // in the answer's order
   std::size_t selected = 0;
-  std::vector<CompareRepository> entries;  // beside `repositories`, with each one's flag
 };
 
 struct ReferencePicker {

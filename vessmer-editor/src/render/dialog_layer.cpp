@@ -14,6 +14,7 @@
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/keyhelp/help_overlay.hpp"
 #include "vessmer-editor/src/render/find_bar.hpp"
+#include "vessmer-editor/src/render/pickers.hpp"
 #include "zqm-core/src/ui/style.hpp"
 
 namespace editor_render {
@@ -35,21 +36,15 @@ float box_width(const EditorApp& app, float width) {
 
 // The question and its buttons in the dialogs' bordered box.
 Element question_box(const EditorApp& app, std::string question, Element buttons, float width) {
-  const theme::ResolvedTheme& th = app.theme;
   auto column = toolkit::column<EditorMessage>()
                     .spacing(16)
                     .align(toolkit::Alignment::Center)
                     .push(toolkit::text(std::move(question))
                               .size(16)
-                              .color(theme::to_toolkit(th.fg))
+                              .color(theme::to_toolkit(app.theme.fg))
                               .align_x(toolkit::Alignment::Center))
                     .push(std::move(buttons));
-  return toolkit::container(std::move(column))
-      .width(box_width(app, width))
-      .padding(20)
-      .background(theme::to_toolkit(th.surface))
-      .border({theme::to_toolkit(th.accent), 1, toolkit::Radius::all(6)})
-      .center_x();
+  return dialog_box(app, std::move(column), width, 20);
 }
 
 Element changed_on_disk_dialog(const EditorApp& app) {
@@ -80,6 +75,14 @@ bool focused_changed_on_disk(const EditorApp& app) {
 }
 
 }  // namespace
+
+Element dialog_box(const EditorApp& app, Element content, float width, float padding) {
+  return toolkit::container(std::move(content))
+      .width(box_width(app, width))
+      .padding(padding)
+      .background(theme::to_toolkit(app.theme.surface))
+      .border({theme::to_toolkit(app.theme.accent), 1, toolkit::Radius::all(6)});
+}
 
 std::optional<DialogLayer> shown_dialog_layer(const EditorApp& app) {
   if (focused_changed_on_disk(app)) return DialogLayer::ChangedOnDisk;
@@ -113,9 +116,11 @@ std::optional<Element> dialog_layer_view(const EditorApp& app) {
       return modal_backdrop(app, save_prompt(app));
     case DialogLayer::KeyboardHelp:
       return editor_help::help_overlay_view(app);
-    case DialogLayer::Settings:
     case DialogLayer::RepositoryPicker:
+      return modal_backdrop(app, *baseline::repository_picker(app));
     case DialogLayer::ReferencePicker:
+      return modal_backdrop(app, *baseline::reference_picker(app));
+    case DialogLayer::Settings:
     case DialogLayer::Legal:
       break;
   }

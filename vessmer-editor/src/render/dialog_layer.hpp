@@ -28,6 +28,10 @@ enum class DialogLayer : std::uint8_t {
 // Which layer the state shows; nothing when no dialog is open.
 std::optional<DialogLayer> shown_dialog_layer(const editor_app::EditorApp& app);
 
+// The dialogs' box: `content` with inner space `padding`, `width` × the UI scale wide but
+// leaving 20 pixels beside it in a window of known width, on `surface` with an `accent` border.
+Element dialog_box(const editor_app::EditorApp& app, Element content, float width, float padding);
+
 // A box centred on a window-filling scrim that takes every pointer press, so nothing beneath
 // reacts while a dialog is shown.
 Element modal_backdrop(const editor_app::EditorApp& app, Element box);

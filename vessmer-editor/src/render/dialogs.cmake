@@ -1,8 +1,12 @@
 # The editor's modal layer with the dialogs it draws, and their offscreen tests.
-target_sources(vessmer_editor PRIVATE ${CMAKE_CURRENT_LIST_DIR}/dialog_layer.cpp)
+target_sources(vessmer_editor PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_layer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pickers.cpp)
 
 tollix_tests(NAME vessmer_editor_dialog_tests LABEL gui DEPS vessmer_editor toolkit_testing
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../tests/render/dialog_layer_test.cpp)
+  SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/render/dialog_layer_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/render/pickers_test.cpp)
 if(TARGET vessmer_editor_dialog_tests)
   # Pictures of the dialogs for people to look at.
   target_compile_definitions(vessmer_editor_dialog_tests PRIVATE
