@@ -15,6 +15,7 @@
 #include "vessmer-editor/src/keyhelp/help_overlay.hpp"
 #include "vessmer-editor/src/render/find_bar.hpp"
 #include "vessmer-editor/src/render/pickers.hpp"
+#include "vessmer-editor/src/render/settings_page.hpp"
 #include "zqm-core/src/ui/style.hpp"
 
 namespace editor_render {
@@ -121,6 +122,7 @@ std::optional<Element> dialog_layer_view(const EditorApp& app) {
     case DialogLayer::ReferencePicker:
       return modal_backdrop(app, *baseline::reference_picker(app));
     case DialogLayer::Settings:
+      return settings_page_view(app);
     case DialogLayer::Legal:
       break;
   }
