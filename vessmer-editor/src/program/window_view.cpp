@@ -8,6 +8,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/render/color_picker.hpp"
+#include "vessmer-editor/src/render/dialog_layer.hpp"
 #include "vessmer-editor/src/render/document_pane.hpp"
 #include "vessmer-editor/src/render/find_bar.hpp"
 #include "vessmer-editor/src/render/start_page.hpp"
@@ -50,6 +51,8 @@ editor_render::Element window_view(const editor_app::EditorApp& app) {
   auto layers = toolkit::stack<editor_app::EditorMessage>(std::move(tracked));
   if (auto ghost = editor_render::drag_ghost_view(app)) layers.push(std::move(*ghost));
   if (auto picker = editor_render::color_picker_view(app)) layers.push(std::move(*picker));
+  // Dialogs and full-window pages lie above everything and take every press.
+  if (auto dialog = editor_render::dialog_layer_view(app)) layers.push(std::move(*dialog));
   return editor_render::Element(std::move(layers).width(Length::fill()).height(Length::fill()));
 }
 
