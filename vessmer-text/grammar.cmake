@@ -23,6 +23,7 @@ function(vessmer_third_party_c target)
 endfunction()
 
 add_library(vessmer_tree_sitter STATIC ${VESSMER_TS_DIR}/src/lib.c)
+tollix_third_party(COMPILED ${VESSMER_TS_DIR}/src/lib.c)
 target_include_directories(vessmer_tree_sitter SYSTEM
   PUBLIC ${VESSMER_TS_DIR}/include
   PRIVATE ${VESSMER_TS_DIR}/src)
@@ -38,6 +39,7 @@ function(vessmer_grammar name dir)
     list(APPEND sources ${dir}/scanner.c)
   endif()
   add_library(vessmer_grammar_${name} STATIC ${sources})
+  tollix_third_party(COMPILED ${sources})
   target_include_directories(vessmer_grammar_${name} PRIVATE ${dir})
   vessmer_third_party_c(vessmer_grammar_${name})
   target_link_libraries(vessmer_text PRIVATE vessmer_grammar_${name})
@@ -59,6 +61,7 @@ vessmer_grammar(zsh ${TOLLIX_NPM_DIR}/tree-sitter-zsh/src)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VESSMER_PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+tollix_third_party(LINKED ${VESSMER_PCRE2_LINK_LIBRARIES})
 
 target_link_libraries(vessmer_text PUBLIC vessmer_tree_sitter PRIVATE PkgConfig::VESSMER_PCRE2)
 

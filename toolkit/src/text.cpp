@@ -25,6 +25,7 @@ std::vector<TextLine> break_lines(const TextMeasurer& m, const Font& font, float
   while (true) {
     std::size_t nl = text.find('\n', start);
     std::size_t stop = nl == std::string_view::npos ? text.size() : nl;
+    if (nl != std::string_view::npos && stop > start && text[stop - 1] == '\r') --stop;
     std::string_view para = text.substr(start, stop - start);
     float full = m.advance(font, size, para);
     if (wrapping == Wrapping::None || full <= max_width) {

@@ -1,14 +1,28 @@
 // A span of text in one font, size and colour, unwrapped or word-wrapped.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "toolkit/src/element.hpp"
 
 namespace toolkit {
 
 constexpr float kDefaultTextSize = 16;
+
+// The lines of a text's last layout, kept in its tree state: a frame that lays out the same
+// text in the same font, size and width reuses them instead of measuring every word again.
+struct TextLayoutCache {
+  std::string content;
+  Font font;
+  float text_size = 0;
+  Wrapping wrapping = Wrapping::Word;
+  float max_width = 0;
+  const TextMeasurer* measurer = nullptr;
+  std::shared_ptr<const std::vector<TextLine>> lines;
+};
 
 class TextWidget final : public Widget {
  public:
@@ -26,6 +40,8 @@ class TextWidget final : public Widget {
   Alignment align_y = Alignment::Start;
 
   const char* name() const override { return "text"; }
+  TypeTag tag() const override { return type_tag<TextLayoutCache>(); }
+  std::unique_ptr<StateBase> state() const override { return make_state<TextLayoutCache>(); }
   Sizing size() const override { return {width, height}; }
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;
@@ -38,7 +54,7 @@ class TextWidget final : public Widget {
   }
 
  private:
-  std::vector<TextLine> lines_;  // from the last layout
+  std::shared_ptr<const std::vector<TextLine>> lines_;  // from the last layout
 };
 
 class Text {

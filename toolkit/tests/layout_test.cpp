@@ -174,6 +174,8 @@ TEST(ToolkitLayout, TextIsMeasuredInCellsAndWraps) {
       {"word wrap breaks at spaces", "aaa bbb ccc", Wrapping::Word, 40, {35, 26}},
       {"no wrap overflows the width", "aaa bbb ccc", Wrapping::None, 40, {40, 13}},
       {"a long word stays whole", "aaaaaaaaaa b", Wrapping::Word, 20, {20, 26}},
+      {"CRLF ends a line without a cell", "ab\r\ncdef\r\n", Wrapping::None, 200, {20, 39}},
+      {"a lone CR stays in the line", "ab\rc", Wrapping::None, 200, {20, 13}},
   };
   for (const auto& c : cases) {
     Simulator sim(container(text(c.content).size(10).line_height(1.3f).wrapping(c.wrap))
@@ -185,6 +187,50 @@ TEST(ToolkitLayout, TextIsMeasuredInCellsAndWraps) {
     ASSERT_TRUE(r) << c.name;
     EXPECT_FLOAT_EQ(r->width, c.expected.width) << c.name;
     EXPECT_FLOAT_EQ(r->height, c.expected.height) << c.name;
+  }
+}
+
+// Counts the words measured, to see which layouts measure again.
+class CountingMeasurer final : public TextMeasurer {
+ public:
+  float advance(const Font& f, float size, std::string_view text) const override {
+    ++calls;
+    return cells.advance(f, size, text);
+  }
+  FontMetrics metrics(const Font& f, float size) const override { return cells.metrics(f, size); }
+  FixedCellMeasurer cells{0.5f};
+  mutable int calls = 0;
+};
+
+TEST(ToolkitLayout, TextLayoutIsKeptWhileTextFontAndWidthStay) {
+  CountingMeasurer counting;
+  auto make = [](std::string content, float size, float width) {
+    return container(text(std::move(content)).size(size)).id("t").max_width(width).into_widget();
+  };
+  Simulator sim(make("aaa bbb ccc ddd", 10, 40), {200, 100}, &counting);
+  ASSERT_GT(counting.calls, 0);
+  struct Step {
+    const char* name;
+    std::string content;
+    float size;
+    float width;
+    bool measured;
+    float height;
+  };
+  const std::vector<Step> steps = {
+      {"the same frame again", "aaa bbb ccc ddd", 10, 40, false, 26},
+      {"another width", "aaa bbb ccc ddd", 10, 200, true, 13},
+      {"the same again", "aaa bbb ccc ddd", 10, 200, false, 13},
+      {"another text", "aaa bbb", 10, 200, true, 13},
+      {"another size", "aaa bbb", 20, 200, true, 26},
+  };
+  for (const auto& step : steps) {
+    counting.calls = 0;
+    sim.rebuild(make(step.content, step.size, step.width));
+    const auto r = sim.find("t");
+    ASSERT_TRUE(r) << step.name;
+    EXPECT_EQ(counting.calls > 0, step.measured) << step.name;
+    EXPECT_FLOAT_EQ(r->height, step.height) << step.name;
   }
 }
 

@@ -12,8 +12,10 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/close_guard.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/window_messages.hpp"
 #include "vessmer-editor/src/keyhelp/help_overlay.hpp"
 #include "vessmer-editor/src/render/find_bar.hpp"
+#include "vessmer-editor/src/render/legal.hpp"
 #include "vessmer-editor/src/render/pickers.hpp"
 #include "vessmer-editor/src/render/settings_page.hpp"
 #include "zqm-core/src/ui/style.hpp"
@@ -124,7 +126,7 @@ std::optional<Element> dialog_layer_view(const EditorApp& app) {
     case DialogLayer::Settings:
       return settings_page_view(app);
     case DialogLayer::Legal:
-      break;
+      return legal_dialog_view(app, *app.legal_dialog == editor_app::kLegalLicences);
   }
   return std::nullopt;
 }

@@ -2,6 +2,7 @@
 include_guard(GLOBAL)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VESSMER_SEARCH_PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+tollix_third_party(LINKED ${VESSMER_SEARCH_PCRE2_LINK_LIBRARIES})
 
 target_sources(vessmer_editor PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/find_bar.cpp

@@ -14,7 +14,9 @@
 #include "vessmer-editor/src/keyhelp/help_overlay.hpp"
 #include "vessmer-editor/src/render/page_card.hpp"
 #include "vessmer-editor/src/render/settings_pieces.hpp"
+#include "vessmer-editor/tests/sidebar/widget_walk.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
+#include "zqm-core/src/ui/help_tip.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
 namespace {
@@ -22,6 +24,7 @@ namespace {
 using editor_app::EditorApp;
 using editor_app::EditorMessage;
 namespace m = editor_app::message;
+using editor_render::Element;
 using Screen = toolkit::testing::Screen<EditorMessage>;
 
 EditorApp sized(std::optional<float> width, std::optional<float> height, float font = 15) {
@@ -156,6 +159,26 @@ TEST(SettingsPage, Pictures) {
     Screen screen(editor_render::settings_page_view(app), {s.width, s.height});
     EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), s.name));
   }
+}
+
+TEST(SettingsPage, AHelpTipPinnedOpen) {
+  toolkit::testing::ensure_gui();
+  EditorApp app = sized(1000, 800);
+  (void)editor_app::update(app, m::ToggleSettings{});
+  Element view = editor_render::settings_page_view(app);
+  toolkit::Widget* root = &view.widget();
+  Screen screen(std::move(view), {1000, 800});
+  std::optional<toolkit::Rect> first_tip;
+  sidebar_test::walk(*root, &screen.ui().root_node(), {},
+                     [&](toolkit::Widget& w, const toolkit::Rect& bounds) {
+                       if (!first_tip && dynamic_cast<help_tip::HelpTip*>(&w) != nullptr)
+                         first_tip = bounds;
+                     });
+  ASSERT_TRUE(first_tip);
+  // A click on the first row's "?" pins its box open.
+  screen.click({first_tip->x + first_tip->width / 2, first_tip->y + first_tip->height / 2});
+  EXPECT_EQ(screen.ui().overlay_bounds().size(), 1u);
+  EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), "general-15-help-tip.png"));
 }
 
 TEST(KeyboardHelp, DrawnOnTheSharedCard) {
