@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program under a private X server, driven by typed keys and the pointer: the start
 # page, opening a file through the real file dialog, Vim keys that edit it, a split, a save, the
-# file's bytes, two new tabs grouped by dragging one onto the other, a tab's colour picker, and
-# Quit. A picture of the screen is kept for every step.
+# file's bytes, two new tabs grouped by dragging one onto the other, a tab's colour picker, the
+# settings page with a font size step dismissed by Escape, and Quit. A picture of the screen is
+# kept for every step.
 #
 #   window_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs itself again under xvfb-run; the whole run is bounded in time.
@@ -184,7 +185,31 @@ await_change 30
 alive "the colour picker"
 shot colour-picker
 keys Escape
+xdotool mousemove 600 400
 await_change 10
+shot picker-closed
+before_settings=$last
+
+# Ctrl+, opens the settings page; its "+" beside the font size grows the text at once, and
+# Escape dismisses the page with every field put back. The page's card is 900 by 680, centred
+# in the window; the "+" stands 397 by 97 pixels from its corner at size 15.
+keys ctrl+comma
+await_change 30
+alive "Ctrl+,"
+shot settings-open
+settings_open=$last
+cmp -s "$settings_open" "$before_settings" && fail "Ctrl+, showed no settings page"
+xdotool mousemove $((62 + 397)) $((44 + 97)) click 1
+await_change 30
+alive "the font size step"
+shot settings-font-grown
+cmp -s "$last" "$settings_open" && fail "the font size step changed nothing"
+keys Escape
+xdotool mousemove 600 400
+await_change 30
+alive "dismissing the settings"
+shot settings-dismissed
+cmp -s "$last" "$before_settings" || fail "Escape did not put the window back as it was"
 
 # Nothing is unsaved: Quit ends the program (asked again while the save is still reported).
 for _ in 1 2 3; do

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vessmer-editor/src/app/caret_scroll.hpp"
+#include "vessmer-editor/src/app/compare_open.hpp"
 #include "vessmer-editor/src/app/frame.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"
 #include "vessmer-editor/src/app/open.hpp"
@@ -289,9 +290,8 @@ bool route_success(EditorApp& app, const PendingRead& read, fs_agent::HelperPayl
       return true;
     }
     case 10:
-      // Comparison answers belong to the comparison; the editor core has none to apply.
-      return std::holds_alternative<fs_agent::HelperPayload::Compare>(payload.value) ||
-             std::holds_alternative<fs_agent::HelperPayload::RepoRoot>(payload.value);
+      // Comparison answers went to the comparison before; a repository root has no reader.
+      return std::holds_alternative<fs_agent::HelperPayload::RepoRoot>(payload.value);
     default:
       return false;
   }
@@ -312,6 +312,14 @@ Task apply_helper_answer(EditorApp& app, PendingRead read, fs_agent::HelperAnswe
   if (external_write::answer_blocked_by_lease(app, read, answer)) {
     app.deferred_requests.push_back(DeferredAnswer{std::move(read), std::move(answer)});
     return Task::none();
+  }
+  if (const auto* comparison = std::get_if<rp::Comparison>(&read.purpose)) {
+    if (!answer.outcome) {
+      app.status = StatusLine{comparison_failure_text(answer.outcome.error()), kToneFailure};
+      return Task::none();
+    }
+    if (auto* compared = std::get_if<fs_agent::HelperPayload::Compare>(&answer.outcome->value))
+      return apply_comparison_answer(app, *comparison, std::move(compared->answer));
   }
   if (!answer.outcome) {
     const auto& failure = answer.outcome.error();

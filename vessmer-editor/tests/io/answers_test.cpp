@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "vessmer-editor/src/app/commands.hpp"
+#include "vessmer-editor/src/app/compare_open.hpp"
 #include "vessmer-editor/src/app/helper_answers.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"
 #include "vessmer-editor/src/app/load.hpp"
@@ -134,6 +135,38 @@ TEST_F(AnswerTest, AnAnswerOfTheWrongKindIsReportedInRed) {
   static_cast<void>(apply_io_event(app, answered(listing)));
   ASSERT_TRUE(app.status);
   EXPECT_EQ(app.status->text, "helper returned List for the wrong request");
+  EXPECT_EQ(app.status->tone, kToneFailure);
+}
+
+TEST_F(AnswerTest, ComparisonAnswersReachTheComparison) {
+  const auto discover = [&] {
+    static_cast<void>(compare_workspace(app));
+    EXPECT_EQ(app.outbox.size(), 1u);
+    const OutboxRequest request = app.outbox.at(0);
+    app.outbox.clear();
+    return fs_agent::HelperAnswer{request.id, request.generation, {},
+                                  fs_agent::HelperRequestKind::Compare, std::nullopt};
+  };
+  open_clean("/w/a.txt");
+  // Two repositories found: the picker asks which.
+  fs_agent::HelperAnswer found = discover();
+  fs_agent::CompareAnswer::Discover repositories;
+  for (const char* root : {"/w", "/w/sub"})
+    repositories.repositories.push_back({.work_tree = wire_path::from_path(root)});
+  found.outcome = fs_agent::HelperPayload{
+      fs_agent::HelperPayload::Compare{fs_agent::CompareAnswer{std::move(repositories)}}};
+  static_cast<void>(apply_io_event(app, answered(found)));
+  ASSERT_TRUE(app.repository_picker);
+  EXPECT_EQ(app.repository_picker->candidates.size(), 2u);
+
+  // git's refusal is told in its own words.
+  fs_agent::HelperAnswer refused = discover();
+  refused.outcome = std::unexpected(fs_agent::HelperFailure{fs_agent::ComparisonError{
+      fs_agent::ComparisonError::GitUnavailable{"git: not found"}}});
+  static_cast<void>(apply_io_event(app, answered(refused)));
+  ASSERT_TRUE(app.status);
+  EXPECT_EQ(app.status->text, comparison_failure_text(refused.outcome.error()));
+  EXPECT_TRUE(app.status->text.find("git: not found") != std::string::npos) << app.status->text;
   EXPECT_EQ(app.status->tone, kToneFailure);
 }
 
