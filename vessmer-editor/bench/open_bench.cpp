@@ -3,9 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <fstream>
-
 #include "platform/src/files.hpp"
+#include "vessmer-editor/bench/big_file.hpp"
 #include "vessmer-editor/src/app/commands.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/open.hpp"
@@ -15,20 +14,6 @@ namespace {
 
 using namespace editor_app;
 
-constexpr std::size_t kFileBytes = 100u << 20;
-
-std::string make_file(const std::string& folder) {
-  const std::string path = folder + "/big.asm";
-  std::ofstream out(path, std::ios::binary);
-  std::string line;
-  for (std::size_t written = 0, n = 0; written < kFileBytes; written += line.size(), ++n) {
-    line = "label" + std::to_string(n) + ":  lda #$" + std::to_string(n % 256) +
-           "   ; a comment that pads the line out to a typical width\n";
-    out << line;
-  }
-  return path;
-}
-
 void BM_OpenLargeFileToFirstScreen(benchmark::State& state) {
   auto made = platform::files::make_private_folder("docio-bench");
   if (!made) {
@@ -36,7 +21,7 @@ void BM_OpenLargeFileToFirstScreen(benchmark::State& state) {
     return;
   }
   const std::string folder = *made;
-  const std::string path = make_file(folder);
+  const std::string path = bench_files::make_big_assembly_file(folder);
   io_test::RealHost host(TOLLIX_EXE);
   auto empty = vessmer_text::TextDocument::create("");
   EditorApp app = new_app(std::move(*empty), std::nullopt);
@@ -60,7 +45,7 @@ void BM_OpenLargeFileToFirstScreen(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(screen_bytes);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(kFileBytes));
+                          static_cast<std::int64_t>(bench_files::kBigFileBytes));
   (void)platform::files::remove_tree(folder);
 }
 BENCHMARK(BM_OpenLargeFileToFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -29,3 +29,11 @@ if(TARGET vessmer_io_open_bench)
   target_compile_definitions(vessmer_io_open_bench PRIVATE TOLLIX_EXE="$<TARGET_FILE:tollix>")
   add_dependencies(vessmer_io_open_bench tollix)
 endif()
+
+# The editor's window (Qt host, offscreen) against vim on one large file; drives Debian's vim.
+tollix_benchmark(NAME vessmer_window_vim_bench DEPS vessmer_editor toolkit_qt SOURCES
+  bench/window_vim_bench.cpp)
+if(TARGET vessmer_window_vim_bench)
+  target_compile_definitions(vessmer_window_vim_bench PRIVATE TOLLIX_EXE="$<TARGET_FILE:tollix>")
+  add_dependencies(vessmer_window_vim_bench tollix)
+endif()

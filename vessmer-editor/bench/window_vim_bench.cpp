@@ -1,0 +1,483 @@
+// The editor's real window against vim on one 100 MB assembly file, side by side in one run.
+// The window is the editor program in the Qt host (offscreen) with its real helper process:
+// open to the first painted screen, a typed key to its painted frame, the peak resident sizes
+// of the window and of the helper, and start to first frame of a fresh process with no file.
+// vim (`vim -u NONE`) runs in a pseudo-terminal: the file's first line seen on the terminal,
+// a typed key until its echo, and its peak resident size.
+//
+// The start figure re-runs this program with `--first-frame <spawn time>`: that child is the
+// program's own start (Qt, the editor, its helper, the window) and reports its first paint.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/src/files.hpp"
+#include "toolkit/qt/src/host.hpp"
+#include "toolkit/src/recording_painter.hpp"
+#include "vessmer-editor/bench/big_file.hpp"
+#include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/program/program.hpp"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kKeys = 15;
+
+double ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Peak resident size in bytes of a process from its status file (VmHWM).
+std::size_t peak_of(const std::string& pid) {
+  std::ifstream status("/proc/" + pid + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+// The helper this process started: a child whose command line names the helper switch.
+std::optional<std::string> helper_pid() {
+  const std::string self = std::to_string(getpid());
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename();
+    if (pid.empty() || !std::isdigit(static_cast<unsigned char>(pid[0]))) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string all;
+    std::getline(stat, all);
+    const auto close = all.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long parent = 0;
+    if (std::sscanf(all.c_str() + close + 1, " %c %ld", &state, &parent) != 2) continue;
+    if (std::to_string(parent) != self) continue;
+    std::ifstream cmd(entry.path() / "cmdline");
+    std::string args((std::istreambuf_iterator<char>(cmd)), std::istreambuf_iterator<char>());
+    if (args.find("--zqm-fs-helper") != std::string::npos) return pid;
+  }
+  return std::nullopt;
+}
+
+// ---- the window ----
+
+// Tells when a paint of the watched window has finished.
+class PaintWatch final : public QApplication {
+ public:
+  using QApplication::QApplication;
+  QObject* window = nullptr;
+  std::function<void()> painted;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    const bool paint = receiver == window && event->type() == QEvent::Paint;
+    const bool result = QApplication::notify(receiver, event);
+    if (paint && painted) painted();
+    return result;
+  }
+};
+
+PaintWatch& qt_app() {
+  static int argc = 1;
+  static char name[] = "window-vim-bench";
+  static char* argv[] = {name, nullptr};
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static PaintWatch* app = new PaintWatch(argc, argv);
+  return *app;
+}
+
+// Runs the loop until `done` holds after a paint; the paint's end, or nothing in time.
+std::optional<Clock::time_point> until_painted(PaintWatch& qt, const std::function<bool()>& done,
+                                               std::chrono::milliseconds limit) {
+  std::optional<Clock::time_point> at;
+  qt.painted = [&] {
+    if (!at && done()) at = Clock::now();
+  };
+  const auto end = Clock::now() + limit;
+  QEventLoop loop;
+  QTimer tick;  // wakes the wait now and then to look at the clock
+  tick.start(50);
+  while (!at && Clock::now() < end) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  qt.painted = {};
+  return at;
+}
+
+// What the window's tree draws, as one string of its text runs in drawing order.
+std::string drawn_text(toolkit::qt::HostWindow& window) {
+  toolkit::RecordingPainter recorder;
+  window.runtime().draw(recorder, toolkit::Color::black());
+  std::string all;
+  for (const auto& run : recorder.texts) all += run.text;
+  return all;
+}
+
+void post_key(QWidget& window, Qt::Key key, const QString& text) {
+  QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+  QCoreApplication::postEvent(&window,
+                              new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
+struct WindowFigures {
+  double open_ms = 0;
+  double key_ms = 0;      // median
+  double key_max_ms = 0;  // the slowest
+  std::size_t peak = 0;
+  std::size_t helper_peak = 0;
+  std::string error;
+};
+
+// The editor program in its window, as the program's entry opens it, watched for paints.
+std::unique_ptr<toolkit::qt::HostWindow> open_watched(PaintWatch& qt,
+                                                      editor_program::EditorProgram& editor) {
+  auto window = toolkit::qt::open_window(
+      editor.application(),
+      {.size = editor_program::kWindowSize, .title = editor_program::kWindowTitle});
+  qt.window = window.get();
+  editor.connect(window->runtime());
+  return window;
+}
+
+WindowFigures measure_window(const std::string& path) {
+  WindowFigures f;
+  PaintWatch& qt = qt_app();
+  editor_program::EditorProgram editor(TOLLIX_EXE);
+  auto window = open_watched(qt, editor);
+  const editor_app::EditorApp& app = editor.application().state().app;
+  if (!until_painted(
+          qt, [] { return true; }, 10s))
+    f.error = "the window never painted";
+
+  const auto loaded = [&] {
+    const auto& document = editor_app::focused_document(app);
+    return document.path &&
+           std::holds_alternative<editor_app::load_state::Loaded>(document.load_state);
+  };
+  // The picker's answer, as Ctrl+O's dialog gives it.
+  const auto opened = Clock::now();
+  toolkit::Proxy<editor_program::Message>(window->runtime().inbox())
+      .send(editor_program::Message{
+          editor_app::EditorMessage{editor_app::message::OpenPicked{std::filesystem::path(path)}}});
+  if (auto at = until_painted(qt, loaded, 120s)) {
+    f.open_ms = ms(*at - opened);
+    const std::string screen = drawn_text(*window);
+    if (screen.find("label0") == std::string::npos || screen.find("label1") == std::string::npos)
+      f.error = "the first screen does not show the file's first lines";
+  } else if (f.error.empty()) {
+    f.error = "the file was not painted in time";
+  }
+
+  // Insert mode, then keys typed at the start of the first line, each to its painted frame.
+  if (f.error.empty()) {
+    post_key(*window, Qt::Key_I, "i");
+    until_painted(
+        qt, [] { return true; }, 2s);
+    std::vector<double> keys;
+    for (int k = 0; k < kKeys && f.error.empty(); ++k) {
+      // Let colouring ticks and other follow-ups settle so each key starts from rest.
+      until_painted(
+          qt, [] { return false; }, 100ms);
+      const std::string want(static_cast<std::size_t>(k + 1), 'x');
+      const auto typed = Clock::now();
+      post_key(*window, Qt::Key_X, "x");
+      const auto at = until_painted(
+          qt,
+          [&] {
+            const auto* text = editor_app::focused_document(app).text();
+            return text != nullptr && text->line_string(0).rfind(want, 0) == 0;
+          },
+          10s);
+      if (!at) {
+        f.error = "a typed key was never painted";
+        break;
+      }
+      keys.push_back(ms(*at - typed));
+    }
+    f.key_ms = median(keys);
+    f.key_max_ms = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
+  }
+  f.peak = peak_of("self");
+  if (auto pid = helper_pid()) f.helper_peak = peak_of(*pid);
+  qt.window = nullptr;
+  editor.disconnect();
+  window.reset();
+  return f;
+}
+
+// The child of the start figure: the program's own start up to its first painted frame.
+int first_frame_child(long long spawned_ns) {
+  PaintWatch& qt = qt_app();
+  editor_program::EditorProgram editor(TOLLIX_EXE);
+  auto window = open_watched(qt, editor);
+  const auto at = until_painted(
+      qt, [] { return true; }, 10s);
+  if (!at) return 1;
+  const long long painted =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(at->time_since_epoch()).count();
+  std::printf("%lld\n", painted - spawned_ns);
+  std::fflush(stdout);
+  std::_Exit(0);  // the helper ends with its pipe
+}
+
+std::optional<double> start_to_first_frame() {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  const auto spawned = Clock::now();
+  const std::string at = std::to_string(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(spawned.time_since_epoch()).count());
+  std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  char flag[] = "--first-frame";
+  std::vector<char*> argv{self.data(), flag, const_cast<char*>(at.c_str()), nullptr};
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (failed != 0) {
+    close(out[0]);
+    return std::nullopt;
+  }
+  std::string answer;
+  char buffer[64];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.empty()) return std::nullopt;
+  return std::stoll(answer) / 1e6;
+}
+
+// ---- vim ----
+
+class Vim {
+ public:
+  explicit Vim(const std::string& path) {
+    winsize size{};
+    size.ws_row = 40;
+    size.ws_col = 120;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      setenv("TERM", "xterm", 1);
+      execlp("vim", "vim", "-u", "NONE", path.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Vim() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  bool started() const { return pid_ > 0; }
+
+  // Reads the terminal until its output since the call holds `text`; when, or nothing.
+  std::optional<Clock::time_point> until_seen(std::string_view text,
+                                              std::chrono::milliseconds limit) {
+    std::string seen;
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+      if (!read_some(end, seen)) break;
+      if (seen.find(text) != std::string::npos) return Clock::now();
+    }
+    return std::nullopt;
+  }
+  // Reads whatever comes for a while.
+  void drain(std::chrono::milliseconds quiet) {
+    std::string ignored;
+    read_some(Clock::now() + quiet, ignored);
+    while (read_some(Clock::now() + quiet, ignored)) ignored.clear();
+  }
+  void type(std::string_view keys) {
+    while (!keys.empty()) {
+      const ssize_t n = write(master_, keys.data(), keys.size());
+      if (n <= 0) return;
+      keys.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  // Waits for the end; the peak resident size in bytes.
+  std::optional<std::size_t> wait_end(std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    std::string ignored;
+    while (Clock::now() < end) {
+      int status = 0;
+      rusage usage{};
+      const pid_t done = wait4(pid_, &status, WNOHANG, &usage);
+      if (done == pid_) {
+        reaped_ = true;
+        return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+      }
+      read_some(Clock::now() + 10ms, ignored);
+      ignored.clear();
+    }
+    return std::nullopt;
+  }
+
+ private:
+  bool read_some(Clock::time_point end, std::string& into) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) return false;
+    char buffer[65536];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    into.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+};
+
+struct VimFigures {
+  double open_ms = 0;
+  double key_ms = 0;
+  double key_max_ms = 0;
+  std::size_t peak = 0;
+  std::string error;
+};
+
+VimFigures measure_vim(const std::string& path) {
+  VimFigures f;
+  // The file's first screen, then :q.
+  std::vector<double> opens;
+  for (int run = 0; run < 3 && f.error.empty(); ++run) {
+    const auto spawned = Clock::now();
+    Vim vim(path);
+    if (!vim.started()) {
+      f.error = "vim did not start";
+      break;
+    }
+    const auto seen = vim.until_seen("label0:", 60s);
+    if (!seen) {
+      f.error = "vim never showed the file";
+      break;
+    }
+    opens.push_back(ms(*seen - spawned));
+    vim.drain(50ms);
+    vim.type(":q\r");
+    if (!vim.wait_end(10s)) f.error = "vim did not quit";
+  }
+  f.open_ms = median(opens);
+  if (!f.error.empty()) return f;
+
+  // Keys typed at the start of the first line in Insert mode, each until its echo.
+  Vim vim(path);
+  if (!vim.until_seen("label0:", 60s)) {
+    f.error = "vim never showed the file";
+    return f;
+  }
+  vim.drain(100ms);
+  vim.type("i");
+  vim.drain(100ms);
+  std::vector<double> keys;
+  for (int k = 0; k < kKeys; ++k) {
+    const auto typed = Clock::now();
+    vim.type("x");
+    const auto seen = vim.until_seen("x", 5s);
+    if (!seen) {
+      f.error = "vim never echoed a key";
+      return f;
+    }
+    keys.push_back(ms(*seen - typed));
+    vim.drain(100ms);
+  }
+  f.key_ms = median(keys);
+  f.key_max_ms = *std::max_element(keys.begin(), keys.end());
+  vim.type("\x1b:q!\r");
+  if (auto peak = vim.wait_end(10s)) {
+    f.peak = *peak;
+  } else {
+    f.error = "vim did not quit";
+  }
+  return f;
+}
+
+void BM_EditorWindowAgainstVim(benchmark::State& state) {
+  auto made = platform::files::make_private_folder("window-vim-bench");
+  if (!made) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::string folder = *made;
+  const std::string path = bench_files::make_big_assembly_file(folder);
+  for (auto _ : state) {
+    const VimFigures vim = measure_vim(path);
+    if (!vim.error.empty()) {
+      state.SkipWithError(vim.error.c_str());
+      break;
+    }
+    const WindowFigures window = measure_window(path);
+    if (!window.error.empty()) {
+      state.SkipWithError(window.error.c_str());
+      break;
+    }
+    std::vector<double> starts;
+    static_cast<void>(start_to_first_frame());  // warms the caches
+    for (int run = 0; run < 5; ++run)
+      if (auto s = start_to_first_frame()) starts.push_back(*s);
+    const double size = static_cast<double>(bench_files::kBigFileBytes);
+    auto& c = state.counters;
+    c["vim_open_ms"] = vim.open_ms;
+    c["win_open_ms"] = window.open_ms;
+    c["open_ratio"] = window.open_ms / vim.open_ms;
+    c["vim_key_ms"] = vim.key_ms;
+    c["vim_key_max_ms"] = vim.key_max_ms;
+    c["win_key_ms"] = window.key_ms;
+    c["win_key_max_ms"] = window.key_max_ms;
+    c["key_ratio"] = window.key_ms / vim.key_ms;
+    c["vim_peak_MB"] = static_cast<double>(vim.peak) / (1 << 20);
+    c["win_peak_MB"] = static_cast<double>(window.peak) / (1 << 20);
+    c["helper_peak_MB"] = static_cast<double>(window.helper_peak) / (1 << 20);
+    c["win_peak_per_file"] = static_cast<double>(window.peak) / size;
+    c["peak_ratio"] = static_cast<double>(window.peak) / static_cast<double>(vim.peak);
+    c["win_start_ms"] = starts.empty() ? -1 : median(starts);
+  }
+  (void)platform::files::remove_tree(folder);
+}
+BENCHMARK(BM_EditorWindowAgainstVim)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--first-frame") == 0)
+    return first_frame_child(std::atoll(argv[2]));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
