@@ -392,9 +392,11 @@ TEST(HelperFrames, TheBodyBufferGrowsWithTheBytesNotWithTheLengthWord) {
   EXPECT_LE(body.capacity(), std::size_t{1} << 16);
 
   // An honest 32 MiB body ends in a buffer of its own size, not the next power of two.
-  HelperAnswer big = answer_with(HelperRequestKind::Read, wp("/big"),
-                                 HelperPayload{HelperPayload::Read{wp("/big"), {}, {}}});
-  std::get<HelperPayload::Read>(big.outcome->value).content.assign(32 << 20, 'x');
+  HelperAnswer big =
+      answer_with(HelperRequestKind::List, wp("/big"), HelperPayload{HelperPayload::List{}});
+  std::get<HelperPayload::List>(big.outcome->value)
+      .problems.assign(1, ListProblem{std::nullopt, std::nullopt, FsErrorKind::Other, std::nullopt,
+                                      std::string(32 << 20, 'x')});
   auto encoded = frame::encode_answer(big);
   ASSERT_TRUE(encoded);
   frame::MemoryInput honest(*encoded);
@@ -403,6 +405,33 @@ TEST(HelperFrames, TheBodyBufferGrowsWithTheBytesNotWithTheLengthWord) {
   EXPECT_EQ(std::get<HelperAnswer>(*read), big);
   EXPECT_EQ(body.size(), encoded->size() - 4);
   EXPECT_EQ(body.capacity(), body.size());
+
+  // A file's bytes go straight into their own string; the body keeps only the fields before.
+  HelperAnswer file = answer_with(HelperRequestKind::Read, wp("/big"),
+                                  HelperPayload{HelperPayload::Read{wp("/big"), {}, {}}});
+  std::string& content = std::get<HelperPayload::Read>(file.outcome->value).content;
+  content.assign(32 << 20, 'x');
+  content.front() = 'a';
+  content.back() = 'z';
+  auto file_frame = frame::encode_answer(file);
+  ASSERT_TRUE(file_frame);
+  frame::MemoryInput file_input(*file_frame);
+  auto file_read = frame::read_answer(file_input, body);
+  ASSERT_TRUE(file_read);
+  EXPECT_EQ(std::get<HelperAnswer>(*file_read), file);
+  const auto& got =
+      std::get<HelperPayload::Read>(std::get<HelperAnswer>(*file_read).outcome->value);
+  EXPECT_EQ(got.content.capacity(), got.content.size());
+  EXPECT_LE(body.capacity(), std::size_t{1} << 16);
+  // Cut anywhere, it ends part-way, as the whole body would.
+  for (const std::size_t cut :
+       {std::size_t{70000}, file_frame->size() / 2, file_frame->size() - 1}) {
+    const wire::Bytes part(file_frame->begin(), file_frame->begin() + static_cast<long>(cut));
+    frame::MemoryInput cut_input(part);
+    auto failed_read = frame::read_answer(cut_input, body);
+    ASSERT_FALSE(failed_read) << cut;
+    EXPECT_EQ(failed_read.error().text(), "the message ended part-way") << cut;
+  }
 
   // A small frame after it gives the large buffer back.
   auto small = frame::encode_request(

@@ -41,7 +41,7 @@ std::expected<TextDocument, TextError> TextDocument::create(std::string_view tex
 }
 
 TextDocument TextDocument::from_decoded(DecodedText decoded) {
-  return TextDocument(Rope::from_utf8(decoded.text), std::move(decoded.metadata));
+  return TextDocument(Rope::adopt_utf8(std::move(decoded.text)), std::move(decoded.metadata));
 }
 
 std::expected<CheckedRange, SelectionError> TextDocument::check_range(CharOffset start,

@@ -1,5 +1,7 @@
 #include "vessmer-text/src/fold.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -82,6 +84,11 @@ class ShapeScanner {
 // Turns line shapes, in order, into fold ranges.
 class RangeBuilder {
  public:
+  // Starts at a line before which no fold is open.
+  explicit RangeBuilder(std::size_t first_line = 0) : line_(first_line) {}
+
+  std::size_t next_line() const { return line_; }
+
   void add(const LineShape& shape) {
     const std::size_t n = line_++;
     if (shape.blank) return;
@@ -108,6 +115,12 @@ class RangeBuilder {
     for (const Open& open : stack_) result_[open.index].last = line_ - 1;
     return std::move(result_);
   }
+  // Ends before an anchor line (see below): every open fold ends on the line before it.
+  std::vector<FoldRange> finish_before_anchor() {
+    for (const Open& open : stack_) result_[open.index].last = line_ - 1;
+    stack_.clear();
+    return std::move(result_);
+  }
 
  private:
   struct Open {
@@ -131,13 +144,28 @@ bool may_break(unsigned char b) {
   return (b >= 0x0A && b <= 0x0D) || b == 0xC2 || b == 0xE2;
 }
 
+// Whether any of eight bytes may start a break, eight at a time: a decided line's rest is
+// skipped a word at a time.
+bool word_may_break(const char* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  const auto has_byte = [&](unsigned char b) {
+    const std::uint64_t x = w ^ (kOnes * b);
+    return ((x - kOnes) & ~x & kHighs) != 0;
+  };
+  // A byte below 0x0E (a superset of LF, VT, FF and CR), or a lead byte of NEL, LS or PS.
+  const bool low = ((w - kOnes * 0x0E) & ~w & kHighs) != 0;
+  return low || ((w & kHighs) != 0 && (has_byte(0xC2) || has_byte(0xE2)));
+}
+
 bool is_break(char32_t c) {
   return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-}  // namespace
-
-std::vector<FoldRange> fold_ranges(const std::vector<std::string>& lines, std::size_t tab_width) {
+std::vector<FoldRange> fold_ranges_of_lines(const std::vector<std::string>& lines,
+                                            std::size_t tab_width) {
   RangeBuilder builder;
   ShapeScanner scanner(tab_width);
   for (const std::string& line : lines) {
@@ -148,16 +176,31 @@ std::vector<FoldRange> fold_ranges(const std::vector<std::string>& lines, std::s
   return builder.finish();
 }
 
-std::vector<FoldRange> fold_ranges(const Rope& text, std::size_t tab_width) {
-  RangeBuilder builder;
-  ShapeScanner scanner(tab_width);
+// A line at indent 0 that holds more than a closing bracket ends every fold before it and
+// opens none of them: from it on, the ranges depend on the text from it on alone.
+bool is_anchor(const LineShape& shape) {
+  return !shape.blank && shape.indent == 0 && !shape.closer;
+}
+
+// Adds the lines from the one that starts at byte `at` to the builder until `stop(line,
+// shape)` holds for one, which is not added; that line, or nothing when the text ended.
+template <class Stop>
+std::optional<std::size_t> scan_lines(const Rope& text, std::size_t at, RangeBuilder& builder,
+                                      ShapeScanner& scanner, Stop stop) {
+  const auto line_done = [&] {
+    const LineShape shape = scanner.finish();
+    if (stop(builder.next_line(), shape)) return true;
+    builder.add(shape);
+    return false;
+  };
   const std::size_t total = text.len_bytes();
-  for (std::size_t at = 0; at < total;) {
+  while (at < total) {
     const RopeChunk chunk = text.chunk_at_byte(ByteOffset{at});
     const std::string_view s = chunk.text;
     std::size_t i = at - chunk.start.value;
     while (i < s.size()) {
       if (scanner.decided()) {
+        while (i + 8 <= s.size() && !word_may_break(s.data() + i)) i += 8;
         while (i < s.size() && !may_break(static_cast<unsigned char>(s[i]))) ++i;
         if (i == s.size()) break;
       }
@@ -168,12 +211,88 @@ std::vector<FoldRange> fold_ranges(const Rope& text, std::size_t tab_width) {
       }
       // CR LF is one break; no chunk ends between the two.
       if (c == U'\r' && i < s.size() && s[i] == '\n') continue;
-      builder.add(scanner.finish());
+      if (line_done()) return builder.next_line();
     }
     at = chunk.start.value + s.size();
   }
-  builder.add(scanner.finish());
+  if (line_done()) return builder.next_line();
+  return std::nullopt;
+}
+
+LineShape shape_of_line(const Rope& text, std::size_t line, ShapeScanner& scanner) {
+  CharCursor cursor = text.cursor_at(text.line_to_char(line));
+  while (!scanner.decided()) {
+    const auto c = cursor.next();
+    if (!c || is_break(*c)) break;
+    scanner.feed(*c);
+  }
+  return scanner.finish();
+}
+
+// How far back an edit looks for an anchor before it reads from the text's start instead.
+constexpr std::size_t kLookBack = 4096;
+
+}  // namespace
+
+std::vector<FoldRange> fold_ranges(const std::vector<std::string>& lines, std::size_t tab_width) {
+  return fold_ranges_of_lines(lines, tab_width);
+}
+
+std::vector<FoldRange> fold_ranges(const Rope& text, std::size_t tab_width) {
+  RangeBuilder builder;
+  ShapeScanner scanner(tab_width);
+  scan_lines(text, 0, builder, scanner, [](std::size_t, const LineShape&) { return false; });
   return builder.finish();
+}
+
+std::vector<FoldRange> refold(std::vector<FoldRange> ranges, const Rope& before, const Rope& text,
+                              std::size_t tab_width) {
+  if (before.shares_root(text)) return ranges;
+  const Rope::SharedEnds ends = before.shared_ends(text);
+  // Lines wholly before the first changed byte or wholly after the last keep their shapes.
+  const std::size_t first_changed = text.byte_to_line(ByteOffset{ends.prefix});
+  const std::size_t last_changed = text.byte_to_line(ByteOffset{text.len_bytes() - ends.suffix});
+  const std::size_t last_changed_before =
+      before.byte_to_line(ByteOffset{before.len_bytes() - ends.suffix});
+
+  ShapeScanner scanner(tab_width);
+  std::optional<std::size_t> restart;
+  for (std::size_t line = first_changed; line-- > 0 && first_changed - line <= kLookBack;) {
+    if (is_anchor(shape_of_line(text, line, scanner))) {
+      restart = line;
+      break;
+    }
+  }
+  // The text's start is as clean a place to begin as an anchor.
+  if (!restart) restart = 0;
+
+  RangeBuilder builder(*restart);
+  const auto resume = scan_lines(text, text.line_to_byte(*restart).value, builder, scanner,
+                                 [&](std::size_t line, const LineShape& shape) {
+                                   return line > last_changed && is_anchor(shape);
+                                 });
+  std::vector<FoldRange> middle = resume ? builder.finish_before_anchor() : builder.finish();
+
+  const auto kept_end =
+      std::lower_bound(ranges.begin(), ranges.end(), *restart,
+                       [](const FoldRange& r, std::size_t line) { return r.header < line; });
+  std::vector<FoldRange> out(ranges.begin(), kept_end);
+  out.insert(out.end(), middle.begin(), middle.end());
+  if (resume) {
+    // The same line of the earlier text, and everything from it on, moved by the change.
+    const std::size_t resume_before = *resume - last_changed + last_changed_before;
+    auto tail =
+        std::lower_bound(kept_end, ranges.end(), resume_before,
+                         [](const FoldRange& r, std::size_t line) { return r.header < line; });
+    for (; tail != ranges.end(); ++tail) {
+      FoldRange r = *tail;
+      r.header = r.header - resume_before + *resume;
+      r.first = r.first - resume_before + *resume;
+      r.last = r.last - resume_before + *resume;
+      out.push_back(r);
+    }
+  }
+  return out;
 }
 
 }  // namespace vessmer_text::fold

@@ -36,7 +36,10 @@ struct Child {
 struct Node {
   Summary sum;
   unsigned height = 0;  // 0 for a leaf
-  std::string text;     // leaves only
+  // Leaves only: the text, in `own` or in a block that a whole loaded text shares.
+  std::string_view text;
+  std::string own;
+  std::shared_ptr<const std::string> shared;
   std::vector<Child> children;
 
   bool is_leaf() const { return height == 0; }
@@ -222,8 +225,19 @@ std::size_t byte_after_break(std::string_view s, std::size_t line, LineBreaks ki
 
 Child make_leaf(std::string text) {
   auto node = std::make_shared<Node>();
+  node->own = std::move(text);
+  node->text = node->own;
+  node->sum = count_prefix(node->text, node->text.size());
+  const Summary sum = node->sum;
+  return {std::move(node), sum};
+}
+
+// A leaf over part of a shared block, which it keeps alive.
+Child make_shared_leaf(const std::shared_ptr<const std::string>& block, std::string_view text) {
+  auto node = std::make_shared<Node>();
+  node->shared = block;
+  node->text = text;
   node->sum = count_prefix(text, text.size());
-  node->text = std::move(text);
   const Summary sum = node->sum;
   return {std::move(node), sum};
 }
@@ -246,15 +260,21 @@ std::size_t safe_cut(std::string_view s, std::size_t cut) {
   return cut;
 }
 
-// Cuts text into leaves of at most kMaxChunkBytes, as even as the cuts allow.
-void chunk_text(std::string_view s, std::vector<Child>& out) {
+// Cuts text into pieces of at most kMaxChunkBytes, as even as the cuts allow, and hands
+// each to `leaf`.
+template <class Leaf>
+void cut_chunks(std::string_view s, std::vector<Child>& out, Leaf leaf) {
   while (s.size() > kMaxChunkBytes) {
     const std::size_t count = (s.size() + kMaxChunkBytes - 1) / kMaxChunkBytes;
     const std::size_t cut = safe_cut(s, (s.size() + count - 1) / count);
-    out.push_back(make_leaf(std::string(s.substr(0, cut))));
+    out.push_back(leaf(s.substr(0, cut)));
     s.remove_prefix(cut);
   }
-  if (!s.empty()) out.push_back(make_leaf(std::string(s)));
+  if (!s.empty()) out.push_back(leaf(s));
+}
+
+void chunk_text(std::string_view s, std::vector<Child>& out) {
+  cut_chunks(s, out, [](std::string_view piece) { return make_leaf(std::string(piece)); });
 }
 
 // Groups siblings of one height under parents of at most kMaxChildren, spread evenly.
@@ -468,6 +488,55 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+// The common prefix of the two nodes' texts, or less: shared children are skipped whole and
+// only where the trees part are they read.
+std::size_t shared_prefix(const Node* a, const Node* b) {
+  if (a == b) return a->sum.bytes;
+  if (a->is_leaf() && b->is_leaf()) {
+    const std::size_t n = std::min(a->text.size(), b->text.size());
+    std::size_t i = 0;
+    while (i < n && a->text[i] == b->text[i]) ++i;
+    return i;
+  }
+  // A node's text begins with its first child's: what that child shares, the node shares.
+  if (a->height > b->height) return shared_prefix(a->children.front().node.get(), b);
+  if (b->height > a->height) return shared_prefix(a, b->children.front().node.get());
+  std::size_t done = 0;
+  const std::size_t n = std::min(a->children.size(), b->children.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const Node* x = a->children[i].node.get();
+    const Node* y = b->children[i].node.get();
+    if (x != y) return done + shared_prefix(x, y);
+    done += a->children[i].sum.bytes;
+  }
+  return done;
+}
+
+std::size_t shared_suffix(const Node* a, const Node* b) {
+  if (a == b) return a->sum.bytes;
+  if (a->is_leaf() && b->is_leaf()) {
+    const std::size_t n = std::min(a->text.size(), b->text.size());
+    std::size_t i = 0;
+    while (i < n && a->text[a->text.size() - 1 - i] == b->text[b->text.size() - 1 - i]) ++i;
+    return i;
+  }
+  if (a->height > b->height) return shared_suffix(a->children.back().node.get(), b);
+  if (b->height > a->height) return shared_suffix(a, b->children.back().node.get());
+  std::size_t done = 0;
+  const std::size_t n = std::min(a->children.size(), b->children.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const Node* x = a->children[a->children.size() - 1 - i].node.get();
+    const Node* y = b->children[b->children.size() - 1 - i].node.get();
+    if (x != y) return done + shared_suffix(x, y);
+    done += x->sum.bytes;
+  }
+  return done;
+}
+
+}  // namespace
+
 Rope::Rope() : root_(make_leaf({}).node) {}
 
 Rope Rope::from_utf8(std::string_view text) {
@@ -478,6 +547,25 @@ Rope Rope::from_utf8(std::string_view text) {
   if (level.empty()) return Rope();
   while (level.size() > 1) level = group(level);
   return Rope(std::move(level.front().node));
+}
+
+Rope Rope::adopt_utf8(std::string text) {
+  ZQM_INVARIANT(is_valid_utf8(text), "rope text is UTF-8");
+  if (text.size() <= kMaxChunkBytes) return from_utf8(text);
+  const auto block = std::make_shared<const std::string>(std::move(text));
+  std::vector<Child> level;
+  level.reserve(block->size() / kMaxChunkBytes + 2);
+  cut_chunks(*block, level, [&](std::string_view piece) { return make_shared_leaf(block, piece); });
+  while (level.size() > 1) level = group(level);
+  return Rope(std::move(level.front().node));
+}
+
+Rope::SharedEnds Rope::shared_ends(const Rope& other) const {
+  const std::size_t shorter = std::min(len_bytes(), other.len_bytes());
+  SharedEnds ends;
+  ends.prefix = std::min(shared_prefix(root_.get(), other.root_.get()), shorter);
+  ends.suffix = std::min(shared_suffix(root_.get(), other.root_.get()), shorter - ends.prefix);
+  return ends;
 }
 
 std::size_t Rope::len_bytes() const {

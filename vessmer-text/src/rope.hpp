@@ -77,6 +77,9 @@ class Rope {
   Rope();
   // The text must be valid UTF-8: a rope never holds anything else.
   static Rope from_utf8(std::string_view text);
+  // The same over a text it takes: the leaves share its one block instead of copying it, so a
+  // large loaded text is neither copied nor held twice.
+  static Rope adopt_utf8(std::string text);
 
   std::size_t len_bytes() const;
   std::size_t len_chars() const;
@@ -117,6 +120,14 @@ class Rope {
 
   // True when both handles share one tree: equal text without looking at it.
   bool shares_root(const Rope& other) const { return root_ == other.root_; }
+  // How many bytes at the start and at the end the two texts surely have in common, found
+  // from the nodes they share (an edited copy shares all but the path it changed), so in time
+  // that grows with the change, not the text. Never more than the shorter text together.
+  struct SharedEnds {
+    std::size_t prefix = 0;
+    std::size_t suffix = 0;
+  };
+  SharedEnds shared_ends(const Rope& other) const;
   friend bool operator==(const Rope& a, const Rope& b);
 
   // Empty when the tree keeps its invariants, else what is broken (for tests).

@@ -102,5 +102,33 @@ TEST(FoldRanges, RopeScanAgreesWithCopiedLines) {
   }
 }
 
+TEST(FoldRanges, RefoldingAfterAnEditAgreesWithAFullScan) {
+  const std::vector<std::string> pieces = {
+      "\n",     "\n", "\n", "\n", " ",    "  ", "    ", "\t",       "label",        "x",
+      "lda #1", "}",  "};", ")",  "\r\n", "\r", "\v",   "\xC2\x85", "\xE2\x80\xA8", "\xC3\xA9"};
+  std::mt19937 random(11);
+  const auto some_text = [&](std::size_t length) {
+    std::string text;
+    while (text.size() < length) text += pieces[random() % pieces.size()];
+    return text;
+  };
+  for (int round = 0; round < 40; ++round) {
+    Rope rope = Rope::from_utf8(some_text(random() % 20000));
+    for (const std::size_t tab : {0, 4}) {
+      Rope text = rope;
+      std::vector<FoldRange> ranges = fold::fold_ranges(text, tab);
+      for (int step = 0; step < 30; ++step) {
+        const Rope before = text;
+        const std::size_t a = random() % (text.len_chars() + 1);
+        const std::size_t b = std::min(text.len_chars(), a + random() % (step % 5 == 0 ? 400 : 8));
+        text.replace(CharRange{CharOffset{a}, CharOffset{b}}, some_text(random() % 12));
+        ranges = fold::refold(std::move(ranges), before, text, tab);
+        ASSERT_EQ(ranges, fold::fold_ranges(text, tab))
+            << "round " << round << " tab " << tab << " step " << step;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vessmer_text

@@ -117,7 +117,8 @@ TEST(Rope, RandomEditsAgreeWithAStringModel) {
     std::mt19937 rng(seed);
     const std::u32string& alphabet = seed % 2 ? kMixed : kSourceLike;
     Model model{random_text(rng, 6000, alphabet)};
-    Rope rope = Rope::from_utf8(utf8(model.chars));
+    // Half of the ropes adopt their text: their leaves share one block until edits replace them.
+    Rope rope = seed > 2 ? Rope::adopt_utf8(utf8(model.chars)) : Rope::from_utf8(utf8(model.chars));
     expect_agrees(rope, model, rng);
     for (int step = 0; step < 400; ++step) {
       const Rope before = rope;
@@ -138,8 +139,31 @@ TEST(Rope, RandomEditsAgreeWithAStringModel) {
       expect_agrees(rope, model, rng);
       // The copy taken before the edit still holds the old text.
       ASSERT_EQ(before.to_string(), utf8(before_text));
+      // What the two versions share at their ends is really the same text.
+      const auto ends = before.shared_ends(rope);
+      const std::string x = before.to_string(), y = rope.to_string();
+      ASSERT_LE(ends.prefix + ends.suffix, std::min(x.size(), y.size()));
+      ASSERT_EQ(x.substr(0, ends.prefix), y.substr(0, ends.prefix));
+      ASSERT_EQ(x.substr(x.size() - ends.suffix), y.substr(y.size() - ends.suffix));
     }
   }
+}
+
+TEST(Rope, SharedEndsOfAnEditReachTheLeavesItChanged) {
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "line " + std::to_string(i) + "\n";
+  const Rope before = Rope::adopt_utf8(text);
+  ASSERT_EQ(before.validate(), "");
+  for (const std::size_t at : {std::size_t{0}, text.size() / 3, text.size() - 1, text.size()}) {
+    Rope after = before;
+    after.insert(after.byte_to_char(ByteOffset{at}), "x");
+    ASSERT_EQ(after.validate(), "");
+    const auto ends = before.shared_ends(after);
+    EXPECT_LE(ends.prefix, at);
+    EXPECT_GE(ends.prefix + 2 * kMaxChunkBytes, at) << at;
+    EXPECT_GE(ends.suffix + 2 * kMaxChunkBytes, text.size() - at) << at;
+  }
+  EXPECT_EQ(before.shared_ends(before).prefix, text.size());
 }
 
 TEST(Rope, LargeDeletionsKeepTheTreeBalanced) {

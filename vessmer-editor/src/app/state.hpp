@@ -67,6 +67,10 @@ struct FoldMap {
   // switches document starts afresh.
   DocumentId document = 0;
   std::optional<std::uint64_t> computed_for;
+  // The text and tab width the ranges were computed for, so that the next refresh reads
+  // only what an edit changed.
+  vessmer_text::Rope computed_text;
+  std::size_t computed_tab = 0;
   std::vector<CollapsedFold> collapsed;
   std::vector<vessmer_text::FoldRange> ranges;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> hidden;

@@ -190,8 +190,16 @@ bool refresh_folds(FoldMap& map, const TextDocument& document, std::size_t tab_w
   const std::uint64_t revision = document.revision().value;
   if (map.computed_for == revision) return false;
 
-  map.ranges = vessmer_text::fold::fold_ranges(document.rope(), tab_width);
+  // After an edit only the lines around it are read again.
+  if (map.computed_for && map.computed_tab == tab_width) {
+    map.ranges = vessmer_text::fold::refold(std::move(map.ranges), map.computed_text,
+                                            document.rope(), tab_width);
+  } else {
+    map.ranges = vessmer_text::fold::fold_ranges(document.rope(), tab_width);
+  }
   map.computed_for = revision;
+  map.computed_text = document.rope();
+  map.computed_tab = tab_width;
 
   // Header texts of the new ranges, taken once for all carried entries.
   std::vector<std::string> headers;

@@ -1,6 +1,7 @@
 #include "vessmer-editor/src/fs_agent/frame.hpp"
 
 #include "platform/src/os_error.hpp"
+#include "vessmer-editor/src/fs_agent/huge_pages.hpp"
 
 #include <errno.h>
 #include <unistd.h>
@@ -93,13 +94,15 @@ std::expected<std::size_t, int> read_exact(Input& input, std::span<std::uint8_t>
 // The first piece of a body. A buffer kept from an earlier frame that is larger than both this
 // and the next body is given back first.
 constexpr std::size_t kFirstPiece = 1 << 16;
+// Answers larger than this may carry a file's bytes, which are read into place.
+constexpr std::size_t kStreamedBody = 1 << 20;
 
-// Reads one body into `body`. Nothing when the stream ended cleanly before the frame.
-std::expected<bool, HelperFrameError> read_body(Input& input, wire::Bytes& body) {
+// The length word of the next frame; nothing when the stream ended cleanly before it.
+std::expected<std::optional<std::uint32_t>, HelperFrameError> read_length(Input& input) {
   std::uint8_t word[4];
   auto got = read_exact(input, word);
   if (!got) return std::unexpected(HelperFrameError::io(got.error()));
-  if (*got == 0) return false;
+  if (*got == 0) return std::nullopt;
   if (*got < 4) return std::unexpected(HelperFrameError{HelperFrameError::Kind::EndedPartWay});
   const std::uint32_t length =
       static_cast<std::uint32_t>(word[0]) | static_cast<std::uint32_t>(word[1]) << 8 |
@@ -107,11 +110,12 @@ std::expected<bool, HelperFrameError> read_body(Input& input, wire::Bytes& body)
   if (length > kMaxBody) {
     return std::unexpected(HelperFrameError{HelperFrameError::Kind::TooLarge, 0, length, {}});
   }
-  // The buffer doubles with the bytes that have arrived and never grows past the length word,
-  // so a claim alone takes no memory and an honest body ends in a buffer of its own size.
-  body.clear();
-  if (body.capacity() > std::max<std::size_t>(length, kFirstPiece)) wire::Bytes().swap(body);
-  std::size_t filled = 0;
+  return length;
+}
+
+// Reads a body of `length` bytes into `body`, of which the first `filled` are there already.
+std::expected<void, HelperFrameError> read_rest(Input& input, wire::Bytes& body,
+                                                std::uint32_t length, std::size_t filled) {
   while (filled < length) {
     const std::size_t next =
         std::min<std::size_t>(length, std::max<std::size_t>(filled * 2, kFirstPiece));
@@ -124,6 +128,20 @@ std::expected<bool, HelperFrameError> read_body(Input& input, wire::Bytes& body)
     }
     filled = next;
   }
+  return {};
+}
+
+// Reads one body into `body`. Nothing when the stream ended cleanly before the frame.
+std::expected<bool, HelperFrameError> read_body(Input& input, wire::Bytes& body) {
+  auto length = read_length(input);
+  if (!length) return std::unexpected(length.error());
+  if (!*length) return false;
+  // The buffer doubles with the bytes that have arrived and never grows past the length word,
+  // so a claim alone takes no memory and an honest body ends in a buffer of its own size.
+  body.clear();
+  if (body.capacity() > std::max<std::size_t>(**length, kFirstPiece)) wire::Bytes().swap(body);
+  auto rest = read_rest(input, body, **length, 0);
+  if (!rest) return std::unexpected(rest.error());
   return true;
 }
 
@@ -188,15 +206,70 @@ ReadResult<HelperRequest> read_request(Input& input, wire::Bytes& body) {
 
 std::expected<wire::Bytes, HelperFrameError> encode_answer(const HelperAnswer& answer) try {
   wire::Bytes framed(4);
+  if (answer.outcome) {
+    if (const auto* read = std::get_if<fs_agent::HelperPayload::Read>(&answer.outcome->value)) {
+      // Room for the file's bytes and the fields around them, taken once.
+      framed.reserve(read->content.size() + (std::size_t{1} << 16));
+      fs_agent::advise_huge_pages(framed.data(), framed.capacity());
+    }
+  }
   wire::encode_answer_body(answer, framed);
   return finish_frame(std::move(framed));
 } catch (const std::bad_alloc&) {
   return std::unexpected(out_of_memory());
 }
 
-ReadResult<HelperAnswer> read_answer(Input& input, wire::Bytes& body) {
-  return read_frame<HelperAnswer>(
-      input, body, [](const wire::Bytes& bytes) { return wire::decode_answer_body(bytes); });
+ReadResult<HelperAnswer> read_answer(Input& input, wire::Bytes& body) try {
+  auto length = read_length(input);
+  if (!length) return std::unexpected(length.error());
+  if (!*length) return EndOfStream{};
+  const std::uint32_t size = **length;
+  body.clear();
+  if (body.capacity() > std::max<std::size_t>(size, kFirstPiece)) wire::Bytes().swap(body);
+  auto undecodable = [](wire::DecodeReason reason) {
+    return std::unexpected(HelperFrameError{HelperFrameError::Kind::Undecodable, 0, 0, reason});
+  };
+  if (size > kStreamedBody) {
+    // A file's bytes go straight into the string that keeps them: no second buffer of the
+    // file's size, and no copy. The string holds only what has arrived, as the body would.
+    if (body.capacity() > kFirstPiece) wire::Bytes().swap(body);
+    body.resize(kFirstPiece);
+    auto head = read_exact(input, body);
+    if (!head) return std::unexpected(HelperFrameError::io(head.error()));
+    if (*head < kFirstPiece) {
+      return std::unexpected(HelperFrameError{HelperFrameError::Kind::EndedPartWay});
+    }
+    const auto field = wire::read_content_field(body);
+    if (field && field->offset + field->length == size) {
+      std::string content;
+      const std::size_t have = kFirstPiece - field->offset;
+      std::expected<std::size_t, int> rest = 0;
+      content.resize_and_overwrite(field->length, [&](char* data, std::size_t n) {
+        fs_agent::advise_huge_pages(data, n);
+        std::memcpy(data, body.data() + field->offset, have);
+        rest = read_exact(input, std::span(reinterpret_cast<std::uint8_t*>(data) + have, n - have));
+        return rest ? have + *rest : have;
+      });
+      if (!rest) return std::unexpected(HelperFrameError::io(rest.error()));
+      if (content.size() < field->length) {
+        return std::unexpected(HelperFrameError{HelperFrameError::Kind::EndedPartWay});
+      }
+      body.resize(field->offset);
+      auto answer = wire::decode_answer_body(body, std::move(content));
+      if (!answer) return undecodable(answer.error());
+      return std::move(*answer);
+    }
+    auto rest = read_rest(input, body, size, kFirstPiece);
+    if (!rest) return std::unexpected(rest.error());
+  } else {
+    auto rest = read_rest(input, body, size, 0);
+    if (!rest) return std::unexpected(rest.error());
+  }
+  auto answer = wire::decode_answer_body(body);
+  if (!answer) return undecodable(answer.error());
+  return std::move(*answer);
+} catch (const std::bad_alloc&) {
+  return std::unexpected(out_of_memory());
 }
 
 }  // namespace frame

@@ -3,6 +3,7 @@
 #include "vessmer-editor/src/fs_agent/serve.hpp"
 #include "vessmer-editor/src/fs_agent/threads.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -189,6 +190,9 @@ void close_queue(HelperQueue& queue) {
 int main() {
   // A vanished reader must make writes fail, not end the process.
   ::signal(SIGPIPE, SIG_IGN);
+  // A larger pipe to the window moves a file's bytes in fewer turns of writer and reader;
+  // where the system refuses, the default size serves.
+  static_cast<void>(::fcntl(1, F_SETPIPE_SZ, 1 << 20));
   auto [frames, receiver] = Channel<wire::Bytes>::make();
   auto writer = start_thread(
       "zqm-fs-writer",

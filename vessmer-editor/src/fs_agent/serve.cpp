@@ -4,6 +4,7 @@
 #include "platform/src/files.hpp"
 #include "vessmer-editor/src/fs_agent/compare_bridge.hpp"
 #include "vessmer-editor/src/fs_agent/frame.hpp"
+#include "vessmer-editor/src/fs_agent/huge_pages.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 
 #include <dirent.h>
@@ -147,6 +148,7 @@ HelperOutcome serve_read(const std::string& path, std::uint64_t limit) {
   std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(limit + 1, size + 1));
   while (true) {
     content.resize_and_overwrite(capacity, [&](char* data, std::size_t room) {
+      fs_agent::advise_huge_pages(data, room);
       while (filled < room) {
         const ssize_t n = ::read(fd.get(), data + filled, room - filled);
         if (n < 0) {

@@ -115,6 +115,11 @@ std::string Reader::bytes() {
   const std::uint64_t length = u64();
   if (failed_) return {};
   if (length > remaining()) {
+    if (tail_ != nullptr && remaining() == 0 && length == tail_->size()) {
+      std::string out = std::move(*tail_);
+      tail_ = nullptr;
+      return out;
+    }
     refuse(DecodeReason::UnexpectedEnd);
     return {};
   }
@@ -914,8 +919,9 @@ void encode_answer_body(const HelperAnswer& answer, Bytes& out) {
   }
 }
 
-std::expected<HelperAnswer, DecodeReason> decode_answer_body(std::span<const std::uint8_t> body) {
-  Reader r(body);
+namespace {
+
+std::expected<HelperAnswer, DecodeReason> decode_answer(Reader& r) {
   HelperAnswer answer;
   answer.id = r.u64();
   answer.generation = r.u64();
@@ -945,6 +951,41 @@ std::expected<HelperAnswer, DecodeReason> decode_answer_body(std::span<const std
   }
   if (!r.ok()) return std::unexpected(*r.failure());
   return answer;
+}
+
+}  // namespace
+
+std::expected<HelperAnswer, DecodeReason> decode_answer_body(std::span<const std::uint8_t> body) {
+  Reader r(body);
+  return decode_answer(r);
+}
+
+std::expected<HelperAnswer, DecodeReason> decode_answer_body(std::span<const std::uint8_t> head,
+                                                             std::string content) {
+  Reader r(head, &content);
+  auto answer = decode_answer(r);
+  if (answer && !r.tail_taken()) return std::unexpected(DecodeReason::UnexpectedEnd);
+  return answer;
+}
+
+std::optional<ContentField> read_content_field(std::span<const std::uint8_t> head) {
+  Reader r(head);
+  for (int i = 0; i < 4; ++i) r.u64();  // id, generation, owner
+  if (get_enum<HelperRequestKind>(r, kLastRequestKind) != HelperRequestKind::Read) return {};
+  if (r.index(1) == 0 && r.ok()) {
+    WirePath subject;
+    get(r, subject);
+  }
+  if (r.index(1) != 0) return {};
+  const auto read_index = HelperPayload{HelperPayload::Read{}}.value.index();
+  if (r.u32() != read_index) return {};
+  WirePath path;
+  get(r, path);
+  FileMetadata metadata;
+  get(r, metadata);
+  const std::uint64_t length = r.u64();
+  if (!r.ok()) return {};
+  return ContentField{r.position(), length};
 }
 
 }  // namespace wire

@@ -51,6 +51,9 @@ class Writer {
 class Reader {
  public:
   explicit Reader(std::span<const std::uint8_t> in) : in_(in) {}
+  // A body whose last field's bytes were read apart: `bytes()` takes `tail` whole when that
+  // field's length says exactly its size and nothing of it is in `in`.
+  Reader(std::span<const std::uint8_t> in, std::string* tail) : in_(in), tail_(tail) {}
   std::uint64_t u64() { return varint(10, 1); }
   std::uint32_t u32() { return static_cast<std::uint32_t>(varint(5, 15)); }
   std::uint16_t u16() { return static_cast<std::uint16_t>(varint(3, 3)); }
@@ -74,10 +77,14 @@ class Reader {
   [[nodiscard]] bool ok() const { return !failed_; }
   [[nodiscard]] std::optional<DecodeReason> failure() const { return failed_; }
   [[nodiscard]] std::size_t remaining() const { return in_.size() - pos_; }
+  [[nodiscard]] std::size_t position() const { return pos_; }
+  // Whether the apart tail (if any) was taken.
+  [[nodiscard]] bool tail_taken() const { return tail_ == nullptr; }
 
  private:
   std::uint64_t varint(int max_bytes, std::uint8_t last_limit);
   std::span<const std::uint8_t> in_;
+  std::string* tail_ = nullptr;
   std::size_t pos_ = 0;
   std::optional<DecodeReason> failed_;
 };
@@ -137,5 +144,17 @@ void encode_request_body(const fs_agent::HelperRequest& request, Bytes& out);
 void encode_answer_body(const fs_agent::HelperAnswer& answer, Bytes& out);
 [[nodiscard]] std::expected<fs_agent::HelperAnswer, DecodeReason> decode_answer_body(
     std::span<const std::uint8_t> body);
+// The same body with the file bytes of a Read answer (its last field) read apart into `content`:
+// `head` ends where they begin.
+[[nodiscard]] std::expected<fs_agent::HelperAnswer, DecodeReason> decode_answer_body(
+    std::span<const std::uint8_t> head, std::string content);
+
+// Where the file bytes of a successful Read answer start in a body and how many there are, read
+// from the body's first bytes; nothing for any other answer or when `head` is too short.
+struct ContentField {
+  std::size_t offset = 0;
+  std::uint64_t length = 0;
+};
+[[nodiscard]] std::optional<ContentField> read_content_field(std::span<const std::uint8_t> head);
 
 }  // namespace wire

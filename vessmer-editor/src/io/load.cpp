@@ -20,11 +20,24 @@ bool looks_binary(std::string_view content) {
   } else if (std::memchr(content.data(), 0, content.size()) != nullptr) {
     return true;
   }
+  const auto is_control = [](unsigned char b) {
+    return (b <= 8) || b == 11 || b == 12 || (b >= 14 && b <= 31) || b == 127;
+  };
+  // Eight bytes at a time: a word with no byte below 0x20 and no DEL holds no control byte.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
   std::uint64_t control = 0;
-  for (char c : content) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b <= 8) || b == 11 || b == 12 || (b >= 14 && b <= 31) || b == 127) ++control;
+  std::size_t i = 0;
+  for (; i + 8 <= content.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, content.data() + i, 8);
+    const std::uint64_t below_space = (w - kOnes * 0x20) & ~w & kHighs;
+    const std::uint64_t del = ((w ^ (kOnes * 0x7F)) - kOnes) & ~(w ^ (kOnes * 0x7F)) & kHighs;
+    if ((below_space | del) == 0) continue;
+    for (std::size_t k = i; k < i + 8; ++k)
+      control += is_control(static_cast<unsigned char>(content[k]));
   }
+  for (; i < content.size(); ++i) control += is_control(static_cast<unsigned char>(content[i]));
   return control != 0 && control * 100 >= static_cast<std::uint64_t>(content.size());
 }
 
