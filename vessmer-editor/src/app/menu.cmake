@@ -10,5 +10,6 @@ target_sources(vessmer_editor PRIVATE
 tollix_tests(NAME vessmer_editor_menu_tests LABEL unit DEPS vessmer_editor SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/menu/jumps_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/menu/menu_commands_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/menu/menu_entries_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/menu/menu_rules_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/menu/pane_ops_test.cpp)

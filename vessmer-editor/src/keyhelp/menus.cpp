@@ -1,6 +1,8 @@
 #include "vessmer-editor/src/keyhelp/menus.hpp"
 
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/message.hpp"
+#include "vessmer-editor/src/explorer/explorer.hpp"
 #include "vessmer-editor/src/keyhelp/menu_registry.hpp"
 
 namespace editor_menu {
@@ -66,8 +68,7 @@ bool command_enabled(const EditorApp& app, std::uint8_t c) {
     case 11:
     case 12:
     case 13:
-      // A root selected in the Explorer; the Explorer's selection is not kept here yet.
-      return false;
+      return app.workspace && explorer::selected_is_root(*app.workspace).has_value();
     case 23:
     case 24:
       return editor_app::focused_document_path(app).has_value();
@@ -138,10 +139,17 @@ CommandMenus command_menus(const EditorApp& app) {
       entries.emplace_back(menu::Separator{});
       continue;
     }
+    if ((def.id == 64 || def.id == 65) && app.persist_mode != 2) continue;
     entries.emplace_back(menu::MenuItem<std::uint8_t>{
         def.label, keyhelp::spell_shortcut(def, vim, true), def.id, command_enabled(app, def.id)});
   }
   return menus;
+}
+
+std::vector<menu::Menu<editor_app::EditorMessage>> menu_entries(const EditorApp& app) {
+  return menu::map_menus<editor_app::EditorMessage>(command_menus(app), [](std::uint8_t id) {
+    return editor_app::EditorMessage(editor_app::message::MenuAction{id});
+  });
 }
 
 std::optional<std::uint8_t> update(EditorApp& app, const toolkit::KeyPressed& key) {

@@ -12,6 +12,10 @@
 #include "vessmer-editor/src/app/state.hpp"
 #include "zqm-core/src/ui/menu.hpp"
 
+namespace editor_app {
+class EditorMessage;
+}
+
 namespace editor_menu {
 
 // Each item carries its command id.
@@ -22,8 +26,13 @@ using CommandMenus = std::vector<menu::Menu<std::uint8_t>>;
 bool command_enabled(const editor_app::EditorApp& app, std::uint8_t command);
 
 // The seven menus in registry order, separators included, hints spelled for this platform
-// and the current profile.
+// and the current profile. The About and licences items are there only for an owner that
+// saves the settings itself (persist mode 2); the workbench offers its own.
 CommandMenus command_menus(const editor_app::EditorApp& app);
+
+// The same menus with each item sending its command as a menu message: what the menu bar
+// draws and what a host merges into its own bar.
+std::vector<menu::Menu<editor_app::EditorMessage>> menu_entries(const editor_app::EditorApp& app);
 
 // A key press while the bar is open or focused: moves through it and gives the command of
 // an item chosen with Enter. Only Enter, the arrows, Escape and F10 act.
