@@ -1,10 +1,22 @@
 # The menu registry with its key-binding table, the menus as the key routing navigates them,
-# and the keyboard-help overlay built from the same registry.
+# the editor's own menu bar drawn from them, and the keyboard-help overlay built from the same
+# registry.
 target_sources(vessmer_editor PRIVATE
   src/keyhelp/help_overlay.cpp
   src/keyhelp/key_bindings.cpp
+  src/keyhelp/menu_bar.cpp
   src/keyhelp/menu_registry.cpp
   src/keyhelp/menus.cpp)
+# The menu bar is the shared menu bar view.
+target_link_libraries(vessmer_editor PUBLIC zqm_ui)
 
 tollix_tests(NAME vessmer_keyhelp_tests LABEL unit DEPS vessmer_editor SOURCES
   tests/keyhelp/keyhelp_test.cpp)
+
+tollix_tests(NAME vessmer_editor_menu_bar_tests LABEL gui DEPS vessmer_editor toolkit_testing
+  SOURCES tests/menu/menu_bar_test.cpp)
+if(TARGET vessmer_editor_menu_bar_tests)
+  # Pictures of the bar with a menu open for people to look at.
+  target_compile_definitions(vessmer_editor_menu_bar_tests PRIVATE
+    ZQM_UI_SHOTS="${CMAKE_BINARY_DIR}/shots/menus")
+endif()

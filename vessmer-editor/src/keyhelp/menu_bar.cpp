@@ -1,0 +1,40 @@
+#include "vessmer-editor/src/keyhelp/menu_bar.hpp"
+
+#include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/message.hpp"
+#include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/src/keyhelp/menus.hpp"
+#include "zqm-core/src/ui/menu_view.hpp"
+
+namespace editor_menu {
+namespace {
+
+using editor_app::EditorMessage;
+namespace message = editor_app::message;
+
+const menu::MenuMessages<EditorMessage>& bar_messages() {
+  static const menu::MenuMessages<EditorMessage> messages{
+      [](std::optional<std::size_t> title) {
+        return EditorMessage(message::MenuTitlePressed{title.has_value(), title.value_or(0)});
+      },
+      [](std::size_t title) { return EditorMessage(message::MenuTitleHovered{title}); },
+      [](std::size_t entry) { return EditorMessage(message::MenuItemHovered{entry}); },
+  };
+  return messages;
+}
+
+}  // namespace
+
+toolkit::Element<EditorMessage> menu_row_view(const editor_app::EditorApp& app) {
+  return menu::menu_bar_view(menu_entries(app), app.menu, app.theme,
+                             editor_app::chrome_scale(app.font_size), bar_messages());
+}
+
+std::optional<toolkit::Element<EditorMessage>> dropdown_view(const editor_app::EditorApp& app) {
+  // The menus are built only while a drop-down is shown.
+  if (!std::holds_alternative<menu::Open>(app.menu)) return std::nullopt;
+  return menu::open_menu_view(menu_entries(app), app.menu, app.theme, app.cell_width, app.font_size,
+                              editor_app::chrome_scale(app.font_size), bar_messages());
+}
+
+}  // namespace editor_menu
