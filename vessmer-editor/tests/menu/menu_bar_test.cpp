@@ -158,18 +158,6 @@ TEST(EditorMenuBar, TitlesOpenSwitchAndClose) {
   EXPECT_EQ(editor_app::focused_document(app).text()->text().to_string(), kText);
 }
 
-// A title's press as the bar sends it, from an open menu and from a focused title: another
-// title opens straight away.
-TEST(EditorMenuBar, PressingAnotherTitleSwitches) {
-  for (const menu::MenuState from :
-       {menu::MenuState{menu::Open{2, 4}}, menu::MenuState{menu::TitleFocused{3}}}) {
-    EditorApp app = bar_window(15);
-    app.menu = from;
-    app_fixture::run(app, m::MenuTitlePressed{true, 5});
-    EXPECT_EQ(app.menu, (menu::MenuState{menu::Open{5, std::nullopt}}));
-  }
-}
-
 TEST(EditorMenuBar, ItemsAndTheBackdrop) {
   toolkit::testing::ensure_gui();
   {

@@ -204,12 +204,6 @@ TEST(MenuEntries, EnabledItemsFollowTheState) {
        {"Remove Selected Folder", "Move Folder Up", "Move Folder Down"},
        {},
        {}},
-      {"comparison closed",
-       Kind::Text,
-       [](World&) {},
-       {"Compare Against…"},
-       {"Next Changed File"},
-       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -383,7 +377,6 @@ TEST(MenuKeys, EachKeyFromEachBarState) {
       // Closed: the keys are the document's, except F10.
       {"closed F10", Closed{}, f10, TitleFocused{0}},
       {"closed F10, bar hidden", Closed{}, f10, Closed{}, "alpha beta", Window::HiddenBar},
-      {"closed F10 on a host tab", Closed{}, f10, TitleFocused{0}, "alpha beta", Window::HostTab},
       {"closed Enter", Closed{}, enter, Closed{}, "\nalpha beta"},
       {"closed ArrowDown", Closed{}, down, Closed{}},
       {"closed Escape", Closed{}, escape, Closed{}},

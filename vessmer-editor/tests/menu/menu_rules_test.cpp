@@ -239,6 +239,16 @@ TEST(TabGroups, ActiveTabJoinsTheNeighboursGroupAndLeavesIt) {
   EXPECT_EQ(w.app.tabs.tabs[w.app.tabs.active].id, first);
 }
 
+TEST(TabGroups, TabColourOfAGroupedTabIsTheGroups) {
+  World w(Kind::Text);
+  w.pick(71);
+  ASSERT_EQ(w.app.tabs.groups.size(), 1u);
+  w.pick(75);
+  ASSERT_TRUE(w.app.colour_picker.has_value());
+  EXPECT_EQ(w.app.colour_picker->kind, 1);
+  EXPECT_EQ(w.app.colour_picker->id, w.app.tabs.groups[0].id);
+}
+
 TEST(PaneCommands, SplittingTwiceNestsInTheFirstLeafAndKeepsFocus) {
   World w(Kind::Text);
   const PaneId old = focused_leaf(w.app).id;
