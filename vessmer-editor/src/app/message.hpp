@@ -77,11 +77,12 @@ struct MoveRoot {  // 20
   std::uint64_t root = 0;
   std::int64_t step = 0;
 };
+// A press and a double click on a tree row, status rows included, by the row's tree key.
 struct ExplorerPreview {  // 21
-  std::string path;
+  std::string key;
 };
 struct ExplorerOpen {  // 22
-  std::string path;
+  std::string key;
 };
 struct ExplorerMoveSelection {  // 23
   std::int64_t step = 0;
@@ -98,7 +99,7 @@ struct ExplorerToggleFolder {        // 29
 };
 struct RevealActiveFile {};  // 30
 struct ExplorerScrolled {    // 31
-  std::uint64_t row = 0;
+  std::int64_t rows = 0;       // a wheel step: -3 up, +3 down
 };
 struct BeginSidebarResize {};  // 32
 struct EndSidebarResize {};    // 33

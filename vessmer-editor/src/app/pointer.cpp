@@ -60,8 +60,11 @@ std::size_t column_holding(std::string_view line, std::size_t target) {
 
 namespace render {
 
-std::optional<CharOffset> text_position_at_point(const EditorApp& app, const EditorPane& pane,
-                                                 float x, float y, bool nearest) {
+namespace {
+
+// `exact`: nothing over the gutter or past the last row instead of the nearest text.
+std::optional<CharOffset> position_at(const EditorApp& app, const EditorPane& pane, float x,
+                                      float y, bool nearest, bool exact) {
   const auto found = app.documents.find(pane.document);
   if (found == app.documents.end()) return std::nullopt;
   const vessmer_text::TextDocument* text = found->second.text();
@@ -73,8 +76,10 @@ std::optional<CharOffset> text_position_at_point(const EditorApp& app, const Edi
   const float from_top = y - 8 + pane.row_offset;
   if (!(from_top >= 0)) return std::nullopt;
   const auto rows = editor_app::pane_rows_layout(app, pane);
+  const std::size_t at = whole_cells(from_top / height);
+  if (exact && (at >= rows.size() || rows[at].line >= text->len_lines())) return std::nullopt;
   editor_app::DisplayRow row{std::max<std::size_t>(text->len_lines(), 1) - 1, 0};
-  if (!rows.empty()) row = rows[std::min(whole_cells(from_top / height), rows.size() - 1)];
+  if (!rows.empty()) row = rows[std::min(at, rows.size() - 1)];
 
   const std::string line = text->line_string(row.line);
   std::size_t first_column = pane.hscroll;
@@ -88,6 +93,7 @@ std::optional<CharOffset> text_position_at_point(const EditorApp& app, const Edi
   std::size_t gutter = decimal_digits(std::max<std::size_t>(text->len_lines(), 1)) + 6;
   if (pane.diff) ++gutter;
   const float from_left = x - 8 - static_cast<float>(gutter) * cell;
+  if (exact && !(from_left >= 0)) return std::nullopt;
   std::size_t target = first_column;
   if (from_left > 0) {
     const float cells = from_left / cell;
@@ -97,6 +103,18 @@ std::optional<CharOffset> text_position_at_point(const EditorApp& app, const Edi
   const auto offset = text->position_to_offset({row.line, column});
   if (!offset) return std::nullopt;
   return *offset;
+}
+
+}  // namespace
+
+std::optional<CharOffset> text_position_at_point(const EditorApp& app, const EditorPane& pane,
+                                                 float x, float y, bool nearest) {
+  return position_at(app, pane, x, y, nearest, false);
+}
+
+std::optional<CharOffset> text_cell_at_point(const EditorApp& app, const EditorPane& pane, float x,
+                                             float y) {
+  return position_at(app, pane, x, y, false, true);
 }
 
 }  // namespace render

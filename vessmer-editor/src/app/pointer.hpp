@@ -18,6 +18,11 @@ namespace render {
 std::optional<vessmer_text::CharOffset> text_position_at_point(const editor_app::EditorApp& app,
                                                                const editor_app::EditorPane& pane,
                                                                float x, float y, bool nearest);
+// The character whose cell holds the point, only over text: nothing over the gutter, above
+// the text area or below the last row.
+std::optional<vessmer_text::CharOffset> text_cell_at_point(const editor_app::EditorApp& app,
+                                                           const editor_app::EditorPane& pane,
+                                                           float x, float y);
 
 }  // namespace render
 

@@ -67,13 +67,14 @@ void open_selected_bookmark(EditorApp& app) {
   if (ws.selected_bookmark >= ws.bookmarks.entries.size()) return;
   const bookmarks::Bookmark bookmark = ws.bookmarks.entries[ws.selected_bookmark];
   const auto path = explorer::resolve_bookmark(ws, bookmark.id);
+  // Told on the status line: the Explorer's notice is the tree's own.
   if (!path) {
-    explorer::set_notice(ws, "That bookmark's root is unavailable", kNoticeAttention);
+    app.status = StatusLine{"That bookmark's root is unavailable", kToneAttention};
     return;
   }
   if (bookmark.kind == bookmarks::BookmarkKind::Folder) {
     if (!explorer::reveal_path(ws, *path)) {
-      explorer::set_notice(ws, "That folder is no longer in this workspace", kNoticeAttention);
+      app.status = StatusLine{"That folder is no longer in this workspace", kToneAttention};
     }
     return;
   }
@@ -184,18 +185,15 @@ Task handle(EditorApp& app, message::MoveRoot& x) {
 Task handle(EditorApp& app, message::ExplorerPreview& x) {
   app.sidebar_focused = true;
   if (!app.workspace) return Task::none();
-  Workspace& ws = *app.workspace;
-  const std::string key = explorer::tree_key(*ws.shared, explorer::Path(x.path));
-  if (const auto file = explorer::select_key(ws, key)) open_file_preview(app, *file);
+  if (const auto file = explorer::select_key(*app.workspace, x.key)) open_file_preview(app, *file);
   return Task::none();
 }
 
 Task handle(EditorApp& app, message::ExplorerOpen& x) {
   if (!app.workspace) return Task::none();
   Workspace& ws = *app.workspace;
-  const std::string key = explorer::tree_key(*ws.shared, explorer::Path(x.path));
   // The press before the double-click already toggled a folder; only a file opens here.
-  if (!tree_list::select_path(ws.tree, key)) return Task::none();
+  if (!tree_list::select_path(ws.tree, x.key)) return Task::none();
   explorer::scroll_to_selection(ws);
   ws.touched = true;
   const tree_list::TreeRow& row = ws.tree.rows[ws.tree.selected];
@@ -258,9 +256,8 @@ Task handle(EditorApp& app, message::RevealActiveFile&) {
 }
 
 Task handle(EditorApp& app, message::ExplorerScrolled& x) {
-  return with_workspace(app, [row = x.row](Workspace& ws) {
-    ws.explorer_first_row = static_cast<std::size_t>(row);
-    explorer::clamp_top_row(ws);
+  return with_workspace(app, [rows = x.rows](Workspace& ws) {
+    explorer::scroll_by(ws, rows);
     ws.touched = true;
   });
 }

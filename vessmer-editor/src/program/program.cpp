@@ -100,6 +100,12 @@ toolkit::Subscription<Message> subscription(const State& state) {
                            return Message{EditorMessage{editor_app::message::ScrollTabStrip{dx}}};
                          }));
   }
+  // Folders still being listed are graded loading at 250 ms and slow at 1.5 s.
+  if (app.workspace && !app.workspace->loading_levels.empty()) {
+    wanted.push_back(subscription::every(kExplorerTickInterval).map([](Instant) {
+      return Message{EditorMessage{editor_app::message::ExplorerPoll{}}};
+    }));
+  }
   if (editor_app::syntax_pending(app)) {
     wanted.push_back(
         subscription::every(kSyntaxInterval).map([](Instant) { return Message{SyntaxTick{}}; }));

@@ -26,6 +26,8 @@ inline constexpr toolkit::Size kWindowSize{1024, 768};
 inline constexpr std::chrono::milliseconds kDragScrollInterval{60};
 inline constexpr std::chrono::milliseconds kWheelGlideInterval{8};
 inline constexpr std::chrono::milliseconds kSyntaxInterval{16};
+// Often enough that a listing crosses 250 ms and 1.5 s within a tenth of a second of it.
+inline constexpr std::chrono::milliseconds kExplorerTickInterval{100};
 
 // The helper or a writer has something for the window.
 struct AnswersArrived {};

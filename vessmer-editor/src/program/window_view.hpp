@@ -1,5 +1,5 @@
-// What the editor's own window shows: the pane area (or the start page over a blank buffer)
-// above the status bar. The one place the program asks for its window's content.
+// What the editor's own window shows: the window's content with its dialog layer above it.
+// The one place the program asks for its window's content.
 #pragma once
 
 #include "vessmer-editor/src/render/cells.hpp"

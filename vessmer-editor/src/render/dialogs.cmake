@@ -2,6 +2,7 @@
 target_sources(vessmer_editor PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dialog_layer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/legal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pickers.cpp)
 
 tollix_tests(NAME vessmer_editor_dialog_tests LABEL gui DEPS vessmer_editor toolkit_testing

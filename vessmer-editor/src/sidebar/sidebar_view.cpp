@@ -29,7 +29,7 @@ using Element = toolkit::Element<EditorMessage>;
 using toolkit::Length;
 
 // A wheel step over the lists moves the tree's window by this many rows.
-constexpr std::uint64_t kWheelRows = 3;
+constexpr std::int64_t kWheelRows = 3;
 
 struct Look {
   float s;  // the editor's UI scale
@@ -224,11 +224,10 @@ Element tree_row(const explorer::Workspace& ws, const tree_list::TreeRow& row, b
 
   auto box = toolkit::container(std::move(line)).width(Length::fill()).clip();
   if (selected) box = std::move(box).background(theme::to_toolkit(th.selection));
-  // A status row stands for no item: pressing it does nothing.
-  if (!path) return box;
+  // Status rows too: a press selects the row and gives the tree the keyboard.
   return toolkit::mouse_area<EditorMessage>(std::move(box))
-      .on_press(EditorMessage{m::ExplorerPreview{path->native()}})
-      .on_double_click(EditorMessage{m::ExplorerOpen{path->native()}});
+      .on_press(EditorMessage{m::ExplorerPreview{row.path}})
+      .on_double_click(EditorMessage{m::ExplorerOpen{row.path}});
 }
 
 void push_files(toolkit::Column<EditorMessage>& list, const explorer::Workspace& ws,
@@ -261,10 +260,9 @@ void push_notice(toolkit::Column<EditorMessage>& list, const explorer::Workspace
 }
 
 // Wheel up shows earlier rows; the window never starts above the first row.
-std::uint64_t scrolled_top(std::size_t top, const toolkit::ScrollDelta& delta) {
-  if (delta.y > 0) return top > kWheelRows ? top - kWheelRows : 0;
-  if (delta.y < 0) return top + kWheelRows;
-  return top;
+// Each turn sends its own step, so two turns between frames both count.
+std::int64_t wheel_step(const toolkit::ScrollDelta& delta) {
+  return delta.y > 0 ? -kWheelRows : kWheelRows;
 }
 
 }  // namespace
@@ -283,8 +281,8 @@ Element workspace_sidebar(const editor_app::EditorApp& app) {
   auto wheel_area =
       toolkit::mouse_area<EditorMessage>(
           toolkit::container(std::move(lists)).width(Length::fill()).height(Length::fill()))
-          .on_scroll([top = ws.explorer_first_row](toolkit::ScrollDelta delta) {
-            return EditorMessage{m::ExplorerScrolled{scrolled_top(top, delta)}};
+          .on_scroll([](toolkit::ScrollDelta delta) {
+            return EditorMessage{m::ExplorerScrolled{wheel_step(delta)}};
           });
 
   auto body = toolkit::column<EditorMessage>(chooser_row(app, look), heading_row(app, look),

@@ -220,12 +220,12 @@ TEST(WorkspaceSidebar, TreeRowsPreviewOpenAndToggle) {
   const auto pressed = bar.click(bar.text_at("a.asm"));
   ASSERT_EQ(pressed.size(), 1u);
   ASSERT_TRUE(std::holds_alternative<m::ExplorerPreview>(pressed[0]));
-  EXPECT_EQ(std::get<m::ExplorerPreview>(pressed[0]).path, "/w/a.asm");
+  EXPECT_EQ(std::get<m::ExplorerPreview>(pressed[0]).key, "/w/a.asm");
 
   const auto twice = bar.double_click(bar.text_at("a.asm"));
   ASSERT_FALSE(twice.empty());
   ASSERT_TRUE(std::holds_alternative<m::ExplorerOpen>(twice.back()));
-  EXPECT_EQ(std::get<m::ExplorerOpen>(twice.back()).path, "/w/a.asm");
+  EXPECT_EQ(std::get<m::ExplorerOpen>(twice.back()).key, "/w/a.asm");
 
   // The caret of a folder toggles it, and only that: the row is not pressed as well.
   const toolkit::Rect src = bar.text_at("src");
@@ -243,8 +243,12 @@ TEST(WorkspaceSidebar, TreeRowsPreviewOpenAndToggle) {
   ASSERT_TRUE(std::holds_alternative<m::ExplorerToggleFolder>(toggled[0]));
   EXPECT_EQ(std::get<m::ExplorerToggleFolder>(toggled[0]).path, "/w/src");
 
-  // A status row names no item.
-  EXPECT_TRUE(bar.click(bar.text_at(app.workspace->tree.rows[4].label)).empty());
+  // A status row names no item, but pressing it selects it by its key.
+  const auto& status = app.workspace->tree.rows[4];
+  const auto status_pressed = bar.click(bar.text_at(status.label));
+  ASSERT_EQ(status_pressed.size(), 1u);
+  ASSERT_TRUE(std::holds_alternative<m::ExplorerPreview>(status_pressed[0]));
+  EXPECT_EQ(std::get<m::ExplorerPreview>(status_pressed[0]).key, status.path);
 }
 
 TEST(WorkspaceSidebar, StatusRowsTakeTheirColoursAndASlowFolderCanBeStopped) {
@@ -322,15 +326,15 @@ TEST(WorkspaceSidebar, OnlyTheWindowOfALongTreeIsBuilt) {
 }
 
 TEST(WorkspaceSidebar, TheWheelMovesTheWindowByThreeRowsFromItsTop) {
+  // The step alone: the top row is the dispatcher's to move and clamp.
   const struct {
     std::size_t top;
     float wheel_y;
-    std::uint64_t first;
+    std::int64_t rows;
   } cases[] = {
-      {10, 1, 7},  // a step up
-      {10, -1, 13},
-      {1, 1, 0},  // never above the first row
-      {0, 1, 0},
+      {10, 1, -3},  // a step up
+      {10, -1, 3},
+      {0, 1, -3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.top << " " << c.wheel_y);
@@ -343,7 +347,7 @@ TEST(WorkspaceSidebar, TheWheelMovesTheWindowByThreeRowsFromItsTop) {
     const auto sent = bar.screen().messages();
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_TRUE(std::holds_alternative<m::ExplorerScrolled>(sent[0]));
-    EXPECT_EQ(std::get<m::ExplorerScrolled>(sent[0]).row, c.first);
+    EXPECT_EQ(std::get<m::ExplorerScrolled>(sent[0]).rows, c.rows);
   }
 }
 

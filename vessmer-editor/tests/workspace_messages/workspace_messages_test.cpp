@@ -202,22 +202,38 @@ TEST_F(Sidebar, PreviousAndNextWorkspaceWrapRoundTheList) {
 // --- the tree -------------------------------------------------------------------------------
 
 TEST_F(Sidebar, PressingAFileRowPreviewsItAndDoubleClickingNailsIt) {
-  run(app, message::ExplorerPreview{"/w/b.s"});
+  const auto key = [&](const char* path) { return explorer::tree_key(*ws().shared, Path(path)); };
+  run(app, message::ExplorerPreview{key("/w/b.s")});
   EXPECT_TRUE(app.sidebar_focused);
   EXPECT_EQ(selected_path(), Path("/w/b.s"));
   EXPECT_EQ(focused_document_path(app), Path("/w/b.s"));
   EXPECT_FALSE(app.tabs.active_tab().content.nailed) << "a preview tab";
 
   app.sidebar_focused = false;
-  run(app, message::ExplorerOpen{"/w/b.s"});
+  run(app, message::ExplorerOpen{key("/w/b.s")});
   EXPECT_FALSE(app.sidebar_focused);
   EXPECT_EQ(focused_document_path(app), Path("/w/b.s"));
   EXPECT_TRUE(app.tabs.active_tab().content.nailed);
 
   const std::size_t tabs = app.tabs.tabs.size();
-  run(app, message::ExplorerOpen{"/w/src"});
+  run(app, message::ExplorerOpen{key("/w/src")});
   EXPECT_EQ(selected_path(), Path("/w/src"));
   EXPECT_EQ(app.tabs.tabs.size(), tabs) << "a folder opens no tab";
+}
+
+TEST_F(Sidebar, AStatusRowPressedIsSelectedAndTakesTheKeyboard) {
+  explorer::listing_refused(ws(), Path("/w/src"), "Permission denied");
+  const auto& rows = ws().tree.rows;
+  const auto status = std::find_if(rows.begin(), rows.end(), [](const tree_list::TreeRow& row) {
+    return explorer::status_row_kind(row).has_value();
+  });
+  ASSERT_NE(status, rows.end());
+  const std::string key = status->path;
+  const std::size_t tabs = app.tabs.tabs.size();
+  run(app, message::ExplorerPreview{key});
+  EXPECT_TRUE(app.sidebar_focused);
+  EXPECT_EQ(ws().tree.rows[ws().tree.selected].path, key);
+  EXPECT_EQ(app.tabs.tabs.size(), tabs) << "a status row opens nothing";
 }
 
 TEST_F(Sidebar, SelectionMovesStopAtTheEnds) {
@@ -230,8 +246,15 @@ TEST_F(Sidebar, SelectionMovesStopAtTheEnds) {
   EXPECT_EQ(ws().tree.selected, last);
 
   ws().explorer_visible_rows = 2;
-  run(app, message::ExplorerScrolled{1000});
+  ws().explorer_first_row = 0;
+  // Two wheel steps between frames both count.
+  run(app, message::ExplorerScrolled{3});
+  run(app, message::ExplorerScrolled{3});
+  EXPECT_EQ(ws().explorer_first_row, std::min<std::size_t>(6, ws().tree.rows.size() - 2));
+  for (int i = 0; i < 400; ++i) run(app, message::ExplorerScrolled{3});
   EXPECT_EQ(ws().explorer_first_row, ws().tree.rows.size() - 2) << "the last page stays full";
+  run(app, message::ExplorerScrolled{-3000});
+  EXPECT_EQ(ws().explorer_first_row, 0u);
 }
 
 TEST_F(Sidebar, TheCaretOfAFolderRowTogglesIt) {
@@ -316,12 +339,16 @@ TEST_F(Sidebar, OpeningBookmarks) {
 
   ws().roots.erase(ws().roots.begin() + 1);  // /v detached
   explorer::rebuild(ws());
+  // Said on the status line; the Explorer's notice stays the tree's.
+  const auto before = ws().notice;
   run(app, message::BookmarkOpen{2});
-  EXPECT_EQ(notice(), "That bookmark's root is unavailable");
+  ASSERT_TRUE(app.status);
+  EXPECT_EQ(app.status->text, "That bookmark's root is unavailable");
   EXPECT_EQ(app.tabs.tabs.size(), tabs);
 
   run(app, message::BookmarkOpen{3});
-  EXPECT_EQ(notice(), "That folder is no longer in this workspace");
+  EXPECT_EQ(app.status->text, "That folder is no longer in this workspace");
+  EXPECT_EQ(ws().notice, before);
 }
 
 // --- the keyboard of the sidebar ------------------------------------------------------------
