@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real program under a private X server, driven by typed keys and the pointer: the start
 # page, opening a file through the real file dialog, Vim keys that edit it, a split, a save, the
-# file's bytes, two new tabs grouped by dragging one onto the other, a tab's colour picker, the
-# settings page with a font size step dismissed by Escape, and Quit. A picture of the screen is
+# file's bytes, a menu command run from the keyboard, the settings page switching to the
+# Standard keys and saved, text typed with them and Ctrl+S, two new tabs grouped by dragging one
+# onto the other, a tab's colour picker, the settings page with a font size step dismissed by
+# Escape, and Quit. A picture of the screen is
 # kept for every step.
 #
 #   window_e2e.sh TOLLIX SHOTS_FOLDER
@@ -152,13 +154,59 @@ shot saved
 actual=$(cat "$file"; printf x)
 [[ "$actual" == "${expected}x" ]] || fail "the file holds $(printf %q "${actual%x}"), not $(printf %q "$expected")"
 
+# The menu bar by keys alone: F10 focuses "File", five steps right reach "View", the first
+# step down opens it on "Split Left/Right", and Enter runs it.
+keys F10
+await_change 20
+alive "F10"
+shot menu-focused
+keys Right Right Right Right Right Down
+await_change 20
+alive "the menu keys"
+shot menu-view-open
+keys Return
+await_change 30
+alive "the menu command"
+shot menu-split
+
+# The settings page switches the keys to the Standard profile and saves it; text typed then
+# goes straight into the document, and Ctrl+S writes it. The page's card is 900 by 680,
+# centred: STANDARD and Save stand at these places in it at size 15.
+keys ctrl+comma
+await_change 30
+alive "opening the settings"
+xdotool mousemove 430 222 click 1
+await_change 20
+alive "choosing the Standard keys"
+shot settings-standard
+xdotool mousemove 103 697 click 1
+await_change 30
+alive "saving the settings"
+shot settings-saved
+config="$HOME/.config/vessmer-editor/config.json"
+grep -Eq '"keymap_profile": *"(standard|Standard)"' "$config" 2>/dev/null \
+  || fail "the settings file does not hold the Standard keys: $(cat "$config" 2>/dev/null)"
+keys ctrl+Down  # the document end
+typed "nop"
+keys ctrl+s
+expected=$'lda #1 ; load\nrts\nrts\nnop'
+for _ in $(seq 50); do
+  [[ "$(cat "$file"; printf x)" == "${expected}x" ]] && break
+  sleep 0.1
+done
+await_change 10
+alive "Ctrl+S"
+shot standard-saved
+actual=$(cat "$file"; printf x)
+[[ "$actual" == "${expected}x" ]] || fail "the file holds $(printf %q "${actual%x}"), not $(printf %q "$expected")"
+
 # Two new tabs; the last is dragged onto the first, which groups them; a right press on a tab
-# opens its colour picker. Tabs sit in the strip along the window's top edge.
+# opens its colour picker. Tabs sit in the strip under the menu bar.
 keys ctrl+t ctrl+t
 await_change 30
 alive "new tabs"
 shot new-tabs
-strip_y=18
+strip_y=44  # below the 26-pixel menu bar
 drag() {  # from x to x, along the strip, in small steps as a hand moves
   local from=$1 to=$2
   xdotool mousemove "$from" "$strip_y"

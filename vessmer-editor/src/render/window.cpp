@@ -14,6 +14,7 @@
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/pointer.hpp"
+#include "vessmer-editor/src/keyhelp/menu_bar.hpp"
 #include "vessmer-editor/src/render/color_picker.hpp"
 #include "vessmer-editor/src/render/dialog_layer.hpp"
 #include "vessmer-editor/src/render/document_pane.hpp"
@@ -136,9 +137,10 @@ Element with_sidebar(const EditorApp& app, Element main) {
       .height(Length::fill());
 }
 
-// The layers every composition shares above its pointer area.
+// The layers every composition shares above its pointer area, bottom to top.
 void push_overlays(const EditorApp& app, toolkit::Stack<EditorMessage>& layers,
                    std::optional<Element> card) {
+  if (auto menu = editor_menu::dropdown_view(app)) layers.push(std::move(*menu));
   if (card) layers.push(std::move(*card));
   if (auto ghost = drag_ghost_view(app)) layers.push(std::move(*ghost));
   if (auto picker = color_picker_view(app)) layers.push(std::move(*picker));
@@ -200,6 +202,12 @@ WindowView window_view(const EditorApp& app) {
     return host_tab_window_view(app, toolkit::space(Length::shrink(), Length::fill()));
   }
   Element body = with_sidebar(app, main_column(app));
+  // The bar spans the whole window, above the sidebar too.
+  if (app.show_menu_bar) {
+    body = toolkit::column<EditorMessage>(editor_menu::menu_row_view(app), std::move(body))
+               .width(Length::fill())
+               .height(Length::fill());
+  }
   auto layers = toolkit::stack<EditorMessage>(tracked(filled(app, std::move(body))));
   std::optional<Element> card;
   if (auto shown = hover_card(app)) card = hover_card_view(app, std::move(*shown));
