@@ -86,9 +86,8 @@ Element hover_card_view(const EditorApp& app, HoverCard card) {
   const toolkit::Point at = app.pointer_position;
   return toolkit::column<EditorMessage>(
       toolkit::space(Length::shrink(), Length::fixed(std::max(0.0f, at.y + kCardBelowPointer))),
-      toolkit::row<EditorMessage>(toolkit::space(Length::fixed(std::max(0.0f, at.x)),
-                                                 Length::shrink()),
-                                  std::move(box)));
+      toolkit::row<EditorMessage>(
+          toolkit::space(Length::fixed(std::max(0.0f, at.x)), Length::shrink()), std::move(box)));
 }
 
 // Moves anywhere are the window's pointer position, which drags, the ghost, the colour
@@ -128,12 +127,11 @@ Element with_sidebar(const EditorApp& app, Element main) {
                      .width(Length::fixed(4 * s))
                      .height(Length::fill())
                      .background(theme::to_toolkit(app.theme.border));
-  return toolkit::row<EditorMessage>(
-             workspace_sidebar(app),
-             toolkit::mouse_area<EditorMessage>(std::move(divider))
-                 .on_press(m::BeginSidebarResize{})
-                 .interaction(toolkit::Interaction::ResizingHorizontally),
-             std::move(main))
+  return toolkit::row<EditorMessage>(workspace_sidebar(app),
+                                     toolkit::mouse_area<EditorMessage>(std::move(divider))
+                                         .on_press(m::BeginSidebarResize{})
+                                         .interaction(toolkit::Interaction::ResizingHorizontally),
+                                     std::move(main))
       .height(Length::fill());
 }
 
@@ -173,7 +171,9 @@ std::optional<HoverCard> hover_card(const EditorApp& app) {
   const std::uint64_t end = std::min<std::uint64_t>(span->end, line.content_end.value);
   if (start >= end) return std::nullopt;
   const std::string token =
-      text.rope().slice({vessmer_text::CharOffset{start}, vessmer_text::CharOffset{end}}).to_string();
+      text.rope()
+          .slice({vessmer_text::CharOffset{start}, vessmer_text::CharOffset{end}})
+          .to_string();
 
   if (span->kind == vessmer_text::HighlightKind::Number) return register_card(app, token);
   if (language->word_help == nullptr) return std::nullopt;

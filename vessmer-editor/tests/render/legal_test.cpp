@@ -127,7 +127,8 @@ TEST(LegalDialog, EachControlSendsItsMessage) {
     bool right_of_list;
     std::size_t message;
   } cases[] = {
-      {"About", false, editor_app::alternative_position<m::ShowAbout, editor_app::EditorMessageVariant>},
+      {"About", false,
+       editor_app::alternative_position<m::ShowAbout, editor_app::EditorMessageVariant>},
       {"Third-Party Licences", false,
        editor_app::alternative_position<m::ShowLicences, editor_app::EditorMessageVariant>},
       {"Third-Party Licences", true,

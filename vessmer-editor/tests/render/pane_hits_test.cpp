@@ -15,6 +15,7 @@
 #include "vessmer-editor/src/app/rows.hpp"
 #include "vessmer-editor/src/render/document_pane.hpp"
 #include "vessmer-editor/tests/editor/support.hpp"
+#include "vessmer-editor/tests/support/coloured.hpp"
 #include "vessmer-text/src/context/service.hpp"
 
 namespace {
@@ -282,12 +283,7 @@ TEST(DiffPaneChanges, NothingWithoutAComparisonOrItsPartner) {
 vessmer_text::TextDocument coloured(std::string_view text) {
   auto document = app_fixture::text_of(text);
   document.set_language(vessmer_text::lang::by_id("6502-acme-assembly"));
-  vessmer_text::SyntaxService service;
-  const vessmer_text::CharRange all{CharOffset{0}, CharOffset{document.len_chars()}};
-  static_cast<void>(service.request(document, std::span(&all, 1)));
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!service.collect(document) && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  app_fixture::colour(document);
   return document;
 }
 
