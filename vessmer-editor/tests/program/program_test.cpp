@@ -57,6 +57,7 @@ std::vector<std::pair<std::chrono::nanoseconds, std::string>> timers(
     if (const auto* editor = std::get_if<EditorMessage>(&sent)) {
       name = std::holds_alternative<m::DragScrollTick>(*editor)        ? "drag scroll tick"
              : std::holds_alternative<m::ScrollAnimationTick>(*editor) ? "wheel glide tick"
+             : std::holds_alternative<m::ExplorerPoll>(*editor)        ? "explorer tick"
                                                                        : "other";
     }
     out.emplace_back(timer->interval, name);
@@ -82,6 +83,15 @@ TEST(ProgramSubscription, TimersRunOnlyWhileTheEditorWantsThem) {
          app.drag_pointer_y = -20.0f;
        },
        {{60ms, "drag scroll tick"}}},
+      {"a workspace bound, nothing being listed",
+       [](EditorApp& app) { app.workspace.emplace(); },
+       {}},
+      {"a workspace with a folder being listed",
+       [](EditorApp& app) {
+         app.workspace.emplace();
+         app.workspace->loading_levels["/w"] = 0;
+       },
+       {{100ms, "explorer tick"}}},
       {"a selection dragged inside the pane",
        [](EditorApp& app) {
          app.drag_selecting = true;
