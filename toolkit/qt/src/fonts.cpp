@@ -5,7 +5,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
-#include "toolkit/qt/generated_fonts.hpp"
+#include "toolkit/embedded_fonts.hpp"
 
 namespace toolkit::qt {
 

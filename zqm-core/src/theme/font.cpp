@@ -4,18 +4,18 @@
 #include <string_view>
 
 #include "platform/src/invariant.hpp"
-#include "zqm-core/embedded_fonts.hpp"
+#include "toolkit/embedded_fonts.hpp"
 
 namespace theme {
 
 std::span<const unsigned char> hack_regular() {
-  return zqm::embedded::hack_regular();
+  return toolkit::fonts::hack_regular();
 }
 std::span<const unsigned char> hack_bold() {
-  return zqm::embedded::hack_bold();
+  return toolkit::fonts::hack_bold();
 }
 std::span<const unsigned char> hack_italic() {
-  return zqm::embedded::hack_italic();
+  return toolkit::fonts::hack_italic();
 }
 
 namespace {
