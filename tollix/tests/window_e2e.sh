@@ -66,6 +66,20 @@ await_change() {
 alive() {
   kill -0 "$pid" 2>/dev/null || fail "tollix ended during: $1"
 }
+# Waits for the file to hold exactly `$1` after the step named `$2`, pictured as `$3`.
+saved_as() {
+  local expected=$1 actual
+  for _ in $(seq 50); do
+    [[ "$(cat "$file"; printf x)" == "${expected}x" ]] && break
+    sleep 0.1
+  done
+  await_change 10
+  alive "$2"
+  shot "$3"
+  actual=$(cat "$file"; printf x)
+  [[ "$actual" == "${expected}x" ]] \
+    || fail "the file holds $(printf %q "${actual%x}"), not $(printf %q "$expected")"
+}
 keys() {
   xdotool key --delay 40 "$@"
 }
@@ -143,16 +157,7 @@ shot split
 
 typed ":w"
 keys Return
-expected=$'lda #1 ; load\nrts\nrts\n'
-for _ in $(seq 50); do
-  [[ "$(cat "$file"; printf x)" == "${expected}x" ]] && break
-  sleep 0.1
-done
-await_change 10
-alive ":w"
-shot saved
-actual=$(cat "$file"; printf x)
-[[ "$actual" == "${expected}x" ]] || fail "the file holds $(printf %q "${actual%x}"), not $(printf %q "$expected")"
+saved_as $'lda #1 ; load\nrts\nrts\n' ":w" saved
 
 # The menu bar by keys alone: F10 focuses "File", five steps right reach "View", the first
 # step down opens it on "Split Left/Right", and Enter runs it.
@@ -189,16 +194,7 @@ grep -Eq '"keymap_profile": *"(standard|Standard)"' "$config" 2>/dev/null \
 keys ctrl+Down  # the document end
 typed "nop"
 keys ctrl+s
-expected=$'lda #1 ; load\nrts\nrts\nnop'
-for _ in $(seq 50); do
-  [[ "$(cat "$file"; printf x)" == "${expected}x" ]] && break
-  sleep 0.1
-done
-await_change 10
-alive "Ctrl+S"
-shot standard-saved
-actual=$(cat "$file"; printf x)
-[[ "$actual" == "${expected}x" ]] || fail "the file holds $(printf %q "${actual%x}"), not $(printf %q "$expected")"
+saved_as $'lda #1 ; load\nrts\nrts\nnop' "Ctrl+S" standard-saved
 
 # Two new tabs; the last is dragged onto the first, which groups them; a right press on a tab
 # opens its colour picker. Tabs sit in the strip under the menu bar.
