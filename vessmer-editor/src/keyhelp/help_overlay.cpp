@@ -7,6 +7,7 @@
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/keyhelp/key_bindings.hpp"
 #include "vessmer-editor/src/render/choice_lists.hpp"
 #include "vessmer-editor/src/render/page_card.hpp"
@@ -21,10 +22,6 @@ namespace m = editor_app::message;
 using editor_app::EditorMessage;
 using toolkit::Length;
 
-constexpr float kPanelMargin = 32;
-constexpr float kPanelMaxWidth = 900;
-constexpr float kUnreportedPanelWidth = 868;
-constexpr float kContentInset = 52;
 constexpr std::uint8_t kVimProfile = 1;
 
 keyhelp::Category category_of(const editor_app::EditorApp& app) {
@@ -32,21 +29,6 @@ keyhelp::Category category_of(const editor_app::EditorApp& app) {
 }
 
 }  // namespace
-
-float ui_scale(float font_size) {
-  const float s = font_size / 15;
-  return s > 1 ? 1 + (s - 1) / 2 : s;
-}
-
-HelpLayout help_layout(std::optional<float> window_width, float scale) {
-  HelpLayout layout;
-  layout.panel_width = window_width ? std::clamp(*window_width - kPanelMargin, 1.0f, kPanelMaxWidth)
-                                    : kUnreportedPanelWidth;
-  layout.column_width = std::min(160 * scale, 0.32f * layout.panel_width);
-  layout.content_width = std::max(1.0f, layout.panel_width - layout.column_width - kContentInset);
-  layout.stacked = 520 * scale > layout.content_width;
-  return layout;
-}
 
 std::string scroll_id(std::uint8_t category) {
   return "editor-help-" +
@@ -59,7 +41,8 @@ std::uint8_t step_category(std::uint8_t category, bool forward) {
 }
 
 Element shortcut_rows(const editor_app::EditorApp& app) {
-  auto rows = toolkit::column<EditorMessage>().spacing(12 * ui_scale(app.font_size));
+  auto rows =
+      toolkit::column<EditorMessage>().spacing(12 * editor_app::chrome_scale(app.font_size));
   for (const auto& row :
        keyhelp::help_rows(category_of(app), kCtrlShortcuts, app.keymap_profile == kVimProfile))
     rows.push(editor_render::shortcut_row(app, std::string(row.keys), row.description));
@@ -67,7 +50,7 @@ Element shortcut_rows(const editor_app::EditorApp& app) {
 }
 
 Element help_overlay_view(const editor_app::EditorApp& app) {
-  const float scale = ui_scale(app.font_size);
+  const float scale = editor_app::chrome_scale(app.font_size);
   const editor_render::PageMeasures page = editor_render::page_measures(app);
   const keyhelp::Category category = category_of(app);
 

@@ -25,18 +25,6 @@ inline constexpr const char* kHint = "← / → or Tab: category · ↑ / ↓: s
 inline constexpr const char* kTitleSuffix = " — Vessmer Editor 0.5.0-alpha.15";
 inline constexpr float kScrollStep = 40;
 
-// The scale of the editor's chrome for a font size: above size 15 it grows half as fast.
-float ui_scale(float font_size);
-
-// The panel's measures for a window width (none while the window has not reported one).
-struct HelpLayout {
-  float panel_width = 0;
-  float column_width = 0;
-  float content_width = 0;
-  bool stacked = false;  // key text above its description
-};
-HelpLayout help_layout(std::optional<float> window_width, float scale);
-
 // The widget id of a category's scroll area: "editor-help-" and the slug.
 std::string scroll_id(std::uint8_t category);
 // The next or previous category, wrapping around the seven.

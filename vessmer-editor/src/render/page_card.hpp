@@ -23,6 +23,9 @@ struct PageMeasures {
 };
 PageMeasures page_measures(const editor_app::EditorApp& app);
 
+// What the content area keeps beside the category column: paddings, spacing and scrollbar.
+inline constexpr float kPageContentInset = 52;
+
 // The content's scrollable carries `content_scroll_id`, so callers can scroll it with tasks.
 Element modal_page_card(const editor_app::EditorApp& app, Element categories, Element content,
                         Element footer, std::string content_scroll_id);

@@ -21,14 +21,13 @@ using editor_app::EditorApp;
 using editor_app::EditorMessage;
 
 constexpr std::uint8_t kTabGroups = 1;
-constexpr float kContentInset = 52;
 
 toolkit::Text page_text(std::string text, float size, theme::Color color) {
   return std::move(toolkit::text(std::move(text)).size(size).color(theme::to_toolkit(color)));
 }
 
 Element general_body(const EditorApp& app, const PageMeasures& pm) {
-  const float width = std::max(1.0f, pm.width - pm.column - kContentInset);
+  const float width = std::max(1.0f, pm.width - pm.column - kPageContentInset);
   auto rows = toolkit::column<EditorMessage>().spacing(12 * pm.scale);
   for (const auto& row : editor_app::settings_schema(app))
     rows.push(settings_row(row, app.theme, pm.scale, width));

@@ -21,8 +21,6 @@ namespace control = editor_app::setting_control;
 using editor_app::EditorMessage;
 using toolkit::Length;
 
-// The help page's content inset beside the category column.
-constexpr float kContentInset = 52;
 constexpr float kTrackFill = 0.12f;
 
 toolkit::Text row_text(std::string text, float scale, theme::Color color) {
@@ -77,7 +75,7 @@ Element setting_help_tip(std::string_view help, const theme::ResolvedTheme& them
 
 bool shortcut_rows_stacked(const editor_app::EditorApp& app) {
   const PageMeasures m = page_measures(app);
-  const float area = std::max(1.0f, m.width - m.column - kContentInset);
+  const float area = std::max(1.0f, m.width - m.column - kPageContentInset);
   return 520 * m.scale > area;
 }
 

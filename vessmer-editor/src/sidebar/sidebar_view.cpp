@@ -12,10 +12,10 @@
 #include "toolkit/src/text_input.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "vessmer-editor/src/app/compare_state.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/explorer/explorer.hpp"
 #include "vessmer-editor/src/explorer/reveal.hpp"
-#include "vessmer-editor/src/keyhelp/help_overlay.hpp"
 #include "vessmer-editor/src/sidebar/change_rows.hpp"
 #include "vessmer-editor/src/sidebar/pieces.hpp"
 #include "zqm-core/src/ui/style.hpp"
@@ -270,7 +270,7 @@ std::int64_t wheel_step(const toolkit::ScrollDelta& delta) {
 Element workspace_sidebar(const editor_app::EditorApp& app) {
   ZQM_INVARIANT(app.workspace.has_value(), "workspace_sidebar requires a bound workspace");
   const explorer::Workspace& ws = *app.workspace;
-  const Look look{editor_help::ui_scale(app.font_size), app.theme};
+  const Look look{editor_app::chrome_scale(app.font_size), app.theme};
   const float gap = 7 * look.s;
 
   auto lists = toolkit::column<EditorMessage>().spacing(gap).width(Length::fill());

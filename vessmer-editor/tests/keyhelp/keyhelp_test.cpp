@@ -8,8 +8,12 @@
 
 #include "toolkit/src/simulator.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/keyhelp/help_overlay.hpp"
 #include "vessmer-editor/src/keyhelp/key_bindings.hpp"
+#include "vessmer-editor/src/render/page_card.hpp"
+#include "vessmer-editor/src/render/settings_pieces.hpp"
+#include "vessmer-editor/tests/support/app_fixture.hpp"
 
 namespace {
 
@@ -128,24 +132,35 @@ TEST(KeyBindings, CommandsFindTheirKeys) {
 }
 
 TEST(HelpOverlay, ScaleAndPanelMeasures) {
-  EXPECT_FLOAT_EQ(editor_help::ui_scale(15), 1);
-  EXPECT_FLOAT_EQ(editor_help::ui_scale(21), 1.2f);
-  EXPECT_FLOAT_EQ(editor_help::ui_scale(12), 0.8f);
+  EXPECT_FLOAT_EQ(editor_app::chrome_scale(15), 1);
+  EXPECT_FLOAT_EQ(editor_app::chrome_scale(21), 1.2f);
+  EXPECT_FLOAT_EQ(editor_app::chrome_scale(12), 0.8f);
+  // The help shares the page card's measures; its rows stack below 520 × scale of content.
+  struct Measures {
+    float panel_width, column_width, content_width;
+    bool stacked;
+  };
   const struct {
     std::optional<float> window;
-    float scale;
-    editor_help::HelpLayout expected;
+    float font_size;  // 27 is scale 1.4
+    Measures expected;
   } cases[] = {
-      {700, 1, {668, 160, 456, true}},           {1000, 1, {900, 160, 688, false}},
-      {std::nullopt, 1, {868, 160, 656, false}}, {20, 1, {1, 0.32f, 1, true}},
-      {400, 1, {368, 117.76f, 198.24f, true}},   {1000, 1.4f, {900, 224, 624, true}},
+      {700, 15, {668, 160, 456, true}},           {1000, 15, {900, 160, 688, false}},
+      {std::nullopt, 15, {868, 160, 656, false}}, {20, 15, {1, 0.32f, 1, true}},
+      {400, 15, {368, 117.76f, 198.24f, true}},   {1000, 27, {900, 224, 624, true}},
   };
   for (const auto& c : cases) {
-    const auto got = editor_help::help_layout(c.window, c.scale);
-    EXPECT_FLOAT_EQ(got.panel_width, c.expected.panel_width) << c.window.value_or(-1);
-    EXPECT_FLOAT_EQ(got.column_width, c.expected.column_width) << c.window.value_or(-1);
-    EXPECT_FLOAT_EQ(got.content_width, c.expected.content_width) << c.window.value_or(-1);
-    EXPECT_EQ(got.stacked, c.expected.stacked) << c.window.value_or(-1);
+    editor_app::EditorApp app = app_fixture::window();
+    app.window_width = c.window;
+    app.font_size = c.font_size;
+    const auto got = editor_render::page_measures(app);
+    EXPECT_FLOAT_EQ(got.width, c.expected.panel_width) << c.window.value_or(-1);
+    EXPECT_FLOAT_EQ(got.column, c.expected.column_width) << c.window.value_or(-1);
+    EXPECT_FLOAT_EQ(std::max(1.0f, got.width - got.column - editor_render::kPageContentInset),
+                    c.expected.content_width)
+        << c.window.value_or(-1);
+    EXPECT_EQ(editor_render::shortcut_rows_stacked(app), c.expected.stacked)
+        << c.window.value_or(-1);
   }
 }
 
