@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "toolkit/qt/testing/screen.hpp"
-#include "toolkit/src/stack.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/commands.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/settings.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
+#include "vessmer-editor/src/program/window_view.hpp"
 #include "vessmer-editor/tests/explorer/explorer_support.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "vessmer-editor/tests/support/coloured.hpp"
@@ -45,11 +45,7 @@ EditorApp window_of(std::string_view text = "lda #1\nrts\n", float font = 15) {
 
 // The window with its dialog layer above, as the program draws it.
 Element drawn(const EditorApp& app) {
-  auto view = editor_render::window_view(app);
-  if (!view.dialog) return std::move(view.window);
-  return Element(toolkit::stack<EditorMessage>(std::move(view.window), std::move(*view.dialog))
-                     .width(toolkit::Length::fill())
-                     .height(toolkit::Length::fill()));
+  return editor_program::window_view(app);
 }
 
 // Roots /w (a folder and a file) and /x, bound as the window's workspace.
