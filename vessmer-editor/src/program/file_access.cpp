@@ -105,8 +105,9 @@ std::vector<editor_app::EditorMessage> FileAccess::route(editor_app::EditorApp& 
   auto reads = std::exchange(app.outbox, {});
   for (auto& request : reads) {
     if (!editor_app::read_wanted(app, request.id)) continue;
-    auto admitted =
-        fs_agent::admit_reads(*client_, editor_io::owner_key(request), std::move(request.body));
+    fs_agent::OwnerKey key = editor_io::owner_key(request);
+    if (admission_key_) key = admission_key_(request.body, key);
+    auto admitted = fs_agent::admit_reads(*client_, key, std::move(request.body));
     if (admitted) {
       reads_[*admitted] = request.id;
     } else {

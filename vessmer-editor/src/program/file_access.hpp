@@ -31,6 +31,12 @@ class FileAccess {
   FileAccess(const FileAccess&) = delete;
   FileAccess& operator=(const FileAccess&) = delete;
 
+  // The key a read is admitted under: given the request and the key the window chose, the
+  // host's answer (a host that knows its roots files a path under the root holding it).
+  using AdmissionKey =
+      std::function<fs_agent::OwnerKey(const fs_agent::RequestBody& body, fs_agent::OwnerKey key)>;
+  void set_admission_key(AdmissionKey choose) { admission_key_ = std::move(choose); }
+
   // From now on `wake` runs (on a helper or writer thread) when an answer or a finished write
   // may be waiting; at once when one arrived before. Runs once until `collect` is called.
   void on_answers(std::function<void()> wake);
@@ -45,6 +51,7 @@ class FileAccess {
 
  private:
   std::shared_ptr<AnswerBell> bell_;
+  AdmissionKey admission_key_;
   std::unique_ptr<fs_agent::ReadClient> client_;
   save_agent::SaveAgent agent_;
   std::map<std::uint64_t, std::uint64_t> reads_;  // client id -> window request id

@@ -1,0 +1,18 @@
+// The windowed workbench's start: the one state record the first frame is drawn from.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tollix/src/app/message.hpp"
+#include "tollix/src/app/workbench.hpp"
+
+namespace tollix_app {
+
+// `arguments` are the process's, the program path first; a second one names the project to
+// open. Never stops on a settings problem: defaults, a status line and a line on standard
+// error stand in.
+[[nodiscard]] std::pair<Workbench, Task> boot(const std::vector<std::string>& arguments);
+
+}  // namespace tollix_app

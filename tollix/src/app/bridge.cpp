@@ -1,0 +1,116 @@
+#include "tollix/src/app/bridge.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "tollix/src/app/metrics.hpp"
+#include "tollix/src/search.hpp"
+#include "tollix/src/tollix_config.hpp"
+#include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/host_info.hpp"
+#include "vessmer-editor/src/external_write.hpp"
+
+namespace tollix_app {
+namespace {
+
+// The editor's menu command that quits: with unsaved work it asks first.
+constexpr std::uint8_t kEditorQuit = 7;
+
+void save_session_now(Workbench& wb) {
+  report_session_save(wb, tollix_config::save_project_session(wb));
+}
+
+// What the request asks of the workbench; `quit` is set for the two quit requests, whose
+// transition task replaces everything else of this message.
+Task act_on(Workbench& wb, editor_app::HostRequest request, bool& quit) {
+  namespace hr = editor_app::host_request;
+  if (auto* close = std::get_if<hr::CloseHostTab>(&request)) {
+    // The File Manager's session is kept with the project before its tab goes; without a pane
+    // there is none to keep.
+    if (close->key != kFileManagerKey) return Task::none();
+    return lift(editor_app::close_host_tab(wb.editor, close->key));
+  }
+  if (std::holds_alternative<hr::CloseWindow>(request) ||
+      std::holds_alternative<hr::Quit>(request)) {
+    quit = true;
+    return request_quit(wb);
+  }
+  if (auto* definition = std::get_if<hr::GoToDefinition>(&request)) {
+    search::go_to_definition(wb, definition->word);
+    return Task::none();
+  }
+  if (auto* saved = std::get_if<hr::SaveAllFinished>(&request)) {
+    if (wb.build_save_wait != saved->request) return Task::none();
+    wb.build_save_wait.reset();
+    if (!saved->failed) return build::start_active_target(wb);
+    set_status(wb, "not built: the save failed (" + saved->text + ")", kError);
+    return Task::none();
+  }
+  // Windows and workspaces are the workbench's own business: the editor's asks are dropped.
+  return Task::none();
+}
+
+}  // namespace
+
+Task update_editor(Workbench& wb, editor_app::EditorMessage message) {
+  std::vector<Task> tasks;
+  tasks.push_back(lift(editor_app::update(wb.editor, std::move(message))));
+  if (auto request = std::exchange(wb.editor.host_request, std::nullopt)) {
+    bool quit = false;
+    Task asked = act_on(wb, std::move(*request), quit);
+    if (quit) return asked;
+    tasks.push_back(std::move(asked));
+  }
+  sync_open_documents(wb);
+  if (wb.editor.theme.name != wb.theme.name) {
+    wb.theme = wb.editor.theme;
+    save_session_now(wb);
+  }
+  tasks.push_back(apply_text_size(wb));
+  return Task::batch(std::move(tasks));
+}
+
+Task request_quit(Workbench& wb) {
+  return fm_bridge::request_transition(wb,
+                                       transition::Quit{editor_app::unsaved_changes(wb.editor)});
+}
+
+Task confirm_leave(Workbench& wb, const UnsavedSnapshot& snapshot) {
+  const UnsavedSnapshot now = editor_app::unsaved_changes(wb.editor);
+  if (!wb.editor.pending_saves.empty() || (!now.empty() && now != snapshot)) {
+    return update_editor(wb, editor_app::message::MenuAction{kEditorQuit});
+  }
+  save_session_now(wb);
+  run::release_worker(wb.run);
+  build::kill_running(*wb.running_process);
+  return toolkit::task::exit<WorkbenchMessage>();
+}
+
+void sync_open_documents(Workbench& wb) {
+  std::set<std::filesystem::path> paths;
+  for (auto& open : editor_app::open_document_paths(wb.editor)) paths.insert(std::move(open.path));
+  if (wb.open_documents != paths) wb.open_documents = std::move(paths);
+}
+
+}  // namespace tollix_app
+
+namespace fm_bridge {
+
+tollix_app::Task request_transition(tollix_app::Workbench& wb,
+                                    tollix_app::PendingTransition transition) {
+  if (wb.pending_transition) return tollix_app::Task::none();
+  wb.pending_transition = std::move(transition);
+  // No File Manager pane is ever busy yet: the transition runs at once.
+  return run_pending_transition(wb);
+}
+
+tollix_app::Task run_pending_transition(tollix_app::Workbench& wb) {
+  auto taken = std::exchange(wb.pending_transition, std::nullopt);
+  if (!taken) return tollix_app::Task::none();
+  if (auto* quit = std::get_if<tollix_app::transition::Quit>(&*taken))
+    return tollix_app::confirm_leave(wb, quit->unsaved);
+  return tollix_app::lift(editor_app::open_host_tab(
+      wb.editor, std::string(tollix_app::kFileManagerKey), "File Manager"));
+}
+
+}  // namespace fm_bridge

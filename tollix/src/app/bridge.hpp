@@ -1,0 +1,35 @@
+// The one door through which a message reaches the embedded editor, and what the workbench
+// does with the request the editor leaves for its host: the quit flow, a closed host tab, the
+// builds that wait for their saves, definitions to look up; then the open documents, the
+// theme and the text size follow the editor.
+#pragma once
+
+#include <string_view>
+
+#include "tollix/src/app/message.hpp"
+#include "tollix/src/app/workbench.hpp"
+
+namespace tollix_app {
+
+inline constexpr std::string_view kFileManagerKey = "tollix-file-manager";
+
+[[nodiscard]] Task update_editor(Workbench& wb, editor_app::EditorMessage message);
+// The workbench's own Quit.
+[[nodiscard]] Task request_quit(Workbench& wb);
+// The quit transition running: the editor's question when unsaved work changed since the
+// snapshot (or a save is being written), else the session is saved and the program ends.
+[[nodiscard]] Task confirm_leave(Workbench& wb, const UnsavedSnapshot& snapshot);
+// Rebuilds the set of open document paths when the editor's list changed.
+void sync_open_documents(Workbench& wb);
+
+}  // namespace tollix_app
+
+namespace fm_bridge {
+
+// Files the transition when the slot is empty and runs it at once unless the File Manager
+// pane is busy; a second one while the first waits is dropped.
+[[nodiscard]] tollix_app::Task request_transition(tollix_app::Workbench& wb,
+                                                  tollix_app::PendingTransition transition);
+[[nodiscard]] tollix_app::Task run_pending_transition(tollix_app::Workbench& wb);
+
+}  // namespace fm_bridge

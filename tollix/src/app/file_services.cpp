@@ -1,0 +1,66 @@
+#include "tollix/src/app/file_services.hpp"
+
+#include "tollix/src/app/path_rules.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "tollix/src/project.hpp"
+#include "vessmer-editor/src/fs_agent/client.hpp"
+#include "vessmer-editor/src/fs_agent/wire_path.hpp"
+#include "vessmer-editor/src/program/file_access.hpp"
+
+namespace tollix_app {
+
+FileServices::FileServices(std::unique_ptr<editor_program::FileAccess> a)
+    : access(std::move(a)), roots(std::make_shared<std::vector<ExplorerRoot>>()) {
+  access->set_admission_key(
+      [roots = roots](const fs_agent::RequestBody& body, fs_agent::OwnerKey key) {
+        return admission_key(*roots, body, key);
+      });
+}
+FileServices::FileServices(FileServices&&) noexcept = default;
+FileServices& FileServices::operator=(FileServices&&) noexcept = default;
+FileServices::~FileServices() = default;
+
+bool file_services_idle(const FileServices& files) {
+  return files.access->idle();
+}
+
+void set_explorer_roots(FileServices& files, const std::vector<std::filesystem::path>& folders) {
+  files.roots->clear();
+  for (const auto& folder : folders)
+    files.roots->push_back(ExplorerRoot{folders::normalize(folder), files.next_root_number++});
+}
+
+fs_agent::OwnerKey admission_key(const std::vector<ExplorerRoot>& roots,
+                                 const fs_agent::RequestBody& body, fs_agent::OwnerKey key) {
+  using Kind = fs_agent::HelperRequestKind;
+  if (body.kind != Kind::Read && body.kind != Kind::List && body.kind != Kind::Metadata) return key;
+  const fs_agent::WirePath* wire = body.path();
+  if (wire == nullptr || roots.empty()) return key;
+  const auto normal = folders::normalize(std::filesystem::path(wire_path::into_path(*wire)));
+  static const ExplorerRoot kNone{};
+  const ExplorerRoot* found =
+      folders::deepest_root<ExplorerRoot>(
+          roots, normal, kNone, 0,
+          [](const ExplorerRoot& root) -> const std::filesystem::path& { return root.folder; })
+          .root;
+  return found != &kNone ? fs_agent::OwnerKey{kRootKeyFirst, found->number} : key;
+}
+
+std::vector<editor_app::EditorMessage> route_editor_io(FileServices& files, Workbench& wb) {
+  return files.access->route(wb.editor);
+}
+
+std::vector<editor_app::EditorMessage> collect_editor_io_answers(FileServices& files) {
+  return files.access->collect();
+}
+
+}  // namespace tollix_app
+
+namespace app {
+
+tollix_app::FileServices start_file_services() {
+  return tollix_app::FileServices(
+      std::make_unique<editor_program::FileAccess>(fs_agent::helper_program()));
+}
+
+}  // namespace app

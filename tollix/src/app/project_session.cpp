@@ -1,0 +1,126 @@
+#include "tollix/src/app/project_session.hpp"
+
+#include "platform/src/invariant.hpp"
+#include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "tollix/src/machine_settings.hpp"
+#include "tollix/src/tollix_config.hpp"
+#include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/open.hpp"
+#include "vessmer-editor/src/session/snapshot.hpp"
+
+namespace tollix_app {
+namespace {
+
+const project::Target& active_target_of(const project::ProjectManifest& manifest,
+                                        const std::string& name) {
+  const project::Target* target = project::find_target(manifest, name);
+  ZQM_INVARIANT(target != nullptr, "active target validated against the manifest");
+  return *target;
+}
+
+}  // namespace
+
+editor_app::EditorApp new_editor() {
+  auto blank = vessmer_text::TextDocument::create("");
+  ZQM_INVARIANT(blank.has_value(), "an empty text is a document");
+  editor_app::EditorApp editor = editor_app::new_app(std::move(*blank), std::nullopt);
+  editor_app::load_config_or_default(editor);
+  editor.host_closes_window = true;
+  editor.embedded = true;
+  editor.host_goes_to_definition = true;
+  editor.show_menu_bar = false;
+  return editor;
+}
+
+editor_app::EditorApp editor_for_project(const project::OpenProject& project,
+                                         const std::string& active_target,
+                                         const std::optional<session::EditorSession>& session,
+                                         const std::optional<std::vector<docs::DocEntry>>& pages) {
+  editor_app::EditorApp editor = new_editor();
+  const project::Target& target = active_target_of(project.manifest, active_target);
+  if (session && !session->tabs.empty()) {
+    const std::vector<docs::DocEntry> built =
+        pages ? std::vector<docs::DocEntry>{}
+              : docs::builtin_documents(target.machine, target.toolchain);
+    const std::vector<docs::DocEntry>& offered = pages ? *pages : built;
+    editor_app::restore_session_with_pages(
+        editor, *session,
+        [&offered](std::string_view name) -> std::optional<std::string> {
+          for (const auto& page : offered)
+            if (page.title == name) return page.body;
+          return std::nullopt;
+        },
+        [](std::string_view key) { return key == kFileManagerKey; });
+  } else {
+    editor_app::open_file(editor, project.folder / target.entry);
+  }
+  return editor;
+}
+
+std::expected<project::OpenRequest, std::string> create_project_in_folder(
+    const std::filesystem::path& folder, std::uint8_t flag) {
+  auto opened = project::open_folder(folder);
+  if (!opened) return std::unexpected("cannot open project: " + opened.error());
+  if (!opened->manifest_on_disk) {
+    return std::unexpected("not a Tollix project \u2014 " + folder.string() + " has no " +
+                           project::kProjectFile);
+  }
+  return project::OpenRequest{std::move(*opened), flag};
+}
+
+}  // namespace tollix_app
+
+namespace project {
+
+std::string stored_active_target(const OpenProject& project) {
+  std::string name = project.manifest.default_target;
+  const tollix_config::TollixConfig config = tollix_config::load("tollix");
+  const auto found = config.projects.find(machine_settings::canonical_path_text(project.folder));
+  if (found != config.projects.end() && found->second.active_target) {
+    static_cast<void>(target_by_name(project, *found->second.active_target, name));
+  }
+  return name;
+}
+
+bool active_target_has_distribution(const tollix_app::Workbench& wb) {
+  if (!wb.project || !wb.active_target) return false;
+  return distribution_or_default(
+             tollix_app::active_target_of(wb.project->manifest, *wb.active_target))
+      .has_value();
+}
+
+}  // namespace project
+
+namespace explorer_folders {
+
+void refresh_roots(tollix_app::Workbench& wb) {
+  tollix_app::set_explorer_roots(
+      wb.files, wb.project ? folders::explorer_roots(*wb.project) : std::vector<project::Path>{});
+}
+
+}  // namespace explorer_folders
+
+namespace samples {
+
+std::optional<std::pair<project::Target, const Sample*>> find_sample_target(
+    std::string_view machine, std::span<const std::string> toolchains,
+    std::span<const Sample> table) {
+  for (const std::string& toolchain : toolchains) {
+    for (const Sample& sample : table) {
+      for (const SampleFile& file : sample.files) {
+        if (file.name != project::kProjectFile) continue;
+        auto manifest = project::parse_manifest(file.text);
+        if (!manifest) continue;
+        for (const project::Target& target : manifest->targets) {
+          if (target.machine == machine && target.toolchain == toolchain)
+            return std::pair{target, &sample};
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace samples

@@ -1,0 +1,64 @@
+// What boot, the project switch, the menu bar and the setup wizard share about an opened
+// project: its editor, its active target, a folder turned into an open request, whether the
+// active target has a distribution, and the shipped sample that has a given target.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tollix/src/docs.hpp"
+#include "tollix/src/project.hpp"
+#include "tollix/src/samples.hpp"
+#include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/src/session/records.hpp"
+
+namespace tollix_app {
+
+struct Workbench;
+
+// A fresh editor as the workbench embeds it: its own settings applied, closing and quitting
+// and definitions left to the workbench, and no menu bar of its own.
+[[nodiscard]] editor_app::EditorApp new_editor();
+
+// The editor for an opened project: the stored session restored when it has a tab (with the
+// given reference pages, else the target machine's built-in ones), else the target's entry
+// file opened.
+[[nodiscard]] editor_app::EditorApp editor_for_project(
+    const project::OpenProject& project, const std::string& active_target,
+    const std::optional<session::EditorSession>& session,
+    const std::optional<std::vector<docs::DocEntry>>& pages);
+
+[[nodiscard]] std::expected<project::OpenRequest, std::string> create_project_in_folder(
+    const std::filesystem::path& folder, std::uint8_t flag);
+
+}  // namespace tollix_app
+
+namespace project {
+
+// The target stored for this project while the project file still has it, else its default.
+[[nodiscard]] std::string stored_active_target(const OpenProject& project);
+[[nodiscard]] bool active_target_has_distribution(const tollix_app::Workbench& wb);
+
+}  // namespace project
+
+namespace explorer_folders {
+
+// The open project's Explorer roots, handed to the file services that file reads under them.
+void refresh_roots(tollix_app::Workbench& wb);
+
+}  // namespace explorer_folders
+
+namespace samples {
+
+// The first sample target for the machine, trying the toolchains in the given order.
+[[nodiscard]] std::optional<std::pair<project::Target, const Sample*>> find_sample_target(
+    std::string_view machine, std::span<const std::string> toolchains,
+    std::span<const Sample> table = shipped());
+
+}  // namespace samples

@@ -1,0 +1,174 @@
+// The one state record of the windowed workbench: built by boot, changed only by the update,
+// read by the view and the subscriptions, touched only on the user-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "tollix/src/app/file_services.hpp"
+#include "tollix/src/build.hpp"
+#include "tollix/src/project.hpp"
+#include "tollix/src/source_control.hpp"
+#include "tollix/src/updates.hpp"
+#include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/src/bookmarks/store.hpp"
+#include "vessmer-run/src/keychain.hpp"
+#include "vessmer-run/src/run_executor.hpp"
+#include "zqm-core/src/theme/resolved.hpp"
+
+namespace tollix_app {
+
+inline constexpr std::uint8_t kInfo = 0;
+inline constexpr std::uint8_t kWarning = 1;
+inline constexpr std::uint8_t kError = 2;
+
+struct StatusLine {
+  std::string text;
+  std::uint8_t level = kInfo;
+  friend bool operator==(const StatusLine&, const StatusLine&) = default;
+};
+
+enum class SidebarPanel : std::uint8_t { Explorer = 0, Docs = 1, Outline = 2 };
+enum class BottomTab : std::uint8_t { Build = 0, SourceControl = 1, Search = 2 };
+enum class SettingsPage : std::uint8_t {
+  General = 0,
+  Editor = 1,
+  Machine = 2,
+  Project = 3,
+  Target = 4
+};
+enum class AfterBuild : std::uint8_t { WriteFreshImage = 0, RunLastArtifact = 1, None = 2 };
+enum class MenuBarState : std::uint8_t { Open = 0, Highlighted = 1, Closed = 2, Armed = 3 };
+
+struct MenuBar {
+  MenuBarState state = MenuBarState::Closed;
+  std::size_t menu = 0;
+  std::size_t item = 0;
+};
+
+// A divider being dragged: 0 sidebar width, 1 bottom panel rows, 2 bottom panel body height.
+struct SplitDrag {
+  std::uint8_t split = 0;
+  float pointer_at_start = 0;
+  float value_at_start = 0;
+};
+
+struct ExplorerEdit {
+  std::uint8_t kind = 0;  // 0 rename, 1 new file, 2 new folder
+  std::string text;
+};
+
+// The machine-setup chooser of a first start: machine kinds with a ticked flag each.
+struct SetupChooser {
+  std::vector<std::pair<std::string, bool>> kinds;
+  std::vector<std::string> working;
+  bool flag = false;
+};
+
+// (document id, revision) of each document with unsaved changes, sorted.
+using UnsavedSnapshot = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+// What waits for the File Manager pane to become idle.
+namespace transition {
+struct ShowFileManager {};
+struct Quit {
+  UnsavedSnapshot unsaved;
+};
+}  // namespace transition
+using PendingTransition = std::variant<transition::ShowFileManager, transition::Quit>;
+
+struct Workbench {
+  Workbench(editor_app::EditorApp editor, FileServices files);
+  Workbench(Workbench&&) noexcept;
+  Workbench& operator=(Workbench&&) noexcept;
+  ~Workbench();
+
+  // Embedded components.
+  editor_app::EditorApp editor;
+  FileServices files;
+  std::uint64_t file_manager_pane_id = 0;
+  std::optional<PendingTransition> pending_transition;
+
+  // Project and shared resources.
+  std::optional<project::OpenProject> project;
+  std::optional<std::string> active_target;
+  bookmarks::StoredList bookmarks;
+  std::uint64_t selected_bookmark = 0;
+  std::optional<std::set<std::filesystem::path>> open_documents;
+  std::vector<std::filesystem::path> recent_projects;
+  std::optional<std::string> projects_dir;
+  std::filesystem::path shared_setup_path;
+  std::shared_ptr<keychain::Keychain> keychain;
+  theme::ResolvedTheme theme;
+  std::vector<std::string> theme_names;
+
+  // Status. The latch keeps a failing settings file to one report until a write succeeds.
+  std::optional<StatusLine> status;
+  bool settings_problem = false;
+
+  // Layout and view.
+  float window_width = 0;
+  float window_height = 0;
+  float pointer_x = 0;
+  float pointer_y = 0;
+  float text_size = 15;
+  float cell_width = 0;
+  float line_height = 0;
+  float sidebar_width = 240;
+  float output_body_height = 180;
+  std::uint64_t tool_rows = 12;
+  std::optional<std::uint64_t> tool_rows_before_maximize;
+  bool sidebar_visible = true;
+  bool output_visible = false;
+  SidebarPanel sidebar_panel = SidebarPanel::Explorer;
+  BottomTab bottom_tab = BottomTab::Build;
+  SettingsPage settings_page = SettingsPage::General;
+  bool sidebar_has_keyboard = false;
+  std::optional<SplitDrag> split_drag;
+  std::uint32_t idle_ticks = 0;
+  bool reveal_request = false;
+  MenuBar menu_bar;
+
+  // Sidebar trees and Explorer editing.
+  std::string docs_search;
+  std::optional<ExplorerEdit> explorer_edit;
+  std::optional<std::pair<std::filesystem::path, std::filesystem::path>> explorer_drag;
+  std::optional<std::uint64_t> explorer_drop_marker;
+
+  // Dialogs and overlays.
+  std::optional<SetupChooser> setup_chooser;
+  bool about_open = false;
+  bool shortcuts_open = false;
+  std::string shortcut_group;
+  bool open_recent_open = false;
+  std::uint64_t open_recent_row = 0;
+
+  // Background jobs.
+  build::BuildState build;
+  AfterBuild after_build = AfterBuild::None;
+  std::optional<std::uint64_t> build_save_wait;
+  std::uint64_t save_request_counter = 0;
+  std::uint64_t next_diagnostic = 0;
+  std::uint64_t build_counter = 0;
+  std::shared_ptr<build::RunningProcessSlot> running_process =
+      std::make_shared<build::RunningProcessSlot>();
+  run::RunExecutor run;
+  source_control::SourceControl source_control;
+  updates::UpdateCheckState update_check;
+};
+
+// Replaces the status line.
+void set_status(Workbench& wb, std::string text, std::uint8_t level);
+
+// After an immediate save of the session: a failure reaches the status line once, until a
+// save succeeds again.
+void report_session_save(Workbench& wb, std::optional<std::string> failure);
+
+}  // namespace tollix_app

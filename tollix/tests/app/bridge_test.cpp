@@ -1,0 +1,125 @@
+// The editor's door: what the workbench does with each request the editor leaves, the keys
+// its reads are admitted under, and the quit flow's snapshot rule.
+#include "tollix/src/app/bridge.hpp"
+
+#include "tollix/tests/app/support.hpp"
+#include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/host_info.hpp"
+#include "vessmer-editor/src/fs_agent/wire_path.hpp"
+
+namespace {
+
+using fs_agent::HelperRequestKind;
+using fs_agent::OwnerKey;
+using fs_agent::RequestBody;
+namespace hr = editor_app::host_request;
+
+TEST(AdmissionKey, APathReadGoesUnderTheDeepestRootHoldingIt) {
+  const std::vector<tollix_app::ExplorerRoot> roots = {
+      {"/p", 0}, {"/p/libs", 1}, {"/q", 2}, {"/q", 3}};
+  const OwnerKey own{5, 9};
+  const auto root = [](std::uint64_t n) { return OwnerKey{tollix_app::kRootKeyFirst, n}; };
+  const auto at = [](HelperRequestKind kind, const char* path) {
+    return RequestBody::for_path(kind, wire_path::from_path(path));
+  };
+  struct Case {
+    RequestBody body;
+    OwnerKey key;
+  };
+  const Case cases[] = {
+      {at(HelperRequestKind::Read, "/p/libs/x.inc"), root(1)},
+      {at(HelperRequestKind::Read, "/p/src/main.asm"), root(0)},
+      {at(HelperRequestKind::Read, "/p/libs/../main.asm"), root(0)},
+      {at(HelperRequestKind::List, "/p/libs"), root(1)},
+      {at(HelperRequestKind::List, "/p/libs/"), root(1)},
+      {at(HelperRequestKind::Metadata, "/p/libsx/a"), root(0)},
+      // Of two equally deep roots the later one.
+      {at(HelperRequestKind::Read, "/q/a.s"), root(3)},
+      {at(HelperRequestKind::Read, "/elsewhere/a.s"), own},
+      // Kinds that read nothing inside a root keep the window's key.
+      {at(HelperRequestKind::Canonicalize, "/p/a"), own},
+      {at(HelperRequestKind::RepoRoot, "/p/a"), own},
+      {RequestBody::compare({}), own},
+  };
+  for (const Case& c : cases) {
+    const OwnerKey got = tollix_app::admission_key(roots, c.body, own);
+    EXPECT_EQ(got, c.key) << (c.body.path() ? wire_path::into_path(*c.body.path()) : "compare");
+  }
+  EXPECT_EQ(tollix_app::admission_key({}, at(HelperRequestKind::Read, "/p/a"), own), own);
+}
+
+class Bridge : public tollix_test::WorkbenchTest {
+ protected:
+  // The editor leaves `request`; a message that changes nothing carries it through the door.
+  tollix_app::Task through(editor_app::HostRequest request) {
+    wb().editor.host_request = std::move(request);
+    return tollix_app::update_editor(wb(), editor_app::message::PanePointerLeft{});
+  }
+};
+
+TEST_F(Bridge, SavesOfTheWaitingBuildAreMatchedByNumber) {
+  wb().build_save_wait = 4;
+  static_cast<void>(runner_.run(through(hr::SaveAllFinished{true, 3, "disk full"})));
+  EXPECT_EQ(wb().build_save_wait, 4u) << "an older request leaves the wait";
+  EXPECT_FALSE(wb().status);
+
+  static_cast<void>(runner_.run(through(hr::SaveAllFinished{true, 4, "disk full"})));
+  EXPECT_FALSE(wb().build_save_wait);
+  EXPECT_EQ(wb().status,
+            (tollix_app::StatusLine{"not built: the save failed (disk full)", tollix_app::kError}));
+  EXPECT_FALSE(wb().editor.host_request) << "the slot is emptied";
+
+  wb().status.reset();
+  wb().build_save_wait = 5;
+  static_cast<void>(runner_.run(through(hr::SaveAllFinished{false, 5, ""})));
+  EXPECT_FALSE(wb().build_save_wait);
+  EXPECT_EQ(wb().status->text, "building is not built yet");
+}
+
+TEST_F(Bridge, RequestsTheWorkbenchDoesNotTakeChangeNothing) {
+  for (editor_app::HostRequest request :
+       {editor_app::HostRequest{hr::NewWindow{}}, editor_app::HostRequest{hr::NewWorkspace{}},
+        editor_app::HostRequest{hr::SwitchWorkspace{2}},
+        editor_app::HostRequest{hr::CloseHostTab{"another-host"}}}) {
+    static_cast<void>(runner_.run(through(std::move(request))));
+    EXPECT_FALSE(runner_.exited);
+    EXPECT_FALSE(wb().status);
+    EXPECT_FALSE(wb().pending_transition);
+    EXPECT_FALSE(wb().editor.host_request);
+  }
+}
+
+TEST_F(Bridge, TheFileManagerTabCloses) {
+  static_cast<void>(runner_.run(tollix_app::lift(
+      editor_app::open_host_tab(wb().editor, "tollix-file-manager", "File Manager"))));
+  ASSERT_TRUE(editor_app::host_tab_index(wb().editor, tollix_app::kFileManagerKey));
+  static_cast<void>(runner_.run(through(hr::CloseHostTab{"tollix-file-manager"})));
+  EXPECT_FALSE(editor_app::host_tab_index(wb().editor, tollix_app::kFileManagerKey));
+}
+
+TEST_F(Bridge, AThemeChosenInTheEditorIsMirroredOnceAndItsFailedSaveShownOnce) {
+  auto theme = wb().editor.theme;
+  theme.name = "another";
+  editor_app::set_theme(wb().editor, theme);
+  static_cast<void>(
+      runner_.run(tollix_app::update_editor(wb(), editor_app::message::PanePointerLeft{})));
+  EXPECT_EQ(wb().theme.name, "another");
+  EXPECT_EQ(wb().status->text, "the settings file is not written yet");
+  EXPECT_TRUE(wb().settings_problem);
+
+  wb().status.reset();
+  theme.name = "third";
+  editor_app::set_theme(wb().editor, theme);
+  static_cast<void>(
+      runner_.run(tollix_app::update_editor(wb(), editor_app::message::PanePointerLeft{})));
+  EXPECT_EQ(wb().theme.name, "third");
+  EXPECT_FALSE(wb().status) << "the latch keeps a second failure quiet";
+}
+
+TEST_F(Bridge, QuitWithNothingUnsavedEnds) {
+  static_cast<void>(runner_.run(through(hr::Quit{})));
+  EXPECT_TRUE(runner_.exited);
+  EXPECT_FALSE(wb().pending_transition);
+}
+
+}  // namespace

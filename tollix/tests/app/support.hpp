@@ -1,0 +1,77 @@
+// A workbench for one test, in a private home, and a loop stand-in for its tasks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <any>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/file_services.hpp"
+#include "tollix/src/app/project_session.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "vessmer-editor/tests/session/temp_home.hpp"
+
+namespace tollix_test {
+
+// Runs a task as the loop would: worker jobs at once, messages collected, an exit noted.
+class Runner final : public toolkit::TaskRunner {
+ public:
+  void operate(std::unique_ptr<toolkit::Operation>, toolkit::ValueSink) override {}
+  void spawn(std::function<std::any()> job, toolkit::ValueSink done) override { done(job()); }
+  void exit() override { exited = true; }
+
+  std::vector<tollix_app::WorkbenchMessage> run(tollix_app::Task task) {
+    std::vector<tollix_app::WorkbenchMessage> out;
+    std::move(task).start(
+        *this, [&](std::any v) { out.push_back(std::any_cast<tollix_app::WorkbenchMessage>(v)); });
+    return out;
+  }
+  bool exited = false;
+};
+
+class WorkbenchTest : public session_test::TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    wb_.emplace(tollix_app::new_editor(), app::start_file_services());
+    wb_->theme = wb_->editor.theme;
+  }
+  void TearDown() override {
+    wb_.reset();
+    TempHome::TearDown();
+  }
+  tollix_app::Workbench& wb() { return *wb_; }
+
+  // One editor message through the bridge, then the file access routed until nothing is
+  // refused any more; the messages the task yields are the editor's and go back in too.
+  void send(editor_app::EditorMessage message) {
+    feed(runner_.run(tollix_app::update_editor(wb(), std::move(message))));
+  }
+  void feed(std::vector<tollix_app::WorkbenchMessage> messages) {
+    for (auto& m : messages) {
+      if (auto* e = std::get_if<tollix_app::message::Editor>(&m)) send(std::move(e->message));
+    }
+    for (auto& refused : tollix_app::route_editor_io(wb().files, wb())) send(std::move(refused));
+  }
+  // Routes and collects until `done` holds or ten seconds pass.
+  bool drive_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      feed({});
+      for (auto& arrived : tollix_app::collect_editor_io_answers(wb().files))
+        send(std::move(arrived));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
+  std::optional<tollix_app::Workbench> wb_;
+  Runner runner_;
+};
+
+}  // namespace tollix_test
