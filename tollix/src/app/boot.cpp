@@ -60,16 +60,29 @@ std::vector<std::filesystem::path> recent_projects(
   return recent;
 }
 
+std::filesystem::path settings_file() {
+  return config::config_file_path(kAppName).value_or(
+      config::config_file_path_in(std::filesystem::path("."), kAppName));
+}
+
 }  // namespace
 
 std::pair<Workbench, Task> boot(const std::vector<std::string>& arguments) {
-  const std::filesystem::path shared_setup_path = setup_store::default_path();
+  // The one-time adoption may move old entries out of the settings file: it runs before the
+  // file is read.
   std::shared_ptr<keychain::Keychain> keys = keychain::unsupported();
-  const std::filesystem::path settings_path = config::config_file_path(kAppName).value_or(
-      config::config_file_path_in(std::filesystem::path("."), kAppName));
-  const std::optional<shared_setup::Notice> adopted =
-      shared_setup::adopt_at_startup(settings_path, shared_setup_path, *keys);
-  tollix_config::ConfigRead read = tollix_config::read_config_file(settings_path);
+  std::optional<shared_setup::Notice> adopted =
+      shared_setup::adopt_at_startup(settings_file(), setup_store::default_path(), *keys);
+  return boot_with(arguments, tollix_config::read_config_file(settings_file()), std::move(adopted),
+                   std::move(keys));
+}
+
+std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
+                                     tollix_config::ConfigRead read,
+                                     std::optional<shared_setup::Notice> adopted,
+                                     std::shared_ptr<keychain::Keychain> keys) {
+  const std::filesystem::path shared_setup_path = setup_store::default_path();
+  const std::filesystem::path settings_path = settings_file();
   const tollix_config::TollixConfig& config = read.config;
 
   theme::LoadOutcome theme = theme::load_or_default(

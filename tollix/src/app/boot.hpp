@@ -7,6 +7,8 @@
 
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/shared_setup.hpp"
+#include "tollix/src/tollix_config.hpp"
 
 namespace tollix_app {
 
@@ -14,5 +16,10 @@ namespace tollix_app {
 // open. Never stops on a settings problem: defaults, a status line and a line on standard
 // error stand in.
 [[nodiscard]] std::pair<Workbench, Task> boot(const std::vector<std::string>& arguments);
+// The same over the adoption's notice and the settings file as boot reads them.
+[[nodiscard]] std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
+                                                   tollix_config::ConfigRead read,
+                                                   std::optional<shared_setup::Notice> adopted,
+                                                   std::shared_ptr<keychain::Keychain> keys);
 
 }  // namespace tollix_app

@@ -1,0 +1,57 @@
+// The helpers an opened project shares: its editor, its active target, a distribution for the
+// active target, and a folder turned into an open request.
+#include "tollix/src/app/project_session.hpp"
+
+#include "tollix/tests/app/support.hpp"
+
+namespace {
+
+project::Target target(std::string name, std::string machine) {
+  project::Target t;
+  t.name = std::move(name);
+  t.machine = std::move(machine);
+  t.entry = "main.asm";
+  return t;
+}
+
+class ProjectSession : public tollix_test::WorkbenchTest {
+ protected:
+  project::OpenProject project() const {
+    return {home_, project::ProjectManifest{
+                       1, "p", "c64", {target("c64", "c64"), target("amiga", "amiga")}, {}}};
+  }
+};
+
+TEST_F(ProjectSession, ASessionWithoutTabsCountsAsNone) {
+  const auto editor =
+      tollix_app::editor_for_project(project(), "amiga", session::EditorSession{}, std::nullopt);
+  ASSERT_EQ(editor.pending_reads.size(), 1u) << "the entry file is being read";
+  EXPECT_TRUE(editor.embedded);
+  EXPECT_EQ(project::stored_active_target(project()), "c64") << "no stored record: the default";
+}
+
+TEST_F(ProjectSession, DistributionOfTheActiveTarget) {
+  EXPECT_FALSE(project::active_target_has_distribution(wb())) << "no project";
+  wb().project = project();
+  EXPECT_FALSE(project::active_target_has_distribution(wb())) << "no active target";
+  wb().active_target = "c64";
+  EXPECT_TRUE(project::active_target_has_distribution(wb()));
+  wb().active_target = "amiga";
+  EXPECT_FALSE(project::active_target_has_distribution(wb()));
+
+  const auto disk = project::distribution_or_default(target("my game: 2!", "mega65"));
+  ASSERT_TRUE(disk);
+  EXPECT_EQ(disk->disk_name, "MY GAME 2");
+  EXPECT_EQ(disk->format, project::DistributionFormat::D81);
+  EXPECT_EQ(project::distribution_or_default(target("***", "c64"))->disk_name, "VESSMER");
+}
+
+TEST_F(ProjectSession, FoldersAndSamplesNotOpenedSayWhy) {
+  const auto request = tollix_app::create_project_in_folder(home_, 0);
+  ASSERT_FALSE(request);
+  EXPECT_TRUE(request.error().starts_with("cannot open project: ")) << request.error();
+  const std::vector<std::string> toolchains{"acme", "kickassembler"};
+  EXPECT_FALSE(samples::find_sample_target("c64", toolchains));
+}
+
+}  // namespace

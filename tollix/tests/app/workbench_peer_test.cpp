@@ -1,0 +1,253 @@
+// The workbench booted in a private home with its real file services: the helper process is
+// this test program, the writes go through the save agent. A project set in memory opens its
+// entry through the bridge and the routing, saves land byte for byte, a build's failed save is
+// reported, and quitting asks about unsaved work until the same work is confirmed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tollix/src/app/boot.hpp"
+#include "tollix/tests/app/support.hpp"
+#include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/host_info.hpp"
+#include "vessmer-editor/src/app/open.hpp"
+#include "vessmer-editor/src/app/save.hpp"
+#include "vessmer-editor/tests/support/app_fixture.hpp"
+
+namespace {
+
+using tollix_app::StatusLine;
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class WorkbenchPeer : public tollix_test::WorkbenchTest {
+ protected:
+  void SetUp() override {
+    session_test::TempHome::SetUp();
+    wb_.emplace(tollix_app::boot({"tollix"}).first);
+  }
+
+  // A project of one target whose entry is main.asm, set in memory as opening it would.
+  void open_project(std::vector<std::pair<std::string, std::string>> files) {
+    folder_ = home_ / "game";
+    std::filesystem::create_directories(folder_);
+    for (const auto& [name, text] : files) std::ofstream(folder_ / name, std::ios::binary) << text;
+    project::Target target;
+    target.name = "c64-assembly";
+    target.machine = "c64";
+    target.language = "6502-assembly";
+    target.dialect = "kickassembler";
+    target.toolchain = "kickassembler";
+    target.run_target = "vice-x64sc";
+    target.entry = "main.asm";
+    project::OpenProject open{folder_,
+                              project::ProjectManifest{1, "game", "c64-assembly", {target}, {}}};
+    wb().editor = tollix_app::editor_for_project(open, "c64-assembly", std::nullopt, std::nullopt);
+    wb().project = std::move(open);
+    wb().active_target = "c64-assembly";
+    explorer_folders::refresh_roots(wb());
+    feed({});
+  }
+  const editor_app::EditorDocument* document(const std::string& name) const {
+    for (const auto& [id, doc] : wb_->editor.documents)
+      if (doc.path == folder_ / name) return &doc;
+    return nullptr;
+  }
+  editor_app::DocumentId id_of(const std::string& name) const {
+    for (const auto& [id, doc] : wb_->editor.documents)
+      if (doc.path == folder_ / name) return id;
+    return 0;
+  }
+  bool loaded(const std::string& name) const {
+    const auto* doc = document(name);
+    return doc && std::holds_alternative<editor_app::load_state::Loaded>(doc->load_state);
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(WorkbenchPeer, BootsWithoutAProjectOnDefaults) {
+  const tollix_app::Workbench& w = wb();
+  EXPECT_FALSE(w.project);
+  EXPECT_FALSE(w.active_target);
+  EXPECT_TRUE(w.files.roots->empty());
+  EXPECT_TRUE(tollix_app::file_services_idle(w.files));
+  EXPECT_EQ(w.status, (StatusLine{"the shared setup is not read yet", tollix_app::kError}));
+  EXPECT_FALSE(w.settings_problem);
+  EXPECT_FALSE(w.setup_chooser) << "the chooser needs a shared setup that was read";
+  EXPECT_EQ(w.theme.name, "neon-retro");
+  EXPECT_EQ(w.editor.theme.name, w.theme.name);
+  EXPECT_GT(w.cell_width, 0.0f);
+  EXPECT_EQ(w.text_size, w.editor.font_size);
+  EXPECT_EQ(w.sidebar_width, 240.0f);
+  EXPECT_EQ(w.output_body_height, 180.0f);
+  EXPECT_EQ(w.tool_rows, 12u);
+  EXPECT_EQ(w.shortcut_group, "Project");
+  EXPECT_FALSE(w.reveal_request);
+  EXPECT_TRUE(w.editor.embedded);
+  EXPECT_TRUE(w.editor.host_closes_window);
+  EXPECT_FALSE(w.editor.show_menu_bar);
+}
+
+TEST_F(WorkbenchPeer, AProjectNamedOnTheCommandLineThatCannotOpenIsReported) {
+  testing::internal::CaptureStderr();
+  auto [booted, task] = tollix_app::boot({"tollix", (home_ / "nowhere").string()});
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(booted.project);
+  EXPECT_EQ(booted.status, (StatusLine{"opening projects is not built yet", tollix_app::kError}))
+      << "the project's error outranks the shared setup's";
+  EXPECT_EQ(err, "tollix: opening projects is not built yet\n");
+}
+
+TEST_F(WorkbenchPeer, TheEntryLoadsAndASavedEditLandsByteForByte) {
+  open_project({{"main.asm", "lda #1\nrts\n"}});
+  ASSERT_EQ(wb().files.roots->size(), 1u);
+  ASSERT_TRUE(drive_until([&] { return loaded("main.asm"); })) << "the entry never loaded";
+  EXPECT_EQ(app_fixture::text(wb().editor, id_of("main.asm")), "lda #1\nrts\n");
+
+  app_fixture::edit(wb().editor, id_of("main.asm"), "; game\n");
+  send(editor_app::message::MenuAction{4});  // Save
+  ASSERT_TRUE(drive_until([&] { return wb().editor.pending_saves.empty(); }));
+  EXPECT_EQ(slurp(folder_ / "main.asm"), "; game\nlda #1\nrts\n");
+  EXPECT_TRUE(tollix_app::file_services_idle(wb().files));
+}
+
+TEST_F(WorkbenchPeer, ABuildWhoseSaveFailsIsNotStarted) {
+  open_project({{"main.asm", "lda #1\n"}});
+  ASSERT_TRUE(drive_until([&] { return loaded("main.asm"); }));
+  app_fixture::edit(wb().editor, id_of("main.asm"), "x");
+  std::filesystem::remove_all(folder_);  // nowhere left to write
+
+  wb().build_save_wait = ++wb().save_request_counter;
+  ASSERT_TRUE(editor_app::host_save_all(wb().editor, *wb().build_save_wait));
+  feed({});
+  ASSERT_TRUE(drive_until([&] { return !wb().build_save_wait.has_value(); }));
+  ASSERT_TRUE(wb().status);
+  EXPECT_EQ(wb().status->level, tollix_app::kError);
+  EXPECT_TRUE(wb().status->text.starts_with("not built: the save failed (")) << wb().status->text;
+  EXPECT_TRUE(wb().status->text.ends_with(")"));
+}
+
+TEST_F(WorkbenchPeer, QuittingAsksUntilTheSameUnsavedWorkIsConfirmed) {
+  open_project({{"main.asm", "lda #1\n"}, {"b.asm", "rts\n"}});
+  ASSERT_TRUE(drive_until([&] { return loaded("main.asm"); }));
+  editor_app::open_file(wb().editor, folder_ / "b.asm");
+  feed({});
+  ASSERT_TRUE(drive_until([&] { return loaded("main.asm") && loaded("b.asm"); }));
+  app_fixture::edit(wb().editor, id_of("main.asm"), "x");
+  app_fixture::edit(wb().editor, id_of("b.asm"), "y");
+
+  // The editor's Quit asks first.
+  send(editor_app::message::MenuAction{7});
+  EXPECT_TRUE(wb().editor.pending_close);
+  EXPECT_FALSE(runner_.exited);
+  const tollix_app::UnsavedSnapshot asked = editor_app::unsaved_changes(wb().editor);
+  ASSERT_EQ(asked.size(), 2u);
+  send(editor_app::message::PromptCancel{});
+
+  // The same two documents with the same revisions: the program ends without saving them.
+  static_cast<void>(runner_.run(tollix_app::confirm_leave(wb(), asked)));
+  EXPECT_TRUE(runner_.exited);
+  EXPECT_EQ(slurp(folder_ / "main.asm"), "lda #1\n");
+
+  // One changed since: the question again, and the program goes on.
+  runner_.exited = false;
+  app_fixture::edit(wb().editor, id_of("b.asm"), "z");
+  feed(runner_.run(tollix_app::confirm_leave(wb(), asked)));
+  EXPECT_FALSE(runner_.exited);
+  EXPECT_TRUE(wb().editor.pending_close);
+
+  // Leaving without saving from the question: the editor's quit request ends the program.
+  send(editor_app::message::PromptDiscard{});
+  EXPECT_TRUE(runner_.exited);
+  EXPECT_EQ(slurp(folder_ / "b.asm"), "rts\n");
+}
+
+}  // namespace
+
+namespace {
+
+tollix_app::Workbench booted(std::vector<std::string> arguments, tollix_config::ConfigRead read,
+                             std::optional<shared_setup::Notice> adopted = std::nullopt) {
+  return tollix_app::boot_with(arguments, std::move(read), std::move(adopted),
+                               keychain::unsupported())
+      .first;
+}
+
+TEST_F(WorkbenchPeer, StoredLayoutValuesAreCutToTheirRanges) {
+  struct Case {
+    std::optional<float> sidebar;
+    std::optional<std::uint64_t> rows;
+    std::optional<float> body;
+    float want_sidebar;
+    std::uint64_t want_rows;
+    float want_body;
+  };
+  for (const Case& c :
+       {Case{100, 0, 10, 220, 2, 40}, Case{1000, 1, 500, 600, 2, 500}, Case{300, 7, 40, 300, 7, 40},
+        Case{std::nullopt, std::nullopt, std::nullopt, 240, 12, 180}}) {
+    tollix_config::ConfigRead read;
+    read.config.sidebar_width = c.sidebar;
+    read.config.tool_rows = c.rows;
+    read.config.output_body_height = c.body;
+    read.config.tool_rows_before_maximize = 9;
+    read.config.sidebar_visible = false;
+    read.config.bottom_tab = 2;
+    const auto w = booted({"tollix"}, std::move(read));
+    EXPECT_EQ(w.sidebar_width, c.want_sidebar);
+    EXPECT_EQ(w.tool_rows, c.want_rows);
+    EXPECT_EQ(w.output_body_height, c.want_body);
+    EXPECT_EQ(w.tool_rows_before_maximize, 9u);
+    EXPECT_FALSE(w.sidebar_visible);
+    EXPECT_EQ(w.bottom_tab, tollix_app::BottomTab::Search);
+  }
+}
+
+TEST_F(WorkbenchPeer, OneStartUpMessageByRankAndTheLatchForAnUnreadableSettingsFile) {
+  const auto unreadable = [] {
+    tollix_config::ConfigRead read;
+    read.error = "Permission denied";
+    return read;
+  };
+  {
+    const auto w = booted({"tollix"}, unreadable(), shared_setup::Notice{"moved", 0});
+    ASSERT_TRUE(w.status);
+    EXPECT_TRUE(w.status->text.starts_with("settings file ")) << w.status->text;
+    EXPECT_TRUE(
+        w.status->text.ends_with(" is unreadable (Permission denied) \u2014 Tollix will "
+                                 "not overwrite it; fix or move it, then relaunch"));
+    EXPECT_TRUE(w.settings_problem);
+  }
+  {
+    testing::internal::CaptureStderr();
+    const auto w = booted({"tollix", "/nowhere"}, unreadable());
+    static_cast<void>(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(w.status->text, "opening projects is not built yet");
+    EXPECT_TRUE(w.settings_problem) << "set whatever message won";
+  }
+  {
+    const auto w = booted({"tollix"}, {}, shared_setup::Notice{"moved to the shared setup", 0});
+    EXPECT_EQ(w.status, (StatusLine{"moved to the shared setup", tollix_app::kInfo}))
+        << "the adoption's notice outranks the shared setup's error";
+    EXPECT_FALSE(w.settings_problem);
+  }
+}
+
+TEST_F(WorkbenchPeer, AStoredThemeThatCannotLoadFallsBackWithOneLine) {
+  tollix_config::ConfigRead read;
+  read.config.theme = "no-such-theme";
+  testing::internal::CaptureStderr();
+  const auto w = booted({"tollix"}, std::move(read));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(w.theme.name, "neon-retro");
+  EXPECT_TRUE(err.starts_with("tollix: ")) << err;
+  EXPECT_TRUE(err.ends_with("; using 'neon-retro'\n")) << err;
+}
+
+}  // namespace
