@@ -2,8 +2,7 @@
 
 #include <signal.h>
 
-#include "tollix/src/app/message.hpp"
-#include "tollix/src/app/workbench.hpp"
+#include "tollix/src/app/status.hpp"
 
 namespace build {
 

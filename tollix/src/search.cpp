@@ -1,6 +1,6 @@
 #include "tollix/src/search.hpp"
 
-#include "tollix/src/app/workbench.hpp"
+#include "tollix/src/app/status.hpp"
 
 namespace search {
 

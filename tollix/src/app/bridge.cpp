@@ -9,6 +9,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/host_info.hpp"
 #include "vessmer-editor/src/external_write.hpp"
+#include "vessmer-editor/src/program/file_access.hpp"
 
 namespace tollix_app {
 namespace {
@@ -84,6 +85,14 @@ Task confirm_leave(Workbench& wb, const UnsavedSnapshot& snapshot) {
   run::release_worker(wb.run);
   build::kill_running(*wb.running_process);
   return toolkit::task::exit<WorkbenchMessage>();
+}
+
+std::vector<editor_app::EditorMessage> route_editor_io(FileServices& files, Workbench& wb) {
+  return files.access->route(wb.editor);
+}
+
+std::vector<editor_app::EditorMessage> collect_editor_io_answers(FileServices& files) {
+  return files.access->collect();
 }
 
 void sync_open_documents(Workbench& wb) {

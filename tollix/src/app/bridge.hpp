@@ -19,6 +19,11 @@ inline constexpr std::string_view kFileManagerKey = "tollix-file-manager";
 // The quit transition running: the editor's question when unsaved work changed since the
 // snapshot (or a save is being written), else the session is saved and the program ends.
 [[nodiscard]] Task confirm_leave(Workbench& wb, const UnsavedSnapshot& snapshot);
+// The editor's queued reads and saves go out; refusals come back as its messages.
+[[nodiscard]] std::vector<editor_app::EditorMessage> route_editor_io(FileServices& files,
+                                                                     Workbench& wb);
+// The answers and finished saves that arrived, reads first.
+[[nodiscard]] std::vector<editor_app::EditorMessage> collect_editor_io_answers(FileServices& files);
 // Rebuilds the set of open document paths when the editor's list changed.
 void sync_open_documents(Workbench& wb);
 

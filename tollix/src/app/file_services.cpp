@@ -1,7 +1,6 @@
 #include "tollix/src/app/file_services.hpp"
 
 #include "tollix/src/app/path_rules.hpp"
-#include "tollix/src/app/workbench.hpp"
 #include "tollix/src/project.hpp"
 #include "vessmer-editor/src/fs_agent/client.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
@@ -44,14 +43,6 @@ fs_agent::OwnerKey admission_key(const std::vector<ExplorerRoot>& roots,
           [](const ExplorerRoot& root) -> const std::filesystem::path& { return root.folder; })
           .root;
   return found != &kNone ? fs_agent::OwnerKey{kRootKeyFirst, found->number} : key;
-}
-
-std::vector<editor_app::EditorMessage> route_editor_io(FileServices& files, Workbench& wb) {
-  return files.access->route(wb.editor);
-}
-
-std::vector<editor_app::EditorMessage> collect_editor_io_answers(FileServices& files) {
-  return files.access->collect();
 }
 
 }  // namespace tollix_app

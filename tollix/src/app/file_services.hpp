@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "vessmer-editor/src/app/message.hpp"
 #include "vessmer-editor/src/fs_agent/records.hpp"
 
 namespace editor_program {
@@ -49,12 +48,6 @@ void set_explorer_roots(FileServices& files, const std::vector<std::filesystem::
 [[nodiscard]] fs_agent::OwnerKey admission_key(const std::vector<ExplorerRoot>& roots,
                                                const fs_agent::RequestBody& body,
                                                fs_agent::OwnerKey key);
-
-// The editor's queued reads and saves go out; refusals come back as its messages.
-[[nodiscard]] std::vector<editor_app::EditorMessage> route_editor_io(FileServices& files,
-                                                                     Workbench& wb);
-// The answers and finished saves that arrived, reads first.
-[[nodiscard]] std::vector<editor_app::EditorMessage> collect_editor_io_answers(FileServices& files);
 
 }  // namespace tollix_app
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tollix/src/app/file_services.hpp"
+#include "tollix/src/app/status.hpp"
 #include "tollix/src/build.hpp"
 #include "tollix/src/project.hpp"
 #include "tollix/src/source_control.hpp"
@@ -24,16 +25,6 @@
 #include "zqm-core/src/theme/resolved.hpp"
 
 namespace tollix_app {
-
-inline constexpr std::uint8_t kInfo = 0;
-inline constexpr std::uint8_t kWarning = 1;
-inline constexpr std::uint8_t kError = 2;
-
-struct StatusLine {
-  std::string text;
-  std::uint8_t level = kInfo;
-  friend bool operator==(const StatusLine&, const StatusLine&) = default;
-};
 
 enum class SidebarPanel : std::uint8_t { Explorer = 0, Docs = 1, Outline = 2 };
 enum class BottomTab : std::uint8_t { Build = 0, SourceControl = 1, Search = 2 };
@@ -163,9 +154,6 @@ struct Workbench {
   source_control::SourceControl source_control;
   updates::UpdateCheckState update_check;
 };
-
-// Replaces the status line.
-void set_status(Workbench& wb, std::string text, std::uint8_t level);
 
 // After an immediate save of the session: a failure reaches the status line once, until a
 // save succeeds again.
