@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "toolkit/src/task.hpp"
 
@@ -17,6 +20,12 @@ class WorkbenchMessage;
 namespace build {
 
 enum class BuildStatus : std::uint8_t { Idle, Running, Succeeded, Failed };
+
+// One message a build tool reported, with the file it names when it names one.
+struct Diagnostic {
+  std::optional<std::filesystem::path> file;
+  std::string message;
+};
 
 struct BuildState {
   BuildStatus status = BuildStatus::Idle;

@@ -6,12 +6,11 @@
 
 #include <string_view>
 
+#include "tollix/src/app/host_keys.hpp"
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/app/workbench.hpp"
 
 namespace tollix_app {
-
-inline constexpr std::string_view kFileManagerKey = "tollix-file-manager";
 
 [[nodiscard]] Task update_editor(Workbench& wb, editor_app::EditorMessage message);
 // The workbench's own Quit.

@@ -1,7 +1,7 @@
 #include "tollix/src/app/project_session.hpp"
 
 #include "platform/src/invariant.hpp"
-#include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/machine_settings.hpp"
 #include "tollix/src/tollix_config.hpp"
@@ -47,12 +47,8 @@ editor_app::EditorApp editor_for_project(const project::OpenProject& project,
     const std::vector<docs::DocEntry>& offered = pages ? *pages : built;
     editor_app::restore_session_with_pages(
         editor, *session,
-        [&offered](std::string_view name) -> std::optional<std::string> {
-          for (const auto& page : offered)
-            if (page.title == name) return page.body;
-          return std::nullopt;
-        },
-        [](std::string_view key) { return key == kFileManagerKey; });
+        [&offered](std::string_view name) { return editor_pages::page_body(offered, name); },
+        editor_pages::is_host_tab_key);
   } else {
     editor_app::open_file(editor, project.folder / target.entry);
   }

@@ -1,0 +1,76 @@
+#include "tollix/src/app/small_ops.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include "tollix/src/app/host_keys.hpp"
+#include "zqm-core/src/unicode.hpp"
+
+namespace report {
+namespace {
+
+std::string_view status_word(build::BuildStatus status) {
+  switch (status) {
+    case build::BuildStatus::Idle:
+      return "Idle";
+    case build::BuildStatus::Running:
+      return "Running";
+    case build::BuildStatus::Succeeded:
+      return "Succeeded";
+    case build::BuildStatus::Failed:
+      return "Failed";
+  }
+  return "Idle";
+}
+
+}  // namespace
+
+LastBuild last_build_summary(build::BuildStatus status, std::string_view output) {
+  return LastBuild{std::string(status_word(status)), std::string(output)};
+}
+
+}  // namespace report
+
+namespace editor_pages {
+
+std::optional<std::string> page_body(std::span<const docs::DocEntry> pages,
+                                     std::string_view title) {
+  const auto page = std::ranges::find(pages, title, &docs::DocEntry::title);
+  if (page == pages.end()) return std::nullopt;
+  return page->body;
+}
+
+// The bridge's own constant lives beside the editor's state; reaching it from here would
+// tie this small file to that whole header, so the key is written out and a test holds the
+// two equal.
+bool is_host_tab_key(std::string_view key) {
+  return key == tollix_app::kFileManagerKey;
+}
+
+}  // namespace editor_pages
+
+namespace diagnostics {
+
+std::vector<std::size_t> visitable_positions(std::span<const build::Diagnostic> diagnostics,
+                                             std::size_t first) {
+  std::vector<std::size_t> positions;
+  for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+    if (diagnostics[i].file) positions.push_back(first + i);
+  }
+  return positions;
+}
+
+}  // namespace diagnostics
+
+namespace settings_map {
+
+std::optional<ToolPath> string_entry(std::string_view tool, std::string_view field,
+                                     const nlohmann::json& value) {
+  if (!value.is_string()) return std::nullopt;
+  const std::string_view text = zqm::unicode::trim(value.get_ref<const std::string&>());
+  if (text.empty()) return std::nullopt;
+  return ToolPath{std::string(tool), std::string(field), std::filesystem::path(text)};
+}
+
+}  // namespace settings_map

@@ -1,0 +1,63 @@
+// Small operations the central handler and the project session code call: the last build's
+// summary for the problem report, the two callbacks handed to the editor when it restores a
+// session, the diagnostics Next Diagnostic visits, and one tool location of the shared setup.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "tollix/src/build.hpp"
+#include "tollix/src/docs.hpp"
+
+namespace report {
+
+// The "Last build: " section of the problem report.
+struct LastBuild {
+  std::string status;  // "Idle", "Running", "Succeeded" or "Failed"
+  std::string output;
+};
+
+[[nodiscard]] LastBuild last_build_summary(build::BuildStatus status, std::string_view output);
+
+}  // namespace report
+
+namespace editor_pages {
+
+// The body of the first page whose title is exactly `title`.
+[[nodiscard]] std::optional<std::string> page_body(std::span<const docs::DocEntry> pages,
+                                                   std::string_view title);
+// Whether a host tab key is the File Manager's tab in the editor's tab strip.
+[[nodiscard]] bool is_host_tab_key(std::string_view key);
+
+}  // namespace editor_pages
+
+namespace diagnostics {
+
+// The positions (`first` plus the index) of the diagnostics that name a file, in order.
+[[nodiscard]] std::vector<std::size_t> visitable_positions(
+    std::span<const build::Diagnostic> diagnostics, std::size_t first);
+
+}  // namespace diagnostics
+
+namespace settings_map {
+
+struct ToolPath {
+  std::string tool;
+  std::string field;
+  std::filesystem::path path;
+  friend bool operator==(const ToolPath&, const ToolPath&) = default;
+};
+
+// One field of one tool in the shared setup's `tools` object: a text that is not blank after
+// trimming gives its trimmed form as a path; any other value gives nothing.
+[[nodiscard]] std::optional<ToolPath> string_entry(std::string_view tool, std::string_view field,
+                                                   const nlohmann::json& value);
+
+}  // namespace settings_map

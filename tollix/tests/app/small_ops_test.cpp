@@ -1,0 +1,99 @@
+#include "tollix/src/app/small_ops.hpp"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+
+namespace {
+
+using build::BuildStatus;
+using build::Diagnostic;
+using settings_map::ToolPath;
+
+TEST(LastBuildSummary, StatusWordAndTheWholeOutput) {
+  const struct {
+    BuildStatus status;
+    const char* word;
+  } cases[] = {
+      {BuildStatus::Idle, "Idle"},
+      {BuildStatus::Running, "Running"},
+      {BuildStatus::Succeeded, "Succeeded"},
+      {BuildStatus::Failed, "Failed"},
+  };
+  const std::string output = "pass 1\nmain.asm(3): error: unknown opcode\n\n";
+  for (const auto& c : cases) {
+    const report::LastBuild summary = report::last_build_summary(c.status, output);
+    EXPECT_EQ(summary.status, c.word);
+    EXPECT_EQ(summary.output, output);
+  }
+}
+
+TEST(EditorPages, BodyOfTheFirstPageWithExactlyThatTitle) {
+  const std::vector<docs::DocEntry> pages = {
+      {"VIC-II", "first"},
+      {"SID", "sound"},
+      {"VIC-II", "second"},
+  };
+  EXPECT_EQ(editor_pages::page_body(pages, "VIC-II"), std::optional<std::string>("first"));
+  EXPECT_EQ(editor_pages::page_body(pages, "SID"), std::optional<std::string>("sound"));
+  for (const char* title : {"vic-ii", "VIC", "VIC-II ", ""}) {
+    EXPECT_EQ(editor_pages::page_body(pages, title), std::nullopt) << '"' << title << '"';
+  }
+  EXPECT_EQ(editor_pages::page_body({}, "SID"), std::nullopt);
+}
+
+TEST(EditorPages, OnlyTheFileManagerKeyIsTheHostTab) {
+  EXPECT_TRUE(editor_pages::is_host_tab_key("tollix-file-manager"));
+  for (const char* key : {"", "tollix-file-manager ", "Tollix-File-Manager", "file-manager",
+                          "tollix-file-manager-2", "tollix-docs"}) {
+    EXPECT_FALSE(editor_pages::is_host_tab_key(key)) << '"' << key << '"';
+  }
+}
+
+TEST(VisitablePositions, OnlyDiagnosticsThatNameAFileCountedFromTheFirstPosition) {
+  const std::vector<Diagnostic> diagnostics = {
+      {std::nullopt, "assembling"},
+      {"src/main.asm", "unknown opcode"},
+      {std::nullopt, "1 error"},
+      {"src/lib.asm", "label defined twice"},
+  };
+  EXPECT_EQ(diagnostics::visitable_positions(diagnostics, 0), (std::vector<std::size_t>{1, 3}));
+  EXPECT_EQ(diagnostics::visitable_positions(diagnostics, 10), (std::vector<std::size_t>{11, 13}));
+  EXPECT_TRUE(diagnostics::visitable_positions({}, 0).empty());
+  EXPECT_TRUE(diagnostics::visitable_positions(std::vector<Diagnostic>(2), 0).empty());
+}
+
+TEST(ToolSettingEntry, ANonBlankTextTrimmedIsAPath) {
+  const struct {
+    const char* what;
+    nlohmann::json value;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"plain", "/opt/acme/acme", "/opt/acme/acme"},
+      {"spaces around", "  /opt/my tools/acme \t\n", "/opt/my tools/acme"},
+      {"Unicode spaces around", "\u00a0\u3000/opt/acme\u2003\u2028", "/opt/acme"},
+      {"only spaces", "   ", std::nullopt},
+      {"only Unicode spaces", "\u00a0\u2009", std::nullopt},
+      {"empty", "", std::nullopt},
+      {"a number", 3, std::nullopt},
+      {"true", true, std::nullopt},
+      {"null", nullptr, std::nullopt},
+      {"an object", nlohmann::json{{"path", "/opt/acme"}}, std::nullopt},
+      {"an array", nlohmann::json::array({"/opt/acme"}), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<ToolPath> entry = settings_map::string_entry("acme", "path", c.value);
+    if (!c.path) {
+      EXPECT_EQ(entry, std::nullopt) << c.what;
+      continue;
+    }
+    EXPECT_EQ(entry, (ToolPath{"acme", "path", *c.path})) << c.what;
+  }
+}
+
+}  // namespace
