@@ -1,28 +1,78 @@
 // The program's entry: the command line decides which process this is before anything else.
 #include <QApplication>
+#include <QScreen>
+#include <QtGlobal>
 
+#include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string>
+#include <vector>
 
+#include "tollix/embedded_icon.hpp"
+#include "tollix/src/app/boot.hpp"
+#include "tollix/src/app/subscription.hpp"
+#include "tollix/src/app/update.hpp"
+#include "tollix/src/app/view.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "tollix/src/modes.hpp"
+#include "tollix/src/tollix_config.hpp"
 #include "toolkit/qt/src/host.hpp"
-#include "vessmer-editor/src/fs_agent/client.hpp"
 #include "vessmer-editor/src/fs_agent/helper.hpp"
-#include "vessmer-editor/src/program/program.hpp"
+
+namespace {
+
+constexpr const char* kTitle = "Tollix 0.5.0-beta.7";
+
+// Qt ends the process itself on a fatal platform error (no display, say): it ends with our
+// words and status instead.
+void on_qt_message(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  const QByteArray bytes = text.toLocal8Bit();
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "Error: %s\n", bytes.constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  if (type != QtDebugMsg && type != QtInfoMsg) std::fprintf(stderr, "%s\n", bytes.constData());
+}
+
+int windowed(int argc, char** argv, std::vector<std::string> arguments) {
+  const tollix_config::TollixConfig stored = tollix_config::load("tollix");
+  qInstallMessageHandler(on_qt_message);
+  QApplication qt(argc, argv);
+  toolkit::Size available{0, 0};
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect free = screen->availableGeometry();
+    available = {static_cast<float>(free.width()), static_cast<float>(free.height())};
+  }
+  using tollix_app::Workbench;
+  using tollix_app::WorkbenchMessage;
+  toolkit::Application<Workbench, WorkbenchMessage> application(
+      [arguments = std::move(arguments)] { return tollix_app::boot(arguments); },
+      tollix_app::update, tollix_app::view, tollix_app::subscription);
+  auto window = toolkit::qt::open_window(
+      application,
+      {.size = tollix_main::window_size(stored.window_width, stored.window_height, available),
+       .title = kTitle,
+       .icon_png = tollix::embedded::window_icon()});
+  return QApplication::exec() == 0 ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  const std::span<char* const> arguments(argv, static_cast<std::size_t>(argc));
-  if (fs_helper::is_helper_invocation(arguments)) {
+  const std::span<char* const> raw(argv, static_cast<std::size_t>(argc));
+  if (fs_helper::is_helper_invocation(raw)) {
     // The helper ends at once with its status: its other threads are not waited for.
     std::_Exit(fs_helper::main());
   }
-  // Until the workbench exists the window is the editor's, and other arguments wait for it.
-  QApplication qt(argc, argv);
-  editor_program::EditorProgram editor(fs_agent::helper_program());
-  auto window = toolkit::qt::open_window(
-      editor.application(),
-      {.size = editor_program::kWindowSize, .title = editor_program::kWindowTitle});
-  editor.connect(window->runtime());
-  const int status = QApplication::exec();
-  editor.disconnect();
-  return status;
+  std::vector<std::string> arguments(raw.begin(), raw.end());
+  switch (tollix_main::choose_mode(arguments)) {
+    case tollix_main::Mode::Discover:
+      return tollix_main::discover_report();
+    case tollix_main::Mode::EmbeddedManifest:
+      return tollix_main::embedded_manifest_report();
+    default:
+      return windowed(argc, argv, std::move(arguments));
+  }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -25,6 +26,14 @@ using ToolSettings = std::map<std::string, std::map<std::string, std::string>>;
 [[nodiscard]] std::optional<Notice> adopt_at_startup(const std::filesystem::path& settings_file,
                                                      const std::filesystem::path& shared_file,
                                                      keychain::Keychain& keychain);
+// Moves tool locations and machines still kept in the workbench's own settings into the
+// shared setup, once; what to tell.
+[[nodiscard]] std::optional<Notice> migrate_legacy_settings(
+    const std::filesystem::path& settings_file, const std::filesystem::path& shared_file,
+    keychain::Keychain& keychain);
+// The workbench's tool locations, read from the shared setup.
+[[nodiscard]] std::expected<ToolSettings, std::string> load_tool_settings(
+    const std::filesystem::path& shared_file);
 [[nodiscard]] ToolSettings tool_settings_from_setup(const setup_store::SetupDocument& document);
 
 }  // namespace shared_setup

@@ -17,10 +17,6 @@ namespace {
 // The editor's menu command that quits: with unsaved work it asks first.
 constexpr std::uint8_t kEditorQuit = 7;
 
-void save_session_now(Workbench& wb) {
-  report_session_save(wb, tollix_config::save_project_session(wb));
-}
-
 // What the request asks of the workbench; `quit` is set for the two quit requests, whose
 // transition task replaces everything else of this message.
 Task act_on(Workbench& wb, editor_app::HostRequest request, bool& quit) {
@@ -93,6 +89,10 @@ std::vector<editor_app::EditorMessage> route_editor_io(FileServices& files, Work
 
 std::vector<editor_app::EditorMessage> collect_editor_io_answers(FileServices& files) {
   return files.access->collect();
+}
+
+void save_session_now(Workbench& wb) {
+  report_session_save(wb, tollix_config::save_project_session(wb));
 }
 
 void sync_open_documents(Workbench& wb) {

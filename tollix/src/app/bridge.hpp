@@ -23,6 +23,8 @@ namespace tollix_app {
                                                                      Workbench& wb);
 // The answers and finished saves that arrived, reads first.
 [[nodiscard]] std::vector<editor_app::EditorMessage> collect_editor_io_answers(FileServices& files);
+// Saves the open project's session at once; a failure is shown once (the settings latch).
+void save_session_now(Workbench& wb);
 // Rebuilds the set of open document paths when the editor's list changed.
 void sync_open_documents(Workbench& wb);
 

@@ -1,42 +1,287 @@
 // The workbench's messages: every key, pointer and window event, menu choice, timer tick and
-// job answer becomes one of these and goes through the workbench's update.
+// job answer becomes one of these and goes through the workbench's update. Numbered by their
+// place in the list; the numbers are never stored or sent anywhere.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
 #include <variant>
 
+#include "tollix/src/app/zoom.hpp"
+#include "toolkit/src/event.hpp"
 #include "toolkit/src/task.hpp"
 #include "vessmer-editor/src/app/message.hpp"
 
 namespace tollix_app {
 
+class WorkbenchMessage;
+
 namespace message {
-// One of the embedded editor's own messages.
-struct Editor {
+
+struct OpenFileManager {};  // 0
+struct FileManager {        // 1
+  std::uint64_t pane = 0;   // the instance that sent it; the pane's own message joins it
+};
+struct CapturedPointerEvent {  // 2
+  toolkit::Event event;
+};
+struct MachineEdit {};  // 3
+struct Event {          // 4
+  toolkit::Event event;
+};
+struct MenuItem {  // 5
+  std::shared_ptr<const WorkbenchMessage> message;
+};
+struct Editor {  // 6
   editor_app::EditorMessage message;
 };
-struct Noop {};
-// The periodic tick: the answers of the background jobs are collected on it.
-struct Tick {};
-struct Quit {};
+struct OpenRecentProject {  // 7
+  std::filesystem::path folder;
+};
+struct ToggleOpenRecentDialog {};  // 8
+struct MoveRecentSelection {       // 9
+  std::int64_t step = 0;
+};
+struct OpenSample {};                 // 10
+struct SetUpMachineKind {};           // 11
+struct OpenSetupChooser {};           // 12
+struct ToggleChooserKind {};          // 13
+struct StartChosenSetup {};           // 14
+struct CloseSetupChooser {};          // 15
+struct CopyToProjectsFolder {};       // 16
+struct CheckSetupTools {};            // 17
+struct InstallTool {};                // 18
+struct AllowDownloadedTool {};        // 19
+struct PickMachineFile {};            // 20
+struct MachineFilePicked {};          // 21
+struct SetWizardStep {};              // 22
+struct ChooseWizardLanguage {};       // 23
+struct ChooseWizardEmulator {};       // 24
+struct OpenEmulator {};               // 25
+struct Noop {};                       // 26
+struct RetryToolSearch {};            // 27
+struct EditWizardMega65Address {};    // 28
+struct SaveMega65Address {};          // 29
+struct ToggleManualMega65Address {};  // 30
+struct ListenForMega65 {};            // 31
+struct UseFoundMega65Address {};      // 32
+struct EditWizardHost {};             // 33
+struct SaveWizardHost {};             // 34
+struct TestWizardConnection {};       // 35
+struct EditWizardApolloDrawer {};     // 36
+struct ValidateApolloDrawer {};       // 37
+struct CheckApolloDrawer {};          // 38
+struct CloseSetupWizard {};           // 39
+struct Tick {};                       // 40
+struct SetSidebarFocus {              // 41
+  bool focused = false;
+};
+struct Build {};                    // 42
+struct Run {};                      // 43
+struct BuildAndRun {};              // 44
+struct CreateDistributionImage {};  // 45
+struct PutAssetsOnMega65 {};        // 46
+struct MachineAction {};            // 47
+struct NextDiagnostic {};           // 48
+struct OpenDiagnostic {};           // 49
+struct SplitPressed {};             // 50
+struct SplitDoubleClicked {};       // 51
+struct NudgeSplit {};               // 52
+struct SwitchTarget {};             // 53
+struct UseActiveFileAsEntry {};     // 54
+struct OpenProjectFolder {};        // 55
+struct CloseProject {};             // 56
+struct Quit {};                     // 57
+struct ProjectFolderPicked {};      // 58
+struct ToggleSidebar {};            // 59
+struct ShowSidebarPanel {};         // 60
+struct ToggleSidebarPanel {};       // 61
+struct EscapePressed {};            // 62
+struct SidebarRowPressed {};        // 63
+struct OpenSettings {};             // 64
+struct SelectSettingsPage {         // 65
+  std::uint8_t page = 0;
+};
+struct ToggleKeyboardShortcuts {};  // 66
+struct SelectShortcutGroup {        // 67
+  std::string group;
+};
+struct SaveSettings {};             // 68
+struct DismissSettings {};          // 69
+struct ProjectNameEdited {};        // 70
+struct OpenTargetSettings {};       // 71
+struct AddTarget {};                // 72
+struct DuplicateTarget {};          // 73
+struct RemoveTarget {};             // 74
+struct SetDefaultTarget {};         // 75
+struct StartRenameTarget {};        // 76
+struct RenameTargetInput {};        // 77
+struct CommitRenameTarget {};       // 78
+struct ToolSettingEdited {};        // 79
+struct BrowseToolSetting {};        // 80
+struct ToolSettingPicked {};        // 81
+struct MenuTitlePressed {           // 82
+  std::optional<std::size_t> menu;  // none: the backdrop behind an open menu
+};
+struct MenuTitleHovered {  // 83
+  std::size_t menu = 0;
+};
+struct MenuItemHovered {  // 84
+  std::size_t item = 0;
+};
+struct ToggleBottomPanel {};         // 85
+struct ShowBottomTab {};             // 86
+struct RunGitJob {};                 // 87
+struct CommitMessageEdited {};       // 88
+struct OpenChangedFile {};           // 89
+struct ToggleGitMark {};             // 90
+struct ToggleGitMarkAll {};          // 91
+struct SearchInFiles {};             // 92
+struct Search {};                    // 93
+struct DocsSearchEdited {};          // 94
+struct CycleTheme {};                // 95
+struct SelectTheme {};               // 96
+struct RevealThemesFolder {};        // 97
+struct OpenStartPage {};             // 98
+struct ToggleAbout {};               // 99
+struct OpenThirdPartyLicences {};    // 100
+struct Updates {};                   // 101
+struct ToggleReportProblem {};       // 102
+struct OpenMailDraft {};             // 103
+struct CopyReportText {};            // 104
+struct OpenNewProjectDialog {};      // 105
+struct NewProjectNameEdited {};      // 106
+struct SelectProjectTemplate {};     // 107
+struct NewProjectCreateIn {};        // 108
+struct BrowseNewProjectLocation {};  // 109
+struct NewProjectLocationPicked {};  // 110
+struct CreateProject {};             // 111
+struct CloseNewProjectDialog {};     // 112
+struct ChooseProjectsFolder {};      // 113
+struct ProjectsFolderPicked {};      // 114
+struct ResetProjectsFolder {};       // 115
+struct RevealProjectsFolder {};      // 116
+struct ZoomText {                    // 117
+  ZoomStep step = ZoomStep::In;
+};
+struct TargetEntryEdited {};        // 118
+struct BrowseTargetEntry {};        // 119
+struct TargetEntryPicked {};        // 120
+struct DistributionInputs {};       // 121
+struct DiskFormatSelected {};       // 122
+struct DiskNameEdited {};           // 123
+struct DiskIdEdited {};             // 124
+struct ProgramNameEdited {};        // 125
+struct IncludePaths {};             // 126
+struct ToolchainSelected {};        // 127
+struct RunTargetSelected {};        // 128
+struct RunArgumentsEdited {};       // 129
+struct TargetSettingEdited {};      // 130
+struct BrowseTargetSetting {};      // 131
+struct TargetSettingPicked {};      // 132
+struct CommandLineEdited {};        // 133
+struct ResetCommandLine {};         // 134
+struct NewExplorerFile {};          // 135
+struct NewExplorerFolder {};        // 136
+struct RenameExplorerEntry {};      // 137
+struct NamePromptEdited {};         // 138
+struct SubmitNamePrompt {};         // 139
+struct CancelNamePrompt {};         // 140
+struct DeleteExplorerEntry {};      // 141
+struct AcceptConfirm {};            // 142
+struct CancelConfirm {};            // 143
+struct SidebarRowEntered {};        // 144
+struct SidebarRowLeft {};           // 145
+struct SidebarRowDoubleClicked {};  // 146
+struct SidebarRowMiddleClicked {};  // 147
+struct ScrollSidebarTabs {};        // 148
+struct RefreshExplorer {};          // 149
+struct ExplorerFolders {};          // 150
+struct TogglePin {};                // 151
+struct OpenPinned {};               // 152
+struct OpenPinnedNailed {};         // 153
+struct MovePinned {};               // 154
+struct Unpin {};                    // 155
 }  // namespace message
 
-using WorkbenchMessageVariant =
-    std::variant<message::Editor, message::Noop, message::Tick, message::Quit>;
+using WorkbenchMessageVariant = std::variant<
+    message::OpenFileManager, message::FileManager, message::CapturedPointerEvent,
+    message::MachineEdit, message::Event, message::MenuItem, message::Editor,
+    message::OpenRecentProject, message::ToggleOpenRecentDialog, message::MoveRecentSelection,
+    message::OpenSample, message::SetUpMachineKind, message::OpenSetupChooser,
+    message::ToggleChooserKind, message::StartChosenSetup, message::CloseSetupChooser,
+    message::CopyToProjectsFolder, message::CheckSetupTools, message::InstallTool,
+    message::AllowDownloadedTool, message::PickMachineFile, message::MachineFilePicked,
+    message::SetWizardStep, message::ChooseWizardLanguage, message::ChooseWizardEmulator,
+    message::OpenEmulator, message::Noop, message::RetryToolSearch,
+    message::EditWizardMega65Address, message::SaveMega65Address,
+    message::ToggleManualMega65Address, message::ListenForMega65, message::UseFoundMega65Address,
+    message::EditWizardHost, message::SaveWizardHost, message::TestWizardConnection,
+    message::EditWizardApolloDrawer, message::ValidateApolloDrawer, message::CheckApolloDrawer,
+    message::CloseSetupWizard, message::Tick, message::SetSidebarFocus, message::Build,
+    message::Run, message::BuildAndRun, message::CreateDistributionImage,
+    message::PutAssetsOnMega65, message::MachineAction, message::NextDiagnostic,
+    message::OpenDiagnostic, message::SplitPressed, message::SplitDoubleClicked,
+    message::NudgeSplit, message::SwitchTarget, message::UseActiveFileAsEntry,
+    message::OpenProjectFolder, message::CloseProject, message::Quit, message::ProjectFolderPicked,
+    message::ToggleSidebar, message::ShowSidebarPanel, message::ToggleSidebarPanel,
+    message::EscapePressed, message::SidebarRowPressed, message::OpenSettings,
+    message::SelectSettingsPage, message::ToggleKeyboardShortcuts, message::SelectShortcutGroup,
+    message::SaveSettings, message::DismissSettings, message::ProjectNameEdited,
+    message::OpenTargetSettings, message::AddTarget, message::DuplicateTarget,
+    message::RemoveTarget, message::SetDefaultTarget, message::StartRenameTarget,
+    message::RenameTargetInput, message::CommitRenameTarget, message::ToolSettingEdited,
+    message::BrowseToolSetting, message::ToolSettingPicked, message::MenuTitlePressed,
+    message::MenuTitleHovered, message::MenuItemHovered, message::ToggleBottomPanel,
+    message::ShowBottomTab, message::RunGitJob, message::CommitMessageEdited,
+    message::OpenChangedFile, message::ToggleGitMark, message::ToggleGitMarkAll,
+    message::SearchInFiles, message::Search, message::DocsSearchEdited, message::CycleTheme,
+    message::SelectTheme, message::RevealThemesFolder, message::OpenStartPage, message::ToggleAbout,
+    message::OpenThirdPartyLicences, message::Updates, message::ToggleReportProblem,
+    message::OpenMailDraft, message::CopyReportText, message::OpenNewProjectDialog,
+    message::NewProjectNameEdited, message::SelectProjectTemplate, message::NewProjectCreateIn,
+    message::BrowseNewProjectLocation, message::NewProjectLocationPicked, message::CreateProject,
+    message::CloseNewProjectDialog, message::ChooseProjectsFolder, message::ProjectsFolderPicked,
+    message::ResetProjectsFolder, message::RevealProjectsFolder, message::ZoomText,
+    message::TargetEntryEdited, message::BrowseTargetEntry, message::TargetEntryPicked,
+    message::DistributionInputs, message::DiskFormatSelected, message::DiskNameEdited,
+    message::DiskIdEdited, message::ProgramNameEdited, message::IncludePaths,
+    message::ToolchainSelected, message::RunTargetSelected, message::RunArgumentsEdited,
+    message::TargetSettingEdited, message::BrowseTargetSetting, message::TargetSettingPicked,
+    message::CommandLineEdited, message::ResetCommandLine, message::NewExplorerFile,
+    message::NewExplorerFolder, message::RenameExplorerEntry, message::NamePromptEdited,
+    message::SubmitNamePrompt, message::CancelNamePrompt, message::DeleteExplorerEntry,
+    message::AcceptConfirm, message::CancelConfirm, message::SidebarRowEntered,
+    message::SidebarRowLeft, message::SidebarRowDoubleClicked, message::SidebarRowMiddleClicked,
+    message::ScrollSidebarTabs, message::RefreshExplorer, message::ExplorerFolders,
+    message::TogglePin, message::OpenPinned, message::OpenPinnedNailed, message::MovePinned,
+    message::Unpin>;
 
-// Made, copied and destroyed in message.cpp, so that files that pass messages around do not
-// each instantiate every alternative's constructors.
+// A class over the variant whose construction, copy, move, assignments and destructor happen
+// in message.cpp: left to the variant, every file that makes or copies a message would build
+// each of the alternatives' constructors. std::visit and std::get take it as the variant it is.
 class WorkbenchMessage : public WorkbenchMessageVariant {
  public:
   WorkbenchMessage();
-  WorkbenchMessage(message::Editor m);  // NOLINT(google-explicit-constructor)
-  WorkbenchMessage(message::Noop m);    // NOLINT(google-explicit-constructor)
-  WorkbenchMessage(message::Tick m);    // NOLINT(google-explicit-constructor)
-  WorkbenchMessage(message::Quit m);    // NOLINT(google-explicit-constructor)
+  template <class T, class A = std::remove_cvref_t<T>>
+  requires(editor_app::alternative_position<A, WorkbenchMessageVariant> <
+           std::variant_size_v<WorkbenchMessageVariant>) WorkbenchMessage(T&& alternative)
+      : WorkbenchMessage() {  // NOLINT(google-explicit-constructor)
+    A value(std::forward<T>(alternative));
+    place(editor_app::alternative_position<A, WorkbenchMessageVariant>, &value);
+  }
   WorkbenchMessage(const WorkbenchMessage&);
   WorkbenchMessage(WorkbenchMessage&&) noexcept;
   WorkbenchMessage& operator=(const WorkbenchMessage&);
   WorkbenchMessage& operator=(WorkbenchMessage&&) noexcept;
   ~WorkbenchMessage();
+
+ private:
+  // Moves the alternative at `position`, which `value` points to, into this message.
+  void place(std::size_t position, void* value) noexcept;
 };
 
 using Task = toolkit::Task<WorkbenchMessage>;

@@ -23,6 +23,7 @@
 #include "vessmer-run/src/keychain.hpp"
 #include "vessmer-run/src/run_executor.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
+#include "zqm-core/src/ui/menu.hpp"
 
 namespace tollix_app {
 
@@ -36,18 +37,11 @@ enum class SettingsPage : std::uint8_t {
   Target = 4
 };
 enum class AfterBuild : std::uint8_t { WriteFreshImage = 0, RunLastArtifact = 1, None = 2 };
-enum class MenuBarState : std::uint8_t { Open = 0, Highlighted = 1, Closed = 2, Armed = 3 };
-
-struct MenuBar {
-  MenuBarState state = MenuBarState::Closed;
-  std::size_t menu = 0;
-  std::size_t item = 0;
-};
-
 // A divider being dragged: 0 sidebar width, 1 bottom panel rows, 2 bottom panel body height.
 struct SplitDrag {
   std::uint8_t split = 0;
-  float pointer_at_start = 0;
+  float pointer_x_at_start = 0;
+  float pointer_y_at_start = 0;
   float value_at_start = 0;
 };
 
@@ -125,7 +119,8 @@ struct Workbench {
   std::optional<SplitDrag> split_drag;
   std::uint32_t idle_ticks = 0;
   bool reveal_request = false;
-  MenuBar menu_bar;
+  // Closed, armed from the keyboard (a title focused) or a menu open.
+  menu::MenuState menu_bar = menu::Closed{};
 
   // Sidebar trees and Explorer editing.
   std::string docs_search;

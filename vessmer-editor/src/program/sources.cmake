@@ -5,6 +5,18 @@ target_sources(vessmer_editor PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/program.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_view.cpp)
 
+# The editor's window as a program of its own, for the window's end-to-end test.
+if(TOLLIX_TESTS)
+  add_executable(vessmer-editor-window ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+  target_compile_options(vessmer-editor-window PRIVATE ${TOLLIX_WARNINGS})
+  target_link_libraries(vessmer-editor-window PRIVATE vessmer_editor toolkit_qt)
+  # The real program under a private X server, typed at; its pictures land in the shots folder.
+  add_test(NAME vessmer_editor_window_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../../tests/program/window_e2e.sh
+      $<TARGET_FILE:vessmer-editor-window> ${CMAKE_BINARY_DIR}/shots/editor-window)
+  set_tests_properties(vessmer_editor_window_e2e PROPERTIES LABELS peer TIMEOUT 120)
+endif()
+
 tollix_tests(NAME vessmer_program_tests LABEL unit DEPS vessmer_editor SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/program/file_access_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/program/program_test.cpp)

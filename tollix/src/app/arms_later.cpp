@@ -1,0 +1,458 @@
+// Messages whose work arrives with the subsystems that own it: each says so and changes
+// nothing else.
+#include "tollix/src/app/arms.hpp"
+#include "tollix/src/app/status.hpp"
+
+namespace tollix_app::arms {
+namespace {
+
+Task not_built(Workbench& wb, const char* what) {
+  set_status(wb, std::string(what) + ": not built yet", kWarning);
+  return Task::none();
+}
+
+}  // namespace
+
+Task handle(Workbench& wb, message::OpenFileManager&) {
+  return not_built(wb, "Open file manager");
+}
+Task handle(Workbench& wb, message::FileManager&) {
+  return not_built(wb, "File manager");
+}
+Task handle(Workbench& wb, message::MachineEdit&) {
+  return not_built(wb, "Machine edit");
+}
+Task handle(Workbench& wb, message::OpenRecentProject&) {
+  return not_built(wb, "Open recent project");
+}
+Task handle(Workbench& wb, message::ToggleOpenRecentDialog&) {
+  return not_built(wb, "Toggle open recent dialog");
+}
+Task handle(Workbench& wb, message::MoveRecentSelection&) {
+  return not_built(wb, "Move recent selection");
+}
+Task handle(Workbench& wb, message::OpenSample&) {
+  return not_built(wb, "Open sample");
+}
+Task handle(Workbench& wb, message::SetUpMachineKind&) {
+  return not_built(wb, "Set up machine kind");
+}
+Task handle(Workbench& wb, message::OpenSetupChooser&) {
+  return not_built(wb, "Open setup chooser");
+}
+Task handle(Workbench& wb, message::ToggleChooserKind&) {
+  return not_built(wb, "Toggle chooser kind");
+}
+Task handle(Workbench& wb, message::StartChosenSetup&) {
+  return not_built(wb, "Start chosen setup");
+}
+Task handle(Workbench& wb, message::CloseSetupChooser&) {
+  return not_built(wb, "Close setup chooser");
+}
+Task handle(Workbench& wb, message::CopyToProjectsFolder&) {
+  return not_built(wb, "Copy to projects folder");
+}
+Task handle(Workbench& wb, message::CheckSetupTools&) {
+  return not_built(wb, "Check setup tools");
+}
+Task handle(Workbench& wb, message::InstallTool&) {
+  return not_built(wb, "Install tool");
+}
+Task handle(Workbench& wb, message::AllowDownloadedTool&) {
+  return not_built(wb, "Allow downloaded tool");
+}
+Task handle(Workbench& wb, message::PickMachineFile&) {
+  return not_built(wb, "Pick machine file");
+}
+Task handle(Workbench& wb, message::MachineFilePicked&) {
+  return not_built(wb, "Machine file picked");
+}
+Task handle(Workbench& wb, message::SetWizardStep&) {
+  return not_built(wb, "Set wizard step");
+}
+Task handle(Workbench& wb, message::ChooseWizardLanguage&) {
+  return not_built(wb, "Choose wizard language");
+}
+Task handle(Workbench& wb, message::ChooseWizardEmulator&) {
+  return not_built(wb, "Choose wizard emulator");
+}
+Task handle(Workbench& wb, message::OpenEmulator&) {
+  return not_built(wb, "Open emulator");
+}
+Task handle(Workbench& wb, message::RetryToolSearch&) {
+  return not_built(wb, "Retry tool search");
+}
+Task handle(Workbench& wb, message::EditWizardMega65Address&) {
+  return not_built(wb, "Edit wizard MEGA65 address");
+}
+Task handle(Workbench& wb, message::SaveMega65Address&) {
+  return not_built(wb, "Save MEGA65 address");
+}
+Task handle(Workbench& wb, message::ToggleManualMega65Address&) {
+  return not_built(wb, "Toggle manual MEGA65 address");
+}
+Task handle(Workbench& wb, message::ListenForMega65&) {
+  return not_built(wb, "Listen for MEGA65");
+}
+Task handle(Workbench& wb, message::UseFoundMega65Address&) {
+  return not_built(wb, "Use found MEGA65 address");
+}
+Task handle(Workbench& wb, message::EditWizardHost&) {
+  return not_built(wb, "Edit wizard host");
+}
+Task handle(Workbench& wb, message::SaveWizardHost&) {
+  return not_built(wb, "Save wizard host");
+}
+Task handle(Workbench& wb, message::TestWizardConnection&) {
+  return not_built(wb, "Test wizard connection");
+}
+Task handle(Workbench& wb, message::EditWizardApolloDrawer&) {
+  return not_built(wb, "Edit wizard apollo drawer");
+}
+Task handle(Workbench& wb, message::ValidateApolloDrawer&) {
+  return not_built(wb, "Validate apollo drawer");
+}
+Task handle(Workbench& wb, message::CheckApolloDrawer&) {
+  return not_built(wb, "Check apollo drawer");
+}
+Task handle(Workbench& wb, message::CloseSetupWizard&) {
+  return not_built(wb, "Close setup wizard");
+}
+Task handle(Workbench& wb, message::SetSidebarFocus&) {
+  return not_built(wb, "Set sidebar focus");
+}
+Task handle(Workbench& wb, message::Build&) {
+  return not_built(wb, "Build");
+}
+Task handle(Workbench& wb, message::Run&) {
+  return not_built(wb, "Run");
+}
+Task handle(Workbench& wb, message::BuildAndRun&) {
+  return not_built(wb, "Build and run");
+}
+Task handle(Workbench& wb, message::CreateDistributionImage&) {
+  return not_built(wb, "Create distribution image");
+}
+Task handle(Workbench& wb, message::PutAssetsOnMega65&) {
+  return not_built(wb, "Put assets on MEGA65");
+}
+Task handle(Workbench& wb, message::MachineAction&) {
+  return not_built(wb, "Machine action");
+}
+Task handle(Workbench& wb, message::NextDiagnostic&) {
+  return not_built(wb, "Next diagnostic");
+}
+Task handle(Workbench& wb, message::OpenDiagnostic&) {
+  return not_built(wb, "Open diagnostic");
+}
+Task handle(Workbench& wb, message::SplitPressed&) {
+  return not_built(wb, "Split pressed");
+}
+Task handle(Workbench& wb, message::SplitDoubleClicked&) {
+  return not_built(wb, "Split double clicked");
+}
+Task handle(Workbench& wb, message::NudgeSplit&) {
+  return not_built(wb, "Nudge split");
+}
+Task handle(Workbench& wb, message::SwitchTarget&) {
+  return not_built(wb, "Switch target");
+}
+Task handle(Workbench& wb, message::UseActiveFileAsEntry&) {
+  return not_built(wb, "Use active file as entry");
+}
+Task handle(Workbench& wb, message::OpenProjectFolder&) {
+  return not_built(wb, "Open project folder");
+}
+Task handle(Workbench& wb, message::CloseProject&) {
+  return not_built(wb, "Close project");
+}
+Task handle(Workbench& wb, message::ProjectFolderPicked&) {
+  return not_built(wb, "Project folder picked");
+}
+Task handle(Workbench& wb, message::ToggleSidebar&) {
+  return not_built(wb, "Toggle sidebar");
+}
+Task handle(Workbench& wb, message::ShowSidebarPanel&) {
+  return not_built(wb, "Show sidebar panel");
+}
+Task handle(Workbench& wb, message::ToggleSidebarPanel&) {
+  return not_built(wb, "Toggle sidebar panel");
+}
+Task handle(Workbench& wb, message::SidebarRowPressed&) {
+  return not_built(wb, "Sidebar row pressed");
+}
+Task handle(Workbench& wb, message::OpenSettings&) {
+  return not_built(wb, "Open settings");
+}
+Task handle(Workbench& wb, message::SelectSettingsPage&) {
+  return not_built(wb, "Select settings page");
+}
+Task handle(Workbench& wb, message::ToggleKeyboardShortcuts&) {
+  return not_built(wb, "Toggle keyboard shortcuts");
+}
+Task handle(Workbench& wb, message::SelectShortcutGroup&) {
+  return not_built(wb, "Select shortcut group");
+}
+Task handle(Workbench& wb, message::SaveSettings&) {
+  return not_built(wb, "Save settings");
+}
+Task handle(Workbench& wb, message::DismissSettings&) {
+  return not_built(wb, "Dismiss settings");
+}
+Task handle(Workbench& wb, message::ProjectNameEdited&) {
+  return not_built(wb, "Project name edited");
+}
+Task handle(Workbench& wb, message::OpenTargetSettings&) {
+  return not_built(wb, "Open target settings");
+}
+Task handle(Workbench& wb, message::AddTarget&) {
+  return not_built(wb, "Add target");
+}
+Task handle(Workbench& wb, message::DuplicateTarget&) {
+  return not_built(wb, "Duplicate target");
+}
+Task handle(Workbench& wb, message::RemoveTarget&) {
+  return not_built(wb, "Remove target");
+}
+Task handle(Workbench& wb, message::SetDefaultTarget&) {
+  return not_built(wb, "Set default target");
+}
+Task handle(Workbench& wb, message::StartRenameTarget&) {
+  return not_built(wb, "Start rename target");
+}
+Task handle(Workbench& wb, message::RenameTargetInput&) {
+  return not_built(wb, "Rename target input");
+}
+Task handle(Workbench& wb, message::CommitRenameTarget&) {
+  return not_built(wb, "Commit rename target");
+}
+Task handle(Workbench& wb, message::ToolSettingEdited&) {
+  return not_built(wb, "Tool setting edited");
+}
+Task handle(Workbench& wb, message::BrowseToolSetting&) {
+  return not_built(wb, "Browse tool setting");
+}
+Task handle(Workbench& wb, message::ToolSettingPicked&) {
+  return not_built(wb, "Tool setting picked");
+}
+Task handle(Workbench& wb, message::MenuTitlePressed&) {
+  return not_built(wb, "Menu title pressed");
+}
+Task handle(Workbench& wb, message::MenuTitleHovered&) {
+  return not_built(wb, "Menu title hovered");
+}
+Task handle(Workbench& wb, message::MenuItemHovered&) {
+  return not_built(wb, "Menu item hovered");
+}
+Task handle(Workbench& wb, message::ToggleBottomPanel&) {
+  return not_built(wb, "Toggle bottom panel");
+}
+Task handle(Workbench& wb, message::ShowBottomTab&) {
+  return not_built(wb, "Show bottom tab");
+}
+Task handle(Workbench& wb, message::RunGitJob&) {
+  return not_built(wb, "Run git job");
+}
+Task handle(Workbench& wb, message::CommitMessageEdited&) {
+  return not_built(wb, "Commit message edited");
+}
+Task handle(Workbench& wb, message::OpenChangedFile&) {
+  return not_built(wb, "Open changed file");
+}
+Task handle(Workbench& wb, message::ToggleGitMark&) {
+  return not_built(wb, "Toggle git mark");
+}
+Task handle(Workbench& wb, message::ToggleGitMarkAll&) {
+  return not_built(wb, "Toggle git mark all");
+}
+Task handle(Workbench& wb, message::SearchInFiles&) {
+  return not_built(wb, "Search in files");
+}
+Task handle(Workbench& wb, message::Search&) {
+  return not_built(wb, "Search");
+}
+Task handle(Workbench& wb, message::DocsSearchEdited&) {
+  return not_built(wb, "Docs search edited");
+}
+Task handle(Workbench& wb, message::CycleTheme&) {
+  return not_built(wb, "Cycle theme");
+}
+Task handle(Workbench& wb, message::SelectTheme&) {
+  return not_built(wb, "Select theme");
+}
+Task handle(Workbench& wb, message::RevealThemesFolder&) {
+  return not_built(wb, "Reveal themes folder");
+}
+Task handle(Workbench& wb, message::OpenStartPage&) {
+  return not_built(wb, "Open start page");
+}
+Task handle(Workbench& wb, message::ToggleAbout&) {
+  return not_built(wb, "Toggle about");
+}
+Task handle(Workbench& wb, message::OpenThirdPartyLicences&) {
+  return not_built(wb, "Open third party licences");
+}
+Task handle(Workbench& wb, message::Updates&) {
+  return not_built(wb, "Updates");
+}
+Task handle(Workbench& wb, message::ToggleReportProblem&) {
+  return not_built(wb, "Toggle report problem");
+}
+Task handle(Workbench& wb, message::OpenMailDraft&) {
+  return not_built(wb, "Open mail draft");
+}
+Task handle(Workbench& wb, message::CopyReportText&) {
+  return not_built(wb, "Copy report text");
+}
+Task handle(Workbench& wb, message::OpenNewProjectDialog&) {
+  return not_built(wb, "Open new project dialog");
+}
+Task handle(Workbench& wb, message::NewProjectNameEdited&) {
+  return not_built(wb, "New project name edited");
+}
+Task handle(Workbench& wb, message::SelectProjectTemplate&) {
+  return not_built(wb, "Select project template");
+}
+Task handle(Workbench& wb, message::NewProjectCreateIn&) {
+  return not_built(wb, "New project create in");
+}
+Task handle(Workbench& wb, message::BrowseNewProjectLocation&) {
+  return not_built(wb, "Browse new project location");
+}
+Task handle(Workbench& wb, message::NewProjectLocationPicked&) {
+  return not_built(wb, "New project location picked");
+}
+Task handle(Workbench& wb, message::CreateProject&) {
+  return not_built(wb, "Create project");
+}
+Task handle(Workbench& wb, message::CloseNewProjectDialog&) {
+  return not_built(wb, "Close new project dialog");
+}
+Task handle(Workbench& wb, message::ChooseProjectsFolder&) {
+  return not_built(wb, "Choose projects folder");
+}
+Task handle(Workbench& wb, message::ProjectsFolderPicked&) {
+  return not_built(wb, "Projects folder picked");
+}
+Task handle(Workbench& wb, message::ResetProjectsFolder&) {
+  return not_built(wb, "Reset projects folder");
+}
+Task handle(Workbench& wb, message::RevealProjectsFolder&) {
+  return not_built(wb, "Reveal projects folder");
+}
+Task handle(Workbench& wb, message::TargetEntryEdited&) {
+  return not_built(wb, "Target entry edited");
+}
+Task handle(Workbench& wb, message::BrowseTargetEntry&) {
+  return not_built(wb, "Browse target entry");
+}
+Task handle(Workbench& wb, message::TargetEntryPicked&) {
+  return not_built(wb, "Target entry picked");
+}
+Task handle(Workbench& wb, message::DistributionInputs&) {
+  return not_built(wb, "Distribution inputs");
+}
+Task handle(Workbench& wb, message::DiskFormatSelected&) {
+  return not_built(wb, "Disk format selected");
+}
+Task handle(Workbench& wb, message::DiskNameEdited&) {
+  return not_built(wb, "Disk name edited");
+}
+Task handle(Workbench& wb, message::DiskIdEdited&) {
+  return not_built(wb, "Disk id edited");
+}
+Task handle(Workbench& wb, message::ProgramNameEdited&) {
+  return not_built(wb, "Program name edited");
+}
+Task handle(Workbench& wb, message::IncludePaths&) {
+  return not_built(wb, "Include paths");
+}
+Task handle(Workbench& wb, message::ToolchainSelected&) {
+  return not_built(wb, "Toolchain selected");
+}
+Task handle(Workbench& wb, message::RunTargetSelected&) {
+  return not_built(wb, "Run target selected");
+}
+Task handle(Workbench& wb, message::RunArgumentsEdited&) {
+  return not_built(wb, "Run arguments edited");
+}
+Task handle(Workbench& wb, message::TargetSettingEdited&) {
+  return not_built(wb, "Target setting edited");
+}
+Task handle(Workbench& wb, message::BrowseTargetSetting&) {
+  return not_built(wb, "Browse target setting");
+}
+Task handle(Workbench& wb, message::TargetSettingPicked&) {
+  return not_built(wb, "Target setting picked");
+}
+Task handle(Workbench& wb, message::CommandLineEdited&) {
+  return not_built(wb, "Command line edited");
+}
+Task handle(Workbench& wb, message::ResetCommandLine&) {
+  return not_built(wb, "Reset command line");
+}
+Task handle(Workbench& wb, message::NewExplorerFile&) {
+  return not_built(wb, "New explorer file");
+}
+Task handle(Workbench& wb, message::NewExplorerFolder&) {
+  return not_built(wb, "New explorer folder");
+}
+Task handle(Workbench& wb, message::RenameExplorerEntry&) {
+  return not_built(wb, "Rename explorer entry");
+}
+Task handle(Workbench& wb, message::NamePromptEdited&) {
+  return not_built(wb, "Name prompt edited");
+}
+Task handle(Workbench& wb, message::SubmitNamePrompt&) {
+  return not_built(wb, "Submit name prompt");
+}
+Task handle(Workbench& wb, message::CancelNamePrompt&) {
+  return not_built(wb, "Cancel name prompt");
+}
+Task handle(Workbench& wb, message::DeleteExplorerEntry&) {
+  return not_built(wb, "Delete explorer entry");
+}
+Task handle(Workbench& wb, message::AcceptConfirm&) {
+  return not_built(wb, "Accept confirm");
+}
+Task handle(Workbench& wb, message::CancelConfirm&) {
+  return not_built(wb, "Cancel confirm");
+}
+Task handle(Workbench& wb, message::SidebarRowEntered&) {
+  return not_built(wb, "Sidebar row entered");
+}
+Task handle(Workbench& wb, message::SidebarRowLeft&) {
+  return not_built(wb, "Sidebar row left");
+}
+Task handle(Workbench& wb, message::SidebarRowDoubleClicked&) {
+  return not_built(wb, "Sidebar row double clicked");
+}
+Task handle(Workbench& wb, message::SidebarRowMiddleClicked&) {
+  return not_built(wb, "Sidebar row middle clicked");
+}
+Task handle(Workbench& wb, message::ScrollSidebarTabs&) {
+  return not_built(wb, "Scroll sidebar tabs");
+}
+Task handle(Workbench& wb, message::RefreshExplorer&) {
+  return not_built(wb, "Refresh explorer");
+}
+Task handle(Workbench& wb, message::ExplorerFolders&) {
+  return not_built(wb, "Explorer folders");
+}
+Task handle(Workbench& wb, message::TogglePin&) {
+  return not_built(wb, "Toggle pin");
+}
+Task handle(Workbench& wb, message::OpenPinned&) {
+  return not_built(wb, "Open pinned");
+}
+Task handle(Workbench& wb, message::OpenPinnedNailed&) {
+  return not_built(wb, "Open pinned nailed");
+}
+Task handle(Workbench& wb, message::MovePinned&) {
+  return not_built(wb, "Move pinned");
+}
+Task handle(Workbench& wb, message::Unpin&) {
+  return not_built(wb, "Unpin");
+}
+
+}  // namespace tollix_app::arms

@@ -1,0 +1,212 @@
+// Window input that no widget took, routed in a fixed order: the frontmost layer, the menu
+// bar's keys, the Explorer's name field, the editor's own prompts, the quit and F10 keys, the
+// sidebar, the splits and finally the editor; window events become layout updates, session
+// saves and the quit. Also the pointer presses a widget took, a captured Escape, and the
+// text-size steps.
+#include <cmath>
+
+#include "tollix/src/app/arms.hpp"
+#include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/metrics.hpp"
+#include "tollix/src/app/shortcuts.hpp"
+#include "tollix/src/app/update.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "tollix/src/app/zoom.hpp"
+#include "vessmer-editor/src/app/host.hpp"
+#include "vessmer-editor/src/program/program.hpp"
+
+namespace tollix_app::arms {
+namespace {
+
+using toolkit::NamedKey;
+
+// The editor's text-size commands: larger, smaller, actual size.
+constexpr std::uint8_t kTextSizeLarger = 59;
+constexpr std::uint8_t kEditorQuit = 7;
+
+Task to_editor(Workbench& wb, const toolkit::Event& event) {
+  return update_editor(wb, editor_app::message::Event{editor_program::input_event(event)});
+}
+
+const toolkit::KeyPressed* key_press(const toolkit::Event& event) {
+  const auto* keyboard = std::get_if<toolkit::KeyboardEvent>(&event);
+  return keyboard ? std::get_if<toolkit::KeyPressed>(keyboard) : nullptr;
+}
+
+bool named(const toolkit::KeyPressed& key, NamedKey which) {
+  return key.key.is_named(which);
+}
+
+// Stage 1: the frontmost layer has the keys; the pointer's events its widgets have seen.
+std::optional<Task> frontmost_layer(Workbench& wb, const toolkit::Event& event) {
+  std::optional<WorkbenchMessage> close = input_layer(wb);
+  if (!close) return std::nullopt;
+  if (std::holds_alternative<toolkit::MouseEvent>(event)) return Task::none();
+  const auto* keyboard = std::get_if<toolkit::KeyboardEvent>(&event);
+  if (keyboard == nullptr) return std::nullopt;  // window events go on
+  const toolkit::KeyPressed* key = std::get_if<toolkit::KeyPressed>(keyboard);
+  if (key == nullptr) return Task::none();
+  if (named(*key, NamedKey::Escape)) return update(wb, std::move(*close));
+  if (wb.open_recent_open) {
+    if (named(*key, NamedKey::ArrowUp)) return update(wb, message::MoveRecentSelection{-1});
+    if (named(*key, NamedKey::ArrowDown)) return update(wb, message::MoveRecentSelection{+1});
+  }
+  if (wb.shortcuts_open && (named(*key, NamedKey::ArrowUp) || named(*key, NamedKey::ArrowDown))) {
+    const auto groups = shortcuts::group_names();
+    const std::size_t n = groups.size();
+    std::size_t current = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (groups[i] == wb.shortcut_group) current = i;
+    }
+    const std::size_t next =
+        named(*key, NamedKey::ArrowUp) ? (current + n - 1) % n : (current + 1) % n;
+    return update(wb, message::SelectShortcutGroup{std::string(groups[next])});
+  }
+  if (const auto step = zoom_key(key->key, key->modifiers))
+    return update(wb, message::ZoomText{*step});
+  return Task::none();
+}
+
+Task mouse(Workbench& wb, const toolkit::Event& event, const toolkit::MouseEvent& m) {
+  if (const auto* moved = std::get_if<toolkit::mouse::CursorMoved>(&m)) {
+    wb.pointer_x = moved->position.x;
+    wb.pointer_y = moved->position.y;
+  }
+  const auto* pressed = std::get_if<toolkit::mouse::ButtonPressed>(&m);
+  const auto* released = std::get_if<toolkit::mouse::ButtonReleased>(&m);
+  const bool left_released = released && released->button == toolkit::MouseButton::Left;
+  if (wb.split_drag) {
+    if (std::holds_alternative<toolkit::mouse::CursorMoved>(m)) {
+      const SplitDrag& drag = *wb.split_drag;
+      const float wanted = drag.split == 0
+                               ? drag.value_at_start + (wb.pointer_x - drag.pointer_x_at_start)
+                               : drag.value_at_start + (drag.pointer_y_at_start - wb.pointer_y);
+      if (clamp_split(wb, static_cast<Split>(drag.split), wanted)) return resize_editor(wb);
+      return Task::none();
+    }
+    if (pressed || left_released) {
+      wb.split_drag.reset();
+      save_session_now(wb);
+    }
+    return Task::none();
+  }
+  if (wb.explorer_drag && left_released) {
+    // Dropping an entry moves it with the Explorer's file operations; until they exist the
+    // drag just ends.
+    wb.explorer_drag.reset();
+    return Task::none();
+  }
+  if (pressed && pressed->button == toolkit::MouseButton::Left)
+    wb.sidebar_has_keyboard = pointer_in_sidebar(wb, wb.pointer_x, wb.pointer_y);
+  if (!wb.project) return Task::none();
+  if (std::holds_alternative<toolkit::mouse::WheelScrolled>(m) &&
+      !pointer_in_editor_area(chrome_metrics(wb), wb.pointer_x, wb.pointer_y)) {
+    return Task::none();
+  }
+  return to_editor(wb, event);
+}
+
+Task window(Workbench& wb, const toolkit::Event& event, const toolkit::WindowEvent& w) {
+  if (const auto* resized = std::get_if<toolkit::window::Resized>(&w)) {
+    wb.window_width = resized->size.width;
+    wb.window_height = resized->size.height;
+    reclamp_splits(wb);
+    return resize_editor(wb);
+  }
+  if (std::holds_alternative<toolkit::window::Unfocused>(w)) {
+    save_session_now(wb);
+    return to_editor(wb, event);
+  }
+  if (std::holds_alternative<toolkit::window::Focused>(w)) return to_editor(wb, event);
+  if (wb.project) return to_editor(wb, event);
+  if (std::holds_alternative<toolkit::window::CloseRequested>(w)) return request_quit(wb);
+  return Task::none();
+}
+
+Task keyboard(Workbench& wb, const toolkit::Event& event, const toolkit::KeyboardEvent& k) {
+  if (std::holds_alternative<toolkit::ModifiersChanged>(k)) return to_editor(wb, event);
+  const toolkit::KeyPressed* key = std::get_if<toolkit::KeyPressed>(&k);
+  if (!wb.sidebar_has_keyboard) return wb.project ? to_editor(wb, event) : Task::none();
+  if (key == nullptr) return Task::none();
+  if (key->modifiers.control) return wb.project ? to_editor(wb, event) : Task::none();
+  if (named(*key, NamedKey::Backspace) || named(*key, NamedKey::Delete))
+    return update(wb, message::DeleteExplorerEntry{});
+  if (wb.sidebar_panel == SidebarPanel::Explorer) {
+    std::string text = key->text.value_or("");
+    if (text.empty() && key->key.as_character()) text = *key->key.as_character();
+    if (text == "p" || text == "P") return update(wb, message::TogglePin{});
+  }
+  // The sidebar trees take their keys once the sidebar's panels exist.
+  return Task::none();
+}
+
+}  // namespace
+
+Task handle(Workbench& wb, message::Event& m) {
+  const toolkit::Event& event = m.event;
+  if (auto claimed = frontmost_layer(wb, event)) return std::move(*claimed);
+
+  const toolkit::KeyPressed* key = key_press(event);
+  if (!std::holds_alternative<menu::Closed>(wb.menu_bar)) {
+    const bool keyboard = std::holds_alternative<toolkit::KeyboardEvent>(event);
+    if (key) {
+      // The menu bar model arrives with the workbench's menus; with none, the bar just closes.
+      const std::vector<menu::Menu<WorkbenchMessage>> menus;
+      if (auto chosen = menu::key_navigation(wb.menu_bar, menus, key->key))
+        return update(wb, std::move(*chosen));
+      return Task::none();
+    }
+    if (std::holds_alternative<toolkit::MouseEvent>(event)) return Task::none();
+    if (!keyboard && wb.explorer_edit) return Task::none();
+  }
+  if (wb.explorer_edit && key) {
+    if (named(*key, NamedKey::Escape)) return update(wb, message::CancelNamePrompt{});
+    return Task::none();
+  }
+  if (key && editor_app::has_modal_state(wb.editor)) return to_editor(wb, event);
+  if (key && key->modifiers.control && key->key.as_character() && *key->key.as_character() == "q")
+    return update_editor(wb, editor_app::message::MenuAction{kEditorQuit});
+  if (key && named(*key, NamedKey::F10)) {
+    wb.menu_bar = menu::TitleFocused{0};
+    return Task::none();
+  }
+  if (const auto* k = std::get_if<toolkit::KeyboardEvent>(&event)) return keyboard(wb, event, *k);
+  if (const auto* mo = std::get_if<toolkit::MouseEvent>(&event)) return mouse(wb, event, *mo);
+  if (const auto* w = std::get_if<toolkit::WindowEvent>(&event)) return window(wb, event, *w);
+  return Task::none();
+}
+
+Task handle(Workbench& wb, message::CapturedPointerEvent& m) {
+  const auto* mouse_event = std::get_if<toolkit::MouseEvent>(&m.event);
+  if (mouse_event == nullptr) return Task::none();
+  if (const auto* moved = std::get_if<toolkit::mouse::CursorMoved>(mouse_event)) {
+    wb.pointer_x = moved->position.x;
+    wb.pointer_y = moved->position.y;
+  }
+  if (!std::holds_alternative<menu::Closed>(wb.menu_bar) || input_layer(wb) ||
+      editor_app::has_modal_state(wb.editor)) {
+    return Task::none();
+  }
+  // Only the File Manager's tab takes captured presses on to its pane; without a pane there
+  // is no one to forward them to.
+  if (editor_app::active_host_tab(wb.editor) != std::string(kFileManagerKey)) return Task::none();
+  if (std::holds_alternative<toolkit::mouse::ButtonPressed>(*mouse_event) &&
+      pointer_in_editor_area(chrome_metrics(wb), wb.pointer_x, wb.pointer_y)) {
+    wb.sidebar_has_keyboard = false;
+  }
+  return Task::none();
+}
+
+Task handle(Workbench& wb, message::EscapePressed&) {
+  // A captured Escape drops the Explorer's name field; the wizard, the Settings dialog and the
+  // File Manager pane take theirs once they exist.
+  wb.explorer_edit.reset();
+  return Task::none();
+}
+
+Task handle(Workbench& wb, message::ZoomText& m) {
+  return update_editor(wb, editor_app::message::MenuAction{static_cast<std::uint8_t>(
+                               kTextSizeLarger + static_cast<std::uint8_t>(m.step))});
+}
+
+}  // namespace tollix_app::arms

@@ -1,0 +1,88 @@
+#include "tollix/src/app/subscription.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "tollix/src/app/workbench.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
+
+namespace tollix_app {
+namespace {
+
+using toolkit::Event;
+using toolkit::EventStatus;
+using toolkit::Subscription;
+
+bool is_mouse(const Event& event) {
+  return std::holds_alternative<toolkit::MouseEvent>(event);
+}
+
+bool is_escape_press(const Event& event) {
+  const auto* keyboard = std::get_if<toolkit::KeyboardEvent>(&event);
+  const auto* key = keyboard ? std::get_if<toolkit::KeyPressed>(keyboard) : nullptr;
+  return key != nullptr && key->key.is_named(toolkit::NamedKey::Escape);
+}
+
+// A selection drag held past the text's edge, far enough from where it was pressed.
+bool edge_scrolling(const editor_app::EditorApp& editor) {
+  if (!editor.pointer_press || editor_app::drag_scroll_speed(editor) == 0) return false;
+  const editor_app::PointerPress& press = *editor.pointer_press;
+  float dx = NAN;
+  if (editor.pane_under_pointer && editor.pane_under_pointer->pane == press.pane)
+    dx = editor.pane_under_pointer->x - press.x;
+  const float dy = editor.drag_pointer_y ? *editor.drag_pointer_y - press.y : NAN;
+  return moved_beyond_press(dx, dy);
+}
+
+}  // namespace
+
+bool moved_beyond_press(float dx, float dy) {
+  const float ax = std::abs(dx);
+  const float ay = std::abs(dy);
+  float far = 0;
+  if (!std::isnan(ax)) far = ax;
+  if (!std::isnan(ay) && ay > far) far = ay;
+  return far > 5.0f;
+}
+
+Subscription<WorkbenchMessage> subscription(const Workbench& wb) {
+  std::vector<Subscription<WorkbenchMessage>> wanted;
+  wanted.push_back(toolkit::subscription::listen_with(
+      "workbench-input",
+      [](const Event& event, EventStatus status) -> std::optional<WorkbenchMessage> {
+        if (status == EventStatus::Captured) return std::nullopt;
+        // The frame's redraw is the loop's own and would only ask for another.
+        if (toolkit::event_as<toolkit::window::RedrawRequested>(event)) return std::nullopt;
+        return WorkbenchMessage{message::Event{event}};
+      }));
+  wanted.push_back(toolkit::subscription::listen_with(
+      "workbench-captured-pointer",
+      [](const Event& event, EventStatus status) -> std::optional<WorkbenchMessage> {
+        if (status != EventStatus::Captured || !is_mouse(event)) return std::nullopt;
+        return WorkbenchMessage{message::CapturedPointerEvent{event}};
+      }));
+  wanted.push_back(toolkit::subscription::listen_with(
+      "workbench-captured-escape",
+      [](const Event& event, EventStatus status) -> std::optional<WorkbenchMessage> {
+        if (status != EventStatus::Captured || !is_escape_press(event)) return std::nullopt;
+        return WorkbenchMessage{message::EscapePressed{}};
+      }));
+  // Two timers: crossing the threshold replaces one by the other, which counts afresh.
+  const auto tick = wb.idle_ticks < kIdleAfterTicks ? kBusyTick : kIdleTick;
+  wanted.push_back(toolkit::subscription::every(tick).map(
+      [](toolkit::Instant) { return WorkbenchMessage{message::Tick{}}; }));
+  if (edge_scrolling(wb.editor)) {
+    wanted.push_back(toolkit::subscription::every(kEdgeScrollInterval).map([](toolkit::Instant) {
+      return WorkbenchMessage{message::Editor{editor_app::message::DragScrollTick{}}};
+    }));
+  }
+  const float wheel = wb.editor.wheel.glide.pending;
+  if (wheel != 0 || std::isnan(wheel)) {
+    wanted.push_back(toolkit::subscription::every(kWheelScrollInterval).map([](toolkit::Instant) {
+      return WorkbenchMessage{message::Editor{editor_app::message::ScrollAnimationTick{}}};
+    }));
+  }
+  return Subscription<WorkbenchMessage>::batch(std::move(wanted));
+}
+
+}  // namespace tollix_app

@@ -1,0 +1,29 @@
+// The periodic tick: the focused pane revealed once after a restore, the idle count that slows
+// the timer down, and the editor's smooth scrolling stepped. The background jobs it polls
+// arrive with the subsystems that start them.
+#include <limits>
+
+#include "tollix/src/app/arms.hpp"
+#include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/resume.hpp"
+
+namespace tollix_app::arms {
+
+Task handle(Workbench& wb, message::Tick&) {
+  Task reveal;
+  if (std::exchange(wb.reveal_request, false)) {
+    wb.editor.tabs.reveal_pending = true;
+    reveal = lift(editor_app::scroll_focused_into_view(wb.editor));
+  }
+  if (wb.idle_ticks != std::numeric_limits<std::uint32_t>::max()) ++wb.idle_ticks;
+  if (editor_app::pending_scroll(wb.editor).first) {
+    wb.idle_ticks = 0;
+    // Applied now; its follow-up is not scheduled.
+    static_cast<void>(update_editor(wb, editor_app::message::ScrollAnimationTick{}));
+  }
+  return reveal;
+}
+
+}  // namespace tollix_app::arms

@@ -1,0 +1,86 @@
+#include "tollix/src/app/update.hpp"
+
+#include <vector>
+
+#include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/close_guard.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/host.hpp"
+#include "vessmer-editor/src/app/syntax_requests.hpp"
+
+namespace tollix_app {
+namespace {
+
+bool is_button_press(const toolkit::Event& event) {
+  const auto* mouse = std::get_if<toolkit::MouseEvent>(&event);
+  return mouse != nullptr && std::holds_alternative<toolkit::mouse::ButtonPressed>(*mouse);
+}
+
+}  // namespace
+
+Task update(Workbench& wb, WorkbenchMessage message) {
+  const bool tick = std::holds_alternative<message::Tick>(message);
+  std::vector<Task> tasks;
+  tasks.push_back(handle_message(wb, std::move(message)));
+  // No File Manager pane exists to create or lay out yet.
+  Task reveal = lift(editor_app::reveal_active_tab(wb.editor));
+  editor_app::set_keyboard_owner(wb.editor, editor_owns_keyboard(wb));
+
+  std::vector<editor_app::EditorMessage> routed = route_editor_io(wb.files, wb);
+  if (tick) {
+    for (auto& arrived : collect_editor_io_answers(wb.files)) routed.push_back(std::move(arrived));
+    static_cast<void>(editor_app::request_syntax(wb.editor));
+  }
+  if (!file_services_idle(wb.files) || editor_app::has_pending_reads(wb.editor) ||
+      editor_app::syntax_pending(wb.editor)) {
+    wb.idle_ticks = 0;
+  }
+  // (A finished save will refresh the project's git status once, with the source-control jobs.)
+  for (auto& m : routed) {
+    tasks.push_back(update_editor(wb, std::move(m)));
+    for (auto& again : route_editor_io(wb.files, wb))
+      tasks.push_back(update_editor(wb, std::move(again)));
+  }
+  tasks.push_back(std::move(reveal));
+  return Task::batch(std::move(tasks));
+}
+
+Task handle_message(Workbench& wb, WorkbenchMessage message) {
+  if (menus::blocks_message(wb, message)) return Task::none();
+  return dispatch(wb, message);
+}
+
+std::optional<WorkbenchMessage> input_layer(const Workbench& wb) {
+  if (wb.about_open) return WorkbenchMessage{message::ToggleAbout{}};
+  if (wb.open_recent_open) return WorkbenchMessage{message::ToggleOpenRecentDialog{}};
+  if (wb.shortcuts_open) return WorkbenchMessage{message::ToggleKeyboardShortcuts{}};
+  if (wb.setup_chooser) return WorkbenchMessage{message::CloseSetupChooser{}};
+  return std::nullopt;
+}
+
+bool editor_owns_keyboard(const Workbench& wb) {
+  if (input_layer(wb)) return false;
+  if (!std::holds_alternative<menu::Closed>(wb.menu_bar)) return false;
+  if (wb.explorer_edit) return false;
+  if (editor_app::has_modal_state(wb.editor)) return false;
+  return !wb.sidebar_has_keyboard;
+}
+
+}  // namespace tollix_app
+
+namespace menus {
+
+bool blocks_message(tollix_app::Workbench& wb, const tollix_app::WorkbenchMessage& message) {
+  if (std::holds_alternative<menu::TitleFocused>(wb.menu_bar)) {
+    const toolkit::Event* event = nullptr;
+    if (const auto* e = std::get_if<tollix_app::message::Event>(&message)) event = &e->event;
+    if (const auto* c = std::get_if<tollix_app::message::CapturedPointerEvent>(&message))
+      event = &c->event;
+    if (event && tollix_app::is_button_press(*event)) wb.menu_bar = menu::Closed{};
+  }
+  return false;
+}
+
+}  // namespace menus

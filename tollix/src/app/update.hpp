@@ -1,0 +1,35 @@
+// The one way a message changes the workbench: the central handler, then the embedded editor
+// kept in step (its tab strip, who has the keyboard, its reads and saves routed and their
+// answers fed back through the bridge).
+#pragma once
+
+#include <optional>
+
+#include "tollix/src/app/message.hpp"
+
+namespace tollix_app {
+
+struct Workbench;
+
+[[nodiscard]] Task update(Workbench& wb, WorkbenchMessage message);
+// The menu check, then the message's arm.
+[[nodiscard]] Task handle_message(Workbench& wb, WorkbenchMessage message);
+// The arm of each message; every message has one.
+[[nodiscard]] Task dispatch(Workbench& wb, WorkbenchMessage& message);
+
+// The message that dismisses the frontmost open layer, nothing when none is open.
+[[nodiscard]] std::optional<WorkbenchMessage> input_layer(const Workbench& wb);
+// Whether the editor has the keyboard: no layer open, the menu bar closed, no Explorer name
+// field, no modal state in the editor, no File Manager dialog, and the sidebar not holding it.
+[[nodiscard]] bool editor_owns_keyboard(const Workbench& wb);
+
+}  // namespace tollix_app
+
+namespace menus {
+
+// With the menu bar closed every message passes; a mouse press closes an armed bar. There are
+// no menus to hold anything back yet.
+[[nodiscard]] bool blocks_message(tollix_app::Workbench& wb,
+                                  const tollix_app::WorkbenchMessage& message);
+
+}  // namespace menus

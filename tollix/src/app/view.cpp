@@ -1,0 +1,141 @@
+#include "tollix/src/app/view.hpp"
+
+#include <vector>
+
+#include "platform/src/invariant.hpp"
+#include "tollix/src/app/metrics.hpp"
+#include "tollix/src/app/shortcuts.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "tollix/src/app/zoom.hpp"
+#include "toolkit/src/container.hpp"
+#include "toolkit/src/flex.hpp"
+#include "toolkit/src/space.hpp"
+#include "toolkit/src/stack.hpp"
+#include "toolkit/src/text_widget.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/host.hpp"
+#include "vessmer-editor/src/render/tab_strip.hpp"
+#include "vessmer-editor/src/render/window.hpp"
+#include "zqm-core/src/ui/menu_view.hpp"
+#include "zqm-core/src/ui/style.hpp"
+
+namespace tollix_app {
+namespace {
+
+Element lifted(toolkit::Element<editor_app::EditorMessage> element) {
+  return std::move(element).map(
+      [](editor_app::EditorMessage m) { return WorkbenchMessage{message::Editor{std::move(m)}}; });
+}
+
+Element filler() {
+  return Element(toolkit::space(toolkit::Length::fill(), toolkit::Length::fill()));
+}
+
+// Regions whose panels are not built yet take their place in the layout and draw nothing.
+Element empty_region() {
+  return Element(toolkit::space(toolkit::Length::shrink(), toolkit::Length::shrink()));
+}
+
+// The menus of the workbench's menu bar; built from the state each time they are drawn.
+std::vector<menu::Menu<WorkbenchMessage>> menu_model(const Workbench&) {
+  return {};
+}
+
+menu::MenuMessages<WorkbenchMessage> menu_messages() {
+  return {
+      [](std::optional<std::size_t> i) { return WorkbenchMessage{message::MenuTitlePressed{i}}; },
+      [](std::size_t i) { return WorkbenchMessage{message::MenuTitleHovered{i}}; },
+      [](std::size_t i) { return WorkbenchMessage{message::MenuItemHovered{i}}; }};
+}
+
+Element label_row(const Workbench& wb, float s) {
+  return Element(toolkit::container(toolkit::text(project_label(wb))
+                                        .size(12 * s)
+                                        .line_height(1.3f)
+                                        .color(theme::to_toolkit(wb.theme.muted))
+                                        .no_wrap())
+                     .height(26 * s)
+                     .padding(toolkit::Padding{0, 8, 0, 8})
+                     .align_x(toolkit::Alignment::Start)
+                     .center_y());
+}
+
+struct Content {
+  Element main;
+  std::optional<Element> editor_dialog;
+};
+
+Content content(const Workbench& wb) {
+  // The start page and the File Manager pane arrive with the workbench's panels.
+  if (!wb.project) return {filler(), std::nullopt};
+  if (editor_host::is_blank(wb.editor)) {
+    Content blank{Element(toolkit::column<WorkbenchMessage>()
+                              .push(lifted(editor_render::tab_strip_view(wb.editor)))
+                              .push(filler())
+                              .width(toolkit::Length::fill())
+                              .height(toolkit::Length::fill())),
+                  std::nullopt};
+    if (editor_app::modal_owns_typing(wb.editor)) {
+      auto window = editor_render::window_view(wb.editor);
+      if (window.dialog) blank.editor_dialog = lifted(std::move(*window.dialog));
+    }
+    return blank;
+  }
+  auto window = editor_render::window_view(wb.editor);
+  Content shown{Element(toolkit::container(lifted(std::move(window.window)))
+                            .width(toolkit::Length::fill())
+                            .height(toolkit::Length::fill())),
+                std::nullopt};
+  if (window.dialog) shown.editor_dialog = lifted(std::move(*window.dialog));
+  return shown;
+}
+
+}  // namespace
+
+std::string project_label(const Workbench& wb) {
+  if (!wb.project || !wb.active_target)
+    return "No project \u00b7 " + shortcuts::display_for_chord("\u21e7\u2318O");
+  const project::Target* target = project::find_target(wb.project->manifest, *wb.active_target);
+  ZQM_INVARIANT(target != nullptr, "active target validated against the manifest");
+  return wb.project->manifest.name + " \u00b7 " + target->name + " \u2192 " + target->run_target;
+}
+
+Element view(const Workbench& wb) {
+  const float s = ui_scale(wb.text_size);
+  const auto menus = menu_model(wb);
+  const ChromeMetrics metrics = chrome_metrics(wb);
+  Content middle = content(wb);
+
+  auto base = toolkit::column<WorkbenchMessage>();
+  base.push(
+      menu::menu_bar_view(menus, wb.menu_bar, wb.theme, s, menu_messages(), label_row(wb, s)));
+  if (metrics.sidebar_shown) {
+    base.push(Element(toolkit::row<WorkbenchMessage>()
+                          .push(empty_region())
+                          .push(std::move(middle.main))
+                          .width(toolkit::Length::fill())
+                          .height(toolkit::Length::fill())));
+  } else {
+    base.push(std::move(middle.main));
+  }
+  if (metrics.bottom_bar_shown) base.push(empty_region());
+  Element window(toolkit::container(
+                     std::move(base).width(toolkit::Length::fill()).height(toolkit::Length::fill()))
+                     .width(toolkit::Length::fill())
+                     .height(toolkit::Length::fill())
+                     .background(theme::to_toolkit(wb.theme.bg)));
+
+  std::vector<Element> layers;
+  layers.push_back(std::move(window));
+  if (middle.editor_dialog) layers.push_back(std::move(*middle.editor_dialog));
+  if (auto open = menu::open_menu_view(menus, wb.menu_bar, wb.theme, wb.cell_width, wb.text_size, s,
+                                       menu_messages())) {
+    layers.push_back(std::move(*open));
+  }
+  if (layers.size() == 1) return std::move(layers.front());
+  auto stack = toolkit::stack<WorkbenchMessage>();
+  for (auto& layer : layers) stack.push(std::move(layer));
+  return Element(std::move(stack).width(toolkit::Length::fill()).height(toolkit::Length::fill()));
+}
+
+}  // namespace tollix_app

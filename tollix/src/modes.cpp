@@ -1,0 +1,53 @@
+#include "tollix/src/modes.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "tollix/src/shared_setup.hpp"
+#include "vessmer-run/src/keychain.hpp"
+#include "vessmer-run/src/setup/setup_store.hpp"
+#include "zqm-core/src/config.hpp"
+
+namespace tollix_main {
+
+Mode choose_mode(std::span<const std::string> arguments) {
+  if (arguments.size() >= 2 && arguments[1] == "--zqm-fs-helper") return Mode::FsHelper;
+  if (std::ranges::find(arguments, "--discover") != arguments.end()) return Mode::Discover;
+  if (std::ranges::find(arguments, "--embedded-manifest") != arguments.end())
+    return Mode::EmbeddedManifest;
+  return Mode::Windowed;
+}
+
+int discover_report() {
+  const auto settings =
+      config::config_file_path("tollix").value_or(config::config_file_path_in(".", "tollix"));
+  auto keys = keychain::unsupported();
+  if (auto notice =
+          shared_setup::migrate_legacy_settings(settings, setup_store::default_path(), *keys)) {
+    std::fprintf(stderr, "%s\n", notice->text.c_str());
+  }
+  auto tools = shared_setup::load_tool_settings(setup_store::default_path());
+  if (!tools) {
+    std::fprintf(stderr, "%s\n", tools.error().c_str());
+    return 0;
+  }
+  // The search for tools and its report arrive with tool discovery.
+  std::fprintf(stderr, "tool discovery is not built yet\n");
+  return 0;
+}
+
+int embedded_manifest_report() {
+  std::fprintf(stderr, "the built-in tool manifest is not built yet\n");
+  return 0;
+}
+
+toolkit::Size window_size(std::optional<float> width, std::optional<float> height,
+                          toolkit::Size available) {
+  const auto usable = [](std::optional<float> v) { return v && std::isfinite(*v) && *v >= 1; };
+  if (!usable(width) || !usable(height)) return kDefaultWindow;
+  const auto cut = [](float v, float most) { return most >= 1 ? std::min(v, most) : v; };
+  return {cut(*width, available.width), cut(*height, available.height)};
+}
+
+}  // namespace tollix_main
