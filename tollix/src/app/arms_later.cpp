@@ -190,9 +190,6 @@ Task handle(Workbench& wb, message::SelectSettingsPage&) {
 Task handle(Workbench& wb, message::ToggleKeyboardShortcuts&) {
   return not_built(wb, "Toggle keyboard shortcuts");
 }
-Task handle(Workbench& wb, message::SelectShortcutGroup&) {
-  return not_built(wb, "Select shortcut group");
-}
 Task handle(Workbench& wb, message::SaveSettings&) {
   return not_built(wb, "Save settings");
 }

@@ -12,6 +12,7 @@
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
+#include "tollix/src/explorer_files.hpp"
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/program/program.hpp"
 
@@ -136,7 +137,13 @@ Task keyboard(Workbench& wb, const toolkit::Event& event, const toolkit::Keyboar
     if (text.empty() && key->key.as_character()) text = *key->key.as_character();
     if (text == "p" || text == "P") return update(wb, message::TogglePin{});
   }
-  // The sidebar trees take their keys once the sidebar's panels exist.
+  std::optional<tree_list::TreeList>* shown = &wb.explorer_tree;
+  if (wb.sidebar_panel == SidebarPanel::Docs) shown = &wb.docs_tree;
+  if (wb.sidebar_panel == SidebarPanel::Outline) shown = &wb.outline_tree;
+  tree_list::TreeList* tree = shown->has_value() ? &**shown : nullptr;
+  if (tree == nullptr) return Task::none();
+  if (auto chosen = tree_list::handle_key(*tree, key->key))
+    return explorer_files::open_target(wb, std::move(*chosen), OpenIntent::Nailed);
   return Task::none();
 }
 
@@ -170,6 +177,8 @@ Task handle(Workbench& wb, message::Event& m) {
     wb.menu_bar = menu::TitleFocused{0};
     return Task::none();
   }
+  if (key && named(*key, NamedKey::F2) && explorer_files::has_selected_file(wb))
+    return update(wb, message::RenameExplorerEntry{});
   if (const auto* k = std::get_if<toolkit::KeyboardEvent>(&event)) return keyboard(wb, event, *k);
   if (const auto* mo = std::get_if<toolkit::MouseEvent>(&event)) return mouse(wb, event, *mo);
   if (const auto* w = std::get_if<toolkit::WindowEvent>(&event)) return window(wb, event, *w);

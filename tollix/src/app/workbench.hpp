@@ -20,6 +20,7 @@
 #include "tollix/src/updates.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/bookmarks/store.hpp"
+#include "vessmer-editor/src/explorer/tree_list.hpp"
 #include "vessmer-run/src/keychain.hpp"
 #include "vessmer-run/src/run_executor.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
@@ -56,6 +57,12 @@ struct SetupChooser {
   std::vector<std::string> working;
   bool flag = false;
 };
+
+// How an opened row shows: a replaceable preview (single click), a kept tab (double click or
+// Enter), a tab of its own (middle click).
+enum class OpenIntent : std::uint8_t { Preview = 0, Nailed = 1, NewTab = 2 };
+// What a sidebar row opens: a file, a reference page, a place in the focused document.
+using OpenTarget = tree_list::TreeActivation;
 
 // (document id, revision) of each document with unsaved changes, sorted.
 using UnsavedSnapshot = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
@@ -123,6 +130,9 @@ struct Workbench {
   menu::MenuState menu_bar = menu::Closed{};
 
   // Sidebar trees and Explorer editing.
+  std::optional<tree_list::TreeList> explorer_tree;
+  std::optional<tree_list::TreeList> docs_tree;
+  std::optional<tree_list::TreeList> outline_tree;
   std::string docs_search;
   std::optional<ExplorerEdit> explorer_edit;
   std::optional<std::pair<std::filesystem::path, std::filesystem::path>> explorer_drag;

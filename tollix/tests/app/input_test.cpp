@@ -1,0 +1,287 @@
+// The workbench's routing of window input through its update: the frontmost layer, the menu
+// bar's keys, the quit and text-size keys, F2, the sidebar's keys and trees, the split drags,
+// window events, and who holds the keyboard afterwards; the subscriptions and the tick.
+#include <fstream>
+#include <limits>
+
+#include "tollix/src/app/metrics.hpp"
+#include "tollix/src/app/subscription.hpp"
+#include "tollix/src/app/update.hpp"
+#include "tollix/tests/app/support.hpp"
+#include "vessmer-editor/tests/support/app_fixture.hpp"
+
+namespace {
+
+using tollix_app::WorkbenchMessage;
+using toolkit::Key;
+using toolkit::Modifiers;
+using toolkit::NamedKey;
+namespace message = tollix_app::message;
+
+toolkit::Event press(Key key, Modifiers modifiers = {}, std::optional<std::string> text = {}) {
+  toolkit::KeyPressed pressed;
+  pressed.key = key;
+  pressed.modified_key = key;
+  pressed.modifiers = modifiers;
+  pressed.text = std::move(text);
+  return toolkit::Event{toolkit::KeyboardEvent{std::move(pressed)}};
+}
+toolkit::Event named(NamedKey k, Modifiers modifiers = {}) {
+  return press(Key::named(k), modifiers);
+}
+toolkit::Event moved(float x, float y) {
+  return toolkit::Event{toolkit::MouseEvent{toolkit::mouse::CursorMoved{{x, y}}}};
+}
+toolkit::Event button(bool down, toolkit::MouseButton which = toolkit::MouseButton::Left) {
+  if (down) return toolkit::Event{toolkit::MouseEvent{toolkit::mouse::ButtonPressed{which}}};
+  return toolkit::Event{toolkit::MouseEvent{toolkit::mouse::ButtonReleased{which}}};
+}
+toolkit::Event window(toolkit::WindowEvent w) {
+  return toolkit::Event{std::move(w)};
+}
+
+// Rows of a fixed tree: a folder "src" holding "a.asm", and a file "b.asm".
+class FixedTree final : public tree_list::TreeProvider {
+ public:
+  explicit FixedTree(std::filesystem::path root) : root_(std::move(root)) {}
+  std::vector<tree_list::TreeRow> list_rows(const tree_list::ExpandedSet& expanded) override {
+    std::vector<tree_list::TreeRow> rows;
+    const bool open = expanded.contains("src");
+    rows.push_back({"src", "src", 0, true, open});
+    if (open) rows.push_back({"src/a.asm", "a.asm", 1, false, false});
+    rows.push_back({"b.asm", "b.asm", 0, false, false});
+    return rows;
+  }
+  std::optional<tree_list::TreeActivation> activate(const std::string& path) override {
+    return tree_list::activation::OpenFile{root_ / path};
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+
+class Input : public tollix_test::WorkbenchTest {
+ protected:
+  // One message through the update and every message its task yields, as the loop runs them.
+  void run(WorkbenchMessage m) {
+    std::vector<WorkbenchMessage> queue{std::move(m)};
+    for (std::size_t i = 0; i < queue.size() && i < 100; ++i) {
+      for (auto& next : runner_.run(tollix_app::update(wb(), std::move(queue[i]))))
+        queue.push_back(std::move(next));
+    }
+  }
+  void event(toolkit::Event e) { run(message::Event{std::move(e)}); }
+  std::string status() const { return wb_->status ? wb_->status->text : ""; }
+
+  void open_project() {
+    wb().project = project::OpenProject{home_, project::ProjectManifest{}};
+    tollix_app::set_explorer_roots(wb().files, {home_});
+    wb().window_width = 1000;
+    wb().window_height = 800;
+  }
+  void explorer() {
+    wb().explorer_tree.emplace();
+    wb().explorer_tree->provider = std::make_unique<FixedTree>(home_);
+    tree_list::rebuild(*wb().explorer_tree);
+  }
+};
+
+TEST_F(Input, EscapeClosesOnlyTheFrontmostLayer) {
+  wb().shortcuts_open = true;
+  wb().about_open = true;
+  event(named(NamedKey::Escape));
+  EXPECT_EQ(status(), "Toggle about: not built yet") << "About lies in front of the shortcuts";
+  EXPECT_FALSE(wb().editor.owns_keyboard) << "a layer is open";
+}
+
+TEST_F(Input, TheShortcutsOverlayStepsThroughItsGroupsAndWraps) {
+  wb().shortcuts_open = true;
+  struct Case {
+    std::string from;
+    NamedKey key;
+    std::string to;
+  };
+  for (const Case& c : {Case{"", NamedKey::ArrowUp, "Help"}, Case{"", NamedKey::ArrowDown, "Build"},
+                        Case{"Help", NamedKey::ArrowDown, "Project"},
+                        Case{"Build", NamedKey::ArrowUp, "Project"}}) {
+    wb().shortcut_group = c.from;
+    event(named(c.key));
+    EXPECT_EQ(wb().shortcut_group, c.to) << c.from;
+  }
+}
+
+TEST_F(Input, TextSizeKeysWorkWithADialogOpenButNotWithShift) {
+  wb().about_open = true;
+  const float before = wb().editor.font_size;
+  event(press(Key::character("="), {.control = true}));
+  EXPECT_EQ(wb().editor.font_size, before + 1);
+  EXPECT_EQ(wb().text_size, before + 1) << "the workbench follows the editor's size";
+  event(press(Key::character("="), {.shift = true, .control = true}));
+  EXPECT_EQ(wb().editor.font_size, before + 1);
+  event(press(Key::character("0"), {.control = true}));
+  EXPECT_EQ(wb().editor.font_size, 15.0f);
+}
+
+TEST_F(Input, CtrlQQuitsAndCtrlShiftQGoesToTheEditor) {
+  open_project();
+  event(press(Key::character("Q"), {.shift = true, .control = true}, "Q"));
+  EXPECT_FALSE(runner_.exited);
+  event(press(Key::character("q"), {.control = true}));
+  EXPECT_TRUE(runner_.exited) << "nothing unsaved: the program ends";
+}
+
+TEST_F(Input, F10ArmsTheMenuBarAndAnyPressClosesIt) {
+  event(named(NamedKey::F10));
+  EXPECT_TRUE(std::holds_alternative<menu::TitleFocused>(wb().menu_bar));
+  EXPECT_FALSE(wb().editor.owns_keyboard);
+  event(button(true));
+  EXPECT_TRUE(std::holds_alternative<menu::Closed>(wb().menu_bar));
+  EXPECT_TRUE(wb().editor.owns_keyboard);
+}
+
+TEST_F(Input, F2RenamesOnlyASelectedFile) {
+  open_project();
+  explorer();
+  wb().explorer_tree->selected = 0;  // the folder
+  wb().sidebar_has_keyboard = true;
+  event(named(NamedKey::F2));
+  EXPECT_EQ(status(), "") << "a folder is not renamed; the sidebar takes nothing";
+  wb().explorer_tree->selected = 1;  // b.asm
+  event(named(NamedKey::F2));
+  EXPECT_EQ(status(), "Rename explorer entry: not built yet");
+}
+
+TEST_F(Input, SidebarKeysDriveTheShownTree) {
+  open_project();
+  explorer();
+  wb().sidebar_has_keyboard = true;
+  event(named(NamedKey::ArrowRight));
+  ASSERT_EQ(wb().explorer_tree->rows.size(), 3u) << "the folder opened";
+  event(named(NamedKey::ArrowDown));
+  event(named(NamedKey::ArrowDown));
+  EXPECT_EQ(wb().explorer_tree->selected, 2u);
+  event(press(Key::character("p"), {}, "p"));
+  EXPECT_EQ(status(), "Toggle pin: not built yet");
+
+  // Enter opens the file in a kept tab and gives the keyboard back to the editor.
+  std::ofstream(home_ / "b.asm") << "rts\n";
+  event(named(NamedKey::Enter));
+  EXPECT_FALSE(wb().sidebar_has_keyboard);
+  EXPECT_TRUE(drive_until(
+      [&] { return editor_app::focused_document_path(wb().editor) == home_ / "b.asm"; }));
+
+  // P in the Docs panel goes to its tree, which ignores it.
+  wb().status.reset();
+  wb().sidebar_has_keyboard = true;
+  wb().sidebar_panel = tollix_app::SidebarPanel::Docs;
+  event(press(Key::character("p"), {}, "p"));
+  EXPECT_EQ(status(), "");
+}
+
+TEST_F(Input, SplitDragsMoveTheirSplitAndEndOnARelease) {
+  open_project();
+  wb().line_height = 20;
+  wb().output_visible = true;
+  wb().output_body_height = 200;
+  event(moved(500, 600));
+  wb().split_drag = tollix_app::SplitDrag{2, 500, 600, 200};
+  event(moved(500, 580));
+  EXPECT_EQ(wb().output_body_height, 220.0f) << "dragging up by 20 makes the panel 20 taller";
+  wb().split_drag = tollix_app::SplitDrag{0, 500, 580, 240};
+  event(moved(560, 580));
+  EXPECT_EQ(wb().sidebar_width, 300.0f);
+  event(button(false));
+  EXPECT_FALSE(wb().split_drag);
+  EXPECT_EQ(status(), "the settings file is not written yet") << "the session is saved at once";
+}
+
+TEST_F(Input, APressDecidesWhetherTheSidebarHoldsTheKeyboard) {
+  open_project();
+  event(moved(100, 300));
+  event(button(true));
+  EXPECT_TRUE(wb().sidebar_has_keyboard);
+  EXPECT_FALSE(wb().editor.owns_keyboard);
+  event(moved(600, 300));
+  event(button(true));
+  EXPECT_FALSE(wb().sidebar_has_keyboard);
+  EXPECT_TRUE(wb().editor.owns_keyboard);
+}
+
+TEST_F(Input, WindowEventsResizeAndCloseRequestsQuitWithoutAProject) {
+  event(window(toolkit::window::Resized{{900, 700}}));
+  EXPECT_EQ(wb().window_width, 900.0f);
+  EXPECT_FALSE(wb().editor.window_width) << "no project: the editor is not resized";
+  open_project();
+  event(window(toolkit::window::Resized{{900, 700}}));
+  EXPECT_EQ(wb().editor.window_width, tollix_app::workspace_area(wb()).first);
+
+  // With a project the editor decides: unsaved work asks first.
+  app_fixture::edit(wb().editor, editor_app::focused_leaf(wb().editor).document, "x");
+  event(window(toolkit::window::CloseRequested{}));
+  EXPECT_FALSE(runner_.exited);
+  EXPECT_TRUE(wb().editor.pending_close);
+}
+
+TEST_F(Input, ACloseRequestWithoutAProjectEnds) {
+  event(window(toolkit::window::CloseRequested{}));
+  EXPECT_TRUE(runner_.exited);
+}
+
+TEST_F(Input, AMenuItemChosenWithThePointerClosesTheMenuFirst) {
+  wb().menu_bar = menu::Open{0, std::nullopt};
+  wb().about_open = false;
+  run(message::MenuItem{std::make_shared<const WorkbenchMessage>(message::Noop{})});
+  EXPECT_TRUE(std::holds_alternative<menu::Closed>(wb().menu_bar));
+}
+
+TEST_F(Input, TheTickCountsIdleTicksAndSaturates) {
+  wb().idle_ticks = std::numeric_limits<std::uint32_t>::max() - 1;
+  run(message::Tick{});
+  EXPECT_EQ(wb().idle_ticks, std::numeric_limits<std::uint32_t>::max());
+  run(message::Tick{});
+  EXPECT_EQ(wb().idle_ticks, std::numeric_limits<std::uint32_t>::max());
+  wb().reveal_request = true;
+  run(message::Tick{});
+  EXPECT_FALSE(wb().reveal_request) << "consumed by the first tick";
+}
+
+TEST(Subscription, EdgeScrollNeedsMoreThanFiveUnitsOnEitherAxis) {
+  struct Case {
+    float dx, dy;
+    bool far;
+  };
+  for (const Case& c :
+       {Case{5, 0, false}, Case{0, -5, false}, Case{5.1f, 0, true}, Case{0, -5.1f, true},
+        Case{NAN, 5.1f, true}, Case{5.1f, NAN, true}, Case{NAN, 3, false}, Case{NAN, NAN, false}}) {
+    EXPECT_EQ(tollix_app::moved_beyond_press(c.dx, c.dy), c.far) << c.dx << ", " << c.dy;
+  }
+}
+
+class Ticks : public tollix_test::WorkbenchTest {
+ protected:
+  std::vector<std::string> keys() {
+    auto sub = tollix_app::subscription(wb());
+    std::vector<std::string> out;
+    for (auto& recipe : sub.recipes()) {
+      std::string key;
+      for (const auto& part : recipe.key.parts) key += part + "/";
+      out.push_back(key);
+    }
+    return out;
+  }
+};
+
+TEST_F(Ticks, CrossingNinetyIdleTicksSwapsTheTimer) {
+  wb().idle_ticks = 89;
+  const auto busy = keys();
+  wb().idle_ticks = 90;
+  const auto idle = keys();
+  ASSERT_EQ(busy.size(), 4u) << "input, captured presses, captured Escape, the tick";
+  ASSERT_EQ(idle.size(), 4u);
+  EXPECT_EQ(busy[0], idle[0]);
+  EXPECT_NE(busy[3], idle[3]) << "two timers with their own keys";
+  wb().editor.wheel.glide.pending = 12;
+  EXPECT_EQ(keys().size(), 5u) << "the wheel's glide adds its timer";
+}
+
+}  // namespace
