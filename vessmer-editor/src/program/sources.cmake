@@ -5,11 +5,12 @@ target_sources(vessmer_editor PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/program.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_view.cpp)
 
-# The editor's window as a program of its own, for the window's end-to-end test.
+# The editor's window as a program of its own: its end-to-end test drives it, and it edits
+# files while the workbench cannot open projects yet.
+add_executable(vessmer-editor-window ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_compile_options(vessmer-editor-window PRIVATE ${TOLLIX_WARNINGS})
+target_link_libraries(vessmer-editor-window PRIVATE vessmer_editor toolkit_qt)
 if(TOLLIX_TESTS)
-  add_executable(vessmer-editor-window ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-  target_compile_options(vessmer-editor-window PRIVATE ${TOLLIX_WARNINGS})
-  target_link_libraries(vessmer-editor-window PRIVATE vessmer_editor toolkit_qt)
   # The real program under a private X server, typed at; its pictures land in the shots folder.
   add_test(NAME vessmer_editor_window_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../../tests/program/window_e2e.sh
