@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "toolkit/src/task.hpp"
 
@@ -29,6 +30,8 @@ struct Diagnostic {
 
 struct BuildState {
   BuildStatus status = BuildStatus::Idle;
+  std::vector<Diagnostic> diagnostics;
+  std::size_t artifacts = 0;  // what the last build produced
 };
 
 // Published by the build's worker so that quitting can end the tool: taken with one exchange,

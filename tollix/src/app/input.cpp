@@ -7,6 +7,7 @@
 
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/update.hpp"
@@ -157,8 +158,7 @@ Task handle(Workbench& wb, message::Event& m) {
   if (!std::holds_alternative<menu::Closed>(wb.menu_bar)) {
     const bool keyboard = std::holds_alternative<toolkit::KeyboardEvent>(event);
     if (key) {
-      // The menu bar model arrives with the workbench's menus; with none, the bar just closes.
-      const std::vector<menu::Menu<WorkbenchMessage>> menus;
+      const auto menus = menus::menu_bar_model(wb);
       if (auto chosen = menu::key_navigation(wb.menu_bar, menus, key->key))
         return update(wb, std::move(*chosen));
       return Task::none();

@@ -45,8 +45,10 @@ struct ToggleOpenRecentDialog {};  // 8
 struct MoveRecentSelection {       // 9
   std::int64_t step = 0;
 };
-struct OpenSample {};                 // 10
-struct SetUpMachineKind {};           // 11
+struct OpenSample {};      // 10
+struct SetUpMachineKind {  // 11
+  std::string kind;
+};
 struct OpenSetupChooser {};           // 12
 struct ToggleChooserKind {};          // 13
 struct StartChosenSetup {};           // 14
@@ -84,25 +86,29 @@ struct Run {};                      // 43
 struct BuildAndRun {};              // 44
 struct CreateDistributionImage {};  // 45
 struct PutAssetsOnMega65 {};        // 46
-struct MachineAction {};            // 47
-struct NextDiagnostic {};           // 48
-struct OpenDiagnostic {};           // 49
-struct SplitPressed {};             // 50
-struct SplitDoubleClicked {};       // 51
-struct NudgeSplit {};               // 52
-struct SwitchTarget {};             // 53
-struct UseActiveFileAsEntry {};     // 54
-struct OpenProjectFolder {};        // 55
-struct CloseProject {};             // 56
-struct Quit {};                     // 57
-struct ProjectFolderPicked {};      // 58
-struct ToggleSidebar {};            // 59
-struct ShowSidebarPanel {};         // 60
-struct ToggleSidebarPanel {};       // 61
-struct EscapePressed {};            // 62
-struct SidebarRowPressed {};        // 63
-struct OpenSettings {};             // 64
-struct SelectSettingsPage {         // 65
+struct MachineAction {              // 47
+  std::uint8_t action = 0;
+};
+struct NextDiagnostic {};        // 48
+struct OpenDiagnostic {};        // 49
+struct SplitPressed {};          // 50
+struct SplitDoubleClicked {};    // 51
+struct NudgeSplit {};            // 52
+struct SwitchTarget {};          // 53
+struct UseActiveFileAsEntry {};  // 54
+struct OpenProjectFolder {};     // 55
+struct CloseProject {};          // 56
+struct Quit {};                  // 57
+struct ProjectFolderPicked {};   // 58
+struct ToggleSidebar {};         // 59
+struct ShowSidebarPanel {};      // 60
+struct ToggleSidebarPanel {};    // 61
+struct EscapePressed {};         // 62
+struct SidebarRowPressed {};     // 63
+struct OpenSettings {            // 64
+  std::uint8_t page = 255;       // 255: the page shown last
+};
+struct SelectSettingsPage {  // 65
   std::uint8_t page = 0;
 };
 struct ToggleKeyboardShortcuts {};  // 66
@@ -132,8 +138,10 @@ struct MenuTitleHovered {  // 83
 struct MenuItemHovered {  // 84
   std::size_t item = 0;
 };
-struct ToggleBottomPanel {};         // 85
-struct ShowBottomTab {};             // 86
+struct ToggleBottomPanel {};  // 85
+struct ShowBottomTab {        // 86
+  std::uint8_t tab = 0;       // 0 Build, 1 Source Control, 2 Search
+};
 struct RunGitJob {};                 // 87
 struct CommitMessageEdited {};       // 88
 struct OpenChangedFile {};           // 89
@@ -199,12 +207,14 @@ struct SidebarRowDoubleClicked {};  // 146
 struct SidebarRowMiddleClicked {};  // 147
 struct ScrollSidebarTabs {};        // 148
 struct RefreshExplorer {};          // 149
-struct ExplorerFolders {};          // 150
-struct TogglePin {};                // 151
-struct OpenPinned {};               // 152
-struct OpenPinnedNailed {};         // 153
-struct MovePinned {};               // 154
-struct Unpin {};                    // 155
+struct ExplorerFolders {            // 150
+  std::uint8_t request = 0;         // 0 pick folders to attach, 1 detach the selected one
+};
+struct TogglePin {};         // 151
+struct OpenPinned {};        // 152
+struct OpenPinnedNailed {};  // 153
+struct MovePinned {};        // 154
+struct Unpin {};             // 155
 }  // namespace message
 
 using WorkbenchMessageVariant = std::variant<

@@ -1,6 +1,7 @@
 #include "tollix/src/app/project_session.hpp"
 
 #include "platform/src/invariant.hpp"
+#include "tollix/src/app/path_rules.hpp"
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/machine_settings.hpp"
@@ -87,6 +88,12 @@ bool active_target_has_distribution(const tollix_app::Workbench& wb) {
       .has_value();
 }
 
+RecentSnapshot recent_projects_snapshot(const tollix_app::Workbench& wb) {
+  RecentSnapshot snapshot{wb.recent_projects, std::nullopt};
+  if (wb.project) snapshot.open_project = machine_settings::canonical_path_text(wb.project->folder);
+  return snapshot;
+}
+
 }  // namespace project
 
 namespace explorer_folders {
@@ -94,6 +101,16 @@ namespace explorer_folders {
 void refresh_roots(tollix_app::Workbench& wb) {
   tollix_app::set_explorer_roots(
       wb.files, wb.project ? folders::explorer_roots(*wb.project) : std::vector<project::Path>{});
+}
+
+std::optional<std::filesystem::path> selected_attached_root(const tollix_app::Workbench& wb) {
+  if (wb.sidebar_panel != tollix_app::SidebarPanel::Explorer || !wb.project || !wb.explorer_tree)
+    return std::nullopt;
+  const auto& tree = *wb.explorer_tree;
+  if (tree.selected >= tree.rows.size() || tree.rows[tree.selected].depth != 0) return std::nullopt;
+  const std::filesystem::path root(tree.rows[tree.selected].path);
+  if (paths::same_components(root, wb.project->folder)) return std::nullopt;
+  return root;
 }
 
 }  // namespace explorer_folders

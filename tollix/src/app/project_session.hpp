@@ -14,6 +14,7 @@
 
 #include "tollix/src/docs.hpp"
 #include "tollix/src/project.hpp"
+#include "tollix/src/recent.hpp"
 #include "tollix/src/samples.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/session/records.hpp"
@@ -44,6 +45,8 @@ namespace project {
 // The target stored for this project while the project file still has it, else its default.
 [[nodiscard]] std::string stored_active_target(const OpenProject& project);
 [[nodiscard]] bool active_target_has_distribution(const tollix_app::Workbench& wb);
+// The recent projects the Open Recent dialog offers, with the open project's canonical folder.
+[[nodiscard]] RecentSnapshot recent_projects_snapshot(const tollix_app::Workbench& wb);
 
 }  // namespace project
 
@@ -51,6 +54,9 @@ namespace explorer_folders {
 
 // The open project's Explorer roots, handed to the file services that file reads under them.
 void refresh_roots(tollix_app::Workbench& wb);
+// The selected Explorer row when it is a root other than the project folder.
+[[nodiscard]] std::optional<std::filesystem::path> selected_attached_root(
+    const tollix_app::Workbench& wb);
 
 }  // namespace explorer_folders
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/close_guard.hpp"
@@ -11,14 +12,7 @@
 #include "vessmer-editor/src/app/syntax_requests.hpp"
 
 namespace tollix_app {
-namespace {
-
-bool is_button_press(const toolkit::Event& event) {
-  const auto* mouse = std::get_if<toolkit::MouseEvent>(&event);
-  return mouse != nullptr && std::holds_alternative<toolkit::mouse::ButtonPressed>(*mouse);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Task update(Workbench& wb, WorkbenchMessage message) {
   const bool tick = std::holds_alternative<message::Tick>(message);
@@ -69,18 +63,3 @@ bool editor_owns_keyboard(const Workbench& wb) {
 }
 
 }  // namespace tollix_app
-
-namespace menus {
-
-bool blocks_message(tollix_app::Workbench& wb, const tollix_app::WorkbenchMessage& message) {
-  if (std::holds_alternative<menu::TitleFocused>(wb.menu_bar)) {
-    const toolkit::Event* event = nullptr;
-    if (const auto* e = std::get_if<tollix_app::message::Event>(&message)) event = &e->event;
-    if (const auto* c = std::get_if<tollix_app::message::CapturedPointerEvent>(&message))
-      event = &c->event;
-    if (event && tollix_app::is_button_press(*event)) wb.menu_bar = menu::Closed{};
-  }
-  return false;
-}
-
-}  // namespace menus

@@ -24,12 +24,3 @@ struct Workbench;
 [[nodiscard]] bool editor_owns_keyboard(const Workbench& wb);
 
 }  // namespace tollix_app
-
-namespace menus {
-
-// With the menu bar closed every message passes; a mouse press closes an armed bar. There are
-// no menus to hold anything back yet.
-[[nodiscard]] bool blocks_message(tollix_app::Workbench& wb,
-                                  const tollix_app::WorkbenchMessage& message);
-
-}  // namespace menus

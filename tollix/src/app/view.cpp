@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/src/invariant.hpp"
+#include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/workbench.hpp"
@@ -34,11 +35,6 @@ Element filler() {
 // Regions whose panels are not built yet take their place in the layout and draw nothing.
 Element empty_region() {
   return Element(toolkit::space(toolkit::Length::shrink(), toolkit::Length::shrink()));
-}
-
-// The menus of the workbench's menu bar; built from the state each time they are drawn.
-std::vector<menu::Menu<WorkbenchMessage>> menu_model(const Workbench&) {
-  return {};
 }
 
 menu::MenuMessages<WorkbenchMessage> menu_messages() {
@@ -102,7 +98,7 @@ std::string project_label(const Workbench& wb) {
 
 Element view(const Workbench& wb) {
   const float s = ui_scale(wb.text_size);
-  const auto menus = menu_model(wb);
+  const auto menus = menus::menu_bar_model(wb);
   const ChromeMetrics metrics = chrome_metrics(wb);
   Content middle = content(wb);
 

@@ -148,6 +148,8 @@ struct Workbench {
 
   // Background jobs.
   build::BuildState build;
+  // Set while a distribution image is being written.
+  bool distribution_image_job = false;
   AfterBuild after_build = AfterBuild::None;
   std::optional<std::uint64_t> build_save_wait;
   std::uint64_t save_request_counter = 0;

@@ -1,0 +1,277 @@
+#include "tollix/src/app/menus.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/src/invariant.hpp"
+#include "tollix/src/app/host_keys.hpp"
+#include "tollix/src/app/path_rules.hpp"
+#include "tollix/src/app/project_session.hpp"
+#include "tollix/src/app/shortcuts.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/keyhelp/menus.hpp"
+#include "zqm-core/src/keys.hpp"
+
+namespace menus {
+namespace {
+
+using tollix_app::Workbench;
+using tollix_app::WorkbenchMessage;
+namespace message = tollix_app::message;
+using Item = menu::MenuItem<WorkbenchMessage>;
+
+MenuEntry item(std::string_view label, WorkbenchMessage m, bool enabled,
+               std::optional<std::string> hint = std::nullopt) {
+  return Item{label, std::move(hint), std::move(m), enabled};
+}
+// An item whose hint is its own label's row in the registry.
+MenuEntry keyed(std::string_view label, WorkbenchMessage m, bool enabled) {
+  return item(label, std::move(m), enabled, shortcuts::display_for_menu_item(label));
+}
+MenuEntry separator() {
+  return menu::Separator{};
+}
+
+const project::Target* active_target(const Workbench& wb) {
+  if (!wb.project || !wb.active_target) return nullptr;
+  const project::Target* target = project::find_target(wb.project->manifest, *wb.active_target);
+  ZQM_INVARIANT(target != nullptr, "active target validated against the manifest");
+  return target;
+}
+
+bool selected_non_root(const Workbench& wb) {
+  if (wb.sidebar_panel != tollix_app::SidebarPanel::Explorer || !wb.explorer_tree) return false;
+  const auto& tree = *wb.explorer_tree;
+  return tree.selected < tree.rows.size() && tree.rows[tree.selected].depth != 0;
+}
+
+// The focused document's file lies inside the project folder (both made canonical).
+bool active_file_in_project(const Workbench& wb) {
+  if (!wb.project) return false;
+  const auto path = editor_app::focused_document_path(wb.editor);
+  if (!path) return false;
+  const auto canonical = [](const std::filesystem::path& p) {
+    std::error_code error;
+    auto c = std::filesystem::canonical(p, error);
+    return error ? p : c;
+  };
+  const auto relative = paths::relative_to(canonical(*path), canonical(wb.project->folder));
+  return relative && !relative->empty();
+}
+
+bool has_label(const MenuEntry& entry, std::string_view label) {
+  const auto* i = std::get_if<Item>(&entry);
+  return i != nullptr && i->label == label;
+}
+
+std::vector<MenuEntry> build_menu(const Workbench& wb, bool open) {
+  const bool project = wb.project.has_value();
+  const build::BuildStatus status = wb.build.status;
+  const bool running = status == build::BuildStatus::Running;
+  const project::Target* target = active_target(wb);
+  std::vector<MenuEntry> entries;
+  entries.push_back(keyed("Build", message::Build{}, project));
+  entries.push_back(keyed("Run", message::Run{},
+                          status == build::BuildStatus::Succeeded && wb.build.artifacts > 0));
+  entries.push_back(keyed("Build and Run", message::BuildAndRun{}, project && !running));
+  entries.push_back(item("Create Distribution Image", message::CreateDistributionImage{},
+                         target && project::distribution_or_default(*target) &&
+                             !wb.distribution_image_job && !running));
+  entries.push_back(keyed("Use Active File as Entry", message::UseActiveFileAsEntry{},
+                          open && active_file_in_project(wb)));
+  entries.push_back(item("Put Assets on MEGA65", message::PutAssetsOnMega65{},
+                         target && target->run_target == "mega65-etherload"));
+  entries.push_back(keyed(
+      "Next Diagnostic", message::NextDiagnostic{},
+      std::ranges::any_of(wb.build.diagnostics, [](const auto& d) { return d.file.has_value(); })));
+  return entries;
+}
+
+// The machine-control menu; the machine actions come with the machine settings, so its items
+// stay disabled until then.
+std::vector<MenuEntry> machine_menu(const Workbench&) {
+  std::vector<MenuEntry> entries;
+  const auto action = [](std::string_view label, std::uint8_t n, bool keyed_row) {
+    return item(label, message::MachineAction{n}, false,
+                keyed_row ? shortcuts::display_for_menu_item(label) : std::nullopt);
+  };
+  entries.push_back(action("Reset", 0, true));
+  entries.push_back(action("Reboot", 1, true));
+  entries.push_back(action("Menu Button", 2, true));
+  entries.push_back(action("Pause", 3, true));
+  entries.push_back(action("Clean Start", 4, true));
+  entries.push_back(separator());
+  entries.push_back(action("Power Off\u2026", 5, true));
+  entries.push_back(separator());
+  entries.push_back(action("Reset \u2192 MEGA65 Mode", 6, false));
+  entries.push_back(action("Reset \u2192 C64 Mode", 7, true));
+  return entries;
+}
+
+std::vector<MenuEntry> window_menu(const Workbench& wb) {
+  const bool project = wb.project.has_value();
+  const auto hint = [](std::string_view label) { return shortcuts::display_for_menu_item(label); };
+  std::vector<MenuEntry> entries;
+  entries.push_back(item("File Manager", message::OpenFileManager{}, project));
+  entries.push_back(item(wb.sidebar_visible ? "Hide Files" : "Show Files", message::ToggleSidebar{},
+                         true, hint("Show Files")));
+  entries.push_back(item("Open Start Page", message::OpenStartPage{}, true));
+  entries.push_back(item(wb.output_visible ? "Hide Bottom Panel" : "Show Bottom Panel",
+                         message::ToggleBottomPanel{}, true, hint("Show Bottom Panel")));
+  entries.push_back(item("Build Output", message::ShowBottomTab{0}, true));
+  entries.push_back(item("Source Control", message::ShowBottomTab{1}, project));
+  entries.push_back(keyed("Search in Files\u2026", message::SearchInFiles{}, project));
+  entries.push_back(keyed("Cycle Theme", message::CycleTheme{}, true));
+  entries.push_back(item("Reveal Themes Folder\u2026", message::RevealThemesFolder{}, true));
+  entries.push_back(separator());
+  entries.push_back(keyed("Focus Editor", message::SetSidebarFocus{false}, true));
+  entries.push_back(separator());
+  entries.push_back(item("Zoom In", message::ZoomText{tollix_app::ZoomStep::In}, true));
+  entries.push_back(item("Zoom Out", message::ZoomText{tollix_app::ZoomStep::Out}, true));
+  entries.push_back(item("Actual Size", message::ZoomText{tollix_app::ZoomStep::Reset}, true));
+  return entries;
+}
+
+std::vector<MenuEntry> help_menu() {
+  std::vector<MenuEntry> entries;
+  entries.push_back(keyed("Keyboard Shortcuts\u2026", message::ToggleKeyboardShortcuts{}, true));
+  entries.push_back(separator());
+  entries.push_back(item("Report a Problem\u2026", message::ToggleReportProblem{}, true));
+  entries.push_back(item("About Tollix", message::ToggleAbout{}, true));
+  return entries;
+}
+
+bool any_recent_project(const Workbench& wb) {
+  return recent::listed_count(project::recent_projects_snapshot(wb)) > 0;
+}
+
+std::vector<MenuEntry> project_entries(const Workbench& wb, bool open) {
+  const bool project = wb.project.has_value();
+  std::vector<MenuEntry> entries;
+  entries.push_back(keyed("New Project\u2026", message::OpenNewProjectDialog{}, true));
+  entries.push_back(keyed("Open Project\u2026", message::OpenProjectFolder{}, true));
+  entries.push_back(item("Open Recent Project\u2026", message::ToggleOpenRecentDialog{},
+                         open && any_recent_project(wb)));
+  entries.push_back(item("Close Project", message::CloseProject{}, project));
+  entries.push_back(keyed("Switch Target", message::SwitchTarget{},
+                          project && wb.project->manifest.targets.size() >= 2));
+  entries.push_back(keyed("Settings\u2026", message::OpenSettings{255}, true));
+  entries.push_back(separator());
+  entries.push_back(item("New File\u2026", message::NewExplorerFile{}, project));
+  entries.push_back(item("New Folder\u2026", message::NewExplorerFolder{}, project));
+  entries.push_back(keyed("Rename\u2026", message::RenameExplorerEntry{}, selected_non_root(wb)));
+  entries.push_back(keyed("Delete\u2026", message::DeleteExplorerEntry{}, selected_non_root(wb)));
+  entries.push_back(item("Refresh Explorer", message::RefreshExplorer{}, project));
+  entries.push_back(separator());
+  entries.push_back(item("Add Folder to Explorer\u2026", message::ExplorerFolders{0}, project));
+  entries.push_back(item("Remove Folder from Explorer", message::ExplorerFolders{1},
+                         explorer_folders::selected_attached_root(wb).has_value()));
+  // The machine kinds the setup wizard knows, before Settings….
+  const auto settings = std::ranges::find_if(
+      entries, [](const MenuEntry& e) { return has_label(e, "Settings\u2026"); });
+  std::vector<MenuEntry> setup;
+  setup.push_back(item("Set Up Machines\u2026", message::OpenSetupChooser{}, true));
+  for (std::string_view kind : {"c64", "mega65", "amiga"}) {
+    const std::string_view label = kind == "c64"      ? "Set Up Commodore 64\u2026"
+                                   : kind == "mega65" ? "Set Up MEGA65\u2026"
+                                   : kind == "amiga"  ? "Set Up Amiga\u2026"
+                                                      : "Set Up Machine\u2026";
+    setup.push_back(item(label, message::SetUpMachineKind{std::string(kind)}, true));
+  }
+  entries.insert(settings, std::make_move_iterator(setup.begin()),
+                 std::make_move_iterator(setup.end()));
+  return entries;
+}
+
+void merge(std::vector<Menu>& menus, std::string_view title, std::vector<MenuEntry> entries) {
+  for (Menu& m : menus) {
+    if (m.title != title) continue;
+    m.entries.push_back(separator());
+    std::ranges::move(entries, std::back_inserter(m.entries));
+    return;
+  }
+  menus.push_back(Menu{title, std::nullopt, std::move(entries)});
+}
+
+std::vector<Menu> editor_menus(const Workbench& wb, bool open) {
+  std::vector<Menu> menus;
+  for (auto& m : editor_menu::menu_entries(wb.editor)) {
+    if (m.title == "Workspace") continue;
+    Menu lifted{m.title, m.prefix, {}};
+    for (auto& entry : m.entries) {
+      if (auto* i = std::get_if<menu::MenuItem<editor_app::EditorMessage>>(&entry)) {
+        if (i->label == "New Window" || i->label == "Settings\u2026") continue;
+        lifted.entries.push_back(
+            item(i->label, message::Editor{std::move(i->message)}, i->enabled, std::move(i->hint)));
+      } else {
+        lifted.entries.push_back(separator());
+      }
+    }
+    menus.push_back(std::move(lifted));
+  }
+  if (menus.empty()) return menus;
+  auto block = project_entries(wb, open);
+  block.push_back(separator());
+  auto& first = menus.front().entries;
+  auto at = std::ranges::find_if(
+      first, [](const MenuEntry& e) { return std::holds_alternative<menu::Separator>(e); });
+  if (at != first.end()) ++at;
+  first.insert(at, std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+  return menus;
+}
+
+}  // namespace
+
+std::vector<MenuEntry> project_menu_entries(const Workbench& wb) {
+  return project_entries(wb, true);
+}
+
+std::vector<Menu> menu_bar_model(const Workbench& wb) {
+  const bool open = !std::holds_alternative<menu::Closed>(wb.menu_bar);
+  std::vector<Menu> menus;
+  // The File Manager's own menus come with its pane; until then its tab shows the editor's.
+  if (!wb.project) {
+    auto entries = project_entries(wb, open);
+    entries.push_back(separator());
+    entries.push_back(
+        item("Quit", message::Quit{}, true, keys::shortcut_label(true, 0, "\u2318Q")));
+    menus.push_back(Menu{"File", std::nullopt, std::move(entries)});
+  } else {
+    menus = editor_menus(wb, open);
+  }
+  merge(menus, "Build", build_menu(wb, open));
+  merge(menus, "Machine", machine_menu(wb));
+  merge(menus, "Window", window_menu(wb));
+  merge(menus, "Help", help_menu());
+  for (Menu& m : menus) {
+    for (MenuEntry& entry : m.entries) {
+      if (auto* i = std::get_if<Item>(&entry)) {
+        i->message =
+            message::MenuItem{std::make_shared<const WorkbenchMessage>(std::move(i->message))};
+      }
+    }
+  }
+  return menus;
+}
+
+bool blocks_message(Workbench& wb, const WorkbenchMessage& m) {
+  const toolkit::Event* event = nullptr;
+  if (const auto* e = std::get_if<message::Event>(&m)) event = &e->event;
+  if (const auto* c = std::get_if<message::CapturedPointerEvent>(&m)) event = &c->event;
+  if (event != nullptr && std::holds_alternative<menu::TitleFocused>(wb.menu_bar)) {
+    const auto* mouse = std::get_if<toolkit::MouseEvent>(event);
+    if (mouse != nullptr && std::holds_alternative<toolkit::mouse::ButtonPressed>(*mouse))
+      wb.menu_bar = menu::Closed{};
+  }
+  if (std::holds_alternative<menu::Closed>(wb.menu_bar)) return false;
+  // No File Manager pane exists yet, so none of its answers can be waited for.
+  return !(std::holds_alternative<message::Event>(m) ||
+           std::holds_alternative<message::MenuItem>(m) ||
+           std::holds_alternative<message::Tick>(m) ||
+           std::holds_alternative<message::MenuTitlePressed>(m) ||
+           std::holds_alternative<message::MenuTitleHovered>(m) ||
+           std::holds_alternative<message::MenuItemHovered>(m));
+}
+
+}  // namespace menus
