@@ -5,8 +5,11 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -80,6 +83,11 @@ TEST(HelperFrames, WorkedExamplesEncodeAndDecodeByteForByte) {
     auto bytes = frame::encode_answer(c.answer);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(to_hex(*bytes), to_hex(hex(c.frame)));
+    // The helper's own frames are the same bytes.
+    auto written = frame::encode_answer_frame(c.answer);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(to_hex(written->head), to_hex(hex(c.frame)));
+    EXPECT_EQ(written->tail, "");
     wire::Bytes encoded = hex(c.frame), body;
     frame::MemoryInput input(encoded);
     auto decoded = frame::read_answer(input, body);
@@ -442,6 +450,41 @@ TEST(HelperFrames, TheBodyBufferGrowsWithTheBytesNotWithTheLengthWord) {
   EXPECT_LE(body.capacity(), std::size_t{1} << 16);
 }
 
+TEST(HelperFrames, AReadAnswersFileBytesFollowItsFieldsThroughAPipe) {
+  // Small enough to be read into the body, large enough to be read into place, and large
+  // enough that the pipe takes it in many partial writes.
+  for (const std::size_t size : {std::size_t{0}, std::size_t{5}, std::size_t{3} << 20}) {
+    SCOPED_TRACE(size);
+    HelperAnswer file = answer_with(HelperRequestKind::Read, wp("/f"),
+                                    HelperPayload{HelperPayload::Read{wp("/f"), {}, {}}});
+    std::string& content = std::get<HelperPayload::Read>(file.outcome->value).content;
+    for (std::size_t i = 0; i < size; ++i) content += static_cast<char>('a' + i % 26);
+    auto whole = frame::encode_answer(file);
+    ASSERT_TRUE(whole);
+    auto written = frame::encode_answer_frame(file);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->tail, content);
+    ASSERT_EQ(written->head.size() + size, whole->size());
+    EXPECT_TRUE(std::equal(written->head.begin(), written->head.end(), whole->begin()));
+
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::expected<void, int> sent;
+    std::thread writer([&] {
+      sent = frame::write_all(ends[1], *written);
+      close(ends[1]);
+    });
+    frame::FdInput input(ends[0]);
+    wire::Bytes body;
+    auto read = frame::read_answer(input, body);
+    writer.join();
+    close(ends[0]);
+    EXPECT_TRUE(sent);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::get<HelperAnswer>(*read), file);
+  }
+}
+
 TEST(HelperFrames, AnAnswerTooLargeForAFrameIsRefused) {
   HelperAnswer answer = answer_with(HelperRequestKind::Read, wp("/a"),
                                     HelperPayload{HelperPayload::Read{wp("/a"), {}, {}}});
@@ -450,6 +493,9 @@ TEST(HelperFrames, AnAnswerTooLargeForAFrameIsRefused) {
   ASSERT_FALSE(encoded);
   EXPECT_EQ(encoded.error().kind, frame::HelperFrameError::Kind::TooLarge);
   EXPECT_GT(encoded.error().length, frame::kMaxBody);
+  auto written = frame::encode_answer_frame(std::move(answer));
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().length, encoded.error().length);
 }
 
 }  // namespace

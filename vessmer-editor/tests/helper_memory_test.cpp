@@ -1,6 +1,6 @@
-// The helper process under a memory limit a little above what it holds once started: a claim,
-// a body or an answer too large for the limit fails that frame or that request with its own
-// text, never the process with an abort.
+// The helper process under a memory limit a little above what it holds once started: a claim
+// or a body too large for the limit fails that frame with its own text, never the process with
+// an abort, and a file's bytes that fit under it once are sent, since no copy of them is made.
 #include "platform/src/fd.hpp"
 #include "platform/src/files.hpp"
 #include "vessmer-editor/src/fs_agent/frame.hpp"
@@ -148,13 +148,13 @@ TEST(HelperUnderAMemoryLimit, NineBytesClaimingTheLargestBodyFailAsAFrameThatEnd
       (Ending{"exit 65", "vessmer-editor: read helper stopped: the message ended part-way\n"}));
 }
 
-TEST(HelperUnderAMemoryLimit, AnswersAndBodiesBeyondTheLimitFailWithoutEndingTheProcess) {
+TEST(HelperUnderAMemoryLimit, FileBytesUnderTheLimitAreSentAndABodyBeyondItFailsTheReader) {
   if (!kThrowingAllocator) GTEST_SKIP() << "the sanitizer's allocator aborts on its own";
   // The helper stops reading part-way through the large body below.
   ::signal(SIGPIPE, SIG_IGN);
   auto folder = platform::files::make_private_folder("fs-memory-test");
   ASSERT_TRUE(folder);
-  // A sparse file whose bytes fit under the limit, but not together with their frame.
+  // A sparse file whose bytes fit under the limit once: their frame takes them without a copy.
   const std::string file = *folder + "/forty-mib";
   {
     platform::UniqueFd fd(::open(file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
@@ -165,12 +165,11 @@ TEST(HelperUnderAMemoryLimit, AnswersAndBodiesBeyondTheLimitFailWithoutEndingThe
   helper.limit(kHeadroom);
 
   helper.send(HelperRequest{2, 0, {}, RequestBody::for_path(HelperRequestKind::Read, wp(file))});
-  const HelperAnswer refused = helper.answer();
-  EXPECT_EQ(refused.id, 2u);
-  ASSERT_FALSE(refused.outcome.has_value());
-  EXPECT_EQ(std::get<FsError>(refused.outcome.error()),
-            (FsError{HelperRequestKind::Read, wp(file), FsErrorKind::AnswerNotSent, std::nullopt,
-                     std::string("the answer could not be sent: ") + kNoMemory}));
+  const HelperAnswer read = helper.answer();
+  EXPECT_EQ(read.id, 2u);
+  ASSERT_TRUE(read.outcome.has_value());
+  EXPECT_EQ(std::get<HelperPayload::Read>(read.outcome->value).content,
+            std::string(40 << 20, '\0'));
 
   // An honest body of 100 MiB: the reader cannot hold it and stops as after an I/O error.
   helper.send_bytes(length_word(100 << 20) + std::string(100 << 20, '\0'));

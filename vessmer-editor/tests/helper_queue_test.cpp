@@ -56,7 +56,7 @@ HelperRequest request(std::uint64_t id, OwnerKey owner) {
 class Queue : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto [sender, receiver] = Channel<wire::Bytes>::make();
+    auto [sender, receiver] = Channel<frame::AnswerFrame>::make();
     frames_ = sender;
     answers_ = std::move(receiver);
   }
@@ -74,9 +74,11 @@ class Queue : public ::testing::Test {
     }
   }
   HelperAnswer next_answer() {
-    auto bytes = answers_.recv();
-    EXPECT_TRUE(bytes);
-    frame::MemoryInput input(*bytes);
+    auto sent = answers_.recv();
+    EXPECT_TRUE(sent);
+    wire::Bytes bytes = sent->head;
+    bytes.insert(bytes.end(), sent->tail.begin(), sent->tail.end());
+    frame::MemoryInput input(bytes);
     wire::Bytes body;
     auto answer = frame::read_answer(input, body);
     EXPECT_TRUE(answer);
@@ -90,7 +92,7 @@ class Queue : public ::testing::Test {
 
   std::shared_ptr<fs_helper::HelperQueue> queue_ = std::make_shared<fs_helper::HelperQueue>();
   fs_helper::Frames frames_;
-  Receiver<wire::Bytes> answers_;
+  Receiver<frame::AnswerFrame> answers_;
   Gate gate_;
   std::vector<std::thread> workers_;
 };
@@ -122,8 +124,7 @@ TEST_F(Queue, OneOwnerHoldsAtMostTwoWorkers) {
   ASSERT_EQ(all.size(), 6u);
   EXPECT_EQ(std::vector<std::uint64_t>(all.begin(), all.begin() + 4),
             (std::vector<std::uint64_t>{started[0], started[1], started[2], 3}));
-  EXPECT_EQ(std::set<std::uint64_t>(all.begin() + 4, all.end()),
-            (std::set<std::uint64_t>{4, 5}));
+  EXPECT_EQ(std::set<std::uint64_t>(all.begin() + 4, all.end()), (std::set<std::uint64_t>{4, 5}));
 }
 
 TEST_F(Queue, OwnersAreServedRoundRobin) {
@@ -185,7 +186,7 @@ TEST_F(Queue, AFailureWhileServingAnswersInternalErrorAndTheWorkerGoesOn) {
 }
 
 TEST(SendAnswer, AnAnswerTooLargeToSendIsReplacedByItsFailure) {
-  auto [frames, receiver] = Channel<wire::Bytes>::make();
+  auto [frames, receiver] = Channel<frame::AnswerFrame>::make();
   HelperAnswer answer;
   answer.id = 3;
   answer.owner = {4, 5};
@@ -197,7 +198,8 @@ TEST(SendAnswer, AnAnswerTooLargeToSendIsReplacedByItsFailure) {
   fs_helper::send_answer(frames, std::move(answer));
   auto bytes = receiver.try_recv();
   ASSERT_TRUE(bytes);
-  frame::MemoryInput input(*bytes);
+  EXPECT_EQ(bytes->tail, "");
+  frame::MemoryInput input(bytes->head);
   wire::Bytes body;
   auto sent = frame::read_answer(input, body);
   ASSERT_TRUE(sent);

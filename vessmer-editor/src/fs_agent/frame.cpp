@@ -1,9 +1,11 @@
 #include "vessmer-editor/src/fs_agent/frame.hpp"
 
+#include "platform/src/invariant.hpp"
 #include "platform/src/os_error.hpp"
 #include "vessmer-editor/src/fs_agent/huge_pages.hpp"
 
 #include <errno.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,6 +75,31 @@ std::expected<void, int> write_all(int fd, std::span<const std::uint8_t> bytes) 
       return std::unexpected(errno);
     }
     bytes = bytes.subspan(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+std::expected<void, int> write_all(int fd, const AnswerFrame& frame) {
+  iovec parts[2] = {{const_cast<std::uint8_t*>(frame.head.data()), frame.head.size()},
+                    {const_cast<char*>(frame.tail.data()), frame.tail.size()}};
+  iovec* next = parts;
+  int left = frame.tail.empty() ? 1 : 2;
+  while (left > 0) {
+    ssize_t n = ::writev(fd, next, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(errno);
+    }
+    auto done = static_cast<std::size_t>(n);
+    while (left > 0 && done >= next->iov_len) {
+      done -= next->iov_len;
+      ++next;
+      --left;
+    }
+    if (left > 0) {
+      next->iov_base = static_cast<char*>(next->iov_base) + done;
+      next->iov_len -= done;
+    }
   }
   return {};
 }
@@ -152,9 +179,10 @@ HelperFrameError out_of_memory() {
 }
 
 // The body was encoded after four bytes left for its length; they are filled in here, so a
-// large answer is never copied a second time.
-std::expected<wire::Bytes, HelperFrameError> finish_frame(wire::Bytes framed) {
-  const std::size_t size = framed.size() - 4;
+// large answer is never copied a second time. `apart` bytes of the body follow `framed`.
+std::expected<wire::Bytes, HelperFrameError> finish_frame(wire::Bytes framed,
+                                                          std::size_t apart = 0) {
+  const std::size_t size = framed.size() - 4 + apart;
   if (size > kMaxBody) {
     return std::unexpected(HelperFrameError{HelperFrameError::Kind::TooLarge, 0, size, {}});
   }
@@ -215,6 +243,25 @@ std::expected<wire::Bytes, HelperFrameError> encode_answer(const HelperAnswer& a
   }
   wire::encode_answer_body(answer, framed);
   return finish_frame(std::move(framed));
+} catch (const std::bad_alloc&) {
+  return std::unexpected(out_of_memory());
+}
+
+std::expected<AnswerFrame, HelperFrameError> encode_answer_frame(HelperAnswer answer) try {
+  AnswerFrame frame;
+  frame.head.resize(4);
+  std::string_view tail;
+  wire::encode_answer_body(answer, frame.head, tail);
+  auto head = finish_frame(std::move(frame.head), tail.size());
+  if (!head) return std::unexpected(head.error());
+  frame.head = std::move(*head);
+  if (!tail.empty()) {
+    // The bytes left apart are the Read answer's file bytes: they move into the frame.
+    auto& content = std::get<fs_agent::HelperPayload::Read>(answer.outcome->value).content;
+    ZQM_INVARIANT(tail.data() == content.data(), "the bytes left apart are the file's");
+    frame.tail = std::move(content);
+  }
+  return frame;
 } catch (const std::bad_alloc&) {
   return std::unexpected(out_of_memory());
 }

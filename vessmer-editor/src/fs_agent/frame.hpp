@@ -85,6 +85,17 @@ using ReadResult = std::expected<std::variant<T, EndOfStream>, HelperFrameError>
 [[nodiscard]] ReadResult<fs_agent::HelperRequest> read_request(Input& input, wire::Bytes& body);
 [[nodiscard]] std::expected<wire::Bytes, HelperFrameError> encode_answer(
     const fs_agent::HelperAnswer& answer);
+
+// An answer frame as the helper writes it: `head` (the length word and the body up to a Read
+// answer's file bytes), then `tail` (those bytes, taken from the answer, never copied).
+struct AnswerFrame {
+  wire::Bytes head;
+  std::string tail;
+};
+[[nodiscard]] std::expected<AnswerFrame, HelperFrameError> encode_answer_frame(
+    fs_agent::HelperAnswer answer);
+// Writes head and tail with gathered writes, repeating after interruptions; the errno.
+[[nodiscard]] std::expected<void, int> write_all(int fd, const AnswerFrame& frame);
 [[nodiscard]] ReadResult<fs_agent::HelperAnswer> read_answer(Input& input, wire::Bytes& body);
 
 // The request as one complete frame (length word and body).

@@ -96,14 +96,16 @@ bool is_helper_invocation(std::span<char* const> arguments) {
 }
 
 void send_answer(Frames& frames, HelperAnswer answer) {
-  auto encoded = frame::encode_answer(answer);
+  // The refusal is made from the answer's fields, which the encoding leaves in place.
+  HelperAnswer replacement = refusal_for(answer, FsErrorKind::AnswerNotSent, {});
+  auto encoded = frame::encode_answer_frame(std::move(answer));
   if (encoded) {
     frames.send(std::move(*encoded));  // a stopped writer drops it
     return;
   }
-  HelperAnswer replacement = refusal_for(answer, FsErrorKind::AnswerNotSent,
-                                         "the answer could not be sent: " + encoded.error().text());
-  auto again = frame::encode_answer(replacement);
+  std::get<FsError>(replacement.outcome.error()).message =
+      "the answer could not be sent: " + encoded.error().text();
+  auto again = frame::encode_answer_frame(std::move(replacement));
   if (!again) {
     write_stderr_line("vessmer-editor: read helper could not encode a refusal: " +
                       again.error().text());
@@ -112,7 +114,7 @@ void send_answer(Frames& frames, HelperAnswer answer) {
   frames.send(std::move(*again));
 }
 
-void write_answers(Receiver<wire::Bytes> frames, int fd) {
+void write_answers(Receiver<frame::AnswerFrame> frames, int fd) {
   while (auto bytes = frames.recv()) {
     // Every frame goes out whole and unbuffered, so nothing waits behind a flush.
     if (!frame::write_all(fd, *bytes)) break;
@@ -193,10 +195,10 @@ int main() {
   // A larger pipe to the window moves a file's bytes in fewer turns of writer and reader;
   // where the system refuses, the default size serves.
   static_cast<void>(::fcntl(1, F_SETPIPE_SZ, 1 << 20));
-  auto [frames, receiver] = Channel<wire::Bytes>::make();
+  auto [frames, receiver] = Channel<frame::AnswerFrame>::make();
   auto writer = start_thread(
       "zqm-fs-writer",
-      [receiver = std::make_shared<Receiver<wire::Bytes>>(std::move(receiver))]() mutable {
+      [receiver = std::make_shared<Receiver<frame::AnswerFrame>>(std::move(receiver))]() mutable {
         write_answers(std::move(*receiver), 1);
       });
   if (!writer) {

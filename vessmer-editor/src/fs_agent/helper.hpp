@@ -25,7 +25,7 @@ inline constexpr const char* kBusyText = "the read helper already has as much wo
 inline constexpr const char* kInternalText =
     "the read helper hit an internal error on this request";
 
-using Frames = fs_agent::Sender<wire::Bytes>;
+using Frames = fs_agent::Sender<frame::AnswerFrame>;
 using ServeFn = std::function<fs_agent::HelperOutcome(const fs_agent::HelperRequest&)>;
 
 struct HelperQueue {
@@ -54,7 +54,7 @@ void accept_request(HelperQueue& queue, fs_agent::HelperRequest request, Frames&
 
 void worker_loop(std::shared_ptr<HelperQueue> queue, Frames frames, ServeFn serve = nullptr);
 void send_answer(Frames& frames, fs_agent::HelperAnswer answer);
-void write_answers(fs_agent::Receiver<wire::Bytes> frames, int fd);
+void write_answers(fs_agent::Receiver<frame::AnswerFrame> frames, int fd);
 
 // Makes in-process workers return; a real helper's workers end with the process.
 void close_queue(HelperQueue& queue);

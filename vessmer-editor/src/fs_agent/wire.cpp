@@ -55,6 +55,12 @@ void Writer::bytes(std::string_view raw) {
   out_.insert(out_.end(), first, first + raw.size());
 }
 
+void Writer::last_bytes(std::string_view raw) {
+  if (tail_ == nullptr) return bytes(raw);
+  u64(raw.size());
+  *tail_ = raw;
+}
+
 // ---- Reader ----
 
 std::uint64_t Reader::varint(int max_bytes, std::uint8_t last_limit) {
@@ -818,7 +824,7 @@ void put(Writer& out, const HelperPayload& value) {
                   [](Writer& w, const P::Read& v) {
                     put(w, v.path);
                     put(w, v.metadata);
-                    w.bytes(v.content);
+                    w.last_bytes(v.content);
                   },
                   [](Writer& w, const P::Metadata& v) {
                     put(w, v.own);
@@ -891,8 +897,9 @@ std::expected<HelperRequest, DecodeReason> decode_request_body(std::span<const s
   return request;
 }
 
-void encode_answer_body(const HelperAnswer& answer, Bytes& out) {
-  Writer w(out);
+namespace {
+
+void encode_answer(const HelperAnswer& answer, Writer& w) {
   w.u64(answer.id);
   w.u64(answer.generation);
   w.u64(answer.owner.first);
@@ -917,6 +924,19 @@ void encode_answer_body(const HelperAnswer& answer, Bytes& out) {
       put(w, std::get<ComparisonError>(failure));
     }
   }
+}
+
+}  // namespace
+
+void encode_answer_body(const HelperAnswer& answer, Bytes& out) {
+  Writer w(out);
+  encode_answer(answer, w);
+}
+
+void encode_answer_body(const HelperAnswer& answer, Bytes& out, std::string_view& tail) {
+  tail = {};
+  Writer w(out, &tail);
+  encode_answer(answer, w);
 }
 
 namespace {

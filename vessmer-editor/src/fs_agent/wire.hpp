@@ -31,6 +31,9 @@ using Bytes = std::vector<std::uint8_t>;
 class Writer {
  public:
   explicit Writer(Bytes& out) : out_(out) {}
+  // A body whose last field's bytes are left apart: `last_bytes` writes their length only and
+  // points `tail` at them, so that they can follow the buffer without being copied into it.
+  Writer(Bytes& out, std::string_view* tail) : out_(out), tail_(tail) {}
   void u64(std::uint64_t value);
   void u32(std::uint32_t value) { u64(value); }
   void u16(std::uint16_t value) { u64(value); }
@@ -40,10 +43,13 @@ class Writer {
   void byte(std::uint8_t value) { out_.push_back(value); }
   void string(std::string_view text);  // the caller's text is UTF-8
   void bytes(std::string_view raw);
+  // The body's last field, as `bytes` writes it.
+  void last_bytes(std::string_view raw);
   void present(bool present) { out_.push_back(present ? 1 : 0); }
 
  private:
   Bytes& out_;
+  std::string_view* tail_ = nullptr;
 };
 
 // Reads from a byte slice. The first failure sticks: later reads give zero values, so a
@@ -142,6 +148,10 @@ void encode_request_body(const fs_agent::HelperRequest& request, Bytes& out);
 [[nodiscard]] std::expected<fs_agent::HelperRequest, DecodeReason> decode_request_body(
     std::span<const std::uint8_t> body);
 void encode_answer_body(const fs_agent::HelperAnswer& answer, Bytes& out);
+// The same body with the file bytes of a Read answer (its last field) left apart in `tail`:
+// `out` ends with their length, and the body is `out` followed by `tail`. Other answers are
+// encoded whole and leave `tail` empty.
+void encode_answer_body(const fs_agent::HelperAnswer& answer, Bytes& out, std::string_view& tail);
 [[nodiscard]] std::expected<fs_agent::HelperAnswer, DecodeReason> decode_answer_body(
     std::span<const std::uint8_t> body);
 // The same body with the file bytes of a Read answer (its last field) read apart into `content`:
