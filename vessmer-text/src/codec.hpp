@@ -14,7 +14,7 @@ namespace vessmer_text {
 
 class Rope;
 
-// Text free of U+000D and the record of the file it came from.
+// Valid UTF-8 free of U+000D and the record of the file it came from.
 struct DecodedText {
   std::string text;
   TextMetadata metadata;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,13 +37,21 @@ struct Child {
 struct Node {
   Summary sum;
   unsigned height = 0;  // 0 for a leaf
-  // Leaves only: the text, in `own` or in a block that a whole loaded text shares.
+  // Leaves only: whether the text lies in an adopted block rather than in `own`.
+  bool adopted = false;
   std::string_view text;
   std::string own;
-  std::shared_ptr<const std::string> shared;
   std::vector<Child> children;
 
   bool is_leaf() const { return height == 0; }
+};
+
+// A whole loaded text and the leaves over it in one allocation: each leaf's pointer shares
+// the block's count, so the text lives as long as any leaf over it, and a hundred thousand
+// leaves cost no allocation of their own.
+struct AdoptedBlock {
+  std::string text;
+  std::vector<Node> leaves;
 };
 
 }  // namespace rope_detail
@@ -232,16 +241,6 @@ Child make_leaf(std::string text) {
   return {std::move(node), sum};
 }
 
-// A leaf over part of a shared block, which it keeps alive.
-Child make_shared_leaf(const std::shared_ptr<const std::string>& block, std::string_view text) {
-  auto node = std::make_shared<Node>();
-  node->shared = block;
-  node->text = text;
-  node->sum = count_prefix(text, text.size());
-  const Summary sum = node->sum;
-  return {std::move(node), sum};
-}
-
 Child make_internal(std::vector<Child> children) {
   auto node = std::make_shared<Node>();
   node->height = children.front().node->height + 1;
@@ -260,21 +259,46 @@ std::size_t safe_cut(std::string_view s, std::size_t cut) {
   return cut;
 }
 
-// Cuts text into pieces of at most kMaxChunkBytes, as even as the cuts allow, and hands
-// each to `leaf`.
-template <class Leaf>
-void cut_chunks(std::string_view s, std::vector<Child>& out, Leaf leaf) {
-  while (s.size() > kMaxChunkBytes) {
-    const std::size_t count = (s.size() + kMaxChunkBytes - 1) / kMaxChunkBytes;
+// Cuts text into pieces of at most `most` bytes, as even as the cuts allow, and hands each
+// to `piece`.
+template <class Piece>
+void cut_chunks(std::string_view s, std::size_t most, Piece piece) {
+  while (s.size() > most) {
+    const std::size_t count = (s.size() + most - 1) / most;
     const std::size_t cut = safe_cut(s, (s.size() + count - 1) / count);
-    out.push_back(leaf(s.substr(0, cut)));
+    piece(s.substr(0, cut));
     s.remove_prefix(cut);
   }
-  if (!s.empty()) out.push_back(leaf(s));
+  if (!s.empty()) piece(s);
 }
 
 void chunk_text(std::string_view s, std::vector<Child>& out) {
-  cut_chunks(s, out, [](std::string_view piece) { return make_leaf(std::string(piece)); });
+  cut_chunks(s, kMaxChunkBytes,
+             [&](std::string_view piece) { out.push_back(make_leaf(std::string(piece))); });
+}
+
+// Counts the leaves of an adopted block, on a few threads when there are many: the counting
+// reads every byte of the text once, and parts of it need nothing from each other.
+void count_leaves(std::vector<Node>& leaves) {
+  const auto count = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+      leaves[i].sum = count_prefix(leaves[i].text, leaves[i].text.size());
+  };
+  constexpr std::size_t kLeavesPerThread = (std::size_t{8} << 20) / kMaxAdoptedChunkBytes;
+  const std::size_t threads = std::clamp<std::size_t>(
+      std::min<std::size_t>(std::thread::hardware_concurrency(), 4), 1,
+      std::max<std::size_t>(leaves.size() / kLeavesPerThread, 1));
+  std::vector<std::thread> helpers;
+  const std::size_t share = (leaves.size() + threads - 1) / threads;
+  try {
+    for (std::size_t t = 1; t < threads; ++t)
+      helpers.emplace_back(count, t * share, std::min(leaves.size(), (t + 1) * share));
+  } catch (const std::system_error&) {
+    // No thread to be had: the parts it would have counted are counted here.
+    count(helpers.size() * share + share, leaves.size());
+  }
+  count(0, std::min(leaves.size(), share));
+  for (auto& helper : helpers) helper.join();
 }
 
 // Groups siblings of one height under parents of at most kMaxChildren, spread evenly.
@@ -419,7 +443,8 @@ void validate_node(const Node& n, bool is_root, std::string& problem) {
   if (!problem.empty()) return;
   if (n.is_leaf()) {
     if (n.text.empty() && !is_root) problem = "empty leaf";
-    if (n.text.size() > kMaxChunkBytes) problem = "oversized leaf";
+    if (n.text.size() > (n.adopted ? kMaxAdoptedChunkBytes : kMaxChunkBytes))
+      problem = "oversized leaf";
     if (!is_valid_utf8(n.text)) problem = "leaf is not UTF-8";
     if (!same_counts(count_prefix(n.text, n.text.size()), n.sum)) problem = "leaf counts";
     return;
@@ -550,12 +575,23 @@ Rope Rope::from_utf8(std::string_view text) {
 }
 
 Rope Rope::adopt_utf8(std::string text) {
+#ifndef NDEBUG
   ZQM_INVARIANT(is_valid_utf8(text), "rope text is UTF-8");
+#endif
   if (text.size() <= kMaxChunkBytes) return from_utf8(text);
-  const auto block = std::make_shared<const std::string>(std::move(text));
+  auto block = std::make_shared<rope_detail::AdoptedBlock>();
+  block->text = std::move(text);
+  std::vector<Node>& leaves = block->leaves;
+  leaves.reserve(block->text.size() / (kMaxAdoptedChunkBytes / 2) + 2);
+  cut_chunks(block->text, kMaxAdoptedChunkBytes, [&](std::string_view piece) {
+    Node& leaf = leaves.emplace_back();
+    leaf.adopted = true;
+    leaf.text = piece;
+  });
+  count_leaves(leaves);
   std::vector<Child> level;
-  level.reserve(block->size() / kMaxChunkBytes + 2);
-  cut_chunks(*block, level, [&](std::string_view piece) { return make_shared_leaf(block, piece); });
+  level.reserve(leaves.size());
+  for (const Node& leaf : leaves) level.push_back({NodePtr(block, &leaf), leaf.sum});
   while (level.size() > 1) level = group(level);
   return Rope(std::move(level.front().node));
 }

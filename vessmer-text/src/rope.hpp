@@ -7,8 +7,9 @@
 // read on another thread while the original goes on being edited.
 //
 // Invariants of the tree (checked by `Rope::validate`):
-// - every leaf holds valid UTF-8 of at most `kMaxChunkBytes` bytes and is never empty,
-//   except the single leaf of an empty rope;
+// - every leaf holds valid UTF-8 of at most `kMaxChunkBytes` bytes (`kMaxAdoptedChunkBytes`
+//   for a leaf over an adopted text) and is never empty, except the single leaf of an empty
+//   rope;
 // - no chunk boundary splits a UTF-8 sequence or a CR LF pair, so every break is counted
 //   inside one chunk;
 // - all leaves sit at the same depth, and each node's counts are the sums of its children.
@@ -31,6 +32,9 @@ namespace vessmer_text {
 enum class LineBreaks : std::uint8_t { Unicode, LfOnly };
 
 inline constexpr std::size_t kMaxChunkBytes = 1024;
+// Leaves over an adopted text are larger: a loaded file has fewer leaves to count and keep,
+// and an edit splits the one it touches into leaves of the usual size.
+inline constexpr std::size_t kMaxAdoptedChunkBytes = 2 * kMaxChunkBytes;
 
 namespace rope_detail {
 struct Node;
@@ -78,7 +82,8 @@ class Rope {
   // The text must be valid UTF-8: a rope never holds anything else.
   static Rope from_utf8(std::string_view text);
   // The same over a text it takes: the leaves share its one block instead of copying it, so a
-  // large loaded text is neither copied nor held twice.
+  // large loaded text is neither copied nor held twice. The text comes from the codec, which
+  // has just checked it; only debug builds check it again.
   static Rope adopt_utf8(std::string text);
 
   std::size_t len_bytes() const;

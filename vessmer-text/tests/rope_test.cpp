@@ -166,6 +166,24 @@ TEST(Rope, SharedEndsOfAnEditReachTheLeavesItChanged) {
   EXPECT_EQ(before.shared_ends(before).prefix, text.size());
 }
 
+TEST(Rope, AnAdoptedTextLargeEnoughToBeCountedInPartsCountsAsOneCopiedWhole) {
+  // Lines of every break kind and of multi-byte characters, so that parts and leaves end
+  // inside CR LF pairs and sequences if the cuts let them.
+  const std::string pattern = "lda #$01 ; \xC3\xA9t\xC3\xA9\r\nx\xE2\x80\xA8y\rz\x0B\xF0\x9F\x98\x80\n\xC2\x85";
+  std::string text;
+  while (text.size() < (std::size_t{32} << 20)) text += pattern;
+  const Rope copied = Rope::from_utf8(text);
+  const Rope adopted = Rope::adopt_utf8(text);
+  EXPECT_EQ(adopted.validate(), "");
+  EXPECT_EQ(adopted.len_bytes(), copied.len_bytes());
+  EXPECT_EQ(adopted.len_chars(), copied.len_chars());
+  EXPECT_EQ(adopted.len_lfs(), copied.len_lfs());
+  EXPECT_EQ(adopted.len_breaks(), copied.len_breaks());
+  for (const std::size_t line : {std::size_t{1}, copied.len_breaks() / 3, copied.len_breaks()})
+    EXPECT_EQ(adopted.line_to_byte(line), copied.line_to_byte(line)) << line;
+  EXPECT_TRUE(adopted == copied);
+}
+
 TEST(Rope, LargeDeletionsKeepTheTreeBalanced) {
   std::mt19937 rng(7);
   Model model{random_text(rng, 200000, kMixed)};
