@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "vessmer-text/src/char_class.hpp"
+#include "vessmer-text/src/parts.hpp"
 
 namespace vessmer_text::fold {
 namespace {
@@ -239,10 +240,35 @@ std::vector<FoldRange> fold_ranges(const std::vector<std::string>& lines, std::s
 }
 
 std::vector<FoldRange> fold_ranges(const Rope& text, std::size_t tab_width) {
-  RangeBuilder builder;
+  // A large text is read in parts, each after the first starting at an anchor line near its
+  // share of the bytes: the ranges from an anchor on depend on nothing before it.
+  std::vector<std::size_t> starts{0};
   ShapeScanner scanner(tab_width);
-  scan_lines(text, 0, builder, scanner, [](std::size_t, const LineShape&) { return false; });
-  return builder.finish();
+  const std::size_t count = parts::count_for(text.len_bytes());
+  for (std::size_t part = 1; part < count; ++part) {
+    const std::size_t from = text.byte_to_line(ByteOffset{text.len_bytes() / count * part}) + 1;
+    for (std::size_t line = std::max(from, starts.back() + 1);
+         line <= text.len_breaks() && line - from <= kLookBack; ++line) {
+      if (is_anchor(shape_of_line(text, line, scanner))) {
+        starts.push_back(line);
+        break;
+      }
+    }
+  }
+  std::vector<std::vector<FoldRange>> found(starts.size());
+  parts::run(starts.size(), [&](std::size_t part) {
+    RangeBuilder builder(starts[part]);
+    ShapeScanner own(tab_width);
+    const bool last = part + 1 == starts.size();
+    const std::size_t end = last ? 0 : starts[part + 1];
+    scan_lines(text, text.line_to_byte(starts[part]).value, builder, own,
+               [&](std::size_t line, const LineShape&) { return !last && line == end; });
+    found[part] = last ? builder.finish() : builder.finish_before_anchor();
+  });
+  std::vector<FoldRange> all = std::move(found.front());
+  for (std::size_t part = 1; part < found.size(); ++part)
+    all.insert(all.end(), found[part].begin(), found[part].end());
+  return all;
 }
 
 std::vector<FoldRange> refold(std::vector<FoldRange> ranges, const Rope& before, const Rope& text,

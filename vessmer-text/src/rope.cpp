@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/src/invariant.hpp"
+#include "vessmer-text/src/parts.hpp"
 
 namespace vessmer_text {
 namespace rope_detail {
@@ -277,28 +277,15 @@ void chunk_text(std::string_view s, std::vector<Child>& out) {
              [&](std::string_view piece) { out.push_back(make_leaf(std::string(piece))); });
 }
 
-// Counts the leaves of an adopted block, on a few threads when there are many: the counting
-// reads every byte of the text once, and parts of it need nothing from each other.
-void count_leaves(std::vector<Node>& leaves) {
-  const auto count = [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i)
+// Counts the leaves of an adopted block in parts: the counting reads every byte of the text.
+void count_leaves(std::vector<Node>& leaves, std::size_t bytes) {
+  const std::size_t count = parts::count_for(bytes);
+  const std::size_t share = (leaves.size() + count - 1) / count;
+  parts::run(count, [&](std::size_t part) {
+    const std::size_t to = std::min(leaves.size(), (part + 1) * share);
+    for (std::size_t i = part * share; i < to; ++i)
       leaves[i].sum = count_prefix(leaves[i].text, leaves[i].text.size());
-  };
-  constexpr std::size_t kLeavesPerThread = (std::size_t{8} << 20) / kMaxAdoptedChunkBytes;
-  const std::size_t threads = std::clamp<std::size_t>(
-      std::min<std::size_t>(std::thread::hardware_concurrency(), 4), 1,
-      std::max<std::size_t>(leaves.size() / kLeavesPerThread, 1));
-  std::vector<std::thread> helpers;
-  const std::size_t share = (leaves.size() + threads - 1) / threads;
-  try {
-    for (std::size_t t = 1; t < threads; ++t)
-      helpers.emplace_back(count, t * share, std::min(leaves.size(), (t + 1) * share));
-  } catch (const std::system_error&) {
-    // No thread to be had: the parts it would have counted are counted here.
-    count(helpers.size() * share + share, leaves.size());
-  }
-  count(0, std::min(leaves.size(), share));
-  for (auto& helper : helpers) helper.join();
+  });
 }
 
 // Groups siblings of one height under parents of at most kMaxChildren, spread evenly.
@@ -588,7 +575,7 @@ Rope Rope::adopt_utf8(std::string text) {
     leaf.adopted = true;
     leaf.text = piece;
   });
-  count_leaves(leaves);
+  count_leaves(leaves, block->text.size());
   std::vector<Child> level;
   level.reserve(leaves.size());
   for (const Node& leaf : leaves) level.push_back({NodePtr(block, &leaf), leaf.sum});

@@ -102,6 +102,39 @@ TEST(FoldRanges, RopeScanAgreesWithCopiedLines) {
   }
 }
 
+TEST(FoldRanges, ALargeTextReadInPartsAgreesWithCopiedLines) {
+  // Enough text to be read in parts; its second quarter is one block with no line at indent
+  // 0, so a part that would start inside it finds no anchor to start at.
+  const std::vector<std::string> heads = {"x", "ab {", "}", "};", "\xC3\xA9", ""};
+  const std::vector<std::string> bodies = {" a",
+                                           "  b",
+                                           "\tc",
+                                           "    }",
+                                           "",
+                                           "\xC2\xA0"
+                                           "d"};
+  std::mt19937 random(11);
+  std::vector<std::string> lines;
+  std::size_t bytes = 0;
+  constexpr std::size_t kTotal = std::size_t{24} << 20;
+  while (bytes < kTotal) {
+    const bool in_long_block = bytes > kTotal / 4 && bytes < kTotal / 2;
+    const auto& from = in_long_block || random() % 3 != 0 ? bodies : heads;
+    lines.push_back(from[random() % from.size()] +
+                    (random() % 4 ? " ; a comment as long as the usual line of source" : ""));
+    if (in_long_block && lines.back().empty()) lines.back() = " z";
+    bytes += lines.back().size() + 1;
+  }
+  std::string text;
+  text.reserve(bytes);
+  for (const std::string& line : lines) text.append(line).append("\n");
+  lines.emplace_back();  // the empty line after the last break
+  const Rope rope = Rope::adopt_utf8(std::move(text));
+  const auto parted = fold::fold_ranges(rope, 4), whole = fold::fold_ranges(lines, 4);
+  ASSERT_EQ(parted.size(), whole.size());
+  for (std::size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(parted[i], whole[i]) << i;
+}
+
 TEST(FoldRanges, RefoldingAfterAnEditAgreesWithAFullScan) {
   const std::vector<std::string> pieces = {
       "\n",     "\n", "\n", "\n", " ",    "  ", "    ", "\t",       "label",        "x",

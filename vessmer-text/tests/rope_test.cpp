@@ -169,7 +169,8 @@ TEST(Rope, SharedEndsOfAnEditReachTheLeavesItChanged) {
 TEST(Rope, AnAdoptedTextLargeEnoughToBeCountedInPartsCountsAsOneCopiedWhole) {
   // Lines of every break kind and of multi-byte characters, so that parts and leaves end
   // inside CR LF pairs and sequences if the cuts let them.
-  const std::string pattern = "lda #$01 ; \xC3\xA9t\xC3\xA9\r\nx\xE2\x80\xA8y\rz\x0B\xF0\x9F\x98\x80\n\xC2\x85";
+  const std::string pattern =
+      "lda #$01 ; \xC3\xA9t\xC3\xA9\r\nx\xE2\x80\xA8y\rz\x0B\xF0\x9F\x98\x80\n\xC2\x85";
   std::string text;
   while (text.size() < (std::size_t{32} << 20)) text += pattern;
   const Rope copied = Rope::from_utf8(text);
