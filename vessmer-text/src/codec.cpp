@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "vessmer-text/src/parts.hpp"
 #include "vessmer-text/src/rope.hpp"
 
 namespace vessmer_text::codec {
@@ -146,8 +147,31 @@ DecodedText decode_text(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+// UTF-8 with no CR, checked in parts on a few threads for a large text. Each part after the
+// first starts at a byte that continues no sequence, so a sequence is checked in one part.
+bool is_utf8_without_cr(std::string_view bytes) {
+  const std::size_t count = parts::count_for(bytes.size());
+  std::vector<std::size_t> starts{0};
+  for (std::size_t part = 1; part < count; ++part) {
+    std::size_t at = std::max(bytes.size() / count * part, starts.back());
+    while (at < bytes.size() && (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80) ++at;
+    starts.push_back(at);
+  }
+  starts.push_back(bytes.size());
+  std::vector<char> plain(count);
+  parts::run(count, [&](std::size_t part) {
+    const std::string_view piece = bytes.substr(starts[part], starts[part + 1] - starts[part]);
+    plain[part] = !has_carriage_return(piece) && is_valid_utf8(piece);
+  });
+  return std::all_of(plain.begin(), plain.end(), [](char ok) { return ok != 0; });
+}
+
+}  // namespace
+
 DecodedText decode_owned_text(std::string bytes) {
-  if (has_carriage_return(bytes) || !is_valid_utf8(bytes)) return decode_text(bytes);
+  if (!is_utf8_without_cr(bytes)) return decode_text(bytes);
   DecodedText out;
   out.text = std::move(bytes);
   out.metadata.encoding = TextEncoding::Utf8;

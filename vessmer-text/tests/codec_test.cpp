@@ -105,6 +105,34 @@ TEST(Codec, AnyBytesRoundTrip) {
   }
 }
 
+TEST(Codec, ALargeFileCheckedInPartsDecodesAsAWholeCheckWould) {
+  // Three-byte characters throughout, so that parts are cut next to sequences, and one odd
+  // byte (a lone continuation, a CR, a cut sequence) placed near each end and in the middle.
+  std::string plain;
+  while (plain.size() < (std::size_t{17} << 20))
+    plain +=
+        "lda \xE2\x82\xAC"
+        "1\n";
+  struct Case {
+    const char* name;
+    std::string odd;
+    std::size_t at;
+  };
+  const Case cases[] = {
+      {"none", "", 0},
+      {"a lone continuation byte near the end", "\x82", plain.size() - 3},
+      {"a CR in the middle", "\r", plain.size() / 2},
+      {"a sequence cut at the start", "\xE2\x82", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = plain;
+    bytes.insert(c.at, c.odd);
+    const DecodedText whole = codec::decode_text(bytes);
+    EXPECT_TRUE(codec::decode_owned_text(bytes) == whole);  // not printed: 17 MiB
+  }
+}
+
 TEST(Codec, EncodingRefusals) {
   struct Case {
     std::string text;

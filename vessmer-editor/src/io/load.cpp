@@ -3,23 +3,27 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "vessmer-editor/src/app/io_requests.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-text/src/codec.hpp"
+#include "vessmer-text/src/parts.hpp"
 
 namespace editor_io {
 
-bool looks_binary(std::string_view content) {
-  if (content.empty()) return false;
-  if (content.size() < 16) {
-    for (char c : content)
-      if (c == '\0') return true;
-  } else if (std::memchr(content.data(), 0, content.size()) != nullptr) {
-    return true;
-  }
+namespace {
+
+// The control bytes of a part of a file: whether it holds a NUL, else how many there are.
+struct Controls {
+  bool nul = false;
+  std::uint64_t count = 0;
+};
+
+Controls controls_in(std::string_view content) {
+  if (std::memchr(content.data(), 0, content.size()) != nullptr) return {true, 0};
   const auto is_control = [](unsigned char b) {
     return (b <= 8) || b == 11 || b == 12 || (b >= 14 && b <= 31) || b == 127;
   };
@@ -38,6 +42,30 @@ bool looks_binary(std::string_view content) {
       control += is_control(static_cast<unsigned char>(content[k]));
   }
   for (; i < content.size(); ++i) control += is_control(static_cast<unsigned char>(content[i]));
+  return {false, control};
+}
+
+}  // namespace
+
+bool looks_binary(std::string_view content) {
+  if (content.empty()) return false;
+  if (content.size() < 16) {
+    for (char c : content)
+      if (c == '\0') return true;
+  }
+  // A large file is looked at in parts on a few threads.
+  const std::size_t count = vessmer_text::parts::count_for(content.size());
+  const std::size_t share = content.size() / count;
+  std::vector<Controls> found(count);
+  vessmer_text::parts::run(count, [&](std::size_t part) {
+    const std::size_t from = part * share;
+    found[part] = controls_in(content.substr(from, part + 1 == count ? content.npos : share));
+  });
+  std::uint64_t control = 0;
+  for (const Controls& part : found) {
+    if (part.nul) return true;
+    control += part.count;
+  }
   return control != 0 && control * 100 >= static_cast<std::uint64_t>(content.size());
 }
 

@@ -38,6 +38,21 @@ TEST(BinaryTest, CountsControlBytesAndZeros) {
   }
 }
 
+TEST(BinaryTest, ALargeFileLookedAtInPartsCountsAllOfThem) {
+  // 24 MiB: one control byte in every 100 is binary, one fewer in the whole file is not, and
+  // one NUL anywhere is, even in the last part.
+  const std::size_t size = std::size_t{24} << 20;
+  std::string hundredth(size, 'a');
+  for (std::size_t i = 0; i < size; i += 100) hundredth[i] = '\x1b';
+  std::string fewer = hundredth;
+  fewer[0] = 'a';
+  std::string nul(size, 'a');
+  nul[size - 1] = '\0';
+  EXPECT_TRUE(editor_io::looks_binary(hundredth));
+  EXPECT_FALSE(editor_io::looks_binary(fewer));
+  EXPECT_TRUE(editor_io::looks_binary(nul));
+}
+
 TEST(FileTimes, CarryWholeSecondsOutOfNanoseconds) {
   struct Case {
     std::int64_t seconds;
