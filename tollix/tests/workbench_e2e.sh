@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The real program from its command line. Without a display the windowed mode ends with an
+# "Error: " line and status 1; the helper switch counts only right after the program path; the
+# discovery report wins over the manifest dump in either order; and under a private X server the
+# window appears titled and sized, pictured, and ends with status 0 on Ctrl+Q, also when an
+# option spelled with a capital letter stands on the line as an ordinary argument.
+#
+#   workbench_e2e.sh TOLLIX SHOTS_FOLDER
+# Runs its windowed part again under xvfb-run; the whole run is bounded in time.
+set -euo pipefail
+
+tollix=$(realpath "$1")
+shots=$(realpath -m "$2")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")
+
+work=$(mktemp -d)
+pid=
+finish() {
+  if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -s "$work/tollix.log" ]] && sed 's/^/tollix: /' "$work/tollix.log" >&2
+  exit 1
+}
+
+# A private home for every run: no settings, no shared setup, no session.
+export HOME="$work/home"
+mkdir -p "$HOME"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# Runs the program with empty standard input and the arguments given, bounded in time; leaves
+# the status in `status` and the two outputs in $work/out and $work/err.
+run() {
+  status=0
+  timeout --kill-after=2 20 "$tollix" "$@" </dev/null >"$work/out" 2>"$work/err" || status=$?
+}
+expect_run() {  # STATUS STDOUT STDERR-FIRST-LINE-PREFIX ARGUMENTS...
+  local want_status=$1 want_out=$2 want_err=$3
+  shift 3
+  run "$@"
+  local shown
+  shown=$(printf '%q ' "$@")
+  [[ $status -eq $want_status ]] \
+    || fail "tollix $shown ended with $status, not $want_status; stderr: $(cat "$work/err")"
+  [[ "$(cat "$work/out")" == "$want_out" ]] \
+    || fail "tollix $shown printed on standard output: $(cat "$work/out")"
+  if [[ -z "$want_err" ]]; then
+    [[ ! -s "$work/err" ]] || fail "tollix $shown printed on standard error: $(cat "$work/err")"
+  else
+    grep -q "^${want_err}" "$work/err" \
+      || fail "tollix $shown: no line beginning \"$want_err\" on standard error: $(cat "$work/err")"
+  fi
+}
+
+if [[ -z "${TOLLIX_E2E_INSIDE:-}" ]]; then
+  for tool in xvfb-run xauth xdotool xwd xwdtopnm pnmtopng timeout; do
+    command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup" >&2; exit 1; }
+  done
+
+  # The console modes, and the windowed mode with no display to open on.
+  discovery="the shared setup is not read yet"
+  manifest="the built-in tool manifest is not built yet"
+  (
+    unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+    # The helper, with nothing to read, ends at once with status 0 and says nothing.
+    expect_run 0 "" "" --zqm-fs-helper
+    expect_run 0 "" "" --zqm-fs-helper --discover
+    expect_run 0 "" "" --zqm-fs-helper --embedded-manifest
+    # Elsewhere on the line it is an ordinary argument: the report, or the windowed mode.
+    expect_run 0 "" "$discovery" --discover --zqm-fs-helper
+    expect_run 0 "" "$discovery" project --zqm-fs-helper --discover
+    expect_run 1 "" "Error: " project --zqm-fs-helper
+    # The report wins over the dump in either order; each alone prints its own line.
+    expect_run 0 "" "$discovery" --discover
+    expect_run 0 "" "$manifest" --embedded-manifest
+    expect_run 0 "" "$discovery" --discover --embedded-manifest
+    expect_run 0 "" "$discovery" --embedded-manifest --discover
+    [[ "$(cat "$work/err")" == "$discovery" ]] || fail "the dump ran beside the report"
+    # Written with a capital letter, an option is no option.
+    expect_run 1 "" "Error: " --Discover
+    expect_run 1 "" "Error: " --Zqm-fs-helper
+    expect_run 1 "" "Error: " --embedded-Manifest
+    # No display: the windowed mode stops with the toolkit's words.
+    expect_run 1 "" "Error: "
+    QT_QPA_PLATFORM=xcb expect_run 1 "" "Error: "
+  )
+
+  export TOLLIX_E2E_INSIDE=1
+  # A screen larger than the window, so that the window's own size is what is seen.
+  exec timeout --kill-after=5 100 xvfb-run --auto-servernum \
+    --server-args="-screen 0 1280x1024x24 -nolisten tcp" bash "$here" "$tollix" "$shots"
+fi
+
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+rm -rf "$shots"
+mkdir -p "$shots"
+step=0
+# Saves the screen as the next numbered picture.
+shot() {
+  step=$((step + 1))
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$(printf '%s/%02d-%s.png' "$shots" "$step" "$1")"
+}
+alive() {
+  kill -0 "$pid" 2>/dev/null || fail "tollix ended during: $1"
+}
+
+# Starts the program with the arguments given, waits for its window, checks the title and the
+# size, pictures it as `$1`, and ends it with Ctrl+Q, expecting status 0.
+window_round() {
+  local name=$1
+  shift
+  "$tollix" "$@" >"$work/tollix.log" 2>&1 </dev/null &
+  pid=$!
+  local window=
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name '^Tollix 0\.5\.0-beta\.7$' 2>/dev/null | head -n 1 || true)
+    [[ -n "$window" ]] && break
+    alive "start-up"
+    sleep 0.1
+  done
+  [[ -n "$window" ]] || fail "no window titled \"Tollix 0.5.0-beta.7\""
+  local geometry
+  geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+  [[ "$geometry" == "1024x768" ]] || fail "the window is $geometry, not 1024x768"
+  xdotool windowfocus --sync "$window"
+  sleep 0.5
+  alive "showing the window"
+  shot "$name"
+
+  xdotool key --delay 40 ctrl+q
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  [[ $status -eq 0 ]] || fail "tollix ended with status $status after Ctrl+Q"
+}
+
+window_round no-project
+window_round capital-option --Discover
+echo "ok: $step pictures in $shots"
