@@ -1,5 +1,6 @@
 #include "tollix/src/app/view.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/src/invariant.hpp"
@@ -23,6 +24,8 @@
 namespace tollix_app {
 namespace {
 
+constexpr float kMenuBarHeight = 26;
+
 Element lifted(toolkit::Element<editor_app::EditorMessage> element) {
   return std::move(element).map(
       [](editor_app::EditorMessage m) { return WorkbenchMessage{message::Editor{std::move(m)}}; });
@@ -32,9 +35,22 @@ Element filler() {
   return Element(toolkit::space(toolkit::Length::fill(), toolkit::Length::fill()));
 }
 
-// Regions whose panels are not built yet take their place in the layout and draw nothing.
-Element empty_region() {
-  return Element(toolkit::space(toolkit::Length::shrink(), toolkit::Length::shrink()));
+// Regions whose panels are not built yet take their place in the layout and draw nothing: the
+// bands the window's metrics keep for them, so that the content lies exactly on the workspace
+// the editor is told of and the pointer's hit tests are about.
+Element empty_region(toolkit::Length width, toolkit::Length height) {
+  return Element(toolkit::space(width, height));
+}
+
+struct Bands {
+  float sidebar = 0;  // the sidebar with its split handle
+  float bottom = 0;   // the bottom panel with its split handle
+};
+
+Bands bands(const Workbench& wb, float s) {
+  const auto [width, height] = workspace_area(wb);
+  return {std::max(0.0f, wb.window_width - width),
+          std::max(0.0f, wb.window_height - kMenuBarHeight * s - height)};
 }
 
 menu::MenuMessages<WorkbenchMessage> menu_messages() {
@@ -50,7 +66,7 @@ Element label_row(const Workbench& wb, float s) {
                                         .line_height(1.3f)
                                         .color(theme::to_toolkit(wb.theme.muted))
                                         .no_wrap())
-                     .height(26 * s)
+                     .height(kMenuBarHeight * s)
                      .padding(toolkit::Padding{0, 8, 0, 8})
                      .align_x(toolkit::Alignment::Start)
                      .center_y());
@@ -105,16 +121,19 @@ Element view(const Workbench& wb) {
   auto base = toolkit::column<WorkbenchMessage>();
   base.push(
       menu::menu_bar_view(menus, wb.menu_bar, wb.theme, s, menu_messages(), label_row(wb, s)));
+  const Bands band = bands(wb, s);
   if (metrics.sidebar_shown) {
-    base.push(Element(toolkit::row<WorkbenchMessage>()
-                          .push(empty_region())
-                          .push(std::move(middle.main))
-                          .width(toolkit::Length::fill())
-                          .height(toolkit::Length::fill())));
+    base.push(Element(
+        toolkit::row<WorkbenchMessage>()
+            .push(empty_region(toolkit::Length::fixed(band.sidebar), toolkit::Length::fill()))
+            .push(std::move(middle.main))
+            .width(toolkit::Length::fill())
+            .height(toolkit::Length::fill())));
   } else {
     base.push(std::move(middle.main));
   }
-  if (metrics.bottom_bar_shown) base.push(empty_region());
+  if (metrics.bottom_bar_shown)
+    base.push(empty_region(toolkit::Length::fill(), toolkit::Length::fixed(band.bottom)));
   Element window(toolkit::container(
                      std::move(base).width(toolkit::Length::fill()).height(toolkit::Length::fill()))
                      .width(toolkit::Length::fill())

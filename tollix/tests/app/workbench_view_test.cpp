@@ -1,0 +1,171 @@
+// The workbench window painted offscreen at its first size: with no project, with a project
+// whose editor is still blank, and with a project whose large entry the real helper has read.
+// The project label in the menu bar row, the editor's text below the bar, and a picture of each.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tollix/src/app/boot.hpp"
+#include "tollix/src/app/metrics.hpp"
+#include "tollix/src/app/update.hpp"
+#include "tollix/src/app/view.hpp"
+#include "tollix/src/app/zoom.hpp"
+#include "tollix/tests/app/acme_source.hpp"
+#include "tollix/tests/app/support.hpp"
+#include "toolkit/qt/testing/screen.hpp"
+#include "toolkit/src/recording_painter.hpp"
+#include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/tests/support/app_fixture.hpp"
+#include "zqm-core/tests/ui/shots.hpp"
+
+namespace {
+
+using Screen = toolkit::testing::Screen<tollix_app::WorkbenchMessage>;
+
+constexpr toolkit::Size kWindow{1024, 768};
+
+// Every text run the tree draws, joined in drawing order.
+std::string drawn_text(Screen& screen) {
+  toolkit::RecordingPainter recorder;
+  screen.ui().draw(recorder, screen.cursor());
+  std::string all;
+  for (const auto& run : recorder.texts) all += run.text + "\n";
+  return all;
+}
+
+project::Target acme_target(std::string name) {
+  project::Target target;
+  target.name = std::move(name);
+  target.machine = "c64";
+  target.language = "6502-assembly";
+  target.dialect = "acme";
+  target.toolchain = "acme";
+  target.run_target = "vice-x64sc";
+  target.entry = "main.asm";
+  return target;
+}
+
+class WorkbenchView : public tollix_test::WorkbenchTest {
+ protected:
+  void SetUp() override {
+    toolkit::testing::ensure_gui();
+    session_test::TempHome::SetUp();
+    wb_.emplace(tollix_app::boot({"tollix"}).first);
+    resize();
+  }
+
+  // The window's first resize, routed as the window system sends it.
+  void resize() {
+    feed(runner_.run(tollix_app::update(
+        wb(), tollix_app::WorkbenchMessage{tollix_app::message::Event{
+                  toolkit::Event{toolkit::WindowEvent{toolkit::window::Resized{kWindow}}}}})));
+  }
+
+  // A project "game" of one ACME target whose entry main.asm holds `entry`, set in memory as
+  // opening it would.
+  void open_project(const std::string& entry) {
+    folder_ = home_ / "game";
+    std::filesystem::create_directories(folder_);
+    std::ofstream(folder_ / "main.asm", std::ios::binary) << entry;
+    project::OpenProject open{
+        folder_, project::ProjectManifest{1, "game", "c64-acme", {acme_target("c64-acme")}, {}}};
+    wb().editor = tollix_app::editor_for_project(open, "c64-acme", std::nullopt, std::nullopt);
+    wb().project = std::move(open);
+    wb().active_target = "c64-acme";
+    explorer_folders::refresh_roots(wb());
+    feed({});
+    resize();
+  }
+  bool entry_loaded() const {
+    for (const auto& [id, doc] : wb_->editor.documents) {
+      if (doc.path == folder_ / "main.asm")
+        return std::holds_alternative<editor_app::load_state::Loaded>(doc.load_state);
+    }
+    return false;
+  }
+
+  // The label's bounds on the screen; it lies in the menu bar row, inside the window.
+  void expect_label_in_menu_bar(Screen& screen, const std::string& label) {
+    const auto at = screen.find_text(label);
+    ASSERT_TRUE(at.has_value()) << label << " not drawn; drawn:\n" << drawn_text(screen);
+    const float bar = 26 * tollix_app::ui_scale(wb().text_size);
+    EXPECT_GE(at->y, 0);
+    EXPECT_LE(at->y + at->height, bar);
+    EXPECT_GE(at->x, 0);
+    EXPECT_LE(at->x + at->width, kWindow.width);
+  }
+
+  // The editor lies on the workspace it is told of: right of the sidebar's band, its status
+  // bar above the bottom panel's band.
+  void expect_editor_on_workspace(Screen& screen) {
+    const auto [width, height] = tollix_app::workspace_area(wb());
+    const auto tab = screen.find_text("main.asm");
+    ASSERT_TRUE(tab.has_value()) << drawn_text(screen);
+    EXPECT_GE(tab->x, kWindow.width - width);
+    const auto mode = screen.find_text("NORMAL");
+    ASSERT_TRUE(mode.has_value()) << drawn_text(screen);
+    EXPECT_GE(mode->x, kWindow.width - width);
+    const float bottom = 26 * tollix_app::ui_scale(wb().text_size) + height;
+    EXPECT_LE(mode->y + mode->height, bottom);
+    EXPECT_GE(mode->y, bottom - 33 * editor_app::chrome_scale(wb().editor.font_size));
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(WorkbenchView, NoProjectShowsTheOpenProjectHintAndAnEmptyWorkspace) {
+  Screen screen(tollix_app::view(wb()), kWindow);
+  expect_label_in_menu_bar(screen, "No project \u00b7 Ctrl+Shift+O");
+  zqm_ui::testing::save_shot(screen.image(), "no-project.png");
+}
+
+TEST_F(WorkbenchView, ABlankEditorShowsOnlyItsTabStripBesideTheSidebar) {
+  open_project("");
+  wb().editor = tollix_app::new_editor();  // one unnamed, empty buffer
+  Screen screen(tollix_app::view(wb()), kWindow);
+  expect_label_in_menu_bar(screen, "game \u00b7 c64-acme \u2192 vice-x64sc");
+  const std::string drawn = drawn_text(screen);
+  EXPECT_EQ(drawn.find("NORMAL"), std::string::npos) << "the editor's window is not drawn";
+  zqm_ui::testing::save_shot(screen.image(), "project-blank-editor.png");
+}
+
+TEST_F(WorkbenchView, ALargeEntryReadByTheHelperFillsTheWorkspace) {
+  open_project(tollix_test::acme_source());
+  ASSERT_TRUE(drive_until([&] { return entry_loaded(); })) << "the entry never loaded";
+  const auto* text = editor_app::focused_document(wb().editor).text();
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->len_lines(), tollix_test::kBigSourceLines + 1);
+
+  Screen screen(tollix_app::view(wb()), kWindow);
+  expect_label_in_menu_bar(screen, "game \u00b7 c64-acme \u2192 vice-x64sc");
+  expect_editor_on_workspace(screen);
+  const std::string drawn = drawn_text(screen);
+  EXPECT_NE(drawn.find("generated game source"), std::string::npos) << drawn;
+  zqm_ui::testing::save_shot(screen.image(), "project-large-entry.png");
+
+  // The document's end, where the Vim keys' G takes the cursor.
+  send(editor_app::message::KeyChord{"G"});
+  screen.rebuild(tollix_app::view(wb()));
+  const std::string end = drawn_text(screen);
+  const std::string last = "block" + std::to_string(tollix_test::kBigSourceLines / 11 - 1);
+  EXPECT_NE(end.find(last), std::string::npos) << end;
+  zqm_ui::testing::save_shot(screen.image(), "project-large-entry-end.png");
+}
+
+TEST_F(WorkbenchView, TheLabelNamesProjectTargetAndRunTargetOnlyWithAnActiveTarget) {
+  wb().project = project::OpenProject{
+      "/p", project::ProjectManifest{
+                1, "demo", "b", {acme_target("a"), acme_target("b"), acme_target("c")}, {}}};
+  wb().project->manifest.targets[1].run_target = "mega65-xemu";
+  EXPECT_EQ(tollix_app::project_label(wb()), "No project \u00b7 Ctrl+Shift+O")
+      << "a project without an active target";
+  wb().active_target = "b";
+  EXPECT_EQ(tollix_app::project_label(wb()), "demo \u00b7 b \u2192 mega65-xemu");
+  wb().active_target = "z";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(static_cast<void>(tollix_app::project_label(wb())),
+               "active target validated against the manifest");
+}
+
+}  // namespace
