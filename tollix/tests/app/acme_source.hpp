@@ -1,9 +1,14 @@
 // A large ACME assembly source of the kind a project's entry holds: a BASIC stub, then blocks
-// of labelled code, tables and comments, one instruction or directive a line.
+// of labelled code, tables and comments, one instruction or directive a line; and a project
+// of ACME targets to hold it.
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
+
+#include "tollix/src/app/project_session.hpp"
+#include "tollix/src/app/workbench.hpp"
 
 namespace tollix_test {
 
@@ -45,6 +50,39 @@ inline std::string acme_source(std::size_t lines = kBigSourceLines) {
     }
   }
   return out;
+}
+
+// A C64 target built with ACME and run on VICE, whose entry is main.asm.
+inline project::Target acme_target(std::string name) {
+  project::Target target;
+  target.name = std::move(name);
+  target.machine = "c64";
+  target.language = "6502-assembly";
+  target.dialect = "acme";
+  target.toolchain = "acme";
+  target.run_target = "vice-x64sc";
+  target.entry = "main.asm";
+  return target;
+}
+
+// Sets a project "game" in `folder` with the one target "c64-acme" active, as opening it
+// would: its editor opens the entry, the Explorer's roots are handed to the file services.
+inline void set_acme_project(tollix_app::Workbench& wb, const std::filesystem::path& folder) {
+  project::OpenProject open{
+      folder, project::ProjectManifest{1, "game", "c64-acme", {acme_target("c64-acme")}, {}}};
+  wb.editor = tollix_app::editor_for_project(open, "c64-acme", std::nullopt, std::nullopt);
+  wb.project = std::move(open);
+  wb.active_target = "c64-acme";
+  explorer_folders::refresh_roots(wb);
+}
+
+// Whether the editor holds the project's entry, read in full.
+inline bool entry_loaded(const tollix_app::Workbench& wb, const std::filesystem::path& folder) {
+  for (const auto& [id, doc] : wb.editor.documents) {
+    if (doc.path == folder / "main.asm")
+      return std::holds_alternative<editor_app::load_state::Loaded>(doc.load_state);
+  }
+  return false;
 }
 
 }  // namespace tollix_test

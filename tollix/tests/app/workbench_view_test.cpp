@@ -34,18 +34,6 @@ std::string drawn_text(Screen& screen) {
   return all;
 }
 
-project::Target acme_target(std::string name) {
-  project::Target target;
-  target.name = std::move(name);
-  target.machine = "c64";
-  target.language = "6502-assembly";
-  target.dialect = "acme";
-  target.toolchain = "acme";
-  target.run_target = "vice-x64sc";
-  target.entry = "main.asm";
-  return target;
-}
-
 class WorkbenchView : public tollix_test::WorkbenchTest {
  protected:
   void SetUp() override {
@@ -68,22 +56,11 @@ class WorkbenchView : public tollix_test::WorkbenchTest {
     folder_ = home_ / "game";
     std::filesystem::create_directories(folder_);
     std::ofstream(folder_ / "main.asm", std::ios::binary) << entry;
-    project::OpenProject open{
-        folder_, project::ProjectManifest{1, "game", "c64-acme", {acme_target("c64-acme")}, {}}};
-    wb().editor = tollix_app::editor_for_project(open, "c64-acme", std::nullopt, std::nullopt);
-    wb().project = std::move(open);
-    wb().active_target = "c64-acme";
-    explorer_folders::refresh_roots(wb());
+    tollix_test::set_acme_project(wb(), folder_);
     feed({});
     resize();
   }
-  bool entry_loaded() const {
-    for (const auto& [id, doc] : wb_->editor.documents) {
-      if (doc.path == folder_ / "main.asm")
-        return std::holds_alternative<editor_app::load_state::Loaded>(doc.load_state);
-    }
-    return false;
-  }
+  bool entry_loaded() const { return tollix_test::entry_loaded(*wb_, folder_); }
 
   // The label's bounds on the screen; it lies in the menu bar row, inside the window.
   void expect_label_in_menu_bar(Screen& screen, const std::string& label) {
@@ -155,8 +132,12 @@ TEST_F(WorkbenchView, ALargeEntryReadByTheHelperFillsTheWorkspace) {
 
 TEST_F(WorkbenchView, TheLabelNamesProjectTargetAndRunTargetOnlyWithAnActiveTarget) {
   wb().project = project::OpenProject{
-      "/p", project::ProjectManifest{
-                1, "demo", "b", {acme_target("a"), acme_target("b"), acme_target("c")}, {}}};
+      "/p", project::ProjectManifest{1,
+                                     "demo",
+                                     "b",
+                                     {tollix_test::acme_target("a"), tollix_test::acme_target("b"),
+                                      tollix_test::acme_target("c")},
+                                     {}}};
   wb().project->manifest.targets[1].run_target = "mega65-xemu";
   EXPECT_EQ(tollix_app::project_label(wb()), "No project \u00b7 Ctrl+Shift+O")
       << "a project without an active target";
