@@ -27,8 +27,10 @@ constexpr const char* kTitle = "Tollix 0.5.0-beta.7";
 // Qt ends the process itself on a fatal platform error (no display, say): it ends with our
 // words and status instead.
 void on_qt_message(QtMsgType type, const QMessageLogContext&, const QString& text) {
-  const QByteArray bytes = text.toLocal8Bit();
+  QByteArray bytes = text.toLocal8Bit();
   if (type == QtFatalMsg) {
+    // One line, whatever Qt's description holds.
+    bytes.replace('\n', ' ');
     std::fprintf(stderr, "Error: %s\n", bytes.constData());
     std::fflush(stderr);
     std::_Exit(1);
