@@ -118,9 +118,6 @@ Task handle(Workbench& wb, message::CheckApolloDrawer&) {
 Task handle(Workbench& wb, message::CloseSetupWizard&) {
   return not_built(wb, "Close setup wizard");
 }
-Task handle(Workbench& wb, message::SetSidebarFocus&) {
-  return not_built(wb, "Set sidebar focus");
-}
 Task handle(Workbench& wb, message::Build&) {
   return not_built(wb, "Build");
 }
@@ -145,15 +142,6 @@ Task handle(Workbench& wb, message::NextDiagnostic&) {
 Task handle(Workbench& wb, message::OpenDiagnostic&) {
   return not_built(wb, "Open diagnostic");
 }
-Task handle(Workbench& wb, message::SplitPressed&) {
-  return not_built(wb, "Split pressed");
-}
-Task handle(Workbench& wb, message::SplitDoubleClicked&) {
-  return not_built(wb, "Split double clicked");
-}
-Task handle(Workbench& wb, message::NudgeSplit&) {
-  return not_built(wb, "Nudge split");
-}
 Task handle(Workbench& wb, message::SwitchTarget&) {
   return not_built(wb, "Switch target");
 }
@@ -169,15 +157,6 @@ Task handle(Workbench& wb, message::CloseProject&) {
 Task handle(Workbench& wb, message::ProjectFolderPicked&) {
   return not_built(wb, "Project folder picked");
 }
-Task handle(Workbench& wb, message::ToggleSidebar&) {
-  return not_built(wb, "Toggle sidebar");
-}
-Task handle(Workbench& wb, message::ShowSidebarPanel&) {
-  return not_built(wb, "Show sidebar panel");
-}
-Task handle(Workbench& wb, message::ToggleSidebarPanel&) {
-  return not_built(wb, "Toggle sidebar panel");
-}
 Task handle(Workbench& wb, message::SidebarRowPressed&) {
   return not_built(wb, "Sidebar row pressed");
 }
@@ -186,9 +165,6 @@ Task handle(Workbench& wb, message::OpenSettings&) {
 }
 Task handle(Workbench& wb, message::SelectSettingsPage&) {
   return not_built(wb, "Select settings page");
-}
-Task handle(Workbench& wb, message::ToggleKeyboardShortcuts&) {
-  return not_built(wb, "Toggle keyboard shortcuts");
 }
 Task handle(Workbench& wb, message::SaveSettings&) {
   return not_built(wb, "Save settings");
@@ -231,15 +207,6 @@ Task handle(Workbench& wb, message::BrowseToolSetting&) {
 }
 Task handle(Workbench& wb, message::ToolSettingPicked&) {
   return not_built(wb, "Tool setting picked");
-}
-Task handle(Workbench& wb, message::MenuTitlePressed&) {
-  return not_built(wb, "Menu title pressed");
-}
-Task handle(Workbench& wb, message::MenuTitleHovered&) {
-  return not_built(wb, "Menu title hovered");
-}
-Task handle(Workbench& wb, message::MenuItemHovered&) {
-  return not_built(wb, "Menu item hovered");
 }
 Task handle(Workbench& wb, message::ToggleBottomPanel&) {
   return not_built(wb, "Toggle bottom panel");

@@ -35,12 +35,3 @@ Task handle(Workbench& wb, message::Quit&) {
 }
 
 }  // namespace tollix_app::arms
-
-namespace tollix_app::arms {
-
-Task handle(Workbench& wb, message::SelectShortcutGroup& m) {
-  wb.shortcut_group = std::move(m.group);
-  return Task::none();
-}
-
-}  // namespace tollix_app::arms

@@ -89,11 +89,18 @@ struct PutAssetsOnMega65 {};        // 46
 struct MachineAction {              // 47
   std::uint8_t action = 0;
 };
-struct NextDiagnostic {};        // 48
-struct OpenDiagnostic {};        // 49
-struct SplitPressed {};          // 50
-struct SplitDoubleClicked {};    // 51
-struct NudgeSplit {};            // 52
+struct NextDiagnostic {};  // 48
+struct OpenDiagnostic {};  // 49
+struct SplitPressed {      // 50
+  std::uint8_t split = 0;  // 0 sidebar width, 1 bottom panel rows, 2 bottom panel body
+};
+struct SplitDoubleClicked {  // 51
+  std::uint8_t split = 0;
+};
+struct NudgeSplit {  // 52
+  std::int32_t steps = 0;
+  std::uint8_t split = 0;
+};
 struct SwitchTarget {};          // 53
 struct UseActiveFileAsEntry {};  // 54
 struct OpenProjectFolder {};     // 55
@@ -101,12 +108,16 @@ struct CloseProject {};          // 56
 struct Quit {};                  // 57
 struct ProjectFolderPicked {};   // 58
 struct ToggleSidebar {};         // 59
-struct ShowSidebarPanel {};      // 60
-struct ToggleSidebarPanel {};    // 61
-struct EscapePressed {};         // 62
-struct SidebarRowPressed {};     // 63
-struct OpenSettings {            // 64
-  std::uint8_t page = 255;       // 255: the page shown last
+struct ShowSidebarPanel {        // 60
+  std::uint8_t panel = 0;        // 0 Explorer, 1 Docs, 2 Outline
+};
+struct ToggleSidebarPanel {  // 61
+  std::uint8_t panel = 0;
+};
+struct EscapePressed {};      // 62
+struct SidebarRowPressed {};  // 63
+struct OpenSettings {         // 64
+  std::uint8_t page = 255;    // 255: the page shown last
 };
 struct SelectSettingsPage {  // 65
   std::uint8_t page = 0;
