@@ -162,38 +162,32 @@ TEST(SessionRecords, NestingBeyondTheReadersLimitFails) {
   EXPECT_NE(deep.error().find("128"), std::string::npos);
 }
 
-// The strict reader's faults of the text itself are the JSON library's own, word for word and
-// at the same position, as the library's plain reader reports them.
-TEST(StrictJson, TextFaultsAreTheLibrarysOwn) {
-  const char* texts[] = {
-      "",
-      " \n ",
-      "{",
-      "[1, 2",
-      R"({"a": 1,})",
-      R"({"a" 1})",
-      "{\n  \"a\": tru\n}",
-      R"(["\x"])",
-      "[\"a\tb\"]",
-      "[\"\xff\"]",
-      "[01]",
-      "[1e400]",
-      "-",
-      R"({"a": 1} x)",
-      R"({"a": /* no */ 1})",
-      R"({"a": 1 "a": 2})",
+// The strict reader's faults of the text itself are the shared reader's, marked as parse
+// errors, with the position of the byte where the fault was found.
+TEST(StrictJson, TextFaultsAreTheSharedReadersWithTheirPositions) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {" \n ", "EOF while parsing a value at line 2 column 1"},
+      {"{", "EOF while parsing an object at line 1 column 1"},
+      {"[1, 2", "EOF while parsing a list at line 1 column 5"},
+      {R"({"a": 1,})", "trailing comma at line 1 column 9"},
+      {R"({"a" 1})", "expected `:` at line 1 column 6"},
+      {"{\n  \"a\": tru\n}", "expected ident at line 2 column 11"},
+      {R"(["\x"])", "invalid escape at line 1 column 4"},
+      {"[\"a\tb\"]",
+       "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4"},
+      {"[\"\xff\"]", "invalid unicode code point at line 1 column 3"},
+      {"[01]", "invalid number at line 1 column 3"},
+      {"[1e400]", "number out of range at line 1 column 6"},
+      {"-", "EOF while parsing a value at line 1 column 1"},
+      {R"({"a": 1} x)", "trailing characters at line 1 column 10"},
+      {R"({"a": /* no */ 1})", "expected value at line 1 column 7"},
+      {R"({"a": 1 "a": 2})", "expected `,` or `}` at line 1 column 9"},
   };
-  for (const char* text : texts) {
-    std::string expected;
-    try {
-      static_cast<void>(nlohmann::ordered_json::parse(text).size());
-    } catch (const nlohmann::ordered_json::exception& e) {
-      expected = e.what();
-    }
-    ASSERT_FALSE(expected.empty()) << text;
+  for (const auto& [text, error] : cases) {
     const auto read = parse_strict(text);
     ASSERT_FALSE(read) << text;
-    EXPECT_EQ(read.error(), expected) << text;
+    EXPECT_EQ(read.error(), std::string("parse error: ") + error) << text;
   }
 }
 
@@ -203,12 +197,12 @@ TEST(StrictJson, DuplicateKeysAndDepthStopTheReadingAtTheFirstFault) {
            std::string(static_cast<std::size_t>(depth), ']');
   };
   const std::pair<std::string, std::string> cases[] = {
-      {R"({"a": 1, "b": {"a": 2}, "a": 3})", "duplicate field `a`"},
-      {R"({"x": [{"k": 1}, {"k": 1, "k": 2}]})", "duplicate field `k`"},
-      {R"({"a": 1, "a": 2, )", "duplicate field `a`"},
-      {nests(129, ""), "nested more than 128 levels deep"},
-      {R"({"a": )" + nests(128, "") + "}", "nested more than 128 levels deep"},
-      {nests(129, "x"), "nested more than 128 levels deep"},
+      {R"({"a": 1, "b": {"a": 2}, "a": 3})", "duplicate field `a` at line 1 column 27"},
+      {R"({"x": [{"k": 1}, {"k": 1, "k": 2}]})", "duplicate field `k` at line 1 column 29"},
+      {R"({"a": 1, "a": 2, )", "duplicate field `a` at line 1 column 12"},
+      {nests(129, ""), "nested more than 128 levels deep at line 1 column 129"},
+      {R"({"a": )" + nests(128, "") + "}", "nested more than 128 levels deep at line 1 column 134"},
+      {nests(129, "x"), "nested more than 128 levels deep at line 1 column 129"},
   };
   for (const auto& [text, error] : cases) {
     const auto read = parse_strict(text);
@@ -251,7 +245,7 @@ TEST(StrictJson, AnObjectOfManyKeysReadsInLinearTime) {
   // A hundred times what the reading takes, even in the sanitizer build.
   EXPECT_LT(took, std::chrono::seconds(5));
   text.insert(text.size() - 1, R"(,"k52000":0)");
-  EXPECT_EQ(parse_strict(text).error(), "duplicate field `k52000`");
+  EXPECT_EQ(parse_strict(text).error(), "duplicate field `k52000` at line 1 column 1148899");
 }
 
 }  // namespace
