@@ -2,7 +2,7 @@
 
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/path_rules.hpp"
-#include "tollix/src/project.hpp"
+#include "tollix/src/project/project.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 
 namespace explorer_files {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "tollix/src/project.hpp"
+#include "tollix/src/project/project.hpp"
 
 namespace samples {
 

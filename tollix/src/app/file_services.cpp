@@ -1,7 +1,7 @@
 #include "tollix/src/app/file_services.hpp"
 
 #include "tollix/src/app/path_rules.hpp"
-#include "tollix/src/project.hpp"
+#include "tollix/src/project/project.hpp"
 #include "vessmer-editor/src/fs_agent/client.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/src/program/file_access.hpp"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tollix/src/docs.hpp"
-#include "tollix/src/project.hpp"
+#include "tollix/src/project/project.hpp"
 #include "tollix/src/recent.hpp"
 #include "tollix/src/samples.hpp"
 #include "vessmer-editor/src/app/state.hpp"

@@ -15,7 +15,7 @@
 #include "tollix/src/app/file_services.hpp"
 #include "tollix/src/app/status.hpp"
 #include "tollix/src/build.hpp"
-#include "tollix/src/project.hpp"
+#include "tollix/src/project/project.hpp"
 #include "tollix/src/source_control.hpp"
 #include "tollix/src/updates.hpp"
 #include "vessmer-editor/src/app/state.hpp"
