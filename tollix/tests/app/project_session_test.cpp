@@ -2,6 +2,8 @@
 // active target, and a folder turned into an open request.
 #include "tollix/src/app/project_session.hpp"
 
+#include <fstream>
+
 #include "tollix/tests/app/support.hpp"
 
 namespace {
@@ -47,11 +49,17 @@ TEST_F(ProjectSession, DistributionOfTheActiveTarget) {
 }
 
 TEST_F(ProjectSession, FoldersAndSamplesNotOpenedSayWhy) {
-  const auto request = tollix_app::create_project_in_folder(home_, 0);
-  ASSERT_FALSE(request);
-  EXPECT_TRUE(request.error().starts_with("cannot open project: ")) << request.error();
+  const auto bare = tollix_app::create_project_in_folder(home_, 0);
+  ASSERT_FALSE(bare);
+  EXPECT_EQ(bare.error(),
+            "not a Tollix project \u2014 " + home_.string() + " has no vessmer-project.json");
+  std::ofstream(home_ / "vessmer-project.json") << "{";
+  const auto broken = tollix_app::create_project_in_folder(home_, 0);
+  ASSERT_FALSE(broken);
+  EXPECT_TRUE(broken.error().starts_with("cannot open project: cannot parse manifest: "))
+      << broken.error();
   const std::vector<std::string> toolchains{"acme", "kickassembler"};
-  EXPECT_FALSE(samples::find_sample_target("c64", toolchains));
+  EXPECT_FALSE(samples::find_sample_target("c64", toolchains)) << "no samples are shipped";
 }
 
 }  // namespace

@@ -96,13 +96,39 @@ TEST_F(WorkbenchPeer, BootsWithoutAProjectOnDefaults) {
 }
 
 TEST_F(WorkbenchPeer, AProjectNamedOnTheCommandLineThatCannotOpenIsReported) {
+  const auto broken = home_ / "broken";
+  std::filesystem::create_directories(broken);
+  std::ofstream(broken / "vessmer-project.json") << "{\"version\": 1,";
   testing::internal::CaptureStderr();
-  auto [booted, task] = tollix_app::boot({"tollix", (home_ / "nowhere").string()});
+  auto [booted, task] = tollix_app::boot({"tollix", broken.string()});
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(booted.project);
-  EXPECT_EQ(booted.status, (StatusLine{"opening projects is not built yet", tollix_app::kError}))
-      << "the project's error outranks the shared setup's";
-  EXPECT_EQ(err, "tollix: opening projects is not built yet\n");
+  ASSERT_TRUE(booted.status);
+  EXPECT_EQ(booted.status->level, tollix_app::kError);
+  EXPECT_TRUE(booted.status->text.starts_with("cannot parse manifest: "))
+      << "the project's error outranks the shared setup's: " << booted.status->text;
+  EXPECT_EQ(err, "tollix: " + booted.status->text + "\n");
+}
+
+TEST_F(WorkbenchPeer, AFolderWithoutAProjectFileOpensAsANewProjectInMemory) {
+  const auto folder = home_ / "demo";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "main.asm") << "rts\n";
+  auto [booted, task] = tollix_app::boot({"tollix", folder.string()});
+  wb_.emplace(std::move(booted));
+  ASSERT_TRUE(wb().project);
+  EXPECT_EQ(wb().project->manifest.name, "demo");
+  EXPECT_EQ(wb().active_target, "c64-assembly");
+  EXPECT_TRUE(wb().reveal_request);
+  EXPECT_EQ(wb().recent_projects.front(), folder);
+  EXPECT_FALSE(std::filesystem::exists(folder / "vessmer-project.json")) << "nothing is written";
+  EXPECT_EQ(wb().files.roots->size(), 1u);
+  feed({});
+  EXPECT_TRUE(drive_until([&] {
+    return editor_app::focused_document_path(wb().editor) == folder / "main.asm" &&
+           std::holds_alternative<editor_app::load_state::Loaded>(
+               editor_app::focused_document(wb().editor).load_state);
+  })) << "the entry opens";
 }
 
 TEST_F(WorkbenchPeer, TheEntryLoadsAndASavedEditLandsByteForByte) {
@@ -226,9 +252,12 @@ TEST_F(WorkbenchPeer, OneStartUpMessageByRankAndTheLatchForAnUnreadableSettingsF
   }
   {
     testing::internal::CaptureStderr();
-    const auto w = booted({"tollix", "/nowhere"}, unreadable());
+    const auto broken = home_ / "broken";
+    std::filesystem::create_directories(broken);
+    std::ofstream(broken / "vessmer-project.json") << "[]";
+    const auto w = booted({"tollix", broken.string()}, unreadable());
     static_cast<void>(testing::internal::GetCapturedStderr());
-    EXPECT_EQ(w.status->text, "opening projects is not built yet");
+    EXPECT_TRUE(w.status->text.starts_with("cannot parse manifest: ")) << w.status->text;
     EXPECT_TRUE(w.settings_problem) << "set whatever message won";
   }
   {
