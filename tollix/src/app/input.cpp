@@ -206,6 +206,11 @@ Task handle(Workbench& wb, message::CapturedPointerEvent& m) {
   return Task::none();
 }
 
+Task handle(Workbench&, message::FileManager&) {
+  // A message of a File Manager pane that no longer is, or never was: no pane exists yet.
+  return Task::none();
+}
+
 Task handle(Workbench& wb, message::EscapePressed&) {
   // A captured Escape drops the Explorer's name field; the wizard, the Settings dialog and the
   // File Manager pane take theirs once they exist.
