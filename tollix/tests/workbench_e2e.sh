@@ -137,8 +137,10 @@ window_round() {
   alive "showing the window"
   shot "$name"
 
-  xdotool key --delay 40 ctrl+q
-  for _ in $(seq 50); do
+  # A loaded machine may still be starting the loop when the first key arrives: the key is
+  # sent again every two seconds until the program has ended, for at most ten.
+  for i in $(seq 0 99); do
+    (( i % 20 == 0 )) && xdotool key --delay 40 ctrl+q
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -150,5 +152,9 @@ window_round() {
 }
 
 window_round no-project
-window_round capital-option --Discover
+# "--Discover" is no option but a name in the working folder, which then opens as a project;
+# its entry file is there, so nothing is unsaved and Ctrl+Q ends the program at once.
+mkdir -p "$work/capital"
+printf 'rts\n' >"$work/capital/main.asm"
+(cd "$work/capital" && window_round capital-option --Discover)
 echo "ok: $step pictures in $shots"
