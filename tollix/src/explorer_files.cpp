@@ -4,11 +4,20 @@
 #include "tollix/src/app/path_rules.hpp"
 #include "tollix/src/project/project.hpp"
 #include "vessmer-editor/src/app/open.hpp"
+#include "vessmer-editor/src/bookmarks/store.hpp"
 
 namespace explorer_files {
 
 using tollix_app::OpenIntent;
 using tollix_app::Task;
+
+namespace {
+
+void not_built(tollix_app::Workbench& wb, const char* what) {
+  tollix_app::set_status(wb, std::string(what) + " is not built yet", tollix_app::kWarning);
+}
+
+}  // namespace
 
 bool has_selected_file(const tollix_app::Workbench& wb) {
   if (!wb.explorer_tree || wb.explorer_tree->rows.empty()) return false;
@@ -53,4 +62,112 @@ Task open_target(tollix_app::Workbench& wb, tollix_app::OpenTarget target, OpenI
   return Task::batch({std::move(opened), tollix_app::resize_editor(wb)});
 }
 
+std::optional<std::filesystem::path> selected_file_path(const tollix_app::Workbench& wb) {
+  if (wb.sidebar_panel != tollix_app::SidebarPanel::Explorer || !wb.explorer_tree)
+    return std::nullopt;
+  const auto& list = *wb.explorer_tree;
+  if (list.selected >= list.rows.size() || list.rows[list.selected].depth == 0) return std::nullopt;
+  return std::filesystem::path(list.rows[list.selected].path);
+}
+
+Task open_bookmark(tollix_app::Workbench& wb, std::uint64_t index, OpenIntent intent) {
+  if (!wb.project || index >= wb.bookmarks.entries.size()) return Task::none();
+  wb.selected_bookmark = index;
+  const bookmarks::Bookmark& bookmark = wb.bookmarks.entries[index];
+  const std::filesystem::path project_folder = wb.project->folder;
+  const auto resolved =
+      bookmarks::resolve(bookmark, [&](std::uint64_t root) -> std::optional<std::filesystem::path> {
+        if (root == bookmarks::kProjectRoot) return project_folder;
+        return std::nullopt;
+      });
+  if (!resolved) {
+    tollix_app::set_status(
+        wb, bookmark.label.value_or("That bookmark") + " is not reachable right now.",
+        tollix_app::kError);
+    return Task::none();
+  }
+  if (bookmark.kind == bookmarks::BookmarkKind::File)
+    return open_target(wb, tree_list::activation::OpenFile{*resolved}, intent);
+
+  wb.sidebar_panel = tollix_app::SidebarPanel::Explorer;
+  const std::filesystem::path folder = folders::normalize(*resolved);
+  const auto roots = folders::explorer_roots(*wb.project);
+  const auto root = folders::root_containing(roots, folder);
+  if (!root) {
+    tollix_app::set_status(wb, folder.string() + " is not in the Explorer's roots.",
+                           tollix_app::kWarning);
+    return Task::none();
+  }
+  if (wb.explorer_tree) {
+    // Every folder from the root down to this one opens, so that its row is listed.
+    std::filesystem::path open = *root;
+    tree_list::expand_path(*wb.explorer_tree, open.string());
+    const std::filesystem::path below = paths::relative_to(folder, *root).value_or("");
+    for (const auto& part : below) {
+      open /= part;
+      tree_list::expand_path(*wb.explorer_tree, open.string());
+    }
+    static_cast<void>(tree_list::select_path(*wb.explorer_tree, folder.string()));
+  }
+  return Task::none();
+}
+
+// The file operations arrive with the project services; until then each says so and changes
+// nothing on disk.
+Task begin_new_entry(tollix_app::Workbench& wb, tollix_app::NamePromptKind) {
+  not_built(wb, "creating files and folders from the Explorer");
+  return Task::none();
+}
+
+void create_entry(tollix_app::Workbench& wb) {
+  if (!wb.explorer_edit) return;
+  wb.explorer_edit->error = wb.explorer_edit->kind == tollix_app::NamePromptKind::Rename
+                                ? "renaming from the Explorer is not built yet"
+                                : "creating files and folders from the Explorer is not built yet";
+}
+
+Task delete_entry(tollix_app::Workbench& wb, const std::filesystem::path&) {
+  not_built(wb, "deleting from the Explorer");
+  return Task::none();
+}
+
+void move_dropped(tollix_app::Workbench& wb) {
+  wb.explorer_drag.reset();
+  not_built(wb, "moving entries in the Explorer");
+}
+
 }  // namespace explorer_files
+
+namespace explorer_folders {
+
+tollix_app::Task attach_folders(tollix_app::Workbench& wb, tollix_app::FolderRequest) {
+  explorer_files::not_built(wb, "attaching folders to the Explorer");
+  return tollix_app::Task::none();
+}
+
+void refresh_explorer(tollix_app::Workbench& wb) {
+  explorer_files::not_built(wb, "refreshing the Explorer");
+}
+
+}  // namespace explorer_folders
+
+namespace folders {
+
+std::optional<std::filesystem::path> root_containing(std::span<const std::filesystem::path> roots,
+                                                     const std::filesystem::path& path) {
+  for (const auto& root : roots) {
+    if (paths::starts_with(path, root)) return root;
+  }
+  return std::nullopt;
+}
+
+}  // namespace folders
+
+namespace write_guard {
+
+// The workbench embeds no File Manager pane yet, so none of its writes can be running.
+bool file_manager_busy_message(tollix_app::Workbench&) {
+  return false;
+}
+
+}  // namespace write_guard

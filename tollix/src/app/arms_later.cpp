@@ -154,9 +154,6 @@ Task handle(Workbench& wb, message::CloseProject&) {
 Task handle(Workbench& wb, message::ProjectFolderPicked&) {
   return not_built(wb, "Project folder picked");
 }
-Task handle(Workbench& wb, message::SidebarRowPressed&) {
-  return not_built(wb, "Sidebar row pressed");
-}
 Task handle(Workbench& wb, message::OpenSettings&) {
   return not_built(wb, "Open settings");
 }
@@ -351,69 +348,6 @@ Task handle(Workbench& wb, message::CommandLineEdited&) {
 }
 Task handle(Workbench& wb, message::ResetCommandLine&) {
   return not_built(wb, "Reset command line");
-}
-Task handle(Workbench& wb, message::NewExplorerFile&) {
-  return not_built(wb, "New explorer file");
-}
-Task handle(Workbench& wb, message::NewExplorerFolder&) {
-  return not_built(wb, "New explorer folder");
-}
-Task handle(Workbench& wb, message::RenameExplorerEntry&) {
-  return not_built(wb, "Rename explorer entry");
-}
-Task handle(Workbench& wb, message::NamePromptEdited&) {
-  return not_built(wb, "Name prompt edited");
-}
-Task handle(Workbench& wb, message::SubmitNamePrompt&) {
-  return not_built(wb, "Submit name prompt");
-}
-Task handle(Workbench& wb, message::CancelNamePrompt&) {
-  return not_built(wb, "Cancel name prompt");
-}
-Task handle(Workbench& wb, message::DeleteExplorerEntry&) {
-  return not_built(wb, "Delete explorer entry");
-}
-Task handle(Workbench& wb, message::AcceptConfirm&) {
-  return not_built(wb, "Accept confirm");
-}
-Task handle(Workbench& wb, message::CancelConfirm&) {
-  return not_built(wb, "Cancel confirm");
-}
-Task handle(Workbench& wb, message::SidebarRowEntered&) {
-  return not_built(wb, "Sidebar row entered");
-}
-Task handle(Workbench& wb, message::SidebarRowLeft&) {
-  return not_built(wb, "Sidebar row left");
-}
-Task handle(Workbench& wb, message::SidebarRowDoubleClicked&) {
-  return not_built(wb, "Sidebar row double clicked");
-}
-Task handle(Workbench& wb, message::SidebarRowMiddleClicked&) {
-  return not_built(wb, "Sidebar row middle clicked");
-}
-Task handle(Workbench& wb, message::ScrollSidebarTabs&) {
-  return not_built(wb, "Scroll sidebar tabs");
-}
-Task handle(Workbench& wb, message::RefreshExplorer&) {
-  return not_built(wb, "Refresh explorer");
-}
-Task handle(Workbench& wb, message::ExplorerFolders&) {
-  return not_built(wb, "Explorer folders");
-}
-Task handle(Workbench& wb, message::TogglePin&) {
-  return not_built(wb, "Toggle pin");
-}
-Task handle(Workbench& wb, message::OpenPinned&) {
-  return not_built(wb, "Open pinned");
-}
-Task handle(Workbench& wb, message::OpenPinnedNailed&) {
-  return not_built(wb, "Open pinned nailed");
-}
-Task handle(Workbench& wb, message::MovePinned&) {
-  return not_built(wb, "Move pinned");
-}
-Task handle(Workbench& wb, message::Unpin&) {
-  return not_built(wb, "Unpin");
 }
 
 }  // namespace tollix_app::arms

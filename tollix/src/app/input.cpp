@@ -93,9 +93,7 @@ Task mouse(Workbench& wb, const toolkit::Event& event, const toolkit::MouseEvent
     return Task::none();
   }
   if (wb.explorer_drag && left_released) {
-    // Dropping an entry moves it with the Explorer's file operations; until they exist the
-    // drag just ends.
-    wb.explorer_drag.reset();
+    explorer_files::move_dropped(wb);
     return Task::none();
   }
   if (pressed && pressed->button == toolkit::MouseButton::Left)

@@ -164,8 +164,10 @@ std::vector<MenuEntry> project_entries(const Workbench& wb, bool open) {
   entries.push_back(keyed("Delete\u2026", message::DeleteExplorerEntry{}, selected_non_root(wb)));
   entries.push_back(item("Refresh Explorer", message::RefreshExplorer{}, project));
   entries.push_back(separator());
-  entries.push_back(item("Add Folder to Explorer\u2026", message::ExplorerFolders{0}, project));
-  entries.push_back(item("Remove Folder from Explorer", message::ExplorerFolders{1},
+  entries.push_back(item("Add Folder to Explorer\u2026",
+                         message::ExplorerFolders{tollix_app::folder_request::Add{}}, project));
+  entries.push_back(item("Remove Folder from Explorer",
+                         message::ExplorerFolders{tollix_app::folder_request::Remove{}},
                          explorer_folders::selected_attached_root(wb).has_value()));
   // The machine kinds the setup wizard knows, before Settings….
   const auto settings = std::ranges::find_if(

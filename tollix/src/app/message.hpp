@@ -19,6 +19,20 @@ namespace tollix_app {
 
 class WorkbenchMessage;
 
+// What the Explorer's folder commands ask: pick a folder to attach, detach the selected
+// attached folder, or attach the folder the picker answered with, which belongs to the
+// project that opened the picker.
+namespace folder_request {
+struct Add {};
+struct Remove {};
+struct Picked {
+  std::filesystem::path folder;
+  std::filesystem::path project_folder;
+};
+}  // namespace folder_request
+using FolderRequest =
+    std::variant<folder_request::Add, folder_request::Remove, folder_request::Picked>;
+
 namespace message {
 
 struct OpenFileManager {};  // 0
@@ -114,10 +128,12 @@ struct ShowSidebarPanel {        // 60
 struct ToggleSidebarPanel {  // 61
   std::uint8_t panel = 0;
 };
-struct EscapePressed {};      // 62
-struct SidebarRowPressed {};  // 63
-struct OpenSettings {         // 64
-  std::uint8_t page = 255;    // 255: the page shown last
+struct EscapePressed {};    // 62
+struct SidebarRowPressed {  // 63
+  std::uint64_t row = 0;
+};
+struct OpenSettings {       // 64
+  std::uint8_t page = 255;  // 255: the page shown last
 };
 struct SelectSettingsPage {  // 65
   std::uint8_t page = 0;
@@ -186,46 +202,67 @@ struct RevealProjectsFolder {};      // 116
 struct ZoomText {                    // 117
   ZoomStep step = ZoomStep::In;
 };
-struct TargetEntryEdited {};        // 118
-struct BrowseTargetEntry {};        // 119
-struct TargetEntryPicked {};        // 120
-struct DistributionInputs {};       // 121
-struct DiskFormatSelected {};       // 122
-struct DiskNameEdited {};           // 123
-struct DiskIdEdited {};             // 124
-struct ProgramNameEdited {};        // 125
-struct IncludePaths {};             // 126
-struct ToolchainSelected {};        // 127
-struct RunTargetSelected {};        // 128
-struct RunArgumentsEdited {};       // 129
-struct TargetSettingEdited {};      // 130
-struct BrowseTargetSetting {};      // 131
-struct TargetSettingPicked {};      // 132
-struct CommandLineEdited {};        // 133
-struct ResetCommandLine {};         // 134
-struct NewExplorerFile {};          // 135
-struct NewExplorerFolder {};        // 136
-struct RenameExplorerEntry {};      // 137
-struct NamePromptEdited {};         // 138
-struct SubmitNamePrompt {};         // 139
-struct CancelNamePrompt {};         // 140
-struct DeleteExplorerEntry {};      // 141
-struct AcceptConfirm {};            // 142
-struct CancelConfirm {};            // 143
-struct SidebarRowEntered {};        // 144
-struct SidebarRowLeft {};           // 145
-struct SidebarRowDoubleClicked {};  // 146
-struct SidebarRowMiddleClicked {};  // 147
-struct ScrollSidebarTabs {};        // 148
-struct RefreshExplorer {};          // 149
-struct ExplorerFolders {            // 150
-  std::uint8_t request = 0;         // 0 pick folders to attach, 1 detach the selected one
+struct TargetEntryEdited {};    // 118
+struct BrowseTargetEntry {};    // 119
+struct TargetEntryPicked {};    // 120
+struct DistributionInputs {};   // 121
+struct DiskFormatSelected {};   // 122
+struct DiskNameEdited {};       // 123
+struct DiskIdEdited {};         // 124
+struct ProgramNameEdited {};    // 125
+struct IncludePaths {};         // 126
+struct ToolchainSelected {};    // 127
+struct RunTargetSelected {};    // 128
+struct RunArgumentsEdited {};   // 129
+struct TargetSettingEdited {};  // 130
+struct BrowseTargetSetting {};  // 131
+struct TargetSettingPicked {};  // 132
+struct CommandLineEdited {};    // 133
+struct ResetCommandLine {};     // 134
+struct NewExplorerFile {};      // 135
+struct NewExplorerFolder {};    // 136
+struct RenameExplorerEntry {};  // 137
+struct NamePromptEdited {       // 138
+  std::string text;
 };
-struct TogglePin {};         // 151
-struct OpenPinned {};        // 152
-struct OpenPinnedNailed {};  // 153
-struct MovePinned {};        // 154
-struct Unpin {};             // 155
+struct SubmitNamePrompt {};     // 139
+struct CancelNamePrompt {};     // 140
+struct DeleteExplorerEntry {};  // 141
+struct AcceptConfirm {};        // 142
+struct CancelConfirm {};        // 143
+struct SidebarRowEntered {      // 144
+  std::uint64_t row = 0;
+};
+struct SidebarRowLeft {  // 145
+  std::uint64_t row = 0;
+};
+struct SidebarRowDoubleClicked {  // 146
+  std::uint64_t row = 0;
+};
+struct SidebarRowMiddleClicked {  // 147
+  std::uint64_t row = 0;
+};
+struct ScrollSidebarTabs {  // 148
+  float amount = 0;         // horizontal; "‹" sends −240 and "›" +240
+};
+struct RefreshExplorer {};  // 149
+struct ExplorerFolders {    // 150
+  FolderRequest request;
+};
+struct TogglePin {};  // 151
+struct OpenPinned {   // 152
+  std::uint64_t index = 0;
+};
+struct OpenPinnedNailed {  // 153
+  std::uint64_t index = 0;
+};
+struct MovePinned {  // 154
+  std::uint64_t id = 0;
+  std::int64_t step = 0;  // −1 "Move up", +1 "Move down"
+};
+struct Unpin {  // 155
+  std::uint64_t id = 0;
+};
 }  // namespace message
 
 using WorkbenchMessageVariant = std::variant<

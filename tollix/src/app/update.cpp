@@ -47,6 +47,7 @@ Task handle_message(Workbench& wb, WorkbenchMessage message) {
 }
 
 std::optional<WorkbenchMessage> input_layer(const Workbench& wb) {
+  if (wb.confirm) return WorkbenchMessage{message::CancelConfirm{}};
   if (wb.about_open) return WorkbenchMessage{message::ToggleAbout{}};
   if (wb.open_recent_open) return WorkbenchMessage{message::ToggleOpenRecentDialog{}};
   if (wb.shortcuts_open) return WorkbenchMessage{message::ToggleKeyboardShortcuts{}};

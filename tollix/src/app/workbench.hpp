@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/src/trash.hpp"
 #include "tollix/src/app/file_services.hpp"
 #include "tollix/src/app/status.hpp"
 #include "tollix/src/build.hpp"
@@ -46,9 +47,48 @@ struct SplitDrag {
   float value_at_start = 0;
 };
 
-struct ExplorerEdit {
-  std::uint8_t kind = 0;  // 0 rename, 1 new file, 2 new folder
-  std::string text;
+enum class NamePromptKind : std::uint8_t { Rename = 0, NewFile = 1, NewFolder = 2 };
+
+// The Explorer's inline name field, drawn in the tree with the text input `tollix-tree-edit`.
+struct NamePrompt {
+  NamePromptKind kind = NamePromptKind::Rename;
+  // The entry being renamed, or the folder that receives the new entry.
+  std::filesystem::path path;
+  std::string name;
+  // Why the typed name was refused, shown under the field.
+  std::optional<std::string> error;
+};
+
+// A press on a non-root Explorer row starts one; the release moves the entry into the drop
+// target when the pointer is over a folder that may take it.
+struct ExplorerDrag {
+  std::filesystem::path source;
+  std::optional<std::filesystem::path> drop_target;
+};
+
+// What accepting the confirmation dialog does.
+namespace confirm_action {
+struct DeletePath {
+  std::filesystem::path path;
+};
+struct GitDiscard {
+  std::filesystem::path path;  // relative to the repository root
+};
+struct RemoveTarget {
+  std::string target;
+};
+struct PowerOff {};
+}  // namespace confirm_action
+using ConfirmAction = std::variant<confirm_action::DeletePath, confirm_action::GitDiscard,
+                                   confirm_action::RemoveTarget, confirm_action::PowerOff>;
+
+// The one confirmation modal: it holds one pending action, and accepting or cancelling always
+// closes it; a new confirmation replaces an open one.
+struct ConfirmDialog {
+  std::string title;
+  std::string body;
+  std::string confirm_label;
+  ConfirmAction action;
 };
 
 // The machine-setup chooser of a first start: machine kinds with a ticked flag each.
@@ -134,11 +174,15 @@ struct Workbench {
   std::optional<tree_list::TreeList> docs_tree;
   std::optional<tree_list::TreeList> outline_tree;
   std::string docs_search;
-  std::optional<ExplorerEdit> explorer_edit;
-  std::optional<std::pair<std::filesystem::path, std::filesystem::path>> explorer_drag;
+  std::optional<NamePrompt> explorer_edit;
+  std::optional<ExplorerDrag> explorer_drag;
+  // The row under the pointer.
   std::optional<std::uint64_t> explorer_drop_marker;
+  // The Trash the Explorer's deletions ask about; none: the user's own.
+  std::optional<platform::trash::TrashContext> trash;
 
   // Dialogs and overlays.
+  std::optional<ConfirmDialog> confirm;
   std::optional<SetupChooser> setup_chooser;
   bool about_open = false;
   bool shortcuts_open = false;

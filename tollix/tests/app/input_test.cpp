@@ -142,13 +142,15 @@ TEST_F(Input, F10ArmsTheMenuBarAndAnyPressClosesIt) {
 TEST_F(Input, F2RenamesOnlyASelectedFile) {
   open_project();
   explorer();
+  tree_list::expand_path(*wb().explorer_tree, "src");
   wb().explorer_tree->selected = 0;  // the folder
   wb().sidebar_has_keyboard = true;
   event(named(NamedKey::F2));
-  EXPECT_EQ(status(), "") << "a folder is not renamed; the sidebar takes nothing";
-  wb().explorer_tree->selected = 1;  // b.asm
+  EXPECT_FALSE(wb().explorer_edit) << "a folder is not renamed; the sidebar takes nothing";
+  wb().explorer_tree->selected = 1;  // src/a.asm
   event(named(NamedKey::F2));
-  EXPECT_EQ(status(), "Rename explorer entry: not built yet");
+  ASSERT_TRUE(wb().explorer_edit);
+  EXPECT_EQ(wb().explorer_edit->name, "a.asm");
 }
 
 TEST_F(Input, SidebarKeysDriveTheShownTree) {
@@ -161,7 +163,7 @@ TEST_F(Input, SidebarKeysDriveTheShownTree) {
   event(named(NamedKey::ArrowDown));
   EXPECT_EQ(wb().explorer_tree->selected, 2u);
   event(press(Key::character("p"), {}, "p"));
-  EXPECT_EQ(status(), "Toggle pin: not built yet");
+  EXPECT_EQ(wb().bookmarks.entries.size(), 1u) << "P pins the selected row";
 
   // Enter opens the file in a kept tab and gives the keyboard back to the editor.
   std::ofstream(home_ / "b.asm") << "rts\n";
