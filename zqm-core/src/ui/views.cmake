@@ -1,7 +1,9 @@
-# The views of the interface core on the GUI layer: style helpers, icons, the menu bar with
-# its drop-downs, context menus, the input-method anchor and the command text guard.
+# The views of the interface core on the GUI layer: style helpers, the looks every view shares,
+# icons, the menu bar with its drop-downs, context menus, the input-method anchor and the
+# command text guard.
 tollix_library(NAME zqm_ui DEPS zqm_core toolkit SOURCES
   src/ui/style.cpp
+  src/ui/view_styles.cpp
   src/ui/icons.cpp
   src/ui/menu_view.cpp
   src/ui/context_menu.cpp
@@ -25,6 +27,7 @@ tollix_embed(TARGET zqm_ui NAMESPACE zqm::embedded_icons HEADER zqm-core/embedde
 
 tollix_tests(NAME zqm_ui_tests LABEL gui DEPS zqm_ui toolkit_testing SOURCES
   tests/ui/style_test.cpp
+  tests/ui/view_styles_test.cpp
   tests/ui/icons_test.cpp
   tests/ui/menu_view_test.cpp
   tests/ui/context_menu_test.cpp

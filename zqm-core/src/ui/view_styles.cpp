@@ -1,0 +1,169 @@
+#include "zqm-core/src/ui/view_styles.hpp"
+
+#include "zqm-core/src/ui/style.hpp"
+
+namespace view_styles {
+
+namespace {
+
+using toolkit::ButtonStatus;
+using toolkit::Radius;
+
+constexpr float kTint = 0.25f;
+constexpr float kChosenTint = 0.18f;
+constexpr float kFaded = 0.35f;
+
+toolkit::Color at_alpha(Color c, float alpha) {
+  return {c.r, c.g, c.b, alpha};
+}
+
+bool under_pointer(ButtonStatus status) {
+  return status == ButtonStatus::Hovered || status == ButtonStatus::Pressed;
+}
+
+toolkit::ContainerStyle filled(Color color) {
+  return {.background = theme::to_toolkit(color)};
+}
+
+toolkit::ContainerStyle rounded(std::optional<toolkit::Color> fill, float radius) {
+  return {.background = fill, .border = {toolkit::Color::transparent(), 0, Radius::all(radius)}};
+}
+
+toolkit::ContainerStyle framed(Color fill, Color border, float radius) {
+  return {.background = theme::to_toolkit(fill),
+          .border = {theme::to_toolkit(border), 1, Radius::all(radius)}};
+}
+
+}  // namespace
+
+toolkit::ContainerStyle background(Color color) {
+  return filled(color);
+}
+
+toolkit::ContainerStyle panel(const ResolvedTheme& theme) {
+  return filled(theme.surface);
+}
+
+toolkit::ContainerStyle panel_part(const ResolvedTheme& theme) {
+  return filled(theme.bg);
+}
+
+toolkit::ContainerStyle split_bar(const ResolvedTheme& theme) {
+  return filled(theme.border);
+}
+
+toolkit::ContainerStyle open_menu(const ResolvedTheme& theme) {
+  return framed(theme.surface, theme.accent, 2);
+}
+
+toolkit::ContainerStyle menu_title(Color open_color, Color closed_color, bool open) {
+  return {.background = open ? at_alpha(open_color, kTint) : theme::to_toolkit(closed_color)};
+}
+
+toolkit::ContainerStyle menu_item(Color color, bool highlighted) {
+  toolkit::ContainerStyle style;
+  if (highlighted) style.background = at_alpha(color, kTint);
+  return style;
+}
+
+toolkit::ContainerStyle menu_separator(const ResolvedTheme& theme) {
+  return {.background = at_alpha(theme.boundary_neutral, 0.35f)};
+}
+
+toolkit::ContainerStyle choice(Color color, bool chosen) {
+  return rounded(chosen ? std::optional(at_alpha(color, kChosenTint)) : std::nullopt, 4);
+}
+
+toolkit::ContainerStyle settings_row(const ResolvedTheme& theme, bool chosen) {
+  return choice(theme.accent, chosen);
+}
+
+toolkit::ContainerStyle list_row(const ResolvedTheme& theme, bool marked) {
+  return rounded(marked ? std::optional(theme::to_toolkit(theme.surface_2)) : std::nullopt, 4);
+}
+
+toolkit::ContainerStyle machine_menu_entry(const ResolvedTheme& theme) {
+  return list_row(theme, true);
+}
+
+toolkit::ContainerStyle accent_entry(const ResolvedTheme& theme, bool marked) {
+  return marked ? filled(theme.accent) : toolkit::ContainerStyle{};
+}
+
+toolkit::ContainerStyle sidebar_row(const ResolvedTheme& theme, bool marked) {
+  return marked ? filled(theme.selection) : toolkit::ContainerStyle{};
+}
+
+toolkit::ContainerStyle backdrop(Color color) {
+  return {.background = at_alpha(color, 0.6f)};
+}
+
+toolkit::ContainerStyle dialog(Color background, Color border) {
+  return framed(background, border, 6);
+}
+
+toolkit::ContainerStyle help_tip(Color text, Color background, Color border) {
+  toolkit::ContainerStyle style = framed(background, border, 6);
+  style.text_color = theme::to_toolkit(text);
+  return style;
+}
+
+toolkit::ContainerStyle framed_block(Color background, Color border) {
+  return framed(background, border, 4);
+}
+
+toolkit::ContainerStyle pill(Color color, float alpha, float height) {
+  toolkit::ContainerStyle style;
+  if (alpha > 0) style.background = at_alpha(color, alpha);
+  style.border = {theme::to_toolkit(color), 1, Radius::all(height / 2)};
+  return style;
+}
+
+toolkit::ButtonStyleFn standard_button(Color color) {
+  return [color](ButtonStatus status) {
+    const bool disabled = status == ButtonStatus::Disabled;
+    const toolkit::Color ink = disabled ? at_alpha(color, kFaded) : theme::to_toolkit(color);
+    toolkit::ButtonStyle style{.background = toolkit::Color::transparent(),
+                               .text_color = ink,
+                               .border = {ink, 1, Radius::all(4)}};
+    if (status == ButtonStatus::Active) style.background = at_alpha(color, 0.12f);
+    if (under_pointer(status)) style.background = at_alpha(color, kTint);
+    return style;
+  };
+}
+
+toolkit::ButtonStyleFn quiet_button(Color color) {
+  return [color](ButtonStatus status) {
+    return toolkit::ButtonStyle{
+        .background = under_pointer(status) ? at_alpha(color, 0.2f) : toolkit::Color::transparent(),
+        .text_color =
+            status == ButtonStatus::Disabled ? at_alpha(color, kFaded) : theme::to_toolkit(color),
+        .border = {toolkit::Color::transparent(), 0, Radius::all(3)}};
+  };
+}
+
+toolkit::ButtonStyleFn labelled_icon_button(Color hover, Color text, bool lit) {
+  return [hover, text, lit](ButtonStatus status) {
+    return toolkit::ButtonStyle{.background = lit && under_pointer(status)
+                                                  ? at_alpha(hover, 0.2f)
+                                                  : toolkit::Color::transparent(),
+                                .text_color = theme::to_toolkit(text),
+                                .border = {toolkit::Color::transparent(), 0, Radius::all(3)}};
+  };
+}
+
+toolkit::ButtonStyleFn text_button(Color color) {
+  return [color](ButtonStatus status) {
+    return toolkit::ButtonStyle{
+        .background = toolkit::Color::transparent(),
+        .text_color = under_pointer(status) ? theme::to_toolkit(color) : at_alpha(color, 0.85f)};
+  };
+}
+
+toolkit::ScrollableStyle scroll_bar(Color scroller, Color dragged, float fade,
+                                    toolkit::ScrollableStatus status) {
+  return theme::pane_scrollbar_style(theme::fading_scrollbar_colors(scroller, dragged, fade),
+                                     status);
+}
+
+}  // namespace view_styles

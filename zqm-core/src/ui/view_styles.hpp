@@ -1,0 +1,77 @@
+// The looks the workbench, the editor and the File Manager hand to containers, buttons and scroll
+// bars. Each recipe turns theme colours, or colours the calling view passes in, and a widget's
+// status into a style record. An alpha a recipe names replaces the given colour's own alpha.
+// Pure functions; none keeps state.
+#pragma once
+
+#include "toolkit/src/button.hpp"
+#include "toolkit/src/scrollable.hpp"
+#include "toolkit/src/style.hpp"
+#include "zqm-core/src/theme/resolved.hpp"
+
+namespace view_styles {
+
+using theme::Color;
+using theme::ResolvedTheme;
+
+// Containers. Unless a recipe says otherwise there is no text colour and no background, the
+// border is transparent with width 0 and radius 0, and there is no shadow.
+
+// The given colour as the background: the welcome banner, many File Manager and editor boxes,
+// and sidebar entries with a background of their own.
+toolkit::ContainerStyle background(Color color);
+// Panels, the sidebar and bottom panel backgrounds, the menu bar strip, split handles.
+toolkit::ContainerStyle panel(const ResolvedTheme& theme);
+// Parts of the bottom panel.
+toolkit::ContainerStyle panel_part(const ResolvedTheme& theme);
+// The bar inside a split handle.
+toolkit::ContainerStyle split_bar(const ResolvedTheme& theme);
+// The drop-down of the open menu.
+toolkit::ContainerStyle open_menu(const ResolvedTheme& theme);
+// A menu bar title: `open_color` tinted while its menu is open, else `closed_color` as given.
+toolkit::ContainerStyle menu_title(Color open_color, Color closed_color, bool open);
+// An item of the open menu, tinted while highlighted.
+toolkit::ContainerStyle menu_item(Color color, bool highlighted);
+// The one-unit line between groups of the open menu.
+toolkit::ContainerStyle menu_separator(const ResolvedTheme& theme);
+// Settings categories and wizard choices, tinted while chosen.
+toolkit::ContainerStyle choice(Color color, bool chosen);
+// Rows of a Settings page, tinted with the accent while chosen.
+toolkit::ContainerStyle settings_row(const ResolvedTheme& theme, bool chosen);
+// Rows of lists that mark one row (Open Recent, the sidebar's tabs, bottom panel rows).
+toolkit::ContainerStyle list_row(const ResolvedTheme& theme, bool marked);
+// Entries of the machine-control menu.
+toolkit::ContainerStyle machine_menu_entry(const ResolvedTheme& theme);
+// Bottom panel entries, filled with the accent while marked.
+toolkit::ContainerStyle accent_entry(const ResolvedTheme& theme, bool marked);
+// Sidebar rows, filled with the selection colour while marked.
+toolkit::ContainerStyle sidebar_row(const ResolvedTheme& theme, bool marked);
+// The backdrop that dims the window behind every dialog.
+toolkit::ContainerStyle backdrop(Color color);
+// Dialog boxes.
+toolkit::ContainerStyle dialog(Color background, Color border);
+// Help tips.
+toolkit::ContainerStyle help_tip(Color text, Color background, Color border);
+// Framed blocks of a Markdown page.
+toolkit::ContainerStyle framed_block(Color background, Color border);
+// The welcome page's pill-shaped labels: filled at `alpha` when it is above 0, always outlined,
+// rounded to half of `height`.
+toolkit::ContainerStyle pill(Color color, float alpha, float height);
+
+// Buttons.
+
+// Outlined and lightly filled; faded while disabled.
+toolkit::ButtonStyleFn standard_button(Color color);
+// Unframed; filled only under the pointer, faded while disabled.
+toolkit::ButtonStyleFn quiet_button(Color color);
+// An icon with its label: filled under the pointer only while `lit`; its text keeps `text`.
+toolkit::ButtonStyleFn labelled_icon_button(Color hover, Color text, bool lit);
+// A link-like text: full strength under the pointer, slightly faded otherwise.
+toolkit::ButtonStyleFn text_button(Color color);
+
+// The scroll bars of scrollable views: scrollers in `scroller` whose idle strength is `fade`,
+// and `dragged` for the bar being dragged.
+toolkit::ScrollableStyle scroll_bar(Color scroller, Color dragged, float fade,
+                                    toolkit::ScrollableStatus status);
+
+}  // namespace view_styles
