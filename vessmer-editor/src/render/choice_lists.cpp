@@ -7,6 +7,7 @@
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/keyhelp/key_bindings.hpp"
 #include "zqm-core/src/ui/style.hpp"
+#include "zqm-core/src/ui/view_styles.hpp"
 
 namespace editor_render {
 namespace {
@@ -15,7 +16,6 @@ namespace m = editor_app::message;
 using editor_app::EditorMessage;
 
 constexpr std::uint8_t kVimProfile = 1;
-constexpr float kSelectedFill = 0.18f;
 
 }  // namespace
 
@@ -55,14 +55,9 @@ Element category_list(std::vector<ChoiceItem> items, theme::Color normal, theme:
                      .size(14 * scale)
                      .line_height(1.3f)
                      .color(item.selected ? lit : theme::to_toolkit(normal));
-    toolkit::ContainerStyle look;
-    if (item.selected) {
-      look.background = lit.with_alpha(kSelectedFill);
-      look.border.radius = toolkit::Radius::all(4);
-    }
     auto box = toolkit::container(std::move(label))
                    .padding(toolkit::Padding::symmetric(6 * scale, 8 * scale))
-                   .style(look);
+                   .style(view_styles::choice(selected, item.selected));
     list.push(toolkit::mouse_area<EditorMessage>(std::move(box))
                   .on_press(std::move(item.message))
                   .interaction(toolkit::Interaction::Pointer));

@@ -15,6 +15,7 @@
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/strip_edits.hpp"
 #include "zqm-core/src/ui/style.hpp"
+#include "zqm-core/src/ui/view_styles.hpp"
 
 namespace editor_render {
 namespace {
@@ -30,33 +31,6 @@ constexpr float kPopupRoomRight = 360;
 constexpr float kPopupRoomBelow = 104;
 constexpr float kBelowPointer = 8;
 
-toolkit::Color with_alpha(theme::Color c, float alpha) {
-  return {c.r, c.g, c.b, alpha};
-}
-
-toolkit::ButtonStyleFn chip_look(theme::Color colour) {
-  return [colour](toolkit::ButtonStatus status) {
-    toolkit::ButtonStyle style;
-    const toolkit::Color ink = theme::to_toolkit(colour);
-    switch (status) {
-      case toolkit::ButtonStatus::Disabled:
-        style.text_color = with_alpha(colour, 0.35f);
-        style.border = {with_alpha(colour, 0.35f), 1, toolkit::Radius::all(4)};
-        return style;
-      case toolkit::ButtonStatus::Hovered:
-      case toolkit::ButtonStatus::Pressed:
-        style.background = with_alpha(colour, 0.25f);
-        break;
-      case toolkit::ButtonStatus::Active:
-        style.background = with_alpha(colour, 0.12f);
-        break;
-    }
-    style.text_color = ink;
-    style.border = {ink, 1, toolkit::Radius::all(4)};
-    return style;
-  };
-}
-
 Element swatch(std::string text, theme::Color colour, float scale, EditorMessage message) {
   return toolkit::button<EditorMessage>(toolkit::text(std::move(text))
                                             .size(16 * scale)
@@ -64,7 +38,7 @@ Element swatch(std::string text, theme::Color colour, float scale, EditorMessage
                                             .font(hack_font())
                                             .no_wrap())
       .padding(toolkit::Padding::symmetric(std::round(4 * scale), std::round(10 * scale)))
-      .style(chip_look(colour))
+      .style(view_styles::standard_button(colour))
       .on_press(std::move(message));
 }
 
@@ -150,8 +124,7 @@ std::optional<Element> color_picker_view(const EditorApp& app) {
           .spacing(6);
   Element card = toolkit::container(std::move(content))
                      .padding(10)
-                     .background(theme::to_toolkit(th.surface))
-                     .border({theme::to_toolkit(th.accent), 1, toolkit::Radius::all(6)});
+                     .style(view_styles::dialog(th.surface, th.accent));
 
   const std::optional<float> max_x =
       app.window_width ? std::optional(*app.window_width - kPopupRoomRight * s) : std::nullopt;

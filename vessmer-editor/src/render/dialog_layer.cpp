@@ -19,6 +19,7 @@
 #include "vessmer-editor/src/render/pickers.hpp"
 #include "vessmer-editor/src/render/settings_page.hpp"
 #include "zqm-core/src/ui/style.hpp"
+#include "zqm-core/src/ui/view_styles.hpp"
 
 namespace editor_render {
 namespace {
@@ -26,10 +27,6 @@ namespace {
 using editor_app::EditorApp;
 using editor_app::EditorMessage;
 namespace m = editor_app::message;
-
-toolkit::Color with_alpha(theme::Color c, float alpha) {
-  return {c.r, c.g, c.b, alpha};
-}
 
 // `width` × s, but never wider than the window leaves room for.
 float box_width(const EditorApp& app, float width) {
@@ -83,8 +80,7 @@ Element dialog_box(const EditorApp& app, Element content, float width, float pad
   return toolkit::container(std::move(content))
       .width(box_width(app, width))
       .padding(padding)
-      .background(theme::to_toolkit(app.theme.surface))
-      .border({theme::to_toolkit(app.theme.accent), 1, toolkit::Radius::all(6)});
+      .style(view_styles::dialog(app.theme.surface, app.theme.accent));
 }
 
 std::optional<DialogLayer> shown_dialog_layer(const EditorApp& app) {
@@ -103,7 +99,7 @@ Element modal_backdrop(const EditorApp& app, Element box) {
                    .width(toolkit::Length::fill())
                    .height(toolkit::Length::fill())
                    .center()
-                   .background(with_alpha(app.theme.scrim, 0.6f));
+                   .style(view_styles::backdrop(app.theme.scrim));
   // An area that claims the pointer hides it from every layer beneath.
   return toolkit::mouse_area<EditorMessage>(std::move(scrim))
       .interaction(toolkit::Interaction::Idle);

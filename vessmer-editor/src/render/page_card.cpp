@@ -9,6 +9,7 @@
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "zqm-core/src/ui/style.hpp"
+#include "zqm-core/src/ui/view_styles.hpp"
 
 namespace editor_render {
 namespace {
@@ -66,16 +67,14 @@ Element modal_page_card(const editor_app::EditorApp& app, Element categories, El
                   .padding(12)
                   .width(m.width)
                   .height(m.height)
-                  .background(theme::to_toolkit(th.surface))
-                  .border({theme::to_toolkit(th.accent), 1, toolkit::Radius::all(6)})
+                  .style(view_styles::dialog(th.surface, th.accent))
                   .text_color(theme::to_toolkit(th.fg));
   // The backdrop claims the pointer so nothing beneath the page reacts while it is open.
-  return toolkit::mouse_area<EditorMessage>(
-             toolkit::container(std::move(card))
-                 .width(Length::fill())
-                 .height(Length::fill())
-                 .center()
-                 .background(theme::to_toolkit(th.scrim).with_alpha(0.6f)))
+  return toolkit::mouse_area<EditorMessage>(toolkit::container(std::move(card))
+                                                .width(Length::fill())
+                                                .height(Length::fill())
+                                                .center()
+                                                .style(view_styles::backdrop(th.scrim)))
       .interaction(toolkit::Interaction::Idle);
 }
 

@@ -13,6 +13,7 @@
 #include "zqm-core/src/keys.hpp"
 #include "zqm-core/src/os.hpp"
 #include "zqm-core/src/ui/style.hpp"
+#include "zqm-core/src/ui/view_styles.hpp"
 
 namespace editor_render {
 namespace {
@@ -75,16 +76,10 @@ std::vector<std::pair<std::string, EditorMessage>> recent_file_entries(
 
 Element recent_file_link(const toolkit::Font& font, theme::Color link, std::string label,
                          EditorMessage message) {
-  const toolkit::Color full = theme::to_toolkit(link);
   return toolkit::button(page_text(std::move(label), font, 14, std::nullopt))
       .on_press(std::move(message))
       .padding(toolkit::Padding::symmetric(2, 4))
-      .style([full](toolkit::ButtonStatus status) {
-        const bool lit =
-            status == toolkit::ButtonStatus::Hovered || status == toolkit::ButtonStatus::Pressed;
-        return toolkit::ButtonStyle{.background = std::nullopt,
-                                    .text_color = lit ? full : full.with_alpha(0.85f)};
-      });
+      .style(view_styles::text_button(link));
 }
 
 Element start_page_view(const theme::ResolvedTheme& theme, const toolkit::Font& font,

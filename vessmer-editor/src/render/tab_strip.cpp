@@ -23,6 +23,7 @@
 #include "vessmer-editor/src/app/strip_messages.hpp"
 #include "vessmer-editor/src/app/unsaved.hpp"
 #include "zqm-core/src/ui/style.hpp"
+#include "zqm-core/src/ui/view_styles.hpp"
 
 namespace editor_render {
 namespace {
@@ -238,10 +239,8 @@ Element group_item(const EditorApp& app, const tabs::TabGroup& group, bool colla
 Element drop_bar(const EditorApp& app, std::size_t p, float s) {
   const bool lit =
       hovered(app, editor_app::kDropBeforeItem, p) && drop_changes(app, tabs::drop::Slot{p});
-  toolkit::ContainerStyle fill;
-  if (lit) fill.background = theme::to_toolkit(app.theme.accent);
-  return toolkit::container(
-             toolkit::container(toolkit::space(px(2), px(kBarHeight * s))).style(fill))
+  return toolkit::container(toolkit::container(toolkit::space(px(2), px(kBarHeight * s)))
+                                .style(view_styles::accent_entry(app.theme, lit)))
       .width(kGapWidth * s)
       .height(kItemHeight * s)
       .center();
@@ -275,19 +274,6 @@ EditorMessage wheel_scroll(toolkit::ScrollDelta delta) {
   const float dx =
       delta.unit == toolkit::ScrollDelta::Unit::Pixels ? -sum : -toolkit::kWheelLine * sum;
   return m::ScrollTabStrip{dx};
-}
-
-// The button and chip looks of the strip's pieces, given a colour.
-toolkit::ButtonStyleFn glyph_look(theme::Color colour) {
-  return [colour](toolkit::ButtonStatus status) {
-    toolkit::ButtonStyle style;
-    if (status == toolkit::ButtonStatus::Hovered || status == toolkit::ButtonStatus::Pressed)
-      style.background = with_alpha(colour, 0.2f);
-    style.text_color = status == toolkit::ButtonStatus::Disabled ? with_alpha(colour, 0.35f)
-                                                                 : theme::to_toolkit(colour);
-    style.border = {toolkit::Color::transparent(), 0, toolkit::Radius::all(3)};
-    return style;
-  };
 }
 
 toolkit::Color ghost_background(theme::Color item, theme::Color surface) {
@@ -482,7 +468,7 @@ Element strip_glyph_button(std::string glyph, std::optional<EditorMessage> messa
   return toolkit::button<EditorMessage>(
              toolkit::text(std::move(glyph)).size(16 * scale).line_height(1.3f).no_wrap())
       .padding(toolkit::Padding::symmetric(std::round(2 * scale), std::round(6 * scale)))
-      .style(glyph_look(colour))
+      .style(view_styles::quiet_button(colour))
       .on_press_maybe(std::move(message));
 }
 

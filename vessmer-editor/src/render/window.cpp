@@ -25,6 +25,7 @@
 #include "vessmer-editor/src/sidebar/sidebar_view.hpp"
 #include "vessmer-text/src/machine/machine.hpp"
 #include "zqm-core/src/ui/style.hpp"
+#include "zqm-core/src/ui/view_styles.hpp"
 
 namespace editor_render {
 namespace {
@@ -81,8 +82,7 @@ Element hover_card_view(const EditorApp& app, HoverCard card) {
   }
   auto box = toolkit::container(std::move(column))
                  .padding(8)
-                 .background(theme::to_toolkit(app.theme.surface))
-                 .border({theme::to_toolkit(app.theme.accent), 1, toolkit::Radius::all(6)});
+                 .style(view_styles::dialog(app.theme.surface, app.theme.accent));
   const toolkit::Point at = app.pointer_position;
   return toolkit::column<EditorMessage>(
       toolkit::space(Length::shrink(), Length::fixed(std::max(0.0f, at.y + kCardBelowPointer))),

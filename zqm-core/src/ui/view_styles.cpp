@@ -119,13 +119,14 @@ toolkit::ContainerStyle pill(Color color, float alpha, float height) {
   return style;
 }
 
+// A button's transparent background is drawn as none at all.
+
 toolkit::ButtonStyleFn standard_button(Color color) {
   return [color](ButtonStatus status) {
     const bool disabled = status == ButtonStatus::Disabled;
     const toolkit::Color ink = disabled ? at_alpha(color, kFaded) : theme::to_toolkit(color);
-    toolkit::ButtonStyle style{.background = toolkit::Color::transparent(),
-                               .text_color = ink,
-                               .border = {ink, 1, Radius::all(4)}};
+    toolkit::ButtonStyle style{
+        .background = std::nullopt, .text_color = ink, .border = {ink, 1, Radius::all(4)}};
     if (status == ButtonStatus::Active) style.background = at_alpha(color, 0.12f);
     if (under_pointer(status)) style.background = at_alpha(color, kTint);
     return style;
@@ -135,7 +136,7 @@ toolkit::ButtonStyleFn standard_button(Color color) {
 toolkit::ButtonStyleFn quiet_button(Color color) {
   return [color](ButtonStatus status) {
     return toolkit::ButtonStyle{
-        .background = under_pointer(status) ? at_alpha(color, 0.2f) : toolkit::Color::transparent(),
+        .background = under_pointer(status) ? std::optional(at_alpha(color, 0.2f)) : std::nullopt,
         .text_color =
             status == ButtonStatus::Disabled ? at_alpha(color, kFaded) : theme::to_toolkit(color),
         .border = {toolkit::Color::transparent(), 0, Radius::all(3)}};
@@ -145,8 +146,8 @@ toolkit::ButtonStyleFn quiet_button(Color color) {
 toolkit::ButtonStyleFn labelled_icon_button(Color hover, Color text, bool lit) {
   return [hover, text, lit](ButtonStatus status) {
     return toolkit::ButtonStyle{.background = lit && under_pointer(status)
-                                                  ? at_alpha(hover, 0.2f)
-                                                  : toolkit::Color::transparent(),
+                                                  ? std::optional(at_alpha(hover, 0.2f))
+                                                  : std::nullopt,
                                 .text_color = theme::to_toolkit(text),
                                 .border = {toolkit::Color::transparent(), 0, Radius::all(3)}};
   };
@@ -155,7 +156,7 @@ toolkit::ButtonStyleFn labelled_icon_button(Color hover, Color text, bool lit) {
 toolkit::ButtonStyleFn text_button(Color color) {
   return [color](ButtonStatus status) {
     return toolkit::ButtonStyle{
-        .background = toolkit::Color::transparent(),
+        .background = std::nullopt,
         .text_color = under_pointer(status) ? theme::to_toolkit(color) : at_alpha(color, 0.85f)};
   };
 }
