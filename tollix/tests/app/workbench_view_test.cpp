@@ -1,11 +1,16 @@
 // The workbench window painted offscreen at its first size: with no project, with a project
 // whose editor is still blank, and with a project whose large entry the real helper has read.
-// The project label in the menu bar row, the editor's text below the bar, and a picture of each.
+// The project label in the menu bar row, the editor's text below the bar, the open menus' items
+// on the drop-down, and a picture of each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <variant>
 
 #include "tollix/src/app/boot.hpp"
+#include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
@@ -128,6 +133,50 @@ TEST_F(WorkbenchView, ALargeEntryReadByTheHelperFillsTheWorkspace) {
   const std::string last = "block" + std::to_string(tollix_test::kBigSourceLines / 11 - 1);
   EXPECT_NE(end.find(last), std::string::npos) << end;
   zqm_ui::testing::save_shot(screen.image(), "project-large-entry-end.png");
+}
+
+TEST_F(WorkbenchView, AnOpenMenuDrawsEachItemOnItsDropDownInsideTheWindow) {
+  const float bar = 26 * tollix_app::ui_scale(wb().text_size);
+  for (const bool with_project : {false, true}) {
+    if (with_project) {
+      open_project("");
+      wb().editor = tollix_app::new_editor();
+    }
+    for (const std::string title : {"File", "Build", "Window", "Help"}) {
+      SCOPED_TRACE(title + (with_project ? " with a project" : " without a project"));
+      wb().menu_bar = menu::Closed{};
+      const auto titles = menus::menu_bar_model(wb());
+      const auto at = std::ranges::find(titles, title, [](const auto& m) { return m.title; });
+      ASSERT_NE(at, titles.end());
+      const auto index = static_cast<std::size_t>(at - titles.begin());
+      wb().menu_bar = menu::Open{index, std::nullopt};
+      const auto open = menus::menu_bar_model(wb());
+
+      Screen screen(tollix_app::view(wb()), kWindow);
+      toolkit::RecordingPainter recorder;
+      screen.ui().draw(recorder, screen.cursor());
+      std::size_t items = 0;
+      for (const auto& entry : open[index].entries) {
+        const auto* item = std::get_if<menu::MenuItem<tollix_app::WorkbenchMessage>>(&entry);
+        if (item == nullptr) continue;
+        ++items;
+        // The bar's own titles share some labels ("Build"), so only runs below it count.
+        const auto run = std::ranges::find_if(recorder.texts, [&](const auto& r) {
+          return r.text == item->label && r.baseline.y > bar;
+        });
+        ASSERT_NE(run, recorder.texts.end()) << item->label << " not drawn; drawn:\n"
+                                             << drawn_text(screen);
+        EXPECT_LE(run->baseline.y, kWindow.height) << item->label;
+        EXPECT_GE(run->baseline.x, 0) << item->label;
+        EXPECT_LT(run->baseline.x, kWindow.width) << item->label;
+      }
+      EXPECT_GT(items, 0u);
+      std::string name = title;
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      zqm_ui::testing::save_shot(
+          screen.image(), "menu-" + name + (with_project ? "-project.png" : "-no-project.png"));
+    }
+  }
 }
 
 TEST_F(WorkbenchView, TheLabelNamesProjectTargetAndRunTargetOnlyWithAnActiveTarget) {
