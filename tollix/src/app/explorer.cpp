@@ -8,6 +8,7 @@
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/path_rules.hpp"
+#include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/explorer_files.hpp"
 #include "vessmer-editor/src/bookmarks/store.hpp"
@@ -60,21 +61,6 @@ Task press_row(Workbench& wb, std::uint64_t row, OpenIntent intent, bool may_dra
 
 std::string file_name_text(const fs::path& path) {
   return os::path_text(folders::normalize(path).filename());
-}
-
-// The removal of a target the user confirmed; the active target follows to the default.
-Task remove_target(Workbench& wb, const std::string& name) {
-  if (!wb.project) return Task::none();
-  if (wb.build.status == build::BuildStatus::Running) {
-    set_status(wb, "build in progress \u2014 remove the target after it finishes", kWarning);
-    return Task::none();
-  }
-  if (auto removed = project::remove_target_from(wb.project->manifest, name); !removed) {
-    set_status(wb, removed.error().text(), kError);
-    return Task::none();
-  }
-  if (wb.active_target == name) wb.active_target = wb.project->manifest.default_target;
-  return Task::none();
 }
 
 // The last index of the PINNED list, 0 when it is empty.
@@ -194,8 +180,10 @@ Task handle(Workbench& wb, message::AcceptConfirm&) {
     set_status(wb, "discarding git changes is not built yet", kWarning);
     return Task::none();
   }
-  if (auto* target = std::get_if<confirm_action::RemoveTarget>(&action))
-    return remove_target(wb, target->target);
+  if (auto* target = std::get_if<confirm_action::RemoveTarget>(&action)) {
+    project::remove_target(wb, target->target);
+    return Task::none();
+  }
   set_status(wb, "powering off the C64 Ultimate is not built yet", kWarning);
   return Task::none();
 }

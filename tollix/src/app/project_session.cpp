@@ -88,6 +88,20 @@ bool active_target_has_distribution(const tollix_app::Workbench& wb) {
       .has_value();
 }
 
+void remove_target(tollix_app::Workbench& wb, const std::string& name) {
+  if (!wb.project) return;
+  if (wb.build.status == build::BuildStatus::Running) {
+    tollix_app::set_status(wb, "build in progress \u2014 remove the target after it finishes",
+                           tollix_app::kWarning);
+    return;
+  }
+  if (auto removed = remove_target_from(wb.project->manifest, name); !removed) {
+    tollix_app::set_status(wb, removed.error().text(), tollix_app::kError);
+    return;
+  }
+  if (wb.active_target == name) wb.active_target = wb.project->manifest.default_target;
+}
+
 RecentSnapshot recent_projects_snapshot(const tollix_app::Workbench& wb) {
   RecentSnapshot snapshot{wb.recent_projects, std::nullopt};
   if (wb.project) snapshot.open_project = machine_settings::canonical_path_text(wb.project->folder);

@@ -45,6 +45,10 @@ namespace project {
 // The target stored for this project while the project file still has it, else its default.
 [[nodiscard]] std::string stored_active_target(const OpenProject& project);
 [[nodiscard]] bool active_target_has_distribution(const tollix_app::Workbench& wb);
+// Removes a target from the open project's manifest in memory, refused while a build runs and
+// for the last target (the refusal on the status line); an active target removed gives way to
+// the default.
+void remove_target(tollix_app::Workbench& wb, const std::string& name);
 // The recent projects the Open Recent dialog offers, with the open project's canonical folder.
 [[nodiscard]] RecentSnapshot recent_projects_snapshot(const tollix_app::Workbench& wb);
 
