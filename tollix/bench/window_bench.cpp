@@ -43,6 +43,7 @@
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/tests/app/acme_source.hpp"
 #include "toolkit/qt/src/host.hpp"
+#include "toolkit/qt/testing/paint_watch.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/fs_agent/helper.hpp"
 
@@ -339,50 +340,12 @@ using tollix_app::Workbench;
 using tollix_app::WorkbenchMessage;
 using WorkbenchApplication = toolkit::Application<Workbench, WorkbenchMessage>;
 
-// Tells when a paint of the watched window has finished.
-class PaintWatch final : public QApplication {
- public:
-  using QApplication::QApplication;
-  QObject* window = nullptr;
-  std::function<void()> painted;
-
-  bool notify(QObject* receiver, QEvent* event) override {
-    const bool paint = receiver == window && event->type() == QEvent::Paint;
-    const bool result = QApplication::notify(receiver, event);
-    if (paint && painted) painted();
-    return result;
-  }
-};
+using toolkit::testing::PaintWatch;
+using toolkit::testing::post_key;
+using toolkit::testing::until_painted;
 
 PaintWatch& qt_app() {
-  static int argc = 1;
-  static char name[] = "window-bench";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static PaintWatch* app = new PaintWatch(argc, argv);
-  return *app;
-}
-
-// Runs the loop until `done` holds after a paint; the paint's end, or nothing in time.
-std::optional<Clock::time_point> until_painted(PaintWatch& qt, const std::function<bool()>& done,
-                                               std::chrono::milliseconds limit) {
-  std::optional<Clock::time_point> at;
-  qt.painted = [&] {
-    if (!at && done()) at = Clock::now();
-  };
-  const auto end = Clock::now() + limit;
-  QEventLoop loop;
-  QTimer tick;  // wakes the wait now and then to look at the clock
-  tick.start(50);
-  while (!at && Clock::now() < end) loop.processEvents(QEventLoop::WaitForMoreEvents);
-  qt.painted = {};
-  return at;
-}
-
-void post_key(QWidget& window, Qt::Key key, const QString& text) {
-  QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-  QCoreApplication::postEvent(&window,
-                              new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+  return toolkit::testing::paint_watch_app("window-bench", true);
 }
 
 // The booted workbench with a project "game" whose entry is main.asm in `folder`, set as

@@ -36,6 +36,7 @@
 
 #include "platform/src/files.hpp"
 #include "toolkit/qt/src/host.hpp"
+#include "toolkit/qt/testing/paint_watch.hpp"
 #include "toolkit/src/recording_painter.hpp"
 #include "vessmer-editor/bench/big_file.hpp"
 #include "vessmer-editor/src/app/app.hpp"
@@ -93,44 +94,12 @@ std::optional<std::string> helper_pid() {
 
 // ---- the window ----
 
-// Tells when a paint of the watched window has finished.
-class PaintWatch final : public QApplication {
- public:
-  using QApplication::QApplication;
-  QObject* window = nullptr;
-  std::function<void()> painted;
-
-  bool notify(QObject* receiver, QEvent* event) override {
-    const bool paint = receiver == window && event->type() == QEvent::Paint;
-    const bool result = QApplication::notify(receiver, event);
-    if (paint && painted) painted();
-    return result;
-  }
-};
+using toolkit::testing::PaintWatch;
+using toolkit::testing::post_key;
+using toolkit::testing::until_painted;
 
 PaintWatch& qt_app() {
-  static int argc = 1;
-  static char name[] = "window-vim-bench";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static PaintWatch* app = new PaintWatch(argc, argv);
-  return *app;
-}
-
-// Runs the loop until `done` holds after a paint; the paint's end, or nothing in time.
-std::optional<Clock::time_point> until_painted(PaintWatch& qt, const std::function<bool()>& done,
-                                               std::chrono::milliseconds limit) {
-  std::optional<Clock::time_point> at;
-  qt.painted = [&] {
-    if (!at && done()) at = Clock::now();
-  };
-  const auto end = Clock::now() + limit;
-  QEventLoop loop;
-  QTimer tick;  // wakes the wait now and then to look at the clock
-  tick.start(50);
-  while (!at && Clock::now() < end) loop.processEvents(QEventLoop::WaitForMoreEvents);
-  qt.painted = {};
-  return at;
+  return toolkit::testing::paint_watch_app("window-vim-bench", false);
 }
 
 // What the window's tree draws, as one string of its text runs in drawing order.
@@ -140,12 +109,6 @@ std::string drawn_text(toolkit::qt::HostWindow& window) {
   std::string all;
   for (const auto& run : recorder.texts) all += run.text;
   return all;
-}
-
-void post_key(QWidget& window, Qt::Key key, const QString& text) {
-  QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-  QCoreApplication::postEvent(&window,
-                              new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
 }
 
 struct WindowFigures {

@@ -1,0 +1,65 @@
+// For benchmarks of a real window in this process: the Qt application that tells when a paint
+// of the watched window has finished, the loop run until a wanted paint, and typed keys.
+#pragma once
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+namespace toolkit::testing {
+
+class PaintWatch final : public QApplication {
+ public:
+  using QApplication::QApplication;
+  QObject* window = nullptr;
+  std::function<void()> painted;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    const bool paint = receiver == window && event->type() == QEvent::Paint;
+    const bool result = QApplication::notify(receiver, event);
+    if (paint && painted) painted();
+    return result;
+  }
+};
+
+// The process's one application, made on first use. `force_offscreen` overrides a platform
+// the caller's environment names; otherwise offscreen is only the default.
+inline PaintWatch& paint_watch_app(const char* program, bool force_offscreen) {
+  static int argc = 1;
+  static char* argv[] = {const_cast<char*>(program), nullptr};
+  setenv("QT_QPA_PLATFORM", "offscreen", force_offscreen ? 1 : 0);
+  static PaintWatch* app = new PaintWatch(argc, argv);
+  return *app;
+}
+
+// Runs the loop until `done` holds after a paint; the paint's end, or nothing in time.
+inline std::optional<std::chrono::steady_clock::time_point> until_painted(
+    PaintWatch& qt, const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> at;
+  qt.painted = [&] {
+    if (!at && done()) at = Clock::now();
+  };
+  const auto end = Clock::now() + limit;
+  QEventLoop loop;
+  QTimer tick;  // wakes the wait now and then to look at the clock
+  tick.start(50);
+  while (!at && Clock::now() < end) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  qt.painted = {};
+  return at;
+}
+
+inline void post_key(QWidget& window, Qt::Key key, const QString& text) {
+  QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+  QCoreApplication::postEvent(&window,
+                              new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
+}  // namespace toolkit::testing
