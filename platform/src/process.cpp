@@ -519,7 +519,11 @@ OsResult<RunResult> run(Command command, const RunOptions& options) {
   command.kill_on_close = true;
   auto child = spawn(command);
   if (!child) return std::unexpected(child.error());
-  Runner runner(*child, options, command.program);
+  return run_started(std::move(*child), command.program, options);
+}
+
+OsResult<RunResult> run_started(Child child, std::string_view program, const RunOptions& options) {
+  Runner runner(child, options, std::string(program));
   return runner.go();
 }
 

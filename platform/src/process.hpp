@@ -144,5 +144,9 @@ struct RunResult {
 // left running in its group is killed. The command's streams are set by the run: input fed or
 // /dev/null, output and error captured.
 [[nodiscard]] OsResult<RunResult> run(Command command, const RunOptions& options);
+// The same for a child already started with its output and error on pipes (and its input on a
+// pipe when the options feed it), for callers that tell a failed start from a failed run.
+[[nodiscard]] OsResult<RunResult> run_started(Child child, std::string_view program,
+                                              const RunOptions& options);
 
 }  // namespace platform::process

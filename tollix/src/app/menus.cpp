@@ -73,11 +73,11 @@ std::vector<MenuEntry> build_menu(const Workbench& wb, bool open) {
   std::vector<MenuEntry> entries;
   entries.push_back(keyed("Build", message::Build{}, project));
   entries.push_back(keyed("Run", message::Run{},
-                          status == build::BuildStatus::Succeeded && wb.build.artifacts > 0));
+                          status == build::BuildStatus::Succeeded && !wb.build.artifacts.empty()));
   entries.push_back(keyed("Build and Run", message::BuildAndRun{}, project && !running));
   entries.push_back(item("Create Distribution Image", message::CreateDistributionImage{},
                          target && project::distribution_or_default(*target) &&
-                             !wb.distribution_image_job && !running));
+                             !wb.distribution_image && !running));
   entries.push_back(keyed("Use Active File as Entry", message::UseActiveFileAsEntry{},
                           open && active_file_in_project(wb)));
   entries.push_back(item("Put Assets on MEGA65", message::PutAssetsOnMega65{},
@@ -92,20 +92,21 @@ std::vector<MenuEntry> build_menu(const Workbench& wb, bool open) {
 // stay disabled until then.
 std::vector<MenuEntry> machine_menu(const Workbench&) {
   std::vector<MenuEntry> entries;
-  const auto action = [](std::string_view label, std::uint8_t n, bool keyed_row) {
-    return item(label, message::MachineAction{n}, false,
+  const auto action = [](std::string_view label, std::uint8_t kind, std::uint8_t command,
+                          bool keyed_row) {
+    return item(label, message::MachineAction{kind, command}, false,
                 keyed_row ? shortcuts::display_for_menu_item(label) : std::nullopt);
   };
-  entries.push_back(action("Reset", 0, true));
-  entries.push_back(action("Reboot", 1, true));
-  entries.push_back(action("Menu Button", 2, true));
-  entries.push_back(action("Pause", 3, true));
-  entries.push_back(action("Clean Start", 4, true));
+  entries.push_back(action("Reset", 0, 0, true));
+  entries.push_back(action("Reboot", 0, 1, true));
+  entries.push_back(action("Menu Button", 0, 2, true));
+  entries.push_back(action("Pause", 1, 0, true));
+  entries.push_back(action("Clean Start", 0, 6, true));
   entries.push_back(separator());
-  entries.push_back(action("Power Off\u2026", 5, true));
+  entries.push_back(action("Power Off\u2026", 0, 5, true));
   entries.push_back(separator());
-  entries.push_back(action("Reset \u2192 MEGA65 Mode", 6, false));
-  entries.push_back(action("Reset \u2192 C64 Mode", 7, true));
+  entries.push_back(action("Reset \u2192 MEGA65 Mode", 3, 1, false));
+  entries.push_back(action("Reset \u2192 C64 Mode", 3, 0, true));
   return entries;
 }
 

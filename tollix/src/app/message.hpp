@@ -11,6 +11,8 @@
 #include <variant>
 
 #include "tollix/src/app/zoom.hpp"
+#include "tollix/src/search.hpp"
+#include "tollix/src/source_control.hpp"
 #include "toolkit/src/event.hpp"
 #include "toolkit/src/task.hpp"
 #include "vessmer-editor/src/app/message.hpp"
@@ -100,11 +102,17 @@ struct Run {};                      // 43
 struct BuildAndRun {};              // 44
 struct CreateDistributionImage {};  // 45
 struct PutAssetsOnMega65 {};        // 46
-struct MachineAction {              // 47
-  std::uint8_t action = 0;
+// 0: the C64 Ultimate command named by `command` (0 Reset, 1 Reboot, 2 Menu Button, 3 Pause,
+// 4 Resume, 5 Power Off, 6 Clean Start); 1: pause or resume; 2: reset; 3: a MEGA65 reset into
+// MEGA65 mode (`command` 1) or C64 mode (0).
+struct MachineAction {  // 47
+  std::uint8_t kind = 0;
+  std::uint8_t command = 0;
 };
 struct NextDiagnostic {};  // 48
-struct OpenDiagnostic {};  // 49
+struct OpenDiagnostic {  // 49
+  std::uint64_t index = 0;  // into the build's diagnostics
+};
 struct SplitPressed {      // 50
   std::uint8_t split = 0;  // 0 sidebar width, 1 bottom panel rows, 2 bottom panel body
 };
@@ -169,13 +177,26 @@ struct ToggleBottomPanel {};  // 85
 struct ShowBottomTab {        // 86
   std::uint8_t tab = 0;       // 0 Build, 1 Source Control, 2 Search
 };
-struct RunGitJob {};                 // 87
-struct CommitMessageEdited {};       // 88
-struct OpenChangedFile {};           // 89
-struct ToggleGitMark {};             // 90
-struct ToggleGitMarkAll {};          // 91
-struct SearchInFiles {};             // 92
-struct Search {};                    // 93
+struct RunGitJob {  // 87
+  source_control::GitJob job;
+};
+struct CommitMessageEdited {  // 88
+  std::string text;
+};
+struct OpenChangedFile {  // 89
+  std::filesystem::path path;  // relative to the repository root
+};
+struct ToggleGitMark {  // 90
+  std::filesystem::path path;
+  source_control::GitList list = source_control::GitList::Staged;
+};
+struct ToggleGitMarkAll {  // 91
+  source_control::GitList list = source_control::GitList::Staged;
+};
+struct SearchInFiles {};  // 92
+struct Search {           // 93
+  search::SearchMessage message;
+};
 struct DocsSearchEdited {};          // 94
 struct CycleTheme {};                // 95
 struct SelectTheme {};               // 96

@@ -16,7 +16,11 @@
 #include "tollix/src/app/file_services.hpp"
 #include "tollix/src/app/status.hpp"
 #include "tollix/src/build.hpp"
+#include "tollix/src/build_jobs.hpp"
+#include "tollix/src/jobs.hpp"
+#include "tollix/src/machine_jobs.hpp"
 #include "tollix/src/project/project.hpp"
+#include "tollix/src/search.hpp"
 #include "tollix/src/source_control.hpp"
 #include "tollix/src/updates.hpp"
 #include "vessmer-editor/src/app/state.hpp"
@@ -192,8 +196,10 @@ struct Workbench {
 
   // Background jobs.
   build::BuildState build;
-  // Set while a distribution image is being written.
-  bool distribution_image_job = false;
+  // Present while assets are on their way to a MEGA65, and while an image is being written:
+  // each refuses a second job of its kind.
+  jobs::Slot<machine_jobs::AssetTransferAnswer> mega65_assets;
+  jobs::Slot<build_jobs::ImageAnswer> distribution_image;
   AfterBuild after_build = AfterBuild::None;
   std::optional<std::uint64_t> build_save_wait;
   std::uint64_t save_request_counter = 0;
@@ -203,6 +209,7 @@ struct Workbench {
       std::make_shared<build::RunningProcessSlot>();
   run::RunExecutor run;
   source_control::SourceControl source_control;
+  search::SearchState search;
   updates::UpdateCheckState update_check;
 };
 

@@ -155,7 +155,7 @@ TEST_F(Menus, BuildRulesFollowTheLastBuild) {
   open_project(1);
   wb().build.status = build::BuildStatus::Succeeded;
   EXPECT_FALSE(find(menus::menu_bar_model(wb()), "Run").enabled) << "no artifact";
-  wb().build.artifacts = 1;
+  wb().build.artifacts = {{"build/main.prg", "c64-prg"}};
   EXPECT_TRUE(find(menus::menu_bar_model(wb()), "Run").enabled);
   wb().build.status = build::BuildStatus::Running;
   const auto bar = menus::menu_bar_model(wb());

@@ -1,0 +1,28 @@
+#include "tollix/src/build_jobs.hpp"
+
+namespace build_jobs {
+
+void build(const jobs::Sender<build::ToolRunOutput>& answer, const build::Invocation& invocation,
+           const std::shared_ptr<build::RunningProcessSlot>& running) {
+  answer.send(build::run_command(invocation, *running));
+}
+
+void distribution_image(const jobs::Sender<ImageAnswer>& answer, const std::filesystem::path&,
+                        const project::Target&, const build::Artifact&) {
+  answer.send(std::unexpected(std::string("writing distribution images is not built yet")));
+}
+
+void proof_build(const jobs::Sender<verify::ProofOutcome>& answer, const project::Target& target,
+                 const std::filesystem::path& setup_file,
+                 const std::shared_ptr<const keychain::Keychain>& keychain) {
+  auto scratch = verify::scratch_dir();
+  if (!scratch) {
+    answer.send({target.name,
+                 std::unexpected("could not lay out the sample to build: " + scratch.error()),
+                 target.machine});
+    return;
+  }
+  answer.send(verify::proof_build(target, setup_file, keychain, *scratch));
+}
+
+}  // namespace build_jobs
