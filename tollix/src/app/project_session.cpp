@@ -1,6 +1,7 @@
 #include "tollix/src/app/project_session.hpp"
 
 #include "platform/src/invariant.hpp"
+#include "tollix/src/app/active_target.hpp"
 #include "tollix/src/app/path_rules.hpp"
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/app/workbench.hpp"
@@ -12,16 +13,6 @@
 #include "vessmer-editor/src/session/snapshot.hpp"
 
 namespace tollix_app {
-namespace {
-
-const project::Target& active_target_of(const project::ProjectManifest& manifest,
-                                        const std::string& name) {
-  const project::Target* target = project::find_target(manifest, name);
-  ZQM_INVARIANT(target != nullptr, "active target validated against the manifest");
-  return *target;
-}
-
-}  // namespace
 
 editor_app::EditorApp new_editor() {
   auto blank = vessmer_text::TextDocument::create("");
@@ -40,7 +31,7 @@ editor_app::EditorApp editor_for_project(const project::OpenProject& project,
                                          const std::optional<session::EditorSession>& session,
                                          const std::optional<std::vector<docs::DocEntry>>& pages) {
   editor_app::EditorApp editor = new_editor();
-  const project::Target& target = active_target_of(project.manifest, active_target);
+  const project::Target& target = ::project::active_target_ref(project.manifest, active_target);
   if (session && !session->tabs.empty()) {
     const std::vector<docs::DocEntry> built =
         pages ? std::vector<docs::DocEntry>{}
@@ -84,7 +75,7 @@ std::string stored_active_target(const OpenProject& project) {
 bool active_target_has_distribution(const tollix_app::Workbench& wb) {
   if (!wb.project || !wb.active_target) return false;
   return distribution_or_default(
-             tollix_app::active_target_of(wb.project->manifest, *wb.active_target))
+             ::project::active_target_ref(wb.project->manifest, *wb.active_target))
       .has_value();
 }
 

@@ -1,6 +1,6 @@
 // The periodic tick: the focused pane revealed once after a restore, the idle count that slows
-// the timer down, and the editor's smooth scrolling stepped. The background jobs it polls
-// arrive with the subsystems that start them.
+// the timer down, the editor's smooth scrolling stepped, and the answers of the background jobs
+// collected in a fixed order.
 #include <limits>
 
 #include "tollix/src/app/arms.hpp"
@@ -23,7 +23,17 @@ Task handle(Workbench& wb, message::Tick&) {
     // Applied now; its follow-up is not scheduled.
     static_cast<void>(update_editor(wb, editor_app::message::ScrollAnimationTick{}));
   }
-  return reveal;
+  // MEGA65 assets, then the distribution image.
+  // Searches.
+  Task searched;
+  // Git jobs, then the periodic git refresh.
+  // Builds.
+  Task resized;
+  std::vector<Task> tasks;
+  tasks.push_back(std::move(searched));
+  tasks.push_back(std::move(resized));
+  tasks.push_back(std::move(reveal));
+  return Task::batch(std::move(tasks));
 }
 
 }  // namespace tollix_app::arms

@@ -1,0 +1,39 @@
+#include "tollix/src/app/active_target.hpp"
+
+#include "tollix/src/app/shortcuts.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "platform/src/invariant.hpp"
+
+namespace project {
+
+const Target& active_target_ref(const ProjectManifest& manifest, const std::string& name) {
+  const Target* target = find_target(manifest, name);
+  ZQM_INVARIANT(target != nullptr, "active target validated against the manifest");
+  return *target;
+}
+
+std::expected<ActiveTarget, tollix_app::StatusLine> active_target(
+    const tollix_app::Workbench& wb) {
+  if (!wb.project || !wb.active_target) {
+    const std::string shortcut = shortcuts::display_for_chord("\u21E7\u2318O");
+    return std::unexpected(
+        tollix_app::StatusLine{"open a project first (" + shortcut + ")", tollix_app::kWarning});
+  }
+  const Target& target = active_target_ref(wb.project->manifest, *wb.active_target);
+  auto setup = setup_store::load(wb.shared_setup_path);
+  if (!setup) {
+    return std::unexpected(tollix_app::StatusLine{setup.error().message, tollix_app::kError});
+  }
+  return ActiveTarget{wb.project->folder, target, wb.keychain, std::move(*setup)};
+}
+
+std::optional<ActiveTarget> take_active_target(tollix_app::Workbench& wb) {
+  auto active = active_target(wb);
+  if (!active) {
+    wb.status = std::move(active.error());
+    return std::nullopt;
+  }
+  return std::move(*active);
+}
+
+}  // namespace project
