@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/src/process.hpp"
-#include "tollix/src/app/status.hpp"
+#include "tollix/src/build_jobs.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace build {
@@ -85,9 +85,45 @@ ToolRunOutput run_command(const Invocation& invocation, RunningProcessSlot& slot
   return out;
 }
 
-toolkit::Task<tollix_app::WorkbenchMessage> start_active_target(tollix_app::Workbench& wb) {
-  tollix_app::set_status(wb, "building is not built yet", tollix_app::kError);
-  return toolkit::Task<tollix_app::WorkbenchMessage>::none();
+bool start_invocation(BuildState& state, Invocation invocation,
+                      const std::shared_ptr<RunningProcessSlot>& running) {
+  if (state.status == BuildStatus::Running) return false;
+  state.diagnostics.clear();
+  state.artifacts.clear();
+  state.output.clear();
+  auto [job, refused] = jobs::start<ToolRunOutput>(
+      [invocation = std::move(invocation), running](const jobs::Sender<ToolRunOutput>& answer) {
+        build_jobs::build(answer, invocation, running);
+      });
+  if (refused) {
+    state.status = BuildStatus::Failed;
+    state.diagnostics.push_back(
+        {.file = std::nullopt, .message = "could not start a background job: " + *refused, .source = "tollix"});
+    return true;
+  }
+  state.job = std::move(job);
+  state.status = BuildStatus::Running;
+  return true;
+}
+
+bool finish(BuildState& state) {
+  if (state.status != BuildStatus::Running) return false;
+  jobs::Received<ToolRunOutput> got = jobs::collect(state.job);
+  switch (got.poll) {
+    case jobs::Poll::Empty:
+      // A Running build without a worker cannot finish: it stays as it is.
+      return false;
+    case jobs::Poll::Closed:
+      state.status = BuildStatus::Failed;
+      state.diagnostics.push_back(
+          {.file = std::nullopt, .message = "the build stopped without answering", .source = "tollix"});
+      return true;
+    case jobs::Poll::Answer:
+      break;
+  }
+  state.output = std::move(got.value->text);
+  state.status = got.value->success ? BuildStatus::Succeeded : BuildStatus::Failed;
+  return true;
 }
 
 }  // namespace build

@@ -12,12 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "toolkit/src/task.hpp"
-
-namespace tollix_app {
-struct Workbench;
-class WorkbenchMessage;
-}  // namespace tollix_app
+#include "tollix/src/jobs.hpp"
 
 namespace build {
 
@@ -27,8 +22,10 @@ enum class BuildStatus : std::uint8_t { Idle, Running, Succeeded, Failed };
 struct Diagnostic {
   std::optional<std::filesystem::path> file;
   std::string message;
-  std::optional<std::uint64_t> line;    // from 1
-  std::optional<std::uint64_t> column;  // from 1
+  std::optional<std::uint64_t> line = std::nullopt;    // from 1
+  std::optional<std::uint64_t> column = std::nullopt;  // from 1
+  // The tool's id, or "tollix" for what the workbench adds itself.
+  std::string source = {};
 };
 
 // One file a successful build leaves behind, with the output-format key the run planners take
@@ -39,11 +36,6 @@ struct Artifact {
   friend bool operator==(const Artifact&, const Artifact&) = default;
 };
 
-struct BuildState {
-  BuildStatus status = BuildStatus::Idle;
-  std::vector<Diagnostic> diagnostics;
-  std::vector<Artifact> artifacts;  // of the last successful build
-};
 
 // A prepared tool run, made by a toolchain adapter.
 struct Invocation {
@@ -68,6 +60,15 @@ struct RunningProcessSlot {
   std::atomic<std::shared_ptr<std::stop_source>> running;
 };
 
+struct BuildState {
+  BuildStatus status = BuildStatus::Idle;
+  std::vector<Diagnostic> diagnostics;
+  std::vector<Artifact> artifacts;  // of the last successful build
+  std::string output;               // what the last build's tool printed
+  // Present while the build's worker runs.
+  jobs::Slot<ToolRunOutput> job;
+};
+
 // Takes the handle out of the slot and ends the tool's whole group; whether one was there.
 bool kill_running(RunningProcessSlot& slot);
 
@@ -76,8 +77,13 @@ bool kill_running(RunningProcessSlot& slot);
 // leaves running is ended when it exits.
 [[nodiscard]] ToolRunOutput run_command(const Invocation& invocation, RunningProcessSlot& slot);
 
-// Builds the active target.
-[[nodiscard]] toolkit::Task<tollix_app::WorkbenchMessage> start_active_target(
-    tollix_app::Workbench& wb);
+// Starts the invocation's tool on a worker of its own: Running, or Failed with the reason as a
+// diagnostic when no worker could start. False, and nothing changed, while a build runs.
+bool start_invocation(BuildState& state, Invocation invocation,
+                      const std::shared_ptr<RunningProcessSlot>& running);
+
+// Takes the running build's answer when it has arrived: Succeeded or Failed with the tool's
+// text; a worker that ended without answering fails the build. Whether a build finished now.
+bool finish(BuildState& state);
 
 }  // namespace build

@@ -27,6 +27,15 @@ struct AssetTransferAnswer {
   friend bool operator==(const AssetTransferAnswer&, const AssetTransferAnswer&) = default;
 };
 
+// What the deploy check hands the asset transfer: the tool, the MEGA65's address when one is
+// set, the files and the time limit.
+struct SendPlan {
+  std::string program;
+  std::optional<std::string> address;
+  std::vector<Asset> assets;
+  std::chrono::seconds time_limit{60};
+};
+
 // 60 seconds, and one more for every full 50,000 bytes of all assets together.
 [[nodiscard]] std::chrono::seconds asset_time_limit(std::span<const Asset> assets);
 

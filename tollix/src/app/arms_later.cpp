@@ -115,30 +115,6 @@ Task handle(Workbench& wb, message::CheckApolloDrawer&) {
 Task handle(Workbench& wb, message::CloseSetupWizard&) {
   return not_built(wb, "Close setup wizard");
 }
-Task handle(Workbench& wb, message::Build&) {
-  return not_built(wb, "Build");
-}
-Task handle(Workbench& wb, message::Run&) {
-  return not_built(wb, "Run");
-}
-Task handle(Workbench& wb, message::BuildAndRun&) {
-  return not_built(wb, "Build and run");
-}
-Task handle(Workbench& wb, message::CreateDistributionImage&) {
-  return not_built(wb, "Create distribution image");
-}
-Task handle(Workbench& wb, message::PutAssetsOnMega65&) {
-  return not_built(wb, "Put assets on MEGA65");
-}
-Task handle(Workbench& wb, message::MachineAction&) {
-  return not_built(wb, "Machine action");
-}
-Task handle(Workbench& wb, message::NextDiagnostic&) {
-  return not_built(wb, "Next diagnostic");
-}
-Task handle(Workbench& wb, message::OpenDiagnostic&) {
-  return not_built(wb, "Open diagnostic");
-}
 Task handle(Workbench& wb, message::SwitchTarget&) {
   return not_built(wb, "Switch target");
 }

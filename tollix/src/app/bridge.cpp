@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "tollix/src/app/build_commands.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/search.hpp"
 #include "tollix/src/tollix_config.hpp"

@@ -5,6 +5,7 @@
 
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/build_commands.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/resume.hpp"
@@ -23,12 +24,12 @@ Task handle(Workbench& wb, message::Tick&) {
     // Applied now; its follow-up is not scheduled.
     static_cast<void>(update_editor(wb, editor_app::message::ScrollAnimationTick{}));
   }
-  // MEGA65 assets, then the distribution image.
+  build::collect_asset_transfer(wb);
+  build::collect_distribution_image(wb);
   // Searches.
   Task searched;
   // Git jobs, then the periodic git refresh.
-  // Builds.
-  Task resized;
+  Task resized = build::collect_build(wb);
   std::vector<Task> tasks;
   tasks.push_back(std::move(searched));
   tasks.push_back(std::move(resized));

@@ -73,7 +73,8 @@ TEST_F(Bridge, SavesOfTheWaitingBuildAreMatchedByNumber) {
   wb().build_save_wait = 5;
   static_cast<void>(runner_.run(through(hr::SaveAllFinished{false, 5, ""})));
   EXPECT_FALSE(wb().build_save_wait);
-  EXPECT_EQ(wb().status->text, "building is not built yet");
+  EXPECT_TRUE(wb().status->text.starts_with("open a project first"))
+      << "the build starts, and asks for its target: " << wb().status->text;
 }
 
 TEST_F(Bridge, RequestsTheWorkbenchDoesNotTakeChangeNothing) {

@@ -162,9 +162,9 @@ TEST_F(Menus, BuildRulesFollowTheLastBuild) {
   EXPECT_TRUE(find(bar, "Build").enabled);
   EXPECT_FALSE(find(bar, "Build and Run").enabled);
   EXPECT_FALSE(find(bar, "Create Distribution Image").enabled);
-  wb().build.diagnostics = {{std::nullopt, "a"}};
+  wb().build.diagnostics = {{.file = std::nullopt, .message = "a"}};
   EXPECT_FALSE(find(menus::menu_bar_model(wb()), "Next Diagnostic").enabled);
-  wb().build.diagnostics.push_back({home_ / "main.asm", "b"});
+  wb().build.diagnostics.push_back({.file = home_ / "main.asm", .message = "b"});
   EXPECT_TRUE(find(menus::menu_bar_model(wb()), "Next Diagnostic").enabled);
 }
 

@@ -56,10 +56,10 @@ TEST(EditorPages, OnlyTheFileManagerKeyIsTheHostTab) {
 
 TEST(VisitablePositions, OnlyDiagnosticsThatNameAFileCountedFromTheFirstPosition) {
   const std::vector<Diagnostic> diagnostics = {
-      {std::nullopt, "assembling"},
-      {"src/main.asm", "unknown opcode"},
-      {std::nullopt, "1 error"},
-      {"src/lib.asm", "label defined twice"},
+      {.file = std::nullopt, .message = "assembling"},
+      {.file = "src/main.asm", .message = "unknown opcode"},
+      {.file = std::nullopt, .message = "1 error"},
+      {.file = "src/lib.asm", .message = "label defined twice"},
   };
   EXPECT_EQ(diagnostics::visitable_positions(diagnostics, 0), (std::vector<std::size_t>{1, 3}));
   EXPECT_EQ(diagnostics::visitable_positions(diagnostics, 10), (std::vector<std::size_t>{11, 13}));

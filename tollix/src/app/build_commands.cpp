@@ -1,0 +1,246 @@
+#include "tollix/src/app/build_commands.hpp"
+
+#include <algorithm>
+
+#include "tollix/src/app/active_target.hpp"
+#include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/metrics.hpp"
+#include "tollix/src/app/shortcuts.hpp"
+#include "tollix/src/app/update.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "tollix/src/build_jobs.hpp"
+#include "vessmer-editor/src/app/save.hpp"
+
+namespace build {
+namespace {
+
+using tollix_app::kError;
+using tollix_app::kInfo;
+using tollix_app::kWarning;
+using tollix_app::set_status;
+using tollix_app::Task;
+using tollix_app::Workbench;
+
+// The toolchain adapters that turn a target into a tool's command line come with the build
+// service; until then every build fails at once with this reason.
+std::expected<Invocation, std::string> prepare(const project::ActiveTarget& active) {
+  return std::unexpected("building with the " + active.target.toolchain +
+                         " toolchain is not built yet");
+}
+
+const char* set_up_item(std::string_view machine) {
+  if (machine == "c64") return "Set Up Commodore 64\u2026";
+  if (machine == "mega65") return "Set Up MEGA65\u2026";
+  if (machine == "amiga") return "Set Up Amiga\u2026";
+  return nullptr;
+}
+
+const char* format_label(const std::optional<project::Distribution>& distribution) {
+  if (!distribution) return "disk";
+  return distribution->format == project::DistributionFormat::D81 ? "D81" : "D64";
+}
+
+void rebuild_explorer(Workbench& wb) {
+  if (wb.explorer_tree) tree_list::rebuild(*wb.explorer_tree);
+}
+
+}  // namespace
+
+Task build_command(Workbench& wb) {
+  if (!project::take_active_target(wb)) return Task::none();
+  if (wb.build.status == BuildStatus::Running) {
+    set_status(wb, "a build is already running", kWarning);
+    return Task::none();
+  }
+  wb.status.reset();
+  std::vector<Task> tasks;
+  tasks.push_back(tollix_app::update(wb, tollix_app::message::ShowBottomTab{0}));
+  const std::uint64_t request = ++wb.save_request_counter;
+  if (editor_app::host_save_all(wb.editor, request)) {
+    wb.build_save_wait = request;
+  } else {
+    tasks.push_back(start_active_target(wb));
+  }
+  return Task::batch(std::move(tasks));
+}
+
+bool start(Workbench& wb, const project::ActiveTarget& active) {
+  if (wb.build.status == BuildStatus::Running) return false;
+  auto invocation = prepare(active);
+  if (!invocation) {
+    wb.build.diagnostics.clear();
+    wb.build.artifacts.clear();
+    wb.build.output.clear();
+    wb.build.status = BuildStatus::Failed;
+    wb.build.diagnostics.push_back({.file = std::nullopt, .message = invocation.error(), .source = "tollix"});
+    return true;
+  }
+  return start_invocation(wb.build, std::move(*invocation), wb.running_process);
+}
+
+Task start_active_target(Workbench& wb) {
+  const auto active = project::take_active_target(wb);
+  if (!active) return Task::none();
+  if (!start(wb, *active)) return Task::none();
+  wb.idle_ticks = 0;
+  if (wb.build.status == BuildStatus::Failed) {
+    wb.after_build = tollix_app::AfterBuild::None;
+    const auto missing = std::ranges::find_if(wb.build.diagnostics, [](const Diagnostic& d) {
+      return d.message.contains("not configured") || d.message.contains("does not point at a file");
+    });
+    const char* item = set_up_item(active->target.machine);
+    if (missing != wb.build.diagnostics.end() && item != nullptr) {
+      set_status(wb, std::string("a tool is missing \u2014 File \u25B8 ") + item, kError);
+    }
+  }
+  return tollix_app::resize_editor(wb);
+}
+
+void run_last_artifact(Workbench& wb) {
+  const auto active = project::take_active_target(wb);
+  if (!active) return;
+  wb.status.reset();
+  // The artifacts a toolchain names for a target come with the build service, so after a
+  // restart (Idle) there is nothing on disk to offer yet.
+  const Artifact* artifact = nullptr;
+  if (wb.build.status == BuildStatus::Succeeded && !wb.build.artifacts.empty()) {
+    artifact = &wb.build.artifacts.front();
+  }
+  if (artifact == nullptr) {
+    set_status(wb,
+               "no runnable artifact \u2014 build first (" +
+                   shortcuts::display_for_chord("\u2318B") + ")",
+               kWarning);
+    return;
+  }
+  set_status(wb, "running " + active->target.run_target + " is not built yet", kError);
+}
+
+void write_fresh_image(Workbench& wb) {
+  const auto active = project::take_active_target(wb);
+  if (!active) return;
+  if (wb.build.status != BuildStatus::Succeeded || wb.build.artifacts.empty()) {
+    set_status(wb, "the fresh build produced no runnable artifact", kError);
+    return;
+  }
+  const auto distribution = project::distribution_or_default(active->target);
+  auto [job, refused] = jobs::start<build_jobs::ImageAnswer>(
+      [folder = active->project_folder, target = active->target,
+       artifact = wb.build.artifacts.front()](const jobs::Sender<build_jobs::ImageAnswer>& out) {
+        build_jobs::distribution_image(out, folder, target, artifact);
+      });
+  if (refused) {
+    set_status(wb, "could not start a background job: " + *refused, kError);
+    return;
+  }
+  wb.distribution_image = std::move(job);
+  wb.idle_ticks = 0;
+  set_status(wb,
+             std::string("creating fresh ") + format_label(distribution) +
+                 " distribution image\u2026",
+             kInfo);
+}
+
+void collect_asset_transfer(Workbench& wb) {
+  jobs::Received<machine_jobs::AssetTransferAnswer> got = jobs::collect(wb.mega65_assets);
+  if (got.poll == jobs::Poll::Answer) {
+    set_status(wb, std::move(got.value->text), got.value->success ? kInfo : kError);
+  } else if (got.poll == jobs::Poll::Closed) {
+    set_status(wb, "the asset transfer stopped without answering", kError);
+  }
+}
+
+void collect_distribution_image(Workbench& wb) {
+  jobs::Received<build_jobs::ImageAnswer> got = jobs::collect(wb.distribution_image);
+  if (got.poll == jobs::Poll::Empty) return;
+  if (got.poll == jobs::Poll::Closed) {
+    set_status(wb, "the distribution image stopped without answering", kError);
+  } else if (const build_jobs::ImageAnswer& answer = *got.value; answer) {
+    set_status(wb,
+               "created " + answer->image + " with " + std::to_string(answer->files) +
+                   " files (" + std::to_string(answer->source_bytes) + " bytes of source data)",
+               kInfo);
+  } else {
+    set_status(wb, answer.error(), kError);
+  }
+  // The image was written into the project, or part of it was.
+  rebuild_explorer(wb);
+}
+
+Task collect_build(Workbench& wb) {
+  if (!finish(wb.build)) return Task::none();
+  wb.next_diagnostic = 0;
+  if (wb.build.status == BuildStatus::Failed) {
+    // What the workbench itself says of the failure (a worker that never answered) also
+    // goes on the status line; the tool's own messages stay in the Build tab.
+    if (!wb.build.diagnostics.empty() && wb.build.diagnostics.back().source == "tollix") {
+      set_status(wb, wb.build.diagnostics.back().message, kError);
+    }
+    wb.bottom_tab = tollix_app::BottomTab::Build;
+    wb.output_visible = true;
+    tollix_app::save_session_now(wb);
+  }
+  const tollix_app::AfterBuild after = std::exchange(wb.after_build, tollix_app::AfterBuild::None);
+  if (wb.build.status == BuildStatus::Succeeded) {
+    if (after == tollix_app::AfterBuild::RunLastArtifact) run_last_artifact(wb);
+    if (after == tollix_app::AfterBuild::WriteFreshImage) write_fresh_image(wb);
+  }
+  rebuild_explorer(wb);
+  return tollix_app::resize_editor(wb);
+}
+
+}  // namespace build
+
+namespace machine_settings {
+
+std::expected<machine_jobs::SendPlan, tollix_app::StatusLine> mega65_deploy_check(
+    const project::ActiveTarget& active) {
+  if (active.target.run_target != "mega65-etherload") {
+    return std::unexpected(tollix_app::StatusLine{
+        "the active target does not deploy to a real MEGA65 \u2014 switch targets (" +
+            shortcuts::display_for_chord("\u21E7\u2318T") + ")",
+        tollix_app::kWarning});
+  }
+  // The MEGA65's address, the mega65_ftp setting and the asset files come with the machine
+  // settings.
+  return std::unexpected(
+      tollix_app::StatusLine{"the MEGA65 deploy check is not built yet", tollix_app::kWarning});
+}
+
+}  // namespace machine_settings
+
+namespace machine_jobs {
+
+void start_asset_transfer(tollix_app::Workbench& wb, SendPlan plan) {
+  if (wb.mega65_assets) {
+    tollix_app::set_status(wb, "assets are already on their way to the MEGA65",
+                           tollix_app::kWarning);
+    return;
+  }
+  std::string text = plan.assets.size() == 1
+                         ? "sending " + plan.assets.front().sd_name + " to the MEGA65\u2026"
+                         : "sending " + std::to_string(plan.assets.size()) +
+                               " assets to the MEGA65\u2026";
+  auto [job, refused] = jobs::start<AssetTransferAnswer>(
+      [plan = std::move(plan)](const jobs::Sender<AssetTransferAnswer>& out) {
+        asset_transfer(out, plan.program, plan.assets, plan.address, plan.time_limit);
+      });
+  if (refused) {
+    tollix_app::set_status(wb, "could not start a background job: " + *refused,
+                           tollix_app::kError);
+    return;
+  }
+  wb.mega65_assets = std::move(job);
+  wb.idle_ticks = 0;
+  tollix_app::set_status(wb, std::move(text), tollix_app::kInfo);
+}
+
+}  // namespace machine_jobs
+
+namespace machine_control {
+
+void run_action(tollix_app::Workbench& wb, std::uint8_t, std::uint8_t) {
+  tollix_app::set_status(wb, "machine control is not built yet", tollix_app::kWarning);
+}
+
+}  // namespace machine_control

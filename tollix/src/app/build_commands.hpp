@@ -1,0 +1,59 @@
+// The build service as the workbench's commands use it: saving first, starting the active
+// target's build, running its artifact, writing its distribution image and sending assets to
+// a MEGA65, each refused with one status line when it cannot go ahead; and the tick's steps
+// that collect their jobs' answers.
+#pragma once
+
+#include <expected>
+
+#include "tollix/src/app/message.hpp"
+#include "tollix/src/app/status.hpp"
+#include "tollix/src/machine_jobs.hpp"
+
+namespace tollix_app {
+struct Workbench;
+}
+namespace project {
+struct ActiveTarget;
+}
+
+namespace build {
+
+// Saves every edited document, then builds the active target (at once when nothing needed
+// saving, otherwise when the editor reports the saves done); shows the Build tab.
+[[nodiscard]] tollix_app::Task build_command(tollix_app::Workbench& wb);
+// Starts the active target's build; false, and nothing changed, while a build runs.
+bool start(tollix_app::Workbench& wb, const project::ActiveTarget& active);
+[[nodiscard]] tollix_app::Task start_active_target(tollix_app::Workbench& wb);
+void run_last_artifact(tollix_app::Workbench& wb);
+void write_fresh_image(tollix_app::Workbench& wb);
+
+// The tick's collectors, in the tick's order.
+void collect_asset_transfer(tollix_app::Workbench& wb);
+void collect_distribution_image(tollix_app::Workbench& wb);
+// The task that resizes the editor when a build finished now, since the panel may have opened.
+[[nodiscard]] tollix_app::Task collect_build(tollix_app::Workbench& wb);
+
+}  // namespace build
+
+namespace machine_settings {
+
+// The send plan for the active target's assets, or the status line that says why there is none.
+[[nodiscard]] std::expected<machine_jobs::SendPlan, tollix_app::StatusLine> mega65_deploy_check(
+    const project::ActiveTarget& active);
+
+}  // namespace machine_settings
+
+namespace machine_jobs {
+
+// Starts the transfer with its status line; refused while one is under way.
+void start_asset_transfer(tollix_app::Workbench& wb, SendPlan plan);
+
+}  // namespace machine_jobs
+
+namespace machine_control {
+
+// The Machine menu's actions on the active target's hardware; every outcome is a status line.
+void run_action(tollix_app::Workbench& wb, std::uint8_t kind, std::uint8_t command);
+
+}  // namespace machine_control
