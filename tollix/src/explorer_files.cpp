@@ -165,9 +165,21 @@ std::optional<std::filesystem::path> root_containing(std::span<const std::filesy
 
 namespace write_guard {
 
-// The workbench embeds no File Manager pane yet, so none of its writes can be running.
-bool file_manager_busy_message(tollix_app::Workbench&) {
-  return false;
+namespace {
+bool pretended_write = false;
+}  // namespace
+
+// The workbench embeds no File Manager pane yet, so only a test's pretended write can run.
+bool file_manager_busy_message(tollix_app::Workbench& wb) {
+  if (!pretended_write) return false;
+  tollix_app::set_status(
+      wb, "A File Manager write is in progress; retry this filesystem change when it finishes.",
+      tollix_app::kWarning);
+  return true;
+}
+
+void pretend_file_manager_writes_for_tests(bool writing) {
+  pretended_write = writing;
 }
 
 }  // namespace write_guard

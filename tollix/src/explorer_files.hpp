@@ -64,4 +64,7 @@ namespace write_guard {
 // True, with the refusal on the status line, while the File Manager writes.
 [[nodiscard]] bool file_manager_busy_message(tollix_app::Workbench& wb);
 
+// For tests: the File Manager counts as writing until this is called with false.
+void pretend_file_manager_writes_for_tests(bool writing);
+
 }  // namespace write_guard

@@ -178,27 +178,6 @@ Task handle(Workbench& wb, message::BrowseToolSetting&) {
 Task handle(Workbench& wb, message::ToolSettingPicked&) {
   return not_built(wb, "Tool setting picked");
 }
-Task handle(Workbench& wb, message::ToggleBottomPanel&) {
-  return not_built(wb, "Toggle bottom panel");
-}
-Task handle(Workbench& wb, message::ShowBottomTab&) {
-  return not_built(wb, "Show bottom tab");
-}
-Task handle(Workbench& wb, message::RunGitJob&) {
-  return not_built(wb, "Run git job");
-}
-Task handle(Workbench& wb, message::CommitMessageEdited&) {
-  return not_built(wb, "Commit message edited");
-}
-Task handle(Workbench& wb, message::OpenChangedFile&) {
-  return not_built(wb, "Open changed file");
-}
-Task handle(Workbench& wb, message::ToggleGitMark&) {
-  return not_built(wb, "Toggle git mark");
-}
-Task handle(Workbench& wb, message::ToggleGitMarkAll&) {
-  return not_built(wb, "Toggle git mark all");
-}
 Task handle(Workbench& wb, message::SearchInFiles&) {
   return not_built(wb, "Search in files");
 }

@@ -40,8 +40,10 @@ const char* format_label(const std::optional<project::Distribution>& distributio
   return distribution->format == project::DistributionFormat::D81 ? "D81" : "D64";
 }
 
-void rebuild_explorer(Workbench& wb) {
+// After a job that wrote into the project: the Explorer and the Source Control panel see it.
+void project_changed(Workbench& wb) {
   if (wb.explorer_tree) tree_list::rebuild(*wb.explorer_tree);
+  source_control::refresh_for_project(wb);
 }
 
 }  // namespace
@@ -164,7 +166,7 @@ void collect_distribution_image(Workbench& wb) {
     set_status(wb, answer.error(), kError);
   }
   // The image was written into the project, or part of it was.
-  rebuild_explorer(wb);
+  project_changed(wb);
 }
 
 Task collect_build(Workbench& wb) {
@@ -185,7 +187,7 @@ Task collect_build(Workbench& wb) {
     if (after == tollix_app::AfterBuild::RunLastArtifact) run_last_artifact(wb);
     if (after == tollix_app::AfterBuild::WriteFreshImage) write_fresh_image(wb);
   }
-  rebuild_explorer(wb);
+  project_changed(wb);
   return tollix_app::resize_editor(wb);
 }
 

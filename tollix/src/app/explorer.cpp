@@ -174,10 +174,10 @@ Task handle(Workbench& wb, message::AcceptConfirm&) {
   ConfirmAction& action = taken->action;
   if (auto* del = std::get_if<confirm_action::DeletePath>(&action))
     return explorer_files::delete_entry(wb, del->path);
-  if (std::holds_alternative<confirm_action::GitDiscard>(action)) {
+  if (auto* discard = std::get_if<confirm_action::GitDiscard>(&action)) {
     // Dropped after the guard's warning; the user confirms again later.
     if (write_guard::file_manager_busy_message(wb)) return Task::none();
-    set_status(wb, "discarding git changes is not built yet", kWarning);
+    source_control::start_job(wb, source_control::git_job::Discard{discard->path});
     return Task::none();
   }
   if (auto* target = std::get_if<confirm_action::RemoveTarget>(&action)) {

@@ -1,6 +1,7 @@
 // The periodic tick: the focused pane revealed once after a restore, the idle count that slows
 // the timer down, the editor's smooth scrolling stepped, and the answers of the background jobs
 // collected in a fixed order.
+#include <chrono>
 #include <limits>
 
 #include "tollix/src/app/arms.hpp"
@@ -8,9 +9,15 @@
 #include "tollix/src/app/build_commands.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/load.hpp"
 #include "vessmer-editor/src/app/resume.hpp"
 
 namespace tollix_app::arms {
+namespace {
+
+constexpr auto kGitRefreshInterval = std::chrono::seconds(30);
+
+}  // namespace
 
 Task handle(Workbench& wb, message::Tick&) {
   Task reveal;
@@ -28,7 +35,16 @@ Task handle(Workbench& wb, message::Tick&) {
   build::collect_distribution_image(wb);
   // Searches.
   Task searched;
-  // Git jobs, then the periodic git refresh.
+  // Git jobs, then the periodic git refresh. A finished job may have rewritten files.
+  const auto now = source_control::Clock::now();
+  if (source_control::poll_job(wb, now)) {
+    if (wb.explorer_tree) tree_list::rebuild(*wb.explorer_tree);
+    editor_app::reload_documents(wb.editor);
+  }
+  if (wb.output_visible && wb.bottom_tab == BottomTab::SourceControl &&
+      source_control::refresh_due(wb.source_control, kGitRefreshInterval, now)) {
+    source_control::start_job(wb, source_control::git_job::Refresh{});
+  }
   Task resized = build::collect_build(wb);
   std::vector<Task> tasks;
   tasks.push_back(std::move(searched));

@@ -298,7 +298,7 @@ TEST_F(Explorer, AcceptingOrCancellingAlwaysClosesTheConfirmation) {
     std::string accepted;
   } cases[] = {
       {DeletePath{game_ / "src2"}, "deleting from the Explorer is not built yet"},
-      {GitDiscard{"src/main.asm"}, "discarding git changes is not built yet"},
+      {GitDiscard{"src/main.asm"}, ""},  // no repository: the discard starts nothing
       {RemoveTarget{"one"}, ""},
       {PowerOff{}, "powering off the C64 Ultimate is not built yet"},
   };
