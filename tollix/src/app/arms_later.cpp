@@ -178,12 +178,6 @@ Task handle(Workbench& wb, message::BrowseToolSetting&) {
 Task handle(Workbench& wb, message::ToolSettingPicked&) {
   return not_built(wb, "Tool setting picked");
 }
-Task handle(Workbench& wb, message::SearchInFiles&) {
-  return not_built(wb, "Search in files");
-}
-Task handle(Workbench& wb, message::Search&) {
-  return not_built(wb, "Search");
-}
 Task handle(Workbench& wb, message::DocsSearchEdited&) {
   return not_built(wb, "Docs search edited");
 }

@@ -34,7 +34,7 @@ Task handle(Workbench& wb, message::Tick&) {
   build::collect_asset_transfer(wb);
   build::collect_distribution_image(wb);
   // Searches.
-  Task searched;
+  Task searched = search::poll_results(wb);
   // Git jobs, then the periodic git refresh. A finished job may have rewritten files.
   const auto now = source_control::Clock::now();
   if (source_control::poll_job(wb, now)) {

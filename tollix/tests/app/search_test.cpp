@@ -1,0 +1,375 @@
+// The Search tab: its messages, Search in Files bringing the input forward, the search job's
+// answer taken on the tick (text results, definitions, stale and failed answers, a job that
+// ended without answering) and the line above the results.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tollix/src/app/update.hpp"
+#include "tollix/src/search.hpp"
+#include "tollix/tests/app/support.hpp"
+#include "vessmer-editor/src/app/app.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace message = tollix_app::message;
+namespace sm = search::search_message;
+using search::Hit;
+using search::SearchAnswer;
+using search::SearchKind;
+using search::SearchResults;
+using tollix_app::WorkbenchMessage;
+
+// Stands in for the laid-out Search tab: what the operations did to its input, in order.
+class SearchInput final : public toolkit::TaskRunner,
+                          public toolkit::Focusable,
+                          public toolkit::TextEditable {
+ public:
+  void operate(std::unique_ptr<toolkit::Operation> op, toolkit::ValueSink) override {
+    const toolkit::WidgetId id = search::kSearchInput;
+    while (op) {
+      op->focusable(*this, &id);
+      op->text_editable(*this, &id);
+      op = op->finish().chain;
+    }
+  }
+  void spawn(std::function<std::any()> job, toolkit::ValueSink done) override { done(job()); }
+  void exit() override {}
+
+  bool is_focused() const override { return focused; }
+  void focus() override {
+    focused = true;
+    done.push_back("focus");
+  }
+  void unfocus() override { focused = false; }
+  void select_all() override { done.push_back("select all"); }
+
+  bool focused = false;
+  std::vector<std::string> done;
+};
+
+class SearchPanel : public tollix_test::WorkbenchTest {
+ protected:
+  // One message through the update, and every message its task yields.
+  std::vector<WorkbenchMessage> run(WorkbenchMessage m) {
+    std::vector<WorkbenchMessage> queue{std::move(m)};
+    for (std::size_t i = 0; i < queue.size() && i < 100; ++i) {
+      std::move(tollix_app::update(wb(), std::move(queue[i]))).start(input_, [&](std::any v) {
+        queue.push_back(std::any_cast<WorkbenchMessage>(v));
+      });
+    }
+    queue.erase(queue.begin());
+    return queue;
+  }
+  void search(search::SearchMessage m) { static_cast<void>(run(message::Search{std::move(m)})); }
+
+  void open_project() {
+    project::ProjectManifest manifest;
+    manifest.name = "Game";
+    manifest.default_target = "c64";
+    manifest.targets.resize(1);
+    manifest.targets[0].name = "c64";
+    wb().project = project::OpenProject{home_, manifest};
+    wb().active_target = "c64";
+    tollix_app::set_explorer_roots(wb().files, {home_});
+    wb().window_width = 1000;
+    wb().window_height = 800;
+  }
+
+  // A request of that kind whose answer the test sends.
+  jobs::Sender<SearchAnswer> pending(SearchKind kind, std::string query) {
+    auto [sender, receiver] = jobs::channel<SearchAnswer>();
+    wb().search.pending = search::PendingSearch{kind, std::move(query), std::move(receiver),
+                                                ++wb().search.generation};
+    return std::move(sender);
+  }
+  // The tab showing a finished search of the query.
+  void show(SearchResults results, SearchKind kind = SearchKind::Text, std::string query = "x") {
+    wb().search.result = search::ShownResult{kind, std::move(query), std::move(results)};
+  }
+  fs::path write(const std::string& name, const std::string& text) {
+    std::ofstream(home_ / name) << text;
+    return home_ / name;
+  }
+  // The focused document is the file, loaded, with the caret at that character.
+  bool opened_at(const fs::path& file, std::size_t caret) {
+    return drive_until([&] {
+      return editor_app::focused_document_path(wb().editor) == file &&
+             std::holds_alternative<editor_app::load_state::Loaded>(
+                 editor_app::focused_document(wb().editor).load_state) &&
+             editor_app::focused_leaf(wb().editor).caret().value == caret;
+    });
+  }
+  std::string status() const { return wb_->status ? wb_->status->text : ""; }
+
+  SearchInput input_;
+};
+
+SearchResults found(std::vector<Hit> hits, std::uint64_t files = 57) {
+  SearchResults results;
+  results.hits = std::move(hits);
+  results.files_searched = files;
+  return results;
+}
+
+TEST_F(SearchPanel, TypingStoresTheQueryDropsTheErrorAndStartsNothing) {
+  open_project();
+  show(found({{home_ / "a.asm", 1, 1}}));
+  wb().search.error = "missing )";
+  search(sm::QueryEdited{"lda"});
+  EXPECT_EQ(wb().search.query, "lda");
+  EXPECT_FALSE(wb().search.error);
+  EXPECT_TRUE(wb().search.result) << "the results stay until the next search";
+  EXPECT_FALSE(wb().search.running());
+  EXPECT_EQ(status(), "") << "no start was tried";
+}
+
+TEST_F(SearchPanel, TogglesFlipAndRerunOnlyWhatIsShown) {
+  open_project();
+  struct Case {
+    const char* what;
+    bool results;
+    bool error;
+    search::SearchMessage toggle;
+    bool rerun;
+  } cases[] = {
+      {"before any search", false, false, sm::ToggleWholeWord{}, false},
+      {"after a search with no hits", true, false, sm::ToggleWholeWord{}, true},
+      {"with an error shown", false, true, sm::ToggleRegex{}, true},
+      {"match case after a search", true, false, sm::ToggleMatchCase{}, true},
+  };
+  for (auto& c : cases) {
+    wb().search = {};
+    wb().search.query = "x";
+    if (c.results) show(found({}));
+    if (c.error) wb().search.error = "missing )";
+    wb().status.reset();
+    const search::SearchOptions before = wb().search.options();
+    search(c.toggle);
+    EXPECT_NE(wb().search.options(), before) << c.what;
+    // A rerun takes the active target, which refuses while the shared setup cannot be read.
+    const bool tried = wb().search.running() || wb().status.has_value();
+    EXPECT_EQ(tried, c.rerun) << c.what;
+  }
+  wb().search = {};
+  search(sm::ToggleMatchCase{});
+  search(sm::ToggleWholeWord{});
+  search(sm::ToggleRegex{});
+  EXPECT_EQ(wb().search.options(), (search::SearchOptions{true, true, true}));
+}
+
+TEST_F(SearchPanel, RunRefusesWithoutAnActiveTargetAndAnEmptyQueryForgetsEverything) {
+  wb().search.query = "x";
+  search(sm::Run{});
+  ASSERT_TRUE(wb().status);
+  EXPECT_TRUE(status().starts_with("open a project first (")) << status();
+  EXPECT_EQ(wb().status->level, tollix_app::kWarning);
+  EXPECT_FALSE(wb().search.running());
+
+  wb().search.query.clear();
+  show(found({{home_ / "a.asm", 1, 1}}));
+  wb().search.error = "missing )";
+  auto sender = pending(SearchKind::Text, "old");
+  search(sm::Run{});
+  EXPECT_FALSE(wb().search.result);
+  EXPECT_FALSE(wb().search.error);
+  EXPECT_FALSE(wb().search.running());
+}
+
+TEST_F(SearchPanel, ClearWhileASearchRunsLeavesNothingAndTheInputFocused) {
+  open_project();
+  wb().search.query = "lda";
+  show(found({{home_ / "a.asm", 1, 1}}));
+  auto sender = pending(SearchKind::Text, "lda");
+  search(sm::Clear{});
+  EXPECT_EQ(wb().search.query, "");
+  EXPECT_FALSE(wb().search.result);
+  EXPECT_FALSE(wb().search.running());
+  EXPECT_EQ(input_.done, (std::vector<std::string>{"focus", "select all"}));
+
+  // The running search's answer goes nowhere.
+  EXPECT_FALSE(sender.send(found({{home_ / "a.asm", 2, 1}})));
+  static_cast<void>(run(message::Tick{}));
+  EXPECT_FALSE(wb().search.result);
+}
+
+TEST_F(SearchPanel, OpeningAResultNeedsAValidIndexAndOpensANewTabAtTheHit) {
+  open_project();
+  const fs::path a = write("a.asm", "one\ntwo three\n");
+  const fs::path b = write("b.asm", "lda #1\nrts\n");
+  show(found({{a, 1, 1}, {b, 2, 2}}));
+  wb().sidebar_has_keyboard = true;
+  const std::size_t tabs = wb().editor.tabs.tabs.size();
+
+  search(sm::OpenResult{2});
+  EXPECT_TRUE(wb().sidebar_has_keyboard) << "an index equal to the count does nothing";
+  EXPECT_EQ(wb().editor.tabs.tabs.size(), tabs);
+  wb().search.result.reset();
+  search(sm::OpenResult{0});
+  EXPECT_EQ(wb().editor.tabs.tabs.size(), tabs) << "nothing shown, nothing opened";
+
+  show(found({{a, 1, 1}, {b, 2, 2}}));
+  search(sm::OpenResult{1});
+  EXPECT_FALSE(wb().sidebar_has_keyboard) << "the editor takes the keyboard";
+  EXPECT_EQ(wb().editor.tabs.tabs.size(), tabs + 1) << "a tab of its own";
+  EXPECT_EQ(editor_app::focused_document_path(wb().editor), b);
+  // The editor reads the file into the new tab's pane, at the hit.
+  ASSERT_EQ(wb().editor.pending_reads.size(), 1u);
+  const auto* at = std::get_if<editor_app::read_purpose::IntoPaneAt>(
+      &wb().editor.pending_reads.begin()->second.purpose);
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(at->path, b);
+  EXPECT_EQ(at->line, 2u);
+  EXPECT_EQ(at->column, 2u);
+}
+
+TEST_F(SearchPanel, SearchInFilesFocusesTheInputAndSelectsItsText) {
+  open_project();
+  wb().search.query = "previous";
+  static_cast<void>(run(message::SearchInFiles{}));
+  EXPECT_EQ(input_.done, (std::vector<std::string>{"focus", "select all"}));
+  EXPECT_TRUE(input_.focused);
+  EXPECT_EQ(wb().search.query, "previous") << "kept, selected so that typing replaces it";
+}
+
+TEST_F(SearchPanel, TheTickTakesATextAnswerOnceItArrives) {
+  auto sender = pending(SearchKind::Text, "lda");
+  wb().search.query = "typed since";
+  wb().search.error = "old";
+  static_cast<void>(run(message::Tick{}));
+  EXPECT_TRUE(wb().search.running()) << "nothing arrived yet";
+
+  const SearchResults answer = found({{home_ / "a.asm", 3, 5}}, 4);
+  ASSERT_TRUE(sender.send(answer));
+  static_cast<void>(run(message::Tick{}));
+  EXPECT_FALSE(wb().search.running());
+  ASSERT_TRUE(wb().search.result);
+  EXPECT_EQ(wb().search.result->kind, SearchKind::Text);
+  EXPECT_EQ(wb().search.result->query, "lda") << "the query it ran for";
+  EXPECT_EQ(wb().search.result->results, answer);
+  EXPECT_FALSE(wb().search.error);
+}
+
+TEST_F(SearchPanel, StaleFailedAndSilentAnswers) {
+  // A request that is no longer the current one: its answer changes nothing.
+  auto stale = pending(SearchKind::Text, "old");
+  ++wb().search.generation;
+  ASSERT_TRUE(stale.send(found({{home_ / "a.asm", 1, 1}})));
+  static_cast<void>(search::poll_results(wb()));
+  EXPECT_FALSE(wb().search.result);
+  EXPECT_FALSE(wb().search.error);
+  EXPECT_FALSE(wb().search.running());
+
+  // A query that cannot run: its error is shown and the results stay.
+  show(found({}));
+  auto failed = pending(SearchKind::Text, "(");
+  ASSERT_TRUE(failed.send(std::unexpected(std::string("missing )"))));
+  static_cast<void>(search::poll_results(wb()));
+  EXPECT_EQ(wb().search.error, "missing )");
+  EXPECT_TRUE(wb().search.result);
+  EXPECT_EQ(search::panel_status_text(wb().search), "pattern: missing )");
+
+  // A job that ended without answering is its failure, not a search running forever.
+  wb().search.error.reset();
+  {
+    auto silent = pending(SearchKind::Text, "x");
+    static_cast<void>(search::poll_results(wb()));
+    EXPECT_TRUE(wb().search.running());
+  }
+  static_cast<void>(search::poll_results(wb()));
+  EXPECT_FALSE(wb().search.running());
+  EXPECT_FALSE(wb().search.pending);
+  EXPECT_EQ(wb().search.error, "the search stopped without answering");
+}
+
+TEST_F(SearchPanel, DefinitionsOpenOneFillTheTabWithSeveralOrSayThereIsNone) {
+  open_project();
+  const fs::path a = write("a.asm", "start:\n  jsr init\ninit:\n  rts\n");
+  const fs::path b = write("b.asm", "init = $c000\n");
+
+  // None: the status line says so and the tab keeps what it showed.
+  auto none = pending(SearchKind::Definition, "init");
+  ASSERT_TRUE(none.send(found({}, 2)));
+  EXPECT_TRUE(run(message::Tick{}).empty());
+  EXPECT_EQ(status(), "no definition of init in the project, attached folders or include paths");
+  EXPECT_EQ(wb().status->level, tollix_app::kInfo);
+  EXPECT_FALSE(wb().search.result);
+
+  // One: it opens at the hit, and the editor has the keyboard.
+  wb().sidebar_has_keyboard = true;
+  auto one = pending(SearchKind::Definition, "init");
+  ASSERT_TRUE(one.send(found({{a, 3, 1}}, 2)));
+  static_cast<void>(run(message::Tick{}));
+  EXPECT_FALSE(wb().sidebar_has_keyboard);
+  EXPECT_FALSE(wb().search.result) << "a single definition does not fill the tab";
+  EXPECT_TRUE(opened_at(a, 18)) << "line 3, column 1";
+
+  // Several: they fill the tab, and the tick's task asks to show it.
+  auto two = pending(SearchKind::Definition, "init");
+  ASSERT_TRUE(two.send(found({{a, 3, 1}, {b, 1, 1}}, 2)));
+  const auto yielded = run(message::Tick{});
+  ASSERT_FALSE(yielded.empty());
+  const auto* shown = std::get_if<message::ShowBottomTab>(&yielded.front());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->tab, 2);
+  ASSERT_TRUE(wb().search.result);
+  EXPECT_EQ(wb().search.result->kind, SearchKind::Definition);
+  EXPECT_EQ(search::panel_status_text(wb().search), "2 definitions of init in 2 of 2 files");
+}
+
+TEST_F(SearchPanel, TheLineAboveTheResults) {
+  const fs::path a = home_ / "a.asm";
+  const fs::path b = home_ / "b.asm";
+  std::vector<Hit> many(2000, Hit{a, 1, 1});
+  SearchResults stopped = found(many);
+  stopped.truncated = true;
+  const struct {
+    SearchResults results;
+    SearchKind kind;
+    const char* text;
+  } cases[] = {
+      {found({{a, 1, 1}}), SearchKind::Text, "1 hit for x in 1 of 57 files"},
+      {found({{a, 1, 1}, {a, 4, 2}, {b, 2, 7}}), SearchKind::Text, "3 hits for x in 2 of 57 files"},
+      {stopped, SearchKind::Text, "2000 hits for x in 1 of 57 files (first 2000 shown)"},
+      {found({{b, 9, 1}}), SearchKind::Definition, "1 definition of x in 1 of 57 files"},
+      {found({}), SearchKind::Text, "0 hits for x in 0 of 57 files"},
+  };
+  for (const auto& c : cases) {
+    search::SearchState state;
+    state.result = search::ShownResult{c.kind, "x", c.results};
+    EXPECT_EQ(search::panel_status_text(state), c.text);
+  }
+
+  search::SearchState state;
+  EXPECT_EQ(search::panel_status_text(state), "Search in Files \u2014 Enter runs the search");
+  state.result = search::ShownResult{SearchKind::Text, "x", found({})};
+  state.pending.emplace();
+  EXPECT_EQ(search::panel_status_text(state), "searching\u2026") << "a running search first";
+  state.error = "missing )";
+  EXPECT_EQ(search::panel_status_text(state), "pattern: missing )") << "an error before all";
+}
+
+TEST_F(SearchPanel, TheJobAnswersThroughItsChannelOrIsRefusedAThread) {
+  wb().idle_ticks = 500;
+  search::spawn_search_worker(wb(), SearchKind::Text, "lda", {{home_}, "lda", {}});
+  EXPECT_TRUE(wb().search.running());
+  EXPECT_EQ(wb().idle_ticks, 0u) << "the tick polls at its fast rate";
+  EXPECT_TRUE(drive_until([&] {
+    static_cast<void>(search::poll_results(wb()));
+    return !wb().search.running();
+  }));
+  EXPECT_EQ(wb().search.error, "searching files is not built yet");
+
+  // A refused thread: the older request is gone too, and the status line says why.
+  wb().search.error.reset();
+  auto older = pending(SearchKind::Text, "old");
+  jobs::refuse_next_spawn_for_tests("no more threads");
+  search::spawn_search_worker(wb(), SearchKind::Text, "lda", {{home_}, "lda", {}});
+  EXPECT_FALSE(wb().search.running());
+  ASSERT_TRUE(wb().status);
+  EXPECT_EQ(status(), "could not start a background job: no more threads");
+  EXPECT_EQ(wb().status->level, tollix_app::kError);
+}
+
+}  // namespace
