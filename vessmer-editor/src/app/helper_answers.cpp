@@ -130,12 +130,24 @@ void place_caret_for(EditorApp& app, const PendingRead& read) {
 // A path-targeted read whose file another document already holds. A holder that only a save
 // still keeps (its tab closed meanwhile) is shown in the pane: dropping the answer would lose
 // the open, and loading the file afresh would put a second buffer over one file.
+// The pane's own loading placeholder for this path (a tab opened for the read) is not such a
+// holder: it is what the answer fills.
 bool pane_answer_met_by_holder(EditorApp& app, const Path& path, PaneId pane,
                                const PendingRead& read, bool may_replace) {
-  const auto holder = document_holding(app, path, std::nullopt);
-  if (!holder) return false;
-  if (focus_path_elsewhere(app, path, std::nullopt)) return true;
   EditorPane* target = find_pane(app, pane);
+  std::optional<DocumentId> placeholder;
+  if (target != nullptr) {
+    const auto shown = app.documents.find(target->document);
+    if (shown != app.documents.end() &&
+        std::holds_alternative<load_state::Loading>(shown->second.load_state) &&
+        shown->second.path && paths_equal(*shown->second.path, path)) {
+      placeholder = target->document;
+    }
+  }
+  const auto holder = document_holding(app, path, placeholder);
+  if (!holder) return false;
+  if (focus_path_elsewhere(app, path, placeholder)) return true;
+  target = find_pane(app, pane);
   if (target == nullptr) return true;
   if (pane_buffer_replaceable(app, *target, may_replace)) {
     show_in_pane(app, pane, *holder);

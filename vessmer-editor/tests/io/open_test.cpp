@@ -127,6 +127,20 @@ TEST_F(OpenTest, OpenAtLineLoadsIntoTheFocusedPaneAndThenPlacesTheCaret) {
   EXPECT_EQ(focused_leaf(app).caret().value, 19u);
 }
 
+TEST_F(OpenTest, ANewTabAtALineFillsItsOwnPlaceholderWithTheFile) {
+  open_file(app, "/w/b.asm");
+  helper.serve(app);
+  open_in_new_tab_at(app, "/w/a.asm", 3, 2);
+  helper.serve(app);
+  ASSERT_EQ(app.tabs.tabs.size(), 2u);
+  EXPECT_EQ(focused_path(), "/w/a.asm");
+  EXPECT_TRUE(std::holds_alternative<load_state::Loaded>(focused_document(app).load_state))
+      << "the tab's loading placeholder is not an open copy of the file";
+  EXPECT_EQ(app_fixture::text(app, focused_id(app)), "a.asm text\nline 2\nline 3\n");
+  EXPECT_EQ(focused_leaf(app).caret().value, 19u);
+  EXPECT_EQ(app.documents.size(), 2u) << "the placeholder gives way to the loaded document";
+}
+
 TEST_F(OpenTest, PagesOpenOnceAndNailWhenAskedForTheirOwnTab) {
   static_cast<void>(open_doc_view(app, "Manual", "# Title\r\n\r\nText\r\n"));
   EXPECT_EQ(app.tabs.tabs.size(), 1u) << "a blank pane is replaced in place";
