@@ -1,0 +1,155 @@
+// Build tools run to their end through the build job: what they print, how they fail, and the
+// handle that ends them; the proof build's scratch folders; the asset transfer's time limit.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/tests/temp_folder.hpp"
+#include "tollix/src/build.hpp"
+#include "tollix/src/machine_jobs.hpp"
+#include "tollix/src/verify.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class BuildTool : public testing::Test {
+ protected:
+  // A tool that runs the shell script's body.
+  std::string tool(const std::string& name, const std::string& body) {
+    const std::string path = folder_ / name;
+    platform::testing::write_text(path, "#!/bin/sh\n" + body + "\n");
+    ::chmod(path.c_str(), 0700);
+    return path;
+  }
+  build::ToolRunOutput run(const std::string& program) {
+    build::RunningProcessSlot slot;
+    build::ToolRunOutput out = build::run_command({program, {}, folder_.path(), {}}, slot);
+    EXPECT_FALSE(slot.running.load()) << "the handle is taken back out";
+    return out;
+  }
+  platform::testing::TempFolder folder_;
+};
+
+TEST_F(BuildTool, OutputThenErrorAndWhetherItSucceeded) {
+  const struct {
+    const char* name;
+    const char* body;
+    const char* text;  // "{}" stands for the program's path
+    bool success;
+  } cases[] = {
+      {"both", "printf err >&2; printf out", "outerr", true},
+      {"quiet-success", "exit 0", "", true},
+      {"quiet-failure", "exit 2", "{} exited with exit code: 2 and no output", false},
+      {"blank-failure", "printf '\\n  \\n\\t\\n'; exit 1",
+       "{} exited with exit code: 1 and no output", false},
+      {"error-only", "echo 'main.asm(3): bad' >&2; exit 1", "main.asm(3): bad\n", false},
+      {"signalled", "kill -9 $$", "{} exited with signal: 9 and no output", false},
+      {"not-utf8", "printf 'a\\377b'", "a\xEF\xBF\xBD" "b", true},
+  };
+  for (const auto& c : cases) {
+    const std::string program = tool(c.name, c.body);
+    std::string text = c.text;
+    if (const auto at = text.find("{}"); at != std::string::npos) text.replace(at, 2, program);
+    const build::ToolRunOutput out = run(program);
+    EXPECT_EQ(out.text, text) << c.name;
+    EXPECT_EQ(out.success, c.success) << c.name;
+  }
+}
+
+TEST_F(BuildTool, ArgumentsFolderAndEnvironmentReachTheTool) {
+  const std::string program = tool("echo", "printf '%s|' \"$@\"; printf '%s|%s' \"$PWD\" \"$TOLLIX_X\"");
+  build::RunningProcessSlot slot;
+  const build::ToolRunOutput out = build::run_command(
+      {program, {"a b", "$(touch pwned)", ""}, folder_.path(), {{"TOLLIX_X", "1"}, {"TOLLIX_X", "2"}}},
+      slot);
+  EXPECT_EQ(out.text, "a b|$(touch pwned)||" + folder_.path() + "|2");
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "pwned"));
+}
+
+TEST_F(BuildTool, AToolThatFillsItsErrorPipeFailsWithItsOutputAndDoesNotHang) {
+  // 1 MB on standard error while standard output stays open: both pipes are drained.
+  const std::string program =
+      tool("noisy", "head -c 1048576 /dev/zero | tr '\\0' x >&2; echo done; exit 3");
+  const auto started = std::chrono::steady_clock::now();
+  build::BuildState state;
+  ASSERT_TRUE(build::start_invocation(state, {program, {}, folder_.path(), {}},
+                                      std::make_shared<build::RunningProcessSlot>()));
+  EXPECT_EQ(state.status, build::BuildStatus::Running);
+  while (!build::finish(state)) {
+    ASSERT_LT(std::chrono::steady_clock::now() - started, 20s) << "the build hung";
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(state.status, build::BuildStatus::Failed);
+  EXPECT_EQ(state.output.size(), std::size_t{5} + 1048576);
+  EXPECT_TRUE(state.output.starts_with("done\nxxx"));
+  EXPECT_FALSE(state.job) << "a new build may start";
+}
+
+TEST_F(BuildTool, AMissingProgramFailsToStartAndLeavesNoHandle) {
+  const std::string program = folder_ / "no-such-tool";
+  const build::ToolRunOutput out = run(program);
+  EXPECT_FALSE(out.success);
+  EXPECT_TRUE(out.text.starts_with("failed to start " + program + ": ")) << out.text;
+  EXPECT_NE(out.text.find("No such file or directory"), std::string::npos) << out.text;
+}
+
+TEST_F(BuildTool, EndingTheToolThroughItsHandleFailsTheBuild) {
+  const std::string program = tool("sleepy", "echo started; exec sleep 30");
+  auto slot = std::make_shared<build::RunningProcessSlot>();
+  build::BuildState state;
+  ASSERT_TRUE(build::start_invocation(state, {program, {}, folder_.path(), {}}, slot));
+  const auto started = std::chrono::steady_clock::now();
+  while (!slot->running.load()) {
+    ASSERT_LT(std::chrono::steady_clock::now() - started, 10s);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_TRUE(build::kill_running(*slot));
+  EXPECT_FALSE(build::kill_running(*slot)) << "taken once";
+  while (!build::finish(state)) {
+    ASSERT_LT(std::chrono::steady_clock::now() - started, 10s) << "the kill did not end it";
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(state.status, build::BuildStatus::Failed);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+}
+
+TEST(ProofScratch, EachProofGetsAPrivateFolderOfItsOwn) {
+  const auto first = verify::scratch_dir();
+  const auto second = verify::scratch_dir();
+  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_NE(*first, *second);
+  for (const auto& folder : {*first, *second}) {
+    EXPECT_TRUE(folder.filename().string().starts_with(
+        "vessmer-tollix-proof-" + std::to_string(::getpid()) + "-"));
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    std::filesystem::remove(folder);
+  }
+}
+
+TEST(AssetTimeLimit, SixtySecondsAndOneForEveryFull50000Bytes) {
+  using machine_jobs::Asset;
+  const struct {
+    std::vector<std::uint64_t> sizes;
+    long seconds;
+  } cases[] = {
+      {{}, 60},           {{120}, 60},        {{49'999}, 60},  {{50'000}, 61},
+      {{500'000}, 70},    {{30'000, 30'000}, 61},
+  };
+  for (const auto& c : cases) {
+    std::vector<Asset> assets;
+    for (std::uint64_t size : c.sizes) assets.push_back({"a.bin", "A.BIN", size});
+    EXPECT_EQ(machine_jobs::asset_time_limit(assets).count(), c.seconds) << c.sizes.size();
+  }
+}
+
+}  // namespace
