@@ -173,14 +173,14 @@ Task collect_build(Workbench& wb) {
   if (!finish(wb.build)) return Task::none();
   wb.next_diagnostic = 0;
   if (wb.build.status == BuildStatus::Failed) {
+    wb.bottom_tab = tollix_app::BottomTab::Build;
+    wb.output_visible = true;
+    tollix_app::save_session_now(wb);
     // What the workbench itself says of the failure (a worker that never answered) also
     // goes on the status line; the tool's own messages stay in the Build tab.
     if (!wb.build.diagnostics.empty() && wb.build.diagnostics.back().source == "tollix") {
       set_status(wb, wb.build.diagnostics.back().message, kError);
     }
-    wb.bottom_tab = tollix_app::BottomTab::Build;
-    wb.output_visible = true;
-    tollix_app::save_session_now(wb);
   }
   const tollix_app::AfterBuild after = std::exchange(wb.after_build, tollix_app::AfterBuild::None);
   if (wb.build.status == BuildStatus::Succeeded) {

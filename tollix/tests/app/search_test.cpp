@@ -214,14 +214,8 @@ TEST_F(SearchPanel, OpeningAResultNeedsAValidIndexAndOpensANewTabAtTheHit) {
   EXPECT_FALSE(wb().sidebar_has_keyboard) << "the editor takes the keyboard";
   EXPECT_EQ(wb().editor.tabs.tabs.size(), tabs + 1) << "a tab of its own";
   EXPECT_EQ(editor_app::focused_document_path(wb().editor), b);
-  // The editor reads the file into the new tab's pane, at the hit.
-  ASSERT_EQ(wb().editor.pending_reads.size(), 1u);
-  const auto* at = std::get_if<editor_app::read_purpose::IntoPaneAt>(
-      &wb().editor.pending_reads.begin()->second.purpose);
-  ASSERT_NE(at, nullptr);
-  EXPECT_EQ(at->path, b);
-  EXPECT_EQ(at->line, 2u);
-  EXPECT_EQ(at->column, 2u);
+  // The file is read into the new tab, with the caret at the hit ("lda #1\n" is 7 characters).
+  EXPECT_TRUE(opened_at(b, 8));
 }
 
 TEST_F(SearchPanel, SearchInFilesFocusesTheInputAndSelectsItsText) {

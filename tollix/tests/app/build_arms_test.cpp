@@ -1,0 +1,289 @@
+// The build commands: their refusals in order, what they leave queued behind a build, walking
+// the diagnostics, sending assets, and the tick taking the answers of the build, the image and
+// the asset transfer (a job that ended without answering included).
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tollix/src/app/build_commands.hpp"
+#include "tollix/src/app/shortcuts.hpp"
+#include "tollix/src/app/update.hpp"
+#include "tollix/tests/app/support.hpp"
+#include "vessmer-editor/src/app/app.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace message = tollix_app::message;
+using build::BuildStatus;
+using tollix_app::AfterBuild;
+using tollix_app::StatusLine;
+using tollix_app::WorkbenchMessage;
+
+class BuildCommands : public tollix_test::WorkbenchTest {
+ public:
+  // The tables' set-up steps reach the fixture through a reference.
+  using WorkbenchTest::wb;
+  void run(WorkbenchMessage m) {
+    std::vector<WorkbenchMessage> queue{std::move(m)};
+    for (std::size_t i = 0; i < queue.size() && i < 100; ++i) {
+      for (auto& next : runner_.run(tollix_app::update(wb(), std::move(queue[i]))))
+        queue.push_back(std::move(next));
+    }
+  }
+  void tick() { run(message::Tick{}); }
+  void open_project() {
+    project::ProjectManifest manifest;
+    manifest.name = "Game";
+    manifest.default_target = "c64";
+    manifest.targets.resize(1);
+    manifest.targets[0].name = "c64";
+    manifest.targets[0].machine = "c64";
+    wb().project = project::OpenProject{home_, manifest};
+    wb().active_target = "c64";
+    wb().window_width = 1000;
+    wb().window_height = 800;
+  }
+  fs::path write(const std::string& name, const std::string& text) {
+    std::ofstream(home_ / name) << text;
+    return home_ / name;
+  }
+  // A running build whose answer the test sends.
+  jobs::Sender<build::ToolRunOutput> running_build() {
+    auto [sender, receiver] = jobs::channel<build::ToolRunOutput>();
+    wb().build.status = BuildStatus::Running;
+    wb().build.job = std::move(receiver);
+    return std::move(sender);
+  }
+  std::optional<StatusLine> status() const { return wb_->status; }
+  static std::string open_first() {
+    return "open a project first (" + shortcuts::display_for_chord("\u21E7\u2318O") + ")";
+  }
+};
+
+TEST_F(BuildCommands, RefusalsComeInTheOrderOfTheirChecks) {
+  const std::string no_project = open_first();
+  const StatusLine busy_image{"a build or distribution image is already in progress",
+                              tollix_app::kWarning};
+  const struct {
+    const char* what;
+    std::function<void(BuildCommands&)> setup;
+    WorkbenchMessage message;
+    StatusLine status;
+  } cases[] = {
+      {"Build without a project", [](auto&) {}, message::Build{},
+       {no_project, tollix_app::kWarning}},
+      {"Run without a project", [](auto&) {}, message::Run{}, {no_project, tollix_app::kWarning}},
+      {"Build and Run without a project", [](auto&) {}, message::BuildAndRun{},
+       {no_project, tollix_app::kWarning}},
+      {"image without a project", [](auto&) {}, message::CreateDistributionImage{},
+       {no_project, tollix_app::kWarning}},
+      {"assets without a project", [](auto&) {}, message::PutAssetsOnMega65{},
+       {no_project, tollix_app::kWarning}},
+      {"Build with a project whose shared setup cannot be read",
+       [](auto& t) { t.open_project(); }, message::Build{},
+       {"the shared setup is not read yet", tollix_app::kError}},
+      {"image while an image is written, before the project check",
+       [](auto& t) { t.wb().distribution_image = jobs::channel<build_jobs::ImageAnswer>().second; },
+       message::CreateDistributionImage{}, busy_image},
+      {"image while a build runs", [](auto& t) { t.wb().build.status = BuildStatus::Running; },
+       message::CreateDistributionImage{}, busy_image},
+      {"assets while assets are on their way, before the project check",
+       [](auto& t) {
+         t.wb().mega65_assets = jobs::channel<machine_jobs::AssetTransferAnswer>().second;
+       },
+       message::PutAssetsOnMega65{},
+       {"assets are already on their way to the MEGA65", tollix_app::kWarning}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    c.setup(*this);
+    run(c.message);
+    EXPECT_EQ(status(), c.status) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(BuildCommands, WhatWaitsBehindARunningBuild) {
+  // Build drops what was queued, before it refuses.
+  wb().build.status = BuildStatus::Running;
+  wb().after_build = AfterBuild::RunLastArtifact;
+  run(message::Build{});
+  EXPECT_EQ(wb().after_build, AfterBuild::None);
+
+  // Build and Run keeps what was queued while a build runs.
+  wb().after_build = AfterBuild::WriteFreshImage;
+  run(message::BuildAndRun{});
+  EXPECT_EQ(wb().after_build, AfterBuild::WriteFreshImage);
+
+  wb().build.status = BuildStatus::Idle;
+  run(message::BuildAndRun{});
+  EXPECT_EQ(wb().after_build, AfterBuild::RunLastArtifact);
+}
+
+TEST_F(BuildCommands, NextDiagnosticCyclesThroughTheOnesThatNameAFile) {
+  open_project();
+  std::vector<fs::path> files;
+  for (const char* name : {"one.asm", "four.asm", "six.asm"}) files.push_back(write(name, "x\n"));
+  wb().build.status = BuildStatus::Failed;
+  wb().build.diagnostics.resize(7);
+  for (std::size_t i = 0; i < 7; ++i) wb().build.diagnostics[i].message = "d" + std::to_string(i);
+  wb().build.diagnostics[1].file = files[0];
+  wb().build.diagnostics[4].file = files[1];
+  wb().build.diagnostics[6].file = files[2];
+
+  for (const fs::path& expected : {files[0], files[1], files[2], files[0]}) {
+    wb().sidebar_has_keyboard = true;
+    run(message::NextDiagnostic{});
+    EXPECT_FALSE(wb().sidebar_has_keyboard) << "keys go to the editor";
+    EXPECT_TRUE(drive_until(
+        [&] { return editor_app::focused_document_path(wb().editor) == expected; }))
+        << expected;
+  }
+  EXPECT_EQ(wb().next_diagnostic, 1u);
+
+  // A finished build starts the walk at the first again.
+  auto answer = running_build();
+  answer.send({"main.asm(3): bad", false});
+  tick();
+  EXPECT_EQ(wb().next_diagnostic, 0u);
+
+  wb().build.diagnostics = {{.file = std::nullopt, .message = "no file"}};
+  const auto before = wb().editor.tabs.tabs.size();
+  run(message::NextDiagnostic{});
+  run(message::OpenDiagnostic{5});
+  EXPECT_EQ(wb().editor.tabs.tabs.size(), before) << "nothing to visit, nothing past the end";
+}
+
+TEST_F(BuildCommands, ADiagnosticWithoutLineOrColumnOpensAtTheStart) {
+  open_project();
+  const fs::path file = write("main.asm", "lda #1\nrts\n");
+  wb().build.diagnostics = {{.file = file, .message = "somewhere"},
+                            {.file = file, .message = "here", .line = 2, .column = 2}};
+  run(message::OpenDiagnostic{1});
+  ASSERT_TRUE(drive_until([&] {
+    return editor_app::focused_document_path(wb().editor) == file &&
+           editor_app::focused_leaf(wb().editor).caret().value == 8;
+  }));
+  run(message::OpenDiagnostic{0});
+  EXPECT_TRUE(drive_until([&] { return editor_app::focused_leaf(wb().editor).caret().value == 0; }));
+}
+
+TEST_F(BuildCommands, TheTickTakesTheBuildsAnswerAndShowsAFailure) {
+  open_project();
+  auto answer = running_build();
+  wb().after_build = AfterBuild::RunLastArtifact;
+  tick();
+  EXPECT_EQ(wb().build.status, BuildStatus::Running) << "no answer yet";
+  answer.send({"main.asm(3): bad\n", false});
+  tick();
+  EXPECT_EQ(wb().build.status, BuildStatus::Failed);
+  EXPECT_EQ(wb().build.output, "main.asm(3): bad\n");
+  EXPECT_TRUE(wb().output_visible);
+  EXPECT_EQ(wb().bottom_tab, tollix_app::BottomTab::Build);
+  EXPECT_EQ(wb().after_build, AfterBuild::None) << "a failed build runs nothing";
+  // The layout is saved at once (the settings file itself is written by a later step).
+  EXPECT_EQ(status()->text, "the settings file is not written yet") << "nothing ran";
+
+  // Success runs what was queued: here the run asks for the target and is refused.
+  auto second = running_build();
+  wb().after_build = AfterBuild::RunLastArtifact;
+  second.send({"", true});
+  tick();
+  EXPECT_EQ(wb().build.status, BuildStatus::Succeeded);
+  EXPECT_EQ(status(), (StatusLine{"the shared setup is not read yet", tollix_app::kError}));
+}
+
+TEST_F(BuildCommands, ABuildWhoseWorkerNeverAnsweredFailsAndFreesTheNextBuild) {
+  {
+    auto answer = running_build();  // dropped unsent: the worker ended abnormally
+  }
+  tick();
+  EXPECT_EQ(wb().build.status, BuildStatus::Failed);
+  EXPECT_FALSE(wb().build.job);
+  EXPECT_EQ(status(), (StatusLine{"the build stopped without answering", tollix_app::kError}));
+  run(message::Build{});
+  EXPECT_EQ(status()->text, open_first()) << "no longer \"a build is already running\"";
+}
+
+TEST_F(BuildCommands, AssetTransferAndImageAnswersInOneTickLeaveTheImagesText) {
+  auto [assets_out, assets_in] = jobs::channel<machine_jobs::AssetTransferAnswer>();
+  auto [image_out, image_in] = jobs::channel<build_jobs::ImageAnswer>();
+  wb().mega65_assets = std::move(assets_in);
+  wb().distribution_image = std::move(image_in);
+  assets_out.send({true, "GAME.PRG is on the SD card"});
+  image_out.send(build_jobs::ImageReport{"build/game.d64", 3, 1234});
+  tick();
+  EXPECT_EQ(status(), (StatusLine{"created build/game.d64 with 3 files (1234 bytes of source data)",
+                                  tollix_app::kInfo}));
+  EXPECT_FALSE(wb().mega65_assets);
+  EXPECT_FALSE(wb().distribution_image);
+
+  const struct {
+    const char* what;
+    std::function<void(BuildCommands&)> start;
+    StatusLine status;
+  } cases[] = {
+      {"a failed transfer",
+       [](auto& t) {
+         auto [out, in] = jobs::channel<machine_jobs::AssetTransferAnswer>();
+         t.wb().mega65_assets = std::move(in);
+         out.send({false, "mega65_ftp: no route to host"});
+       },
+       {"mega65_ftp: no route to host", tollix_app::kError}},
+      {"a failed image",
+       [](auto& t) {
+         auto [out, in] = jobs::channel<build_jobs::ImageAnswer>();
+         t.wb().distribution_image = std::move(in);
+         out.send(std::unexpected(std::string("disk full")));
+       },
+       {"disk full", tollix_app::kError}},
+      {"a transfer that never answered",
+       [](auto& t) {
+         t.wb().mega65_assets = jobs::channel<machine_jobs::AssetTransferAnswer>().second;
+       },
+       {"the asset transfer stopped without answering", tollix_app::kError}},
+      {"an image that never answered",
+       [](auto& t) { t.wb().distribution_image = jobs::channel<build_jobs::ImageAnswer>().second; },
+       {"the distribution image stopped without answering", tollix_app::kError}},
+  };
+  for (const auto& c : cases) {
+    c.start(*this);
+    tick();
+    EXPECT_EQ(status(), c.status) << c.what;
+    EXPECT_FALSE(wb().mega65_assets) << c.what;
+    EXPECT_FALSE(wb().distribution_image) << c.what;
+  }
+}
+
+TEST_F(BuildCommands, SendingAssetsNamesOneOrCountsSeveralAndRefusesASecond) {
+  using machine_jobs::Asset;
+  machine_jobs::start_asset_transfer(
+      wb(), {"/usr/bin/mega65_ftp", std::nullopt, {Asset{"a.prg", "GAME.PRG", 100}}});
+  EXPECT_EQ(status(), (StatusLine{"sending GAME.PRG to the MEGA65\u2026", tollix_app::kInfo}));
+  EXPECT_TRUE(wb().mega65_assets);
+  machine_jobs::start_asset_transfer(wb(), {"/usr/bin/mega65_ftp", std::nullopt, {}});
+  EXPECT_EQ(status()->text, "assets are already on their way to the MEGA65");
+  ASSERT_TRUE(drive_until([&] {
+    tick();
+    return !wb().mega65_assets;
+  }));
+  EXPECT_EQ(status()->level, tollix_app::kError) << "the transfer answered: " << status()->text;
+
+  machine_jobs::start_asset_transfer(
+      wb(), {"p", std::nullopt, {Asset{"a", "A", 1}, Asset{"b", "B", 1}, Asset{"c", "C", 1}}});
+  EXPECT_EQ(status()->text, "sending 3 assets to the MEGA65\u2026");
+  ASSERT_TRUE(drive_until([&] {
+    tick();
+    return !wb().mega65_assets;
+  }));
+
+  jobs::refuse_next_spawn_for_tests("Resource temporarily unavailable");
+  machine_jobs::start_asset_transfer(wb(), {"p", std::nullopt, {Asset{"a", "A", 1}}});
+  EXPECT_EQ(status(), (StatusLine{"could not start a background job: Resource temporarily "
+                                  "unavailable",
+                                  tollix_app::kError}));
+  EXPECT_FALSE(wb().mega65_assets);
+}
+
+}  // namespace
