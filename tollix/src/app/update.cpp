@@ -9,10 +9,19 @@
 #include "vessmer-editor/src/app/close_guard.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/host.hpp"
+#include "vessmer-editor/src/app/io_types.hpp"
 #include "vessmer-editor/src/app/syntax_requests.hpp"
 
 namespace tollix_app {
-namespace {}  // namespace
+namespace {
+
+bool is_save_finished(const editor_app::EditorMessage& m) {
+  const auto* event = std::get_if<editor_app::message::FileAccessEvent>(&m);
+  return event != nullptr && event->completion != nullptr &&
+         std::holds_alternative<editor_app::file_access::SaveFinished>(event->completion->value);
+}
+
+}  // namespace
 
 Task update(Workbench& wb, WorkbenchMessage message) {
   const bool tick = std::holds_alternative<message::Tick>(message);
@@ -31,12 +40,15 @@ Task update(Workbench& wb, WorkbenchMessage message) {
       editor_app::syntax_pending(wb.editor)) {
     wb.idle_ticks = 0;
   }
-  // (A finished save will refresh the project's git status once, with the source-control jobs.)
+  bool saved = false;
   for (auto& m : routed) {
+    saved = saved || is_save_finished(m);
     tasks.push_back(update_editor(wb, std::move(m)));
     for (auto& again : route_editor_io(wb.files, wb))
       tasks.push_back(update_editor(wb, std::move(again)));
   }
+  // A save may have changed what git sees: one status refresh however many saves finished.
+  if (saved) source_control::refresh_for_project(wb);
   tasks.push_back(std::move(reveal));
   return Task::batch(std::move(tasks));
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tollix/src/app/boot.hpp"
+#include "tollix/src/app/update.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/host_info.hpp"
@@ -142,6 +143,26 @@ TEST_F(WorkbenchPeer, TheEntryLoadsAndASavedEditLandsByteForByte) {
   ASSERT_TRUE(drive_until([&] { return wb().editor.pending_saves.empty(); }));
   EXPECT_EQ(slurp(folder_ / "main.asm"), "; game\nlda #1\nrts\n");
   EXPECT_TRUE(tollix_app::file_services_idle(wb().files));
+}
+
+TEST_F(WorkbenchPeer, AFinishedSaveRefreshesTheProjectsGitStatus) {
+  open_project({{"main.asm", "lda #1\n"}});
+  std::filesystem::create_directories(folder_ / ".git");
+  ASSERT_TRUE(drive_until([&] { return loaded("main.asm"); }));
+  EXPECT_FALSE(wb().source_control.repository_root) << "not looked for yet";
+
+  app_fixture::edit(wb().editor, id_of("main.asm"), "; game\n");
+  send(editor_app::message::MenuAction{4});  // Save
+  // The save's answer is collected by the loop's tick, which then looks for the repository.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!wb().editor.pending_saves.empty() && std::chrono::steady_clock::now() < deadline) {
+    static_cast<void>(runner_.run(tollix_app::update(wb(), tollix_app::message::Tick{})));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(wb().editor.pending_saves.empty());
+  EXPECT_EQ(wb().source_control.repository_root, folder_);
+  EXPECT_TRUE(wb().source_control.job || wb().source_control.last_refresh)
+      << "a status refresh was started";
 }
 
 TEST_F(WorkbenchPeer, ABuildWhoseSaveFailsIsNotStarted) {
