@@ -49,7 +49,8 @@ ToolRunOutput run_command(const Invocation& invocation, RunningProcessSlot& slot
   platform::process::Command command;
   command.program = invocation.program;
   command.arguments = invocation.arguments;
-  if (!invocation.working_folder.empty()) command.working_folder = invocation.working_folder.native();
+  if (!invocation.working_folder.empty())
+    command.working_folder = invocation.working_folder.native();
   for (const auto& [name, value] : invocation.environment) command.environment.set(name, value);
 
   command.input = platform::process::Stream::Null;
@@ -79,8 +80,8 @@ ToolRunOutput run_command(const Invocation& invocation, RunningProcessSlot& slot
   append_lossy(out.text, result->output);
   append_lossy(out.text, result->error);
   if (!out.success && zqm::unicode::trim(out.text).empty()) {
-    out.text = invocation.program + " exited with " + exit_status_text(result->status) +
-               " and no output";
+    out.text =
+        invocation.program + " exited with " + exit_status_text(result->status) + " and no output";
   }
   return out;
 }
@@ -97,8 +98,9 @@ bool start_invocation(BuildState& state, Invocation invocation,
       });
   if (refused) {
     state.status = BuildStatus::Failed;
-    state.diagnostics.push_back(
-        {.file = std::nullopt, .message = "could not start a background job: " + *refused, .source = "tollix"});
+    state.diagnostics.push_back({.file = std::nullopt,
+                                 .message = "could not start a background job: " + *refused,
+                                 .source = "tollix"});
     return true;
   }
   state.job = std::move(job);
@@ -115,8 +117,9 @@ bool finish(BuildState& state) {
       return false;
     case jobs::Poll::Closed:
       state.status = BuildStatus::Failed;
-      state.diagnostics.push_back(
-          {.file = std::nullopt, .message = "the build stopped without answering", .source = "tollix"});
+      state.diagnostics.push_back({.file = std::nullopt,
+                                   .message = "the build stopped without answering",
+                                   .source = "tollix"});
       return true;
     case jobs::Poll::Answer:
       break;

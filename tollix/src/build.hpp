@@ -36,7 +36,6 @@ struct Artifact {
   friend bool operator==(const Artifact&, const Artifact&) = default;
 };
 
-
 // A prepared tool run, made by a toolchain adapter.
 struct Invocation {
   std::string program;  // an absolute path or a bare name looked up on PATH

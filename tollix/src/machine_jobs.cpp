@@ -14,4 +14,52 @@ void asset_transfer(const jobs::Sender<AssetTransferAnswer>& answer, const std::
   answer.send({false, "sending assets with mega65_ftp is not built yet"});
 }
 
+namespace {
+
+// The services these jobs call come with the machine clients; until then each answers its own
+// failure.
+NetworkCheckAnswer listen_for_mega65() {
+  return std::unexpected(std::string("listening for the MEGA65 is not built yet"));
+}
+
+struct ResetResult {
+  bool failed = true;
+  std::string text;
+};
+ResetResult reset_to_c64(const std::string&, const std::vector<std::string>&, ResetMode) {
+  return {true, "resetting the MEGA65 through etherload is not built yet"};
+}
+// Whether the reset failed, and the final text.
+std::pair<bool, std::string> reset_hint(ResetMode, ResetResult result) {
+  return {result.failed, std::move(result.text)};
+}
+
+std::expected<void, std::string> c64u_machine_command(const std::string&,
+                                                      const std::optional<std::string>&,
+                                                      MachineAction) {
+  return std::unexpected(std::string("the C64 Ultimate's commands are not built yet"));
+}
+MachineRequestReply progress_text(MachineAction, const std::string& host,
+                                  const std::expected<void, std::string>& result) {
+  return {host + ": " + (result ? std::string("no reply is read yet") : result.error()), 2,
+          std::nullopt};
+}
+
+}  // namespace
+
+void mega65_network_check(const jobs::Sender<NetworkCheckAnswer>& answer) {
+  answer.send(listen_for_mega65());
+}
+
+void mega65_reset(const jobs::Sender<MachineRequestReply>& answer, const std::string& program,
+                  const std::vector<std::string>& arguments, ResetMode mode) {
+  auto [failed, text] = reset_hint(mode, reset_to_c64(program, arguments, mode));
+  answer.send({std::move(text), static_cast<std::uint8_t>(failed ? 2 : 0), std::nullopt});
+}
+
+void c64u_request(const jobs::Sender<MachineRequestReply>& answer, const std::string& host,
+                  const std::optional<std::string>& password, MachineAction action) {
+  answer.send(progress_text(action, host, c64u_machine_command(host, password, action)));
+}
+
 }  // namespace machine_jobs

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -43,5 +44,35 @@ struct SendPlan {
 void asset_transfer(const jobs::Sender<AssetTransferAnswer>& answer, const std::string& program,
                     const std::vector<Asset>& assets, const std::optional<std::string>& address,
                     std::chrono::seconds time_limit);
+
+// The addresses a MEGA65 announced itself from in three seconds of listening (possibly none),
+// or why nobody could listen.
+using NetworkCheckAnswer = std::expected<std::vector<std::string>, std::string>;
+void mega65_network_check(const jobs::Sender<NetworkCheckAnswer>& answer);
+
+// A machine-control request's line for the status line, its level (0 info, 2 error) and the
+// machine's paused state afterwards (nothing: unchanged).
+struct MachineRequestReply {
+  std::string text;
+  std::uint8_t level = 0;
+  std::optional<bool> paused;
+  friend bool operator==(const MachineRequestReply&, const MachineRequestReply&) = default;
+};
+
+enum class ResetMode : std::uint8_t { C64 = 0, Mega65 = 1 };
+
+// Resets a MEGA65 through `etherload`; never touches the paused state.
+void mega65_reset(const jobs::Sender<MachineRequestReply>& answer, const std::string& program,
+                  const std::vector<std::string>& arguments, ResetMode mode);
+
+// The Machine menu's request: a kind byte and a command byte, passed through unchanged.
+struct MachineAction {
+  std::uint8_t kind = 0;
+  std::uint8_t command = 0;
+};
+
+// Sends the action's command to a C64 Ultimate's REST interface.
+void c64u_request(const jobs::Sender<MachineRequestReply>& answer, const std::string& host,
+                  const std::optional<std::string>& password, MachineAction action);
 
 }  // namespace machine_jobs

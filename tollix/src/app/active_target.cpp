@@ -1,8 +1,8 @@
 #include "tollix/src/app/active_target.hpp"
 
+#include "platform/src/invariant.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/workbench.hpp"
-#include "platform/src/invariant.hpp"
 
 namespace project {
 
@@ -12,8 +12,7 @@ const Target& active_target_ref(const ProjectManifest& manifest, const std::stri
   return *target;
 }
 
-std::expected<ActiveTarget, tollix_app::StatusLine> active_target(
-    const tollix_app::Workbench& wb) {
+std::expected<ActiveTarget, tollix_app::StatusLine> active_target(const tollix_app::Workbench& wb) {
   if (!wb.project || !wb.active_target) {
     const std::string shortcut = shortcuts::display_for_chord("\u21E7\u2318O");
     return std::unexpected(

@@ -64,7 +64,8 @@ Task handle(Workbench& wb, message::MachineAction& m) {
 }
 
 Task handle(Workbench& wb, message::NextDiagnostic&) {
-  const std::vector<std::size_t> positions = diagnostics::visitable_positions(wb.build.diagnostics, 0);
+  const std::vector<std::size_t> positions =
+      diagnostics::visitable_positions(wb.build.diagnostics, 0);
   if (positions.empty()) return Task::none();
   const std::size_t n = positions.size();
   const std::size_t at = positions[wb.next_diagnostic % n];

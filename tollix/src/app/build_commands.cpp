@@ -74,7 +74,8 @@ bool start(Workbench& wb, const project::ActiveTarget& active) {
     wb.build.artifacts.clear();
     wb.build.output.clear();
     wb.build.status = BuildStatus::Failed;
-    wb.build.diagnostics.push_back({.file = std::nullopt, .message = invocation.error(), .source = "tollix"});
+    wb.build.diagnostics.push_back(
+        {.file = std::nullopt, .message = invocation.error(), .source = "tollix"});
     return true;
   }
   return start_invocation(wb.build, std::move(*invocation), wb.running_process);
@@ -109,10 +110,10 @@ void run_last_artifact(Workbench& wb) {
     artifact = &wb.build.artifacts.front();
   }
   if (artifact == nullptr) {
-    set_status(wb,
-               "no runnable artifact \u2014 build first (" +
-                   shortcuts::display_for_chord("\u2318B") + ")",
-               kWarning);
+    set_status(
+        wb,
+        "no runnable artifact \u2014 build first (" + shortcuts::display_for_chord("\u2318B") + ")",
+        kWarning);
     return;
   }
   set_status(wb, "running " + active->target.run_target + " is not built yet", kError);
@@ -137,10 +138,9 @@ void write_fresh_image(Workbench& wb) {
   }
   wb.distribution_image = std::move(job);
   wb.idle_ticks = 0;
-  set_status(wb,
-             std::string("creating fresh ") + format_label(distribution) +
-                 " distribution image\u2026",
-             kInfo);
+  set_status(
+      wb, std::string("creating fresh ") + format_label(distribution) + " distribution image\u2026",
+      kInfo);
 }
 
 void collect_asset_transfer(Workbench& wb) {
@@ -159,8 +159,8 @@ void collect_distribution_image(Workbench& wb) {
     set_status(wb, "the distribution image stopped without answering", kError);
   } else if (const build_jobs::ImageAnswer& answer = *got.value; answer) {
     set_status(wb,
-               "created " + answer->image + " with " + std::to_string(answer->files) +
-                   " files (" + std::to_string(answer->source_bytes) + " bytes of source data)",
+               "created " + answer->image + " with " + std::to_string(answer->files) + " files (" +
+                   std::to_string(answer->source_bytes) + " bytes of source data)",
                kInfo);
   } else {
     set_status(wb, answer.error(), kError);
@@ -219,17 +219,16 @@ void start_asset_transfer(tollix_app::Workbench& wb, SendPlan plan) {
                            tollix_app::kWarning);
     return;
   }
-  std::string text = plan.assets.size() == 1
-                         ? "sending " + plan.assets.front().sd_name + " to the MEGA65\u2026"
-                         : "sending " + std::to_string(plan.assets.size()) +
-                               " assets to the MEGA65\u2026";
+  std::string text =
+      plan.assets.size() == 1
+          ? "sending " + plan.assets.front().sd_name + " to the MEGA65\u2026"
+          : "sending " + std::to_string(plan.assets.size()) + " assets to the MEGA65\u2026";
   auto [job, refused] = jobs::start<AssetTransferAnswer>(
       [plan = std::move(plan)](const jobs::Sender<AssetTransferAnswer>& out) {
         asset_transfer(out, plan.program, plan.assets, plan.address, plan.time_limit);
       });
   if (refused) {
-    tollix_app::set_status(wb, "could not start a background job: " + *refused,
-                           tollix_app::kError);
+    tollix_app::set_status(wb, "could not start a background job: " + *refused, tollix_app::kError);
     return;
   }
   wb.mega65_assets = std::move(job);

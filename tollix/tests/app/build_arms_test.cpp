@@ -71,17 +71,26 @@ TEST_F(BuildCommands, RefusalsComeInTheOrderOfTheirChecks) {
     WorkbenchMessage message;
     StatusLine status;
   } cases[] = {
-      {"Build without a project", [](auto&) {}, message::Build{},
+      {"Build without a project",
+       [](auto&) {},
+       message::Build{},
        {no_project, tollix_app::kWarning}},
       {"Run without a project", [](auto&) {}, message::Run{}, {no_project, tollix_app::kWarning}},
-      {"Build and Run without a project", [](auto&) {}, message::BuildAndRun{},
+      {"Build and Run without a project",
+       [](auto&) {},
+       message::BuildAndRun{},
        {no_project, tollix_app::kWarning}},
-      {"image without a project", [](auto&) {}, message::CreateDistributionImage{},
+      {"image without a project",
+       [](auto&) {},
+       message::CreateDistributionImage{},
        {no_project, tollix_app::kWarning}},
-      {"assets without a project", [](auto&) {}, message::PutAssetsOnMega65{},
+      {"assets without a project",
+       [](auto&) {},
+       message::PutAssetsOnMega65{},
        {no_project, tollix_app::kWarning}},
       {"Build with a project whose shared setup cannot be read",
-       [](auto& t) { t.open_project(); }, message::Build{},
+       [](auto& t) { t.open_project(); },
+       message::Build{},
        {"the shared setup is not read yet", tollix_app::kError}},
       {"image while an image is written, before the project check",
        [](auto& t) { t.wb().distribution_image = jobs::channel<build_jobs::ImageAnswer>().second; },
@@ -136,9 +145,9 @@ TEST_F(BuildCommands, NextDiagnosticCyclesThroughTheOnesThatNameAFile) {
     wb().sidebar_has_keyboard = true;
     run(message::NextDiagnostic{});
     EXPECT_FALSE(wb().sidebar_has_keyboard) << "keys go to the editor";
-    EXPECT_TRUE(drive_until(
-        [&] { return editor_app::focused_document_path(wb().editor) == expected; }))
-        << expected;
+    EXPECT_TRUE(drive_until([&] {
+      return editor_app::focused_document_path(wb().editor) == expected;
+    })) << expected;
   }
   EXPECT_EQ(wb().next_diagnostic, 1u);
 
@@ -166,7 +175,8 @@ TEST_F(BuildCommands, ADiagnosticWithoutLineOrColumnOpensAtTheStart) {
            editor_app::focused_leaf(wb().editor).caret().value == 8;
   }));
   run(message::OpenDiagnostic{0});
-  EXPECT_TRUE(drive_until([&] { return editor_app::focused_leaf(wb().editor).caret().value == 0; }));
+  EXPECT_TRUE(
+      drive_until([&] { return editor_app::focused_leaf(wb().editor).caret().value == 0; }));
 }
 
 TEST_F(BuildCommands, TheTickTakesTheBuildsAnswerAndShowsAFailure) {

@@ -50,7 +50,10 @@ TEST_F(BuildTool, OutputThenErrorAndWhetherItSucceeded) {
        "{} exited with exit code: 1 and no output", false},
       {"error-only", "echo 'main.asm(3): bad' >&2; exit 1", "main.asm(3): bad\n", false},
       {"signalled", "kill -9 $$", "{} exited with signal: 9 and no output", false},
-      {"not-utf8", "printf 'a\\377b'", "a\xEF\xBF\xBD" "b", true},
+      {"not-utf8", "printf 'a\\377b'",
+       "a\xEF\xBF\xBD"
+       "b",
+       true},
   };
   for (const auto& c : cases) {
     const std::string program = tool(c.name, c.body);
@@ -63,11 +66,14 @@ TEST_F(BuildTool, OutputThenErrorAndWhetherItSucceeded) {
 }
 
 TEST_F(BuildTool, ArgumentsFolderAndEnvironmentReachTheTool) {
-  const std::string program = tool("echo", "printf '%s|' \"$@\"; printf '%s|%s' \"$PWD\" \"$TOLLIX_X\"");
+  const std::string program =
+      tool("echo", "printf '%s|' \"$@\"; printf '%s|%s' \"$PWD\" \"$TOLLIX_X\"");
   build::RunningProcessSlot slot;
-  const build::ToolRunOutput out = build::run_command(
-      {program, {"a b", "$(touch pwned)", ""}, folder_.path(), {{"TOLLIX_X", "1"}, {"TOLLIX_X", "2"}}},
-      slot);
+  const build::ToolRunOutput out = build::run_command({program,
+                                                       {"a b", "$(touch pwned)", ""},
+                                                       folder_.path(),
+                                                       {{"TOLLIX_X", "1"}, {"TOLLIX_X", "2"}}},
+                                                      slot);
   EXPECT_EQ(out.text, "a b|$(touch pwned)||" + folder_.path() + "|2");
   EXPECT_FALSE(std::filesystem::exists(folder_ / "pwned"));
 }
@@ -126,8 +132,8 @@ TEST(ProofScratch, EachProofGetsAPrivateFolderOfItsOwn) {
   ASSERT_TRUE(second) << second.error();
   EXPECT_NE(*first, *second);
   for (const auto& folder : {*first, *second}) {
-    EXPECT_TRUE(folder.filename().string().starts_with(
-        "vessmer-tollix-proof-" + std::to_string(::getpid()) + "-"));
+    EXPECT_TRUE(folder.filename().string().starts_with("vessmer-tollix-proof-" +
+                                                       std::to_string(::getpid()) + "-"));
     struct stat st {};
     ASSERT_EQ(::stat(folder.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -142,14 +148,38 @@ TEST(AssetTimeLimit, SixtySecondsAndOneForEveryFull50000Bytes) {
     std::vector<std::uint64_t> sizes;
     long seconds;
   } cases[] = {
-      {{}, 60},           {{120}, 60},        {{49'999}, 60},  {{50'000}, 61},
-      {{500'000}, 70},    {{30'000, 30'000}, 61},
+      {{}, 60},       {{120}, 60},     {{49'999}, 60},
+      {{50'000}, 61}, {{500'000}, 70}, {{30'000, 30'000}, 61},
   };
   for (const auto& c : cases) {
     std::vector<Asset> assets;
     for (std::uint64_t size : c.sizes) assets.push_back({"a.bin", "A.BIN", size});
     EXPECT_EQ(machine_jobs::asset_time_limit(assets).count(), c.seconds) << c.sizes.size();
   }
+}
+
+TEST(MachineJobs, EachAnswersOnceAndAResetLeavesThePausedStateAlone) {
+  auto [reset_out, reset_in] = jobs::channel<machine_jobs::MachineRequestReply>();
+  machine_jobs::mega65_reset(reset_out, "/usr/bin/etherload", {"-r"}, machine_jobs::ResetMode::C64);
+  auto reset = reset_in.try_receive();
+  ASSERT_TRUE(reset.value);
+  EXPECT_EQ(reset.value->level, 2);  // etherload is not driven yet: a failure, never a success
+  EXPECT_FALSE(reset.value->paused);
+  EXPECT_EQ(reset_in.try_receive().poll, jobs::Poll::Empty) << "one answer";
+
+  auto [c64u_out, c64u_in] = jobs::channel<machine_jobs::MachineRequestReply>();
+  machine_jobs::c64u_request(c64u_out, "c64u.local", std::string("secret"), {0, 3});
+  auto c64u = c64u_in.try_receive();
+  ASSERT_TRUE(c64u.value);
+  EXPECT_EQ(c64u.value->level, 2);
+  EXPECT_TRUE(c64u.value->text.starts_with("c64u.local: ")) << c64u.value->text;
+  EXPECT_EQ(c64u.value->text.find("secret"), std::string::npos) << "the password is never shown";
+
+  auto [check_out, check_in] = jobs::channel<machine_jobs::NetworkCheckAnswer>();
+  machine_jobs::mega65_network_check(check_out);
+  auto check = check_in.try_receive();
+  ASSERT_TRUE(check.value);
+  EXPECT_FALSE(check.value->has_value());
 }
 
 }  // namespace

@@ -25,9 +25,8 @@ jobs::Received<T> collect_within(jobs::Slot<T>& slot) {
 }
 
 TEST(JobFrame, OneAnswerEmptiesTheSlot) {
-  auto [slot, refused] = jobs::start<std::string>([](const jobs::Sender<std::string>& out) {
-    out.send("built");
-  });
+  auto [slot, refused] =
+      jobs::start<std::string>([](const jobs::Sender<std::string>& out) { out.send("built"); });
   ASSERT_FALSE(refused);
   ASSERT_TRUE(slot);
   const jobs::Received<std::string> got = collect_within(slot);
@@ -39,9 +38,8 @@ TEST(JobFrame, OneAnswerEmptiesTheSlot) {
 }
 
 TEST(JobFrame, ABodyThatThrowsOrReturnsWithoutSendingClosesTheChannelEmpty) {
-  auto [thrown, r1] = jobs::start<int>([](const jobs::Sender<int>&) {
-    throw std::runtime_error("disk on fire");
-  });
+  auto [thrown, r1] =
+      jobs::start<int>([](const jobs::Sender<int>&) { throw std::runtime_error("disk on fire"); });
   auto [silent, r2] = jobs::start<int>([](const jobs::Sender<int>&) {});
   ASSERT_FALSE(r1);
   ASSERT_FALSE(r2);
@@ -56,8 +54,8 @@ TEST(JobFrame, ABodyThatThrowsOrReturnsWithoutSendingClosesTheChannelEmpty) {
 
 TEST(JobFrame, AWaitingChannelKeepsTheSlot) {
   std::promise<void> go;
-  auto [slot, refused] = jobs::start<int>(
-      [ready = go.get_future().share()](const jobs::Sender<int>& out) {
+  auto [slot, refused] =
+      jobs::start<int>([ready = go.get_future().share()](const jobs::Sender<int>& out) {
         ready.wait();
         out.send(7);
       });
@@ -71,8 +69,8 @@ TEST(JobFrame, AWaitingChannelKeepsTheSlot) {
 TEST(JobFrame, AReplacedJobsLateAnswerGoesNowhere) {
   std::promise<void> go;
   std::promise<bool> sent;
-  auto [slot, r1] = jobs::start<int>(
-      [ready = go.get_future().share(), &sent](const jobs::Sender<int>& out) {
+  auto [slot, r1] =
+      jobs::start<int>([ready = go.get_future().share(), &sent](const jobs::Sender<int>& out) {
         ready.wait();
         sent.set_value(out.send(1));
       });
