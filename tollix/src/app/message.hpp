@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "tollix/src/app/zoom.hpp"
+#include "tollix/src/app/target_rows.hpp"
 #include "tollix/src/search.hpp"
 #include "tollix/src/source_control.hpp"
 #include "toolkit/src/event.hpp"
@@ -152,18 +153,45 @@ struct SelectShortcutGroup {        // 67
 };
 struct SaveSettings {};             // 68
 struct DismissSettings {};          // 69
-struct ProjectNameEdited {};        // 70
-struct OpenTargetSettings {};       // 71
-struct AddTarget {};                // 72
-struct DuplicateTarget {};          // 73
-struct RemoveTarget {};             // 74
-struct SetDefaultTarget {};         // 75
-struct StartRenameTarget {};        // 76
-struct RenameTargetInput {};        // 77
-struct CommitRenameTarget {};       // 78
-struct ToolSettingEdited {};        // 79
-struct BrowseToolSetting {};        // 80
-struct ToolSettingPicked {};        // 81
+struct ProjectNameEdited {  // 70
+  std::string text;
+};
+struct OpenTargetSettings {  // 71
+  std::string target;
+};
+struct AddTarget {};  // 72
+struct DuplicateTarget {  // 73
+  std::string target;
+};
+struct RemoveTarget {  // 74
+  std::string target;
+};
+struct SetDefaultTarget {  // 75
+  std::string target;
+};
+struct StartRenameTarget {  // 76
+  std::string target;
+};
+struct RenameTargetInput {  // 77
+  std::string target;
+  std::string text;  // typed so far
+};
+struct CommitRenameTarget {};  // 78
+// A tool-location row of the Machine page: the shared tool settings' field of that tool.
+struct ToolSettingEdited {  // 79
+  std::string tool;
+  std::string field;
+  std::string text;
+};
+struct BrowseToolSetting {  // 80
+  std::string tool;
+  std::string field;
+};
+struct ToolSettingPicked {  // 81
+  std::string tool;
+  std::string field;
+  std::optional<std::filesystem::path> path;
+};
 struct MenuTitlePressed {           // 82
   std::optional<std::size_t> menu;  // none: the backdrop behind an open menu
 };
@@ -223,23 +251,59 @@ struct RevealProjectsFolder {};      // 116
 struct ZoomText {                    // 117
   ZoomStep step = ZoomStep::In;
 };
-struct TargetEntryEdited {};    // 118
-struct BrowseTargetEntry {};    // 119
-struct TargetEntryPicked {};    // 120
-struct DistributionInputs {};   // 121
-struct DiskFormatSelected {};   // 122
-struct DiskNameEdited {};       // 123
-struct DiskIdEdited {};         // 124
-struct ProgramNameEdited {};    // 125
-struct IncludePaths {};         // 126
-struct ToolchainSelected {};    // 127
-struct RunTargetSelected {};    // 128
-struct RunArgumentsEdited {};   // 129
-struct TargetSettingEdited {};  // 130
-struct BrowseTargetSetting {};  // 131
-struct TargetSettingPicked {};  // 132
-struct CommandLineEdited {};    // 133
-struct ResetCommandLine {};     // 134
+struct TargetEntryEdited {  // 118
+  std::string text;
+};
+struct BrowseTargetEntry {};  // 119
+struct TargetEntryPicked {  // 120
+  std::optional<std::filesystem::path> path;
+};
+struct DistributionInputs {  // 121
+  distribution_inputs::DistributionInputsMessage message;
+};
+struct DiskFormatSelected {  // 122
+  std::string text;  // "D64" or "D81"
+};
+struct DiskNameEdited {  // 123
+  std::string text;
+};
+struct DiskIdEdited {  // 124
+  std::string text;
+};
+struct ProgramNameEdited {  // 125
+  std::string text;
+};
+struct IncludePaths {  // 126
+  include_paths::IncludePathMessage message;
+};
+struct ToolchainSelected {  // 127
+  std::string toolchain;
+};
+struct RunTargetSelected {  // 128
+  std::string run_target;
+};
+struct RunArgumentsEdited {  // 129
+  std::string text;
+};
+// A tool row of the Target page: the target's own settings' field of that tool.
+struct TargetSettingEdited {  // 130
+  std::string tool;
+  std::string field;
+  std::string text;
+};
+struct BrowseTargetSetting {  // 131
+  std::string tool;
+  std::string field;
+};
+struct TargetSettingPicked {  // 132
+  std::string tool;
+  std::string field;
+  std::optional<std::filesystem::path> path;
+};
+struct CommandLineEdited {  // 133
+  std::string text;
+};
+struct ResetCommandLine {};  // 134
 struct NewExplorerFile {};      // 135
 struct NewExplorerFolder {};    // 136
 struct RenameExplorerEntry {};  // 137

@@ -14,6 +14,7 @@
 
 #include "platform/src/trash.hpp"
 #include "tollix/src/app/file_services.hpp"
+#include "tollix/src/app/settings_drafts.hpp"
 #include "tollix/src/app/status.hpp"
 #include "tollix/src/build.hpp"
 #include "tollix/src/build_jobs.hpp"
@@ -185,7 +186,8 @@ struct Workbench {
   // The Trash the Explorer's deletions ask about; none: the user's own.
   std::optional<platform::trash::TrashContext> trash;
 
-  // Dialogs and overlays.
+  // Dialogs and overlays. The Settings dialog is open exactly while its drafts exist.
+  std::optional<settings::SettingsDrafts> settings;
   std::optional<ConfirmDialog> confirm;
   std::optional<SetupChooser> setup_chooser;
   bool about_open = false;

@@ -3,19 +3,38 @@
 
 #include <expected>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "zqm-core/src/json/value.hpp"
+
 namespace setup_store {
 
+// A named machine: "c64u", "mega65" or "apollo" as its kind; the Apollo's deploy drawer as
+// "Volume:path".
 struct SetupMachine {
   std::string id;
   std::string name;
   std::string kind;
+  std::optional<std::string> address;
+  std::optional<std::string> drawer;
+  bool has_password = false;
+};
+
+// One tool's entry: the user's own field values, and the locations recorded for fields of a
+// tool the workbench installed itself.
+struct SetupTool {
+  std::map<std::string, zqm::json::Value> fields;
+  std::map<std::string, std::string> managed;
 };
 
 struct SetupDocument {
+  std::map<std::string, SetupTool> tools;
   std::vector<SetupMachine> machines;
+  // Kind -> the id of that kind's default machine.
+  std::map<std::string, std::string> defaults;
 };
 
 struct SetupError {
