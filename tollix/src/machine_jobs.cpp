@@ -45,7 +45,27 @@ MachineRequestReply progress_text(MachineAction, const std::string& host,
           std::nullopt};
 }
 
+ConnectionOutcome machines_connection_test(const std::string&, const std::optional<std::string>&,
+                                           const std::optional<std::string>&) {
+  return {ConnectionResult::CouldNotRun, "connection tests are not built yet"};
+}
+DrawerCheckAnswer machines_apollo_connection_test(const std::optional<std::string>&,
+                                                  const std::string&) {
+  return std::unexpected(std::string("checking the Apollo's drawer is not built yet"));
+}
+
 }  // namespace
+
+void connection_test(const jobs::Sender<ConnectionOutcome>& answer, const std::string& run_target,
+                     const std::optional<std::string>& address,
+                     const std::optional<std::string>& password) {
+  answer.send(machines_connection_test(run_target, address, password));
+}
+
+void apollo_drawer_check(const jobs::Sender<DrawerCheckAnswer>& answer, const std::string& drawer,
+                         const std::optional<std::string>& address) {
+  answer.send(machines_apollo_connection_test(address, drawer));
+}
 
 void mega65_network_check(const jobs::Sender<NetworkCheckAnswer>& answer) {
   answer.send(listen_for_mega65());

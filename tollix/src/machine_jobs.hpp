@@ -75,4 +75,26 @@ struct MachineAction {
 void c64u_request(const jobs::Sender<MachineRequestReply>& answer, const std::string& host,
                   const std::optional<std::string>& password, MachineAction action);
 
+// How a connection test of a C64 Ultimate or an Apollo ended, with its text.
+enum class ConnectionResult : std::uint8_t {
+  NothingTested,  // no address
+  Reachable,
+  NoAnswer,
+  NotListening,  // a C64 Ultimate that answers ping but not on HTTP
+  CouldNotRun,
+};
+struct ConnectionOutcome {
+  ConnectionResult result = ConnectionResult::CouldNotRun;
+  std::string text;
+  friend bool operator==(const ConnectionOutcome&, const ConnectionOutcome&) = default;
+};
+void connection_test(const jobs::Sender<ConnectionOutcome>& answer, const std::string& run_target,
+                     const std::optional<std::string>& address,
+                     const std::optional<std::string>& password);
+
+// Whether an Apollo's deploy drawer was found on its file server, or what failed.
+using DrawerCheckAnswer = std::expected<std::string, std::string>;
+void apollo_drawer_check(const jobs::Sender<DrawerCheckAnswer>& answer, const std::string& drawer,
+                         const std::optional<std::string>& address);
+
 }  // namespace machine_jobs

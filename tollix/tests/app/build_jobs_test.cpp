@@ -175,6 +175,20 @@ TEST(MachineJobs, EachAnswersOnceAndAResetLeavesThePausedStateAlone) {
   EXPECT_TRUE(c64u.value->text.starts_with("c64u.local: ")) << c64u.value->text;
   EXPECT_EQ(c64u.value->text.find("secret"), std::string::npos) << "the password is never shown";
 
+  auto [test_out, test_in] = jobs::channel<machine_jobs::ConnectionOutcome>();
+  machine_jobs::connection_test(test_out, "c64-ultimate", std::string("c64u.local"),
+                                std::string("secret"));
+  auto tested = test_in.try_receive();
+  ASSERT_TRUE(tested.value);
+  EXPECT_EQ(tested.value->result, machine_jobs::ConnectionResult::CouldNotRun);
+  EXPECT_EQ(tested.value->text.find("secret"), std::string::npos);
+
+  auto [drawer_out, drawer_in] = jobs::channel<machine_jobs::DrawerCheckAnswer>();
+  machine_jobs::apollo_drawer_check(drawer_out, "Personal:Sources", std::nullopt);
+  auto drawer = drawer_in.try_receive();
+  ASSERT_TRUE(drawer.value);
+  EXPECT_FALSE(drawer.value->has_value());
+
   auto [check_out, check_in] = jobs::channel<machine_jobs::NetworkCheckAnswer>();
   machine_jobs::mega65_network_check(check_out);
   auto check = check_in.try_receive();
