@@ -227,7 +227,9 @@ struct Search {           // 93
 };
 struct DocsSearchEdited {};          // 94
 struct CycleTheme {};                // 95
-struct SelectTheme {};               // 96
+struct SelectTheme {  // 96
+  std::string name;
+};
 struct RevealThemesFolder {};        // 97
 struct OpenStartPage {};             // 98
 struct ToggleAbout {};               // 99
@@ -238,7 +240,9 @@ struct OpenMailDraft {};             // 103
 struct CopyReportText {};            // 104
 struct OpenNewProjectDialog {};      // 105
 struct NewProjectNameEdited {};      // 106
-struct SelectProjectTemplate {};     // 107
+struct SelectProjectTemplate {  // 107
+  std::uint64_t index = 0;  // in the template registry's list order
+};
 struct NewProjectCreateIn {};        // 108
 struct BrowseNewProjectLocation {};  // 109
 struct NewProjectLocationPicked {};  // 110

@@ -1,0 +1,47 @@
+// The setup wizard's tool rows: what the search found for each tool, and the two bytes of the
+// setup tool table that place the row on a wizard step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace discovery {
+
+// A probed tool's state. OK is the tested version; BLOCKED is the one that says why.
+namespace tool_state {
+struct Ok {};
+struct Found {};
+struct NotIt {};
+struct Broken {};
+struct NoJava {};
+struct TooOld {};
+struct Blocked {
+  std::string reason;
+};
+struct Missing {};
+}  // namespace tool_state
+
+using ToolState =
+    std::variant<tool_state::Ok, tool_state::Found, tool_state::NotIt, tool_state::Broken,
+                 tool_state::NoJava, tool_state::TooOld, tool_state::Blocked, tool_state::Missing>;
+
+}  // namespace discovery
+
+namespace setup_wizard {
+
+enum class ToolRole : std::uint8_t {
+  Language = 0,
+  Emulator = 1,
+  RealHardware = 2,
+  Runtime = 3,
+  Companion = 4,
+};
+
+struct WizardToolRow {
+  discovery::ToolState state;
+  ToolRole role = ToolRole::Language;
+  bool secondary = false;  // shown under a primary row; never makes a step ready on its own
+};
+
+}  // namespace setup_wizard
