@@ -129,4 +129,12 @@ bool finish(BuildState& state) {
   return true;
 }
 
+bool clear_output(BuildState& state) {
+  if (state.status == BuildStatus::Running) return false;
+  state.diagnostics.clear();
+  state.output.clear();
+  state.status = BuildStatus::Idle;
+  return true;
+}
+
 }  // namespace build

@@ -85,4 +85,8 @@ bool start_invocation(BuildState& state, Invocation invocation,
 // text; a worker that ended without answering fails the build. Whether a build finished now.
 bool finish(BuildState& state);
 
+// Empties the Build panel for a new target or entry: diagnostics and output dropped, Idle.
+// Refused (false, nothing changed) while a build runs.
+bool clear_output(BuildState& state);
+
 }  // namespace build

@@ -115,12 +115,6 @@ Task handle(Workbench& wb, message::CheckApolloDrawer&) {
 Task handle(Workbench& wb, message::CloseSetupWizard&) {
   return not_built(wb, "Close setup wizard");
 }
-Task handle(Workbench& wb, message::SwitchTarget&) {
-  return not_built(wb, "Switch target");
-}
-Task handle(Workbench& wb, message::UseActiveFileAsEntry&) {
-  return not_built(wb, "Use active file as entry");
-}
 Task handle(Workbench& wb, message::OpenProjectFolder&) {
   return not_built(wb, "Open project folder");
 }
@@ -144,30 +138,6 @@ Task handle(Workbench& wb, message::DismissSettings&) {
 }
 Task handle(Workbench& wb, message::ProjectNameEdited&) {
   return not_built(wb, "Project name edited");
-}
-Task handle(Workbench& wb, message::OpenTargetSettings&) {
-  return not_built(wb, "Open target settings");
-}
-Task handle(Workbench& wb, message::AddTarget&) {
-  return not_built(wb, "Add target");
-}
-Task handle(Workbench& wb, message::DuplicateTarget&) {
-  return not_built(wb, "Duplicate target");
-}
-Task handle(Workbench& wb, message::RemoveTarget&) {
-  return not_built(wb, "Remove target");
-}
-Task handle(Workbench& wb, message::SetDefaultTarget&) {
-  return not_built(wb, "Set default target");
-}
-Task handle(Workbench& wb, message::StartRenameTarget&) {
-  return not_built(wb, "Start rename target");
-}
-Task handle(Workbench& wb, message::RenameTargetInput&) {
-  return not_built(wb, "Rename target input");
-}
-Task handle(Workbench& wb, message::CommitRenameTarget&) {
-  return not_built(wb, "Commit rename target");
 }
 Task handle(Workbench& wb, message::ToolSettingEdited&) {
   return not_built(wb, "Tool setting edited");

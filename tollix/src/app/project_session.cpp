@@ -4,6 +4,7 @@
 #include "tollix/src/app/active_target.hpp"
 #include "tollix/src/app/path_rules.hpp"
 #include "tollix/src/app/small_ops.hpp"
+#include "tollix/src/app/target_page.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/machine_settings.hpp"
 #include "tollix/src/tollix_config.hpp"
@@ -90,7 +91,12 @@ void remove_target(tollix_app::Workbench& wb, const std::string& name) {
     tollix_app::set_status(wb, removed.error().text(), tollix_app::kError);
     return;
   }
-  if (wb.active_target == name) wb.active_target = wb.project->manifest.default_target;
+  if (wb.active_target == name) {
+    wb.active_target = wb.project->manifest.default_target;
+    static_cast<void>(build::clear_output(wb.build));
+    wb.next_diagnostic = 0;
+  }
+  target_page::follow_removed_target(wb, name);
 }
 
 RecentSnapshot recent_projects_snapshot(const tollix_app::Workbench& wb) {
