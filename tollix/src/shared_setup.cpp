@@ -21,9 +21,12 @@ std::expected<ToolSettings, std::string> load_tool_settings(
   return tool_settings_from_setup(*document);
 }
 
-// The setup's tools table is read with the setup file itself.
-ToolSettings tool_settings_from_setup(const setup_store::SetupDocument&) {
-  return {};
+ToolSettings tool_settings_from_setup(const setup_store::SetupDocument& document) {
+  ToolSettings settings;
+  for (const auto& [tool, entry] : document.tools) {
+    if (!entry.fields.empty()) settings.emplace(tool, entry.fields);
+  }
+  return settings;
 }
 
 }  // namespace shared_setup

@@ -11,6 +11,15 @@
 
 #include "vessmer-run/src/keychain.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
+#include "zqm-core/src/json/value.hpp"
+
+namespace settings {
+
+// Tool id -> its field values, JSON values as the strict reader made them (compared as such,
+// never as their texts).
+using ToolSettings = std::map<std::string, std::map<std::string, zqm::json::Value>>;
+
+}  // namespace settings
 
 namespace shared_setup {
 
@@ -19,8 +28,7 @@ struct Notice {
   std::uint8_t level = 0;  // 0 information, 2 error
 };
 
-// Tool id -> its field values, as JSON text per field.
-using ToolSettings = std::map<std::string, std::map<std::string, std::string>>;
+using settings::ToolSettings;
 
 // The one-time move of tool locations and machines into the shared setup; what to tell.
 [[nodiscard]] std::optional<Notice> adopt_at_startup(const std::filesystem::path& settings_file,
@@ -34,6 +42,8 @@ using ToolSettings = std::map<std::string, std::map<std::string, std::string>>;
 // The workbench's tool locations, read from the shared setup.
 [[nodiscard]] std::expected<ToolSettings, std::string> load_tool_settings(
     const std::filesystem::path& shared_file);
+// The user's own field values of every tool of the setup's tools table that has any; the
+// locations recorded for installed tools are not among them.
 [[nodiscard]] ToolSettings tool_settings_from_setup(const setup_store::SetupDocument& document);
 
 }  // namespace shared_setup

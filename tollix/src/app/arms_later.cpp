@@ -124,30 +124,6 @@ Task handle(Workbench& wb, message::CloseProject&) {
 Task handle(Workbench& wb, message::ProjectFolderPicked&) {
   return not_built(wb, "Project folder picked");
 }
-Task handle(Workbench& wb, message::OpenSettings&) {
-  return not_built(wb, "Open settings");
-}
-Task handle(Workbench& wb, message::SelectSettingsPage&) {
-  return not_built(wb, "Select settings page");
-}
-Task handle(Workbench& wb, message::SaveSettings&) {
-  return not_built(wb, "Save settings");
-}
-Task handle(Workbench& wb, message::DismissSettings&) {
-  return not_built(wb, "Dismiss settings");
-}
-Task handle(Workbench& wb, message::ProjectNameEdited&) {
-  return not_built(wb, "Project name edited");
-}
-Task handle(Workbench& wb, message::ToolSettingEdited&) {
-  return not_built(wb, "Tool setting edited");
-}
-Task handle(Workbench& wb, message::BrowseToolSetting&) {
-  return not_built(wb, "Browse tool setting");
-}
-Task handle(Workbench& wb, message::ToolSettingPicked&) {
-  return not_built(wb, "Tool setting picked");
-}
 Task handle(Workbench& wb, message::DocsSearchEdited&) {
   return not_built(wb, "Docs search edited");
 }
@@ -216,57 +192,6 @@ Task handle(Workbench& wb, message::ResetProjectsFolder&) {
 }
 Task handle(Workbench& wb, message::RevealProjectsFolder&) {
   return not_built(wb, "Reveal projects folder");
-}
-Task handle(Workbench& wb, message::TargetEntryEdited&) {
-  return not_built(wb, "Target entry edited");
-}
-Task handle(Workbench& wb, message::BrowseTargetEntry&) {
-  return not_built(wb, "Browse target entry");
-}
-Task handle(Workbench& wb, message::TargetEntryPicked&) {
-  return not_built(wb, "Target entry picked");
-}
-Task handle(Workbench& wb, message::DistributionInputs&) {
-  return not_built(wb, "Distribution inputs");
-}
-Task handle(Workbench& wb, message::DiskFormatSelected&) {
-  return not_built(wb, "Disk format selected");
-}
-Task handle(Workbench& wb, message::DiskNameEdited&) {
-  return not_built(wb, "Disk name edited");
-}
-Task handle(Workbench& wb, message::DiskIdEdited&) {
-  return not_built(wb, "Disk id edited");
-}
-Task handle(Workbench& wb, message::ProgramNameEdited&) {
-  return not_built(wb, "Program name edited");
-}
-Task handle(Workbench& wb, message::IncludePaths&) {
-  return not_built(wb, "Include paths");
-}
-Task handle(Workbench& wb, message::ToolchainSelected&) {
-  return not_built(wb, "Toolchain selected");
-}
-Task handle(Workbench& wb, message::RunTargetSelected&) {
-  return not_built(wb, "Run target selected");
-}
-Task handle(Workbench& wb, message::RunArgumentsEdited&) {
-  return not_built(wb, "Run arguments edited");
-}
-Task handle(Workbench& wb, message::TargetSettingEdited&) {
-  return not_built(wb, "Target setting edited");
-}
-Task handle(Workbench& wb, message::BrowseTargetSetting&) {
-  return not_built(wb, "Browse target setting");
-}
-Task handle(Workbench& wb, message::TargetSettingPicked&) {
-  return not_built(wb, "Target setting picked");
-}
-Task handle(Workbench& wb, message::CommandLineEdited&) {
-  return not_built(wb, "Command line edited");
-}
-Task handle(Workbench& wb, message::ResetCommandLine&) {
-  return not_built(wb, "Reset command line");
 }
 
 }  // namespace tollix_app::arms

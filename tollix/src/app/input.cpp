@@ -53,6 +53,17 @@ std::optional<Task> frontmost_layer(Workbench& wb, const toolkit::Event& event) 
     if (named(*key, NamedKey::ArrowUp)) return update(wb, message::MoveRecentSelection{-1});
     if (named(*key, NamedKey::ArrowDown)) return update(wb, message::MoveRecentSelection{+1});
   }
+  if (wb.settings && (named(*key, NamedKey::ArrowUp) || named(*key, NamedKey::ArrowDown))) {
+    // Without a project the Project and Target pages are not offered, so the step goes past them.
+    const int step = named(*key, NamedKey::ArrowUp) ? -1 : 1;
+    int page = static_cast<int>(wb.settings_page) + step;
+    while (!wb.project && (page == static_cast<int>(SettingsPage::Project) ||
+                           page == static_cast<int>(SettingsPage::Target))) {
+      page += step;
+    }
+    if (page < 0 || page > static_cast<int>(SettingsPage::Target)) return Task::none();
+    return update(wb, message::SelectSettingsPage{static_cast<std::uint8_t>(page)});
+  }
   if (wb.shortcuts_open && (named(*key, NamedKey::ArrowUp) || named(*key, NamedKey::ArrowDown))) {
     const auto groups = shortcuts::group_names();
     const std::size_t n = groups.size();
@@ -210,9 +221,15 @@ Task handle(Workbench&, message::FileManager&) {
 }
 
 Task handle(Workbench& wb, message::EscapePressed&) {
-  // A captured Escape drops the Explorer's name field; the wizard, the Settings dialog and the
-  // File Manager pane take theirs once they exist.
+  // A captured Escape: the setup wizard would close first, but it keeps no state yet, so it is
+  // never open. The Explorer's name field goes (its typed name with it).
   wb.explorer_edit.reset();
+  if (wb.settings) {
+    // The rename field had the Escape: only the rename is cancelled, the dialog stays.
+    if (!wb.settings->pending_rename) return settings::apply_and_store_globals(wb);
+    wb.settings->pending_rename.reset();
+  }
+  // The File Manager pane would get the Escape next; no pane exists yet.
   return Task::none();
 }
 

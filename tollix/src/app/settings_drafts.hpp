@@ -8,13 +8,30 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "tollix/src/project/manifest.hpp"
+#include "tollix/src/shared_setup.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 #include "zqm-core/src/json/value.hpp"
+
+namespace tollix_app {
+class WorkbenchMessage;
+struct Workbench;
+}  // namespace tollix_app
+namespace toolkit {
+template <class T>
+class Task;
+}
+namespace tollix_config {
+struct TollixConfig;
+}
+namespace project {
+struct OpenProject;
+}
 
 namespace target_page {
 
@@ -80,9 +97,6 @@ struct PendingRename {
 
 namespace settings {
 
-// Tool id -> its field values (JSON values, compared as the strict reader made them).
-using ToolSettings = std::map<std::string, std::map<std::string, zqm::json::Value>>;
-
 // A named machine of the shared setup as the Machine page edits it.
 struct MachineRow {
   setup_store::SetupMachine machine;
@@ -118,4 +132,57 @@ struct SettingsDrafts {
   std::optional<project::PendingRename> pending_rename;
 };
 
+// The dialog's drafts as it opens: the global settings just read (only the projects folder and
+// the two update switches are kept), the open project with its active target, the theme in
+// use, the editor's values and the shared setup as loaded.
+[[nodiscard]] SettingsDrafts build_drafts(tollix_config::TollixConfig globals,
+                                          const project::OpenProject* project,
+                                          const std::optional<std::string>& active_target,
+                                          std::string theme,
+                                          editor_app::EditorSettings editor_values,
+                                          setup_store::SetupDocument shared_setup);
+[[nodiscard]] std::vector<MachineRow> machine_rows(std::vector<setup_store::SetupMachine> machines);
+// After a draft value changed: the pair is in the changed set exactly while the draft's value
+// differs from the saved copy's (both missing counts as equal).
+void track_tool_field_change(SettingsDrafts& drafts, const std::string& tool,
+                             const std::string& field);
+
+// The toolchain's default command line; empty for an id no adapter has.
+[[nodiscard]] std::string default_command_line(std::string_view toolchain);
+
+// Loads the shared setup and opens (or rebuilds) the dialog on that page, 255 keeping the
+// current one; a load failure goes to the status line and nothing opens.
+void open_settings(tollix_app::Workbench& wb, std::uint8_t page);
+// The same with the shared setup already loaded.
+void open_with_setup(tollix_app::Workbench& wb, std::uint8_t page,
+                     setup_store::SetupDocument setup);
+// Applies and writes what changed, in order, closing the dialog; see the arm for the steps.
+void save(tollix_app::Workbench& wb);
+// Closes the dialog undoing its previews: the manifest, the active target, the editor values,
+// the text size (whose task is answered) and the theme; then the session is saved.
+[[nodiscard]] toolkit::Task<tollix_app::WorkbenchMessage> apply_and_store_globals(
+    tollix_app::Workbench& wb);
+
 }  // namespace settings
+
+namespace machine_settings {
+
+[[nodiscard]] settings::MachineRow machine_row(setup_store::SetupMachine machine);
+
+// A tool row's messages: the Target page's rows edit the target's own settings, the Machine
+// page's the shared tool settings.
+[[nodiscard]] tollix_app::WorkbenchMessage browse_message(bool target_page, std::string tool,
+                                                          std::string field);
+[[nodiscard]] tollix_app::WorkbenchMessage tool_message(bool target_page, std::string tool,
+                                                        std::string field, std::string text);
+
+// The trimmed text as a JSON string; none when blank.
+[[nodiscard]] std::optional<zqm::json::Value> text_setting_value(std::string_view text);
+// While the dialog is open: the value stored in (or removed from) the tool settings draft and
+// the changed set brought up to date.
+void set_tool_draft_text(tollix_app::Workbench& wb, const std::string& tool,
+                         const std::string& field, std::string_view text);
+void set_tool_draft_path(tollix_app::Workbench& wb, const std::string& tool,
+                         const std::string& field, const std::filesystem::path& path);
+
+}  // namespace machine_settings
