@@ -66,10 +66,9 @@ void open_with_setup(Workbench& wb, std::uint8_t page, setup_store::SetupDocumen
       (wb.settings_page == SettingsPage::Project || wb.settings_page == SettingsPage::Target)) {
     wb.settings_page = SettingsPage::General;
   }
-  wb.settings = build_drafts(tollix_config::load("tollix"),
-                             wb.project ? &*wb.project : nullptr, wb.active_target,
-                             wb.theme.name, editor_host::focused_syntax(wb.editor),
-                             std::move(setup));
+  wb.settings = build_drafts(tollix_config::load("tollix"), wb.project ? &*wb.project : nullptr,
+                             wb.active_target, wb.theme.name,
+                             editor_host::focused_syntax(wb.editor), std::move(setup));
 }
 
 void open_settings(Workbench& wb, std::uint8_t page) {
@@ -137,7 +136,8 @@ tollix_app::Task apply_and_store_globals(Workbench& wb) {
   editor_host::apply_settings(wb.editor, drafts.editor_values);
   tollix_app::Task resized = tollix_app::apply_text_size(wb);
   if (drafts.theme != wb.theme.name) {
-    if (wb.editor.theme.name != drafts.theme) editor_app::apply_theme_by_name(wb.editor, drafts.theme);
+    if (wb.editor.theme.name != drafts.theme)
+      editor_app::apply_theme_by_name(wb.editor, drafts.theme);
     wb.theme = wb.editor.theme;
   }
   tollix_app::save_session_now(wb);

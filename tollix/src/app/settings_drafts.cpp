@@ -99,8 +99,7 @@ settings::MachineRow machine_row(setup_store::SetupMachine machine) {
   return row;
 }
 
-tollix_app::WorkbenchMessage browse_message(bool target_page, std::string tool,
-                                            std::string field) {
+tollix_app::WorkbenchMessage browse_message(bool target_page, std::string tool, std::string field) {
   if (target_page)
     return tollix_app::message::BrowseTargetSetting{std::move(tool), std::move(field)};
   return tollix_app::message::BrowseToolSetting{std::move(tool), std::move(field)};
@@ -112,8 +111,7 @@ tollix_app::WorkbenchMessage tool_message(bool target_page, std::string tool, st
     return tollix_app::message::TargetSettingEdited{std::move(tool), std::move(field),
                                                     std::move(text)};
   }
-  return tollix_app::message::ToolSettingEdited{std::move(tool), std::move(field),
-                                                std::move(text)};
+  return tollix_app::message::ToolSettingEdited{std::move(tool), std::move(field), std::move(text)};
 }
 
 std::optional<zqm::json::Value> text_setting_value(std::string_view text) {

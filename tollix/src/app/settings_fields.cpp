@@ -290,8 +290,7 @@ Task handle(Workbench& wb, message::DiskIdEdited& m) {
   return set_distribution_text(wb, &target_page::DistributionForm::disk_id, std::move(m.text));
 }
 Task handle(Workbench& wb, message::ProgramNameEdited& m) {
-  return set_distribution_text(wb, &target_page::DistributionForm::program_name,
-                               std::move(m.text));
+  return set_distribution_text(wb, &target_page::DistributionForm::program_name, std::move(m.text));
 }
 
 Task handle(Workbench& wb, message::ToolchainSelected& m) {

@@ -1,0 +1,464 @@
+// The Settings dialog: drafts built from a shared setup, the changed tool fields kept exact,
+// the tool rows' messages, the Target page's field messages and their picks, and opening,
+// paging, saving, dismissing and a captured Escape.
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tollix/src/app/settings_drafts.hpp"
+#include "tollix/src/app/update.hpp"
+#include "tollix/src/tollix_config.hpp"
+#include "tollix/tests/app/support.hpp"
+#include "vessmer-editor/src/app/settings.hpp"
+#include "zqm-core/src/theme/resolved.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace message = tollix_app::message;
+using tollix_app::SettingsPage;
+using tollix_app::StatusLine;
+using tollix_app::WorkbenchMessage;
+using zqm::json::Value;
+
+setup_store::SetupMachine machine(std::string id, std::optional<std::string> address,
+                                  std::optional<std::string> drawer) {
+  return {id, id + " name", "apollo", std::move(address), std::move(drawer), false};
+}
+
+class SettingsDialog : public tollix_test::WorkbenchTest {
+ public:
+  using WorkbenchTest::wb;
+
+  // The message through the update, then whatever its tasks answer, each the same way.
+  void run(WorkbenchMessage m) {
+    for (auto& next : runner_.run(tollix_app::update(wb(), std::move(m)))) run(std::move(next));
+  }
+  // Only the message's own arm; what its task would answer is returned.
+  std::vector<WorkbenchMessage> answers(WorkbenchMessage m) {
+    return runner_.run(tollix_app::update(wb(), std::move(m)));
+  }
+  fs::path game() const { return home_ / "game"; }
+  void open_project() {
+    project::Target target;
+    target.name = target.machine = "c64";
+    target.toolchain = "acme";
+    wb().project =
+        project::OpenProject{game(), project::ProjectManifest{1, "Game", "c64", {target}, {}}};
+    wb().active_target = "c64";
+  }
+  // The shared setup cannot be read yet, so the dialog is opened on one the test makes.
+  void open_dialog(std::uint8_t page = 255, setup_store::SetupDocument setup = {}) {
+    settings::open_with_setup(wb(), page, std::move(setup));
+  }
+  target_page::TargetForm& with_form() {
+    if (!wb().settings) open_dialog();
+    target_page::TargetForm form;
+    form.name = "c64";
+    form.entry = "src/main.asm";
+    form.toolchain = "acme";
+    form.distribution = target_page::DistributionForm{"D64", "GAME", "ZQ", ""};
+    wb().settings->target_form = form;
+    return *wb().settings->target_form;
+  }
+  settings::SettingsDrafts& drafts() { return *wb().settings; }
+  std::optional<StatusLine> status() const { return wb_->status; }
+};
+
+TEST_F(SettingsDialog, DraftsComeFromTheSharedSetupAndTheGlobalSettings) {
+  setup_store::SetupDocument setup;
+  setup.tools["acme"].fields["path"] = Value("/opt/acme");
+  setup.tools["acme"].managed["path"] = "/managed/acme";
+  setup.tools["vice"].managed["x64sc"] = "/managed/x64sc";  // a managed location only
+  setup.machines = {machine("bare", std::nullopt, std::nullopt),
+                    machine("full", "10.0.0.5", "Work:Src")};
+  tollix_config::TollixConfig globals;
+  globals.projects_dir = "/home/me/Projects";
+  globals.offer_betas = true;
+  globals.theme = "ignored";
+
+  const settings::SettingsDrafts d =
+      settings::build_drafts(globals, nullptr, std::nullopt, "neon", {}, setup);
+  EXPECT_FALSE(d.target_form);
+  EXPECT_FALSE(d.project_copy);
+  EXPECT_FALSE(d.active_target);
+  EXPECT_EQ(d.project_name, "");
+  EXPECT_EQ(d.theme, "neon");
+  EXPECT_EQ(d.projects_folder, "/home/me/Projects");
+  EXPECT_TRUE(d.check_for_updates) << "absent in the file: on";
+  EXPECT_TRUE(d.offer_betas);
+  const settings::ToolSettings tools{{"acme", {{"path", Value("/opt/acme")}}}};
+  EXPECT_EQ(d.tool_settings, tools) << "the user's fields only";
+  EXPECT_EQ(d.tool_settings_saved, tools);
+  EXPECT_TRUE(d.changed_tool_fields.empty());
+  EXPECT_FALSE(d.globals_changed || d.project_changed);
+  ASSERT_EQ(d.machine_rows.size(), 2u);
+  EXPECT_EQ(d.machine_rows[0].name, "bare name");
+  EXPECT_EQ(d.machine_rows[0].address, "");
+  EXPECT_EQ(d.machine_rows[0].drawer, "");
+  EXPECT_EQ(d.machine_rows[1].machine.id, "full");
+  EXPECT_EQ(d.machine_rows[1].address, "10.0.0.5");
+  EXPECT_EQ(d.machine_rows[1].drawer, "Work:Src");
+  EXPECT_EQ(d.machine_rows[1].password, "");
+
+  EXPECT_TRUE(settings::build_drafts({}, nullptr, std::nullopt, "", {}, {}).machine_rows.empty());
+
+  open_project();
+  const auto with_project =
+      settings::build_drafts({}, &*wb().project, wb().active_target, "", {}, {});
+  EXPECT_EQ(with_project.project_name, "Game");
+  EXPECT_EQ(with_project.project_copy, wb().project->manifest);
+  EXPECT_EQ(with_project.active_target, "c64");
+}
+
+TEST_F(SettingsDialog, ChangedToolFieldsHoldExactlyTheFieldsThatDiffer) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* what;
+    std::optional<Value> saved;
+    std::vector<std::optional<Value>> edits;  // none: the field removed
+    bool changed;
+  } cases[] = {
+      {"typed and deleted again where the setup had nothing",
+       std::nullopt,
+       {Value("/x"), std::nullopt},
+       false},
+      {"edited back to the saved value",
+       Value("/opt/acme"),
+       {Value("/b"), Value("/opt/acme")},
+       false},
+      {"letter case only", Value("/opt/ACME"), {Value("/opt/acme")}, true},
+      {"unsigned 1 against floating 1.0", Value(std::uint64_t{1}), {Value(1.0)}, true},
+      {"signed 1 against unsigned 1", Value(std::int64_t{1}), {Value(std::uint64_t{1})}, true},
+      {"the same number kind and value", Value(std::int64_t{1}), {Value(std::int64_t{1})}, false},
+      {"NaN is never equal", Value(nan), {Value(nan)}, true},
+      {"a saved value removed", Value("/opt/acme"), {std::nullopt}, true},
+  };
+  for (const auto& c : cases) {
+    settings::SettingsDrafts d;
+    if (c.saved) d.tool_settings_saved["acme"]["path"] = *c.saved;
+    d.tool_settings = d.tool_settings_saved;
+    for (const auto& edit : c.edits) {
+      if (edit) {
+        d.tool_settings["acme"]["path"] = *edit;
+      } else {
+        d.tool_settings["acme"].erase("path");
+      }
+      settings::track_tool_field_change(d, "acme", "path");
+    }
+    EXPECT_EQ(d.changed_tool_fields.contains({"acme", "path"}), c.changed) << c.what;
+  }
+
+  // Through the Machine page's row: typing, then clearing with spaces.
+  open_dialog();
+  run(message::ToolSettingEdited{"acme", "path", "  /usr/bin/acme "});
+  EXPECT_EQ(drafts().tool_settings["acme"]["path"], Value("/usr/bin/acme")) << "trimmed";
+  EXPECT_TRUE(drafts().changed_tool_fields.contains({"acme", "path"}));
+  run(message::ToolSettingEdited{"acme", "path", " \u3000"});
+  EXPECT_FALSE(drafts().tool_settings.contains("acme")) << "blank removes the field";
+  EXPECT_TRUE(drafts().changed_tool_fields.empty());
+  EXPECT_FALSE(drafts().project_changed) << "tool locations are not project settings";
+}
+
+TEST_F(SettingsDialog, MachineAndTargetRowsSendTheirOwnMessages) {
+  const WorkbenchMessage machine_browse = machine_settings::browse_message(false, "acme", "path");
+  const WorkbenchMessage target_browse = machine_settings::browse_message(true, "acme", "path");
+  const auto* tool = std::get_if<message::BrowseToolSetting>(&machine_browse);
+  const auto* own = std::get_if<message::BrowseTargetSetting>(&target_browse);
+  ASSERT_TRUE(tool && own);
+  EXPECT_EQ(tool->tool + tool->field, "acmepath");
+  EXPECT_EQ(own->tool + own->field, "acmepath");
+  const WorkbenchMessage machine_text = machine_settings::tool_message(false, "acme", "path", "a");
+  const WorkbenchMessage target_text = machine_settings::tool_message(true, "acme", "path", "a");
+  EXPECT_TRUE(std::holds_alternative<message::ToolSettingEdited>(machine_text));
+  EXPECT_TRUE(std::holds_alternative<message::TargetSettingEdited>(target_text));
+
+  // Each picker answers its own family, with the tool and field it was opened for.
+  const auto machine_answer = answers(machine_browse);
+  const auto target_answer = answers(target_browse);
+  ASSERT_EQ(machine_answer.size(), 1u);
+  ASSERT_EQ(target_answer.size(), 1u);
+  const auto* tool_picked = std::get_if<message::ToolSettingPicked>(&machine_answer[0]);
+  const auto* own_picked = std::get_if<message::TargetSettingPicked>(&target_answer[0]);
+  ASSERT_TRUE(tool_picked && own_picked);
+  EXPECT_EQ(tool_picked->tool + tool_picked->field, "acmepath");
+  EXPECT_EQ(own_picked->tool + own_picked->field, "acmepath");
+  EXPECT_FALSE(own_picked->path) << "the stand-in loop cancels every picker";
+}
+
+TEST_F(SettingsDialog, FieldMessagesDropWhenClosedAndMarkWithoutAForm) {
+  const std::vector<WorkbenchMessage> fields = {
+      message::TargetEntryEdited{"a.asm"},
+      message::DiskFormatSelected{"D81"},
+      message::DiskNameEdited{"NAME"},
+      message::DiskIdEdited{"AB"},
+      message::ProgramNameEdited{"PRG"},
+      message::ToolchainSelected{"kickassembler"},
+      message::RunTargetSelected{"vice-x64sc"},
+      message::RunArgumentsEdited{"-warp"},
+      message::CommandLineEdited{"acme x"},
+      message::ResetCommandLine{},
+      message::TargetSettingEdited{"acme", "path", "/a"},
+      message::ProjectNameEdited{"New"},
+  };
+  for (const auto& m : fields) {
+    run(m);
+    EXPECT_FALSE(wb().settings) << "closed: dropped, " << m.index();
+    EXPECT_FALSE(status()) << m.index();
+  }
+  for (const auto& m : fields) {
+    open_dialog();
+    ASSERT_FALSE(drafts().target_form);
+    run(m);
+    EXPECT_TRUE(drafts().project_changed) << m.index();
+    wb().settings.reset();
+  }
+}
+
+TEST_F(SettingsDialog, TargetPageFieldsChangeTheForm) {
+  open_project();
+  target_page::TargetForm& form = with_form();
+  form.notice = "an earlier problem";
+  run(message::TargetEntryEdited{"src/other.asm"});
+  EXPECT_EQ(form.entry, "src/other.asm");
+  EXPECT_FALSE(form.notice) << "an entry edit clears the form's error";
+
+  form.command = "acme --my-own {entry}";
+  run(message::ToolchainSelected{"kickassembler"});
+  EXPECT_EQ(form.toolchain, "kickassembler");
+  EXPECT_EQ(form.command, "acme --my-own {entry}") << "an edited command line survives";
+
+  form.toolchain = "no-such-toolchain";
+  run(message::ResetCommandLine{});
+  EXPECT_EQ(form.command, "") << "an unknown toolchain has no default";
+
+  form.settings["acme"] = Value(zqm::json::Object{{"path", Value("/opt/acme")}});
+  run(message::TargetSettingEdited{"acme", "path", "   "});
+  EXPECT_FALSE(form.settings.contains("acme")) << "spaces remove the setting";
+  run(message::TargetSettingEdited{"acme", "path", " /usr/bin/acme "});
+  EXPECT_EQ(form.settings["acme"], Value(zqm::json::Object{{"path", Value("/usr/bin/acme")}}));
+
+  form.distribution.reset();
+  const target_page::TargetForm before = form;
+  drafts().project_changed = false;
+  run(message::DiskNameEdited{"NAME"});
+  EXPECT_EQ(form, before) << "no distribution part: the disk name goes nowhere";
+  EXPECT_TRUE(drafts().project_changed) << "the common rule marks all the same";
+}
+
+TEST_F(SettingsDialog, PicksInsideTheProjectAreRelativeOutsideAbsolute) {
+  open_project();
+  target_page::TargetForm& form = with_form();
+  form.include_paths = {{"", 7}};
+  const fs::path inside = game() / "src" / "main.asm";
+  const fs::path outside = "/elsewhere/lib/macros.asm";
+
+  run(message::TargetEntryPicked{inside});
+  EXPECT_EQ(form.entry, "src/main.asm");
+  run(message::TargetEntryPicked{outside});
+  EXPECT_EQ(form.entry, outside.native());
+  run(message::TargetEntryPicked{std::nullopt});
+  EXPECT_EQ(form.entry, outside.native()) << "a cancelled picker changes nothing";
+
+  run(message::IncludePaths{include_paths::IncludeFolderPicked{game() / "include", 7}});
+  EXPECT_EQ(form.include_paths[0].text, "include");
+  run(message::IncludePaths{include_paths::IncludeFolderPicked{fs::path("/usr/share/inc"), 7}});
+  EXPECT_EQ(form.include_paths[0].text, "/usr/share/inc");
+
+  run(message::DistributionInputs{
+      distribution_inputs::DistributionFilesPicked{std::vector<fs::path>{
+          game() / "data" / "Title.bin", game() / "data" / "title.bin", outside}}});
+  ASSERT_EQ(form.assets.size(), 3u) << "names differing in case are two rows";
+  EXPECT_EQ(form.assets[0].source, fs::path("data/Title.bin"));
+  EXPECT_EQ(form.assets[0].name, "Title.bin");
+  EXPECT_EQ(form.assets[2].source, outside);
+  EXPECT_NE(form.assets[0].id, form.assets[1].id);
+  run(message::DistributionInputs{distribution_inputs::DistributionFolderPicked{game() / "disk"}});
+  ASSERT_EQ(form.assets.size(), 4u);
+  EXPECT_EQ(form.assets[3].source, fs::path("disk"));
+  EXPECT_EQ(form.assets[3].kind, project::DistributionInputKind::FolderContents);
+  EXPECT_EQ(form.assets[3].name, "");
+
+  run(message::TargetSettingPicked{"acme", "path", outside});
+  EXPECT_EQ(form.settings["acme"], Value(zqm::json::Object{{"path", Value(outside.native())}}))
+      << "a tool setting keeps the path as picked";
+}
+
+TEST_F(SettingsDialog, APickThatIsNoValidTextIsRefused) {
+  open_project();
+  const fs::path broken = game() / "caf\xe9.asm";  // Latin-1, not UTF-8
+  const struct {
+    const char* what;
+    WorkbenchMessage picked;
+  } cases[] = {
+      {"entry", message::TargetEntryPicked{broken}},
+      {"files", message::DistributionInputs{distribution_inputs::DistributionFilesPicked{
+                    std::vector<fs::path>{game() / "fine.bin", broken}}}},
+      {"folder",
+       message::DistributionInputs{distribution_inputs::DistributionFolderPicked{broken}}},
+      {"include path", message::IncludePaths{include_paths::IncludeFolderPicked{broken, 7}}},
+      {"target setting", message::TargetSettingPicked{"acme", "path", broken}},
+  };
+  for (const auto& c : cases) {
+    wb().settings.reset();
+    target_page::TargetForm& form = with_form();
+    form.include_paths = {{"inc", 7}};
+    target_page::TargetForm expected = form;
+    run(c.picked);
+    ASSERT_TRUE(form.notice) << c.what;
+    EXPECT_NE(form.notice->find("not valid UTF-8"), std::string::npos) << c.what;
+    expected.notice = form.notice;
+    EXPECT_EQ(form, expected) << c.what << ": nothing else changes";
+    EXPECT_FALSE(drafts().project_changed) << c.what;
+  }
+
+  drafts().tool_settings_saved["acme"]["path"] = Value("/opt/acme");
+  drafts().tool_settings = drafts().tool_settings_saved;
+  run(message::ToolSettingPicked{"acme", "path", broken});
+  EXPECT_EQ(drafts().tool_settings["acme"]["path"], Value("/opt/acme"));
+  EXPECT_TRUE(drafts().changed_tool_fields.empty());
+  ASSERT_TRUE(status());
+  EXPECT_EQ(status()->level, tollix_app::kError);
+  run(message::ToolSettingPicked{"acme", "path", fs::path("/usr/bin/acme")});
+  EXPECT_EQ(drafts().tool_settings["acme"]["path"], Value("/usr/bin/acme"));
+  EXPECT_TRUE(drafts().changed_tool_fields.contains({"acme", "path"}));
+}
+
+TEST_F(SettingsDialog, RowMovesAtTheEndsChangeNothing) {
+  open_project();
+  target_page::TargetForm& form = with_form();
+  form.include_paths = {{"a", 1}, {"b", 2}};
+  form.assets = {{"x.bin", "X", 11, project::DistributionInputKind::File},
+                 {"y.bin", "Y", 12, project::DistributionInputKind::File}};
+  const target_page::TargetForm before = form;
+  const std::vector<WorkbenchMessage> nothing = {
+      message::IncludePaths{include_paths::MoveIncludeRow{1, true}},
+      message::IncludePaths{include_paths::MoveIncludeRow{2, false}},
+      message::IncludePaths{include_paths::MoveIncludeRow{99, true}},
+      message::IncludePaths{include_paths::EditIncludeRow{99, "gone"}},
+      message::DistributionInputs{distribution_inputs::MoveAssetRow{11, true}},
+      message::DistributionInputs{distribution_inputs::MoveAssetRow{12, false}},
+      message::DistributionInputs{distribution_inputs::RemoveAssetRow{99}},
+  };
+  for (const auto& m : nothing) {
+    run(m);
+    EXPECT_EQ(form, before) << m.index();
+    EXPECT_FALSE(drafts().project_changed) << m.index();
+  }
+  run(message::IncludePaths{include_paths::MoveIncludeRow{1, false}});
+  EXPECT_EQ(form.include_paths[0].text, "b");
+  EXPECT_TRUE(drafts().project_changed);
+  run(message::DistributionInputs{distribution_inputs::MoveAssetRow{12, true}});
+  EXPECT_EQ(form.assets[0].name, "Y");
+  run(message::IncludePaths{include_paths::AddIncludeRow{}});
+  ASSERT_EQ(form.include_paths.size(), 3u);
+  EXPECT_EQ(form.include_paths[2].text, "");
+}
+
+TEST_F(SettingsDialog, SaveWaitsForARunningBuildAndReopensWhenToolsCannotBeWritten) {
+  open_project();
+  open_dialog();
+  run(message::ProjectNameEdited{"Renamed"});
+  wb().build.status = build::BuildStatus::Running;
+  const project::ProjectManifest manifest = wb().project->manifest;
+  run(message::SaveSettings{});
+  EXPECT_EQ(status(),
+            (StatusLine{"build in progress — save after it finishes", tollix_app::kWarning}));
+  ASSERT_TRUE(wb().settings) << "the dialog stays open";
+  EXPECT_EQ(drafts().project_name, "Renamed");
+  EXPECT_EQ(wb().project->manifest, manifest);
+
+  wb().build.status = build::BuildStatus::Idle;
+  run(message::ToolSettingEdited{"acme", "path", "/usr/bin/acme"});
+  run(message::SaveSettings{});
+  EXPECT_EQ(status(),
+            (StatusLine{"writing the shared tool settings is not built yet", tollix_app::kError}));
+  ASSERT_TRUE(wb().settings) << "the dialog opens again with the same drafts";
+  EXPECT_EQ(drafts().tool_settings["acme"]["path"], Value("/usr/bin/acme"));
+  EXPECT_EQ(drafts().project_name, "Renamed");
+}
+
+TEST_F(SettingsDialog, DismissPutsManifestActiveTargetAndThemeBack) {
+  open_project();
+  const project::ProjectManifest manifest = wb().project->manifest;
+  const std::string theme = wb().theme.name;
+  std::string other;
+  for (const auto& t : theme::builtin_themes()) {
+    if (t.name != theme) other = t.name;
+  }
+  ASSERT_FALSE(other.empty());
+  open_dialog();
+
+  // What the Project page and the General page preview while the dialog is open.
+  auto added = project::duplicate_target(wb().project->manifest, "c64");
+  ASSERT_TRUE(added);
+  wb().active_target = *added;
+  editor_app::apply_theme_by_name(wb().editor, other);
+  wb().theme = wb().editor.theme;
+  ASSERT_EQ(wb().theme.name, other);
+
+  run(message::DismissSettings{});
+  EXPECT_FALSE(wb().settings);
+  EXPECT_EQ(wb().project->manifest, manifest);
+  EXPECT_EQ(wb().active_target, "c64");
+  EXPECT_EQ(wb().theme.name, theme);
+  EXPECT_EQ(wb().editor.theme.name, theme);
+  EXPECT_EQ(status()->text, "the settings file is not written yet") << "the session is saved";
+}
+
+TEST_F(SettingsDialog, OpeningAndPaging) {
+  run(message::OpenSettings{4});
+  EXPECT_FALSE(wb().settings);
+  EXPECT_EQ(status(), (StatusLine{"the shared setup is not read yet", tollix_app::kError}));
+
+  open_dialog(4);
+  EXPECT_EQ(wb().settings_page, SettingsPage::General) << "no project: no Target page";
+  open_dialog(2);
+  EXPECT_EQ(wb().settings_page, SettingsPage::Machine);
+  open_dialog(255);
+  EXPECT_EQ(wb().settings_page, SettingsPage::Machine) << "255 keeps the page";
+
+  // Down from Machine steps over Project and Target without a project and leaves the range.
+  const auto key = [](toolkit::NamedKey k) {
+    toolkit::KeyPressed pressed;
+    pressed.key = toolkit::Key::named(k);
+    pressed.modified_key = pressed.key;
+    return message::Event{toolkit::Event{toolkit::KeyboardEvent{std::move(pressed)}}};
+  };
+  run(key(toolkit::NamedKey::ArrowDown));
+  EXPECT_EQ(wb().settings_page, SettingsPage::Machine);
+  run(key(toolkit::NamedKey::ArrowUp));
+  EXPECT_EQ(wb().settings_page, SettingsPage::Editor);
+  open_project();
+  wb().settings_page = SettingsPage::Machine;
+  drafts().pending_rename = project::PendingRename{"c64", "c6"};
+  run(key(toolkit::NamedKey::ArrowDown));
+  EXPECT_EQ(wb().settings_page, SettingsPage::Project);
+  EXPECT_FALSE(drafts().pending_rename) << "a page change drops the rename";
+}
+
+TEST_F(SettingsDialog, ACapturedEscape) {
+  // The rename field had it: the rename goes, the dialog stays; the next Escape closes it.
+  open_project();
+  open_dialog();
+  drafts().pending_rename = project::PendingRename{"c64", "c6"};
+  run(message::EscapePressed{});
+  ASSERT_TRUE(wb().settings);
+  EXPECT_FALSE(drafts().pending_rename);
+  run(message::EscapePressed{});
+  EXPECT_FALSE(wb().settings);
+
+  // The Explorer's name field had it: the field goes, and with no File Manager pane nothing
+  // else happens.
+  wb().explorer_edit = tollix_app::NamePrompt{tollix_app::NamePromptKind::Rename,
+                                              game() / "main.asm", "mai", std::nullopt};
+  wb().status.reset();
+  EXPECT_TRUE(answers(message::EscapePressed{}).empty());
+  EXPECT_FALSE(wb().explorer_edit);
+  EXPECT_FALSE(status());
+  // The setup wizard keeps no state yet, so it is never open to take the Escape.
+}
+
+}  // namespace
