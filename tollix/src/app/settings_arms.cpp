@@ -5,6 +5,8 @@
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/settings_drafts.hpp"
 #include "tollix/src/app/status.hpp"
+#include "tollix/src/app/target_page.hpp"
+#include "tollix/src/project/validate.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/tollix_config.hpp"
 #include "vessmer-editor/src/app/settings.hpp"
@@ -20,11 +22,10 @@ using tollix_app::Workbench;
 
 constexpr std::uint8_t kLastPage = 255;
 
-// The pending target rename and the Target page's form are applied by the target list's and
-// the form's own code; until that lands, a Save that has either to apply says so and stays open.
-std::optional<std::string> apply_target_edits(const SettingsDrafts& drafts) {
-  if (drafts.pending_rename) return "applying a target rename is not built yet";
-  if (drafts.target_form) return "applying the Target page to the project is not built yet";
+// The pending target rename, then the Target page's form, into the manifest in memory.
+std::optional<std::string> apply_target_edits(Workbench& wb) {
+  if (auto renamed = project::edit_targets(wb); !renamed) return std::move(renamed.error());
+  if (auto applied = target_page::apply_form(wb); !applied) return std::move(applied.error());
   return std::nullopt;
 }
 
@@ -36,20 +37,22 @@ std::optional<std::string> write_global_settings(const SettingsDrafts&) {
   return "writing the global settings is not built yet";
 }
 
-// Every target checked as the Target page would check it, the first failure as
-// "target “{}”: {}"; the per-target check arrives with the target validation.
+// Every target checked as the Target page checks its form, the first failure as
+// "target “{}”: {}".
 std::optional<std::string> validate_all_targets(const project::ProjectManifest& manifest) {
   if (auto checked = project::validate_manifest(manifest); !checked) return checked.error().text();
-  return "validating the targets is not built yet";
+  for (const project::Target& target : manifest.targets) {
+    if (auto valid = project::validate_target(target_page::form_from_target(target), target);
+        !valid) {
+      return "target \u201C" + target.name + "\u201D: " + valid.error();
+    }
+  }
+  return std::nullopt;
 }
 
-// The build panel starts empty after a save; a running build keeps its output.
+// The build panel starts empty after a save, and Next Diagnostic from the first.
 void clear_build_output(Workbench& wb) {
-  if (wb.build.status == build::BuildStatus::Running) return;
-  wb.build.diagnostics.clear();
-  wb.build.output.clear();
-  wb.build.status = build::BuildStatus::Idle;
-  wb.next_diagnostic = 0;
+  if (build::clear_output(wb.build)) wb.next_diagnostic = 0;
 }
 
 }  // namespace
@@ -86,7 +89,7 @@ void save(Workbench& wb) {
     tollix_app::set_status(wb, "build in progress — save after it finishes", kWarning);
     return;
   }
-  if (auto failed = apply_target_edits(*wb.settings)) {
+  if (auto failed = apply_target_edits(wb)) {
     tollix_app::set_status(wb, std::move(*failed), kError);
     return;
   }

@@ -2,28 +2,13 @@
 // tool rows' messages and draft edits.
 #include "tollix/src/app/settings_drafts.hpp"
 
-#include <atomic>
-
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/app/status.hpp"
+#include "tollix/src/app/target_page.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/src/tollix_config.hpp"
 #include "zqm-core/src/unicode.hpp"
-
-namespace target_page {
-
-std::uint64_t next_asset_row_id() {
-  static std::atomic<std::uint64_t> counter{0};
-  return ++counter;
-}
-
-std::uint64_t next_include_row_id() {
-  static std::atomic<std::uint64_t> counter{0};
-  return ++counter;
-}
-
-}  // namespace target_page
 
 namespace settings {
 namespace {
@@ -48,9 +33,10 @@ SettingsDrafts build_drafts(tollix_config::TollixConfig globals,
   drafts.tool_settings = shared_setup::tool_settings_from_setup(shared_setup);
   drafts.tool_settings_saved = drafts.tool_settings;
   drafts.machine_rows = machine_rows(setup_store::machines(shared_setup));
-  // The Target page's form comes from target_page::form_from_target, which is not built yet:
-  // until it is, the dialog opens without a form and the Target page's fields only mark the
-  // project as changed.
+  if (project != nullptr && active_target) {
+    if (const project::Target* target = project::find_target(project->manifest, *active_target))
+      drafts.target_form = target_page::form_from_target(*target);
+  }
   if (project != nullptr) {
     const project::ProjectManifest& manifest = project->manifest;
     drafts.project_name = manifest.name;

@@ -7,6 +7,7 @@
 #include "tollix/src/app/path_rules.hpp"
 #include "tollix/src/app/status.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/project/validate.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "zqm-core/src/unicode.hpp"
 
@@ -87,13 +88,6 @@ template <class Row>
 Row* find_row(std::vector<Row>& rows, std::uint64_t id) {
   const auto at = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.id == id; });
   return at == rows.end() ? nullptr : &*at;
-}
-
-// Until the target validation's own check lands, a command counts as the default exactly when
-// the toolchain has a default and the trimmed command equals it.
-bool command_still_default(const TargetForm& form) {
-  const std::string fallback = settings::default_command_line(form.toolchain);
-  return !fallback.empty() && zqm::unicode::trim(form.command) == fallback;
 }
 
 Task distribution(Workbench& wb, distribution_inputs::AddDistributionFiles&) {
@@ -296,7 +290,7 @@ Task handle(Workbench& wb, message::ProgramNameEdited& m) {
 Task handle(Workbench& wb, message::ToolchainSelected& m) {
   if (TargetForm* form = marked_form(wb)) {
     // A command line the user changed survives; an untouched one follows the toolchain.
-    if (command_still_default(*form)) form->command = settings::default_command_line(m.toolchain);
+    if (project::command_is_default(*form)) form->command = settings::default_command_line(m.toolchain);
     form->toolchain = std::move(m.toolchain);
   }
   return Task::none();

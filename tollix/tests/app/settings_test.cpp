@@ -408,6 +408,30 @@ TEST_F(SettingsDialog, DismissPutsManifestActiveTargetAndThemeBack) {
   EXPECT_EQ(status()->text, "the settings file is not written yet") << "the session is saved";
 }
 
+TEST_F(SettingsDialog, AnAddedTargetIsWrittenBySaveAndForgottenByDismiss) {
+  open_project();
+  fs::create_directories(game());
+  const project::ProjectManifest manifest = wb().project->manifest;
+
+  open_dialog(3);
+  ASSERT_TRUE(drafts().target_form) << "the active target's form";
+  run(message::AddTarget{});
+  ASSERT_EQ(wb().project->manifest.targets.size(), 2u);
+  run(message::DismissSettings{});
+  EXPECT_EQ(wb().project->manifest, manifest) << "Dismiss undoes the list edit";
+  EXPECT_FALSE(fs::exists(game() / "vessmer-project.json"));
+
+  open_dialog(3);
+  run(message::AddTarget{});
+  run(message::SaveSettings{});
+  EXPECT_FALSE(wb().settings);
+  EXPECT_EQ(status(), (StatusLine{"project settings saved", tollix_app::kInfo}));
+  const auto written = project::load_folder(game());
+  ASSERT_TRUE(written) << written.error().text();
+  ASSERT_EQ(written->manifest.targets.size(), 2u);
+  EXPECT_EQ(written->manifest.targets[1].name, "c64 2");
+}
+
 TEST_F(SettingsDialog, OpeningAndPaging) {
   run(message::OpenSettings{4});
   EXPECT_FALSE(wb().settings);

@@ -18,8 +18,8 @@ struct SetupMachine {
   std::string id;
   std::string name;
   std::string kind;
-  std::optional<std::string> address;
-  std::optional<std::string> drawer;
+  std::optional<std::string> address = std::nullopt;
+  std::optional<std::string> drawer = std::nullopt;
   bool has_password = false;
 };
 
