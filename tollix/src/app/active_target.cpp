@@ -3,6 +3,7 @@
 #include "platform/src/invariant.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "vessmer-editor/src/app/host.hpp"
 
 namespace project {
 
@@ -36,3 +37,15 @@ std::optional<ActiveTarget> take_active_target(tollix_app::Workbench& wb) {
 }
 
 }  // namespace project
+
+namespace docs {
+
+void sync_with_active_target(tollix_app::Workbench& wb) {
+  if (!wb.project || !wb.active_target) return;
+  const project::Target& target =
+      project::active_target_ref(wb.project->manifest, *wb.active_target);
+  static_cast<void>(editor_app::set_machine(wb.editor, target.machine));
+  editor_app::set_preferred_language(wb.editor, target.language);
+}
+
+}  // namespace docs

@@ -40,3 +40,11 @@ struct ActiveTarget {
 [[nodiscard]] std::optional<ActiveTarget> take_active_target(tollix_app::Workbench& wb);
 
 }  // namespace project
+
+namespace docs {
+
+// Points the editor's registers, reference pages and preferred language at the active target's
+// machine and language; nothing without a project.
+void sync_with_active_target(tollix_app::Workbench& wb);
+
+}  // namespace docs

@@ -1,13 +1,14 @@
 // Opening, paging, saving and dismissing the Settings dialog, and the Project page's name.
 // The dialog edits drafts only: Save writes what changed, Dismiss puts the previews back.
+#include "tollix/src/app/active_target.hpp"
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/settings_drafts.hpp"
 #include "tollix/src/app/status.hpp"
 #include "tollix/src/app/target_page.hpp"
-#include "tollix/src/project/validate.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/project/validate.hpp"
 #include "tollix/src/tollix_config.hpp"
 #include "vessmer-editor/src/app/settings.hpp"
 
@@ -124,6 +125,7 @@ void save(Workbench& wb) {
       return;
     }
     clear_build_output(wb);
+    docs::sync_with_active_target(wb);
     tollix_app::set_status(wb, "project settings saved", kInfo);
   }
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "tollix/src/app/active_target.hpp"
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/metrics.hpp"
@@ -25,8 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kRenameInput = "tollix-target-rename";
-
-void sync_docs_with_active_target(Workbench&) {}
 
 void refuse_without_project(Workbench& wb) {
   set_status(wb, "open a project first (" + shortcuts::display_for_chord("\u21E7\u2318O") + ")",
@@ -86,7 +85,7 @@ Task handle(Workbench& wb, message::SwitchTarget&) {
   project::next_target_name(wb.active_target, *wb.project);
   wb.next_diagnostic = 0;
   save_session_now(wb);
-  sync_docs_with_active_target(wb);
+  docs::sync_with_active_target(wb);
   const project::Target& target = project::active_target_ref(wb.active_target, *wb.project);
   editor_app::open_file_at_line(wb.editor, wb.project->folder / target.entry, 1, 1);
   sync_open_documents(wb);

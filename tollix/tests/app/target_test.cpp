@@ -172,6 +172,18 @@ TEST_F(Targets, SwitchTargetMovesToTheNextTargetOrSaysWhyNot) {
   }
 }
 
+TEST_F(Targets, TheEditorFollowsTheNewTargetsMachineAndLanguage) {
+  open_project({"A", "B"}, "A");
+  auto& targets = wb().project->manifest.targets;
+  targets[0].machine = "c64";
+  targets[1].machine = "mega65";
+  targets[1].language = "basic";
+  run(message::SwitchTarget{});
+  EXPECT_EQ(wb().editor.machine, "mega65");
+  run(message::SwitchTarget{});
+  EXPECT_EQ(wb().editor.machine, "c64");
+}
+
 TEST_F(Targets, UseActiveFileAsEntryRefusals) {
   run(message::UseActiveFileAsEntry{});
   EXPECT_EQ(status(), (StatusLine{open_first(), tollix_app::kWarning}));
