@@ -16,6 +16,10 @@ std::string removed_text(std::span<const setup_store::SetupMachine> machines, st
   return "machine \u201c" + name + "\u201d was removed from shared setup";
 }
 
+bool same_machine(const setup_store::SetupMachine& a, const setup_store::SetupMachine& b) {
+  return a == b;
+}
+
 }  // namespace machine_settings
 
 namespace assets {

@@ -18,6 +18,10 @@ namespace machine_settings {
 // that id, or the id itself.
 [[nodiscard]] std::string removed_text(std::span<const setup_store::SetupMachine> machines,
                                        std::string_view id);
+// Whether the two records agree in every field: the Machine page removes a machine only when
+// the shared setup still holds the one shown at confirmation.
+[[nodiscard]] bool same_machine(const setup_store::SetupMachine& a,
+                                const setup_store::SetupMachine& b);
 
 }  // namespace machine_settings
 

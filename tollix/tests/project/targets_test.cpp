@@ -307,4 +307,34 @@ TEST(MachineNotes, SavedAndRemovedTexts) {
   EXPECT_EQ(note.level, tollix_app::kError);
 }
 
+TEST(MachineNotes, TheSameMachineAgreesInEveryField) {
+  setup_store::SetupMachine shown{"m1",       "Desk", "apollo",  std::nullopt,
+                                  "Work:src", true,   {"a", "b"}};
+  using Change = void (*)(setup_store::SetupMachine&);
+  const struct {
+    const char* what;
+    Change change;
+    bool same;
+  } cases[] = {
+      {"unchanged", [](auto&) {}, true},
+      {"kind", [](auto& m) { m.kind = "mega65"; }, false},
+      {"id", [](auto& m) { m.id = "m2"; }, false},
+      {"name by case", [](auto& m) { m.name = "desk"; }, false},
+      {"password flag", [](auto& m) { m.has_password = false; }, false},
+      {"an address where none was", [](auto& m) { m.address = ""; }, false},
+      {"drawer", [](auto& m) { m.drawer = std::nullopt; }, false},
+      {"trusts in another order",
+       [](auto& m) {
+         m.password_trusts = {"b", "a"};
+       },
+       false},
+      {"one trust fewer", [](auto& m) { m.password_trusts.pop_back(); }, false},
+  };
+  for (const auto& c : cases) {
+    setup_store::SetupMachine again = shown;
+    c.change(again);
+    EXPECT_EQ(machine_settings::same_machine(shown, again), c.same) << c.what;
+  }
+}
+
 }  // namespace

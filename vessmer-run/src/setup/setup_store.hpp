@@ -21,6 +21,9 @@ struct SetupMachine {
   std::optional<std::string> address = std::nullopt;
   std::optional<std::string> drawer = std::nullopt;
   bool has_password = false;
+  std::vector<std::string> password_trusts = {};
+  // Every field, in order (the trusts by position).
+  friend bool operator==(const SetupMachine&, const SetupMachine&) = default;
 };
 
 // One tool's entry: the user's own field values, and the locations recorded for fields of a
