@@ -19,18 +19,6 @@ Task handle(Workbench& wb, message::OpenFileManager&) {
 Task handle(Workbench& wb, message::MachineEdit&) {
   return not_built(wb, "Machine edit");
 }
-Task handle(Workbench& wb, message::OpenRecentProject&) {
-  return not_built(wb, "Open recent project");
-}
-Task handle(Workbench& wb, message::ToggleOpenRecentDialog&) {
-  return not_built(wb, "Toggle open recent dialog");
-}
-Task handle(Workbench& wb, message::MoveRecentSelection&) {
-  return not_built(wb, "Move recent selection");
-}
-Task handle(Workbench& wb, message::OpenSample&) {
-  return not_built(wb, "Open sample");
-}
 Task handle(Workbench& wb, message::SetUpMachineKind&) {
   return not_built(wb, "Set up machine kind");
 }
@@ -115,15 +103,6 @@ Task handle(Workbench& wb, message::CheckApolloDrawer&) {
 Task handle(Workbench& wb, message::CloseSetupWizard&) {
   return not_built(wb, "Close setup wizard");
 }
-Task handle(Workbench& wb, message::OpenProjectFolder&) {
-  return not_built(wb, "Open project folder");
-}
-Task handle(Workbench& wb, message::CloseProject&) {
-  return not_built(wb, "Close project");
-}
-Task handle(Workbench& wb, message::ProjectFolderPicked&) {
-  return not_built(wb, "Project folder picked");
-}
 Task handle(Workbench& wb, message::DocsSearchEdited&) {
   return not_built(wb, "Docs search edited");
 }
@@ -147,51 +126,6 @@ Task handle(Workbench& wb, message::OpenThirdPartyLicences&) {
 }
 Task handle(Workbench& wb, message::Updates&) {
   return not_built(wb, "Updates");
-}
-Task handle(Workbench& wb, message::ToggleReportProblem&) {
-  return not_built(wb, "Toggle report problem");
-}
-Task handle(Workbench& wb, message::OpenMailDraft&) {
-  return not_built(wb, "Open mail draft");
-}
-Task handle(Workbench& wb, message::CopyReportText&) {
-  return not_built(wb, "Copy report text");
-}
-Task handle(Workbench& wb, message::OpenNewProjectDialog&) {
-  return not_built(wb, "Open new project dialog");
-}
-Task handle(Workbench& wb, message::NewProjectNameEdited&) {
-  return not_built(wb, "New project name edited");
-}
-Task handle(Workbench& wb, message::SelectProjectTemplate&) {
-  return not_built(wb, "Select project template");
-}
-Task handle(Workbench& wb, message::NewProjectCreateIn&) {
-  return not_built(wb, "New project create in");
-}
-Task handle(Workbench& wb, message::BrowseNewProjectLocation&) {
-  return not_built(wb, "Browse new project location");
-}
-Task handle(Workbench& wb, message::NewProjectLocationPicked&) {
-  return not_built(wb, "New project location picked");
-}
-Task handle(Workbench& wb, message::CreateProject&) {
-  return not_built(wb, "Create project");
-}
-Task handle(Workbench& wb, message::CloseNewProjectDialog&) {
-  return not_built(wb, "Close new project dialog");
-}
-Task handle(Workbench& wb, message::ChooseProjectsFolder&) {
-  return not_built(wb, "Choose projects folder");
-}
-Task handle(Workbench& wb, message::ProjectsFolderPicked&) {
-  return not_built(wb, "Projects folder picked");
-}
-Task handle(Workbench& wb, message::ResetProjectsFolder&) {
-  return not_built(wb, "Reset projects folder");
-}
-Task handle(Workbench& wb, message::RevealProjectsFolder&) {
-  return not_built(wb, "Reveal projects folder");
 }
 
 }  // namespace tollix_app::arms

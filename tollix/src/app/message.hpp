@@ -62,7 +62,9 @@ struct ToggleOpenRecentDialog {};  // 8
 struct MoveRecentSelection {       // 9
   std::int64_t step = 0;
 };
-struct OpenSample {};      // 10
+struct OpenSample {  // 10
+  std::string sample;
+};
 struct SetUpMachineKind {  // 11
   std::string kind;
 };
@@ -129,7 +131,9 @@ struct UseActiveFileAsEntry {};  // 54
 struct OpenProjectFolder {};     // 55
 struct CloseProject {};          // 56
 struct Quit {};                  // 57
-struct ProjectFolderPicked {};   // 58
+struct ProjectFolderPicked {  // 58
+  std::optional<std::filesystem::path> folder;  // none: the picker was cancelled
+};
 struct ToggleSidebar {};         // 59
 struct ShowSidebarPanel {        // 60
   std::uint8_t panel = 0;        // 0 Explorer, 1 Docs, 2 Outline
@@ -239,17 +243,25 @@ struct ToggleReportProblem {};       // 102
 struct OpenMailDraft {};             // 103
 struct CopyReportText {};            // 104
 struct OpenNewProjectDialog {};      // 105
-struct NewProjectNameEdited {};      // 106
+struct NewProjectNameEdited {  // 106
+  std::string name;
+};
 struct SelectProjectTemplate {  // 107
   std::uint64_t index = 0;  // in the template registry's list order
 };
-struct NewProjectCreateIn {};        // 108
+struct NewProjectCreateIn {  // 108
+  std::uint8_t choice = 0;  // 0 a new folder, 1 an existing folder
+};
 struct BrowseNewProjectLocation {};  // 109
-struct NewProjectLocationPicked {};  // 110
+struct NewProjectLocationPicked {  // 110
+  std::optional<std::filesystem::path> folder;
+};
 struct CreateProject {};             // 111
 struct CloseNewProjectDialog {};     // 112
 struct ChooseProjectsFolder {};      // 113
-struct ProjectsFolderPicked {};      // 114
+struct ProjectsFolderPicked {  // 114
+  std::optional<std::filesystem::path> folder;
+};
 struct ResetProjectsFolder {};       // 115
 struct RevealProjectsFolder {};      // 116
 struct ZoomText {                    // 117

@@ -45,6 +45,7 @@ Task handle(Workbench& wb, message::Tick&) {
       source_control::refresh_due(wb.source_control, kGitRefreshInterval, now)) {
     source_control::start_job(wb, source_control::git_job::Refresh{});
   }
+  if (wb.report_dialog) report::mail_draft_status(*wb.report_dialog);
   Task resized = build::collect_build(wb);
   std::vector<Task> tasks;
   tasks.push_back(std::move(searched));

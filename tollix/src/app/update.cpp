@@ -60,10 +60,12 @@ Task handle_message(Workbench& wb, WorkbenchMessage message) {
 
 std::optional<WorkbenchMessage> input_layer(const Workbench& wb) {
   if (wb.confirm) return WorkbenchMessage{message::CancelConfirm{}};
+  if (wb.report_dialog) return WorkbenchMessage{message::ToggleReportProblem{}};
   if (wb.about_open) return WorkbenchMessage{message::ToggleAbout{}};
   if (wb.open_recent_open) return WorkbenchMessage{message::ToggleOpenRecentDialog{}};
   if (wb.settings) return WorkbenchMessage{message::DismissSettings{}};
   if (wb.shortcuts_open) return WorkbenchMessage{message::ToggleKeyboardShortcuts{}};
+  if (wb.new_project) return WorkbenchMessage{message::CloseNewProjectDialog{}};
   if (wb.setup_chooser) return WorkbenchMessage{message::CloseSetupChooser{}};
   return std::nullopt;
 }

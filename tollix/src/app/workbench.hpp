@@ -14,6 +14,7 @@
 
 #include "platform/src/trash.hpp"
 #include "tollix/src/app/file_services.hpp"
+#include "tollix/src/app/report.hpp"
 #include "tollix/src/app/settings_drafts.hpp"
 #include "tollix/src/app/status.hpp"
 #include "tollix/src/build.hpp"
@@ -101,6 +102,16 @@ struct SetupChooser {
   std::vector<std::pair<std::string, bool>> kinds;
   std::vector<std::string> working;
   bool flag = false;
+};
+
+// The New Project dialog: what Create makes, and where.
+struct NewProjectDialog {
+  std::string name;
+  // Create in a new folder: the parent; in an existing folder: the project folder itself.
+  std::optional<std::filesystem::path> location;
+  std::optional<StatusLine> message;
+  std::uint64_t template_index = 0;
+  std::uint8_t create_in = 0;  // 0 a new folder, 1 an existing folder
 };
 
 // How an opened row shows: a replaceable preview (single click), a kept tab (double click or
@@ -195,6 +206,8 @@ struct Workbench {
   std::string shortcut_group;
   bool open_recent_open = false;
   std::uint64_t open_recent_row = 0;
+  std::optional<NewProjectDialog> new_project;
+  std::optional<report::ReportDialog> report_dialog;
 
   // Background jobs.
   build::BuildState build;

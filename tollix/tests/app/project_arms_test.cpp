@@ -1,0 +1,426 @@
+// Reaching a project and the dialogs around it, driven through the update: the New Project
+// dialog's fields and pickers, the Open Recent selection over real folders, revealing a
+// projects folder that cannot be made, and the problem report gathered on its job.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tollix/src/app/report.hpp"
+#include "tollix/src/app/update.hpp"
+#include "tollix/tests/app/support.hpp"
+#include "toolkit/src/platform_tasks.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace message = tollix_app::message;
+using tollix_app::StatusLine;
+using tollix_app::WorkbenchMessage;
+
+// Answers every folder picker with one folder and notes the titles it was shown with.
+class Picker final : public toolkit::TaskRunner {
+ public:
+  void operate(std::unique_ptr<toolkit::Operation>, toolkit::ValueSink) override {}
+  void spawn(std::function<std::any()> job, toolkit::ValueSink done) override { done(job()); }
+  void exit() override {}
+  void pick(const toolkit::FileDialog& dialog, toolkit::PathsSink done) override {
+    titles.push_back(dialog.title);
+    done(answer ? std::vector<fs::path>{*answer} : std::vector<fs::path>{});
+  }
+
+  std::vector<WorkbenchMessage> run(tollix_app::Task task) {
+    std::vector<WorkbenchMessage> out;
+    std::move(task).start(*this,
+                          [&](std::any v) { out.push_back(std::any_cast<WorkbenchMessage>(v)); });
+    return out;
+  }
+
+  std::optional<fs::path> answer;
+  std::vector<std::string> titles;
+};
+
+class ProjectArms : public tollix_test::WorkbenchTest {
+ protected:
+  void SetUp() override {
+    WorkbenchTest::SetUp();
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_config_ = old;
+    ::setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
+  }
+  void TearDown() override {
+    if (old_config_) {
+      ::setenv("XDG_CONFIG_HOME", old_config_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
+    WorkbenchTest::TearDown();
+  }
+
+  // One message through the update; the picker's answers go through it too.
+  void send(WorkbenchMessage m) {
+    for (auto& answer : picker_.run(tollix_app::update(wb(), std::move(m))))
+      send(std::move(answer));
+  }
+  fs::path make_project(const std::string& name) {
+    const fs::path folder = home_ / name;
+    fs::create_directories(folder);
+    std::ofstream(folder / "vessmer-project.json") << "{}";
+    return folder;
+  }
+  tollix_app::NewProjectDialog& dialog() { return *wb().new_project; }
+
+  Picker picker_;
+  std::optional<std::string> old_config_;
+};
+
+TEST_F(ProjectArms, DefaultProjectsFolderFollowsTheDocumentsFolder) {
+  send(message::OpenNewProjectDialog{});
+  EXPECT_EQ(dialog().location, home_ / "Documents" / "Tollix");
+
+  fs::create_directories(home_ / ".config");
+  std::ofstream(home_ / ".config" / "user-dirs.dirs")
+      << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\n"
+         "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+  send(message::OpenNewProjectDialog{});
+  EXPECT_EQ(dialog().location, home_ / "Papers" / "Tollix");
+
+  wb().projects_dir = "  /srv/games  ";
+  send(message::OpenNewProjectDialog{});
+  EXPECT_EQ(dialog().location, fs::path("/srv/games")) << "the configured folder, trimmed";
+}
+
+TEST_F(ProjectArms, NewProjectDialogFieldsAndPickers) {
+  const fs::path parent = home_ / "work";
+  const fs::path existing = home_ / "my-game";
+  fs::create_directories(parent);
+  fs::create_directories(existing);
+
+  // Nothing happens before the dialog is open.
+  send(message::NewProjectNameEdited{"x"});
+  send(message::NewProjectCreateIn{1});
+  EXPECT_FALSE(wb().new_project);
+
+  send(message::OpenNewProjectDialog{});
+  dialog().message = StatusLine{"old", tollix_app::kError};
+  send(message::NewProjectNameEdited{"demo"});
+  EXPECT_EQ(dialog().name, "demo");
+  EXPECT_FALSE(dialog().message) << "typing clears the message";
+  send(message::SelectProjectTemplate{4});
+  EXPECT_EQ(dialog().template_index, 4u);
+
+  // New folder: the parent is picked and the name is left alone.
+  picker_.answer = parent;
+  send(message::BrowseNewProjectLocation{});
+  EXPECT_EQ(dialog().location, parent);
+  EXPECT_EQ(dialog().name, "demo");
+
+  // Choosing the same option keeps the location; the other one forgets it.
+  send(message::NewProjectCreateIn{0});
+  EXPECT_EQ(dialog().location, parent);
+  dialog().message = StatusLine{"old", tollix_app::kWarning};
+  send(message::NewProjectCreateIn{1});
+  EXPECT_FALSE(dialog().location);
+  EXPECT_FALSE(dialog().message);
+
+  // Existing folder: a typed name stays; a blank one takes the folder's name.
+  picker_.answer = existing / "";
+  send(message::BrowseNewProjectLocation{});
+  EXPECT_EQ(dialog().name, "demo");
+  send(message::NewProjectNameEdited{" \t"});
+  send(message::BrowseNewProjectLocation{});
+  EXPECT_EQ(dialog().name, "my-game");
+  EXPECT_EQ(dialog().location, existing / "");
+
+  EXPECT_EQ(picker_.titles,
+            (std::vector<std::string>{"Choose parent folder", "Choose the project folder",
+                                      "Choose the project folder"}));
+
+  // A cancelled picker changes nothing; Escape closes the dialog.
+  picker_.answer.reset();
+  send(message::BrowseNewProjectLocation{});
+  EXPECT_EQ(dialog().location, existing / "");
+  auto escape = tollix_app::input_layer(wb());
+  ASSERT_TRUE(escape);
+  send(std::move(*escape));
+  EXPECT_FALSE(wb().new_project);
+}
+
+TEST_F(ProjectArms, OpenRecentSelectionWrapsOverTheListedProjects) {
+  const fs::path a = make_project("a");
+  const fs::path gone = make_project("gone");
+  const fs::path c = make_project("c");
+  const fs::path open = make_project("open");
+  const fs::path d = make_project("d");
+  fs::remove(gone / "vessmer-project.json");
+  wb().project.emplace(open, project::ProjectManifest{});
+
+  // Nothing listed: nothing moves.
+  send(message::ToggleOpenRecentDialog{});
+  send(message::MoveRecentSelection{1});
+  EXPECT_EQ(wb().open_recent_row, 0u);
+
+  // Three of the five are listed: the folder without a project file and the open one are not.
+  wb().recent_projects = {a, gone, c, open, d};
+  struct Case {
+    std::uint64_t from;
+    std::int64_t step;
+    std::uint64_t to;
+  };
+  for (const Case& row :
+       {Case{0, -1, 2}, Case{2, 1, 0}, Case{1, 1, 2}, Case{0, -4, 2}, Case{1, 7, 2}}) {
+    wb().open_recent_row = row.from;
+    send(message::MoveRecentSelection{row.step});
+    EXPECT_EQ(wb().open_recent_row, row.to) << row.from << " by " << row.step;
+  }
+
+  // Closing and opening again starts at the first row.
+  send(message::ToggleOpenRecentDialog{});
+  EXPECT_FALSE(wb().open_recent_open);
+  send(message::ToggleOpenRecentDialog{});
+  EXPECT_TRUE(wb().open_recent_open);
+  EXPECT_EQ(wb().open_recent_row, 0u);
+}
+
+TEST_F(ProjectArms, RevealProjectsFolderThatCannotBeCreated) {
+  struct Case {
+    const char* what;
+    fs::path file;                     // a file standing where a folder must be
+    std::optional<std::string> draft;  // the Settings dialog's pending text, when open
+    fs::path folder;
+  };
+  const fs::path elsewhere = home_ / "elsewhere";
+  const Case cases[] = {
+      {"the default folder is a file", home_ / "Documents" / "Tollix", std::nullopt,
+       home_ / "Documents" / "Tollix"},
+      {"a parent is a file", home_ / "Documents", std::nullopt, home_ / "Documents" / "Tollix"},
+      {"the Settings draft, trimmed", elsewhere, " " + elsewhere.string() + " ", elsewhere},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home_ / "Documents");
+    fs::remove_all(elsewhere);
+    fs::create_directories(c.file.parent_path());
+    std::ofstream(c.file) << "not a folder";
+    wb().settings.reset();
+    if (c.draft) {
+      wb().settings.emplace();
+      wb().settings->projects_folder = c.draft;
+    }
+    send(message::RevealProjectsFolder{});
+    ASSERT_TRUE(wb().status);
+    EXPECT_EQ(wb().status->level, tollix_app::kError);
+    const std::string prefix = "cannot create " + c.folder.string() + ": ";
+    EXPECT_TRUE(wb().status->text.starts_with(prefix) && wb().status->text.size() > prefix.size())
+        << wb().status->text;
+  }
+}
+
+TEST_F(ProjectArms, CloseProjectNamesTheSaveShortcut) {
+  send(message::CloseProject{});
+  EXPECT_FALSE(wb().status) << "no project: nothing";
+  wb().project.emplace(make_project("game"), project::ProjectManifest{});
+  wb().build.status = build::BuildStatus::Running;
+  send(message::CloseProject{});
+  EXPECT_EQ(wb().status,
+            (StatusLine{"build in progress \u2014 close after it finishes", tollix_app::kWarning}));
+}
+
+TEST_F(ProjectArms, ProjectsFolderPickedAndReset) {
+  const fs::path picked = home_ / "games";
+  fs::create_directories(picked);
+  send(message::ResetProjectsFolder{});
+  EXPECT_FALSE(wb().settings) << "Default with the dialog closed does nothing";
+
+  picker_.answer = home_ / "." / "games";
+  send(message::ChooseProjectsFolder{});
+  EXPECT_EQ(picker_.titles.back(), "Choose the folder new projects are created in");
+  EXPECT_EQ(wb().projects_dir, fs::canonical(picked).string());
+
+  wb().settings.emplace();
+  picker_.answer = home_ / "not-there";
+  send(message::ChooseProjectsFolder{});
+  EXPECT_EQ(wb().projects_dir, (home_ / "not-there").string()) << "kept as picked";
+  EXPECT_EQ(wb().settings->projects_folder, wb().projects_dir);
+  wb().settings->globals_changed = false;
+  send(message::ResetProjectsFolder{});
+  EXPECT_FALSE(wb().settings->projects_folder);
+  EXPECT_TRUE(wb().settings->globals_changed);
+}
+
+// ---- The problem report.
+
+report::ReportDetails details_with_tools(std::string tools) {
+  return report::ReportDetails{"0.5.0-beta.7", "Debian 12", "x86_64", std::move(tools),
+                               std::nullopt};
+}
+
+std::string tools_part(const std::string& body) {
+  const std::size_t from = body.find("Machine: x86_64\n\n") + 17;
+  return body.substr(from, body.find("\n\nLast build:") - from);
+}
+
+TEST(ReportBody, HomeShowsAsTildeOnlyAsWholeLeadingComponents) {
+  struct Case {
+    std::optional<std::string> home;
+    std::string tools;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"/u/al", "acme OK /u/al/tools/acme", "acme OK ~/tools/acme"},
+      {"/u/al", "notes in /u/alice/notes", "notes in /u/alice/notes"},
+      {"/u/al", "/u/al and \"/u/al\":/u/al/x", "~ and \"~\":~/x"},
+      {"/u/al", "mirror /srv/u/al/x", "mirror /srv/u/al/x"},
+      {"/u/al/", "/u/al/bin", "~/bin"},
+      {"/", "/usr/bin/acme", "/usr/bin/acme"},
+      {"", "/u/al/bin", "/u/al/bin"},
+      {std::nullopt, "/u/al/bin", "/u/al/bin"},
+      {std::string("/u/\xff"), "/u/\xff/bin", "/u/\xff/bin"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tools_part(report::report_body(details_with_tools(c.tools), c.home)), c.shown)
+        << c.tools << " with home " << c.home.value_or("(none)");
+  }
+}
+
+TEST(ReportBody, LaysOutTheDetailsAndTheEndOfTheLastBuild) {
+  EXPECT_EQ(report::report_body(details_with_tools("Tools:\n  acme OK\n\n"), std::nullopt),
+            "What happened, and what did you expect instead?\n\n\n\n"
+            "---- Details gathered by Tollix (edit or remove anything) ----\n\n"
+            "Tollix:  0.5.0-beta.7\nSystem:  Debian 12\nMachine: x86_64\n\n"
+            "Tools:\n  acme OK\n\nLast build: none this session\n");
+
+  report::ReportDetails details = details_with_tools("Tools:");
+  std::string output;
+  for (int i = 1; i <= 62; ++i) output += "line " + std::to_string(i) + "\r\n";
+  details.last_build = report::LastBuild{"Failed", output};
+  const std::string body = report::report_body(details, std::nullopt);
+  const std::string tail = body.substr(body.find("Last build:"));
+  EXPECT_TRUE(tail.starts_with("Last build: Failed\n(first 2 lines left out)\nline 3\n")) << tail;
+  EXPECT_TRUE(tail.ends_with("line 61\nline 62\n")) << tail;
+
+  details.last_build = report::LastBuild{"Running", "one\ntwo"};
+  EXPECT_TRUE(
+      report::report_body(details, std::nullopt).ends_with("Last build: Running\none\ntwo\n"));
+}
+
+class ReportJob : public ProjectArms {
+ protected:
+  // Sources that answer at once, with a tool found inside the home folder.
+  report::Sources sources() const {
+    const fs::path home = home_ / "al";
+    const std::string alice = (home_ / "alice" / "notes").string();
+    report::Sources s;
+    s.tool_report = [home, alice](const settings::ToolSettings& tools) {
+      return "Tools (" + std::to_string(tools.size()) + " configured):\n  acme OK " +
+             (home / "tools" / "acme").string() + "\n  notes " + alice + "\n";
+    };
+    s.home_dir = [home] { return std::optional<fs::path>(home); };
+    s.os_version = [] { return std::string("Linux test"); };
+    s.machine_model = [] { return std::string("Test box, x86_64"); };
+    return s;
+  }
+  bool tick_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      send(message::Tick{});
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+};
+
+TEST_F(ReportJob, OpeningNeedsTheSharedSetup) {
+  send(message::ToggleReportProblem{});
+  EXPECT_FALSE(wb().report_dialog);
+  EXPECT_EQ(wb().status, (StatusLine{"the shared setup is not read yet", tollix_app::kError}));
+
+  jobs::refuse_next_spawn_for_tests("no threads left");
+  auto refused = report::start_gathering({}, std::nullopt, sources());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "no threads left");
+}
+
+TEST_F(ReportJob, GathersTheReportWithTheHomeFolderHidden) {
+  settings::ToolSettings tools;
+  tools["acme"]["path"] = zqm::json::Value(std::string("/opt/acme"));
+  auto dialog = report::start_gathering(
+      tools, report::LastBuild{"Failed", (home_ / "al" / "src" / "main.s").string() + ": error\n"},
+      sources());
+  ASSERT_TRUE(dialog);
+  wb().report_dialog = std::move(*dialog);
+
+  // Copy before the text is there does nothing.
+  EXPECT_TRUE(picker_.run(tollix_app::update(wb(), message::CopyReportText{})).empty());
+  EXPECT_FALSE(wb().report_dialog->note);
+
+  ASSERT_TRUE(tick_until([&] { return wb().report_dialog->text.has_value(); }));
+  const std::string& text = *wb().report_dialog->text;
+  EXPECT_NE(text.find("System:  Linux test\nMachine: Test box, x86_64\n"), std::string::npos);
+  EXPECT_NE(text.find("Tools (1 configured):\n  acme OK ~/tools/acme\n  notes " +
+                      (home_ / "alice" / "notes").string() +
+                      "\n\nLast build: Failed\n"
+                      "~/src/main.s: error\n"),
+            std::string::npos)
+      << text;
+  EXPECT_FALSE(wb().report_dialog->gathering);
+
+  send(message::CopyReportText{});
+  EXPECT_EQ(wb().report_dialog->note,
+            (StatusLine{"Copied \u2014 paste it into any mail.", tollix_app::kInfo}));
+}
+
+TEST_F(ReportJob, AJobThatEndsWithoutAnswerIsReportedInTheDialog) {
+  report::Sources failing = sources();
+  failing.tool_report = [](const settings::ToolSettings&) -> std::string {
+    throw std::runtime_error("probe crashed");
+  };
+  auto dialog = report::start_gathering({}, std::nullopt, failing);
+  ASSERT_TRUE(dialog);
+  wb().report_dialog = std::move(*dialog);
+  ASSERT_TRUE(tick_until([&] { return !wb().report_dialog->gathering; }));
+  EXPECT_FALSE(wb().report_dialog->text);
+  EXPECT_EQ(wb().report_dialog->note,
+            (StatusLine{"Could not gather the report details.", tollix_app::kError}));
+}
+
+TEST_F(ReportJob, ClosingWhileGatheringSendsNowhere) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto alive = std::make_shared<int>(0);
+  std::weak_ptr<int> job_alive = alive;
+  report::Sources slow = sources();
+  slow.tool_report = [released, alive = std::move(alive)](const settings::ToolSettings&) {
+    released.wait();
+    return std::string("Tools: acme OK");
+  };
+  auto dialog = report::start_gathering({}, std::nullopt, std::move(slow));
+  ASSERT_TRUE(dialog);
+  wb().report_dialog = std::move(*dialog);
+
+  // Escape closes the frontmost dialog, which is this one.
+  auto escape = tollix_app::input_layer(wb());
+  ASSERT_TRUE(escape);
+  send(std::move(*escape));
+  EXPECT_FALSE(wb().report_dialog);
+  release.set_value();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!job_alive.expired() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(job_alive.expired()) << "the job finished";
+
+  send(message::Tick{});
+  EXPECT_FALSE(wb().report_dialog);
+  EXPECT_FALSE(wb().status);
+}
+
+}  // namespace
