@@ -103,29 +103,6 @@ Task handle(Workbench& wb, message::CheckApolloDrawer&) {
 Task handle(Workbench& wb, message::CloseSetupWizard&) {
   return not_built(wb, "Close setup wizard");
 }
-Task handle(Workbench& wb, message::DocsSearchEdited&) {
-  return not_built(wb, "Docs search edited");
-}
-Task handle(Workbench& wb, message::CycleTheme&) {
-  return not_built(wb, "Cycle theme");
-}
-Task handle(Workbench& wb, message::SelectTheme&) {
-  return not_built(wb, "Select theme");
-}
-Task handle(Workbench& wb, message::RevealThemesFolder&) {
-  return not_built(wb, "Reveal themes folder");
-}
-Task handle(Workbench& wb, message::OpenStartPage&) {
-  return not_built(wb, "Open start page");
-}
-Task handle(Workbench& wb, message::ToggleAbout&) {
-  return not_built(wb, "Toggle about");
-}
-Task handle(Workbench& wb, message::OpenThirdPartyLicences&) {
-  return not_built(wb, "Open third party licences");
-}
-Task handle(Workbench& wb, message::Updates&) {
-  return not_built(wb, "Updates");
 }
 
 }  // namespace tollix_app::arms

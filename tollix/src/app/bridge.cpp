@@ -1,6 +1,7 @@
 #include "tollix/src/app/bridge.hpp"
 
 #include <algorithm>
+#include <iostream>
 #include <vector>
 
 #include "tollix/src/app/build_commands.hpp"
@@ -11,9 +12,13 @@
 #include "vessmer-editor/src/app/host_info.hpp"
 #include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/program/file_access.hpp"
+#include "zqm-core/src/theme/loading.hpp"
 
 namespace tollix_app {
 namespace {
+
+// Themes are looked up in the workbench's own settings folder.
+constexpr std::string_view kThemesApp = "tollix";
 
 // The editor's menu command that quits: with unsaved work it asks first.
 constexpr std::uint8_t kEditorQuit = 7;
@@ -48,7 +53,24 @@ Task act_on(Workbench& wb, editor_app::HostRequest request, bool& quit) {
   return Task::none();
 }
 
+// The workbench takes the theme the editor now paints with, and the choice is saved.
+void adopt_theme(Workbench& wb, theme::ResolvedTheme theme) {
+  wb.theme = std::move(theme);
+  // No File Manager pane exists yet; one made later takes the workbench's theme.
+  save_session_now(wb);
+}
+
 }  // namespace
+
+void apply_theme(Workbench& wb, std::string_view name) {
+  auto loaded = theme::load(kThemesApp, name);
+  if (!loaded) {
+    std::cerr << "tollix: theme '" << name << "': " << loaded.error().message() << '\n';
+    return;
+  }
+  editor_app::set_theme(wb.editor, *loaded);
+  adopt_theme(wb, std::move(*loaded));
+}
 
 Task update_editor(Workbench& wb, editor_app::EditorMessage message) {
   std::vector<Task> tasks;
@@ -60,10 +82,7 @@ Task update_editor(Workbench& wb, editor_app::EditorMessage message) {
     tasks.push_back(std::move(asked));
   }
   sync_open_documents(wb);
-  if (wb.editor.theme.name != wb.theme.name) {
-    wb.theme = wb.editor.theme;
-    save_session_now(wb);
-  }
+  if (wb.editor.theme.name != wb.theme.name) adopt_theme(wb, wb.editor.theme);
   tasks.push_back(apply_text_size(wb));
   return Task::batch(std::move(tasks));
 }

@@ -23,6 +23,10 @@ namespace tollix_app {
                                                                      Workbench& wb);
 // The answers and finished saves that arrived, reads first.
 [[nodiscard]] std::vector<editor_app::EditorMessage> collect_editor_io_answers(FileServices& files);
+// Loads the named theme and gives it to the workbench, the editor and the File Manager pane,
+// then saves the session. A theme that cannot be loaded is told on standard error alone, and
+// nothing changes.
+void apply_theme(Workbench& wb, std::string_view name);
 // Saves the open project's session at once; a failure is shown once (the settings latch).
 void save_session_now(Workbench& wb);
 // Rebuilds the set of open document paths when the editor's list changed.

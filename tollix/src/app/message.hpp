@@ -36,6 +36,24 @@ struct Picked {
 using FolderRequest =
     std::variant<folder_request::Add, folder_request::Remove, folder_request::Picked>;
 
+// What the Release Notes buttons and the update switches ask: open the offered release's
+// notes, the answer of that opening, and the two switches of Settings ▸ General.
+namespace updates_action {
+struct OpenReleaseNotes {};
+struct ReleaseNotesOpened {
+  std::optional<std::string> error;
+};
+struct SetCheckForUpdates {
+  bool on = false;
+};
+struct SetOfferBetas {
+  bool on = false;
+};
+}  // namespace updates_action
+using UpdatesAction =
+    std::variant<updates_action::OpenReleaseNotes, updates_action::ReleaseNotesOpened,
+                 updates_action::SetCheckForUpdates, updates_action::SetOfferBetas>;
+
 namespace message {
 
 struct OpenFileManager {};  // 0
@@ -229,7 +247,9 @@ struct SearchInFiles {};  // 92
 struct Search {           // 93
   search::SearchMessage message;
 };
-struct DocsSearchEdited {};          // 94
+struct DocsSearchEdited {  // 94
+  std::string query;
+};
 struct CycleTheme {};                // 95
 struct SelectTheme {  // 96
   std::string name;
@@ -238,7 +258,9 @@ struct RevealThemesFolder {};        // 97
 struct OpenStartPage {};             // 98
 struct ToggleAbout {};               // 99
 struct OpenThirdPartyLicences {};    // 100
-struct Updates {};                   // 101
+struct Updates {  // 101
+  UpdatesAction action;
+};
 struct ToggleReportProblem {};       // 102
 struct OpenMailDraft {};             // 103
 struct CopyReportText {};            // 104

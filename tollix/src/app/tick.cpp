@@ -45,6 +45,10 @@ Task handle(Workbench& wb, message::Tick&) {
       source_control::refresh_due(wb.source_control, kGitRefreshInterval, now)) {
     source_control::start_job(wb, source_control::git_job::Refresh{});
   }
+  // The setup's tool jobs, then the update check.
+  tool_jobs::collect_installation(wb);
+  tool_jobs::collect_discovery(wb);
+  updates::take_check_result(wb.update_check);
   if (wb.report_dialog) report::mail_draft_status(*wb.report_dialog);
   Task resized = build::collect_build(wb);
   std::vector<Task> tasks;

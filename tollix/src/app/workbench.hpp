@@ -17,6 +17,7 @@
 #include "tollix/src/app/report.hpp"
 #include "tollix/src/app/settings_drafts.hpp"
 #include "tollix/src/app/status.hpp"
+#include "tollix/src/app/tool_jobs.hpp"
 #include "tollix/src/build.hpp"
 #include "tollix/src/build_jobs.hpp"
 #include "tollix/src/jobs.hpp"
@@ -226,6 +227,8 @@ struct Workbench {
   source_control::SourceControl source_control;
   search::SearchState search;
   updates::UpdateCheckState update_check;
+  // The tool installation and the tool search the setup wizard shows.
+  tool_jobs::ToolJobs tool_jobs;
 };
 
 // After an immediate save of the session: a failure reaches the status line once, until a

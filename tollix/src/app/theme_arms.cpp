@@ -1,0 +1,82 @@
+// The Docs search field, the theme commands, the start page, the About dialog with its licence
+// page, and the Release Notes buttons and update switches.
+#include "tollix/src/app/arms.hpp"
+#include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/metrics.hpp"
+#include "tollix/src/app/status.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "tollix/src/explorer_files.hpp"
+#include "tollix/src/updates.hpp"
+#include "vessmer-editor/src/app/host.hpp"
+#include "vessmer-editor/src/render/legal.hpp"
+#include "zqm-core/src/os.hpp"
+#include "zqm-core/src/theme/loading.hpp"
+
+namespace tollix_app::arms {
+namespace {
+
+constexpr std::string_view kThemesApp = "tollix";
+
+}  // namespace
+
+Task handle(Workbench& wb, message::DocsSearchEdited& m) {
+  wb.docs_search = std::move(m.query);
+  // The Docs catalogue arrives with the panels; without it there is nothing to list.
+  wb.docs_tree.reset();
+  return Task::none();
+}
+
+Task handle(Workbench& wb, message::CycleTheme&) {
+  if (auto next = theme::next_name(wb.theme_names, wb.theme.name)) apply_theme(wb, *next);
+  return Task::none();
+}
+
+Task handle(Workbench& wb, message::SelectTheme& m) {
+  apply_theme(wb, m.name);
+  return Task::none();
+}
+
+Task handle(Workbench& wb, message::RevealThemesFolder&) {
+  auto folder = theme::create_template(kThemesApp);
+  if (!folder) {
+    set_status(wb, "themes folder unavailable: " + folder.error().message, kError);
+    return Task::none();
+  }
+  // A file just written there is offered at once.
+  wb.theme_names = theme::available_names(kThemesApp);
+  const std::string shown = folder->string();
+  if (os::open_in_file_browser(*folder)) {
+    set_status(wb, "themes folder: " + shown, kInfo);
+  } else {
+    set_status(wb, "could not open a file manager \u2014 themes live in " + shown, kInfo);
+  }
+  return Task::none();
+}
+
+Task handle(Workbench& wb, message::OpenStartPage&) {
+  editor_host::new_untitled_tab(wb.editor);
+  wb.sidebar_has_keyboard = false;
+  return resize_editor(wb);
+}
+
+Task handle(Workbench& wb, message::ToggleAbout&) {
+  wb.about_open = !wb.about_open;
+  return Task::none();
+}
+
+Task handle(Workbench& wb, message::OpenThirdPartyLicences&) {
+  wb.about_open = false;
+  // The notices of the libraries and fonts this program is built with, as the build wrote
+  // them; a read-only page with the caret on its first line.
+  return explorer_files::open_target(
+      wb,
+      tree_list::activation::OpenDoc{"Third-Party Licences",
+                                     std::string(editor_render::licence_document()), 1},
+      OpenIntent::Nailed);
+}
+
+Task handle(Workbench& wb, message::Updates& m) {
+  return updates::open_release_notes(wb, std::move(m.action));
+}
+
+}  // namespace tollix_app::arms
