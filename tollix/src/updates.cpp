@@ -9,8 +9,8 @@ namespace updates {
 // The release feed is read once its reader and verifier exist; until then the check learns
 // only the manifest's status, and nothing is offered.
 UpdateCheckState start_at_boot(bool check_for_updates, bool offer_betas) {
-  UpdateCheckState state{check_for_updates, offer_betas, std::nullopt, std::nullopt,
-                         std::nullopt, std::nullopt};
+  UpdateCheckState state{check_for_updates, offer_betas,  std::nullopt,
+                         std::nullopt,      std::nullopt, std::nullopt};
   if (!check_for_updates) return state;
   auto [check, refused] = tool_jobs::start_manifest();
   if (refused) state.failure = "could not start a background job: " + *refused;
@@ -39,8 +39,8 @@ tollix_app::Task open_release_notes(tollix_app::Workbench& wb, tollix_app::Updat
     if (!release) return tollix_app::Task::none();
     return tollix_app::Task::perform([url = release->notes_url] {
       auto opened = platform::desktop::open_url(url);
-      return tollix_app::WorkbenchMessage{tollix_app::message::Updates{a::ReleaseNotesOpened{
-          opened ? std::nullopt : std::optional(opened.error().message)}}};
+      return tollix_app::WorkbenchMessage{tollix_app::message::Updates{
+          a::ReleaseNotesOpened{opened ? std::nullopt : std::optional(opened.error().message)}}};
     });
   }
   if (auto* opened = std::get_if<a::ReleaseNotesOpened>(&action)) {

@@ -26,8 +26,9 @@ InstallResult install_tool(const ToolPin&, const std::filesystem::path&, const P
 }
 
 ManifestStatus fetch_hosted_manifest() {
-  return {"Tool manifest: the built-in pins are in force; the hosted manifest was not fetched, "
-          "fetching it is not built yet"};
+  return {
+      "Tool manifest: the built-in pins are in force; the hosted manifest was not fetched, "
+      "fetching it is not built yet"};
 }
 
 ManifestStatus hosted_status() {
@@ -52,12 +53,11 @@ void start_install(tollix_app::Workbench& wb, ToolPin pin, Installer installer) 
         tool_jobs::install(answer, pin, installer);
       });
   if (refused) {
-    tollix_app::set_status(wb, "could not start a background job: " + *refused,
-                           tollix_app::kError);
+    tollix_app::set_status(wb, "could not start a background job: " + *refused, tollix_app::kError);
     return;
   }
-  wb.tool_jobs.installation = tool_jobs::Installation{std::move(pin), 0, kDownloading,
-                                                      std::move(events), std::nullopt};
+  wb.tool_jobs.installation =
+      tool_jobs::Installation{std::move(pin), 0, kDownloading, std::move(events), std::nullopt};
   wb.idle_ticks = 0;
 }
 
@@ -105,8 +105,7 @@ void start_discovery(tollix_app::Workbench& wb,
         static_cast<void>(answer.send(search()));
       });
   if (refused) {
-    tollix_app::set_status(wb, "could not start a background job: " + *refused,
-                           tollix_app::kError);
+    tollix_app::set_status(wb, "could not start a background job: " + *refused, tollix_app::kError);
     return;
   }
   // The running search's receiving end goes: its answer is dropped when it comes.
@@ -126,9 +125,9 @@ void collect_installation(tollix_app::Workbench& wb) {
     if (got.poll == jobs::Poll::Empty) return;
     if (got.poll == jobs::Poll::Closed) {
       job.events.reset();
-      job.result = std::unexpected(manifest::InstallError{"the download of " + job.pin.name + " " +
-                                                          job.pin.version +
-                                                          " stopped without answering"});
+      job.result =
+          std::unexpected(manifest::InstallError{"the download of " + job.pin.name + " " +
+                                                 job.pin.version + " stopped without answering"});
       return;
     }
     if (auto* progress = std::get_if<install_event::Progress>(&*got.value)) {
@@ -147,7 +146,8 @@ void collect_discovery(tollix_app::Workbench& wb) {
   if (got.poll == jobs::Poll::Answer) {
     wb.tool_jobs.findings = std::move(*got.value);
   } else if (got.poll == jobs::Poll::Closed) {
-    wb.tool_jobs.findings = std::unexpected(std::string("the tool search stopped without answering"));
+    wb.tool_jobs.findings =
+        std::unexpected(std::string("the tool search stopped without answering"));
   }
 }
 

@@ -89,7 +89,6 @@ struct ToolFinding {
   std::string tool;
   setup_wizard::ToolRole role = setup_wizard::ToolRole::Language;
   ToolState state;
-  friend bool operator==(const ToolFinding&, const ToolFinding&) = default;
 };
 // Every known tool's finding, or why the search could not run at all.
 using Findings = std::expected<std::vector<ToolFinding>, std::string>;

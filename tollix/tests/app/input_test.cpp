@@ -90,7 +90,8 @@ TEST_F(Input, EscapeClosesOnlyTheFrontmostLayer) {
   wb().shortcuts_open = true;
   wb().about_open = true;
   event(named(NamedKey::Escape));
-  EXPECT_EQ(status(), "Toggle about: not built yet") << "About lies in front of the shortcuts";
+  EXPECT_FALSE(wb().about_open);
+  EXPECT_TRUE(wb().shortcuts_open) << "About lies in front of the shortcuts";
   EXPECT_FALSE(wb().editor.owns_keyboard) << "a layer is open";
 }
 

@@ -1,0 +1,162 @@
+// Themes applied by name to the workbench and the editor and saved with the session, Cycle
+// Theme, the themes folder, the Docs search without a catalogue, the About dialog's licence
+// page, and the Release Notes buttons and update switches.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tollix/src/app/settings_drafts.hpp"
+#include "tollix/src/app/update.hpp"
+#include "tollix/tests/app/support.hpp"
+#include "zqm-core/src/theme/loading.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace message = tollix_app::message;
+namespace action = tollix_app::updates_action;
+using tollix_app::StatusLine;
+using tollix_app::WorkbenchMessage;
+
+constexpr const char* kSaveFailure = "the settings file is not written yet";
+
+class Themes : public tollix_test::WorkbenchTest {
+ public:
+  std::vector<WorkbenchMessage> run(WorkbenchMessage m) {
+    return runner_.run(tollix_app::update(wb(), std::move(m)));
+  }
+  // A built-in theme other than the one in use.
+  std::string another_theme() const {
+    for (const auto& name : theme::available_names_in(std::nullopt))
+      if (name != wb_->theme.name) return name;
+    return {};
+  }
+};
+
+TEST_F(Themes, AppliedToTheWorkbenchAndTheEditorAndSavedWithOneReportPerFailingRun) {
+  const std::string first = another_theme();
+  run(message::SelectTheme{first});
+  EXPECT_EQ(wb().theme.name, first);
+  EXPECT_EQ(wb().editor.theme.name, first);
+  EXPECT_EQ(wb().status, (StatusLine{kSaveFailure, tollix_app::kError}));
+
+  // A second failing save stays quiet, whatever the theme.
+  wb().status.reset();
+  const std::string before = wb().theme.name;
+  run(message::SelectTheme{another_theme()});
+  EXPECT_NE(wb().theme.name, before);
+  EXPECT_EQ(wb().editor.theme.name, wb().theme.name);
+  EXPECT_FALSE(wb().status) << "the latch keeps the second failure off the status line";
+
+  // Once a save has succeeded the next failure shows again; the current theme is applied and
+  // saved all the same.
+  wb().settings_problem = false;
+  run(message::SelectTheme{wb().theme.name});
+  EXPECT_EQ(wb().status, (StatusLine{kSaveFailure, tollix_app::kError}));
+}
+
+TEST_F(Themes, AThemeThatCannotBeLoadedIsOneLineOnStandardErrorAndChangesNothing) {
+  const fs::path folder = *theme::themes_dir("tollix");
+  fs::create_directories(folder);
+  std::ofstream(folder / "broken.toml") << "this is [not toml";
+  for (const std::string name : {"no-such-theme", "broken"}) {
+    SCOPED_TRACE(name);
+    const std::string before = wb().theme.name;
+    wb().status = StatusLine{"untouched", tollix_app::kInfo};
+    testing::internal::CaptureStderr();
+    run(message::SelectTheme{name});
+    const std::string said = testing::internal::GetCapturedStderr();
+    const auto loaded = theme::load("tollix", name);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(said, "tollix: theme '" + name + "': " + loaded.error().message() + "\n");
+    EXPECT_EQ(wb().theme.name, before);
+    EXPECT_EQ(wb().editor.theme.name, before);
+    EXPECT_EQ(wb().status, (StatusLine{"untouched", tollix_app::kInfo})) << "nothing was saved";
+    EXPECT_FALSE(wb().settings_problem);
+  }
+}
+
+TEST_F(Themes, CycleThemeStepsThroughTheNamesAndWraps) {
+  const std::vector<std::string> names = theme::available_names_in(std::nullopt);
+  ASSERT_GE(names.size(), 3u);
+  struct Case {
+    std::vector<std::string> names;
+    std::string current;
+    std::string next;  // empty: nothing is applied
+  } cases[] = {
+      {names, names[0], names[1]},
+      {names, names.back(), names[0]},
+      {{names[1], names[2]}, names[0], names[1]},  // not in the list: the first
+      {{names[1]}, names[1], ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.current);
+    wb().theme_names = c.names;
+    wb().theme = *theme::load("tollix", c.current);
+    wb().status.reset();
+    wb().settings_problem = false;
+    run(message::CycleTheme{});
+    EXPECT_EQ(wb().theme.name, c.next.empty() ? c.current : c.next);
+    EXPECT_EQ(wb().status.has_value(), !c.next.empty()) << "only an applied theme is saved";
+  }
+}
+
+TEST_F(Themes, RevealThemesFolderReportsAFolderThatCannotBeMade) {
+  const fs::path folder = *theme::themes_dir("tollix");
+  fs::create_directories(folder.parent_path());
+  std::ofstream(folder) << "a file where the folder goes";
+  wb().theme_names = {"kept"};
+  run(message::RevealThemesFolder{});
+  ASSERT_TRUE(wb().status);
+  EXPECT_EQ(wb().status->level, tollix_app::kError);
+  EXPECT_TRUE(wb().status->text.starts_with("themes folder unavailable: ")) << wb().status->text;
+  EXPECT_EQ(wb().theme_names, std::vector<std::string>{"kept"});
+}
+
+TEST_F(Themes, DocsSearchWithoutACatalogueListsNothing) {
+  for (const std::string query : {"", "sid", "VIC-II registers"}) {
+    wb().docs_tree.emplace();
+    run(message::DocsSearchEdited{query});
+    EXPECT_EQ(wb().docs_search, query);
+    EXPECT_FALSE(wb().docs_tree) << query;
+  }
+}
+
+TEST_F(Themes, ThirdPartyLicencesClosesAboutAndOpensTheBuiltInDocument) {
+  run(message::ToggleAbout{});
+  EXPECT_TRUE(wb().about_open);
+  run(message::OpenThirdPartyLicences{});
+  EXPECT_FALSE(wb().about_open);
+  const auto& tab = wb().editor.tabs.active_tab().content;
+  EXPECT_EQ(tab.title, "Third-Party Licences");
+}
+
+TEST_F(Themes, UpdateSwitchesChangeOnlyAnOpenSettingsDialog) {
+  const std::vector<tollix_app::UpdatesAction> switches = {action::SetCheckForUpdates{false},
+                                                           action::SetOfferBetas{true}};
+  for (const auto& a : switches) {
+    EXPECT_TRUE(run(message::Updates{a}).empty());
+    EXPECT_FALSE(wb().settings);
+    EXPECT_TRUE(wb().update_check.check_for_updates);
+    EXPECT_FALSE(wb().update_check.offer_betas);
+    EXPECT_FALSE(wb().status);
+  }
+
+  settings::open_with_setup(wb(), 0, {});
+  for (const auto& a : switches) run(message::Updates{a});
+  EXPECT_FALSE(wb().settings->check_for_updates);
+  EXPECT_TRUE(wb().settings->offer_betas);
+  EXPECT_TRUE(wb().settings->globals_changed);
+  EXPECT_TRUE(wb().update_check.check_for_updates) << "applied only when the dialog saves";
+}
+
+TEST_F(Themes, ReleaseNotesOpenOnlyForAnOfferedReleaseAndReportTheirFailure) {
+  EXPECT_TRUE(run(message::Updates{action::OpenReleaseNotes{}}).empty());
+  run(message::Updates{action::ReleaseNotesOpened{std::nullopt}});
+  EXPECT_FALSE(wb().status);
+  run(message::Updates{action::ReleaseNotesOpened{"no handler"}});
+  EXPECT_EQ(wb().status,
+            (StatusLine{"could not open the release notes: no handler", tollix_app::kError}));
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The tool jobs: an installation's progress burst and answer taken in one tick, the folder a
+// pin installs into, one installation at a time, a second tool search replacing the first, and
+// the hosted manifest's result taken only once its thread has given it.
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tollix/src/app/tool_jobs.hpp"
+#include "tollix/src/app/update.hpp"
+#include "tollix/src/updates.hpp"
+#include "tollix/tests/app/support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace event = tool_jobs::install_event;
+using manifest::InstallError;
+using manifest::InstallResult;
+using manifest::ToolPin;
+
+const ToolPin kVice{"vice", "x64sc", "VICE", "3.9", false};
+
+// Sets the promise when the job that holds it lets go of it, after its answer was sent.
+struct Released {
+  explicit Released(std::promise<void>& p) : promise(p) {}
+  ~Released() { promise.set_value(); }
+  std::promise<void>& promise;
+};
+
+class ToolJobs : public tollix_test::WorkbenchTest {
+ public:
+  void tick() {
+    static_cast<void>(runner_.run(tollix_app::update(wb(), tollix_app::message::Tick{})));
+  }
+  // Ticks until `done` holds or five seconds pass.
+  bool tick_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      tick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+  tool_jobs::Installation& installation() { return *wb().tool_jobs.installation; }
+};
+
+TEST_F(ToolJobs, OneTickTakesTheWholeProgressBurstAndTheAnswer) {
+  struct Case {
+    const char* name;
+    std::vector<event::Progress> burst;
+    InstallResult result;
+  } cases[] = {
+      {"installed",
+       {{100, manifest::kDownloading},
+        {250, manifest::kDownloading},
+        {300, manifest::kChecking},
+        {300, manifest::kInstalling}},
+       fs::path("/tools/vice/x64sc")},
+      {"checksum mismatch",
+       {{100, manifest::kDownloading}, {300, manifest::kChecking}},
+       std::unexpected(InstallError{"the download's SHA-256 does not match"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The body runs to its end before the tick, so everything it sent waits in the channel.
+    auto [sender, receiver] = jobs::channel<tool_jobs::InstallEvent>();
+    tool_jobs::install(
+        sender, kVice,
+        [&](const ToolPin&, const fs::path&, const manifest::ProgressReport& report) {
+          for (const auto& p : c.burst) report(p.bytes, p.phase);
+          return c.result;
+        });
+    { auto dropped = std::move(sender); }
+    wb().tool_jobs.installation =
+        tool_jobs::Installation{kVice, 0, manifest::kDownloading, std::move(receiver), {}};
+    tick();
+    EXPECT_EQ(installation().bytes, c.burst.back().bytes);
+    EXPECT_EQ(installation().phase, c.burst.back().phase);
+    EXPECT_FALSE(installation().events);
+    EXPECT_EQ(installation().result, c.result);
+  }
+}
+
+TEST_F(ToolJobs, AnInstallationThatStopsWithoutAnsweringNamesTheTool) {
+  auto [sender, receiver] = jobs::channel<tool_jobs::InstallEvent>();
+  ASSERT_TRUE(sender.send(event::Progress{42, manifest::kDownloading}));
+  { auto dropped = std::move(sender); }
+  wb().tool_jobs.installation =
+      tool_jobs::Installation{kVice, 0, manifest::kDownloading, std::move(receiver), {}};
+  tick();
+  EXPECT_EQ(installation().bytes, 42u);
+  EXPECT_EQ(installation().result, InstallResult(std::unexpected(InstallError{
+                                       "the download of VICE 3.9 stopped without answering"})));
+}
+
+TEST_F(ToolJobs, APinInstallsUnderTheDataFoldersToolsUnlessItIsMarkedForPrograms) {
+  std::vector<fs::path> folders;
+  const manifest::Installer record = [&](const ToolPin&, const fs::path& folder,
+                                         const manifest::ProgressReport&) -> InstallResult {
+    folders.push_back(folder);
+    return folder / "x64sc";
+  };
+  ToolPin programs = kVice;
+  programs.programs_folder = true;
+  std::vector<tool_jobs::InstallEvent> sent;
+  for (const ToolPin& pin : {kVice, programs}) {
+    auto [sender, receiver] = jobs::channel<tool_jobs::InstallEvent>();
+    tool_jobs::install(sender, pin, record);
+    sent.push_back(*receiver.try_receive().value);
+  }
+  ASSERT_EQ(folders, std::vector<fs::path>{*manifest::data_root() / "tools"});
+  EXPECT_EQ(std::get<event::Finished>(sent[0]).result, folders[0] / "x64sc");
+  EXPECT_EQ(std::get<event::Finished>(sent[1]).result,
+            InstallResult(
+                std::unexpected(InstallError{"the per-user programs folder is not built yet"})));
+}
+
+TEST_F(ToolJobs, ASecondInstallationWaitsForTheFirst) {
+  std::promise<void> go;
+  std::shared_future<void> gate = go.get_future().share();
+  manifest::start_install(wb(), kVice,
+                          [gate](const ToolPin&, const fs::path&, const manifest::ProgressReport&) {
+                            gate.wait();
+                            return InstallResult(fs::path("/tools/x64sc"));
+                          });
+  ToolPin other{"acme", "path", "ACME", "0.97", false};
+  manifest::start_install(wb(), other, manifest::install_tool);
+  EXPECT_EQ(installation().pin, kVice);
+  go.set_value();
+  ASSERT_TRUE(tick_until([&] { return installation().result.has_value(); }));
+  EXPECT_EQ(*installation().result, fs::path("/tools/x64sc"));
+
+  // A pin the build cannot look up starts nothing.
+  manifest::start_install(wb(), "acme", "path");
+  EXPECT_EQ(installation().pin, kVice);
+  EXPECT_EQ(wb().status->text, "acme.path: the tool pin table is not built yet");
+}
+
+TEST_F(ToolJobs, OnlyTheSecondOfTwoSearchesIsHeard) {
+  auto finding = [](std::string tool) {
+    return discovery::Findings(std::vector<discovery::ToolFinding>{
+        {std::move(tool), setup_wizard::ToolRole::Emulator, discovery::tool_state::Ok{}}});
+  };
+  auto heard = [&]() -> std::string {
+    const auto& findings = wb().tool_jobs.findings;
+    if (!findings || !*findings || (*findings)->size() != 1) return "?";
+    return (*findings)->front().tool;
+  };
+  std::promise<void> go;
+  std::promise<void> first_done;
+  std::shared_future<void> gate = go.get_future().share();
+  tool_jobs::start_discovery(wb(), [gate, finding, done = std::make_shared<Released>(first_done)] {
+    gate.wait();
+    return finding("first");
+  });
+  tool_jobs::start_discovery(wb(), [finding] { return finding("second"); });
+  ASSERT_TRUE(tick_until([&] { return wb().tool_jobs.findings.has_value(); }));
+  EXPECT_EQ(heard(), "second");
+
+  // The first search still runs to its end; its answer goes nowhere.
+  go.set_value();
+  first_done.get_future().wait();
+  tick();
+  EXPECT_EQ(heard(), "second");
+}
+
+TEST_F(ToolJobs, ASearchWithoutReadableToolSettingsStartsNothing) {
+  wb().shared_setup_path = home_ / "setup.json";
+  const auto refused = shared_setup::reload_in_background(wb());
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(*refused, shared_setup::load_tool_settings(wb().shared_setup_path).error());
+  EXPECT_FALSE(wb().tool_jobs.discovery);
+}
+
+TEST_F(ToolJobs, TheManifestResultIsTakenOnlyOnceItsThreadHasGivenIt) {
+  std::promise<void> go;
+  std::shared_future<void> gate = go.get_future().share();
+  auto& state = wb().update_check;
+  auto [check, refused] = tool_jobs::start_joined<manifest::ManifestStatus>([gate] {
+    gate.wait();
+    return manifest::ManifestStatus{"Tool manifest: test"};
+  });
+  ASSERT_FALSE(refused);
+  state.check = std::move(check);
+  tick();
+  EXPECT_TRUE(state.check) << "not ready: kept for a later tick, and the tick did not wait";
+  EXPECT_FALSE(state.manifest);
+
+  go.set_value();
+  state.check->wait();
+  tick();
+  EXPECT_FALSE(state.check);
+  EXPECT_EQ(state.manifest, manifest::ManifestStatus{"Tool manifest: test"});
+
+  // A thread that ends without a result.
+  auto [failing, _] = tool_jobs::start_joined<manifest::ManifestStatus>(
+      []() -> manifest::ManifestStatus { throw std::runtime_error("gone"); });
+  state.check = std::move(failing);
+  state.check->wait();
+  tick();
+  EXPECT_FALSE(state.check);
+  EXPECT_EQ(state.failure, "the check stopped without answering");
+}
+
+TEST_F(ToolJobs, TwoUpdateChecksReportTheSameStatus) {
+  std::vector<manifest::ManifestStatus> seen;
+  for (int i = 0; i < 2; ++i) {
+    updates::UpdateCheckState state = updates::start_at_boot(true, false);
+    ASSERT_TRUE(state.check);
+    state.check->wait();
+    updates::take_check_result(state);
+    ASSERT_TRUE(state.manifest);
+    seen.push_back(*state.manifest);
+  }
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_TRUE(seen[0].text.starts_with("Tool manifest: ")) << seen[0].text;
+  EXPECT_TRUE(seen[0].text.ends_with("not built yet")) << seen[0].text;
+  EXPECT_FALSE(updates::start_at_boot(false, false).check) << "checks off: nothing starts";
+}
+
+}  // namespace
