@@ -221,8 +221,9 @@ Task handle(Workbench&, message::FileManager&) {
 }
 
 Task handle(Workbench& wb, message::EscapePressed&) {
-  // A captured Escape: the setup wizard would close first, but it keeps no state yet, so it is
-  // never open. The Explorer's name field goes (its typed name with it).
+  // A captured Escape closes the setup wizard alone, with the loop's follow-up steps.
+  if (wb.setup_wizard) return update(wb, message::CloseSetupWizard{});
+  // The Explorer's name field goes (its typed name with it).
   wb.explorer_edit.reset();
   if (wb.settings) {
     // The rename field had the Escape: only the rename is cancelled, the dialog stays.

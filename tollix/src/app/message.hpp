@@ -87,30 +87,65 @@ struct SetUpMachineKind {  // 11
   std::string kind;
 };
 struct OpenSetupChooser {};           // 12
-struct ToggleChooserKind {};          // 13
+struct ToggleChooserKind {  // 13
+  std::string kind;
+};
 struct StartChosenSetup {};           // 14
 struct CloseSetupChooser {};          // 15
 struct CopyToProjectsFolder {};       // 16
 struct CheckSetupTools {};            // 17
-struct InstallTool {};                // 18
-struct AllowDownloadedTool {};        // 19
-struct PickMachineFile {};            // 20
-struct MachineFilePicked {};          // 21
-struct SetWizardStep {};              // 22
-struct ChooseWizardLanguage {};       // 23
-struct ChooseWizardEmulator {};       // 24
-struct OpenEmulator {};               // 25
-struct Noop {};                       // 26
-struct RetryToolSearch {};            // 27
-struct EditWizardMega65Address {};    // 28
+struct InstallTool {  // 18
+  std::string tool;  // the adapter id
+  std::string field;
+};
+struct AllowDownloadedTool {  // 19
+  std::string tool;
+  std::string program;
+};
+// A wizard row's setting: the tool and field it sets and the picker's title; a field key that
+// ends in "folder" picks a folder.
+struct PickMachineFile {  // 20
+  std::string tool;
+  std::string field;
+  std::string title;
+};
+struct MachineFilePicked {  // 21
+  std::optional<std::filesystem::path> path;  // none: cancelled
+  std::string tool;
+  std::string field;
+  std::string title;
+};
+struct SetWizardStep {  // 22
+  std::uint8_t step = 0;
+};
+struct ChooseWizardLanguage {  // 23
+  std::string language;  // a toolchain id
+};
+struct ChooseWizardEmulator {  // 24
+  std::string tool;  // a run-tool id
+};
+struct OpenEmulator {  // 25
+  std::string tool;
+};
+struct Noop {};  // 26
+struct RetryToolSearch {};  // 27
+struct EditWizardMega65Address {  // 28
+  std::string text;
+};
 struct SaveMega65Address {};          // 29
 struct ToggleManualMega65Address {};  // 30
 struct ListenForMega65 {};            // 31
-struct UseFoundMega65Address {};      // 32
-struct EditWizardHost {};             // 33
+struct UseFoundMega65Address {  // 32
+  std::string address;
+};
+struct EditWizardHost {  // 33
+  std::string text;
+};
 struct SaveWizardHost {};             // 34
 struct TestWizardConnection {};       // 35
-struct EditWizardApolloDrawer {};     // 36
+struct EditWizardApolloDrawer {  // 36
+  std::string text;
+};
 struct ValidateApolloDrawer {};       // 37
 struct CheckApolloDrawer {};          // 38
 struct CloseSetupWizard {};           // 39

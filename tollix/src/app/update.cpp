@@ -66,6 +66,7 @@ std::optional<WorkbenchMessage> input_layer(const Workbench& wb) {
   if (wb.settings) return WorkbenchMessage{message::DismissSettings{}};
   if (wb.shortcuts_open) return WorkbenchMessage{message::ToggleKeyboardShortcuts{}};
   if (wb.new_project) return WorkbenchMessage{message::CloseNewProjectDialog{}};
+  if (wb.setup_wizard) return WorkbenchMessage{message::CloseSetupWizard{}};
   if (wb.setup_chooser) return WorkbenchMessage{message::CloseSetupChooser{}};
   return std::nullopt;
 }

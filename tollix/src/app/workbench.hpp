@@ -16,6 +16,7 @@
 #include "tollix/src/app/file_services.hpp"
 #include "tollix/src/app/report.hpp"
 #include "tollix/src/app/settings_drafts.hpp"
+#include "tollix/src/app/setup_wizard.hpp"
 #include "tollix/src/app/status.hpp"
 #include "tollix/src/app/tool_jobs.hpp"
 #include "tollix/src/build.hpp"
@@ -201,6 +202,8 @@ struct Workbench {
   // Dialogs and overlays. The Settings dialog is open exactly while its drafts exist.
   std::optional<settings::SettingsDrafts> settings;
   std::optional<ConfirmDialog> confirm;
+  // At most one, for one machine kind; the chooser behind it is not frontmost while it is open.
+  std::optional<setup::SetupWizard> setup_wizard;
   std::optional<SetupChooser> setup_chooser;
   bool about_open = false;
   bool shortcuts_open = false;
