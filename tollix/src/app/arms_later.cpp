@@ -22,6 +22,5 @@ Task handle(Workbench& wb, message::MachineEdit&) {
 Task handle(Workbench& wb, message::CopyToProjectsFolder&) {
   return not_built(wb, "Copy to projects folder");
 }
-}
 
 }  // namespace tollix_app::arms

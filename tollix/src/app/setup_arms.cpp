@@ -4,6 +4,7 @@
 // arrives after the wizard closed is dropped.
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/tool_jobs.hpp"
 #include "tollix/src/app/status.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "toolkit/src/platform_tasks.hpp"

@@ -320,11 +320,3 @@ void save_machine_row(tollix_app::Workbench& wb, const std::string&, const std::
 }
 
 }  // namespace machine_settings
-
-namespace manifest {
-
-void start_install(tollix_app::Workbench& wb, const std::string&, const std::string&) {
-  tollix_app::set_status(wb, "Install tool: not built yet", tollix_app::kError);
-}
-
-}  // namespace manifest

@@ -165,9 +165,3 @@ void save_machine_row(tollix_app::Workbench& wb, const std::string& tool, const 
                       const std::filesystem::path& picked);
 
 }  // namespace machine_settings
-
-namespace manifest {
-
-void start_install(tollix_app::Workbench& wb, const std::string& tool, const std::string& field);
-
-}  // namespace manifest
