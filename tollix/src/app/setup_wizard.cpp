@@ -5,6 +5,7 @@
 #include "platform/src/process.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/status.hpp"
+#include "tollix/src/app/tool_jobs.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "zqm-core/src/unicode.hpp"
 
@@ -23,9 +24,18 @@ class SystemSources final : public WizardSources {
     if (!document) return std::unexpected(document.error().text());
     return std::move(*document);
   }
+  // The same search as the tool jobs', over the shared setup's tool settings; a search that
+  // cannot run ends without findings.
   std::expected<jobs::Receiver<ToolFindings>, std::string> start_tool_search(
-      const fs::path&) override {
-    return std::unexpected("Tool search: not built yet");
+      const fs::path& setup_path) override {
+    auto settings = shared_setup::load_tool_settings(setup_path);
+    if (!settings) return std::unexpected(std::move(settings.error()));
+    auto [slot, refused] = jobs::start<ToolFindings>(
+        [settings = std::move(*settings)](const jobs::Sender<ToolFindings>& answer) {
+          if (auto found = tool_jobs::find_tools(settings)) answer.send(std::move(*found));
+        });
+    if (refused) return std::unexpected("could not start a background job: " + *refused);
+    return std::move(*slot);
   }
   std::expected<fs::path, std::string> find_c_compiler() override {
     return std::unexpected("C compiler lookup: not built yet");
@@ -93,11 +103,6 @@ std::optional<fs::path> c_compiler_for(std::string_view kind) {
 }
 
 }  // namespace
-
-bool ToolFinding::ready() const {
-  return std::holds_alternative<discovery::tool_state::Ok>(state) ||
-         std::holds_alternative<discovery::tool_state::Found>(state);
-}
 
 void use_sources_for_tests(std::shared_ptr<WizardSources> sources) {
   current_sources() = sources ? std::move(sources) : std::make_shared<SystemSources>();

@@ -32,15 +32,7 @@ namespace setup {
 
 // One tool as the search found it: its id, the part it plays in the wizard, how it probed and
 // the program that runs it, when one was found.
-struct ToolFinding {
-  std::string tool;
-  setup_wizard::ToolRole role = setup_wizard::ToolRole::Language;
-  discovery::ToolState state = discovery::tool_state::Missing{};
-  std::optional<std::filesystem::path> program;
-
-  // OK or FOUND: the tool can be used as it is.
-  [[nodiscard]] bool ready() const;
-};
+using ToolFinding = discovery::ToolFinding;
 
 using ToolFindings = std::vector<ToolFinding>;
 

@@ -85,11 +85,6 @@ void start_install(tollix_app::Workbench& wb, ToolPin pin, Installer installer =
 
 namespace discovery {
 
-struct ToolFinding {
-  std::string tool;
-  setup_wizard::ToolRole role = setup_wizard::ToolRole::Language;
-  ToolState state;
-};
 // Every known tool's finding, or why the search could not run at all.
 using Findings = std::expected<std::vector<ToolFinding>, std::string>;
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -45,3 +47,21 @@ struct WizardToolRow {
 };
 
 }  // namespace setup_wizard
+
+namespace discovery {
+
+// What the tool search found for one tool: its state and, when it found one, the program.
+struct ToolFinding {
+  std::string tool;
+  setup_wizard::ToolRole role = setup_wizard::ToolRole::Language;
+  ToolState state = tool_state::Missing{};
+  std::optional<std::filesystem::path> program = std::nullopt;
+
+  // OK or FOUND: the tool can be used as it is.
+  [[nodiscard]] bool ready() const {
+    return std::holds_alternative<tool_state::Ok>(state) ||
+           std::holds_alternative<tool_state::Found>(state);
+  }
+};
+
+}  // namespace discovery
