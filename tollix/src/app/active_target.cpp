@@ -13,12 +13,13 @@ const Target& active_target_ref(const ProjectManifest& manifest, const std::stri
   return *target;
 }
 
+tollix_app::StatusLine no_project_status() {
+  return {"open a project first (" + shortcuts::display_for_chord("\u21E7\u2318O") + ")",
+          tollix_app::kWarning};
+}
+
 std::expected<ActiveTarget, tollix_app::StatusLine> active_target(const tollix_app::Workbench& wb) {
-  if (!wb.project || !wb.active_target) {
-    const std::string shortcut = shortcuts::display_for_chord("\u21E7\u2318O");
-    return std::unexpected(
-        tollix_app::StatusLine{"open a project first (" + shortcut + ")", tollix_app::kWarning});
-  }
+  if (!wb.project || !wb.active_target) return std::unexpected(no_project_status());
   const Target& target = active_target_ref(wb.project->manifest, *wb.active_target);
   auto setup = setup_store::load(wb.shared_setup_path);
   if (!setup) {

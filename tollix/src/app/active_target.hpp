@@ -31,6 +31,9 @@ struct ActiveTarget {
 [[nodiscard]] const Target& active_target_ref(const ProjectManifest& manifest,
                                               const std::string& name);
 
+// "open a project first (⇧⌘O)" at warning level, the shortcut in the platform's display form.
+[[nodiscard]] tollix_app::StatusLine no_project_status();
+
 // "open a project first (⇧⌘O)" at warning level without a project or an active target; the
 // shared setup's load error at error level.
 [[nodiscard]] std::expected<ActiveTarget, tollix_app::StatusLine> active_target(

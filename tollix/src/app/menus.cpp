@@ -51,13 +51,7 @@ bool active_file_in_project(const Workbench& wb) {
   if (!wb.project) return false;
   const auto path = editor_app::focused_document_path(wb.editor);
   if (!path) return false;
-  const auto canonical = [](const std::filesystem::path& p) {
-    std::error_code error;
-    auto c = std::filesystem::canonical(p, error);
-    return error ? p : c;
-  };
-  const auto relative = paths::relative_to(canonical(*path), canonical(wb.project->folder));
-  return relative && !relative->empty();
+  return folders::relative_to(wb.project->folder, *path).has_value();
 }
 
 bool has_label(const MenuEntry& entry, std::string_view label) {
@@ -75,9 +69,9 @@ std::vector<MenuEntry> build_menu(const Workbench& wb, bool open) {
   entries.push_back(keyed("Run", message::Run{},
                           status == build::BuildStatus::Succeeded && !wb.build.artifacts.empty()));
   entries.push_back(keyed("Build and Run", message::BuildAndRun{}, project && !running));
-  entries.push_back(item("Create Distribution Image", message::CreateDistributionImage{},
-                         target && project::distribution_or_default(*target) &&
-                             !wb.distribution_image && !running));
+  entries.push_back(item(
+      "Create Distribution Image", message::CreateDistributionImage{},
+      target && project::distribution_or_default(*target) && !wb.distribution_image && !running));
   entries.push_back(keyed("Use Active File as Entry", message::UseActiveFileAsEntry{},
                           open && active_file_in_project(wb)));
   entries.push_back(item("Put Assets on MEGA65", message::PutAssetsOnMega65{},
@@ -93,7 +87,7 @@ std::vector<MenuEntry> build_menu(const Workbench& wb, bool open) {
 std::vector<MenuEntry> machine_menu(const Workbench&) {
   std::vector<MenuEntry> entries;
   const auto action = [](std::string_view label, std::uint8_t kind, std::uint8_t command,
-                          bool keyed_row) {
+                         bool keyed_row) {
     return item(label, message::MachineAction{kind, command}, false,
                 keyed_row ? shortcuts::display_for_menu_item(label) : std::nullopt);
   };

@@ -62,6 +62,21 @@ std::optional<fs::path> relative_to(const fs::path& path, const fs::path& base) 
 
 }  // namespace paths
 
+namespace folders {
+
+std::optional<fs::path> relative_to(const fs::path& folder, const fs::path& file) {
+  const auto canonical = [](const fs::path& path) {
+    std::error_code error;
+    fs::path resolved = fs::canonical(path, error);
+    return error ? path : resolved;
+  };
+  auto relative = paths::relative_to(canonical(file), canonical(folder));
+  if (!relative || relative->empty()) return std::nullopt;
+  return relative;
+}
+
+}  // namespace folders
+
 namespace samples {
 
 std::optional<fs::path> numbered_candidate(const fs::path& parent, std::string_view name,

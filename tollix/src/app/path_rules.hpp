@@ -34,6 +34,15 @@ namespace paths {
 
 }  // namespace paths
 
+namespace folders {
+
+// The file's path inside the folder, both made canonical where they can be (kept as given
+// otherwise); nothing for a file outside the folder or the folder itself.
+[[nodiscard]] std::optional<std::filesystem::path> relative_to(const std::filesystem::path& folder,
+                                                               const std::filesystem::path& file);
+
+}  // namespace folders
+
 namespace samples {
 
 // parent/<name>-<number> when nothing is there; an entry that cannot even be looked at

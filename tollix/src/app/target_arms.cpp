@@ -28,21 +28,7 @@ namespace fs = std::filesystem;
 constexpr const char* kRenameInput = "tollix-target-rename";
 
 void refuse_without_project(Workbench& wb) {
-  set_status(wb, "open a project first (" + shortcuts::display_for_chord("\u21E7\u2318O") + ")",
-             kWarning);
-}
-
-// The file's path inside the folder, both made canonical where they can be; nothing for a
-// file outside it or the folder itself.
-std::optional<fs::path> relative_inside(const fs::path& folder, const fs::path& file) {
-  const auto canonical = [](const fs::path& path) {
-    std::error_code error;
-    fs::path resolved = fs::canonical(path, error);
-    return error ? path : resolved;
-  };
-  auto relative = paths::relative_to(canonical(file), canonical(folder));
-  if (!relative || relative->empty()) return std::nullopt;
-  return relative;
+  wb.status = project::no_project_status();
 }
 
 // The target a list action acts on, after the pending edits; none (the failure shown) when
@@ -103,7 +89,7 @@ Task handle(Workbench& wb, message::UseActiveFileAsEntry&) {
     set_status(wb, "the active tab is not a file", kWarning);
     return Task::none();
   }
-  const auto relative = relative_inside(wb.project->folder, *file);
+  const auto relative = folders::relative_to(wb.project->folder, *file);
   if (!relative) {
     set_status(wb, os::path_text(*file) + " is outside the project", kWarning);
     return Task::none();
