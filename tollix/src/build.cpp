@@ -86,6 +86,15 @@ ToolRunOutput run_command(const Invocation& invocation, RunningProcessSlot& slot
   return out;
 }
 
+void fail_at_start(BuildState& state, std::string reason) {
+  state.diagnostics.clear();
+  state.artifacts.clear();
+  state.output.clear();
+  state.status = BuildStatus::Failed;
+  state.diagnostics.push_back(
+      {.file = std::nullopt, .message = std::move(reason), .source = "tollix"});
+}
+
 bool start_invocation(BuildState& state, Invocation invocation,
                       const std::shared_ptr<RunningProcessSlot>& running) {
   if (state.status == BuildStatus::Running) return false;
@@ -97,10 +106,7 @@ bool start_invocation(BuildState& state, Invocation invocation,
         build_jobs::build(answer, invocation, running);
       });
   if (refused) {
-    state.status = BuildStatus::Failed;
-    state.diagnostics.push_back({.file = std::nullopt,
-                                 .message = "could not start a background job: " + *refused,
-                                 .source = "tollix"});
+    fail_at_start(state, "could not start a background job: " + *refused);
     return true;
   }
   state.job = std::move(job);

@@ -76,6 +76,10 @@ bool kill_running(RunningProcessSlot& slot);
 // leaves running is ended when it exits.
 [[nodiscard]] ToolRunOutput run_command(const Invocation& invocation, RunningProcessSlot& slot);
 
+// A build that could not start: the last build's results go, and the reason stands as the
+// workbench's own diagnostic.
+void fail_at_start(BuildState& state, std::string reason);
+
 // Starts the invocation's tool on a worker of its own: Running, or Failed with the reason as a
 // diagnostic when no worker could start. False, and nothing changed, while a build runs.
 bool start_invocation(BuildState& state, Invocation invocation,

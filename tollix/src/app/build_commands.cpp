@@ -70,12 +70,7 @@ bool start(Workbench& wb, const project::ActiveTarget& active) {
   if (wb.build.status == BuildStatus::Running) return false;
   auto invocation = prepare(active);
   if (!invocation) {
-    wb.build.diagnostics.clear();
-    wb.build.artifacts.clear();
-    wb.build.output.clear();
-    wb.build.status = BuildStatus::Failed;
-    wb.build.diagnostics.push_back(
-        {.file = std::nullopt, .message = invocation.error(), .source = "tollix"});
+    fail_at_start(wb.build, std::move(invocation.error()));
     return true;
   }
   return start_invocation(wb.build, std::move(*invocation), wb.running_process);
