@@ -543,7 +543,7 @@ Result<std::size_t> Reader::unit_variant(const Node& node, std::span<const std::
 }
 
 Result<void> Reader::record(
-    const Node& node, std::string_view what, std::span<const Field> fields, bool array_form,
+    const Node& node, std::string_view what, std::span<const Field> fields, ArrayForm form,
     const std::function<Result<void>(std::size_t, const Node&)>& take) const {
   const std::string expected = std::string(what);
   if (node.kind == Node::Kind::Object) {
@@ -564,18 +564,23 @@ Result<void> Reader::record(
         return std::unexpected(at(node, "missing field `" + std::string(fields[i].key) + "`"));
     return {};
   }
-  if (array_form && node.kind == Node::Kind::Array) {
+  if (form != ArrayForm::None && node.kind == Node::Kind::Array) {
     const std::size_t given = node.items.size();
-    if (given > fields.size())
+    const bool whole = form == ArrayForm::Whole;
+    if (given > fields.size() && !whole)
       return std::unexpected(at(
           node, "invalid length " + std::to_string(given) + ", expected fewer elements in array"));
-    for (std::size_t i = 0; i < given; ++i)
+    // The values are read in order before the length is judged, as a streaming reader would.
+    const std::size_t read = std::min(given, fields.size());
+    for (std::size_t i = 0; i < read; ++i)
       if (auto ok = take(i, node.items[i]); !ok) return ok;
     for (std::size_t i = given; i < fields.size(); ++i)
-      if (fields[i].required)
+      if (whole || fields[i].required)
         return std::unexpected(at(node, "invalid length " + std::to_string(given) + ", expected " +
                                             expected + " with " + std::to_string(fields.size()) +
                                             " elements"));
+    if (given > fields.size())
+      return std::unexpected(at_byte(node.items[fields.size()].begin, "trailing characters"));
     return {};
   }
   return std::unexpected(invalid_type(node, expected));

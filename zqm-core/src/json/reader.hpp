@@ -101,13 +101,30 @@ class Reader {
     std::string_view key;
     bool required = false;
   };
+  // Whether a record may also be written as an array of its values in declaration order.
+  enum class ArrayForm : std::uint8_t {
+    None,
+    // The leading fields: the values left off the end must not be required ones, and a longer
+    // array fails with "invalid length {n}, expected fewer elements in array".
+    Leading,
+    // Every field, optional ones too ("invalid length {n}, expected {what} with {count}
+    // elements" for a short array), and nothing after them ("trailing characters" at the first
+    // extra value).
+    Whole,
+  };
   // A record, as an object (keys matched exactly, unknown ones skipped with their values, any
-  // key given twice refused, the first missing required field in declaration order named) or,
-  // when `array_form`, as an array of its values in declaration order. `take(index, value)`
-  // reads one field. `what` names the record in the texts ("struct Target").
+  // key given twice refused, the first missing required field in declaration order named) or
+  // as an array of its values (see ArrayForm). `take(index, value)` reads one field. `what`
+  // names the record in the texts ("struct Target").
+  [[nodiscard]] Result<void> record(
+      const Node& node, std::string_view what, std::span<const Field> fields, ArrayForm form,
+      const std::function<Result<void>(std::size_t, const Node&)>& take) const;
+  // `array_form`: ArrayForm::Leading, else ArrayForm::None.
   [[nodiscard]] Result<void> record(
       const Node& node, std::string_view what, std::span<const Field> fields, bool array_form,
-      const std::function<Result<void>(std::size_t, const Node&)>& take) const;
+      const std::function<Result<void>(std::size_t, const Node&)>& take) const {
+    return record(node, what, fields, array_form ? ArrayForm::Leading : ArrayForm::None, take);
+  }
 
   // The value whole, objects sorted by key with the last of equal keys winning.
   [[nodiscard]] static Value general(const Node& node);

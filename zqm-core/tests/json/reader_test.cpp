@@ -218,6 +218,42 @@ TEST(JsonReader, RecordsFromObjectsOrArrays) {
   EXPECT_EQ(small(R"({"name": "n", "size": 4294967295})")->size, 4294967295u);
 }
 
+TEST(JsonReader, WholeArrayFormHoldsEveryFieldAndNothingMore) {
+  // `name` required, `note` optional: the object may leave `note` out, the array may not.
+  static constexpr std::array<Reader::Field, 2> kFields = {{{"name", true}, {"note", false}}};
+  const auto read = [](std::string_view text) -> Result<std::size_t> {
+    auto document = parse(text);
+    if (!document) return std::unexpected(document.error());
+    std::size_t taken = 0;
+    auto ok = Reader(text).record(document->root, "struct Note", kFields, Reader::ArrayForm::Whole,
+                                  [&](std::size_t, const Node&) -> Result<void> {
+                                    ++taken;
+                                    return {};
+                                  });
+    if (!ok) return std::unexpected(ok.error());
+    return taken;
+  };
+  const struct {
+    const char* text;
+    const char* error;  // nullptr: reads both fields
+  } cases[] = {
+      {R"(["n", null])", nullptr},
+      {R"(["n"])", "invalid length 1, expected struct Note with 2 elements at line 1 column 5"},
+      {R"(["n", null, 3, 4])", "trailing characters at line 1 column 13"},
+  };
+  for (const auto& c : cases) {
+    const auto got = read(c.text);
+    if (c.error == nullptr) {
+      ASSERT_TRUE(got) << c.text << ": " << got.error().text();
+      EXPECT_EQ(*got, 2u);
+    } else {
+      ASSERT_FALSE(got) << c.text;
+      EXPECT_EQ(got.error().text(), c.error) << c.text;
+    }
+  }
+  EXPECT_EQ(read(R"({"name": "n"})").value_or(0), 1u);
+}
+
 TEST(JsonReader, UnitVariantsByNameOrAsAOneKeyObject) {
   static constexpr std::array<std::string_view, 2> kNames = {"d64", "d81"};
   const struct {
