@@ -90,8 +90,7 @@ TEST(HostedManifest, ReadsEveryFormTheRecordsAllow) {
       {text_with(kEntry + "," + kEntry), twice},
       {text_with(entry_with("url", R"("https:\/\/e\/\u00e9\n")")), escaped},
       // The whole manifest and its feed as arrays.
-      {R"([1,7,"2025-01-02",[)" + kEntry + R"(],[)" + R"(["1.2.0","https://e/t","cd","n"],null]])",
-       full()},
+      {R"([1,7,"2025-01-02",[)" + kEntry + R"(],[["1.2.0","https://e/t","cd","n"],null]])", full()},
       // No value rules: empty texts, no pins, zero numbers.
       {R"({"schema":0,"sequence":0,"published":"","pins":[]})", Manifest{}},
   };
