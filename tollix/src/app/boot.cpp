@@ -102,10 +102,7 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
   if (project_error) {
     status = StatusLine{*project_error, kError};
   } else if (read.error) {
-    status =
-        StatusLine{"settings file " + settings_path.string() + " is unreadable (" + *read.error +
-                       ") \u2014 Tollix will not overwrite it; fix or move it, then relaunch",
-                   kError};
+    status = StatusLine{tollix_config::unreadable_text(settings_path, *read.error), kError};
   } else if (adopted) {
     status = StatusLine{adopted->text, adopted->level};
   } else if (!setup) {
@@ -150,7 +147,10 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
   wb.line_height = cell.line_height;
   wb.tool_rows = config.tool_rows ? std::max<std::uint64_t>(*config.tool_rows, 2) : 12;
   wb.tool_rows_before_maximize = config.tool_rows_before_maximize;
-  if (stored && stored->bookmarks) wb.bookmarks = *stored->bookmarks;
+  if (stored) {
+    wb.bookmarks = stored->bookmarks;
+    wb.file_manager_session = stored->file_manager_session;
+  }
   wb.recent_projects = recent_projects(config, wb.project);
   wb.projects_dir = config.projects_dir;
   source_control::set_folder(wb.source_control,
@@ -177,8 +177,7 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
 
   if (stored && stored->compare_repository) {
     editor_app::set_compare_repository(
-        wb.editor, editor_app::CompareRepository{stored->compare_repository->path,
-                                                 stored->compare_repository->flag});
+        wb.editor, editor_app::CompareRepository{*stored->compare_repository, false});
   }
   explorer_folders::refresh_roots(wb);
   return {std::move(wb), Task::none()};

@@ -11,7 +11,9 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/open.hpp"
+#include "vessmer-editor/src/app/strip_edits.hpp"
 #include "vessmer-editor/src/session/snapshot.hpp"
+#include "zqm-core/src/config.hpp"
 
 namespace tollix_app {
 
@@ -62,6 +64,38 @@ std::expected<project::OpenRequest, std::string> create_project_in_folder(
 }  // namespace tollix_app
 
 namespace project {
+
+void session_for_save(const tollix_app::Workbench& wb, tollix_config::TollixConfig& config) {
+  if (wb.window_width > 0 && wb.window_height > 0) {
+    config.window_width = wb.window_width;
+    config.window_height = wb.window_height;
+  }
+  config.focus = tollix_config::FocusArea::Editor;
+  config.sidebar_visible = wb.sidebar_visible;
+  config.output_visible = wb.output_visible;
+  config.bottom_tab = static_cast<std::uint8_t>(wb.bottom_tab);
+  config.sidebar_panel = static_cast<std::uint8_t>(wb.sidebar_panel);
+  config.settings_page = static_cast<std::uint8_t>(wb.settings_page);
+  config.sidebar_width = wb.sidebar_width;
+  config.tool_rows = wb.tool_rows;
+  config.tool_rows_before_maximize = wb.tool_rows_before_maximize;
+  config.output_body_height = wb.output_body_height;
+  config.theme = wb.theme.name;
+  config.recent_projects.clear();
+  for (const std::filesystem::path& folder : wb.recent_projects)
+    config.recent_projects.push_back(editor_app::lossy_text(folder.native()));
+  if (!wb.project || !wb.active_target) return;
+  const std::string key = machine_settings::canonical_path_text(wb.project->folder);
+  config.last_project = key;
+  tollix_config::ProjectConfig& record = config.projects[key];
+  record.bookmarks = wb.bookmarks;
+  record.compare_repository.reset();
+  if (wb.editor.compare_repository)
+    record.compare_repository = std::filesystem::path(wb.editor.compare_repository->path);
+  record.active_target = wb.active_target;
+  record.editor_session = editor_app::session_snapshot(wb.editor);
+  record.file_manager_session = wb.file_manager_session;
+}
 
 std::string stored_active_target(const OpenProject& project) {
   std::string name = project.manifest.default_target;
@@ -148,3 +182,13 @@ std::optional<std::pair<project::Target, const Sample*>> find_sample_target(
 }
 
 }  // namespace samples
+
+namespace tollix_config {
+
+std::optional<std::string> save_project_session(const tollix_app::Workbench& wb) {
+  const auto path = settings_path();
+  if (!path) return std::string(config::no_home_status());
+  return change_file(*path, [&](TollixConfig& config) { project::session_for_save(wb, config); });
+}
+
+}  // namespace tollix_config

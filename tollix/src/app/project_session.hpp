@@ -40,7 +40,15 @@ struct Workbench;
 
 }  // namespace tollix_app
 
+namespace tollix_config {
+struct TollixConfig;
+}
+
 namespace project {
+
+// The layout and, while a project with an active target is open, its session, copied into a
+// record just read from the settings file; every other key stays as read.
+void session_for_save(const tollix_app::Workbench& wb, tollix_config::TollixConfig& config);
 
 // The target stored for this project while the project file still has it, else its default.
 [[nodiscard]] std::string stored_active_target(const OpenProject& project);

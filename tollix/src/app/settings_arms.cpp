@@ -34,8 +34,9 @@ std::optional<std::string> write_shared_tool_settings(const Workbench&, const Se
   return "writing the shared tool settings is not built yet";
 }
 
-std::optional<std::string> write_global_settings(const SettingsDrafts&) {
-  return "writing the global settings is not built yet";
+std::optional<std::string> write_global_settings(const SettingsDrafts& drafts) {
+  return tollix_config::save_general_settings(drafts.projects_folder, drafts.check_for_updates,
+                                              drafts.offer_betas);
 }
 
 // Every target checked as the Target page checks its form, the first failure as

@@ -26,6 +26,7 @@
 #include "tollix/src/project/project.hpp"
 #include "tollix/src/search.hpp"
 #include "tollix/src/source_control.hpp"
+#include "tollix/src/tollix_config.hpp"
 #include "tollix/src/updates.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/bookmarks/store.hpp"
@@ -145,6 +146,8 @@ struct Workbench {
   FileServices files;
   std::uint64_t file_manager_pane_id = 0;
   std::optional<PendingTransition> pending_transition;
+  // The File Manager pane's session as last stored, saved again while no pane gives a newer one.
+  std::optional<tollix_config::FileManagerSession> file_manager_session;
 
   // Project and shared resources.
   std::optional<project::OpenProject> project;

@@ -99,13 +99,14 @@ TEST_F(Bridge, TheFileManagerTabCloses) {
 }
 
 TEST_F(Bridge, AThemeChosenInTheEditorIsMirroredOnceAndItsFailedSaveShownOnce) {
+  const std::string failure = break_settings();
   auto theme = wb().editor.theme;
   theme.name = "another";
   editor_app::set_theme(wb().editor, theme);
   static_cast<void>(
       runner_.run(tollix_app::update_editor(wb(), editor_app::message::PanePointerLeft{})));
   EXPECT_EQ(wb().theme.name, "another");
-  EXPECT_EQ(wb().status->text, "the settings file is not written yet");
+  EXPECT_EQ(wb().status->text, failure);
   EXPECT_TRUE(wb().settings_problem);
 
   wb().status.reset();

@@ -192,8 +192,8 @@ TEST_F(BuildCommands, TheTickTakesTheBuildsAnswerAndShowsAFailure) {
   EXPECT_TRUE(wb().output_visible);
   EXPECT_EQ(wb().bottom_tab, tollix_app::BottomTab::Build);
   EXPECT_EQ(wb().after_build, AfterBuild::None) << "a failed build runs nothing";
-  // The layout is saved at once (the settings file itself is written by a later step).
-  EXPECT_EQ(status()->text, "the settings file is not written yet") << "nothing ran";
+  EXPECT_EQ(stored().output_visible, true) << "the layout is saved at once";
+  EXPECT_FALSE(status()) << "nothing ran";
 
   // Success runs what was queued: here the run asks for the target and is refused.
   auto second = running_build();

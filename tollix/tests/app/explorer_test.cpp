@@ -128,9 +128,8 @@ class Explorer : public tollix_test::WorkbenchTest {
   // A fresh status line, and a session save that reports again.
   void clear_status() {
     wb().status.reset();
-    wb().settings_problem = false;
+    forget_settings();
   }
-  bool saved() const { return status() == "the settings file is not written yet"; }
   void select(Row row) { wb().explorer_tree->selected = row; }
   fs::path path_of(Row row) const { return wb_->explorer_tree->rows[row].path; }
 

@@ -195,7 +195,7 @@ TEST_F(Input, SplitDragsMoveTheirSplitAndEndOnARelease) {
   EXPECT_EQ(wb().sidebar_width, 300.0f);
   event(button(false));
   EXPECT_FALSE(wb().split_drag);
-  EXPECT_EQ(status(), "the settings file is not written yet") << "the session is saved at once";
+  EXPECT_EQ(stored().sidebar_width, 300.0f) << "the session is saved at once";
 }
 
 TEST_F(Input, APressDecidesWhetherTheSidebarHoldsTheKeyboard) {

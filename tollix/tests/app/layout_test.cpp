@@ -51,10 +51,10 @@ TEST_F(Layout, SplitResetsAndNudgesStayInTheirLimits) {
   wb().sidebar_width = 300;
   run(message::SplitDoubleClicked{0});
   EXPECT_EQ(wb().sidebar_width, 220.0f);
-  EXPECT_EQ(wb().status->text, "the settings file is not written yet") << "a move is saved";
-  wb().status.reset();
+  EXPECT_EQ(stored().sidebar_width, 220.0f) << "a move is saved";
+  forget_settings();
   run(message::SplitDoubleClicked{0});
-  EXPECT_FALSE(wb().status) << "no move, nothing saved";
+  EXPECT_FALSE(saved()) << "no move, nothing saved";
 
   // The bottom panel's body has no handle while collapsed.
   wb().output_body_height = 100;

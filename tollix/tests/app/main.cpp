@@ -3,13 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <span>
+#include <string>
 
 #include "vessmer-editor/src/fs_agent/helper.hpp"
 
 int main(int argc, char** argv) {
   if (fs_helper::is_helper_invocation(std::span<char* const>(argv, static_cast<std::size_t>(argc))))
     std::_Exit(fs_helper::main());
+  // Each run keeps its settings and shared setup in a home folder of its own, removed at the
+  // end: the workbench writes its settings file on every session save.
+  std::string home = (std::filesystem::temp_directory_path() / "tollix-test-home-XXXXXX").string();
+  if (::mkdtemp(home.data()) == nullptr) return 2;
+  ::setenv("HOME", home.c_str(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("XDG_DATA_HOME");
   testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
+  return result;
 }

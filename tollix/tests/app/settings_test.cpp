@@ -405,7 +405,7 @@ TEST_F(SettingsDialog, DismissPutsManifestActiveTargetAndThemeBack) {
   EXPECT_EQ(wb().active_target, "c64");
   EXPECT_EQ(wb().theme.name, theme);
   EXPECT_EQ(wb().editor.theme.name, theme);
-  EXPECT_EQ(status()->text, "the settings file is not written yet") << "the session is saved";
+  EXPECT_EQ(stored().theme, theme) << "the session is saved";
 }
 
 TEST_F(SettingsDialog, AnAddedTargetIsWrittenBySaveAndForgottenByDismiss) {

@@ -76,9 +76,8 @@ class SourceControl : public tollix_test::WorkbenchTest {
   std::string status() const { return wb_->status ? wb_->status->text : ""; }
   void clear_status() {
     wb().status.reset();
-    wb().settings_problem = false;
+    forget_settings();
   }
-  bool saved() const { return status() == "the settings file is not written yet"; }
   source_control::SourceControl& control() { return wb().source_control; }
 
   // The repository found, and a job the test answers in its place.

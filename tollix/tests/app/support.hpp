@@ -5,6 +5,8 @@
 
 #include <any>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "tollix/src/app/file_services.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/tollix_config.hpp"
 #include "vessmer-editor/tests/session/temp_home.hpp"
 
 namespace tollix_test {
@@ -45,6 +48,21 @@ class WorkbenchTest : public session_test::TempHome {
     TempHome::TearDown();
   }
   tollix_app::Workbench& wb() { return *wb_; }
+
+  // The settings file of the test's home, as the workbench last stored it.
+  static std::filesystem::path settings_file() { return *tollix_config::settings_path(); }
+  static tollix_config::TollixConfig stored() {
+    return tollix_config::read_config_file(settings_file()).config;
+  }
+  // Forgets the stored settings, so that `saved()` tells whether a later step saved them.
+  static void forget_settings() { std::filesystem::remove(settings_file()); }
+  static bool saved() { return std::filesystem::exists(settings_file()); }
+  // Makes the settings file unreadable; the text every save is then refused with.
+  static std::string break_settings() {
+    std::filesystem::create_directories(settings_file().parent_path());
+    std::ofstream(settings_file()) << "{";
+    return *tollix_config::clear_last_project();
+  }
 
   // One editor message through the bridge, then the file access routed until nothing is
   // refused any more; the messages the task yields are the editor's and go back in too.

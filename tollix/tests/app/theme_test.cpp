@@ -18,8 +18,6 @@ namespace action = tollix_app::updates_action;
 using tollix_app::StatusLine;
 using tollix_app::WorkbenchMessage;
 
-constexpr const char* kSaveFailure = "the settings file is not written yet";
-
 class Themes : public tollix_test::WorkbenchTest {
  public:
   std::vector<WorkbenchMessage> run(WorkbenchMessage m) {
@@ -38,6 +36,11 @@ TEST_F(Themes, AppliedToTheWorkbenchAndTheEditorAndSavedWithOneReportPerFailingR
   run(message::SelectTheme{first});
   EXPECT_EQ(wb().theme.name, first);
   EXPECT_EQ(wb().editor.theme.name, first);
+  EXPECT_FALSE(wb().status);
+  EXPECT_EQ(stored().theme, first) << "saved with the session";
+
+  const std::string kSaveFailure = break_settings();
+  run(message::SelectTheme{another_theme()});
   EXPECT_EQ(wb().status, (StatusLine{kSaveFailure, tollix_app::kError}));
 
   // A second failing save stays quiet, whatever the theme.
@@ -93,11 +96,11 @@ TEST_F(Themes, CycleThemeStepsThroughTheNamesAndWraps) {
     SCOPED_TRACE(c.current);
     wb().theme_names = c.names;
     wb().theme = *theme::load("tollix", c.current);
-    wb().status.reset();
-    wb().settings_problem = false;
+    fs::remove(settings_file());
     run(message::CycleTheme{});
     EXPECT_EQ(wb().theme.name, c.next.empty() ? c.current : c.next);
-    EXPECT_EQ(wb().status.has_value(), !c.next.empty()) << "only an applied theme is saved";
+    EXPECT_EQ(stored().theme, c.next.empty() ? std::nullopt : std::optional(c.next))
+        << "only an applied theme is saved";
   }
 }
 

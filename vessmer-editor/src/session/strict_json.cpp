@@ -65,6 +65,60 @@ std::string editor_text(zqm::json::Error error) {
 
 }  // namespace
 
+Json to_library(const zqm::json::Node& node) {
+  using Kind = zqm::json::Node::Kind;
+  switch (node.kind) {
+    case Kind::Array: {
+      Json value = Json::array();
+      auto& items = value.get_ref<Json::array_t&>();
+      items.reserve(node.items.size());
+      for (const zqm::json::Node& item : node.items) items.push_back(to_library(item));
+      return value;
+    }
+    case Kind::Object: {
+      std::vector<std::pair<const std::string, Json>> members;
+      members.reserve(node.items.size());
+      for (std::size_t i = 0; i < node.items.size(); ++i)
+        members.emplace_back(node.keys[i].text, to_library(node.items[i]));
+      Json value = Json::object();
+      value.get_ref<Json::object_t&>() = Json::object_t(std::make_move_iterator(members.begin()),
+                                                        std::make_move_iterator(members.end()));
+      return value;
+    }
+    default:
+      return to_library(zqm::json::Node(node));
+  }
+}
+
+zqm::json::Value to_value(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::boolean:
+      return value.get<bool>();
+    case Json::value_t::number_integer:
+      return value.get<std::int64_t>();
+    case Json::value_t::number_unsigned:
+      return value.get<std::uint64_t>();
+    case Json::value_t::number_float:
+      return zqm::json::Float32{to_float(value.get<double>())};
+    case Json::value_t::string:
+      return value.get_ref<const std::string&>();
+    case Json::value_t::array: {
+      zqm::json::Array items;
+      items.reserve(value.size());
+      for (const Json& item : value) items.push_back(to_value(item));
+      return items;
+    }
+    case Json::value_t::object: {
+      zqm::json::Object members;
+      members.reserve(value.size());
+      for (const auto& [key, item] : value.items()) members.emplace_back(key, to_value(item));
+      return members;
+    }
+    default:
+      return nullptr;
+  }
+}
+
 std::expected<nlohmann::ordered_json, std::string> parse_strict(std::string_view text) {
   auto document = zqm::json::parse(text, zqm::json::RepeatedKeys::Refuse);
   if (!document) return std::unexpected(editor_text(std::move(document.error())));
