@@ -283,6 +283,10 @@ Result<void> config_field(const Reader& r, TollixConfig& c, std::size_t i, const
 
 // ---- writing ---------------------------------------------------------------------------------
 
+std::string os_error(int error) {
+  return std::generic_category().message(error);
+}
+
 template <class T>
 Value or_null(const std::optional<T>& v) {
   if (!v) return nullptr;
@@ -355,9 +359,13 @@ std::expected<std::string, std::string> project_text(const ProjectConfig& p) {
 // is not parsed again, and each project's text, written again only when its record changed.
 struct Memo {
   std::filesystem::path path;
-  std::optional<std::string> bytes;
+  bool known = false;  // `bytes` holds what the file held at the last read or write
+  std::string bytes;
   TollixConfig config;
   std::map<std::string, std::pair<ProjectConfig, std::string>> projects;
+  // Kept between changes so that a large file is read and written without fresh allocations.
+  std::string read_buffer;
+  std::string write_buffer;
 };
 
 std::mutex memo_lock;
@@ -366,42 +374,8 @@ Memo& memo() {
   return m;
 }
 
-std::expected<std::string, std::string> render(const TollixConfig& c, Memo* cache) {
-  std::string projects;
-  if (c.projects.empty()) {
-    projects = "{}";
-  } else {
-    projects = "{";
-    bool first = true;
-    for (const auto& [key, record] : c.projects) {
-      const std::string* text = nullptr;
-      std::string fresh;
-      if (cache) {
-        auto found = cache->projects.find(key);
-        if (found != cache->projects.end() && found->second.first == record)
-          text = &found->second.second;
-      }
-      if (!text) {
-        auto made = project_text(record);
-        if (!made) return std::unexpected(std::move(made.error()));
-        if (cache) {
-          auto& slot = cache->projects[key];
-          slot = {record, std::move(*made)};
-          text = &slot.second;
-        } else {
-          fresh = std::move(*made);
-          text = &fresh;
-        }
-      }
-      projects += first ? "\n    " : ",\n    ";
-      first = false;
-      zqm::json::append_string(projects, key);
-      projects += ": ";
-      projects += *text;
-    }
-    projects += "\n  }";
-  }
-
+// The record as the file's text into `out`; the refusal of a path JSON cannot hold.
+std::optional<std::string> render(const TollixConfig& c, Memo* cache, std::string& out) {
   zqm::json::Array recent;
   for (const std::string& entry : c.recent_projects) recent.emplace_back(entry);
   zqm::json::Object tools;
@@ -431,55 +405,98 @@ std::expected<std::string, std::string> render(const TollixConfig& c, Memo* cach
   after.emplace_back("check_for_updates", or_null(c.check_for_updates));
   after.emplace_back("offer_betas", or_null(c.offer_betas));
 
-  std::string out = "{";
-  auto member = [&](std::string_view key, const std::string& text) {
+  out.clear();
+  out += "{";
+  auto key_of = [&](std::string_view key) {
     out += out.size() == 1 ? "\n  " : ",\n  ";
     zqm::json::append_string(out, key);
     out += ": ";
-    out += text;
   };
-  for (const auto& [key, value] : before) member(key, indented(zqm::json::write_pretty(value), 2));
-  member("projects", projects);
-  for (const auto& [key, value] : after) member(key, indented(zqm::json::write_pretty(value), 2));
+  for (const auto& [key, value] : before) {
+    key_of(key);
+    out += indented(zqm::json::write_pretty(value), 2);
+  }
+
+  key_of("projects");
+  if (c.projects.empty()) {
+    out += "{}";
+  } else {
+    out += "{";
+    bool first = true;
+    for (const auto& [key, record] : c.projects) {
+      const std::string* text = nullptr;
+      std::string fresh;
+      if (cache) {
+        auto found = cache->projects.find(key);
+        if (found != cache->projects.end() && found->second.first == record)
+          text = &found->second.second;
+      }
+      if (!text) {
+        auto made = project_text(record);
+        if (!made) return std::move(made.error());
+        if (cache) {
+          auto& slot = cache->projects[key];
+          slot = {record, std::move(*made)};
+          text = &slot.second;
+        } else {
+          fresh = std::move(*made);
+          text = &fresh;
+        }
+      }
+      out += first ? "\n    " : ",\n    ";
+      first = false;
+      zqm::json::append_string(out, key);
+      out += ": ";
+      out += *text;
+    }
+    out += "\n  }";
+  }
+
+  for (const auto& [key, value] : after) {
+    key_of(key);
+    out += indented(zqm::json::write_pretty(value), 2);
+  }
   out += "\n}";
-  return out;
+  return std::nullopt;
 }
 
 // ---- the file --------------------------------------------------------------------------------
 
-struct FileText {
-  std::optional<std::string> bytes;  // none: no file
+struct FileRead {
+  bool exists = false;
   std::optional<std::string> error;
 };
 
-FileText read_bytes(const std::filesystem::path& path) {
+// The whole file into `bytes`, whose room is reused.
+FileRead read_bytes(const std::filesystem::path& path, std::string& bytes) {
+  bytes.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return {};
-    return {std::nullopt, std::generic_category().message(errno)};
+    return {false, os_error(errno)};
   }
-  std::string bytes;
   struct stat info {};
+  std::size_t want = 65536;
   if (::fstat(fd, &info) == 0 && info.st_size > 0)
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[65536];
+    want = static_cast<std::size_t>(info.st_size) + 1;
+  std::size_t have = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (bytes.size() < have + want) bytes.resize(have + want);
+    const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
       ::close(fd);
-      return {std::nullopt, std::generic_category().message(error)};
+      bytes.clear();
+      return {true, os_error(error)};
     }
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    have += static_cast<std::size_t>(got);
+    want = 65536;
   }
   ::close(fd);
-  return {std::move(bytes), std::nullopt};
-}
-
-std::string os_error(int error) {
-  return std::generic_category().message(error);
+  bytes.resize(have);
+  return {true, std::nullopt};
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -534,26 +551,28 @@ std::optional<std::string> replace_file(const std::filesystem::path& path, std::
   return std::nullopt;
 }
 
-// The file's record, from the last one this process saw when the bytes are the same.
+// The file's record, from the last one this process saw when the bytes are the same. With
+// `take` the memo's record is handed over and forgotten; else it keeps a copy.
 std::expected<TollixConfig, std::string> read_with(Memo& m, const std::filesystem::path& path,
                                                    bool take) {
-  FileText file = read_bytes(path);
-  if (file.error) return std::unexpected(std::move(*file.error));
-  if (!file.bytes) return TollixConfig{};
-  if (m.bytes && m.path == path && *m.bytes == *file.bytes) {
+  std::string& bytes = m.read_buffer;
+  const FileRead file = read_bytes(path, bytes);
+  if (file.error) return std::unexpected(*file.error);
+  if (!file.exists) return TollixConfig{};
+  if (m.known && m.path == path && m.bytes == bytes) {
     if (!take) return m.config;
-    m.bytes.reset();
+    m.known = false;
     return std::move(m.config);
   }
-  if (!zqm::unicode::is_valid_utf8(*file.bytes))
+  if (!zqm::unicode::is_valid_utf8(bytes))
     return std::unexpected(std::string("stream did not contain valid UTF-8"));
-  auto parsed = parse_config(*file.bytes);
+  auto parsed = parse_config(bytes);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
   if (m.path != path) m.projects.clear();
   m.path = path;
-  m.bytes.reset();
+  m.known = !take;
   if (!take) {
-    m.bytes = std::move(*file.bytes);
+    std::swap(m.bytes, bytes);
     m.config = *parsed;
   }
   return parsed;
@@ -616,7 +635,9 @@ std::expected<TollixConfig, std::string> parse_config(std::string_view text) {
 }
 
 std::expected<std::string, std::string> render_config(const TollixConfig& config) {
-  return render(config, nullptr);
+  std::string text;
+  if (auto refused = render(config, nullptr, text)) return std::unexpected(std::move(*refused));
+  return text;
 }
 
 ConfigRead read_config_file(const std::filesystem::path& path) {
@@ -656,12 +677,14 @@ std::optional<std::string> change_file(const std::filesystem::path& path,
   if (!read) return unreadable_text(path, read.error());
   TollixConfig config = std::move(*read);
   change(config);
-  auto text = render(config, &m);
-  std::optional<std::string> failed =
-      text ? replace_file(path, *text) : std::optional<std::string>(std::move(text.error()));
+  std::optional<std::string> failed = render(config, &m, m.write_buffer);
+  if (!failed) failed = replace_file(path, m.write_buffer);
   if (failed) return "could not save settings to " + path.string() + ": " + *failed;
-  m.bytes = std::move(*text);
+  if (m.path != path) m.projects.clear();
+  m.path = path;
+  std::swap(m.bytes, m.write_buffer);
   m.config = std::move(config);
+  m.known = true;
   return std::nullopt;
 }
 
