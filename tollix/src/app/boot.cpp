@@ -73,8 +73,11 @@ std::pair<Workbench, Task> boot(const std::vector<std::string>& arguments) {
   std::shared_ptr<keychain::Keychain> keys = keychain::unsupported();
   std::optional<shared_setup::Notice> adopted =
       shared_setup::adopt_at_startup(settings_file(), setup_store::default_path(), *keys);
-  return boot_with(arguments, tollix_config::read_config_file(settings_file()), std::move(adopted),
-                   std::move(keys));
+  // Without a home folder there is no settings file: the defaults stand in.
+  const auto path = tollix_config::settings_path();
+  return boot_with(arguments,
+                   path ? tollix_config::read_config_file(*path) : tollix_config::ConfigRead{},
+                   std::move(adopted), std::move(keys));
 }
 
 std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,

@@ -9,8 +9,10 @@
 
 #include "tollix/src/app/boot.hpp"
 #include "tollix/src/app/update.hpp"
+#include "tollix/src/machine_settings.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/host_info.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/save.hpp"
@@ -287,6 +289,52 @@ TEST_F(WorkbenchPeer, OneStartUpMessageByRankAndTheLatchForAnUnreadableSettingsF
         << "the adoption's notice outranks the shared setup's error";
     EXPECT_FALSE(w.settings_problem);
   }
+}
+
+// What one run saves is what the next start finds: the layout, the project reopened with its
+// active target, bookmarks, File Manager session and comparison repository.
+TEST_F(WorkbenchPeer, ASavedSessionIsWhatTheNextStartRestores) {
+  open_project({{"main.asm", "lda #1\n"}});
+  ASSERT_TRUE(project::write_manifest(*wb().project));
+  wb().window_width = 1200;
+  wb().window_height = 700;
+  wb().sidebar_width = 333;
+  wb().bottom_tab = tollix_app::BottomTab::SourceControl;
+  wb().recent_projects = {folder_};
+  wb().bookmarks.entries.push_back({4, bookmarks::InRoot{bookmarks::kProjectRoot, "main.asm"},
+                                    bookmarks::BookmarkKind::File, "entry"});
+  wb().bookmarks.next_id = 4;
+  wb().file_manager_session = tollix_config::FileManagerSession{
+      tollix_config::Place{"local", home_.string()}, std::nullopt, false, {}};
+  editor_app::set_compare_repository(wb().editor, editor_app::CompareRepository{folder_, false});
+  wb().status.reset();
+  tollix_app::save_session_now(wb());
+  EXPECT_FALSE(wb().status);
+
+  const auto read = tollix_config::read_config_file(settings_file());
+  ASSERT_FALSE(read.error) << *read.error;
+  const std::string key = machine_settings::canonical_path_text(folder_);
+  EXPECT_EQ(read.config.last_project, key);
+  EXPECT_EQ(read.config.focus, tollix_config::FocusArea::Editor);
+  EXPECT_EQ(read.config.recent_projects, std::vector<std::string>{folder_.string()});
+  ASSERT_TRUE(read.config.projects.contains(key));
+  EXPECT_TRUE(read.config.projects.at(key).editor_session);
+
+  const auto w = booted({"tollix"}, read);
+  ASSERT_TRUE(w.project) << "the last project is opened again";
+  EXPECT_EQ(w.active_target, "c64-assembly");
+  EXPECT_EQ(w.sidebar_width, 333.0f);
+  EXPECT_EQ(w.bottom_tab, tollix_app::BottomTab::SourceControl);
+  EXPECT_EQ(w.bookmarks, wb().bookmarks);
+  EXPECT_EQ(w.file_manager_session, wb().file_manager_session);
+  ASSERT_TRUE(w.editor.compare_repository);
+  EXPECT_EQ(w.editor.compare_repository->path, folder_);
+
+  // Closing forgets the last project and nothing else.
+  EXPECT_EQ(tollix_config::clear_last_project(), std::nullopt);
+  const auto after = tollix_config::read_config_file(settings_file()).config;
+  EXPECT_FALSE(after.last_project);
+  EXPECT_EQ(after.projects, read.config.projects);
 }
 
 TEST_F(WorkbenchPeer, AStoredThemeThatCannotLoadFallsBackWithOneLine) {
