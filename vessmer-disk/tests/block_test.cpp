@@ -9,9 +9,7 @@
 namespace cbm {
 namespace {
 
-using testing::bytes_of;
-using testing::code_of;
-using testing::Scratch;
+using namespace testing;
 
 TEST(GeometryTest, EightGeometriesBySize) {
   struct Case {
@@ -163,6 +161,8 @@ TEST(BlockDeviceTest, ChangedBlocksReachTheFileAtFlushAndAtRelease) {
     block[0] = 0x22;
     testing::put_block(**disk, {35, 16}, block);
     ASSERT_TRUE((*disk)->release());
+    EXPECT_EQ(code_of((*disk)->block_device()->sector_mut({1, 0})), DiskError::ReadOnly);
+    EXPECT_EQ(testing::block(**disk, {35, 16})[0], 0x22);
   }
   const Bytes after = testing::read_file(path);
   EXPECT_EQ(after.size(), 174848u);
@@ -189,11 +189,7 @@ TEST(BlockDeviceTest, DumpHeadsEachBlockAndListsTheErrorTable) {
   ASSERT_TRUE((*disk)->block_device()->dump(out));
   const std::string& text = out.text();
   EXPECT_EQ(text.substr(0, 26), "\ntrack 01 sector 00\n0000: ");
-  const std::string last_row = "track 35: " + [] {
-    std::string row;
-    for (int i = 0; i < 16; ++i) row += "00 ";
-    return row + "ab \n";
-  }();
+  const std::string last_row = "track 35: " + testing::zero_columns() + "ab \n";
   EXPECT_EQ(text.substr(text.size() - last_row.size()), last_row);
   EXPECT_NE(text.find("\nError table:\ntrack 01: "), std::string::npos);
 }

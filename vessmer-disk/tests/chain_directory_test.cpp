@@ -6,13 +6,7 @@
 namespace cbm {
 namespace {
 
-using testing::block;
-using testing::bytes_of;
-using testing::code_of;
-using testing::formatted;
-using testing::map_of;
-using testing::put_block;
-using testing::Scratch;
+using namespace testing;
 
 Block chain_block(std::uint8_t b0, std::uint8_t b1, std::uint8_t fill) {
   Block b;

@@ -7,13 +7,7 @@
 namespace cbm {
 namespace {
 
-using testing::block;
-using testing::bytes_of;
-using testing::code_of;
-using testing::formatted;
-using testing::map_of;
-using testing::put_block;
-using testing::Scratch;
+using namespace testing;
 
 // Writes a relative file block by block: data blocks (only the last one's link matters), side
 // sectors listing them, and an entry naming the first side sector (or a super side sector).

@@ -73,6 +73,13 @@ inline void put_block(Disk& disk, Location at, const Block& bytes) {
   std::copy(bytes.begin(), bytes.end(), view->begin());
 }
 
+// Sixteen "00 " columns, the body of a row of zeros in dumps.
+inline std::string zero_columns() {
+  std::string row;
+  for (int i = 0; i < 16; ++i) row += "00 ";
+  return row;
+}
+
 inline std::optional<DiskError> code_of(const IoError& error) {
   return disk_error_of(error);
 }

@@ -4,12 +4,7 @@
 namespace cbm {
 namespace {
 
-using testing::block;
-using testing::bytes_of;
-using testing::code_of;
-using testing::formatted;
-using testing::map_of;
-using testing::Scratch;
+using namespace testing;
 
 TEST(FormatTest, D64HeaderBlockAfterFormatting) {
   Scratch scratch;
@@ -44,7 +39,7 @@ TEST(FormatTest, D71AndD81Specifics) {
   EXPECT_EQ(block(*d71, {18, 0})[3], 0x80);
   auto d71_map = map_of(*d71)->borrow();
   EXPECT_EQ(d71_map->tracks()[52], (BamTrack{0, 0}));
-  EXPECT_EQ(block(*d71, {18, 0})[0xDD + 52], 0);
+  EXPECT_EQ(block(*d71, {18, 0})[0xDD + 53 - 36], 0);  // the count of track 53
   EXPECT_EQ(block(*d71, {18, 0})[0xDD], 21);
 
   auto d81 = formatted(scratch.file("a.d81"), DiskType::D81);

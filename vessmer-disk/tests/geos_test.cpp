@@ -7,13 +7,7 @@
 namespace cbm {
 namespace {
 
-using testing::block;
-using testing::bytes_of;
-using testing::code_of;
-using testing::formatted;
-using testing::map_of;
-using testing::put_block;
-using testing::Scratch;
+using namespace testing;
 
 struct GeosFixture : ::testing::Test {
   Scratch scratch;

@@ -13,7 +13,8 @@ namespace {
 using testing::bytes_of;
 using testing::Scratch;
 
-platform::process::RunResult run_tool(const std::string& program, std::vector<std::string> arguments) {
+platform::process::RunResult run_tool(const std::string& program,
+                                      std::vector<std::string> arguments) {
   platform::process::Command command;
   command.program = program;
   command.arguments = std::move(arguments);
@@ -62,8 +63,7 @@ TEST(PeerTest, Cc1541AddsAFileToImagesFormattedHere) {
     const auto result = run_tool("cc1541", arguments);
     EXPECT_EQ(result.status.exit_code, 0) << result.output << result.error;
     if (type == DiskType::D64) {
-      EXPECT_NE((result.output + result.error).find("CBM DOS validation passed"),
-                std::string::npos)
+      EXPECT_NE((result.output + result.error).find("CBM DOS validation passed"), std::string::npos)
           << result.output << result.error;
     }
     auto disk = open_image(image, false);
@@ -85,10 +85,9 @@ TEST(PeerTest, Cc1541EntryFlagsReadAsSet) {
   testing::write_file(host, program_bytes());
   const std::string image = scratch.file("f.d64");
   format_image(image, DiskType::D64);
-  const auto result =
-      run_tool("cc1541", {"-f", "locked", "-P", "-T", "SEQ", "-w", host, "-f", "opened", "-O",
-                          "-w", host, "-f", "user", "-T", "USR", "-w", host, "-f", "link", "-L",
-                          image});
+  const auto result = run_tool(
+      "cc1541", {"-f", "locked", "-P",   "-T", "SEQ", "-w", host, "-f", "opened", "-O", "-w",
+                 host, "-f",     "user", "-T", "USR", "-w", host, "-f", "link",   "-L", image});
   ASSERT_EQ(result.status.exit_code, 0) << result.output << result.error;
   auto disk = open_image(image, false);
   ASSERT_TRUE(disk);

@@ -105,25 +105,22 @@ IoResult<void> Bam::write() {
 }
 
 IoResult<void> Bam::allocate(std::uint8_t track, std::uint8_t sector) {
-  if (detached_) return disk_fail(DiskError::InvalidBAM);
-  // Tracks 36 to 40 of a 40-track D64 are real blocks outside the map.
-  if (track < 1 || track > tracks_.size() || sector >= 64) {
-    return disk_fail(DiskError::InvalidLocation);
-  }
-  BamTrack& entry = tracks_[track - 1];
-  entry.bitmap &= ~(std::uint64_t{1} << sector);
-  entry.free_count = static_cast<std::uint8_t>(std::popcount(entry.bitmap));
-  return {};
+  return mark(track, sector, false);
 }
 
 IoResult<void> Bam::free(std::uint8_t track, std::uint8_t sector) {
+  return mark(track, sector, true);
+}
+
+IoResult<void> Bam::mark(std::uint8_t track, std::uint8_t sector, bool free) {
   if (detached_) return disk_fail(DiskError::InvalidBAM);
   // Tracks 36 to 40 of a 40-track D64 are real blocks outside the map.
   if (track < 1 || track > tracks_.size() || sector >= 64) {
     return disk_fail(DiskError::InvalidLocation);
   }
   BamTrack& entry = tracks_[track - 1];
-  entry.bitmap |= std::uint64_t{1} << sector;
+  const std::uint64_t bit = std::uint64_t{1} << sector;
+  entry.bitmap = free ? entry.bitmap | bit : entry.bitmap & ~bit;
   entry.free_count = static_cast<std::uint8_t>(std::popcount(entry.bitmap));
   return {};
 }

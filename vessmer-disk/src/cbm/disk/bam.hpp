@@ -40,6 +40,7 @@ class Bam {
  private:
   Bam(std::vector<BamTrack> tracks, const DiskLayout& layout, SharedDevice device)
       : tracks_(std::move(tracks)), layout_(layout), device_(std::move(device)) {}
+  [[nodiscard]] IoResult<void> mark(std::uint8_t track, std::uint8_t sector, bool free);
   [[nodiscard]] std::uint8_t stored_count(int track) const noexcept;
   [[nodiscard]] IoResult<Location> search_unhinted() const;
   [[nodiscard]] IoResult<Location> search_standard(Location hint) const;

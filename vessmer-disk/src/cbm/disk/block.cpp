@@ -33,6 +33,11 @@ BlockAccess BlockDevice::exclusive() {
   return BlockAccess(this, true);
 }
 
+IoResult<Block> read_block(BlockDevice& device, Location location) {
+  auto access = device.shared();
+  return device.read_sector(location);
+}
+
 IoResult<std::size_t> block_offset(const Geometry& geometry, std::size_t length,
                                    Location location) {
   if (location.track < 1 || location.track > geometry.track_count) {

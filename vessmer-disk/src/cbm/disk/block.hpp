@@ -111,6 +111,9 @@ class ImageBlockDevice final : public BlockDevice {
 
 using SharedDevice = std::shared_ptr<BlockDevice>;
 
+// A copy of one block, read under shared access.
+[[nodiscard]] IoResult<Block> read_block(BlockDevice& device, Location location);
+
 // The one check of a location: the track in 1 to the track count, the sector below the
 // track's count (`InvalidLocation`), the block wholly inside the storage (`InvalidOffset`).
 [[nodiscard]] IoResult<std::size_t> block_offset(const Geometry& geometry, std::size_t length,

@@ -36,13 +36,9 @@ std::optional<IoResult<ChainBlock>> ChainIterator::next() {
   const Location at = *next_;
   next_.reset();
   if (!visited_.insert(key(at)).second) return disk_fail(DiskError::ChainLoop);
-  Block buffer;
-  {
-    auto access = blocks_->shared();
-    auto block = blocks_->read_sector(at);
-    if (!block) return std::unexpected(block.error());
-    buffer = *block;
-  }
+  auto read = read_block(*blocks_, at);
+  if (!read) return std::unexpected(read.error());
+  const Block& buffer = *read;
   std::size_t used = kBlockSize;
   if (buffer[0] != 0) {
     next_ = Location{buffer[0], buffer[1]};
@@ -106,13 +102,9 @@ IoResult<std::unique_ptr<ChainWriter>> ChainWriter::open(SharedDevice blocks, Sh
   Location at = start;
   for (;;) {
     if (!visited.insert(key(at)).second) return disk_fail(DiskError::ChainLoop);
-    Block block;
-    {
-      auto access = blocks->shared();
-      auto read = blocks->read_sector(at);
-      if (!read) return std::unexpected(read.error());
-      block = *read;
-    }
+    auto read = read_block(*blocks, at);
+    if (!read) return std::unexpected(read.error());
+    const Block& block = *read;
     if (block[0] != 0) {
       at = {block[0], block[1]};
       continue;

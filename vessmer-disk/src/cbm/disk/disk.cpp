@@ -207,8 +207,7 @@ DirectoryIterator ImageDisk::entries() const {
   }
   it.chain_.emplace(device_, layout_->first_directory_block());
   if (header_->geos) {
-    auto access = device_->shared();
-    it.border_ = device_->read_sector(header_->geos->border_block);
+    it.border_ = read_block(*device_, header_->geos->border_block);
     it.border_position_ = header_->geos->border_block;
   }
   return it;

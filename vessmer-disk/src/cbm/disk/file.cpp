@@ -103,16 +103,11 @@ IoResult<RelativeFile> RelativeFile::open(SharedDevice blocks, SharedBam map,
   Location start = side->first_side_sector;
   // On a D81 the entry may name a super side sector; the side-sector chain starts at its link.
   if (blocks->geometry().type == DiskType::D81) {
-    Block super;
-    {
-      auto access = blocks->shared();
-      auto read = blocks->read_sector(start);
-      if (!read) return std::unexpected(read.error());
-      super = *read;
-    }
-    if (super[2] == kSuperSideSectorMark) {
+    auto super = read_block(*blocks, start);
+    if (!super) return std::unexpected(super.error());
+    if ((*super)[2] == kSuperSideSectorMark) {
       file.super_ = start;
-      start = {super[0], super[1]};
+      start = {(*super)[0], (*super)[1]};
     }
   }
   std::vector<std::vector<Location>> listed;
@@ -148,14 +143,9 @@ IoResult<RelativeFile> RelativeFile::open(SharedDevice blocks, SharedBam map,
   }
   std::size_t size = 0;
   if (!file.data_blocks_.empty()) {
-    Block last;
-    {
-      auto access = blocks->shared();
-      auto read = blocks->read_sector(file.data_blocks_.back());
-      if (!read) return std::unexpected(read.error());
-      last = *read;
-    }
-    auto link = decode_link(last);
+    auto last = read_block(*blocks, file.data_blocks_.back());
+    if (!last) return std::unexpected(last.error());
+    auto link = decode_link(*last);
     if (!link) return std::unexpected(link.error());
     const auto* tail = std::get_if<TailLink>(&*link);
     if (tail == nullptr) return disk_fail(DiskError::InvalidRelativeFile);

@@ -44,13 +44,9 @@ IoResult<DiskHeader> read_header(BlockDevice& device, const HeaderLayout& layout
 
 IoResult<void> write_header(const DiskHeader& header, BlockDevice& device,
                             const HeaderLayout& layout) {
-  Block copy;
-  {
-    auto access = device.shared();
-    auto block = device.read_sector(layout.block);
-    if (!block) return std::unexpected(block.error());
-    copy = *block;
-  }
+  auto read = read_block(device, layout.block);
+  if (!read) return std::unexpected(read.error());
+  Block copy = *read;
   copy[0] = header.first_directory_block.track;
   copy[1] = header.first_directory_block.sector;
   copy[layout.version_offset] = header.dos_version;

@@ -120,6 +120,8 @@ IoResult<void> ImageStorage::flush() {
 IoResult<void> ImageStorage::release() {
   auto written = write_back();
   fd_.reset();
+  // Like an unmapped view, released storage takes no more changes.
+  writable_ = false;
   return written;
 }
 

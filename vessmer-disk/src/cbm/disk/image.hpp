@@ -47,7 +47,8 @@ class ImageStorage {
 
   // Writes the changed blocks to the file and, unless deferred, forces it to stable storage.
   [[nodiscard]] IoResult<void> flush();
-  // Writes the changed blocks back and closes the file. Later calls do nothing.
+  // Writes the changed blocks back and closes the file; the bytes stay readable, and later
+  // changes are refused as read-only. Later calls do nothing.
   [[nodiscard]] IoResult<void> release();
 
  private:

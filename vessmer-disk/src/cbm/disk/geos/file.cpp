@@ -159,13 +159,9 @@ IoResult<GEOSFile> GEOSFile::open(SharedDevice blocks, SharedBam map, DirectoryE
   GEOSFile file(std::move(blocks), std::move(map), std::move(entry), geos->info_block);
   if (structure == 0) return file;
   if (structure != 1) return disk_fail(DiskError::UnknownFormat);
-  Block index;
-  {
-    auto access = file.blocks_->shared();
-    auto read = file.blocks_->read_sector(file.entry_.first_block);
-    if (!read) return std::unexpected(read.error());
-    index = *read;
-  }
+  auto read = read_block(*file.blocks_, file.entry_.first_block);
+  if (!read) return std::unexpected(read.error());
+  const Block& index = *read;
   std::vector<VLIRRecord> records;
   for (std::size_t at = 2; at + 1 < kBlockSize; at += 2) {
     if (index[at] == 0 && index[at + 1] == 0) break;
