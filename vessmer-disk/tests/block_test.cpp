@@ -169,6 +169,36 @@ TEST(BlockDeviceTest, ChangedBlocksReachTheFileAtFlushAndAtRelease) {
   EXPECT_EQ(after[174848 - 256], 0x22);
 }
 
+TEST(BlockDeviceTest, CreatingSizesTheFileAndHonoursTheNewFlag) {
+  Scratch scratch;
+  const std::string path = scratch.file("n.d81");
+  const Geometry& d81 = testing::geometry(DiskType::D81);
+  auto missing = create_d81(path, d81, false);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind(), IoErrorKind::NotFound);
+  ASSERT_TRUE(create_d81(path, d81, true));
+  EXPECT_FALSE(create_d81(path, d81, true));  // exists already
+  testing::write_file(path, Bytes(100, 0x33));
+  auto grown = create_d81(path, d81, false);
+  ASSERT_TRUE(grown);
+  ASSERT_TRUE((*grown)->release());
+  const Bytes bytes = testing::read_file(path);
+  ASSERT_EQ(bytes.size(), 819200u);
+  EXPECT_EQ(bytes[99], 0x33);
+  EXPECT_EQ(bytes[100], 0x00);
+}
+
+TEST(BlockDeviceTest, DeferredSyncStillWritesTheBlocks) {
+  // A temporary image not yet renamed into place: flush writes, the one sync waits for the
+  // rename.
+  Scratch scratch;
+  const std::string path = scratch.file(".vessmer-disk-tmp.d64");
+  auto disk = create_d64(path, testing::geometry(DiskType::D64), true, SyncMode::BeforeRename);
+  ASSERT_TRUE(disk);
+  ASSERT_TRUE((*disk)->format(bytes_of("T"), {0x30, 0x30}));
+  EXPECT_EQ(testing::read_file(path)[357 * 256 + 0x90], 'T');
+}
+
 TEST(BlockDeviceTest, FileShortenedUnderTheImageIsNoFault) {
   // Another process truncates the file while it is open: the bytes are already in memory.
   Scratch scratch;

@@ -316,6 +316,40 @@ TEST(DirectoryTest, NinthFileGrowsIntoBlockFourThenTheTrackFills) {
   EXPECT_EQ(reused->position_in_directory, victim->position_in_directory);
 }
 
+TEST(DirectoryTest, GeosBorderBlockFollowsTheChain) {
+  Scratch scratch;
+  auto disk = formatted(scratch.file("b.d64"), DiskType::D64);
+  testing::add_entry(*disk, "MAIN", {1, 0});
+  Block header = block(*disk, {18, 0});
+  const std::string_view mark = "GEOS format V1.0";
+  std::copy(mark.begin(), mark.end(), header.begin() + 173);
+  header[171] = 19;
+  header[172] = 0;
+  put_block(*disk, {18, 0}, header);
+  Block border = directory_block(0, 0xFF);
+  put_slot(border, 1, 0x82, "BORDER");
+  put_block(*disk, {19, 0}, border);
+  disk->reload();
+  EXPECT_TRUE(disk->layout()->geos);
+  const auto entries = testing::listing(*disk);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_FALSE(entries[0].in_border_block);
+  EXPECT_TRUE(entries[1].in_border_block);
+  EXPECT_EQ(entries[1].position_in_directory, (SectorPosition{19, 0, 0x20}));
+  EXPECT_TRUE(disk->find_entry(bytes_of("BORDER")));
+  // A border location that is no block: the error comes after the chain's entries.
+  header[171] = 0;
+  put_block(*disk, {18, 0}, header);
+  disk->reload();
+  auto it = disk->entries();
+  auto first = it.next();
+  ASSERT_TRUE(first && *first);
+  auto second = it.next();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(code_of(*second), DiskError::InvalidLocation);
+  EXPECT_FALSE(it.next());
+}
+
 TEST(DirectoryTest, UnformattedDiskListsAnError) {
   auto disk = open_d71(ImageStorage::from_bytes(Bytes(349696, 0)));
   ASSERT_TRUE(disk);
