@@ -77,6 +77,12 @@ TEST_F(ChainTest, BadLinksAreClassified) {
   EXPECT_EQ(code_of(ChainIterator::locations(device, {0, 5})), DiskError::InvalidLocation);
   EXPECT_EQ(code_of(ChainIterator::locations(device, {1, 2})), DiskError::InvalidLocation);
   EXPECT_EQ(*ChainIterator::locations(device, {1, 1}), (std::vector<Location>{{1, 1}}));
+  // The writer walks to the end the same way before it appends.
+  DirectoryEntry entry;
+  EXPECT_EQ(code_of(ChainWriter::open(device, map_of(*disk), entry, {1, 0})),
+            DiskError::InvalidChainLink);
+  put_block(*disk, {1, 3}, chain_block(1, 3, 0));
+  EXPECT_EQ(code_of(ChainWriter::open(device, map_of(*disk), entry, {1, 3})), DiskError::ChainLoop);
 }
 
 TEST_F(ChainTest, LoopIsReportedAfterItsBlocks) {

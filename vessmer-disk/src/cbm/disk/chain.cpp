@@ -98,21 +98,17 @@ IoResult<std::size_t> ChainReader::read(std::span<std::uint8_t> destination) {
 
 IoResult<std::unique_ptr<ChainWriter>> ChainWriter::open(SharedDevice blocks, SharedBam map,
                                                          DirectoryEntry entry, Location start) {
-  std::unordered_set<std::uint16_t> visited;
-  Location at = start;
-  for (;;) {
-    if (!visited.insert(key(at)).second) return disk_fail(DiskError::ChainLoop);
-    auto read = read_block(*blocks, at);
-    if (!read) return std::unexpected(read.error());
-    const Block& block = *read;
-    if (block[0] != 0) {
-      at = {block[0], block[1]};
-      continue;
-    }
-    if (block[1] == 0) return disk_fail(DiskError::InvalidChainLink);
-    return std::unique_ptr<ChainWriter>(
-        new ChainWriter(std::move(blocks), std::move(map), std::move(entry), block, at));
+  // The same walk as every other: a revisit is a loop, a last block 00 00 a broken link.
+  ChainIterator walk(blocks, start);
+  Location last = start;
+  while (auto step = walk.next()) {
+    if (!*step) return std::unexpected(step->error());
+    last = (*step)->location;
   }
+  auto tail = read_block(*blocks, last);
+  if (!tail) return std::unexpected(tail.error());
+  return std::unique_ptr<ChainWriter>(
+      new ChainWriter(std::move(blocks), std::move(map), std::move(entry), *tail, last));
 }
 
 ChainWriter::~ChainWriter() {
