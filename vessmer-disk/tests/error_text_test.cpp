@@ -70,6 +70,19 @@ TEST(PetsciiTest, TextBothWays) {
   EXPECT_EQ(util::petscii_to_text(Bytes{0xFF, 0xBF, 0x00}), "\u2592\u259A\uFFFD");
 }
 
+TEST(PetsciiTest, TableRowsRepeatAsDescribed) {
+  for (int b = 0x20; b <= 0x40; ++b) EXPECT_EQ(util::petscii_char(b), char32_t(b)) << b;
+  for (int b = 0; b < 26; ++b) {
+    EXPECT_EQ(util::petscii_char(0x41 + b), char32_t('a' + b));
+    EXPECT_EQ(util::petscii_char(0x61 + b), char32_t('A' + b));
+  }
+  for (int b = 0xC0; b <= 0xDF; ++b) EXPECT_EQ(util::petscii_char(b), util::petscii_char(b - 0x60));
+  for (int b = 0xE0; b <= 0xFE; ++b) EXPECT_EQ(util::petscii_char(b), util::petscii_char(b - 0x40));
+  EXPECT_NE(util::petscii_char(0xFF), util::petscii_char(0xBF));
+  for (int b = 0x80; b <= 0x9F; ++b) EXPECT_EQ(util::petscii_char(b), U'\uFFFD');
+  for (int b = 0x00; b <= 0x1F; ++b) EXPECT_EQ(util::petscii_char(b), U'\uFFFD');
+}
+
 TEST(PetsciiTest, QuotedNameEscapesTheQuote) {
   EXPECT_EQ(util::quoted_name(Bytes{0x41, 0x22, 0x42}), "\"a\\\"b\"");
 }
