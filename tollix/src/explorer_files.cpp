@@ -1,8 +1,14 @@
 #include "tollix/src/explorer_files.hpp"
 
+#include <algorithm>
+
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/path_rules.hpp"
+#include "tollix/src/app/project_session.hpp"
+#include "tollix/src/app/update.hpp"
+#include "tollix/src/folders/folders.hpp"
 #include "tollix/src/project/project.hpp"
+#include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/bookmarks/store.hpp"
 
@@ -139,29 +145,114 @@ void move_dropped(tollix_app::Workbench& wb) {
 }  // namespace explorer_files
 
 namespace explorer_folders {
+namespace {
 
-tollix_app::Task attach_folders(tollix_app::Workbench& wb, tollix_app::FolderRequest) {
-  explorer_files::not_built(wb, "attaching folders to the Explorer");
-  return tollix_app::Task::none();
+using tollix_app::Task;
+namespace fs = std::filesystem;
+namespace request = tollix_app::folder_request;
+
+// The picker starts beside the project, since a sibling folder is the usual choice.
+fs::path picker_start(const fs::path& project_folder) {
+  const fs::path normal = folders::normalize(project_folder);
+  if (!folders::final_component(normal)) return project_folder;
+  const fs::path parent = normal.parent_path();
+  return parent.empty() ? project_folder : parent;
+}
+
+Task pick_to_attach(tollix_app::Workbench& wb) {
+  if (!wb.project) return Task::none();
+  fs::path context = wb.project->folder;
+  const fs::path start = picker_start(context);
+  return toolkit::task::pick_folder("Add folder to Explorer", start)
+      .map([context = std::move(context)](std::optional<fs::path> picked) {
+        return dialogs::explorer_folder_picked_message(context, std::move(picked));
+      });
+}
+
+Task attach_picked(tollix_app::Workbench& wb, const request::Picked& picked) {
+  if (!wb.project || !paths::same_components(wb.project->folder, picked.context)) {
+    tollix_app::set_status(wb,
+                           "the folder picker belonged to a project that is no longer open; "
+                           "nothing was added",
+                           tollix_app::kWarning);
+    return Task::none();
+  }
+  const std::vector<fs::path> before = folders::explorer_roots(*wb.project);
+  if (auto attached = folders::attach_folder(*wb.project, *picked.folder); !attached) {
+    tollix_app::set_status(wb, std::move(attached.error()), tollix_app::kError);
+    return Task::none();
+  }
+  std::optional<fs::path> added;
+  for (const fs::path& root : folders::explorer_roots(*wb.project)) {
+    const bool listed = std::ranges::any_of(
+        before, [&](const fs::path& old) { return paths::same_components(old, root); });
+    if (!listed) {
+      added = root;
+      break;
+    }
+  }
+  refresh_explorer(wb);
+  if (added && wb.explorer_tree) {
+    tree_list::expand_path(*wb.explorer_tree, added->native());
+    static_cast<void>(tree_list::select_path(*wb.explorer_tree, added->native()));
+  }
+  tollix_app::set_status(
+      wb, "added " + (added ? folders::folder_label(*added) : std::string()) + " to the Explorer",
+      tollix_app::kInfo);
+  return tollix_app::update(wb, tollix_app::message::ShowSidebarPanel{0});
+}
+
+Task detach_selected(tollix_app::Workbench& wb) {
+  const auto folder = selected_attached_root(wb);
+  if (!folder || !wb.project) return Task::none();
+  if (auto removed = folders::remove_attached_folder(*wb.project, *folder); !removed) {
+    tollix_app::set_status(wb, std::move(removed.error()), tollix_app::kError);
+    return Task::none();
+  }
+  if (wb.explorer_tree) tree_list::forget_path(*wb.explorer_tree, folder->native());
+  refresh_explorer(wb);
+  wb.sidebar_has_keyboard = true;
+  tollix_app::set_status(
+      wb, "removed " + folders::folder_label(*folder) + " from the Explorer; no files were deleted",
+      tollix_app::kInfo);
+  return Task::none();
+}
+
+}  // namespace
+
+Task attach_folders(tollix_app::Workbench& wb, tollix_app::FolderRequest folder_request) {
+  const auto* picked = std::get_if<request::Picked>(&folder_request);
+  if (picked && !picked->folder) return Task::none();
+  if (wb.settings) {
+    tollix_app::set_status(wb, "close Settings before changing the Explorer's folders",
+                           tollix_app::kWarning);
+    return Task::none();
+  }
+  if (picked) return attach_picked(wb, *picked);
+  if (std::holds_alternative<request::Add>(folder_request)) return pick_to_attach(wb);
+  return detach_selected(wb);
 }
 
 void refresh_explorer(tollix_app::Workbench& wb) {
-  explorer_files::not_built(wb, "refreshing the Explorer");
+  if (wb.project && wb.explorer_tree) {
+    if (wb.explorer_rows)
+      wb.explorer_tree->provider = wb.explorer_rows(folders::explorer_roots(*wb.project));
+    tree_list::rebuild(*wb.explorer_tree);
+  }
+  refresh_roots(wb);
 }
 
 }  // namespace explorer_folders
 
-namespace folders {
+namespace dialogs {
 
-std::optional<std::filesystem::path> root_containing(std::span<const std::filesystem::path> roots,
-                                                     const std::filesystem::path& path) {
-  for (const auto& root : roots) {
-    if (paths::starts_with(path, root)) return root;
-  }
-  return std::nullopt;
+tollix_app::WorkbenchMessage explorer_folder_picked_message(
+    std::filesystem::path context, std::optional<std::filesystem::path> picked) {
+  return tollix_app::message::ExplorerFolders{
+      tollix_app::folder_request::Picked{std::move(context), std::move(picked)}};
 }
 
-}  // namespace folders
+}  // namespace dialogs
 
 namespace write_guard {
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <span>
 
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/app/workbench.hpp"
@@ -43,21 +42,23 @@ void move_dropped(tollix_app::Workbench& wb);
 
 namespace explorer_folders {
 
-// Attaches or detaches an Explorer folder as the request asks.
+// Opens the picker for a folder to attach, attaches the picked one or detaches the selected
+// attached folder; refused while Settings is open, and a picker answer for a project that is
+// no longer open adds nothing.
 [[nodiscard]] tollix_app::Task attach_folders(tollix_app::Workbench& wb,
                                               tollix_app::FolderRequest request);
-// Lists the Explorer's roots and rows again.
+// Lists the Explorer's rows again over the current roots, then hands the roots on.
 void refresh_explorer(tollix_app::Workbench& wb);
 
 }  // namespace explorer_folders
 
-namespace folders {
+namespace dialogs {
 
-// The first root that holds the path (a root holds itself), compared by components.
-[[nodiscard]] std::optional<std::filesystem::path> root_containing(
-    std::span<const std::filesystem::path> roots, const std::filesystem::path& path);
+// The answer of the Add Folder to Explorer picker opened for the project folder `context`.
+[[nodiscard]] tollix_app::WorkbenchMessage explorer_folder_picked_message(
+    std::filesystem::path context, std::optional<std::filesystem::path> picked);
 
-}  // namespace folders
+}  // namespace dialogs
 
 namespace write_guard {
 

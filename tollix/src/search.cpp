@@ -9,6 +9,7 @@
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/status.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/folders/folders.hpp"
 #include "tollix/src/project/project.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 

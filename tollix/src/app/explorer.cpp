@@ -11,6 +11,7 @@
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/explorer_files.hpp"
+#include "tollix/src/folders/folders.hpp"
 #include "vessmer-editor/src/bookmarks/store.hpp"
 #include "zqm-core/src/os.hpp"
 
@@ -195,6 +196,7 @@ Task handle(Workbench& wb, message::CancelConfirm&) {
 
 Task handle(Workbench& wb, message::RefreshExplorer&) {
   explorer_folders::refresh_explorer(wb);
+  if (wb.project) source_control::start_job(wb, source_control::git_job::Refresh{});
   return Task::none();
 }
 

@@ -1,6 +1,9 @@
 #include "tollix/src/app/file_services.hpp"
 
+#include <algorithm>
+
 #include "tollix/src/app/path_rules.hpp"
+#include "tollix/src/folders/folders.hpp"
 #include "tollix/src/project/project.hpp"
 #include "vessmer-editor/src/fs_agent/client.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
@@ -24,9 +27,16 @@ bool file_services_idle(const FileServices& files) {
 }
 
 void set_explorer_roots(FileServices& files, const std::vector<std::filesystem::path>& folders) {
+  std::vector<ExplorerRoot> previous = std::move(*files.roots);
   files.roots->clear();
-  for (const auto& folder : folders)
-    files.roots->push_back(ExplorerRoot{folders::normalize(folder), files.next_root_number++});
+  for (const auto& folder : folders) {
+    std::filesystem::path normal = folders::normalize(folder);
+    const auto kept = std::ranges::find_if(previous, [&](const ExplorerRoot& root) {
+      return paths::same_components(root.folder, normal);
+    });
+    const std::uint64_t number = kept != previous.end() ? kept->number : files.next_root_number++;
+    files.roots->push_back(ExplorerRoot{std::move(normal), number});
+  }
 }
 
 fs_agent::OwnerKey admission_key(const std::vector<ExplorerRoot>& roots,

@@ -41,7 +41,8 @@ struct FileServices {
 
 // Reads sent to the helper and saves being written: none of either.
 [[nodiscard]] bool file_services_idle(const FileServices& files);
-// Replaces the roots; each new record takes the next number.
+// Replaces the roots in the given order: a folder listed before keeps its number, a new one
+// takes the next; the counter never goes back, so a number is never reused.
 void set_explorer_roots(FileServices& files, const std::vector<std::filesystem::path>& folders);
 // A path read inside registered roots goes under the deepest one's key (the later of equally
 // deep roots); other requests keep the window's key.

@@ -51,7 +51,7 @@ bool active_file_in_project(const Workbench& wb) {
   if (!wb.project) return false;
   const auto path = editor_app::focused_document_path(wb.editor);
   if (!path) return false;
-  return folders::relative_to(wb.project->folder, *path).has_value();
+  return folders::path_in_folder(wb.project->folder, *path).has_value();
 }
 
 bool has_label(const MenuEntry& entry, std::string_view label) {

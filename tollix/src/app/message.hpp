@@ -29,8 +29,8 @@ namespace folder_request {
 struct Add {};
 struct Remove {};
 struct Picked {
-  std::filesystem::path folder;
-  std::filesystem::path project_folder;
+  std::filesystem::path context;                // the project folder when the picker opened
+  std::optional<std::filesystem::path> folder;  // none: the picker was cancelled
 };
 }  // namespace folder_request
 using FolderRequest =

@@ -64,7 +64,7 @@ std::optional<fs::path> relative_to(const fs::path& path, const fs::path& base) 
 
 namespace folders {
 
-std::optional<fs::path> relative_to(const fs::path& folder, const fs::path& file) {
+std::optional<fs::path> path_in_folder(const fs::path& folder, const fs::path& file) {
   const auto canonical = [](const fs::path& path) {
     std::error_code error;
     fs::path resolved = fs::canonical(path, error);

@@ -38,8 +38,8 @@ namespace folders {
 
 // The file's path inside the folder, both made canonical where they can be (kept as given
 // otherwise); nothing for a file outside the folder or the folder itself.
-[[nodiscard]] std::optional<std::filesystem::path> relative_to(const std::filesystem::path& folder,
-                                                               const std::filesystem::path& file);
+[[nodiscard]] std::optional<std::filesystem::path> path_in_folder(
+    const std::filesystem::path& folder, const std::filesystem::path& file);
 
 }  // namespace folders
 

@@ -14,6 +14,7 @@
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/app/status.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/folders/folders.hpp"
 #include "tollix/src/shared_setup.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-editor/src/app/host_info.hpp"
@@ -127,17 +128,25 @@ namespace {
 constexpr std::uint64_t kLastTemplate = 6;
 constexpr std::uint8_t kExistingFolder = 1;
 
-// Canonical when it resolves; the picked path as it came otherwise. An open Settings dialog
-// takes it as its draft too, so that saving it keeps the choice.
+// The picked path as it came, never canonicalised. An open Settings dialog takes it as its
+// draft, which its Save stores; otherwise it is stored at once, and only a stored folder
+// becomes the one in use.
 void set_projects_dir(Workbench& wb, const fs::path& picked) {
-  std::error_code error;
-  fs::path folder = fs::canonical(picked, error);
-  if (error) folder = picked;
-  wb.projects_dir = folder.string();
-  if (wb.settings) {
-    wb.settings->projects_folder = wb.projects_dir;
-    wb.settings->globals_changed = true;
+  if (!zqm::unicode::is_valid_utf8(picked.native())) {
+    set_status(wb, settings::kPickedPathNotText, kError);
+    return;
   }
+  std::string folder = picked.native();
+  if (wb.settings) {
+    wb.settings->projects_folder = std::move(folder);
+    wb.settings->globals_changed = true;
+    return;
+  }
+  if (auto failure = tollix_config::save_projects_dir(folder)) {
+    set_status(wb, std::move(*failure), kError);
+    return;
+  }
+  wb.projects_dir = std::move(folder);
 }
 
 Task open_folder(Workbench& wb, const fs::path& folder) {

@@ -6,6 +6,7 @@
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/app/target_page.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/folders/folders.hpp"
 #include "tollix/src/machine_settings.hpp"
 #include "tollix/src/tollix_config.hpp"
 #include "vessmer-editor/src/app/app.hpp"
@@ -144,8 +145,14 @@ RecentSnapshot recent_projects_snapshot(const tollix_app::Workbench& wb) {
 namespace explorer_folders {
 
 void refresh_roots(tollix_app::Workbench& wb) {
-  tollix_app::set_explorer_roots(
-      wb.files, wb.project ? folders::explorer_roots(*wb.project) : std::vector<project::Path>{});
+  const std::vector<project::Path> roots =
+      wb.project ? folders::explorer_roots(*wb.project) : std::vector<project::Path>{};
+  tollix_app::set_explorer_roots(wb.files, roots);
+  std::vector<editor_app::HostFolder> host;
+  host.reserve(roots.size());
+  for (const project::Path& root : roots)
+    host.push_back(editor_app::HostFolder{root.native(), folders::final_component(root)});
+  editor_app::set_host_folders(wb.editor, std::move(host));
 }
 
 std::optional<std::filesystem::path> selected_attached_root(const tollix_app::Workbench& wb) {

@@ -64,7 +64,8 @@ void remove_target(tollix_app::Workbench& wb, const std::string& name);
 
 namespace explorer_folders {
 
-// The open project's Explorer roots, handed to the file services that file reads under them.
+// The open project's Explorer roots (none without a project), handed to the file services
+// that file reads under them and to the editor as its host folders.
 void refresh_roots(tollix_app::Workbench& wb);
 // The selected Explorer row when it is a root other than the project folder.
 [[nodiscard]] std::optional<std::filesystem::path> selected_attached_root(

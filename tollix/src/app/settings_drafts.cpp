@@ -131,12 +131,8 @@ void set_tool_draft_text(tollix_app::Workbench& wb, const std::string& tool,
 void set_tool_draft_path(tollix_app::Workbench& wb, const std::string& tool,
                          const std::string& field, const std::filesystem::path& path) {
   if (!wb.settings) return;
-  // A path whose bytes are no valid text would be stored with replacement characters and then
-  // name a file that does not exist.
   if (!zqm::unicode::is_valid_utf8(path.native())) {
-    tollix_app::set_status(
-        wb, "the picked path is not valid UTF-8 text; rename it or choose another one",
-        tollix_app::kError);
+    tollix_app::set_status(wb, settings::kPickedPathNotText, tollix_app::kError);
     return;
   }
   set_tool_draft(wb, tool, field, zqm::json::Value(path.native()));

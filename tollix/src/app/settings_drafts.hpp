@@ -97,6 +97,11 @@ struct PendingRename {
 
 namespace settings {
 
+// The refusal of a picked path whose bytes are no valid text: stored with replacement
+// characters it would name a file that does not exist.
+inline constexpr const char* kPickedPathNotText =
+    "the picked path is not valid UTF-8 text; rename it or choose another one";
+
 // A named machine of the shared setup as the Machine page edits it.
 struct MachineRow {
   setup_store::SetupMachine machine;

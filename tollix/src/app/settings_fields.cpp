@@ -17,8 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using target_page::TargetForm;
 
-constexpr const char* kNotText =
-    "the picked path is not valid UTF-8 text; rename it or choose another one";
+constexpr const char* kNotText = settings::kPickedPathNotText;
 
 // The common rule of the field messages: nothing while the dialog is closed; otherwise the
 // project counts as changed, with or without a form. Null when there is no form to change.

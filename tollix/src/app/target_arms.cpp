@@ -89,7 +89,7 @@ Task handle(Workbench& wb, message::UseActiveFileAsEntry&) {
     set_status(wb, "the active tab is not a file", kWarning);
     return Task::none();
   }
-  const auto relative = folders::relative_to(wb.project->folder, *file);
+  const auto relative = folders::path_in_folder(wb.project->folder, *file);
   if (!relative) {
     set_status(wb, os::path_text(*file) + " is outside the project", kWarning);
     return Task::none();

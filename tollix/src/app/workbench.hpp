@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -192,6 +193,10 @@ struct Workbench {
 
   // Sidebar trees and Explorer editing.
   std::optional<tree_list::TreeList> explorer_tree;
+  // Makes the Explorer tree's row provider over the roots of the moment; whoever builds the
+  // tree installs it, and every reload of the Explorer hands it the current roots.
+  std::function<std::unique_ptr<tree_list::TreeProvider>(std::vector<std::filesystem::path>)>
+      explorer_rows;
   std::optional<tree_list::TreeList> docs_tree;
   std::optional<tree_list::TreeList> outline_tree;
   std::string docs_search;

@@ -420,22 +420,3 @@ void set_str(project::SettingsMap& settings, std::string_view tool, std::string_
 }
 
 }  // namespace settings_map
-
-namespace folders {
-
-std::vector<project::Path> explorer_roots(const project::OpenProject& project) {
-  std::vector<project::Path> roots{project.folder};
-  for (const auto& folder : project.manifest.folders)
-    roots.push_back(folder.is_absolute() ? folder : project.folder / folder);
-  return roots;
-}
-
-project::Path normalize(const project::Path& path) {
-  project::Path normal = path.lexically_normal();
-  // "a/b/" and "a/b" name one folder.
-  if (!normal.empty() && !normal.has_filename() && normal != normal.root_path())
-    normal = normal.parent_path();
-  return normal;
-}
-
-}  // namespace folders

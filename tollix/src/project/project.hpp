@@ -158,12 +158,3 @@ void set_str(project::SettingsMap& settings, std::string_view tool, std::string_
              std::optional<zqm::json::Value> value);
 
 }  // namespace settings_map
-
-namespace folders {
-
-// The project folder first, then the attached folders (relative ones under the project).
-[[nodiscard]] std::vector<project::Path> explorer_roots(const project::OpenProject& project);
-// "." dropped and ".." resolved, by the text alone.
-[[nodiscard]] project::Path normalize(const project::Path& path);
-
-}  // namespace folders

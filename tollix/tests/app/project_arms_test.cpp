@@ -27,27 +27,7 @@ namespace message = tollix_app::message;
 using tollix_app::StatusLine;
 using tollix_app::WorkbenchMessage;
 
-// Answers every folder picker with one folder and notes the titles it was shown with.
-class Picker final : public toolkit::TaskRunner {
- public:
-  void operate(std::unique_ptr<toolkit::Operation>, toolkit::ValueSink) override {}
-  void spawn(std::function<std::any()> job, toolkit::ValueSink done) override { done(job()); }
-  void exit() override {}
-  void pick(const toolkit::FileDialog& dialog, toolkit::PathsSink done) override {
-    titles.push_back(dialog.title);
-    done(answer ? std::vector<fs::path>{*answer} : std::vector<fs::path>{});
-  }
-
-  std::vector<WorkbenchMessage> run(tollix_app::Task task) {
-    std::vector<WorkbenchMessage> out;
-    std::move(task).start(*this,
-                          [&](std::any v) { out.push_back(std::any_cast<WorkbenchMessage>(v)); });
-    return out;
-  }
-
-  std::optional<fs::path> answer;
-  std::vector<std::string> titles;
-};
+using tollix_test::Picker;
 
 class ProjectArms : public tollix_test::WorkbenchTest {
  protected:
@@ -243,13 +223,12 @@ TEST_F(ProjectArms, ProjectsFolderPickedAndReset) {
   picker_.answer = home_ / "." / "games";
   send(message::ChooseProjectsFolder{});
   EXPECT_EQ(picker_.titles.back(), "Choose the folder new projects are created in");
-  EXPECT_EQ(wb().projects_dir, fs::canonical(picked).string());
+  EXPECT_EQ(wb().projects_dir, (home_ / "." / "games").string()) << "kept as picked";
 
   wb().settings.emplace();
   picker_.answer = home_ / "not-there";
   send(message::ChooseProjectsFolder{});
-  EXPECT_EQ(wb().projects_dir, (home_ / "not-there").string()) << "kept as picked";
-  EXPECT_EQ(wb().settings->projects_folder, wb().projects_dir);
+  EXPECT_EQ(wb().settings->projects_folder, (home_ / "not-there").string());
   wb().settings->globals_changed = false;
   send(message::ResetProjectsFolder{});
   EXPECT_FALSE(wb().settings->projects_folder);

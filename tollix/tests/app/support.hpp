@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/tollix_config.hpp"
+#include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-editor/tests/session/temp_home.hpp"
 
 namespace tollix_test {
@@ -34,6 +37,32 @@ class Runner final : public toolkit::TaskRunner {
     return out;
   }
   bool exited = false;
+};
+
+// The same loop stand-in whose pickers answer at once with `answer` (none: cancelled),
+// noting each dialog they were shown.
+class Picker final : public toolkit::TaskRunner {
+ public:
+  void operate(std::unique_ptr<toolkit::Operation>, toolkit::ValueSink) override {}
+  void spawn(std::function<std::any()> job, toolkit::ValueSink done) override { done(job()); }
+  void exit() override {}
+  void pick(const toolkit::FileDialog& dialog, toolkit::PathsSink done) override {
+    shown.push_back(dialog);
+    titles.push_back(dialog.title);
+    done(answer ? std::vector<std::filesystem::path>{*answer}
+                : std::vector<std::filesystem::path>{});
+  }
+
+  std::vector<tollix_app::WorkbenchMessage> run(tollix_app::Task task) {
+    std::vector<tollix_app::WorkbenchMessage> out;
+    std::move(task).start(
+        *this, [&](std::any v) { out.push_back(std::any_cast<tollix_app::WorkbenchMessage>(v)); });
+    return out;
+  }
+
+  std::optional<std::filesystem::path> answer;
+  std::vector<toolkit::FileDialog> shown;
+  std::vector<std::string> titles;
 };
 
 class WorkbenchTest : public session_test::TempHome {
