@@ -1,13 +1,19 @@
 #include "tollix/src/build.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/src/process.hpp"
+#include "tollix/src/adapter.hpp"
+#include "tollix/src/app/active_target.hpp"
 #include "tollix/src/build_jobs.hpp"
+#include "tollix/src/command.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace build {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Tool output as text: bytes that are not UTF-8 become U+FFFD.
 void append_lossy(std::string& out, std::string_view bytes) {
@@ -19,6 +25,33 @@ void append_lossy(std::string& out, std::string_view bytes) {
     const zqm::unicode::Decoded decoded = zqm::unicode::decode(bytes, at);
     zqm::unicode::append_utf8(out, decoded.code);
     at += decoded.length;
+  }
+}
+
+Diagnostic own_diagnostic(std::string message) {
+  return {.file = std::nullopt, .message = std::move(message), .source = "tollix"};
+}
+
+// A file the tool named relative to where it runs is under the project folder. A file it
+// found through an include search path it names as the source wrote it, so when the project
+// folder holds no such file, the search path that does is named instead.
+void anchor_files(std::vector<Diagnostic>& diagnostics, const project::ActiveTarget& context) {
+  for (Diagnostic& d : diagnostics) {
+    if (!d.file || d.file->is_absolute()) continue;
+    const fs::path joined = context.project_folder / *d.file;
+    std::error_code error;
+    if (!fs::exists(joined, error)) {
+      for (const fs::path& root : context.target.source_roots) {
+        const fs::path found =
+            (root.is_absolute() ? root : context.project_folder / root) / *d.file;
+        if (fs::is_regular_file(found, error)) {
+          d.file = found;
+          break;
+        }
+      }
+      if (d.file->is_absolute()) continue;
+    }
+    d.file = joined;
   }
 }
 
@@ -48,6 +81,12 @@ bool kill_running(RunningProcessSlot& slot) {
 ToolRunOutput run_command(const Invocation& invocation, RunningProcessSlot& slot) {
   platform::process::Command command;
   command.program = invocation.program;
+  // A relative path with a slash names a program inside the folder the tool runs in; the
+  // child is given it as an absolute path, so nothing depends on the parent's own folder.
+  if (invocation.program.find('/') != std::string::npos && invocation.program.front() != '/' &&
+      !invocation.working_folder.empty()) {
+    command.program = (invocation.working_folder / invocation.program).native();
+  }
   command.arguments = invocation.arguments;
   if (!invocation.working_folder.empty())
     command.working_folder = invocation.working_folder.native();
@@ -86,6 +125,12 @@ ToolRunOutput run_command(const Invocation& invocation, RunningProcessSlot& slot
   return out;
 }
 
+std::string lossy_text(std::string_view bytes) {
+  std::string out;
+  append_lossy(out, bytes);
+  return out;
+}
+
 void fail_at_start(BuildState& state, std::string reason) {
   state.diagnostics.clear();
   state.artifacts.clear();
@@ -114,30 +159,109 @@ bool start_invocation(BuildState& state, Invocation invocation,
   return true;
 }
 
+bool start(BuildState& state, project::ActiveTarget context,
+           const std::shared_ptr<RunningProcessSlot>& running) {
+  if (state.status == BuildStatus::Running) return false;
+  ++state.generation;
+  state.diagnostics.clear();
+  state.artifacts.clear();
+  state.output.clear();
+  const toolchains::ToolchainAdapter* adapter =
+      toolchains::builtin_toolchain(context.target.toolchain);
+  if (adapter == nullptr) {
+    fail_at_start(
+        state, "no toolchain adapter registered for " + command::quoted(context.target.toolchain));
+    return true;
+  }
+  // The old program goes before anything else can fail, so a failed build never leaves one
+  // behind to be run.
+  for (const Artifact& artifact : adapter->artifacts(context)) {
+    std::error_code error;
+    fs::remove(artifact.path, error);
+    // Not there, also when a part of its folder is a file: nothing to remove.
+    if (error && error != std::errc::no_such_file_or_directory &&
+        error != std::errc::not_a_directory) {
+      fail_at_start(state, "cannot remove the previous " + toolchains::path_text(artifact.path) +
+                               " before building: " + error.message());
+      return true;
+    }
+  }
+  auto invocation = adapter->invocation(context);
+  if (!invocation) {
+    fail_at_start(state, std::move(invocation.error()));
+    return true;
+  }
+  if (std::vector<Diagnostic> found = adapter->check_sources(context); !found.empty()) {
+    anchor_files(found, context);
+    state.diagnostics = std::move(found);
+    state.status = BuildStatus::Failed;
+    return true;
+  }
+  std::error_code error;
+  fs::create_directories(context.project_folder / "build", error);
+  if (error) {
+    fail_at_start(state, "cannot create build directory: " + error.message());
+    return true;
+  }
+  start_invocation(state, std::move(*invocation), running);
+  if (state.status == BuildStatus::Running)
+    state.running = std::make_shared<const project::ActiveTarget>(std::move(context));
+  return true;
+}
+
 bool finish(BuildState& state) {
   if (state.status != BuildStatus::Running) return false;
   jobs::Received<ToolRunOutput> got = jobs::collect(state.job);
-  switch (got.poll) {
-    case jobs::Poll::Empty:
-      // A Running build without a worker cannot finish: it stays as it is.
-      return false;
-    case jobs::Poll::Closed:
-      state.status = BuildStatus::Failed;
-      state.diagnostics.push_back({.file = std::nullopt,
-                                   .message = "the build stopped without answering",
-                                   .source = "tollix"});
-      return true;
-    case jobs::Poll::Answer:
-      break;
+  if (got.poll == jobs::Poll::Empty) return false;
+  const std::shared_ptr<const project::ActiveTarget> context = std::move(state.running);
+  state.running.reset();
+  if (got.poll == jobs::Poll::Closed) {
+    // The worker always answers; a channel closed without an answer fails the build rather
+    // than leaving it Running for good.
+    state.status = BuildStatus::Failed;
+    state.diagnostics.push_back(own_diagnostic(std::string(kStoppedWithoutAnswer)));
+    return true;
   }
-  state.output = std::move(got.value->text);
-  state.status = got.value->success ? BuildStatus::Succeeded : BuildStatus::Failed;
+  ToolRunOutput& result = *got.value;
+  const toolchains::ToolchainAdapter* adapter =
+      context ? toolchains::builtin_toolchain(context->target.toolchain) : nullptr;
+  state.diagnostics = adapter ? adapter->parse_diagnostics(result.text) : std::vector<Diagnostic>{};
+  if (context) anchor_files(state.diagnostics, *context);
+  const bool any_error = std::ranges::any_of(
+      state.diagnostics, [](const Diagnostic& d) { return d.severity == Severity::Error; });
+  if (any_error || !result.success) {
+    state.status = BuildStatus::Failed;
+    if (state.diagnostics.empty())
+      state.diagnostics.push_back(own_diagnostic(std::string(zqm::unicode::trim(result.text))));
+  } else {
+    std::vector<Artifact> expected =
+        adapter ? adapter->artifacts(*context) : std::vector<Artifact>{};
+    bool missing = false;
+    for (const Artifact& artifact : expected) {
+      std::error_code error;
+      if (fs::is_regular_file(artifact.path, error)) continue;
+      missing = true;
+      state.diagnostics.push_back(own_diagnostic(
+          "the tool exited successfully but " + toolchains::path_text(artifact.path) +
+          " was not written \u2014 the command line must produce the artifact at {output} "
+          "(Settings \u25B8 Target \u25B8 Command line, Reset to default restores the factory "
+          "line)"));
+    }
+    if (missing) {
+      state.status = BuildStatus::Failed;
+    } else {
+      state.artifacts = std::move(expected);
+      state.status = BuildStatus::Succeeded;
+    }
+  }
+  state.output = std::move(result.text);
   return true;
 }
 
 bool clear_output(BuildState& state) {
   if (state.status == BuildStatus::Running) return false;
   state.diagnostics.clear();
+  state.artifacts.clear();
   state.output.clear();
   state.status = BuildStatus::Idle;
   return true;

@@ -9,14 +9,22 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "tollix/src/jobs.hpp"
 
+namespace project {
+struct ActiveTarget;
+}
+
 namespace build {
 
 enum class BuildStatus : std::uint8_t { Idle, Running, Succeeded, Failed };
+
+// An Error fails a build; a Warning never does by itself.
+enum class Severity : std::uint8_t { Error, Warning };
 
 // One message a build tool reported, with the file it names when it names one.
 struct Diagnostic {
@@ -26,6 +34,7 @@ struct Diagnostic {
   std::optional<std::uint64_t> column = std::nullopt;  // from 1
   // The tool's id, or "tollix" for what the workbench adds itself.
   std::string source = {};
+  Severity severity = Severity::Error;
 };
 
 // One file a successful build leaves behind, with the output-format key the run planners take
@@ -61,12 +70,22 @@ struct RunningProcessSlot {
 
 struct BuildState {
   BuildStatus status = BuildStatus::Idle;
+  // Accepted build attempts; never reset, not by clearing either.
+  std::uint64_t generation = 0;
   std::vector<Diagnostic> diagnostics;
   std::vector<Artifact> artifacts;  // of the last successful build
   std::string output;               // what the last build's tool printed
   // Present while the build's worker runs.
   jobs::Slot<ToolRunOutput> job;
+  // The context of the build that runs: its adapter parses the answer and names the artifacts.
+  std::shared_ptr<const project::ActiveTarget> running;
 };
+
+// The workbench's own diagnostic for a build whose worker ended without answering.
+inline constexpr std::string_view kStoppedWithoutAnswer = "the build stopped without answering";
+
+// The bytes as text, with what is not UTF-8 replaced by U+FFFD.
+[[nodiscard]] std::string lossy_text(std::string_view bytes);
 
 // Takes the handle out of the slot and ends the tool's whole group; whether one was there.
 bool kill_running(RunningProcessSlot& slot);
@@ -85,8 +104,15 @@ void fail_at_start(BuildState& state, std::string reason);
 bool start_invocation(BuildState& state, Invocation invocation,
                       const std::shared_ptr<RunningProcessSlot>& running);
 
-// Takes the running build's answer when it has arrived: Succeeded or Failed with the tool's
-// text; a worker that ended without answering fails the build. Whether a build finished now.
+// Builds the context's target: the old artifacts go, the command line is prepared and the
+// sources checked, then the tool starts on a worker (Running); any step before that fails the
+// build with its diagnostics. False, and nothing changed, only while a build runs.
+bool start(BuildState& state, project::ActiveTarget context,
+           const std::shared_ptr<RunningProcessSlot>& running);
+
+// Takes the running build's answer when it has arrived: the adapter's diagnostics, with files
+// anchored at the project folder, and the expected artifacts checked on disk; a worker that
+// ended without answering fails the build. Whether a build finished now; never blocks.
 bool finish(BuildState& state);
 
 // Empties the Build panel for a new target or entry: diagnostics and output dropped, Idle.

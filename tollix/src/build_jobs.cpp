@@ -1,10 +1,21 @@
 #include "tollix/src/build_jobs.hpp"
 
+#include <exception>
+
 namespace build_jobs {
 
 void build(const jobs::Sender<build::ToolRunOutput>& answer, const build::Invocation& invocation,
            const std::shared_ptr<build::RunningProcessSlot>& running) {
-  answer.send(build::run_command(invocation, *running));
+  // Whatever happens, the build hears back: a Running build waits for this one answer.
+  try {
+    answer.send(build::run_command(invocation, *running));
+  } catch (const std::exception& error) {
+    build::kill_running(*running);
+    answer.send({invocation.program + " did not finish: " + error.what(), false});
+  } catch (...) {
+    build::kill_running(*running);
+    answer.send({invocation.program + " did not finish: an unknown failure", false});
+  }
 }
 
 void distribution_image(const jobs::Sender<ImageAnswer>& answer, const std::filesystem::path&,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tollix/src/adapter.hpp"
 #include "tollix/src/app/active_target.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/metrics.hpp"
@@ -20,13 +21,6 @@ using tollix_app::kWarning;
 using tollix_app::set_status;
 using tollix_app::Task;
 using tollix_app::Workbench;
-
-// The toolchain adapters that turn a target into a tool's command line come with the build
-// service; until then every build fails at once with this reason.
-std::expected<Invocation, std::string> prepare(const project::ActiveTarget& active) {
-  return std::unexpected("building with the " + active.target.toolchain +
-                         " toolchain is not built yet");
-}
 
 const char* set_up_item(std::string_view machine) {
   if (machine == "c64") return "Set Up Commodore 64\u2026";
@@ -67,13 +61,7 @@ Task build_command(Workbench& wb) {
 }
 
 bool start(Workbench& wb, const project::ActiveTarget& active) {
-  if (wb.build.status == BuildStatus::Running) return false;
-  auto invocation = prepare(active);
-  if (!invocation) {
-    fail_at_start(wb.build, std::move(invocation.error()));
-    return true;
-  }
-  return start_invocation(wb.build, std::move(*invocation), wb.running_process);
+  return build::start(wb.build, active, wb.running_process);
 }
 
 Task start_active_target(Workbench& wb) {
@@ -98,9 +86,9 @@ void run_last_artifact(Workbench& wb) {
   const auto active = project::take_active_target(wb);
   if (!active) return;
   wb.status.reset();
-  // The artifacts a toolchain names for a target come with the build service, so after a
-  // restart (Idle) there is nothing on disk to offer yet.
-  const Artifact* artifact = nullptr;
+  // Before the first build of a session, what an earlier one left on disk will do.
+  const std::optional<Artifact> on_disk = toolchains::existing_tool_candidates(wb.build, *active);
+  const Artifact* artifact = on_disk ? &*on_disk : nullptr;
   if (wb.build.status == BuildStatus::Succeeded && !wb.build.artifacts.empty()) {
     artifact = &wb.build.artifacts.front();
   }
@@ -171,9 +159,10 @@ Task collect_build(Workbench& wb) {
     wb.bottom_tab = tollix_app::BottomTab::Build;
     wb.output_visible = true;
     tollix_app::save_session_now(wb);
-    // What the workbench itself says of the failure (a worker that never answered) also
-    // goes on the status line; the tool's own messages stay in the Build tab.
-    if (!wb.build.diagnostics.empty() && wb.build.diagnostics.back().source == "tollix") {
+    // A worker that never answered also goes on the status line; what the tool printed stays
+    // in the Build tab.
+    if (!wb.build.diagnostics.empty() &&
+        wb.build.diagnostics.back().message == kStoppedWithoutAnswer) {
       set_status(wb, wb.build.diagnostics.back().message, kError);
     }
   }

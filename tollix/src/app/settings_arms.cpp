@@ -1,5 +1,6 @@
 // Opening, paging, saving and dismissing the Settings dialog, and the Project page's name.
 // The dialog edits drafts only: Save writes what changed, Dismiss puts the previews back.
+#include "tollix/src/adapter.hpp"
 #include "tollix/src/app/active_target.hpp"
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
@@ -59,9 +60,9 @@ void clear_build_output(Workbench& wb) {
 
 }  // namespace
 
-// No toolchain adapter is registered yet, so no id has a default command line.
-std::string default_command_line(std::string_view) {
-  return {};
+std::string default_command_line(std::string_view toolchain) {
+  const toolchains::ToolchainAdapter* adapter = toolchains::builtin_toolchain(toolchain);
+  return adapter ? std::string(adapter->default_command()) : std::string();
 }
 
 void open_with_setup(Workbench& wb, std::uint8_t page, setup_store::SetupDocument setup) {

@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "tollix/src/adapter.hpp"
 #include "tollix/src/app/settings_drafts.hpp"
+#include "tollix/src/app/target_page.hpp"
 #include "tollix/src/project/project.hpp"
 #include "zqm-core/src/unicode.hpp"
 
@@ -106,10 +108,9 @@ std::expected<Target, std::string> validate_target(const target_page::TargetForm
   return target;
 }
 
-bool command_is_default(const target_page::TargetForm&) {
-  // No toolchain has an adapter yet, so no command is any toolchain's default; the adapters'
-  // default commands come with the build service.
-  return false;
+bool command_is_default(const target_page::TargetForm& form) {
+  const toolchains::ToolchainAdapter* adapter = toolchains::builtin_toolchain(form.toolchain);
+  return adapter != nullptr && trim(form.command) == adapter->default_command();
 }
 
 }  // namespace project
