@@ -13,5 +13,8 @@ namespace acme {
 
 // One line of ACME's output as at most one diagnostic.
 [[nodiscard]] std::optional<build::Diagnostic> parse_line(std::string_view line);
+// Every line's diagnostic in output order: lines end at line feeds, a carriage return before
+// one is dropped, and a last line without one counts.
+[[nodiscard]] std::vector<build::Diagnostic> parse_output(std::string_view output);
 
 }  // namespace acme
