@@ -233,6 +233,12 @@ TEST_F(SettingsDialog, TargetPageFieldsChangeTheForm) {
   form.toolchain = "no-such-toolchain";
   run(message::ResetCommandLine{});
   EXPECT_EQ(form.command, "") << "an unknown toolchain has no default";
+  form.toolchain = "acme";
+  run(message::ResetCommandLine{});
+  EXPECT_EQ(form.command, "{program} -f cbm -o {output} {includes} {defines} {entry}");
+  form.command = "  " + form.command + "\t";
+  run(message::ToolchainSelected{"no-such-toolchain"});
+  EXPECT_EQ(form.command, "") << "an untouched default follows the toolchain";
 
   form.settings["acme"] = Value(zqm::json::Object{{"path", Value("/opt/acme")}});
   run(message::TargetSettingEdited{"acme", "path", "   "});

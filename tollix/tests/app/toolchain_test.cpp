@@ -1,5 +1,7 @@
 // Command-line templates split and filled in, ACME's output lines read into diagnostics, and
 // what the ACME adapter answers for a target: program, output, includes, defines, artifacts.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/temp_folder.hpp"
 #include "tollix/src/adapter_acme.hpp"
 #include "tollix/src/app/active_target.hpp"
 #include "tollix/src/command.hpp"
@@ -269,6 +272,22 @@ TEST_F(AcmeAdapter, OutputStemsArtifactsAndTheFactoryLine) {
 
   EXPECT_EQ(toolchains::builtin_toolchain("acme"), &acme::adapter());
   EXPECT_EQ(toolchains::builtin_toolchain("ACME"), nullptr);
+}
+
+TEST(ProgramCandidates, TheFirstRegularFileWithAnExecuteBit) {
+  const platform::testing::TempFolder folder;
+  std::filesystem::create_directory(folder / "acme");
+  platform::testing::write_text(folder / "acme.exe", "");
+  ::chmod((folder / "acme.exe").c_str(), 0700);
+  platform::testing::write_text(folder / "plain", "");
+  platform::testing::write_text(folder / "xa", "");
+  ::chmod((folder / "xa").c_str(), 0700);
+  const std::string_view acme[] = {"acme"};
+  EXPECT_EQ(toolchains::first_existing_program(folder.path(), acme), std::nullopt)
+      << "a folder is no program, and no .exe is tried";
+  const std::string_view names[] = {"acme", "plain", "acme.exe", "xa"};
+  EXPECT_EQ(toolchains::first_existing_program(folder.path(), names),
+            std::filesystem::path(folder / "acme.exe"));
 }
 
 }  // namespace

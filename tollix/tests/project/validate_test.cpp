@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "tollix/src/app/settings_drafts.hpp"
@@ -186,6 +187,31 @@ TEST(ValidateTarget, EdgeCasesThatPass) {
     const auto result = project::validate_target(form, stored());
     ASSERT_TRUE(result.has_value()) << c.what << ": " << result.error();
     c.check(*result);
+  }
+}
+
+TEST(ValidateTarget, ACommandLineIsStoredOnlyWhenItIsNotTheDefault) {
+  const std::string factory = "{program} -f cbm -o {output} {includes} {defines} {entry}";
+  const struct {
+    const char* toolchain;
+    std::string command;
+    bool is_default;
+    std::optional<std::string> stored;
+  } cases[] = {
+      {"acme", factory, true, std::nullopt},
+      {"acme", " \t" + factory + "  ", true, std::nullopt},
+      {"acme", factory + " -v", false, factory + " -v"},
+      {"acme", "  ", false, std::nullopt},
+      {"no-such-toolchain", factory, false, factory},
+  };
+  for (const auto& c : cases) {
+    TargetForm form = passing();
+    form.toolchain = c.toolchain;
+    form.command = c.command;
+    EXPECT_EQ(project::command_is_default(form), c.is_default) << c.command;
+    const auto result = project::validate_target(form, stored());
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(result->command, c.stored) << c.toolchain << " " << c.command;
   }
 }
 
