@@ -164,6 +164,18 @@ std::optional<build::Artifact> existing_tool_candidates(const build::BuildState&
 
 namespace build {
 
+// Here rather than with the build service, so that the command-line code stands without it.
+std::string lossy_text(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    const zqm::unicode::Decoded decoded = zqm::unicode::decode(bytes, at);
+    zqm::unicode::append_utf8(out, decoded.code);
+    at += decoded.length;
+  }
+  return out;
+}
+
 std::filesystem::path output_path(const toolchains::BuildContext& context) {
   const std::filesystem::path name = context.target.entry.filename();
   std::filesystem::path stem = name.empty() ? std::filesystem::path("out") : name.stem();

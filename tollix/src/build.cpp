@@ -19,12 +19,8 @@ namespace fs = std::filesystem;
 void append_lossy(std::string& out, std::string_view bytes) {
   if (zqm::unicode::is_valid_utf8(bytes)) {
     out += bytes;
-    return;
-  }
-  for (std::size_t at = 0; at < bytes.size();) {
-    const zqm::unicode::Decoded decoded = zqm::unicode::decode(bytes, at);
-    zqm::unicode::append_utf8(out, decoded.code);
-    at += decoded.length;
+  } else {
+    out += lossy_text(bytes);
   }
 }
 
@@ -122,12 +118,6 @@ ToolRunOutput run_command(const Invocation& invocation, RunningProcessSlot& slot
     out.text =
         invocation.program + " exited with " + exit_status_text(result->status) + " and no output";
   }
-  return out;
-}
-
-std::string lossy_text(std::string_view bytes) {
-  std::string out;
-  append_lossy(out, bytes);
   return out;
 }
 
