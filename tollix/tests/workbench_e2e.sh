@@ -68,7 +68,8 @@ if [[ -z "${TOLLIX_E2E_INSIDE:-}" ]]; then
   done
 
   # The console modes, and the windowed mode with no display to open on.
-  discovery="the shared setup is not read yet"
+  # With no shared setup file the report reads an empty one and gets as far as the search.
+  discovery="tool discovery is not built yet"
   manifest="the built-in tool manifest is not built yet"
   (
     unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
@@ -86,6 +87,12 @@ if [[ -z "${TOLLIX_E2E_INSIDE:-}" ]]; then
     expect_run 0 "" "$discovery" --discover --embedded-manifest
     expect_run 0 "" "$discovery" --embedded-manifest --discover
     [[ "$(cat "$work/err")" == "$discovery" ]] || fail "the dump ran beside the report"
+    # A shared setup file that is not an object stops the report with its reason.
+    setup_file="$HOME/.config/vessmer-labs/config.json"
+    mkdir -p "${setup_file%/*}" && echo '[]' > "$setup_file"
+    expect_run 0 "" "the setup file $setup_file cannot be read (the top level is not a JSON object)" \
+      --discover
+    rm "$setup_file"
     # Written with a capital letter, an option is no option.
     expect_run 1 "" "Error: " --Discover
     expect_run 1 "" "Error: " --Zqm-fs-helper
@@ -115,9 +122,11 @@ alive() {
 }
 
 # Starts the program with the arguments given, waits for its window, checks the title and the
-# size, pictures it as `$1`, and ends it with Ctrl+Q, expecting status 0.
+# size, pictures it as `$1`, and ends it with Ctrl+Q, expecting status 0. `close_keys`, when
+# set, are the keys sent instead of Ctrl+Q alone.
 window_round() {
   local name=$1
+  local keys=${close_keys:-ctrl+q}
   shift
   "$tollix" "$@" >"$work/tollix.log" 2>&1 </dev/null &
   pid=$!
@@ -140,7 +149,8 @@ window_round() {
   # A loaded machine may still be starting the loop when the first key arrives: the key is
   # sent again every two seconds until the program has ended, for at most ten.
   for i in $(seq 0 99); do
-    (( i % 20 == 0 )) && xdotool key --delay 40 ctrl+q
+    # shellcheck disable=SC2086 # one word per key
+    (( i % 20 == 0 )) && xdotool key --delay 40 $keys
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -151,7 +161,9 @@ window_round() {
   [[ $status -eq 0 ]] || fail "tollix ended with status $status after Ctrl+Q"
 }
 
-window_round no-project
+# A first start (nothing set up, no recent project) opens the setup chooser, which has the
+# keys until Escape closes it.
+close_keys="Escape ctrl+q" window_round no-project
 # "--Discover" is no option but a name in the working folder, which then opens as a project;
 # its entry file is there, so nothing is unsaved and Ctrl+Q ends the program at once.
 mkdir -p "$work/capital"

@@ -88,10 +88,15 @@ TEST_F(BuildCommands, RefusalsComeInTheOrderOfTheirChecks) {
        [](auto&) {},
        message::PutAssetsOnMega65{},
        {no_project, tollix_app::kWarning}},
-      {"Build with a project whose shared setup cannot be read",
-       [](auto& t) { t.open_project(); },
+      {"Build with a project whose shared setup cannot be read (a folder)",
+       [](auto& t) {
+         t.open_project();
+         t.wb().shared_setup_path = "/";
+       },
        message::Build{},
-       {"the shared setup is not read yet", tollix_app::kError}},
+       {"the setup file / cannot be read (Is a directory); it is left untouched \u2014 fix or "
+        "move it",
+        tollix_app::kError}},
       {"image while an image is written, before the project check",
        [](auto& t) { t.wb().distribution_image = jobs::channel<build_jobs::ImageAnswer>().second; },
        message::CreateDistributionImage{}, busy_image},
@@ -195,13 +200,15 @@ TEST_F(BuildCommands, TheTickTakesTheBuildsAnswerAndShowsAFailure) {
   EXPECT_EQ(stored().output_visible, true) << "the layout is saved at once";
   EXPECT_FALSE(status()) << "nothing ran";
 
-  // Success runs what was queued: here the run asks for the target and is refused.
+  // Success runs what was queued: here the run finds the target but no artifact to run.
   auto second = running_build();
   wb().after_build = AfterBuild::RunLastArtifact;
   second.send({"", true});
   tick();
   EXPECT_EQ(wb().build.status, BuildStatus::Succeeded);
-  EXPECT_EQ(status(), (StatusLine{"the shared setup is not read yet", tollix_app::kError}));
+  EXPECT_EQ(status(), (StatusLine{"no runnable artifact \u2014 build first (" +
+                                      shortcuts::display_for_chord("\u2318B") + ")",
+                                  tollix_app::kWarning}));
 }
 
 TEST_F(BuildCommands, ABuildWhoseWorkerNeverAnsweredFailsAndFreesTheNextBuild) {

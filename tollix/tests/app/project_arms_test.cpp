@@ -319,9 +319,10 @@ class ReportJob : public ProjectArms {
 };
 
 TEST_F(ReportJob, OpeningNeedsTheSharedSetup) {
+  const std::string unreadable = break_shared_setup();
   send(message::ToggleReportProblem{});
   EXPECT_FALSE(wb().report_dialog);
-  EXPECT_EQ(wb().status, (StatusLine{"the shared setup is not read yet", tollix_app::kError}));
+  EXPECT_EQ(wb().status, (StatusLine{unreadable, tollix_app::kError}));
 
   jobs::refuse_next_spawn_for_tests("no threads left");
   auto refused = report::start_gathering({}, std::nullopt, sources());

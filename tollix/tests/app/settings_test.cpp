@@ -49,7 +49,7 @@ class SettingsDialog : public tollix_test::WorkbenchTest {
         project::OpenProject{game(), project::ProjectManifest{1, "Game", "c64", {target}, {}}};
     wb().active_target = "c64";
   }
-  // The shared setup cannot be read yet, so the dialog is opened on one the test makes.
+  // The dialog opened on a shared setup the test makes.
   void open_dialog(std::uint8_t page = 255, setup_store::SetupDocument setup = {}) {
     settings::open_with_setup(wb(), page, std::move(setup));
   }
@@ -439,9 +439,14 @@ TEST_F(SettingsDialog, AnAddedTargetIsWrittenBySaveAndForgottenByDismiss) {
 }
 
 TEST_F(SettingsDialog, OpeningAndPaging) {
+  const std::string unreadable = break_shared_setup();
   run(message::OpenSettings{4});
   EXPECT_FALSE(wb().settings);
-  EXPECT_EQ(status(), (StatusLine{"the shared setup is not read yet", tollix_app::kError}));
+  EXPECT_EQ(status(), (StatusLine{unreadable, tollix_app::kError}));
+  fs::remove(wb().shared_setup_path);
+  run(message::OpenSettings{4});
+  ASSERT_TRUE(wb().settings) << "no setup file: an empty one";
+  EXPECT_EQ(wb().settings_page, SettingsPage::General) << "no project: no Target page";
 
   open_dialog(4);
   EXPECT_EQ(wb().settings_page, SettingsPage::General) << "no project: no Target page";

@@ -208,11 +208,18 @@ TEST_F(Wizard, AnUnreadableSharedSetupOpensNone) {
   EXPECT_FALSE(wb().setup_wizard) << "with nothing pending, closing closes";
 }
 
-TEST_F(Wizard, TheSystemsOwnSourcesSayWhatIsMissing) {
+TEST_F(Wizard, TheSystemsOwnSourcesReadTheSharedSetup) {
   setup::use_sources_for_tests(nullptr);
+  const std::string unreadable = break_shared_setup();
   run(message::SetUpMachineKind{"c64"});
   EXPECT_FALSE(wb().setup_wizard);
-  EXPECT_EQ(wb().status, (StatusLine{"the shared setup is not read yet", tollix_app::kError}));
+  EXPECT_EQ(wb().status, (StatusLine{unreadable, tollix_app::kError}));
+
+  fs::remove(wb().shared_setup_path);
+  wb().status.reset();
+  run(message::SetUpMachineKind{"c64"});
+  EXPECT_EQ(kind(), "c64") << "no setup file: an empty one";
+  EXPECT_FALSE(wb().status);
 }
 
 TEST_F(Wizard, AMega65WithoutACCompilerAndTryingAgain) {

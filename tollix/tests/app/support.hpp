@@ -92,6 +92,15 @@ class WorkbenchTest : public session_test::TempHome {
     std::ofstream(settings_file()) << "{";
     return *tollix_config::clear_last_project();
   }
+  // Makes the shared setup file unreadable (a list where an object belongs); the text every
+  // command that reads it then stops with.
+  std::string break_shared_setup() {
+    wb().shared_setup_path = home_ / "shared-setup.json";
+    std::ofstream(wb().shared_setup_path) << "[]";
+    return "the setup file " + wb().shared_setup_path.string() +
+           " cannot be read (the top level is not a JSON object); it is left untouched \u2014 fix "
+           "or move it";
+  }
 
   // One editor message through the bridge, then the file access routed until nothing is
   // refused any more; the messages the task yields are the editor's and go back in too.

@@ -169,10 +169,10 @@ TEST_F(ToolJobs, OnlyTheSecondOfTwoSearchesIsHeard) {
 }
 
 TEST_F(ToolJobs, ASearchWithoutReadableToolSettingsStartsNothing) {
-  wb().shared_setup_path = home_ / "setup.json";
+  const std::string unreadable = break_shared_setup();
   const auto refused = shared_setup::reload_in_background(wb());
   ASSERT_TRUE(refused);
-  EXPECT_EQ(*refused, shared_setup::load_tool_settings(wb().shared_setup_path).error());
+  EXPECT_EQ(*refused, unreadable);
   EXPECT_FALSE(wb().tool_jobs.discovery);
 }
 

@@ -17,6 +17,7 @@
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/save.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
+#include "vessmer-run/src/setup/setup_store.hpp"
 
 namespace {
 
@@ -81,9 +82,9 @@ TEST_F(WorkbenchPeer, BootsWithoutAProjectOnDefaults) {
   EXPECT_FALSE(w.active_target);
   EXPECT_TRUE(w.files.roots->empty());
   EXPECT_TRUE(tollix_app::file_services_idle(w.files));
-  EXPECT_EQ(w.status, (StatusLine{"the shared setup is not read yet", tollix_app::kError}));
+  EXPECT_FALSE(w.status) << "no shared setup file: an empty one";
   EXPECT_FALSE(w.settings_problem);
-  EXPECT_FALSE(w.setup_chooser) << "the chooser needs a shared setup that was read";
+  EXPECT_TRUE(w.setup_chooser) << "nothing set up and no recent project: the chooser";
   EXPECT_EQ(w.theme.name, "neon-retro");
   EXPECT_EQ(w.editor.theme.name, w.theme.name);
   EXPECT_GT(w.cell_width, 0.0f);
@@ -283,11 +284,22 @@ TEST_F(WorkbenchPeer, OneStartUpMessageByRankAndTheLatchForAnUnreadableSettingsF
     EXPECT_TRUE(w.status->text.starts_with("cannot parse manifest: ")) << w.status->text;
     EXPECT_TRUE(w.settings_problem) << "set whatever message won";
   }
+  const std::filesystem::path shared = setup_store::default_path();
+  std::filesystem::create_directories(shared.parent_path());
+  std::ofstream(shared) << "[]";
   {
     const auto w = booted({"tollix"}, {}, shared_setup::Notice{"moved to the shared setup", 0});
     EXPECT_EQ(w.status, (StatusLine{"moved to the shared setup", tollix_app::kInfo}))
         << "the adoption's notice outranks the shared setup's error";
     EXPECT_FALSE(w.settings_problem);
+  }
+  {
+    const auto w = booted({"tollix"}, {});
+    EXPECT_EQ(w.status, (StatusLine{"the setup file " + shared.string() +
+                                        " cannot be read (the top level is not a JSON object); "
+                                        "it is left untouched \u2014 fix or move it",
+                                    tollix_app::kError}));
+    EXPECT_FALSE(w.setup_chooser) << "the chooser needs a shared setup that was read";
   }
 }
 

@@ -1,4 +1,6 @@
-// The shared setup file that the maker's tools share: tool locations and named machines.
+// The setup file that the maker's tools share on one computer: tool locations, named machines
+// and the default machine of each kind. A file that cannot be read or fails the checks is
+// reported with the reason and never replaced.
 #pragma once
 
 #include <expected>
@@ -6,9 +8,15 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "zqm-core/src/json/value.hpp"
+
+namespace platform {
+class Environment;
+}
 
 namespace setup_store {
 
@@ -35,21 +43,48 @@ struct SetupTool {
 
 struct SetupDocument {
   std::map<std::string, SetupTool> tools;
+  // The records of the three known kinds, in file order.
   std::vector<SetupMachine> machines;
   // Kind -> the id of that kind's default machine.
   std::map<std::string, std::string> defaults;
+  // The file's object as read, every object's members in byte order, the members this product
+  // does not know included: a rewrite starts from it so that a newer product's members survive.
+  zqm::json::Value whole = zqm::json::Object{};
 };
 
+// The file exists but cannot be read, is not UTF-8, is not JSON or fails the checks.
+struct Unreadable {
+  std::string path;  // as the caller gave it
+  std::string reason;
+};
+
+using SetupErrorKind = std::variant<Unreadable>;
+
+// The one line the user sees for an error.
+[[nodiscard]] std::string fmt_setup_error(const SetupErrorKind& kind);
+
 struct SetupError {
-  std::string message;
+  explicit SetupError(SetupErrorKind error)
+      : kind(std::move(error)), message(fmt_setup_error(kind)) {}
+  SetupErrorKind kind;
+  std::string message;  // fmt_setup_error(kind)
   [[nodiscard]] const std::string& text() const { return message; }
 };
 
-// home/.config/vessmer-labs/config.json, home as for every settings file (the current folder
-// when there is none).
+// home/.config/vessmer-labs/config.json, where home is HOME when set and not empty, else the
+// password database's home of this user, else ".". The maker's other products share the path.
 [[nodiscard]] std::filesystem::path default_path();
+[[nodiscard]] std::filesystem::path default_path(const platform::Environment& environment);
 
+// The file read and checked; a missing file is the empty document. Takes no lock: the file is
+// only ever replaced whole, so a load sees one complete version.
 [[nodiscard]] std::expected<SetupDocument, SetupError> load(const std::filesystem::path& path);
+
+// The bytes of a setup file decoded and checked, or the reason they are refused.
+[[nodiscard]] std::expected<SetupDocument, std::string> parse_document(std::string_view bytes);
+
+// Machine names match after trimming Unicode white space and full Unicode lower-casing.
+[[nodiscard]] bool names_equal(std::string_view a, std::string_view b);
 
 [[nodiscard]] const std::vector<SetupMachine>& machines(const SetupDocument& document);
 
