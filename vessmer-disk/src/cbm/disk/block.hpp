@@ -101,6 +101,7 @@ class ImageBlockDevice final : public BlockDevice {
   // Writes the changed blocks back and closes the file; the error the callers of a staged or
   // created image report. The bytes stay readable.
   [[nodiscard]] IoResult<void> release() { return storage_.release(); }
+  [[nodiscard]] IoResult<void> release_synced() { return storage_.release_synced(); }
 
  private:
   [[nodiscard]] IoResult<std::size_t> block_offset(Location location) const;

@@ -1,5 +1,7 @@
 #include "vessmer-disk/src/cbm/disk/disk.hpp"
 
+#include "platform/src/invariant.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -207,7 +209,7 @@ DirectoryIterator ImageDisk::entries() const {
   }
   it.chain_.emplace(device_, layout_->first_directory_block());
   if (header_->geos) {
-    it.border_ = read_block(*device_, header_->geos->border_block);
+    it.border_ = cbm::read_block(*device_, header_->geos->border_block);
     it.border_position_ = header_->geos->border_block;
   }
   return it;
@@ -271,6 +273,118 @@ IoResult<void> ImageDisk::write_entry(const DirectoryEntry& entry) {
   return device_->write_record(entry);
 }
 
+IoResult<std::vector<DirectoryEntry>> ImageDisk::directory() const {
+  std::vector<DirectoryEntry> out;
+  auto it = entries();
+  while (auto step = it.next()) {
+    if (!*step) return std::unexpected(step->error());
+    out.push_back(std::move(**step));
+  }
+  return out;
+}
+
+IoResult<void> ImageDisk::check_name_unused(std::span<const std::uint8_t> name) const {
+  auto found = find_entry(name);
+  if (found) return disk_fail(DiskError::FileExists);
+  const auto code = disk_error_of(found.error());
+  if (code == DiskError::NotFound) return {};
+  if (code) return disk_fail(*code);
+  return std::unexpected(found.error());
+}
+
+IoResult<void> ImageDisk::rename(std::span<const std::uint8_t> old_name,
+                                 std::span<const std::uint8_t> new_name) {
+  auto entry = find_entry(old_name);
+  if (!entry) return std::unexpected(entry.error());
+  if (auto length = check_name_length(new_name); !length) return length;
+  if (auto unused = check_name_unused(new_name); !unused) return unused;
+  entry->name.assign(new_name.begin(), new_name.end());
+  return write_entry(*entry);
+}
+
+IoResult<CbmFile> ImageDisk::open_file(std::span<const std::uint8_t> name) const {
+  auto entry = find_entry(name);
+  if (!entry) return std::unexpected(entry.error());
+  return open_entry(*entry);
+}
+
+IoResult<CbmFile> ImageDisk::open_entry(const DirectoryEntry& entry) const {
+  if (!bam_) return disk_fail(DiskError::Unformatted);
+  return cbm::open_file(device_, bam_, entry);
+}
+
+IoResult<CbmFile> ImageDisk::create_file(std::span<const std::uint8_t> name, CbmFileType type,
+                                         std::uint8_t type_code, bool reserved) {
+  ZQM_INVARIANT(!reserved, "the reserved flag of a new file is clear");
+  if (auto length = check_name_length(name); !length) return std::unexpected(length.error());
+  if (auto unused = check_name_unused(name); !unused) return std::unexpected(unused.error());
+  auto entry = free_entry();
+  if (!entry) return std::unexpected(entry.error());
+  if (!bam_) return disk_fail(DiskError::Unformatted);
+  IoResult<Location> first = [&]() -> IoResult<Location> {
+    auto map = bam_->borrow();
+    auto found = map->next_free(std::nullopt);
+    if (!found) return found;
+    if (auto used = map->allocate(found->track, found->sector); !used) {
+      return std::unexpected(used.error());
+    }
+    return found;
+  }();
+  if (!first) return std::unexpected(first.error());
+  const auto give_back = [&](const IoError& error) -> IoResult<CbmFile> {
+    auto map = bam_->borrow();
+    if (auto freed = map->free(first->track, first->sector); !freed) {
+      return std::unexpected(freed.error());
+    }
+    return std::unexpected(error);
+  };
+  {
+    auto access = device_->exclusive();
+    auto block = device_->sector_mut(*first);
+    if (!block) return give_back(block.error());
+    (*block)[0] = 0x00;
+    (*block)[1] = 0x01;
+  }
+  entry->reset();
+  entry->closed = true;
+  entry->file_type = type;
+  entry->type_code = type == CbmFileType::Unknown ? type_code : static_cast<std::uint8_t>(type);
+  entry->first_block = *first;
+  entry->name.assign(name.begin(), name.end());
+  entry->block_count = 1;
+  entry->kind = FileKind::Linear;
+  if (auto written = write_entry(*entry); !written) return give_back(written.error());
+  return CbmFile(LinearFile(device_, bam_, std::move(*entry)));
+}
+
+IoResult<Block> ImageDisk::read_block(Location location) const {
+  return cbm::read_block(*device_, location);
+}
+
+IoResult<void> ImageDisk::write_block(Location location, std::span<const std::uint8_t> bytes) {
+  if (bytes.size() != kBlockSize) return disk_fail(DiskError::WriteUnderrun);
+  auto access = device_->exclusive();
+  auto block = device_->sector_mut(location);
+  if (!block) return std::unexpected(block.error());
+  std::copy(bytes.begin(), bytes.end(), block->begin());
+  return {};
+}
+
+IoResult<void> ImageDisk::dump(ByteWriter& sink) const {
+  auto access = device_->shared();
+  return device_->dump(sink);
+}
+
+IoResult<std::vector<ValidationFinding>> ImageDisk::validate() const {
+  return validate_disk(*this);
+}
+
+IoResult<std::size_t> ImageDisk::blocks_free() const {
+  if (!bam_) return disk_fail(DiskError::Unformatted);
+  auto map = bam_->borrow();
+  return map->blocks_free();
+}
+
 IoResult<std::unique_ptr<ImageDisk>> open_storage(DiskType type, ImageStorage storage) {
   const auto geometries = geometries_of(type);
   const auto found = std::ranges::find_if(
@@ -295,9 +409,11 @@ IoResult<std::unique_ptr<ImageDisk>> open_d81(ImageStorage storage) {
   return open_storage(DiskType::D81, std::move(storage));
 }
 
-IoResult<std::unique_ptr<ImageDisk>> open_image(const std::string& path, bool writable) {
+IoResult<std::unique_ptr<ImageDisk>> open_image(const std::string& path, bool writable,
+                                                SyncMode sync) {
   const auto map = [&]() {
-    return writable ? ImageStorage::map_file_writable(path) : ImageStorage::map_file_readonly(path);
+    return writable ? ImageStorage::map_file_writable(path, sync)
+                    : ImageStorage::map_file_readonly(path);
   };
   std::string extension;
   const auto slash = path.find_last_of('/');

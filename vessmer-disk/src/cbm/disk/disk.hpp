@@ -5,7 +5,9 @@
 #include "vessmer-disk/src/cbm/disk/bam.hpp"
 #include "vessmer-disk/src/cbm/disk/chain.hpp"
 #include "vessmer-disk/src/cbm/disk/directory.hpp"
+#include "vessmer-disk/src/cbm/disk/file.hpp"
 #include "vessmer-disk/src/cbm/disk/header.hpp"
+#include "vessmer-disk/src/cbm/disk/validation.hpp"
 
 #include <memory>
 #include <optional>
@@ -54,10 +56,28 @@ class Disk {
   [[nodiscard]] virtual IoResult<void> format(std::span<const std::uint8_t> name,
                                               std::array<std::uint8_t, 2> id) = 0;
   [[nodiscard]] virtual DirectoryIterator entries() const = 0;
+  [[nodiscard]] virtual IoResult<std::vector<DirectoryEntry>> directory() const = 0;
   [[nodiscard]] virtual IoResult<DirectoryEntry> find_entry(
       std::span<const std::uint8_t> name) const = 0;
   [[nodiscard]] virtual IoResult<DirectoryEntry> free_entry() = 0;
   [[nodiscard]] virtual IoResult<void> write_entry(const DirectoryEntry& entry) = 0;
+  [[nodiscard]] virtual IoResult<void> check_name_unused(
+      std::span<const std::uint8_t> name) const = 0;
+  [[nodiscard]] virtual IoResult<void> rename(std::span<const std::uint8_t> old_name,
+                                              std::span<const std::uint8_t> new_name) = 0;
+  [[nodiscard]] virtual IoResult<CbmFile> open_file(std::span<const std::uint8_t> name) const = 0;
+  [[nodiscard]] virtual IoResult<CbmFile> open_entry(const DirectoryEntry& entry) const = 0;
+  // `reserved` has no meaning yet and must be clear.
+  [[nodiscard]] virtual IoResult<CbmFile> create_file(std::span<const std::uint8_t> name,
+                                                      CbmFileType type, std::uint8_t type_code,
+                                                      bool reserved = false) = 0;
+  [[nodiscard]] virtual IoResult<Block> read_block(Location location) const = 0;
+  [[nodiscard]] virtual IoResult<void> write_block(Location location,
+                                                   std::span<const std::uint8_t> bytes) = 0;
+  [[nodiscard]] virtual IoResult<void> dump(ByteWriter& sink) const = 0;
+  [[nodiscard]] virtual std::optional<DiskHeader> formatted_header() const = 0;
+  [[nodiscard]] virtual IoResult<std::vector<ValidationFinding>> validate() const = 0;
+  [[nodiscard]] virtual IoResult<std::size_t> blocks_free() const = 0;
 };
 
 // The disk object of every image type; the type's layout makes the differences.
@@ -87,9 +107,27 @@ class ImageDisk final : public Disk {
       std::span<const std::uint8_t> name) const override;
   [[nodiscard]] IoResult<DirectoryEntry> free_entry() override;
   [[nodiscard]] IoResult<void> write_entry(const DirectoryEntry& entry) override;
+  [[nodiscard]] IoResult<std::vector<DirectoryEntry>> directory() const override;
+  [[nodiscard]] IoResult<void> check_name_unused(std::span<const std::uint8_t> name) const override;
+  [[nodiscard]] IoResult<void> rename(std::span<const std::uint8_t> old_name,
+                                      std::span<const std::uint8_t> new_name) override;
+  [[nodiscard]] IoResult<CbmFile> open_file(std::span<const std::uint8_t> name) const override;
+  [[nodiscard]] IoResult<CbmFile> open_entry(const DirectoryEntry& entry) const override;
+  [[nodiscard]] IoResult<CbmFile> create_file(std::span<const std::uint8_t> name, CbmFileType type,
+                                              std::uint8_t type_code,
+                                              bool reserved = false) override;
+  [[nodiscard]] IoResult<Block> read_block(Location location) const override;
+  [[nodiscard]] IoResult<void> write_block(Location location,
+                                           std::span<const std::uint8_t> bytes) override;
+  [[nodiscard]] IoResult<void> dump(ByteWriter& sink) const override;
+  [[nodiscard]] std::optional<DiskHeader> formatted_header() const override { return header_; }
+  [[nodiscard]] IoResult<std::vector<ValidationFinding>> validate() const override;
+  [[nodiscard]] IoResult<std::size_t> blocks_free() const override;
 
   // Writes the image's changed blocks back and closes its file (see ImageStorage::release).
   [[nodiscard]] IoResult<void> release() { return device_->release(); }
+  // The same, forcing the file to stable storage before it is closed.
+  [[nodiscard]] IoResult<void> release_synced() { return device_->release_synced(); }
 
  private:
   DiskType type_;
@@ -100,7 +138,8 @@ class ImageDisk final : public Disk {
 };
 
 [[nodiscard]] IoResult<std::unique_ptr<ImageDisk>> open_image(const std::string& path,
-                                                              bool writable);
+                                                              bool writable,
+                                                              SyncMode sync = SyncMode::Now);
 [[nodiscard]] IoResult<std::unique_ptr<ImageDisk>> open_storage(DiskType type,
                                                                 ImageStorage storage);
 [[nodiscard]] IoResult<std::unique_ptr<ImageDisk>> open_d64(ImageStorage storage);

@@ -54,6 +54,18 @@ IoResult<ImageStorage> ImageStorage::map_file_writable(const std::string& path, 
   return open_file(path, true, sync);
 }
 
+ImageStorage ImageStorage::new_file(platform::UniqueFd fd, std::string path, std::size_t length) {
+  ImageStorage storage;
+  storage.bytes_.assign(length, 0);
+  storage.length_ = length;
+  storage.changed_.assign((length + kChunk - 1) / kChunk, true);
+  storage.fd_ = std::move(fd);
+  storage.path_ = std::move(path);
+  storage.writable_ = true;
+  storage.sync_ = SyncMode::AtRelease;
+  return storage;
+}
+
 ImageStorage::ImageStorage(ImageStorage&&) noexcept = default;
 
 ImageStorage& ImageStorage::operator=(ImageStorage&& other) noexcept {
@@ -110,6 +122,7 @@ IoResult<void> ImageStorage::write_back() {
 
 IoResult<void> ImageStorage::flush() {
   if (!writable_) return disk_fail(DiskError::ReadOnly);
+  if (sync_ == SyncMode::AtRelease) return {};
   if (auto written = write_back(); !written) return written;
   if (fd_ && sync_ == SyncMode::Now && ::fsync(fd_.get()) != 0) {
     return std::unexpected(os_io_error(errno, "cannot sync " + path_));
@@ -123,6 +136,19 @@ IoResult<void> ImageStorage::release() {
   // Like an unmapped view, released storage takes no more changes.
   writable_ = false;
   return written;
+}
+
+IoResult<void> ImageStorage::release_synced() {
+  if (auto written = write_back(); !written) {
+    (void)release();
+    return written;
+  }
+  if (fd_ && ::fsync(fd_.get()) != 0) {
+    const int error = errno;
+    (void)release();
+    return std::unexpected(os_io_error(error, "cannot sync " + path_));
+  }
+  return release();
 }
 
 IoResult<ImageStorage> ImageStorage::open_file(const std::string& path, bool writable,

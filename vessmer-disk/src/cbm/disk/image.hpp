@@ -20,6 +20,7 @@ inline constexpr std::size_t kLargestImage = 822400;
 enum class SyncMode : std::uint8_t {
   Now,           // flush syncs the file
   BeforeRename,  // an unpublished temporary image: its creator syncs once, before the rename
+  AtRelease,     // an image built in memory: flush writes nothing, release writes it all
 };
 
 class ImageStorage {
@@ -31,6 +32,10 @@ class ImageStorage {
   [[nodiscard]] static IoResult<ImageStorage> map_file_readonly(const std::string& path);
   [[nodiscard]] static IoResult<ImageStorage> map_file_writable(const std::string& path,
                                                                 SyncMode sync = SyncMode::Now);
+  // Zero bytes of `length` over a new, empty file, built in memory and written whole at
+  // release (`SyncMode::AtRelease`).
+  [[nodiscard]] static ImageStorage new_file(platform::UniqueFd fd, std::string path,
+                                             std::size_t length);
 
   ImageStorage(ImageStorage&&) noexcept;
   ImageStorage& operator=(ImageStorage&&) noexcept;
@@ -50,6 +55,8 @@ class ImageStorage {
   // Writes the changed blocks back and closes the file; the bytes stay readable, and later
   // changes are refused as read-only. Later calls do nothing.
   [[nodiscard]] IoResult<void> release();
+  // `release`, with the file forced to stable storage before it is closed.
+  [[nodiscard]] IoResult<void> release_synced();
 
  private:
   ImageStorage() = default;

@@ -1,0 +1,302 @@
+// Writing new images: the checks of names and sources before anything is written, the image
+// built in memory over a new hidden file beside the destination, one sync, then the rename.
+#include "vessmer-disk/src/lib.hpp"
+
+#include "platform/src/files.hpp"
+#include "vessmer-disk/src/cbm/disk/disk.hpp"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <limits>
+
+namespace disk {
+namespace {
+
+constexpr std::size_t kMaxName = 16;
+constexpr std::size_t kCopyChunk = 64 * 1024;
+constexpr mode_t kNewImageMode = 0644;
+
+constexpr std::string_view kEnterName = "enter a name";
+constexpr std::string_view kTooLong = "at most 16 PETSCII bytes";
+constexpr std::string_view kNotPortable = "contains a character CBM DOS cannot represent portably";
+
+// Unicode White_Space; the disk library sits below the text libraries, so it keeps this set.
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+std::string_view trim(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool found = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : 4;
+    length = std::min(length, text.size() - at);
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) c = c << 6 | (text[at + i] & 0x3F);
+    if (!is_white_space(c)) {
+      if (!found) begin = at;
+      found = true;
+      end = at + length;
+    }
+    at += length;
+  }
+  return found ? text.substr(begin, end - begin) : std::string_view{};
+}
+
+cbm::IoError sys_error(int errnum, const std::string& what) {
+  return cbm::os_io_error(errnum, what);
+}
+
+std::string random_letters() {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6];
+  std::size_t have = 0;
+  while (have < sizeof random) {
+    const ssize_t n = ::getrandom(random + have, sizeof random - have, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  // Without the system's source the name is only likelier to clash, which O_EXCL catches.
+  for (std::size_t i = have; i < sizeof random; ++i) {
+    random[i] = static_cast<unsigned char>(::getpid() >> i);
+  }
+  std::string out;
+  for (const unsigned char byte : random) out += kAlphabet[byte % 36];
+  return out;
+}
+
+struct TempImage {
+  platform::UniqueFd fd;
+  std::string path;
+};
+
+std::expected<TempImage, cbm::IoError> create_temp(const std::string& folder,
+                                                   std::string_view extension, mode_t mode) {
+  for (int attempt = 0; attempt < 32; ++attempt) {
+    std::string path = platform::files::join(
+        folder, ".vessmer-disk-" + random_letters() + "." + std::string(extension));
+    platform::UniqueFd fd(
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd) {
+      if (errno == EEXIST) continue;
+      return std::unexpected(sys_error(errno, path));
+    }
+    // The final mode before the first byte, so no reader ever sees the file wider or narrower.
+    if (::fchmod(fd.get(), mode) != 0) {
+      const int error = errno;
+      ::unlink(path.c_str());
+      return std::unexpected(sys_error(error, path));
+    }
+    return TempImage{std::move(fd), std::move(path)};
+  }
+  return std::unexpected(sys_error(EEXIST, folder));
+}
+
+cbm::IoResult<void> sync_folder(const std::string& folder) {
+  platform::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return std::unexpected(sys_error(errno, folder));
+  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) {
+    return std::unexpected(sys_error(errno, folder));
+  }
+  return {};
+}
+
+struct CheckedFile {
+  Bytes name;
+  const DiskImageFile* file;
+};
+
+// Copies the source into the disk file; the writer reports a full disk.
+DiskResult<void> copy_into(cbm::ImageDisk& image, const CheckedFile& checked,
+                           OpenedSource& source) {
+  const DiskImageFile& file = *checked.file;
+  const std::string name = disk::quoted(file.name);
+  const std::uint8_t code = cbm_type_code(file.file_type);
+  auto created = image.create_file(checked.name, static_cast<CbmFileType>(code), code);
+  if (!created) return std::unexpected(Io{"cannot create disk file " + name, created.error()});
+  auto writer = (*created)->writer();
+  if (!writer) return std::unexpected(Io{"cannot open disk file " + name, writer.error()});
+  std::vector<std::uint8_t> buffer(kCopyChunk);
+  for (;;) {
+    const ssize_t n = ::read(source.fd.get(), buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      return std::unexpected(Io{"cannot write disk file " + name, sys_error(errno, file.source)});
+    }
+    if (n == 0) break;
+    if (auto written =
+            cbm::write_all(**writer, std::span(buffer).first(static_cast<std::size_t>(n)));
+        !written) {
+      return std::unexpected(Io{"cannot write disk file " + name, written.error()});
+    }
+  }
+  if (auto flushed = (*writer)->flush(); !flushed) {
+    return std::unexpected(Io{"cannot finish disk file " + name, flushed.error()});
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<Bytes> petscii_from_text(std::string_view text) {
+  Bytes out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte >= 'a' && byte <= 'z') {
+      out.push_back(static_cast<std::uint8_t>(byte - 'a' + 'A'));
+    } else if (byte >= 0x20 && byte <= 0x5F) {
+      out.push_back(byte);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+DiskResult<Bytes> validate_file_name(std::string_view text) {
+  const std::string name(trim(text));
+  const auto refuse = [&](std::string_view reason) {
+    return std::unexpected(InvalidFileName{name, std::string(reason)});
+  };
+  if (name.empty()) return refuse(kEnterName);
+  if (name.find_first_of("/\\") != std::string::npos)
+    return refuse("D64/D81 images have no folders");
+  if (name.size() > kMaxName) return refuse(kTooLong);
+  auto petscii = petscii_from_text(name);
+  if (!petscii) return refuse(kNotPortable);
+  return std::move(*petscii);
+}
+
+DiskResult<CreatedImage> create_image(const DiskImageSpec& spec, const std::string& destination,
+                                      bool replace) {
+  const std::string_view disk_name = trim(spec.disk_name);
+  if (disk_name.empty()) return std::unexpected(InvalidDiskName{std::string(kEnterName)});
+  if (disk_name.size() > kMaxName) return std::unexpected(InvalidDiskName{std::string(kTooLong)});
+  const auto name_bytes = petscii_from_text(disk_name);
+  if (!name_bytes) return std::unexpected(InvalidDiskName{std::string(kNotPortable)});
+  const std::string_view disk_id = trim(spec.disk_id);
+  if (disk_id.size() != 2) {
+    return std::unexpected(InvalidDiskId{"enter exactly two PETSCII characters"});
+  }
+  const auto id_bytes = petscii_from_text(disk_id);
+  if (!id_bytes) return std::unexpected(InvalidDiskId{std::string(kNotPortable)});
+
+  std::vector<CheckedFile> files;
+  files.reserve(spec.files.size());
+  for (const auto& file : spec.files) {
+    if (!is_regular_file(file.source)) return std::unexpected(SourceNotFile{file.source});
+    auto name = validate_file_name(file.name);
+    if (!name) return std::unexpected(name.error());
+    for (const auto& before : files) {
+      if (before.name == *name) return std::unexpected(DuplicateFileName{file.name});
+    }
+    files.push_back({std::move(*name), &file});
+  }
+
+  std::string folder = platform::files::parent_of(destination);
+  {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+      return std::unexpected(Io{"cannot create image directory", sys_error(error.value(), folder)});
+    }
+  }
+  const bool d64 = spec.format == DiskFormat::D64;
+  // A rebuilt image keeps the mode of the one it replaces.
+  mode_t mode = kNewImageMode;
+  if (struct stat old{}; ::stat(destination.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    mode = old.st_mode & 07777;
+  }
+  auto temp = create_temp(folder, d64 ? "d64" : "d81", mode);
+  if (!temp) return std::unexpected(Io{"cannot create temporary disk image", temp.error()});
+  const std::string temp_path = temp->path;
+  const auto discard = [&](DiskImageError error) -> DiskResult<CreatedImage> {
+    ::unlink(temp_path.c_str());
+    return std::unexpected(std::move(error));
+  };
+
+  const cbm::DiskType type = d64 ? cbm::DiskType::D64 : cbm::DiskType::D81;
+  const std::size_t image_size = cbm::geometries_of(type)[0].image_size();
+  auto opened = cbm::open_storage(
+      type, cbm::ImageStorage::new_file(std::move(temp->fd), temp_path, image_size));
+  if (!opened) {
+    return discard(Io{d64 ? "cannot create D64 image" : "cannot create D81 image", opened.error()});
+  }
+  cbm::ImageDisk& image = **opened;
+  if (auto formatted = image.format(*name_bytes, {(*id_bytes)[0], (*id_bytes)[1]}); !formatted) {
+    return discard(Io{"cannot format disk image", formatted.error()});
+  }
+
+  std::uint64_t byte_count = 0;
+  for (const auto& checked : files) {
+    const std::string& path = checked.file->source;
+    auto source = open_source(path);
+    if (!source) {
+      switch (source.error().failure) {
+        case SourceFailure::NotRegular:
+          return discard(SourceNotFile{path});
+        case SourceFailure::CannotInspect:
+          return discard(Io{"cannot inspect distribution source", source.error().error});
+        case SourceFailure::CannotOpen:
+          break;
+      }
+      return discard(Io{"cannot read distribution source " + path, source.error().error});
+    }
+    byte_count = source->size > std::numeric_limits<std::uint64_t>::max() - byte_count
+                     ? std::numeric_limits<std::uint64_t>::max()
+                     : byte_count + source->size;
+    if (auto copied = copy_into(image, checked, *source); !copied) return discard(copied.error());
+  }
+
+  // The image reaches its file whole, once, and is on stable storage before it has a name.
+  if (auto released = image.release_synced(); !released) {
+    return discard(Io{"cannot publish disk image " + destination, released.error()});
+  }
+  opened->reset();
+  if (replace) {
+    if (::rename(temp_path.c_str(), destination.c_str()) != 0) {
+      return discard(Io{"cannot publish disk image " + destination, sys_error(errno, destination)});
+    }
+  } else if (auto renamed = platform::files::rename_no_replace(temp_path, destination); !renamed) {
+    if (renamed.error().kind == platform::OsErrorKind::AlreadyExists) {
+      return discard(Refused{"cannot create disk image " + destination, "the file already exists"});
+    }
+    return discard(Io{"cannot publish disk image " + destination,
+                      cbm::IoError::message(cbm::IoErrorKind::Other, renamed.error().message)});
+  }
+  if (auto synced = sync_folder(folder); !synced) {
+    return std::unexpected(Io{"cannot publish disk image " + destination, synced.error()});
+  }
+  return CreatedImage{destination, spec.files.size(), byte_count, image_size};
+}
+
+DiskResult<CreatedImage> create_distribution_image(const DiskImageSpec& spec,
+                                                   const std::string& destination) {
+  return create_image(spec, destination, true);
+}
+
+DiskResult<DiskListing> create_new_image(DiskFormat format, std::string_view disk_name,
+                                         std::string_view disk_id, const std::string& destination) {
+  if (struct stat info{}; ::lstat(destination.c_str(), &info) == 0) {
+    return std::unexpected(
+        Refused{"cannot create disk image " + destination, "the file already exists"});
+  }
+  DiskImageSpec spec{std::string(disk_name), std::string(disk_id), {}, format};
+  if (auto created = create_image(spec, destination, false); !created) {
+    return std::unexpected(created.error());
+  }
+  return read_image(destination);
+}
+
+}  // namespace disk

@@ -1,0 +1,234 @@
+// The disk operations over every layout and the consistency check, in the disk's own terms.
+#include "fixture.hpp"
+
+namespace cbm {
+namespace {
+
+using testing::bytes_of;
+using testing::code_of;
+using testing::Scratch;
+
+std::vector<std::string> texts(const std::vector<ValidationFinding>& findings) {
+  std::vector<std::string> out;
+  for (const auto& f : findings) out.push_back(f.text());
+  return out;
+}
+
+std::vector<std::string> validated(const Disk& disk) {
+  auto findings = disk.validate();
+  EXPECT_TRUE(findings) << findings.error().text();
+  return findings ? texts(*findings) : std::vector<std::string>{};
+}
+
+void set_map_bit(Disk& disk, Location at, bool used) {
+  auto map = testing::map_of(disk);
+  auto bam = map->borrow();
+  ASSERT_TRUE(used ? bam->allocate(at.track, at.sector) : bam->free(at.track, at.sector));
+}
+
+// A one-block file at `at` whose data block links onward to `next` (or ends).
+void chain_block(Disk& disk, Location at, std::optional<Location> next) {
+  Block bytes{};
+  if (next) {
+    bytes[0] = next->track;
+    bytes[1] = next->sector;
+  } else {
+    bytes[1] = 0x02;
+  }
+  testing::put_block(disk, at, bytes);
+}
+
+TEST(DiskOperationsTest, FirstFileOnAFreshD64) {
+  Scratch scratch;
+  auto disk = testing::formatted(scratch.file("t.d64"), DiskType::D64);
+  EXPECT_EQ(*disk->blocks_free(), 664u);
+  auto file = disk->create_file(bytes_of("HELLO"), CbmFileType::PRG, 2);
+  ASSERT_TRUE(file) << file.error().text();
+  EXPECT_EQ(*disk->blocks_free(), 663u);
+  const DirectoryEntry& entry = (*file)->entry();
+  EXPECT_EQ(entry.first_block, (Location{17, 0}));
+  EXPECT_EQ(entry.position_in_directory, (SectorPosition{18, 1, 0}));
+  const Block first = testing::block(*disk, {17, 0});
+  EXPECT_EQ(first[0], 0x00);
+  EXPECT_EQ(first[1], 0x01);
+  // The type byte of slot 0 of 18/1 is at offset 2: a closed PRG.
+  EXPECT_EQ(testing::block(*disk, {18, 1})[2], 0x82);
+  EXPECT_EQ(entry.block_count, 1);
+  EXPECT_TRUE(validated(*disk).empty());
+}
+
+TEST(DiskOperationsTest, NamesAreCheckedInOrder) {
+  Scratch scratch;
+  auto disk = testing::formatted(scratch.file("t.d81"), DiskType::D81);
+  ASSERT_TRUE(disk->create_file(bytes_of("A"), CbmFileType::SEQ, 1));
+  ASSERT_TRUE(disk->create_file(bytes_of("B"), CbmFileType::SEQ, 1));
+  const std::string long_name(17, 'X');
+  struct Case {
+    const char* what;
+    std::string old_name, new_name;
+    DiskError code;
+  } cases[] = {
+      {"own name", "A", "A", DiskError::FileExists},
+      {"another file's name", "A", "B", DiskError::FileExists},
+      {"17 bytes", "A", long_name, DiskError::FilenameTooLong},
+      {"missing file, even with a long name", "Z", long_name, DiskError::NotFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(code_of(disk->rename(bytes_of(c.old_name), bytes_of(c.new_name))), c.code);
+  }
+  EXPECT_EQ(code_of(disk->create_file(bytes_of("A"), CbmFileType::PRG, 2)), DiskError::FileExists);
+  ASSERT_TRUE(disk->rename(bytes_of("A"), bytes_of("C")));
+  EXPECT_TRUE(disk->find_entry(bytes_of("C")));
+  EXPECT_EQ(code_of(disk->find_entry(bytes_of("A"))), DiskError::NotFound);
+}
+
+TEST(DiskOperationsTest, BlocksOfOtherThan256BytesAreRefused) {
+  Scratch scratch;
+  auto disk = testing::formatted(scratch.file("t.d64"), DiskType::D64);
+  const Block before = testing::block(*disk, {1, 0});
+  for (const std::size_t size : {255u, 257u}) {
+    EXPECT_EQ(code_of(disk->write_block({1, 0}, Bytes(size, 0x55))), DiskError::WriteUnderrun);
+  }
+  EXPECT_EQ(testing::block(*disk, {1, 0}), before);
+  EXPECT_EQ(code_of(disk->write_block({36, 0}, Bytes(256, 0))), DiskError::InvalidLocation);
+  EXPECT_EQ(code_of(disk->read_block({18, 19})), DiskError::InvalidLocation);
+}
+
+TEST(DiskOperationsTest, AFullDirectoryRefusesBeforeTakingABlock) {
+  Scratch scratch;
+  auto disk = testing::formatted(scratch.file("t.d64"), DiskType::D64);
+  for (int i = 0; i < 144; ++i) {
+    auto entry = disk->free_entry();
+    ASSERT_TRUE(entry) << i << ": " << entry.error().text();
+    entry->reset();
+    entry->name = bytes_of("F" + std::to_string(i));
+    entry->type_code = 1;
+    entry->file_type = CbmFileType::SEQ;
+    entry->closed = true;
+    ASSERT_TRUE(disk->write_entry(*entry));
+  }
+  const std::size_t free_before = *disk->blocks_free();
+  EXPECT_EQ(code_of(disk->create_file(bytes_of("MORE"), CbmFileType::PRG, 2)), DiskError::DiskFull);
+  EXPECT_EQ(*disk->blocks_free(), free_before);
+}
+
+TEST(DiskOperationsTest, AnUnformattedDiskListsNothing) {
+  // A D71 header without the double-sided mark does not pass the header check.
+  auto disk = open_d71(ImageStorage::from_bytes(Bytes(349696, 0)));
+  ASSERT_TRUE(disk);
+  EXPECT_FALSE((*disk)->formatted_header());
+  EXPECT_EQ(code_of((*disk)->directory()), DiskError::Unformatted);
+  EXPECT_EQ(code_of((*disk)->validate()), DiskError::Unformatted);
+  EXPECT_EQ(code_of((*disk)->blocks_free()), DiskError::Unformatted);
+}
+
+TEST(ValidationTest, FindingsInTheDisksOwnTerms) {
+  struct Case {
+    const char* what;
+    std::function<void(Disk&)> damage;
+    std::vector<std::string> findings;
+  } cases[] = {
+      {"fresh disk", [](Disk&) {}, {}},
+      {"one file whose block the map marks used",
+       [](Disk& d) {
+         testing::add_entry(d, "ONE", {17, 0});
+         chain_block(d, {17, 0}, std::nullopt);
+         set_map_bit(d, {17, 0}, true);
+       },
+       {}},
+      {"a used block nobody owns",
+       [](Disk& d) {
+         set_map_bit(d, {17, 0}, true);
+       },
+       {"Sector misallocated: (17,0)"}},
+      {"the header block marked free",
+       [](Disk& d) {
+         set_map_bit(d, {18, 0}, false);
+       },
+       {"System sector not allocated: (18,0)"}},
+      {"the directory continues into a free block",
+       [](Disk& d) {
+         Block first = testing::block(d, {18, 1});
+         first[0] = 18;
+         first[1] = 4;
+         testing::put_block(d, {18, 1}, first);
+         Block next{};
+         next[1] = 0xFF;
+         testing::put_block(d, {18, 4}, next);
+       },
+       {"Sector (18,4) misoccupied by file: \"CBM DOS\""}},
+      {"two files share a block",
+       [](Disk& d) {
+         testing::add_entry(d, "FIRST", {17, 2});
+         testing::add_entry(d, "SECOND", {17, 4});
+         chain_block(d, {17, 2}, Location{17, 3});
+         chain_block(d, {17, 4}, Location{17, 3});
+         chain_block(d, {17, 3}, std::nullopt);
+         for (std::uint8_t s : {2, 3, 4}) set_map_bit(d, {17, s}, true);
+       },
+       {"Sector (17,3) occupied by multiple files, including at least: \"first\" \"second\""}},
+      {"a file through the first directory block",
+       [](Disk& d) {
+         testing::add_entry(d, "X", {17, 0});
+         chain_block(d, {17, 0}, Location{18, 1});
+         set_map_bit(d, {17, 0}, true);
+         Block dir = testing::block(d, {18, 1});
+         dir[1] = 0xFF;
+         testing::put_block(d, {18, 1}, dir);
+       },
+       {"Sector (18,1) occupied by multiple files, including at least: \"CBM DOS\" \"x\""}},
+      {"a chain that returns to itself",
+       [](Disk& d) {
+         testing::add_entry(d, "LOOP", {17, 0});
+         chain_block(d, {17, 0}, Location{17, 1});
+         chain_block(d, {17, 1}, Location{17, 0});
+         set_map_bit(d, {17, 0}, true);
+         set_map_bit(d, {17, 1}, true);
+       },
+       {"Error scanning \"loop\": Chain loop detected", "Sector misallocated: (17,0)",
+        "Sector misallocated: (17,1)"}},
+      {"a closed DEL entry at 0/0",
+       [](Disk& d) {
+         testing::add_entry(d, "ART", {0, 0}, CbmFileType::DEL);
+       },
+       {"Error scanning \"art\": Bad track or sector"}},
+      {"a double quote in a name",
+       [](Disk& d) {
+         testing::add_entry(d, "A\"B", {17, 0});
+         chain_block(d, {17, 0}, std::nullopt);
+       },
+       {"Sector (17,0) misoccupied by file: \"a\\\"b\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    auto disk = testing::formatted(scratch.file("t.d64"), DiskType::D64);
+    c.damage(*disk);
+    EXPECT_EQ(validated(*disk), c.findings);
+    EXPECT_EQ(validated(*disk), c.findings) << "a second run";
+  }
+}
+
+TEST(ValidationTest, ADirectoryLoopFailsTheRun) {
+  Scratch scratch;
+  auto disk = testing::formatted(scratch.file("t.d64"), DiskType::D64);
+  Block dir = testing::block(*disk, {18, 1});
+  dir[0] = 18;
+  dir[1] = 1;
+  testing::put_block(*disk, {18, 1}, dir);
+  EXPECT_EQ(code_of(disk->validate()), DiskError::ChainLoop);
+}
+
+TEST(ValidationTest, ReservedTrackOfAD71) {
+  Scratch scratch;
+  auto disk = testing::formatted(scratch.file("t.d71"), DiskType::D71);
+  EXPECT_TRUE(validated(*disk).empty());
+  set_map_bit(*disk, {53, 3}, false);
+  set_map_bit(*disk, {53, 7}, false);
+  EXPECT_EQ(validated(*disk), (std::vector<std::string>{"System sector not allocated: (53,3)",
+                                                        "System sector not allocated: (53,7)"}));
+}
+
+}  // namespace
+}  // namespace cbm
