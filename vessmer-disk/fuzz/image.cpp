@@ -1,5 +1,7 @@
 // A disk image as the layer reads it from outside: any bytes open, list, and have every file
 // opened, read, described, dumped and walked without a fault; damage comes back as an error.
+// A D64 or D81 then goes through the library's front door as a file: read into a listing,
+// every linear file streamed, and one staged edit (rename, delete or import) applied to it.
 // The input is a shape byte (which of the eight geometries) followed by blocks, each as track,
 // sector and up to 256 bytes, written into an image of zeros; a location outside the shape is
 // skipped. So a few blocks make a whole image, and mutations change real structures.
@@ -8,8 +10,13 @@
 #include <cstdint>
 
 #include "platform/fuzz/check.hpp"
+#include "platform/src/files.hpp"
 #include "vessmer-disk/src/cbm/disk/disk.hpp"
 #include "vessmer-disk/src/cbm/disk/file.hpp"
+#include "vessmer-disk/src/lib.hpp"
+#include "vessmer-disk/src/mutate.hpp"
+
+#include <fstream>
 
 namespace {
 
@@ -54,6 +61,58 @@ void exercise(cbm::Disk& disk) {
   }
 }
 
+// One private folder for the whole run, with a small host file to import.
+const std::string& folder() {
+  static const std::string path = [] {
+    auto made = platform::files::make_private_folder("vessmer-disk-fuzz");
+    fuzz::expect(made.has_value(), "a scratch folder");
+    std::ofstream(*made + "/host.prg", std::ios::binary) << std::string(700, 'x');
+    return *made;
+  }();
+  return path;
+}
+
+void write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+void through_the_library(const std::vector<std::uint8_t>& image, bool d81, std::uint8_t choice) {
+  const std::string path = folder() + (d81 ? "/image.d81" : "/image.d64");
+  write(path, image);
+  auto listing = disk::read_image(path);
+  if (!listing) return;
+  std::uint8_t buffer[300];
+  for (const auto& entry : listing->entries) {
+    auto stream = disk::read_file(*listing, entry.name);
+    if (!stream) continue;
+    std::uint64_t total = 0;
+    for (;;) {
+      auto n = stream->read(buffer);
+      if (!n || *n == 0) break;
+      total += *n;
+      fuzz::expect(total <= image.size(), "a stream ends");
+    }
+    if (entry.size) fuzz::expect(total == *entry.size, "a stream gives the listed length");
+  }
+  const std::string host = folder() + "/host.prg";
+  const disk::Bytes first = listing->entries.empty() ? disk::Bytes{'A'} : listing->entries[0].name;
+  mutate::DiskMutation mutation;
+  switch (choice % 3) {
+    case 0:
+      mutation = mutate::Rename{first, "renamed"};
+      break;
+    case 1:
+      mutation = mutate::Delete{first};
+      break;
+    default:
+      mutation = mutate::Import{host, "imported", disk::DiskFileType::Prg};
+      break;
+  }
+  if (mutate::apply(path, *listing, mutation)) (void)disk::read_image(path);
+}
+
 }  // namespace
 
 extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
@@ -69,8 +128,12 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
       std::copy_n(data + at + 2, length, image.begin() + static_cast<std::ptrdiff_t>(*offset));
     at += 2 + length;
   }
-  auto disk = cbm::open_storage(shape.type, cbm::ImageStorage::from_bytes(std::move(image)));
+  auto disk = cbm::open_storage(shape.type, cbm::ImageStorage::from_bytes(image));
   fuzz::expect(disk.has_value(), "an image of a geometry's size opens");
   exercise(**disk);
+  (void)(*disk)->validate();
+  if (shape.type != cbm::DiskType::D71) {
+    through_the_library(image, shape.type == cbm::DiskType::D81, size > 1 ? data[1] : 0);
+  }
   return 0;
 }
