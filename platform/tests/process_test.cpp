@@ -77,12 +77,14 @@ TEST(ChildGroup, DroppingTheHandleKillsTheToolAndWhatItStarted) {
 }
 
 TEST(ChildGroup, TimeOutKillsTheWholeGroupAndKeepsTheOutput) {
+  // Long enough for a loaded machine's shell to have written the pid when the limit strikes.
   RunOptions options;
-  options.time_limit = 200ms;
+  options.time_limit = 1s;
   auto started = std::chrono::steady_clock::now();
   auto result = platform::process::run(shell("sleep 100 & echo $!; sleep 100"), options);
   ASSERT_TRUE(result.has_value()) << result.error().message;
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  ASSERT_FALSE(result->output.empty()) << "the shell wrote nothing within the limit";
   EXPECT_EQ(result->end, RunEnd::TimedOut);
   EXPECT_EQ(result->status.signal, SIGKILL);
   EXPECT_TRUE(gone_soon(static_cast<pid_t>(std::stol(result->output))));

@@ -8,6 +8,7 @@
 
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/path_rules.hpp"
+#include "tollix/src/app/project_lifecycle.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/report.hpp"
 #include "tollix/src/app/shortcuts.hpp"
@@ -67,20 +68,6 @@ fs::path projects_dir(const std::optional<std::string>& configured) {
 
 namespace project {
 namespace {
-
-std::optional<std::string> switch_guard(const tollix_app::Workbench&) {
-  return "the project switch guard is not built yet";
-}
-
-tollix_app::Task guarded_switch(tollix_app::Workbench& wb, OpenRequest) {
-  tollix_app::set_status(wb, "opening a project is not built yet", tollix_app::kError);
-  return tollix_app::Task::none();
-}
-
-tollix_app::Task close_project(tollix_app::Workbench& wb) {
-  tollix_app::set_status(wb, "closing a project is not built yet", tollix_app::kError);
-  return tollix_app::Task::none();
-}
 
 std::expected<OpenRequest, std::string> create_named(const fs::path&, const std::string&,
                                                      std::uint64_t, std::uint8_t) {
@@ -224,17 +211,14 @@ Task handle(Workbench& wb, message::CloseProject&) {
   wb.status.reset();
   if (!wb.project) return Task::none();
   if (!editor_app::unsaved_changes(wb.editor).empty()) {
-    set_status(
-        wb,
-        "unsaved changes \u2014 save first (:w / " + shortcuts::display_for_chord("\u2318S") + ")",
-        kWarning);
+    set_status(wb, project::unsaved_changes_refusal(), kWarning);
     return Task::none();
   }
   if (wb.build.status == build::BuildStatus::Running) {
     set_status(wb, "build in progress \u2014 close after it finishes", kWarning);
     return Task::none();
   }
-  return project::close_project(wb);
+  return fm_bridge::request_project_action(wb, ProjectAction{});
 }
 
 Task handle(Workbench& wb, message::OpenNewProjectDialog&) {

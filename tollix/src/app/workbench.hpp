@@ -15,6 +15,7 @@
 
 #include "platform/src/trash.hpp"
 #include "tollix/src/app/file_services.hpp"
+#include "tollix/src/app/project_lifecycle.hpp"
 #include "tollix/src/app/report.hpp"
 #include "tollix/src/app/settings_drafts.hpp"
 #include "tollix/src/app/setup_wizard.hpp"
@@ -147,6 +148,7 @@ struct Workbench {
   FileServices files;
   std::uint64_t file_manager_pane_id = 0;
   std::optional<PendingTransition> pending_transition;
+  std::optional<ProjectAction> pending_project_action;
   // The File Manager pane's session as last stored, saved again while no pane gives a newer one.
   std::optional<tollix_config::FileManagerSession> file_manager_session;
 

@@ -1,0 +1,46 @@
+// Opening and closing the one open project: the guard that refuses while work is pending, the
+// action that waits for the File Manager pane, and the two sequences themselves, each saving
+// the session of the project being left.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tollix/src/app/message.hpp"
+#include "tollix/src/project/project.hpp"
+
+namespace tollix_app {
+struct Workbench;
+
+// A project action waiting for the File Manager pane: open the project, or close (none).
+struct ProjectAction {
+  std::optional<project::OpenProject> open;
+};
+}  // namespace tollix_app
+
+namespace project {
+
+// "unsaved changes — save first (:w / Ctrl+S)".
+[[nodiscard]] std::string unsaved_changes_refusal();
+// Why leaving the open project is refused now: a save being written, unsaved changes, a build.
+[[nodiscard]] std::optional<std::string> switch_guard(const tollix_app::Workbench& wb);
+// Opens the project when the guard allows it (its refusal on the status line otherwise),
+// through the File Manager pane's pending action.
+[[nodiscard]] tollix_app::Task guarded_switch(tollix_app::Workbench& wb, OpenRequest request);
+// The project becomes the open one; the one left is saved first.
+[[nodiscard]] tollix_app::Task open(tollix_app::Workbench& wb, OpenProject project);
+// No project is open afterwards; the recent list and the layout stay.
+[[nodiscard]] tollix_app::Task close(tollix_app::Workbench& wb);
+
+}  // namespace project
+
+namespace fm_bridge {
+
+// Keeps the action unless one is already waiting, and runs it at once while the File Manager
+// pane lets it.
+[[nodiscard]] tollix_app::Task request_project_action(tollix_app::Workbench& wb,
+                                                      tollix_app::ProjectAction action);
+// Runs the waiting action, if any.
+[[nodiscard]] tollix_app::Task run_pending_action(tollix_app::Workbench& wb);
+
+}  // namespace fm_bridge
