@@ -161,9 +161,8 @@ window_round() {
   [[ $status -eq 0 ]] || fail "tollix ended with status $status after Ctrl+Q"
 }
 
-# A first start (nothing set up, no recent project) opens the setup chooser, which has the
-# keys until Escape closes it.
-close_keys="Escape ctrl+q" window_round no-project
+# A first start (nothing set up, no recent project): Ctrl+Q ends the program at once.
+close_keys="ctrl+q" window_round no-project
 # "--Discover" is no option but a name in the working folder, which then opens as a project;
 # its entry file is there, so nothing is unsaved and Ctrl+Q ends the program at once.
 mkdir -p "$work/capital"

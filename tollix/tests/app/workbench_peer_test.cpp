@@ -84,7 +84,7 @@ TEST_F(WorkbenchPeer, BootsWithoutAProjectOnDefaults) {
   EXPECT_TRUE(tollix_app::file_services_idle(w.files));
   EXPECT_FALSE(w.status) << "no shared setup file: an empty one";
   EXPECT_FALSE(w.settings_problem);
-  EXPECT_TRUE(w.setup_chooser) << "nothing set up and no recent project: the chooser";
+  EXPECT_FALSE(w.setup_chooser) << "not drawn yet, so not opened at a first start";
   EXPECT_EQ(w.theme.name, "neon-retro");
   EXPECT_EQ(w.editor.theme.name, w.theme.name);
   EXPECT_GT(w.cell_width, 0.0f);
