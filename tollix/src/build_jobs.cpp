@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "tollix/src/distribution.hpp"
+
 namespace build_jobs {
 
 void build(const jobs::Sender<build::ToolRunOutput>& answer, const build::Invocation& invocation,
@@ -18,9 +20,15 @@ void build(const jobs::Sender<build::ToolRunOutput>& answer, const build::Invoca
   }
 }
 
-void distribution_image(const jobs::Sender<ImageAnswer>& answer, const std::filesystem::path&,
-                        const project::Target&, const build::Artifact&) {
-  answer.send(std::unexpected(std::string("writing distribution images is not built yet")));
+void distribution_image(const jobs::Sender<ImageAnswer>& answer,
+                        const std::filesystem::path& project_folder, const project::Target& target,
+                        const build::Artifact& artifact) {
+  auto created = distribution::build_image(project_folder, target, artifact);
+  if (!created) {
+    answer.send(std::unexpected(std::move(created.error())));
+    return;
+  }
+  answer.send(ImageReport{std::move(created->path), created->file_count, created->byte_count});
 }
 
 void proof_build(const jobs::Sender<verify::ProofOutcome>& answer, const project::Target& target,
