@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "tollix/src/adapter_acme.hpp"
+#include "tollix/src/adapter_kickassembler.hpp"
 #include "tollix/src/app/active_target.hpp"
 #include "tollix/src/command.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -28,6 +29,7 @@ bool is_blank(const std::optional<std::string>& text) {
 }  // namespace
 
 const ToolchainAdapter* builtin_toolchain(std::string_view id) {
+  if (id == "kickassembler") return &kickassembler::adapter();
   if (id == "acme") return &acme::adapter();
   return nullptr;
 }

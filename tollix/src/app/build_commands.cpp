@@ -9,7 +9,9 @@
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/build/run_targets.hpp"
 #include "tollix/src/build_jobs.hpp"
+#include "tollix/src/command.hpp"
 #include "vessmer-editor/src/app/save.hpp"
 
 namespace build {
@@ -21,13 +23,6 @@ using tollix_app::kWarning;
 using tollix_app::set_status;
 using tollix_app::Task;
 using tollix_app::Workbench;
-
-const char* set_up_item(std::string_view machine) {
-  if (machine == "c64") return "Set Up Commodore 64\u2026";
-  if (machine == "mega65") return "Set Up MEGA65\u2026";
-  if (machine == "amiga") return "Set Up Amiga\u2026";
-  return nullptr;
-}
 
 const char* format_label(const std::optional<project::Distribution>& distribution) {
   if (!distribution) return "disk";
@@ -71,12 +66,11 @@ Task start_active_target(Workbench& wb) {
   wb.idle_ticks = 0;
   if (wb.build.status == BuildStatus::Failed) {
     wb.after_build = tollix_app::AfterBuild::None;
-    const auto missing = std::ranges::find_if(wb.build.diagnostics, [](const Diagnostic& d) {
-      return d.message.contains("not configured") || d.message.contains("does not point at a file");
-    });
-    const char* item = set_up_item(active->target.machine);
-    if (missing != wb.build.diagnostics.end() && item != nullptr) {
-      set_status(wb, std::string("a tool is missing \u2014 File \u25B8 ") + item, kError);
+    for (const Diagnostic& d : wb.build.diagnostics) {
+      if (const auto item = machines::setup_hint(d.message, active->target.machine)) {
+        set_status(wb, "a tool is missing \u2014 File \u25B8 " + std::string(*item), kError);
+        break;
+      }
     }
   }
   return tollix_app::resize_editor(wb);
@@ -99,7 +93,18 @@ void run_last_artifact(Workbench& wb) {
         kWarning);
     return;
   }
-  set_status(wb, "running " + active->target.run_target + " is not built yet", kError);
+  const run_targets::RunTarget* destination = run_targets::by_id(active->target.run_target);
+  if (destination == nullptr) {
+    set_status(wb, "no run adapter registered for " + command::quoted(active->target.run_target),
+               kError);
+    return;
+  }
+  const auto plan = destination->plan(*active, *artifact);
+  if (!plan) {
+    set_status(wb, plan.error(), kError);
+    return;
+  }
+  set_status(wb, "starting a run plan is not built yet", kError);
 }
 
 void write_fresh_image(Workbench& wb) {
@@ -176,6 +181,19 @@ Task collect_build(Workbench& wb) {
 }
 
 }  // namespace build
+
+namespace machines {
+
+std::optional<std::string_view> setup_hint(std::string_view message, std::string_view machine) {
+  if (!message.contains("not configured") && !message.contains("does not point at a file"))
+    return std::nullopt;
+  if (machine == "c64") return "Set Up Commodore 64\u2026";
+  if (machine == "mega65") return "Set Up MEGA65\u2026";
+  if (machine == "amiga") return "Set Up Amiga\u2026";
+  return std::nullopt;
+}
+
+}  // namespace machines
 
 namespace machine_settings {
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <expected>
+#include <optional>
+#include <string_view>
 
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/app/status.hpp"
@@ -35,6 +37,15 @@ void collect_distribution_image(tollix_app::Workbench& wb);
 [[nodiscard]] tollix_app::Task collect_build(tollix_app::Workbench& wb);
 
 }  // namespace build
+
+namespace machines {
+
+// The File menu's setup item for the machine when the message says a tool is not configured or
+// does not point at a file; nothing otherwise.
+[[nodiscard]] std::optional<std::string_view> setup_hint(std::string_view message,
+                                                         std::string_view machine);
+
+}  // namespace machines
 
 namespace machine_settings {
 

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tollix/src/app/active_target.hpp"
 #include "tollix/src/app/build_commands.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/update.hpp"
+#include "tollix/src/build/run_targets.hpp"
+#include "tollix/src/project/project.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 
@@ -301,6 +304,112 @@ TEST_F(BuildCommands, SendingAssetsNamesOneOrCountsSeveralAndRefusesASecond) {
                                   "unavailable",
                                   tollix_app::kError}));
   EXPECT_FALSE(wb().mega65_assets);
+}
+
+TEST_F(BuildCommands, RunChoosesTheArtifactAndItsDestination) {
+  const StatusLine build_first{
+      "no runnable artifact \u2014 build first (" + shortcuts::display_for_chord("\u2318B") + ")",
+      tollix_app::kWarning};
+  const struct {
+    const char* what;
+    const char* run_target;
+    BuildStatus status;
+    StatusLine shown;
+  } cases[] = {
+      {"after opening, the program an earlier build left",
+       "vice-x64sc",
+       BuildStatus::Idle,
+       {"running on vice-x64sc is not built yet", tollix_app::kError}},
+      {"after a failed build, not the old program", "vice-x64sc", BuildStatus::Failed, build_first},
+      {"while a build runs", "vice-x64sc", BuildStatus::Running, build_first},
+      {"an unknown destination, quoted",
+       "VICE \"x64\"",
+       BuildStatus::Idle,
+       {"no run adapter registered for \"VICE \\\"x64\\\"\"", tollix_app::kError}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    open_project();
+    project::Target& target = wb().project->manifest.targets[0];
+    target.toolchain = "acme";
+    target.entry = "main.asm";
+    target.run_target = c.run_target;
+    fs::create_directories(home_ / "build");
+    write("build/main.prg", "\x01\x08");
+    wb().build.status = c.status;
+    run(message::Run{});
+    EXPECT_EQ(status(), c.shown) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(BuildCommands, AMissingToolNamesTheMachinesSetUpItem) {
+  const struct {
+    const char* machine;
+    std::optional<StatusLine> shown;
+  } cases[] = {
+      {"c64", StatusLine{"a tool is missing \u2014 File \u25B8 Set Up Commodore 64\u2026",
+                         tollix_app::kError}},
+      {"mega65",
+       StatusLine{"a tool is missing \u2014 File \u25B8 Set Up MEGA65\u2026", tollix_app::kError}},
+      {"vic20", std::nullopt},
+  };
+  const char* saved = std::getenv("KICKASS_JAR");
+  const std::optional<std::string> jar = saved ? std::optional<std::string>(saved) : std::nullopt;
+  ::unsetenv("KICKASS_JAR");
+  for (const auto& c : cases) {
+    SetUp();
+    open_project();
+    project::Target& target = wb().project->manifest.targets[0];
+    target.machine = c.machine;
+    target.toolchain = "kickassembler";
+    target.entry = "main.asm";
+    run(message::Build{});
+    EXPECT_EQ(wb().build.status, BuildStatus::Failed) << c.machine;
+    EXPECT_EQ(status(), c.shown) << c.machine;
+    TearDown();
+  }
+  if (jar) ::setenv("KICKASS_JAR", jar->c_str(), 1);
+}
+
+TEST(RunTargets, TheEightDestinationsAndWhatTheirRequestsCarry) {
+  const struct {
+    const char* key;
+    std::vector<std::string_view> fields;
+  } table[] = {
+      {"apollo", {"machine", "drawer"}},
+      {"winuae", {"program", "config", "deploy_dir"}},
+      {"fs-uae", {"program", "config", "deploy_dir", "launcher"}},
+      {"amiberry", {"program", "config", "deploy_dir"}},
+      {"mega65-etherload", {"program", "machine", "ftp"}},
+      {"xemu-xmega65", {"program"}},
+      {"c64-ultimate", {"machine"}},
+      {"vice-x64sc", {"program"}},
+  };
+  for (const auto& row : table) {
+    const run_targets::RunTarget* destination = run_targets::by_id(row.key);
+    ASSERT_NE(destination, nullptr) << row.key;
+    std::vector<std::string_view> keys;
+    for (const auto& field : destination->settings_fields()) keys.push_back(field.key);
+    EXPECT_EQ(keys, row.fields) << row.key;
+  }
+  EXPECT_EQ(run_targets::by_id("VICE-x64sc"), nullptr) << "case-sensitive";
+  EXPECT_TRUE(run_targets::by_id("mega65-etherload")->settings_fields()[0].required);
+  EXPECT_TRUE(run_targets::by_id("apollo")->settings_fields()[1].per_target);
+
+  project::ActiveTarget context;
+  context.project_folder = "/p";
+  context.target.run_arguments = "-warp";
+  settings_map::set_str(context.target.settings, "c64-ultimate", "machine",
+                        zqm::json::Value{std::string("u1")});
+  const build::Artifact artifact{"/p/build/main.prg", "c64-prg"};
+  EXPECT_EQ(machine_settings::run_context(context, "c64-ultimate", artifact),
+            (run::RunRequest{"/p/build/main.prg", "c64-prg", "c64-ultimate", "/p", "-warp", "u1"}));
+  const run::RunRequest vice = machine_settings::run_context(context, "vice-x64sc", artifact);
+  EXPECT_EQ(vice.machine, std::nullopt) << "only the key's own entry names a machine";
+  context.target.run_arguments.clear();
+  EXPECT_EQ(machine_settings::run_context(context, "vice-x64sc", artifact).run_arguments,
+            std::nullopt);
 }
 
 }  // namespace
