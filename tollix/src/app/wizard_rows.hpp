@@ -10,14 +10,23 @@
 
 namespace discovery {
 
-// A probed tool's state. OK is the tested version; BLOCKED is the one that says why.
+// A probed tool's state. OK is the tested version; BLOCKED is the one that says why. FOUND and
+// TOO OLD keep the program and the version text the probe read.
 namespace tool_state {
 struct Ok {};
-struct Found {};
+struct Found {
+  std::filesystem::path path = {};
+  std::optional<std::string> version = std::nullopt;
+  friend bool operator==(const Found&, const Found&) = default;
+};
 struct NotIt {};
 struct Broken {};
 struct NoJava {};
-struct TooOld {};
+struct TooOld {
+  std::filesystem::path path = {};
+  std::optional<std::string> version = std::nullopt;
+  friend bool operator==(const TooOld&, const TooOld&) = default;
+};
 struct Blocked {
   std::string reason;
 };

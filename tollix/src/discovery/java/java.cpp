@@ -1,0 +1,62 @@
+#include "tollix/src/discovery/java/java.hpp"
+
+#include <algorithm>
+#include <vector>
+
+namespace java {
+namespace {
+
+// The run of ASCII digits at the start, as an unsigned 32-bit number.
+std::optional<std::uint32_t> leading_number(std::string_view text) {
+  std::uint64_t value = 0;
+  std::size_t digits = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xFFFF'FFFFu) return std::nullopt;
+    ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
+bool usable(const discovery::ToolState& state) {
+  const auto* found = std::get_if<discovery::tool_state::Found>(&state);
+  if (found == nullptr || !found->version) return false;
+  const std::optional<std::uint32_t> major = parse_major_version(*found->version);
+  return major && *major >= kMinimumMajor;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> parse_major_version(std::string_view version) {
+  const std::size_t dot = version.find('.');
+  const std::optional<std::uint32_t> first = leading_number(version.substr(0, dot));
+  if (!first || *first != 1) return first;
+  if (dot == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = version.substr(dot + 1);
+  return leading_number(rest.substr(0, rest.find('.')));
+}
+
+discovery::ToolState require_min_version(discovery::ToolState state) {
+  auto* found = std::get_if<discovery::tool_state::Found>(&state);
+  if (found == nullptr || usable(state)) return state;
+  return discovery::tool_state::TooOld{std::move(found->path), std::move(found->version)};
+}
+
+discovery::ToolState find_runtime(const std::filesystem::path& first, const NextCandidate& next,
+                                  const Probe& probe) {
+  discovery::ToolState fallback = probe(first);
+  if (usable(fallback)) return fallback;
+  fallback = require_min_version(std::move(fallback));
+  std::vector<std::filesystem::path> probed{first};
+  while (std::optional<std::filesystem::path> candidate = next()) {
+    if (std::ranges::find(probed, *candidate) != probed.end()) continue;
+    discovery::ToolState state = probe(*candidate);
+    if (usable(state)) return state;
+    probed.push_back(std::move(*candidate));
+  }
+  return fallback;
+}
+
+}  // namespace java

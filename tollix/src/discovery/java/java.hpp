@@ -1,0 +1,36 @@
+// The Java rules of tool discovery: KickAssembler needs a runtime of major version 21 or newer.
+// How a version text gives its major version, when a probed runtime is found or too old, and
+// which of several candidate runtimes is chosen. Running a candidate is tool discovery's probe,
+// handed in as a function.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "tollix/src/app/wizard_rows.hpp"
+
+namespace java {
+
+inline constexpr std::uint32_t kMinimumMajor = 21;
+
+// "21.0.2" and "21-ea" give 21, the old numbering's "1.8.0_292" gives 8; nothing when the
+// text has no readable major version.
+[[nodiscard]] std::optional<std::uint32_t> parse_major_version(std::string_view version);
+
+// FOUND stays FOUND only with a version text of major 21 or newer, otherwise it is TOO OLD
+// with the same path and text; every other state is returned as it is.
+[[nodiscard]] discovery::ToolState require_min_version(discovery::ToolState state);
+
+using Probe = std::function<discovery::ToolState(const std::filesystem::path&)>;
+// The next candidate in discovery's order, or nothing when there are no more.
+using NextCandidate = std::function<std::optional<std::filesystem::path>()>;
+
+// The first usable runtime among the candidates, probed one after another and each path once;
+// without one, the first candidate's own result (a FOUND made TOO OLD).
+[[nodiscard]] discovery::ToolState find_runtime(const std::filesystem::path& first,
+                                                const NextCandidate& next, const Probe& probe);
+
+}  // namespace java

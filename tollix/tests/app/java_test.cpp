@@ -1,0 +1,168 @@
+// The Java runtime rules: major versions from version texts, FOUND against TOO OLD, the choice
+// among candidates, and Debian's own java (17) proved too old beside a fake java 21.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/tests/temp_folder.hpp"
+#include "tollix/src/build.hpp"
+#include "tollix/src/discovery/java/java.hpp"
+#include "zqm-core/src/unicode.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace st = discovery::tool_state;
+using discovery::ToolState;
+
+// FOUND and TOO OLD compared with their path and version text, the other states by kind.
+void expect_same(const ToolState& got, const ToolState& want, const char* what) {
+  ASSERT_EQ(got.index(), want.index()) << what;
+  if (const auto* found = std::get_if<st::Found>(&got)) {
+    EXPECT_EQ(*found, std::get<st::Found>(want)) << what;
+  } else if (const auto* old = std::get_if<st::TooOld>(&got)) {
+    EXPECT_EQ(*old, std::get<st::TooOld>(want)) << what;
+  }
+}
+
+TEST(JavaVersions, MajorVersionOfAVersionText) {
+  const struct {
+    const char* text;
+    std::optional<std::uint32_t> major;
+  } cases[] = {
+      {"21.0.2", 21},
+      {"17", 17},
+      {"1.8.0_292", 8},
+      {"21-ea", 21},
+      {"1", {}},
+      {"1.", {}},
+      {"1.x", {}},
+      {"abc", {}},
+      {"", {}},
+      {"99999999999", {}},
+      {"4294967295.1", 4294967295u},
+      {"4294967296", {}},
+      {"1.11", 11},
+      {"0.9", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(java::parse_major_version(c.text), c.major) << c.text;
+}
+
+TEST(JavaVersions, OnlyARuntimeOf21OrNewerStaysFound) {
+  const fs::path a = "/opt/a/java";
+  const struct {
+    ToolState in;
+    ToolState out;
+  } cases[] = {
+      {st::Found{a, "21.0.12.1"}, st::Found{a, "21.0.12.1"}},
+      {st::Found{a, "17.0.9"}, st::TooOld{a, "17.0.9"}},
+      {st::Found{a, "1.8.0_292"}, st::TooOld{a, "1.8.0_292"}},
+      {st::Found{a, "20"}, st::TooOld{a, "20"}},
+      {st::Found{a, std::nullopt}, st::TooOld{a, std::nullopt}},
+      {st::Found{a, "junk"}, st::TooOld{a, "junk"}},
+      {st::NoJava{}, st::NoJava{}},
+  };
+  for (const auto& c : cases) expect_same(java::require_min_version(c.in), c.out, "");
+}
+
+TEST(JavaVersions, TheFirstUsableCandidateElseTheFirstCandidatesResult) {
+  const std::map<std::string, ToolState> runtimes{
+      {"/a/java", st::Found{"/a/java", "17.0.9"}},
+      {"/b/java", st::Found{"/b/java", "21.0.2"}},
+      {"/c/java", st::Found{"/c/java", "11.0.1"}},
+      {"/n/java", st::NotIt{}},
+      {"/x/java", st::Broken{}},
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> candidates;
+    ToolState answer;
+    std::vector<std::string> probed;
+  } cases[] = {
+      {"17 then 21",
+       {"/a/java", "/b/java"},
+       st::Found{"/b/java", "21.0.2"},
+       {"/a/java", "/b/java"}},
+      {"17 then 11",
+       {"/a/java", "/c/java"},
+       st::TooOld{"/a/java", "17.0.9"},
+       {"/a/java", "/c/java"}},
+      {"not Java then 17", {"/n/java", "/a/java"}, st::NotIt{}, {"/n/java", "/a/java"}},
+      {"a usable first ends the search",
+       {"/b/java", "/a/java"},
+       st::Found{"/b/java", "21.0.2"},
+       {"/b/java"}},
+      {"repeats are probed once",
+       {"/a/java", "/a//java", "/x/java", "/x/java", "/b/java"},
+       st::Found{"/b/java", "21.0.2"},
+       {"/a/java", "/x/java", "/b/java"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> probed;
+    std::size_t at = 1;
+    const ToolState got = java::find_runtime(
+        c.candidates.front(),
+        [&]() -> std::optional<fs::path> {
+          if (at == c.candidates.size()) return std::nullopt;
+          return c.candidates[at++];
+        },
+        [&](const fs::path& path) {
+          probed.push_back(path.string());
+          return runtimes.at(fs::path(path).lexically_normal().string());
+        });
+    EXPECT_EQ(probed, c.probed) << c.what;
+    expect_same(got, c.answer, c.what);
+  }
+}
+
+// The Java row's probe as tool discovery runs it: `-version`, the text between `version "`
+// and the next double quote.
+ToolState probe_java(const fs::path& candidate) {
+  build::RunningProcessSlot slot;
+  const build::ToolRunOutput out = build::run_command({.program = candidate.string(),
+                                                       .arguments = {"-version"},
+                                                       .working_folder = "/",
+                                                       .environment = {{"LC_ALL", "C"}}},
+                                                      slot);
+  constexpr std::string_view kMarker = "version \"";
+  const std::size_t start = out.text.find(kMarker);
+  if (start == std::string::npos) return st::NotIt{};
+  const std::size_t from = start + kMarker.size();
+  const std::size_t end = out.text.find('"', from);
+  std::string version(zqm::unicode::trim(std::string_view(out.text).substr(from, end - from)));
+  return st::Found{candidate, version.empty() ? std::nullopt : std::optional(version)};
+}
+
+TEST(JavaRuntime, DebiansJavaIsTooOldAndAJava21IsFound) {
+  ASSERT_TRUE(fs::exists("/usr/bin/java")) << "openjdk-17-jre-headless is installed by setup";
+  platform::testing::TempFolder folder;
+  const std::string fake = folder.path() + "/java";
+  platform::testing::write_text(fake,
+                                "#!/bin/sh\n"
+                                "echo 'openjdk version \"21.0.2\" 2024-01-16' >&2\n");
+  ::chmod(fake.c_str(), 0700);
+
+  const ToolState debian = java::require_min_version(probe_java("/usr/bin/java"));
+  ASSERT_TRUE(std::holds_alternative<st::TooOld>(debian));
+  const auto& old = std::get<st::TooOld>(debian);
+  ASSERT_TRUE(old.version);
+  EXPECT_EQ(java::parse_major_version(*old.version), 17u) << *old.version;
+
+  bool given = false;
+  const ToolState chosen = java::find_runtime(
+      "/usr/bin/java",
+      [&]() -> std::optional<fs::path> {
+        if (given) return std::nullopt;
+        given = true;
+        return fs::path(fake);
+      },
+      probe_java);
+  ASSERT_TRUE(std::holds_alternative<st::Found>(chosen));
+  EXPECT_EQ(std::get<st::Found>(chosen), (st::Found{fake, "21.0.2"}));
+}
+
+}  // namespace
