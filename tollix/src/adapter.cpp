@@ -5,6 +5,8 @@
 
 #include "tollix/src/adapter_acme.hpp"
 #include "tollix/src/adapter_kickassembler.hpp"
+#include "tollix/src/adapter_petcat.hpp"
+#include "tollix/src/adapter_vasm.hpp"
 #include "tollix/src/app/active_target.hpp"
 #include "tollix/src/command.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -31,6 +33,8 @@ bool is_blank(const std::optional<std::string>& text) {
 const ToolchainAdapter* builtin_toolchain(std::string_view id) {
   if (id == "kickassembler") return &kickassembler::adapter();
   if (id == "acme") return &acme::adapter();
+  if (id == "petcat") return &petcat::adapter();
+  if (id == "vasm") return &vasm::adapter();
   return nullptr;
 }
 

@@ -1,0 +1,162 @@
+// vasm: its report lines read into diagnostics, the words of each placeholder, and a build
+// through a fake vasm that records its arguments, writes a hunk file and reports as vasm does.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/tests/temp_folder.hpp"
+#include "tollix/src/adapter_vasm.hpp"
+#include "tollix/src/app/active_target.hpp"
+#include "tollix/src/build.hpp"
+#include "tollix/src/project/project.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using build::Severity;
+using Words = std::vector<std::string>;
+
+TEST(VasmOutput, EachLineGivesAtMostOneDiagnostic) {
+  const struct {
+    const char* line;
+    std::optional<Severity> severity;
+    std::string message = {};
+    std::optional<std::uint64_t> at = std::nullopt;
+    std::optional<std::string> file = std::nullopt;
+  } cases[] = {
+      {"error 2 in line 5 of \"main.s\": unknown mnemonic <foo>", Severity::Error,
+       "unknown mnemonic <foo>", 5, "main.s"},
+      {"error 2 in line 5 of \"main.s\" (line 2 of \"macro m\"): unknown mnemonic <foo>",
+       Severity::Error, "unknown mnemonic <foo>", 5, "main.s"},
+      {"fatal error 13 in line 1 of \"a b.s\": could not open <x.i>  ", Severity::Error,
+       "could not open <x.i>", 1, "a b.s"},
+      {"fatal warning 7 in line +3 of \"w.s\": odd", Severity::Warning, "odd", 3, "w.s"},
+      {"error 9: no input file", Severity::Error, "no input file"},
+      {"warning 51 in line x of \"m.s\": bad", Severity::Warning, "bad"},
+      {"warning 51 in line 4 of m.s: unquoted", Severity::Warning, "unquoted"},
+      {"error 2 in line 5 of \"main.s: unterminated", Severity::Error, "unterminated"},
+      {"error 2 in line 5 of \"main.s\" no colon", std::nullopt},
+      {"message 1: assembling", std::nullopt},
+      {"> foo d0", std::nullopt},
+      {"fatal ", std::nullopt},
+      {"fatal erro", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto d = vasm::parse_line(c.line);
+    ASSERT_EQ(d.has_value(), c.severity.has_value()) << c.line;
+    if (!d) continue;
+    EXPECT_EQ(d->severity, *c.severity) << c.line;
+    EXPECT_EQ(d->message, c.message) << c.line;
+    EXPECT_EQ(d->line, c.at) << c.line;
+    EXPECT_EQ(d->file ? std::optional(d->file->string()) : std::nullopt, c.file) << c.line;
+    EXPECT_FALSE(d->column) << "vasm gives no column";
+    EXPECT_EQ(d->source, "vasm");
+  }
+}
+
+class Vasm : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* vasm = std::getenv("VASM")) saved_ = vasm;
+    ::unsetenv("VASM");
+    context_.project_folder = folder_.path();
+    context_.target.name = "amiga";
+    context_.target.machine = "amiga";
+    context_.target.toolchain = "vasm";
+    context_.target.entry = "main.s";
+  }
+  void TearDown() override {
+    if (saved_)
+      ::setenv("VASM", saved_->c_str(), 1);
+    else
+      ::unsetenv("VASM");
+  }
+  toolchains::Resolved resolve(std::string_view name) const {
+    return vasm::adapter().resolve(context_, name);
+  }
+  void set(const char* key, const std::string& value) {
+    settings_map::set_str(context_.target.settings, "vasm", key, zqm::json::Value{value});
+  }
+
+  platform::testing::TempFolder folder_;
+  project::ActiveTarget context_;
+  std::optional<std::string> saved_;
+};
+
+TEST_F(Vasm, WordsForEachPlaceholder) {
+  using R = toolchains::Resolved;
+  EXPECT_EQ(resolve("program"), R(Words{"vasmm68k_mot"}));
+  ::setenv("VASM", " /opt/vasm ", 1);
+  EXPECT_EQ(resolve("program"), R(Words{" /opt/vasm "})) << "the variable, unchanged";
+  set("program", "  /usr/local/bin/vasmm68k_mot ");
+  EXPECT_EQ(resolve("program"), R(Words{"/usr/local/bin/vasmm68k_mot"})) << "a setting, trimmed";
+  EXPECT_EQ(resolve("output"), R(Words{folder_.path() + "/build/main"}));
+  context_.target.source_roots = {"include"};
+  EXPECT_EQ(resolve("includes"), R(Words{"-I" + folder_.path() + "/include"}));
+  set("define", "DEBUG NTSC=1");
+  EXPECT_EQ(resolve("defines"), R(Words{"-DDEBUG", "-DNTSC=1"}));
+  EXPECT_FALSE(resolve("entry").has_value());
+  EXPECT_EQ(vasm::adapter().artifacts(context_),
+            (std::vector<build::Artifact>{{folder_.path() + "/build/main", "amiga-exe"}}));
+}
+
+TEST_F(Vasm, ABuildThroughAFakeVasm) {
+  const std::string log = folder_.path() + "/args.txt";
+  const std::string fake = folder_.path() + "/vasmm68k_mot";
+  // Arguments: -quiet -Fhunkexe -o OUTPUT [-I…] ENTRY; the entry is the last.
+  platform::testing::write_text(
+      fake,
+      "#!/bin/sh\n"
+      "printf '%s\\n' \"$@\" > '" +
+          log +
+          "'\n"
+          "for last; do :; done\n"
+          "if grep -q foo \"$last\"; then\n"
+          "  echo 'error 2 in line 5 of \"main.s\": unknown mnemonic <foo>' >&2\n"
+          "  echo '>        foo d0' >&2\n"
+          "  exit 1\n"
+          "fi\n"
+          "printf '\\000\\000\\003\\363' > \"$4\"\n");
+  ::chmod(fake.c_str(), 0700);
+  set("program", fake);
+  context_.target.source_roots = {"include"};
+  const auto build = [&](const std::string& source) {
+    platform::testing::write_text(folder_.path() + "/main.s", source);
+    build::BuildState state;
+    auto slot = std::make_shared<build::RunningProcessSlot>();
+    EXPECT_TRUE(build::start(state, context_, slot));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (state.status == build::BuildStatus::Running &&
+           std::chrono::steady_clock::now() < deadline) {
+      if (build::finish(state)) break;
+      std::this_thread::sleep_for(2ms);
+    }
+    return state;
+  };
+
+  const build::BuildState built = build("  moveq #0,d0\n  rts\n");
+  ASSERT_EQ(built.status, build::BuildStatus::Succeeded) << built.output;
+  EXPECT_EQ(platform::testing::read_text(log), "-quiet\n-Fhunkexe\n-o\n" + folder_.path() +
+                                                   "/build/main\n-I" + folder_.path() +
+                                                   "/include\n" + folder_.path() + "/main.s\n");
+  EXPECT_EQ(platform::testing::read_text(folder_.path() + "/build/main"),
+            std::string("\0\0\x03\xF3", 4))
+      << "a hunk file starts 000003F3";
+
+  const build::BuildState failed = build("  foo d0\n");
+  ASSERT_EQ(failed.status, build::BuildStatus::Failed);
+  ASSERT_EQ(failed.diagnostics.size(), 1u) << failed.output;
+  EXPECT_EQ(failed.diagnostics[0].message, "unknown mnemonic <foo>");
+  EXPECT_EQ(failed.diagnostics[0].line, 5u);
+  EXPECT_EQ(failed.diagnostics[0].file, fs::path(folder_.path()) / "main.s");
+}
+
+}  // namespace
