@@ -7,6 +7,7 @@
 #include "tollix/src/adapter_kickassembler.hpp"
 #include "tollix/src/adapter_petcat.hpp"
 #include "tollix/src/adapter_vasm.hpp"
+#include "tollix/src/adapter_vbcc.hpp"
 #include "tollix/src/app/active_target.hpp"
 #include "tollix/src/command.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -35,6 +36,7 @@ const ToolchainAdapter* builtin_toolchain(std::string_view id) {
   if (id == "acme") return &acme::adapter();
   if (id == "petcat") return &petcat::adapter();
   if (id == "vasm") return &vasm::adapter();
+  if (id == "vbcc") return &vbcc::adapter();
   return nullptr;
 }
 
