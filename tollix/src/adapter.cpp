@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "tollix/src/adapter_acme.hpp"
 #include "tollix/src/adapter_kickassembler.hpp"
 #include "tollix/src/adapter_petcat.hpp"
@@ -141,6 +143,22 @@ std::expected<std::optional<std::string>, std::string> resolve_tool_path(
       ", which no longer exists \u2014 reinstall it in Tollix or set its path in "
       "Settings \u25B8 " +
       std::string(label));
+}
+
+Resolved program_location(const BuildContext& context, std::string_view tool, const char* variable,
+                          std::string_view bare, StoredValue stored) {
+  using Words = std::vector<std::string>;
+  auto chosen = resolve_tool_path(tool, resolve_tool_setting(context, tool, "program"),
+                                  managed_tool_setting(context, tool, "program"), "Machine");
+  if (!chosen) return std::unexpected(std::move(chosen.error()));
+  if (*chosen) {
+    if (stored == StoredValue::AsStored) return Words{**chosen};
+    const std::string_view trimmed = zqm::unicode::trim(**chosen);
+    if (!trimmed.empty()) return Words{std::string(trimmed)};
+  }
+  const char* value = std::getenv(variable);
+  if (value != nullptr && *value != '\0') return Words{value};
+  return Words{std::string(bare)};
 }
 
 std::optional<std::filesystem::path> first_existing_program(

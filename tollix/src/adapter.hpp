@@ -105,6 +105,13 @@ class ToolchainAdapter {
     std::string_view tool, const std::optional<std::string>& user,
     const std::optional<std::string>& managed, std::string_view label);
 
+enum class StoredValue : std::uint8_t { Trimmed, AsStored };
+// A tool's program: the user's `program` value or the installed copy (trimmed, or as stored),
+// else the environment variable when it is not empty, else the bare name for PATH to find.
+[[nodiscard]] Resolved program_location(const BuildContext& context, std::string_view tool,
+                                        const char* variable, std::string_view bare,
+                                        StoredValue stored);
+
 // The first of the names in the folder that is a regular file with an execute bit. There are
 // no ".exe" candidates here.
 [[nodiscard]] std::optional<std::filesystem::path> first_existing_program(

@@ -1,10 +1,8 @@
 #include "tollix/src/adapter_acme.hpp"
 
 #include <array>
-#include <cstdlib>
 
 #include "tollix/src/app/active_target.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 namespace acme {
 namespace {
@@ -49,19 +47,9 @@ class Acme final : public toolchains::ToolchainAdapter {
 
   toolchains::Resolved resolve(const BuildContext& context, std::string_view name) const override {
     using Words = std::vector<std::string>;
-    if (name == "program") {
-      auto chosen = toolchains::resolve_tool_path(
-          "acme", toolchains::resolve_tool_setting(context, "acme", "program"),
-          toolchains::managed_tool_setting(context, "acme", "program"), "Machine");
-      if (!chosen) return std::unexpected(std::move(chosen.error()));
-      if (*chosen) {
-        const std::string_view trimmed = zqm::unicode::trim(**chosen);
-        if (!trimmed.empty()) return Words{std::string(trimmed)};
-      }
-      const char* variable = std::getenv("ACME");
-      if (variable != nullptr && *variable != '\0') return Words{variable};
-      return Words{"acme"};
-    }
+    if (name == "program")
+      return toolchains::program_location(context, "acme", "ACME", "acme",
+                                          toolchains::StoredValue::Trimmed);
     if (name == "output")
       return Words{toolchains::path_text(toolchains::entry_output_path(context))};
     if (name == "includes") return toolchains::include_arguments(context);

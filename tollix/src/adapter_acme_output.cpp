@@ -1,23 +1,11 @@
 // ACME's printed output read into diagnostics; kept apart from the adapter so the reader of
 // what the tool prints stands alone.
-#include <charconv>
-
 #include "tollix/src/adapter_acme.hpp"
+#include "tollix/src/tool_output.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace acme {
 namespace {
-
-// An unsigned decimal of at most 64 bits, white space around it, an optional plus sign.
-std::optional<std::uint64_t> line_number(std::string_view text) {
-  text = zqm::unicode::trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 // "File NAME, line N (Zone Z): MESSAGE"; anything else keeps the whole part as the message.
 build::Diagnostic located(std::string_view part, build::Severity severity) {
@@ -31,7 +19,7 @@ build::Diagnostic located(std::string_view part, build::Severity severity) {
   const std::string_view rest = head.substr(comma + 7);
   const std::size_t zone = rest.find(" (");
   if (zone == std::string_view::npos) return d;
-  const std::optional<std::uint64_t> line = line_number(rest.substr(0, zone));
+  const std::optional<std::uint64_t> line = tool_output::unsigned_decimal(rest.substr(0, zone));
   if (!line) return d;
   d.file = std::filesystem::path(std::string(head.substr(0, comma)));
   d.line = line;
@@ -66,14 +54,9 @@ std::optional<build::Diagnostic> parse_line(std::string_view line) {
 
 std::vector<build::Diagnostic> parse_output(std::string_view output) {
   std::vector<build::Diagnostic> out;
-  while (!output.empty()) {
-    const std::size_t end = output.find('\n');
-    std::string_view line = output.substr(0, end);
-    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+  tool_output::for_each_line(output, [&](std::string_view line) {
     if (auto d = parse_line(line)) out.push_back(std::move(*d));
-    if (end == std::string_view::npos) break;
-    output.remove_prefix(end + 1);
-  }
+  });
   return out;
 }
 

@@ -1,24 +1,11 @@
 // KickAssembler's printed reports read into diagnostics, apart from the adapter so the reader
 // of what the tool prints stands alone.
-#include <charconv>
-#include <cstdint>
-#include <optional>
-
 #include "tollix/src/adapter_kickassembler.hpp"
+#include "tollix/src/tool_output.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace kickassembler {
 namespace {
-
-// An unsigned decimal of at most 64 bits with an optional plus sign and nothing else.
-std::optional<std::uint64_t> number(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 // "N, column C in FILE", the text after "at line ".
 void place(build::Diagnostic& d, std::string_view text) {
@@ -29,8 +16,8 @@ void place(build::Diagnostic& d, std::string_view text) {
   const std::string_view after = text.substr(column + kColumn.size());
   const std::size_t in = after.find(kIn);
   if (in == std::string_view::npos) return;
-  const auto line = number(zqm::unicode::trim(text.substr(0, column)));
-  const auto col = number(zqm::unicode::trim(after.substr(0, in)));
+  const auto line = tool_output::unsigned_decimal(text.substr(0, column));
+  const auto col = tool_output::unsigned_decimal(after.substr(0, in));
   if (!line || !col) return;
   d.line = line;
   d.column = col;
@@ -44,10 +31,7 @@ std::vector<build::Diagnostic> parse_diagnostics(std::string_view output) {
   constexpr std::string_view kWarning = "Warning: ";
   constexpr std::string_view kAt = "at line ";
   std::vector<build::Diagnostic> out;
-  while (!output.empty()) {
-    const std::size_t end = output.find('\n');
-    std::string_view line = output.substr(0, end);
-    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+  tool_output::for_each_line(output, [&](std::string_view line) {
     line = zqm::unicode::trim_end(line);
     if (line.size() >= 7) {
       if (line.starts_with(kError) || line.starts_with(kWarning)) {
@@ -61,9 +45,7 @@ std::vector<build::Diagnostic> parse_diagnostics(std::string_view output) {
         place(out.back(), line.substr(kAt.size()));
       }
     }
-    if (end == std::string_view::npos) break;
-    output.remove_prefix(end + 1);
-  }
+  });
   return out;
 }
 

@@ -1,7 +1,6 @@
 #include "tollix/src/adapter_petcat.hpp"
 
 #include <array>
-#include <cstdlib>
 
 #include "platform/src/files.hpp"
 #include "tollix/src/app/active_target.hpp"
@@ -50,16 +49,9 @@ class Petcat final : public toolchains::ToolchainAdapter {
   std::span<const toolchains::Placeholder> placeholders() const override { return kPlaceholders; }
 
   toolchains::Resolved resolve(const BuildContext& context, std::string_view name) const override {
-    if (name == "program") {
-      auto chosen = toolchains::resolve_tool_path(
-          "petcat", toolchains::resolve_tool_setting(context, "petcat", "program"),
-          toolchains::managed_tool_setting(context, "petcat", "program"), "Machine");
-      if (!chosen) return std::unexpected(std::move(chosen.error()));
-      if (*chosen) return Words{**chosen};  // as stored
-      const char* variable = std::getenv("PETCAT");
-      if (variable != nullptr && *variable != '\0') return Words{variable};
-      return Words{"petcat"};
-    }
+    if (name == "program")
+      return toolchains::program_location(context, "petcat", "PETCAT", "petcat",
+                                          toolchains::StoredValue::AsStored);
     if (name == "version") {
       const std::string& dialect = context.target.dialect;
       return Words{dialect == "basic-65" || dialect == "mega65-basic-65" ? "-w65" : "-w2"};

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tollix/src/adapter_petcat.hpp"
+#include "tollix/src/tool_output.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace petcat {
@@ -18,20 +19,6 @@ build::Diagnostic error(std::string message, const std::filesystem::path& entry,
                            .severity = build::Severity::Error};
 }
 
-// Calls `each` with every line: lines end at line feeds, a carriage return before one is
-// dropped, and a last line without one counts.
-template <class Each>
-void for_each_line(std::string_view text, Each&& each) {
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    each(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-}
-
 }  // namespace
 
 std::vector<build::Diagnostic> check_text(std::string_view text,
@@ -42,7 +29,7 @@ std::vector<build::Diagnostic> check_text(std::string_view text,
   std::uint64_t last_row = 0;
   std::uint64_t row = 0;
   bool any = false;
-  for_each_line(text, [&](std::string_view line) {
+  tool_output::for_each_line(text, [&](std::string_view line) {
     ++row;
     std::size_t at = 0;
     while (at < line.size()) {
@@ -101,7 +88,7 @@ std::vector<build::Diagnostic> check_text(std::string_view text,
 std::vector<build::Diagnostic> parse_diagnostics(std::string_view output) {
   constexpr std::string_view kMarker = ": Can't open file ";
   std::vector<build::Diagnostic> out;
-  for_each_line(output, [&](std::string_view line) {
+  tool_output::for_each_line(output, [&](std::string_view line) {
     const std::size_t at = line.find(kMarker);
     if (at == std::string_view::npos) return;
     out.push_back(build::Diagnostic{

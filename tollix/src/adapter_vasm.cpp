@@ -1,10 +1,8 @@
 #include "tollix/src/adapter_vasm.hpp"
 
 #include <array>
-#include <cstdlib>
 
 #include "tollix/src/app/active_target.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 namespace vasm {
 namespace {
@@ -47,19 +45,9 @@ class Vasm final : public toolchains::ToolchainAdapter {
   std::span<const toolchains::Placeholder> placeholders() const override { return kPlaceholders; }
 
   toolchains::Resolved resolve(const BuildContext& context, std::string_view name) const override {
-    if (name == "program") {
-      auto chosen = toolchains::resolve_tool_path(
-          "vasm", toolchains::resolve_tool_setting(context, "vasm", "program"),
-          toolchains::managed_tool_setting(context, "vasm", "program"), "Machine");
-      if (!chosen) return std::unexpected(std::move(chosen.error()));
-      if (*chosen) {
-        const std::string_view trimmed = zqm::unicode::trim(**chosen);
-        if (!trimmed.empty()) return Words{std::string(trimmed)};
-      }
-      const char* variable = std::getenv("VASM");
-      if (variable != nullptr && *variable != '\0') return Words{variable};
-      return Words{"vasmm68k_mot"};
-    }
+    if (name == "program")
+      return toolchains::program_location(context, "vasm", "VASM", "vasmm68k_mot",
+                                          toolchains::StoredValue::Trimmed);
     if (name == "output") return Words{toolchains::path_text(build::output_path(context))};
     if (name == "includes") return toolchains::include_arguments(context);
     if (name == "defines") {

@@ -1,26 +1,10 @@
 // vasm's printed reports read into diagnostics, apart from the adapter so the reader of what
 // the tool prints stands alone.
-#include <charconv>
-#include <cstdint>
-
 #include "tollix/src/adapter_vasm.hpp"
+#include "tollix/src/tool_output.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace vasm {
-namespace {
-
-std::optional<std::uint64_t> number(std::string_view text) {
-  text = zqm::unicode::trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-}  // namespace
-
 std::optional<build::Diagnostic> parse_line(std::string_view line) {
   line = zqm::unicode::trim_end(line);
   if (line.size() < 6) return std::nullopt;
@@ -54,7 +38,8 @@ std::optional<build::Diagnostic> parse_line(std::string_view line) {
   if (open >= header.size() || header[open] != '"') return d;
   const std::size_t close = header.find('"', open + 1);
   if (close == std::string_view::npos) return d;
-  const auto at = number(header.substr(in + kInLine.size(), of - in - kInLine.size()));
+  const auto at =
+      tool_output::unsigned_decimal(header.substr(in + kInLine.size(), of - in - kInLine.size()));
   if (!at) return d;
   d.line = at;
   d.file = std::filesystem::path(std::string(header.substr(open + 1, close - open - 1)));
@@ -63,14 +48,9 @@ std::optional<build::Diagnostic> parse_line(std::string_view line) {
 
 std::vector<build::Diagnostic> parse_diagnostics(std::string_view output) {
   std::vector<build::Diagnostic> out;
-  while (!output.empty()) {
-    const std::size_t end = output.find('\n');
-    std::string_view line = output.substr(0, end);
-    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+  tool_output::for_each_line(output, [&](std::string_view line) {
     if (auto d = parse_line(line)) out.push_back(std::move(*d));
-    if (end == std::string_view::npos) break;
-    output.remove_prefix(end + 1);
-  }
+  });
   return out;
 }
 

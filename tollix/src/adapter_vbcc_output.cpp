@@ -1,23 +1,11 @@
 // What vc and its stages print, read into diagnostics; apart from the adapter so the reader of
 // what the tools print stands alone.
-#include <charconv>
-#include <cstdint>
-
 #include "tollix/src/adapter_vbcc.hpp"
+#include "tollix/src/tool_output.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace vbcc {
 namespace {
-
-std::optional<std::uint64_t> number(std::string_view text) {
-  text = zqm::unicode::trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 build::Diagnostic diagnostic(std::string_view message, build::Severity severity) {
   return build::Diagnostic{.file = std::nullopt,
@@ -77,7 +65,8 @@ std::optional<build::Diagnostic> parse_line(std::string_view line) {
         if (colon != std::string_view::npos) {
           build::Diagnostic d = diagnostic(rest.substr(colon + 2), word->first);
           d.file = std::filesystem::path(std::string(rest.substr(name, close - name)));
-          d.line = number(rest.substr(kInLine.size(), marker - kInLine.size()));
+          d.line =
+              tool_output::unsigned_decimal(rest.substr(kInLine.size(), marker - kInLine.size()));
           return d;
         }
       }
@@ -93,14 +82,9 @@ std::optional<build::Diagnostic> parse_line(std::string_view line) {
 
 std::vector<build::Diagnostic> parse_diagnostics(std::string_view output) {
   std::vector<build::Diagnostic> out;
-  while (!output.empty()) {
-    const std::size_t end = output.find('\n');
-    std::string_view line = output.substr(0, end);
-    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+  tool_output::for_each_line(output, [&](std::string_view line) {
     if (auto d = parse_line(line)) out.push_back(std::move(*d));
-    if (end == std::string_view::npos) break;
-    output.remove_prefix(end + 1);
-  }
+  });
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/build/run_targets.hpp"
 #include "tollix/src/project/project.hpp"
+#include "tollix/tests/app/fake_tools.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 
@@ -354,9 +355,7 @@ TEST_F(BuildCommands, AMissingToolNamesTheMachinesSetUpItem) {
        StatusLine{"a tool is missing \u2014 File \u25B8 Set Up MEGA65\u2026", tollix_app::kError}},
       {"vic20", std::nullopt},
   };
-  const char* saved = std::getenv("KICKASS_JAR");
-  const std::optional<std::string> jar = saved ? std::optional<std::string>(saved) : std::nullopt;
-  ::unsetenv("KICKASS_JAR");
+  const tollix_test::ScopedEnv env{"KICKASS_JAR"};
   for (const auto& c : cases) {
     SetUp();
     open_project();
@@ -369,7 +368,6 @@ TEST_F(BuildCommands, AMissingToolNamesTheMachinesSetUpItem) {
     EXPECT_EQ(status(), c.shown) << c.machine;
     TearDown();
   }
-  if (jar) ::setenv("KICKASS_JAR", jar->c_str(), 1);
 }
 
 TEST(RunTargets, TheEightDestinationsAndWhatTheirRequestsCarry) {

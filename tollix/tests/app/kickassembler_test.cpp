@@ -17,6 +17,7 @@
 #include "tollix/src/app/active_target.hpp"
 #include "tollix/src/build.hpp"
 #include "tollix/src/project/project.hpp"
+#include "tollix/tests/app/fake_tools.hpp"
 
 namespace {
 
@@ -82,19 +83,11 @@ TEST(KickAssemblerOutput, ReportsAndTheirPositions) {
 class KickAssemblerAdapter : public testing::Test {
  protected:
   void SetUp() override {
-    if (const char* jar = std::getenv("KICKASS_JAR")) saved_ = jar;
-    ::unsetenv("KICKASS_JAR");
     context_.project_folder = folder_.path();
     context_.target.name = "c64";
     context_.target.machine = "c64";
     context_.target.toolchain = "kickassembler";
     context_.target.entry = "main.asm";
-  }
-  void TearDown() override {
-    if (saved_)
-      ::setenv("KICKASS_JAR", saved_->c_str(), 1);
-    else
-      ::unsetenv("KICKASS_JAR");
   }
   void set(const char* key, const std::string& value) {
     settings_map::set_str(context_.target.settings, "kickassembler", key, zqm::json::Value{value});
@@ -112,7 +105,7 @@ class KickAssemblerAdapter : public testing::Test {
 
   platform::testing::TempFolder folder_;
   project::ActiveTarget context_;
-  std::optional<std::string> saved_;
+  tollix_test::ScopedEnv env_{"KICKASS_JAR"};
 };
 
 TEST_F(KickAssemblerAdapter, TheJarJavaDefinesAndOutput) {
@@ -160,19 +153,16 @@ TEST_F(KickAssemblerAdapter, ABuildThroughAFakeJava) {
   // The fake records its arguments, writes the program when there is no error in the source,
   // and otherwise reports as KickAssembler does.
   const std::string log = folder_.path() + "/args.txt";
-  const std::string java = file("java",
-                                "#!/bin/sh\n"
-                                "printf '%s\\n' \"$@\" > '" +
-                                    log +
-                                    "'\n"
-                                    "if grep -q oops \"$3\"; then\n"
-                                    "  echo 'parsing'\n"
-                                    "  echo \"Error: Unknown symbol 'x'\" >&2\n"
-                                    "  echo 'at line 3, column 9 in main.asm' >&2\n"
-                                    "  exit 1\n"
-                                    "fi\n"
-                                    "mkdir -p \"$(dirname \"$5\")\" && printf 'PRG' > \"$5\"\n");
-  ::chmod(java.c_str(), 0700);
+  const std::string java = folder_.path() + "/java";
+  tollix_test::fake_program(java, "printf '%s\\n' \"$@\" > '" + log +
+                                      "'\n"
+                                      "if grep -q oops \"$3\"; then\n"
+                                      "  echo 'parsing'\n"
+                                      "  echo \"Error: Unknown symbol 'x'\" >&2\n"
+                                      "  echo 'at line 3, column 9 in main.asm' >&2\n"
+                                      "  exit 1\n"
+                                      "fi\n"
+                                      "mkdir -p \"$(dirname \"$5\")\" && printf 'PRG' > \"$5\"\n");
   const std::string jar = file("KickAss.jar", "PK");
   set("java", java);
   set("jar", jar);
@@ -180,16 +170,7 @@ TEST_F(KickAssemblerAdapter, ABuildThroughAFakeJava) {
 
   const auto run = [&](const std::string& source) {
     file("main.asm", source);
-    build::BuildState state;
-    auto slot = std::make_shared<build::RunningProcessSlot>();
-    EXPECT_TRUE(build::start(state, context_, slot));
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (state.status == build::BuildStatus::Running &&
-           std::chrono::steady_clock::now() < deadline) {
-      if (build::finish(state)) break;
-      std::this_thread::sleep_for(2ms);
-    }
-    return state;
+    return tollix_test::build_to_end(context_);
   };
 
   const build::BuildState good = run("nop\n");

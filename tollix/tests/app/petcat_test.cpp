@@ -16,6 +16,7 @@
 #include "tollix/src/app/active_target.hpp"
 #include "tollix/src/build.hpp"
 #include "tollix/src/project/project.hpp"
+#include "tollix/tests/app/fake_tools.hpp"
 
 namespace {
 
@@ -40,8 +41,6 @@ std::vector<std::string> shown(const std::vector<build::Diagnostic>& found) {
 class Petcat : public testing::Test {
  protected:
   void SetUp() override {
-    if (const char* petcat = std::getenv("PETCAT")) saved_ = petcat;
-    ::unsetenv("PETCAT");
     fs::create_directories(folder_.path() + "/src");
     context_.project_folder = folder_.path();
     context_.target.name = "c64";
@@ -49,12 +48,6 @@ class Petcat : public testing::Test {
     context_.target.toolchain = "petcat";
     context_.target.dialect = "commodore-basic-v2";
     context_.target.entry = "src/main.bas";
-  }
-  void TearDown() override {
-    if (saved_)
-      ::setenv("PETCAT", saved_->c_str(), 1);
-    else
-      ::unsetenv("PETCAT");
   }
   std::string entry() const { return folder_.path() + "/src/main.bas"; }
   std::vector<std::string> check(const std::string& text) {
@@ -67,7 +60,7 @@ class Petcat : public testing::Test {
 
   platform::testing::TempFolder folder_;
   project::ActiveTarget context_;
-  std::optional<std::string> saved_;
+  tollix_test::ScopedEnv env_{"PETCAT"};
 };
 
 TEST_F(Petcat, TheLineNumberCheck) {
@@ -168,27 +161,12 @@ TEST_F(Petcat, OutputLinesPlaceholdersAndArtifacts) {
 TEST_F(Petcat, ABuildThroughAFakePetcat) {
   const std::string log = folder_.path() + "/args.txt";
   const std::string fake = folder_.path() + "/petcat";
-  platform::testing::write_text(fake,
-                                "#!/bin/sh\n"
-                                "printf '%s\\n' \"$@\" > '" +
-                                    log +
-                                    "'\n"
-                                    "if [ -f \"$5\" ]; then printf 'PRG' > \"$3\"; exit 0; fi\n"
-                                    "echo \"petcat: Can't open file main.bas\" >&2; exit 1\n");
-  ::chmod(fake.c_str(), 0700);
+  tollix_test::fake_program(fake, "printf '%s\\n' \"$@\" > '" + log +
+                                      "'\n"
+                                      "if [ -f \"$5\" ]; then printf 'PRG' > \"$3\"; exit 0; fi\n"
+                                      "echo \"petcat: Can't open file main.bas\" >&2; exit 1\n");
   ::setenv("PETCAT", fake.c_str(), 1);
-  const auto build = [&] {
-    build::BuildState state;
-    auto slot = std::make_shared<build::RunningProcessSlot>();
-    EXPECT_TRUE(build::start(state, context_, slot));
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (state.status == build::BuildStatus::Running &&
-           std::chrono::steady_clock::now() < deadline) {
-      if (build::finish(state)) break;
-      std::this_thread::sleep_for(2ms);
-    }
-    return state;
-  };
+  const auto build = [&] { return tollix_test::build_to_end(context_); };
 
   platform::testing::write_text(entry(), "20 PRINT\n10 END\n");
   build::BuildState refused = build();

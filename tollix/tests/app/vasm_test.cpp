@@ -16,6 +16,7 @@
 #include "tollix/src/app/active_target.hpp"
 #include "tollix/src/build.hpp"
 #include "tollix/src/project/project.hpp"
+#include "tollix/tests/app/fake_tools.hpp"
 
 namespace {
 
@@ -25,13 +26,7 @@ using build::Severity;
 using Words = std::vector<std::string>;
 
 TEST(VasmOutput, EachLineGivesAtMostOneDiagnostic) {
-  const struct {
-    const char* line;
-    std::optional<Severity> severity;
-    std::string message = {};
-    std::optional<std::uint64_t> at = std::nullopt;
-    std::optional<std::string> file = std::nullopt;
-  } cases[] = {
+  const tollix_test::LineCase cases[] = {
       {"error 2 in line 5 of \"main.s\": unknown mnemonic <foo>", Severity::Error,
        "unknown mnemonic <foo>", 5, "main.s"},
       {"error 2 in line 5 of \"main.s\" (line 2 of \"macro m\"): unknown mnemonic <foo>",
@@ -49,35 +44,17 @@ TEST(VasmOutput, EachLineGivesAtMostOneDiagnostic) {
       {"fatal ", std::nullopt},
       {"fatal erro", std::nullopt},
   };
-  for (const auto& c : cases) {
-    const auto d = vasm::parse_line(c.line);
-    ASSERT_EQ(d.has_value(), c.severity.has_value()) << c.line;
-    if (!d) continue;
-    EXPECT_EQ(d->severity, *c.severity) << c.line;
-    EXPECT_EQ(d->message, c.message) << c.line;
-    EXPECT_EQ(d->line, c.at) << c.line;
-    EXPECT_EQ(d->file ? std::optional(d->file->string()) : std::nullopt, c.file) << c.line;
-    EXPECT_FALSE(d->column) << "vasm gives no column";
-    EXPECT_EQ(d->source, "vasm");
-  }
+  for (const auto& c : cases) tollix_test::expect_line(vasm::parse_line(c.line), c, "vasm");
 }
 
 class Vasm : public testing::Test {
  protected:
   void SetUp() override {
-    if (const char* vasm = std::getenv("VASM")) saved_ = vasm;
-    ::unsetenv("VASM");
     context_.project_folder = folder_.path();
     context_.target.name = "amiga";
     context_.target.machine = "amiga";
     context_.target.toolchain = "vasm";
     context_.target.entry = "main.s";
-  }
-  void TearDown() override {
-    if (saved_)
-      ::setenv("VASM", saved_->c_str(), 1);
-    else
-      ::unsetenv("VASM");
   }
   toolchains::Resolved resolve(std::string_view name) const {
     return vasm::adapter().resolve(context_, name);
@@ -88,7 +65,7 @@ class Vasm : public testing::Test {
 
   platform::testing::TempFolder folder_;
   project::ActiveTarget context_;
-  std::optional<std::string> saved_;
+  tollix_test::ScopedEnv env_{"VASM"};
 };
 
 TEST_F(Vasm, WordsForEachPlaceholder) {
@@ -112,34 +89,21 @@ TEST_F(Vasm, ABuildThroughAFakeVasm) {
   const std::string log = folder_.path() + "/args.txt";
   const std::string fake = folder_.path() + "/vasmm68k_mot";
   // Arguments: -quiet -Fhunkexe -o OUTPUT [-I…] ENTRY; the entry is the last.
-  platform::testing::write_text(
-      fake,
-      "#!/bin/sh\n"
-      "printf '%s\\n' \"$@\" > '" +
-          log +
-          "'\n"
-          "for last; do :; done\n"
-          "if grep -q foo \"$last\"; then\n"
-          "  echo 'error 2 in line 5 of \"main.s\": unknown mnemonic <foo>' >&2\n"
-          "  echo '>        foo d0' >&2\n"
-          "  exit 1\n"
-          "fi\n"
-          "printf '\\000\\000\\003\\363' > \"$4\"\n");
-  ::chmod(fake.c_str(), 0700);
+  tollix_test::fake_program(
+      fake, "printf '%s\\n' \"$@\" > '" + log +
+                "'\n"
+                "for last; do :; done\n"
+                "if grep -q foo \"$last\"; then\n"
+                "  echo 'error 2 in line 5 of \"main.s\": unknown mnemonic <foo>' >&2\n"
+                "  echo '>        foo d0' >&2\n"
+                "  exit 1\n"
+                "fi\n"
+                "printf '\\000\\000\\003\\363' > \"$4\"\n");
   set("program", fake);
   context_.target.source_roots = {"include"};
   const auto build = [&](const std::string& source) {
     platform::testing::write_text(folder_.path() + "/main.s", source);
-    build::BuildState state;
-    auto slot = std::make_shared<build::RunningProcessSlot>();
-    EXPECT_TRUE(build::start(state, context_, slot));
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (state.status == build::BuildStatus::Running &&
-           std::chrono::steady_clock::now() < deadline) {
-      if (build::finish(state)) break;
-      std::this_thread::sleep_for(2ms);
-    }
-    return state;
+    return tollix_test::build_to_end(context_);
   };
 
   const build::BuildState built = build("  moveq #0,d0\n  rts\n");

@@ -19,6 +19,7 @@
 #include "tollix/src/build.hpp"
 #include "tollix/src/command.hpp"
 #include "tollix/src/project/project.hpp"
+#include "tollix/tests/app/fake_tools.hpp"
 
 namespace {
 
@@ -28,13 +29,7 @@ using build::Severity;
 using Words = std::vector<std::string>;
 
 TEST(VbccOutput, EachLineGivesAtMostOneDiagnostic) {
-  const struct {
-    const char* line;
-    std::optional<Severity> severity;
-    std::string message = {};
-    std::optional<std::uint64_t> at = std::nullopt;
-    std::optional<std::string> file = std::nullopt;
-  } cases[] = {
+  const tollix_test::LineCase cases[] = {
       {"warning 214 in line 7 of \"x.c\": suspicious format string", Severity::Warning,
        "suspicious format string", 7, "x.c"},
       {"error 2 in line 5 of \"main.s\" (line 1 of \"m.i\"): unknown mnemonic <foo>",
@@ -56,17 +51,7 @@ TEST(VbccOutput, EachLineGivesAtMostOneDiagnostic) {
       {"sh:", std::nullopt},
       {">  printf(\"%d\");", std::nullopt},
   };
-  for (const auto& c : cases) {
-    const auto d = vbcc::parse_line(c.line);
-    ASSERT_EQ(d.has_value(), c.severity.has_value()) << c.line;
-    if (!d) continue;
-    EXPECT_EQ(d->severity, *c.severity) << c.line;
-    EXPECT_EQ(d->message, c.message) << c.line;
-    EXPECT_EQ(d->line, c.at) << c.line;
-    EXPECT_EQ(d->file ? std::optional(d->file->string()) : std::nullopt, c.file) << c.line;
-    EXPECT_FALSE(d->column);
-    EXPECT_EQ(d->source, "vbcc");
-  }
+  for (const auto& c : cases) tollix_test::expect_line(vbcc::parse_line(c.line), c, "vbcc");
   EXPECT_EQ(vbcc::parse_diagnostics("warning 1: a\r\n> echo\nerror 2: b").size(), 2u);
 }
 
@@ -74,11 +59,6 @@ TEST(VbccOutput, EachLineGivesAtMostOneDiagnostic) {
 class Vbcc : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"VBCC", "PATH"}) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    ::unsetenv("VBCC");
     root_ = folder_.path() + "/vbcc";
     project_ = folder_.path() + "/my game";
     fs::create_directories(root_ / "config");
@@ -95,20 +75,11 @@ class Vbcc : public testing::Test {
     set("vbcc", "program", (root_ / "bin/vc").string());
     set("vasm", "program", folder_.path() + "/vasm/vasmm68k_mot");
   }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
   void set(const char* tool, const char* key, const std::string& value) {
     settings_map::set_str(context_.target.settings, tool, key, zqm::json::Value{value});
   }
-  void program(const fs::path& path, const std::string& body) {
-    platform::testing::write_text(path, "#!/bin/sh\n" + body);
-    ::chmod(path.c_str(), 0700);
+  static void program(const fs::path& path, const std::string& body) {
+    tollix_test::fake_program(path, body);
   }
   toolchains::Resolved resolve(std::string_view name) const {
     return vbcc::adapter().resolve(context_, name);
@@ -119,7 +90,7 @@ class Vbcc : public testing::Test {
   fs::path root_;
   fs::path project_;
   project::ActiveTarget context_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  tollix_test::ScopedEnv env_{"VBCC", "PATH"};
 };
 
 TEST_F(Vbcc, WhatReachesTheShellIsQuotedOrRefused) {
@@ -316,16 +287,7 @@ TEST_F(Vbcc, TheAmigaCSampleThroughAFakeVc) {
 
   const auto build = [&](const std::string& source) {
     platform::testing::write_text(project_ / "main.c", source);
-    build::BuildState state;
-    auto slot = std::make_shared<build::RunningProcessSlot>();
-    EXPECT_TRUE(build::start(state, context_, slot));
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (state.status == build::BuildStatus::Running &&
-           std::chrono::steady_clock::now() < deadline) {
-      if (build::finish(state)) break;
-      std::this_thread::sleep_for(2ms);
-    }
-    return state;
+    return tollix_test::build_to_end(context_);
   };
 
   const build::BuildState built =
