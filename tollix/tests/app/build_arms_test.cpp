@@ -370,6 +370,27 @@ TEST_F(BuildCommands, AMissingToolNamesTheMachinesSetUpItem) {
   }
 }
 
+TEST_F(BuildCommands, TheFreshImageIsLabelledByTheTargetsDefaultDistribution) {
+  for (const auto& [machine, label] : {std::pair{"c64", "D64"}, {"mega65", "D81"}}) {
+    SetUp();
+    open_project();
+    wb().project->manifest.targets[0].machine = machine;
+    wb().build.status = BuildStatus::Succeeded;
+    wb().build.artifacts = {{home_ / "build/main.prg", "c64-prg"}};
+    build::write_fresh_image(wb());
+    EXPECT_EQ(status(),
+              (StatusLine{std::string("creating fresh ") + label + " distribution image\u2026",
+                          tollix_app::kInfo}))
+        << machine;
+    EXPECT_TRUE(wb().distribution_image) << machine;
+    ASSERT_TRUE(drive_until([&] {
+      tick();
+      return !wb().distribution_image;
+    }));
+    TearDown();
+  }
+}
+
 TEST(RunTargets, TheEightDestinationsAndWhatTheirRequestsCarry) {
   const struct {
     const char* key;
