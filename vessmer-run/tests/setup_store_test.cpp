@@ -13,14 +13,8 @@
 #include "platform/src/environment.hpp"
 #include "platform/src/files.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
+#include "vessmer-run/tests/json_print.hpp"
 #include "zqm-core/src/json/writer.hpp"
-
-namespace zqm::json {
-// Failures show values as JSON.
-void PrintTo(const Value& value, std::ostream* out) {
-  *out << write_pretty(value);
-}
-}  // namespace zqm::json
 
 namespace {
 

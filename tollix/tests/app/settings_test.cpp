@@ -12,6 +12,7 @@
 #include "tollix/src/tollix_config.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/settings.hpp"
+#include "vessmer-run/src/setup/setup_update.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 
 namespace {
@@ -378,12 +379,24 @@ TEST_F(SettingsDialog, SaveWaitsForARunningBuildAndReopensWhenToolsCannotBeWritt
 
   wb().build.status = build::BuildStatus::Idle;
   run(message::ToolSettingEdited{"acme", "path", "/usr/bin/acme"});
+  // A folder where the lock file goes: the update cannot take the lock.
+  wb().shared_setup_path = home_ / "shared-setup.json";
+  const fs::path lock = wb().shared_setup_path.string() + ".lock";
+  fs::create_directories(lock);
   run(message::SaveSettings{});
-  EXPECT_EQ(status(),
-            (StatusLine{"writing the shared tool settings is not built yet", tollix_app::kError}));
+  EXPECT_EQ(status(), (StatusLine{"could not write the setup file " +
+                                      wb().shared_setup_path.string() + ": Is a directory",
+                                  tollix_app::kError}));
   ASSERT_TRUE(wb().settings) << "the dialog opens again with the same drafts";
   EXPECT_EQ(drafts().tool_settings["acme"]["path"], Value("/usr/bin/acme"));
   EXPECT_EQ(drafts().project_name, "Renamed");
+
+  fs::remove(lock);
+  run(message::SaveSettings{});
+  EXPECT_FALSE(wb().settings);
+  const auto setup = setup_store::load(wb().shared_setup_path);
+  ASSERT_TRUE(setup) << setup.error().text();
+  EXPECT_EQ(setup_store::tool_setting(*setup, "acme", "path"), "/usr/bin/acme");
 }
 
 TEST_F(SettingsDialog, DismissPutsManifestActiveTargetAndThemeBack) {

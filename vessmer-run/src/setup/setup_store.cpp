@@ -14,6 +14,7 @@
 #include "platform/src/os_error.hpp"
 #include "zqm-core/src/config.hpp"
 #include "zqm-core/src/json/reader.hpp"
+#include "zqm-core/src/json/writer.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace setup_store {
@@ -130,7 +131,8 @@ std::optional<std::string> check(const Value& root) {
   return std::nullopt;
 }
 
-// One element of `machines` as a record, nothing when it is not one of a known kind.
+}  // namespace
+
 std::optional<SetupMachine> parse_machine(const Value& element) {
   const Object* record = element.object();
   if (record == nullptr) return std::nullopt;
@@ -142,7 +144,7 @@ std::optional<SetupMachine> parse_machine(const Value& element) {
     return std::nullopt;
   }
   const std::string& kind_key = *kind->string();
-  if (kind_key != "c64u" && kind_key != "mega65" && kind_key != "apollo") return std::nullopt;
+  if (!setup_store::kind_from_key(kind_key)) return std::nullopt;
   SetupMachine machine{*id->string(), *name->string(), kind_key};
   machine.address = trimmed_text(*record, "address");
   machine.drawer = trimmed_text(*record, "drawer");
@@ -158,41 +160,104 @@ std::optional<SetupMachine> parse_machine(const Value& element) {
   return machine;
 }
 
-// The typed members of a checked file.
-void fill(SetupDocument& document) {
-  const Object& top = *document.whole.object();
-  if (const Value* tools = member(top, "tools")) {
-    for (const auto& [key, value] : *tools->object()) {
+// The typed members again. A change may have left a member of another type than a checked
+// file holds (a caller's own change); such a member reads as absent.
+void refresh(SetupDocument& document) {
+  document.tools.clear();
+  document.machines.clear();
+  document.defaults.clear();
+  const Object* top = document.whole.object();
+  if (top == nullptr) return;
+  const Value* tools = member(*top, "tools");
+  if (const Object* entries = tools ? tools->object() : nullptr) {
+    for (const auto& [key, value] : *entries) {
+      if (!value.is_object()) continue;
       SetupTool& tool = document.tools[key];
       for (const auto& [field, field_value] : *value.object()) {
         if (field != "managed") {
           tool.fields.emplace(field, field_value);
           continue;
         }
+        if (!field_value.is_object()) continue;
         for (const auto& [managed, location] : *field_value.object()) {
           if (location.is_string()) tool.managed.emplace(managed, *location.string());
         }
       }
     }
   }
-  if (const Value* machines = member(top, "machines")) {
-    for (const Value& element : std::get<Array>(machines->data)) {
-      if (auto machine = parse_machine(element)) document.machines.push_back(std::move(*machine));
+  if (const Value* list = member(*top, "machines")) {
+    if (const auto* elements = std::get_if<Array>(&list->data)) {
+      for (const Value& element : *elements) {
+        if (auto machine = parse_machine(element)) {
+          document.machines.push_back(std::move(*machine));
+        }
+      }
     }
   }
-  if (const Value* defaults = member(top, "defaults")) {
-    for (const auto& [kind, id] : *defaults->object()) {
+  const Value* defaults = member(*top, "defaults");
+  if (const Object* entries = defaults ? defaults->object() : nullptr) {
+    for (const auto& [kind, id] : *entries) {
       if (id.is_string()) document.defaults.emplace(kind, *id.string());
     }
   }
 }
 
+std::string render(const SetupDocument& document) {
+  return zqm::json::write_pretty(zqm::json::sorted(document.whole)) + "\n";
+}
+
+namespace {
+
+struct KindNames {
+  std::string_view key;
+  std::string_view display;
+};
+// By the enumeration's numbers.
+constexpr KindNames kKinds[] = {
+    {"c64u", "C64 Ultimate"}, {"mega65", "MEGA65"}, {"apollo", "Apollo"}};
+
 }  // namespace
 
+std::string_view kind_key(MachineKind kind) {
+  return kKinds[static_cast<std::size_t>(kind)].key;
+}
+
+std::string_view kind_display_name(MachineKind kind) {
+  return kKinds[static_cast<std::size_t>(kind)].display;
+}
+
+bool needs_address(MachineKind kind) {
+  return kind != MachineKind::mega65;
+}
+
+std::optional<MachineKind> kind_from_key(std::string_view key) {
+  for (std::size_t i = 0; i < std::size(kKinds); ++i) {
+    if (kKinds[i].key == key) return static_cast<MachineKind>(i);
+  }
+  return std::nullopt;
+}
+
 std::string fmt_setup_error(const SetupErrorKind& kind) {
-  const auto& unreadable = std::get<Unreadable>(kind);
-  return "the setup file " + unreadable.path + " cannot be read (" + unreadable.reason +
-         "); it is left untouched \u2014 fix or move it";
+  struct Text {
+    std::string operator()(const Unreadable& e) const {
+      return "the setup file " + e.path + " cannot be read (" + e.reason +
+             "); it is left untouched \u2014 fix or move it";
+    }
+    std::string operator()(const WriteFailed& e) const {
+      return "could not write the setup file " + e.path + ": " + e.reason;
+    }
+    std::string operator()(const DuplicateName& e) const {
+      return "a machine named \u201C" + e.name + "\u201D already exists";
+    }
+    std::string operator()(const MissingName&) const { return "a machine needs a name"; }
+    std::string operator()(const UnknownMachine& e) const {
+      return "the setup file has no machine with id " + e.id;
+    }
+    std::string operator()(const MissingAddress& e) const {
+      return "a " + std::string(kind_display_name(e.kind)) + " needs an address";
+    }
+  };
+  return std::visit(Text{}, kind);
 }
 
 std::filesystem::path default_path() {
@@ -213,7 +278,7 @@ std::expected<SetupDocument, std::string> parse_document(std::string_view bytes)
   SetupDocument document;
   document.whole = zqm::json::Reader::general(parsed->root);
   if (auto failed = check(document.whole)) return std::unexpected(std::move(*failed));
-  fill(document);
+  refresh(document);
   return document;
 }
 

@@ -3,6 +3,7 @@
 // reported with the reason and never replaced.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <map>
@@ -19,6 +20,15 @@ class Environment;
 }
 
 namespace setup_store {
+
+// The kinds of named machine, in the order the pages list them.
+enum class MachineKind : std::uint8_t { c64u, mega65, apollo };
+
+[[nodiscard]] std::string_view kind_key(MachineKind kind);           // "c64u"
+[[nodiscard]] std::string_view kind_display_name(MachineKind kind);  // "C64 Ultimate"
+// The network machines are reached by address; a MEGA65 can be reached by other means.
+[[nodiscard]] bool needs_address(MachineKind kind);
+[[nodiscard]] std::optional<MachineKind> kind_from_key(std::string_view key);
 
 // A named machine: "c64u", "mega65" or "apollo" as its kind; the Apollo's deploy drawer as
 // "Volume:path".
@@ -39,6 +49,7 @@ struct SetupMachine {
 struct SetupTool {
   std::map<std::string, zqm::json::Value> fields;
   std::map<std::string, std::string> managed;
+  friend bool operator==(const SetupTool&, const SetupTool&) = default;
 };
 
 struct SetupDocument {
@@ -58,7 +69,24 @@ struct Unreadable {
   std::string reason;
 };
 
-using SetupErrorKind = std::variant<Unreadable>;
+// The lock, the folder or the file could not be taken, made or replaced.
+struct WriteFailed {
+  std::string path;  // as the caller gave it
+  std::string reason;
+};
+struct DuplicateName {
+  std::string name;  // trimmed
+};
+struct MissingName {};
+struct UnknownMachine {
+  std::string id;
+};
+struct MissingAddress {
+  MachineKind kind;
+};
+
+using SetupErrorKind = std::variant<Unreadable, WriteFailed, DuplicateName, MissingName,
+                                    UnknownMachine, MissingAddress>;
 
 // The one line the user sees for an error.
 [[nodiscard]] std::string fmt_setup_error(const SetupErrorKind& kind);
@@ -87,5 +115,11 @@ struct SetupError {
 [[nodiscard]] bool names_equal(std::string_view a, std::string_view b);
 
 [[nodiscard]] const std::vector<SetupMachine>& machines(const SetupDocument& document);
+
+// Derives the typed members again from `whole`, after a change edited it.
+void refresh(SetupDocument& document);
+
+// The file as written: two-space indentation, members in byte order, one line feed at the end.
+[[nodiscard]] std::string render(const SetupDocument& document);
 
 }  // namespace setup_store

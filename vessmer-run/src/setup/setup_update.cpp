@@ -1,0 +1,136 @@
+#include "vessmer-run/src/setup/setup_update.hpp"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+
+#include "platform/src/os_error.hpp"
+#include "vessmer-transfer/src/paths.hpp"
+
+namespace setup_store {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kNoFileName = "the setup path has no file name";
+
+// Taken once per write, by every thread of the process.
+std::atomic<std::uint64_t> temp_counter{0};
+
+std::string os_text() {
+  return platform::system_text(errno);
+}
+
+// The folder and all missing parents; the system's text when one cannot be made.
+std::expected<void, std::string> make_folder(const fs::path& folder) {
+  std::error_code failed;
+  fs::create_directories(folder, failed);
+  if (failed) return std::unexpected(platform::system_text(failed.value()));
+  return {};
+}
+
+fs::path folder_of(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(os_text());
+    }
+    if (wrote == 0) return std::unexpected(std::string("failed to write whole buffer"));
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  return {};
+}
+
+}  // namespace
+
+fs::path resolve_path(const fs::path& path) {
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return path;
+  // A canonical POSIX path has no verbatim prefix; the plain form is taken where one exists.
+  if (auto plain = paths::simplify_verbatim(resolved)) return fs::path(*plain);
+  return fs::path(resolved);
+}
+
+std::expected<platform::UniqueFd, std::string> lock(const fs::path& path) {
+  if (!path.has_filename()) return std::unexpected(std::string(kNoFileName));
+  const fs::path folder = folder_of(path);
+  if (auto made = make_folder(folder); !made) return std::unexpected(std::move(made.error()));
+  const fs::path lock_path = folder / (path.filename().string() + ".lock");
+  // Read-write without truncation: the file is shared by every product and only its lock
+  // matters. Close-on-exec, or a program started during the update would hold the lock.
+  platform::UniqueFd fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd) return std::unexpected(os_text());
+  // flock, not fcntl: its locks belong to the open file, so two threads exclude each other.
+  while (::flock(fd.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return std::unexpected(os_text());
+  }
+  return fd;
+}
+
+std::expected<void, std::string> write_atomically(const fs::path& path, std::string_view bytes) {
+  const fs::path folder = folder_of(path);
+  if (auto made = make_folder(folder); !made) return std::unexpected(std::move(made.error()));
+  if (!path.has_filename()) return std::unexpected(std::string(kNoFileName));
+  // The new file keeps the old one's mode; a first file gets the usual one under the umask.
+  struct stat target {};
+  const bool exists = ::stat(path.c_str(), &target) == 0;
+  const mode_t mode = exists ? (target.st_mode & 07777) : 0644;
+  const std::string prefix = path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-";
+  fs::path temp;
+  platform::UniqueFd fd;
+  // A leftover of a crashed process that had this process id is stepped over, never reused.
+  for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
+    temp = folder / (prefix + std::to_string(temp_counter.fetch_add(1)));
+    fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd && errno != EEXIST) return std::unexpected(os_text());
+  }
+  if (!fd) return std::unexpected(platform::system_text(EEXIST));
+  const auto fail = [&](std::string reason) -> std::expected<void, std::string> {
+    fd.reset();
+    ::unlink(temp.c_str());
+    return std::unexpected(std::move(reason));
+  };
+  if (exists && ::fchmod(fd.get(), mode) != 0) return fail(os_text());
+  if (auto wrote = write_all(fd.get(), bytes); !wrote) return fail(std::move(wrote.error()));
+  if (::fsync(fd.get()) != 0) return fail(os_text());
+  if (::rename(temp.c_str(), path.c_str()) != 0) return fail(os_text());
+  fd.reset();
+  // The rename itself is durable only once the folder is synced.
+  if (platform::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir) {
+    static_cast<void>(::fsync(dir.get()));
+  }
+  return {};
+}
+
+SetupError write_error(const fs::path& path, std::string reason) {
+  return SetupError(WriteFailed{path.string(), std::move(reason)});
+}
+
+std::expected<void, SetupError> update_document(const fs::path& path, const Change& change) {
+  const fs::path resolved = resolve_path(path);
+  auto held = lock(resolved);
+  if (!held) return std::unexpected(write_error(path, std::move(held.error())));
+  auto document = load(path);
+  if (!document) return std::unexpected(std::move(document.error()));
+  const zqm::json::Value before = document->whole;
+  if (auto changed = change(*document); !changed) return changed;
+  refresh(*document);
+  if (document->whole == before) return {};
+  if (auto wrote = write_atomically(resolved, render(*document)); !wrote) {
+    return std::unexpected(write_error(path, std::move(wrote.error())));
+  }
+  return {};
+}
+
+}  // namespace setup_store
