@@ -136,19 +136,19 @@ std::expected<disk::CreatedImage, std::string> build_image(const fs::path& proje
   if (!settings) return std::unexpected("this target has no supported distribution image format");
   const bool d81 = settings->format == project::DistributionFormat::D81;
 
-  disk::DiskImageSpec spec{settings->disk_name,
-                           settings->disk_id,
-                           {},
-                           d81 ? disk::DiskFormat::D81 : disk::DiskFormat::D64};
-  spec.files.push_back(
+  disk::DiskImageRequest request{settings->disk_name,
+                                 settings->disk_id,
+                                 {},
+                                 d81 ? disk::DiskFormat::D81 : disk::DiskFormat::D64};
+  request.files.push_back(
       {artifact.path.native(), program_name(target, *settings), disk::DiskFileType::Prg});
   auto collected = collect_inputs(project_folder, target.assets);
   if (!collected) return std::unexpected(std::move(collected.error()));
-  std::ranges::move(prg_entries(*collected), std::back_inserter(spec.files));
+  std::ranges::move(prg_entries(*collected), std::back_inserter(request.files));
 
   const fs::path image =
       project_folder / "build" / (sanitize_name(target.name) + (d81 ? ".d81" : ".d64"));
-  auto created = disk::create_distribution_image(spec, image.native());
+  auto created = disk::create_distribution_image(request, image.native());
   if (!created) return std::unexpected(disk::fmt_image_error(created.error()));
   return std::move(*created);
 }

@@ -25,14 +25,14 @@ struct Folder {
 
 struct Workload {
   Folder folder;
-  disk::DiskImageSpec spec;
+  disk::DiskImageRequest request;
   std::vector<std::string> cc1541_args;
 };
 
 Workload workload(disk::DiskFormat format) {
   const std::size_t count = format == disk::DiskFormat::D64 ? 61 : 144;
   Workload w;
-  w.spec = {"BENCH", "ZQ", {}, format};
+  w.request = {"BENCH", "ZQ", {}, format};
   w.cc1541_args = {"-q", "-m", "-n", "BENCH"};
   std::mt19937 random(44);
   for (std::size_t i = 0; i < count; ++i) {
@@ -41,7 +41,7 @@ Workload workload(disk::DiskFormat format) {
     for (char& c : bytes) c = static_cast<char>(random());
     std::ofstream(path, std::ios::binary) << bytes;
     const std::string name = "p" + std::to_string(i);
-    w.spec.files.push_back({path, name, disk::DiskFileType::Prg});
+    w.request.files.push_back({path, name, disk::DiskFileType::Prg});
     w.cc1541_args.insert(w.cc1541_args.end(), {"-f", name, "-w", path});
   }
   return w;
@@ -65,7 +65,7 @@ void BM_WriteImage(benchmark::State& state, disk::DiskFormat format) {
   const Workload w = workload(format);
   const std::string image = w.folder.path + "/ours" + extension(format);
   for (auto _ : state) {
-    auto created = disk::create_distribution_image(w.spec, image);
+    auto created = disk::create_distribution_image(w.request, image);
     if (!created) state.SkipWithError(disk::fmt_image_error(created.error()).c_str());
   }
 }
@@ -86,7 +86,7 @@ void BM_WriteImagePeer(benchmark::State& state, disk::DiskFormat format) {
 void BM_ReadAndStream(benchmark::State& state, disk::DiskFormat format) {
   const Workload w = workload(format);
   const std::string image = w.folder.path + "/ours" + extension(format);
-  (void)disk::create_image(w.spec, image, false);
+  (void)disk::create_image(w.request, image, false);
   std::vector<std::uint8_t> buffer(64 * 1024);
   for (auto _ : state) {
     auto listing = disk::read_image(image);
@@ -107,7 +107,7 @@ void BM_ReadAndStream(benchmark::State& state, disk::DiskFormat format) {
 void BM_ReadAndStreamPeer(benchmark::State& state, disk::DiskFormat format) {
   const Workload w = workload(format);
   const std::string image = w.folder.path + "/ours" + extension(format);
-  (void)disk::create_image(w.spec, image, false);
+  (void)disk::create_image(w.request, image, false);
   const std::string out = w.folder.path + "/out";
   for (auto _ : state) {
     state.PauseTiming();

@@ -168,7 +168,7 @@ struct DiskImageFile {
   DiskFileType file_type = DiskFileType::Prg;
 };
 
-struct DiskImageSpec {
+struct DiskImageRequest {
   std::string disk_name;
   std::string disk_id;
   std::vector<DiskImageFile> files;
@@ -182,9 +182,9 @@ struct CreatedImage {
   std::size_t image_size = 0;
 };
 
-[[nodiscard]] DiskResult<CreatedImage> create_image(const DiskImageSpec& spec,
+[[nodiscard]] DiskResult<CreatedImage> create_image(const DiskImageRequest& request,
                                                     const std::string& destination, bool replace);
-[[nodiscard]] DiskResult<CreatedImage> create_distribution_image(const DiskImageSpec& spec,
+[[nodiscard]] DiskResult<CreatedImage> create_distribution_image(const DiskImageRequest& request,
                                                                  const std::string& destination);
 [[nodiscard]] DiskResult<DiskListing> create_new_image(DiskFormat format,
                                                        std::string_view disk_name,

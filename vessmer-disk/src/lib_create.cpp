@@ -178,14 +178,14 @@ DiskResult<Bytes> validate_file_name(std::string_view text) {
   return std::move(*petscii);
 }
 
-DiskResult<CreatedImage> create_image(const DiskImageSpec& spec, const std::string& destination,
-                                      bool replace) {
-  const std::string_view disk_name = trim(spec.disk_name);
+DiskResult<CreatedImage> create_image(const DiskImageRequest& request,
+                                      const std::string& destination, bool replace) {
+  const std::string_view disk_name = trim(request.disk_name);
   if (disk_name.empty()) return std::unexpected(InvalidDiskName{std::string(kEnterName)});
   if (disk_name.size() > kMaxName) return std::unexpected(InvalidDiskName{std::string(kTooLong)});
   const auto name_bytes = petscii_from_text(disk_name);
   if (!name_bytes) return std::unexpected(InvalidDiskName{std::string(kNotPortable)});
-  const std::string_view disk_id = trim(spec.disk_id);
+  const std::string_view disk_id = trim(request.disk_id);
   if (disk_id.size() != 2) {
     return std::unexpected(InvalidDiskId{"enter exactly two PETSCII characters"});
   }
@@ -193,8 +193,8 @@ DiskResult<CreatedImage> create_image(const DiskImageSpec& spec, const std::stri
   if (!id_bytes) return std::unexpected(InvalidDiskId{std::string(kNotPortable)});
 
   std::vector<CheckedFile> files;
-  files.reserve(spec.files.size());
-  for (const auto& file : spec.files) {
+  files.reserve(request.files.size());
+  for (const auto& file : request.files) {
     if (!is_regular_file(file.source)) return std::unexpected(SourceNotFile{file.source});
     auto name = validate_file_name(file.name);
     if (!name) return std::unexpected(name.error());
@@ -212,7 +212,7 @@ DiskResult<CreatedImage> create_image(const DiskImageSpec& spec, const std::stri
       return std::unexpected(Io{"cannot create image directory", sys_error(error.value(), folder)});
     }
   }
-  const bool d64 = spec.format == DiskFormat::D64;
+  const bool d64 = request.format == DiskFormat::D64;
   // A rebuilt image keeps the mode of the one it replaces.
   mode_t mode = kNewImageMode;
   if (struct stat old{}; ::stat(destination.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
@@ -278,12 +278,12 @@ DiskResult<CreatedImage> create_image(const DiskImageSpec& spec, const std::stri
   if (auto synced = sync_folder(folder); !synced) {
     return std::unexpected(Io{"cannot publish disk image " + destination, synced.error()});
   }
-  return CreatedImage{destination, spec.files.size(), byte_count, image_size};
+  return CreatedImage{destination, request.files.size(), byte_count, image_size};
 }
 
-DiskResult<CreatedImage> create_distribution_image(const DiskImageSpec& spec,
+DiskResult<CreatedImage> create_distribution_image(const DiskImageRequest& request,
                                                    const std::string& destination) {
-  return create_image(spec, destination, true);
+  return create_image(request, destination, true);
 }
 
 DiskResult<DiskListing> create_new_image(DiskFormat format, std::string_view disk_name,
@@ -292,8 +292,8 @@ DiskResult<DiskListing> create_new_image(DiskFormat format, std::string_view dis
     return std::unexpected(
         Refused{"cannot create disk image " + destination, "the file already exists"});
   }
-  DiskImageSpec spec{std::string(disk_name), std::string(disk_id), {}, format};
-  if (auto created = create_image(spec, destination, false); !created) {
+  DiskImageRequest request{std::string(disk_name), std::string(disk_id), {}, format};
+  if (auto created = create_image(request, destination, false); !created) {
     return std::unexpected(created.error());
   }
   return read_image(destination);

@@ -24,8 +24,8 @@ using cbm::testing::write_file;
 // What the child does over and over until it is killed.
 enum class Work { Rebuild, StageAndSwap };
 
-void child_loop(Work work, const std::string& image, const DiskImageSpec& a, const DiskImageSpec& b,
-                const std::string& host) {
+void child_loop(Work work, const std::string& image, const DiskImageRequest& a,
+                const DiskImageRequest& b, const std::string& host) {
   for (int round = 0;; ++round) {
     if (work == Work::Rebuild) {
       (void)create_distribution_image(round % 2 == 0 ? b : a, image);
@@ -55,8 +55,8 @@ void kill_at_random(Work work) {
   const std::string two = scratch.file("two.prg");
   write_file(one, Bytes(3000, 0x11));
   write_file(two, Bytes(9000, 0x22));
-  const DiskImageSpec a{"OLD", "ZQ", {{one, "one"}}, DiskFormat::D64};
-  const DiskImageSpec b{"NEW", "ZQ", {{two, "two"}, {one, "one"}}, DiskFormat::D64};
+  const DiskImageRequest a{"OLD", "ZQ", {{one, "one"}}, DiskFormat::D64};
+  const DiskImageRequest b{"NEW", "ZQ", {{two, "two"}, {one, "one"}}, DiskFormat::D64};
   const std::string image = scratch.file("dist.d64");
   // The images are made the same way each time, so their bytes are the only two answers.
   ASSERT_TRUE(create_image(b, image, false));

@@ -11,7 +11,7 @@ using namespace testing;
 
 // Writes a relative file block by block: data blocks (only the last one's link matters), side
 // sectors listing them, and an entry naming the first side sector (or a super side sector).
-struct RelSpec {
+struct RelFixture {
   std::vector<Location> data;
   std::uint8_t last_link = 0xFF;
   std::vector<Location> sides;
@@ -21,76 +21,76 @@ struct RelSpec {
   std::optional<std::vector<Location>> listed;
 };
 
-RelSpec rel(std::vector<Location> data, std::uint8_t last_link, std::vector<Location> sides,
-            std::uint8_t record_length, std::optional<Location> super = std::nullopt,
-            std::optional<std::vector<Location>> listed = std::nullopt) {
-  RelSpec spec;
-  spec.data = std::move(data);
-  spec.last_link = last_link;
-  spec.sides = std::move(sides);
-  spec.record_length = record_length;
-  spec.super = super;
-  spec.listed = std::move(listed);
-  return spec;
+RelFixture rel(std::vector<Location> data, std::uint8_t last_link, std::vector<Location> sides,
+               std::uint8_t record_length, std::optional<Location> super = std::nullopt,
+               std::optional<std::vector<Location>> listed = std::nullopt) {
+  RelFixture fixture;
+  fixture.data = std::move(data);
+  fixture.last_link = last_link;
+  fixture.sides = std::move(sides);
+  fixture.record_length = record_length;
+  fixture.super = super;
+  fixture.listed = std::move(listed);
+  return fixture;
 }
 
-DirectoryEntry write_rel(Disk& disk, const RelSpec& spec) {
+DirectoryEntry write_rel(Disk& disk, const RelFixture& fixture) {
   auto map = map_of(disk);
-  for (std::size_t i = 0; i < spec.data.size(); ++i) {
+  for (std::size_t i = 0; i < fixture.data.size(); ++i) {
     Block b;
     b.fill(static_cast<std::uint8_t>(i));
-    if (i + 1 < spec.data.size()) {
-      b[0] = spec.data[i + 1].track;
-      b[1] = spec.data[i + 1].sector;
+    if (i + 1 < fixture.data.size()) {
+      b[0] = fixture.data[i + 1].track;
+      b[1] = fixture.data[i + 1].sector;
     } else {
       b[0] = 0;
-      b[1] = spec.last_link;
+      b[1] = fixture.last_link;
     }
-    put_block(disk, spec.data[i], b);
-    EXPECT_TRUE(map->borrow()->allocate(spec.data[i].track, spec.data[i].sector));
+    put_block(disk, fixture.data[i], b);
+    EXPECT_TRUE(map->borrow()->allocate(fixture.data[i].track, fixture.data[i].sector));
   }
   std::size_t next_data = 0;
-  for (std::size_t s = 0; s < spec.sides.size(); ++s) {
+  for (std::size_t s = 0; s < fixture.sides.size(); ++s) {
     Block b{};
     const std::size_t group = s / 6 * 6;
-    const std::vector<Location> own(
-        spec.sides.begin() + static_cast<std::ptrdiff_t>(group),
-        spec.sides.begin() + static_cast<std::ptrdiff_t>(std::min(spec.sides.size(), group + 6)));
-    const auto& listed = spec.listed ? *spec.listed : own;
+    const std::vector<Location> own(fixture.sides.begin() + static_cast<std::ptrdiff_t>(group),
+                                    fixture.sides.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                fixture.sides.size(), group + 6)));
+    const auto& listed = fixture.listed ? *fixture.listed : own;
     for (std::size_t k = 0; k < listed.size(); ++k) {
       b[4 + 2 * k] = listed[k].track;
       b[5 + 2 * k] = listed[k].sector;
     }
     b[2] = static_cast<std::uint8_t>(s);
-    b[3] = spec.record_length;
+    b[3] = fixture.record_length;
     std::size_t at = 16;
-    while (at < 256 && next_data < spec.data.size()) {
-      b[at] = spec.data[next_data].track;
-      b[at + 1] = spec.data[next_data].sector;
+    while (at < 256 && next_data < fixture.data.size()) {
+      b[at] = fixture.data[next_data].track;
+      b[at + 1] = fixture.data[next_data].sector;
       ++next_data;
       at += 2;
     }
-    if (s + 1 < spec.sides.size()) {
-      b[0] = spec.sides[s + 1].track;
-      b[1] = spec.sides[s + 1].sector;
+    if (s + 1 < fixture.sides.size()) {
+      b[0] = fixture.sides[s + 1].track;
+      b[1] = fixture.sides[s + 1].sector;
     } else {
       b[0] = 0;
       b[1] = static_cast<std::uint8_t>(at - 1);
     }
-    put_block(disk, spec.sides[s], b);
-    EXPECT_TRUE(map->borrow()->allocate(spec.sides[s].track, spec.sides[s].sector));
+    put_block(disk, fixture.sides[s], b);
+    EXPECT_TRUE(map->borrow()->allocate(fixture.sides[s].track, fixture.sides[s].sector));
   }
-  if (spec.super) {
+  if (fixture.super) {
     Block b{};
-    b[0] = spec.sides[0].track;
-    b[1] = spec.sides[0].sector;
+    b[0] = fixture.sides[0].track;
+    b[1] = fixture.sides[0].sector;
     b[2] = 0xFE;
-    for (std::size_t g = 0; g * 6 < spec.sides.size(); ++g) {
-      b[3 + 2 * g] = spec.sides[g * 6].track;
-      b[4 + 2 * g] = spec.sides[g * 6].sector;
+    for (std::size_t g = 0; g * 6 < fixture.sides.size(); ++g) {
+      b[3 + 2 * g] = fixture.sides[g * 6].track;
+      b[4 + 2 * g] = fixture.sides[g * 6].sector;
     }
-    put_block(disk, *spec.super, b);
-    EXPECT_TRUE(map->borrow()->allocate(spec.super->track, spec.super->sector));
+    put_block(disk, *fixture.super, b);
+    EXPECT_TRUE(map->borrow()->allocate(fixture.super->track, fixture.super->sector));
   }
   auto entry = disk.free_entry();
   EXPECT_TRUE(entry);
@@ -100,8 +100,9 @@ DirectoryEntry write_rel(Disk& disk, const RelSpec& spec) {
   entry->type_code = 4;
   entry->closed = true;
   entry->kind = FileKind::Relative;
-  entry->first_block = spec.data.empty() ? Location{} : spec.data[0];
-  entry->extra = SideSectors{spec.super.value_or(spec.sides.at(0)), spec.record_length, {}};
+  entry->first_block = fixture.data.empty() ? Location{} : fixture.data[0];
+  entry->extra =
+      SideSectors{fixture.super.value_or(fixture.sides.at(0)), fixture.record_length, {}};
   EXPECT_TRUE(disk.write_entry(*entry));
   return *disk.find_entry(bytes_of("REL"));
 }
@@ -175,7 +176,7 @@ TEST_F(RelativeFileTest, EmptyFileDumpsItsNameOnly) {
 TEST_F(RelativeFileTest, DamagedLayoutsAreRefused) {
   struct Case {
     std::string what;
-    RelSpec spec;
+    RelFixture fixture;
     DiskError error;
   };
   const Case cases[] = {
@@ -191,8 +192,8 @@ TEST_F(RelativeFileTest, DamagedLayoutsAreRefused) {
   for (const auto& c : cases) {
     Scratch local;
     auto d = formatted(local.file("r.d64"), DiskType::D64);
-    RelSpec spec = c.spec;
-    auto entry = write_rel(*d, spec);
+    RelFixture fixture = c.fixture;
+    auto entry = write_rel(*d, fixture);
     if (c.what == "last data block links on") {
       Block last = block(*d, {1, 1});
       last[0] = 1;
@@ -208,9 +209,9 @@ TEST_F(RelativeFileTest, SeventhSideSectorIsRefusedOnD64) {
   // the data locations may repeat.
   std::vector<Location> data;
   for (int i = 0; i < 721; ++i) data.push_back({1, static_cast<std::uint8_t>(i % 21)});
-  const RelSpec spec = rel(data, 0xFF, track_blocks(3, 0, 7), 254);
+  const RelFixture fixture = rel(data, 0xFF, track_blocks(3, 0, 7), 254);
   // Each side sector of the first six lists six; the seventh lists itself.
-  const auto entry = write_rel(*disk, spec);
+  const auto entry = write_rel(*disk, fixture);
   EXPECT_EQ(code_of(open(entry)), DiskError::InvalidRelativeFile);
 }
 
@@ -239,9 +240,9 @@ TEST(D81RelativeFileTest, SuperSideSectorNamesTheGroups) {
 TEST(D81RelativeFileTest, WrongGroupListIsRefused) {
   Scratch scratch;
   auto disk = formatted(scratch.file("w.d81"), DiskType::D81);
-  const RelSpec spec = rel(track_blocks(1, 0, 2), 0xFF, track_blocks(30, 0, 2), 254,
-                           Location{30, 10}, std::vector<Location>{{30, 0}});
-  const auto entry = write_rel(*disk, spec);
+  const RelFixture fixture = rel(track_blocks(1, 0, 2), 0xFF, track_blocks(30, 0, 2), 254,
+                                 Location{30, 10}, std::vector<Location>{{30, 0}});
+  const auto entry = write_rel(*disk, fixture);
   EXPECT_EQ(code_of(open_file(disk->block_device(), map_of(*disk), entry)),
             DiskError::InvalidRelativeFile);
 }

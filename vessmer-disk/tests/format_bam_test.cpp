@@ -33,7 +33,7 @@ TEST(FormatTest, D64HeaderBlockAfterFormatting) {
   EXPECT_TRUE(testing::listing(*disk).empty());
 }
 
-TEST(FormatTest, D71AndD81Specifics) {
+TEST(FormatTest, D71AndD81Layouts) {
   Scratch scratch;
   auto d71 = formatted(scratch.file("a.d71"), DiskType::D71);
   EXPECT_EQ(block(*d71, {18, 0})[3], 0x80);

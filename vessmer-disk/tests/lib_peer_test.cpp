@@ -162,10 +162,10 @@ TEST(LibraryPeerTest, OurImagesGoBackToThePeers) {
     const bool d64 = format == DiskFormat::D64;
     SCOPED_TRACE(d64 ? "D64" : "D81");
     const auto files = host_files(scratch, d64 ? 30 : 60, 9);
-    DiskImageSpec spec{"OURS", "ZQ", {}, format};
-    for (const auto& f : files) spec.files.push_back({f.path, f.name, DiskFileType::Prg});
+    DiskImageRequest request{"OURS", "ZQ", {}, format};
+    for (const auto& f : files) request.files.push_back({f.path, f.name, DiskFileType::Prg});
     const std::string image = scratch.file(d64 ? "ours.d64" : "ours.d81");
-    auto created = create_image(spec, image, false);
+    auto created = create_image(request, image, false);
     ASSERT_TRUE(created) << fmt_image_error(created.error());
     const std::string out = extract(scratch, image, "out");
     for (const auto& f : files)
@@ -193,13 +193,13 @@ TEST(LibraryPeerTest, SeededDamageIsRefusedNeverAFault) {
   const auto files = host_files(scratch, 12, 11);
   std::vector<std::string> images{cc1541_image(scratch, files, "peer.d64")};
   {
-    DiskImageSpec spec{"OURS", "ZQ", {}, DiskFormat::D81};
-    for (const auto& f : files) spec.files.push_back({f.path, f.name, DiskFileType::Prg});
+    DiskImageRequest request{"OURS", "ZQ", {}, DiskFormat::D81};
+    for (const auto& f : files) request.files.push_back({f.path, f.name, DiskFileType::Prg});
     images.push_back(scratch.file("ours.d81"));
-    ASSERT_TRUE(create_image(spec, images.back(), false));
-    spec.format = DiskFormat::D64;
+    ASSERT_TRUE(create_image(request, images.back(), false));
+    request.format = DiskFormat::D64;
     images.push_back(scratch.file("ours.d64"));
-    ASSERT_TRUE(create_image(spec, images.back(), false));
+    ASSERT_TRUE(create_image(request, images.back(), false));
   }
   const std::size_t sizes[] = {174848, 175531, 196608, 197376, 819200, 822400};
   std::mt19937 random(20261216);

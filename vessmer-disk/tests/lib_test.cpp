@@ -32,14 +32,14 @@ std::string error_text(const DiskImageError& error) {
 std::string make_image(const Scratch& scratch, const std::string& image,
                        const std::vector<std::pair<std::string, Bytes>>& files,
                        DiskFormat format = DiskFormat::D64) {
-  DiskImageSpec spec{"DEMO", "ZQ", {}, format};
+  DiskImageRequest request{"DEMO", "ZQ", {}, format};
   for (const auto& [name, bytes] : files) {
-    const std::string source = scratch.file("src-" + std::to_string(spec.files.size()));
+    const std::string source = scratch.file("src-" + std::to_string(request.files.size()));
     write_file(source, bytes);
-    spec.files.push_back({source, name, DiskFileType::Prg});
+    request.files.push_back({source, name, DiskFileType::Prg});
   }
   const std::string path = scratch.file(image);
-  auto created = create_image(spec, path, false);
+  auto created = create_image(request, path, false);
   EXPECT_TRUE(created) << (created ? "" : error_text(created.error()));
   return path;
 }
@@ -342,15 +342,15 @@ TEST(CreateImageTest, RefusalsBeforeAnythingIsWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    DiskImageSpec spec{c.disk_name, c.disk_id, {}, DiskFormat::D64};
-    for (const auto& name : c.names) spec.files.push_back({source, name, DiskFileType::Prg});
+    DiskImageRequest request{c.disk_name, c.disk_id, {}, DiskFormat::D64};
+    for (const auto& name : c.names) request.files.push_back({source, name, DiskFileType::Prg});
     const std::string folder = scratch.file("never");
-    auto created = create_image(spec, folder + "/out.d64", true);
+    auto created = create_image(request, folder + "/out.d64", true);
     ASSERT_FALSE(created);
     EXPECT_EQ(error_text(created.error()), c.text);
     EXPECT_FALSE(std::filesystem::exists(folder)) << "not even the folder";
   }
-  DiskImageSpec folder_source{
+  DiskImageRequest folder_source{
       "DISK", "ZQ", {{scratch.path(), "x", DiskFileType::Prg}}, DiskFormat::D64};
   auto refused = create_image(folder_source, scratch.file("never/out.d64"), true);
   ASSERT_FALSE(refused);
@@ -362,10 +362,10 @@ TEST(CreateImageTest, NamesAreTrimmedAndStoredInUpperCase) {
   Scratch scratch;
   const std::string source = scratch.file("s");
   write_file(source, program(3));
-  DiskImageSpec spec{
+  DiskImageRequest request{
       "  sixteen letters ", " zq ", {{source, " intro ", DiskFileType::Seq}}, DiskFormat::D64};
   const std::string path = scratch.file("deep/er/t.d64");
-  auto created = create_image(spec, path, false);
+  auto created = create_image(request, path, false);
   ASSERT_TRUE(created) << error_text(created.error());
   EXPECT_EQ(created->image_size, 174848u);
   const Bytes image = read_file(path);
@@ -411,9 +411,9 @@ TEST(CreateImageTest, FilesInRequestOrderAndTheBytesTheMetadataGave) {
     EXPECT_EQ(streamed(*listing, display_name(name_of(files[i].first))), files[i].second);
   }
   EXPECT_EQ(listing->entries[0].display_name, "ZETA");
-  DiskImageSpec spec{
+  DiskImageRequest request{
       "X", "ZQ", {{scratch.file("src-0"), "a"}, {scratch.file("src-1"), "b"}}, DiskFormat::D64};
-  auto created = create_image(spec, scratch.file("count.d64"), false);
+  auto created = create_image(request, scratch.file("count.d64"), false);
   ASSERT_TRUE(created);
   EXPECT_EQ(created->byte_count, 712u);
   EXPECT_EQ(created->file_count, 2u);
@@ -437,7 +437,7 @@ TEST(CreateImageTest, ReplacingAndRefusingAnExistingImage) {
             "cannot create disk image " + path + ": the file already exists");
   EXPECT_EQ(read_file(path), old);
 
-  DiskImageSpec unreadable{"NEW", "ZQ", {{source, "new"}}, DiskFormat::D64};
+  DiskImageRequest unreadable{"NEW", "ZQ", {{source, "new"}}, DiskFormat::D64};
   ASSERT_EQ(::chmod(source.c_str(), 0), 0);
   if (::geteuid() != 0) {
     auto failed = create_distribution_image(unreadable, path);
