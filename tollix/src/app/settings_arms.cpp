@@ -139,12 +139,18 @@ void save(Workbench& wb) {
     wb.update_check.offer_betas = drafts.offer_betas;
   }
   if (drafts.project_changed && wb.project) {
-    if (auto failed = validate_all_targets(wb.project->manifest)) {
+    project::ProjectManifest edited = wb.project->manifest;
+    if (auto applied = project::apply_project_settings(edited, drafts); !applied) {
+      tollix_app::set_status(wb, std::move(applied.error()), kError);
+      return;
+    }
+    if (auto failed = validate_all_targets(edited)) {
       tollix_app::set_status(wb, std::move(*failed), kError);
       return;
     }
     project::ProjectManifest before =
         drafts.project_copy ? std::move(*drafts.project_copy) : wb.project->manifest;
+    wb.project->manifest = std::move(edited);
     if (auto saved = project::save_manifest(*wb.project, std::move(before)); !saved) {
       tollix_app::set_status(wb, std::move(saved.error()), kError);
       return;

@@ -3,10 +3,13 @@
 // dialog closed (a late picker answer) is dropped.
 #include <algorithm>
 
+#include "tollix/src/adapter.hpp"
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/path_rules.hpp"
 #include "tollix/src/app/status.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/build/run_targets.hpp"
+#include "tollix/src/folders/folders.hpp"
 #include "tollix/src/project/validate.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -57,14 +60,25 @@ void refuse_pick(Workbench& wb) {
   }
 }
 
-// Relative to the project folder when the path lies inside it (the folder itself does not
-// count), else as given.
+// The entry: relative to the project folder when the path lies inside it (the folder itself
+// does not count), else as given.
 fs::path stored_path(const Workbench& wb, const fs::path& picked) {
   if (const auto folder = project_folder(wb)) {
     if (auto relative = paths::relative_to(picked, *folder); relative && !relative->empty())
       return *relative;
   }
   return picked;
+}
+
+// A picked row path as the open project stores it (canonical, then relative with ".." steps
+// where it lies outside); refused, with nothing changed, when the pick or that form is no text.
+std::optional<fs::path> stored_pick(Workbench& wb, const fs::path& picked) {
+  if (is_text(picked)) {
+    fs::path stored = folders::picked_relative(picked, wb.project->folder);
+    if (is_text(stored)) return stored;
+  }
+  refuse_pick(wb);
+  return std::nullopt;
 }
 
 // Swaps the row with its neighbour; whether it moved.
@@ -112,13 +126,15 @@ Task distribution(Workbench& wb, distribution_inputs::AddDistributionFolderConte
 
 Task distribution(Workbench& wb, distribution_inputs::DistributionFilesPicked& m) {
   TargetForm* form = row_form(wb);
-  if (form == nullptr || !m.paths || m.paths->empty()) return Task::none();
-  if (!std::all_of(m.paths->begin(), m.paths->end(), is_text)) {
-    refuse_pick(wb);
-    return Task::none();
-  }
+  if (form == nullptr || !wb.project || !m.paths || m.paths->empty()) return Task::none();
+  std::vector<fs::path> sources;
   for (const fs::path& path : *m.paths) {
-    form->assets.push_back({stored_path(wb, path), path.filename().native(),
+    auto source = stored_pick(wb, path);
+    if (!source) return Task::none();
+    sources.push_back(std::move(*source));
+  }
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    form->assets.push_back({std::move(sources[i]), (*m.paths)[i].filename().native(),
                             target_page::next_asset_row_id(),
                             project::DistributionInputKind::File});
   }
@@ -128,12 +144,10 @@ Task distribution(Workbench& wb, distribution_inputs::DistributionFilesPicked& m
 
 Task distribution(Workbench& wb, distribution_inputs::DistributionFolderPicked& m) {
   TargetForm* form = row_form(wb);
-  if (form == nullptr || !m.path) return Task::none();
-  if (!is_text(*m.path)) {
-    refuse_pick(wb);
-    return Task::none();
-  }
-  form->assets.push_back({stored_path(wb, *m.path), "", target_page::next_asset_row_id(),
+  if (form == nullptr || !wb.project || !m.path) return Task::none();
+  auto source = stored_pick(wb, *m.path);
+  if (!source) return Task::none();
+  form->assets.push_back({std::move(*source), "", target_page::next_asset_row_id(),
                           project::DistributionInputKind::FolderContents});
   row_changed(wb, *form);
   return Task::none();
@@ -201,19 +215,19 @@ Task include(Workbench& wb, include_paths::BrowseIncludeRow& m) {
   if (!folder || form == nullptr) return Task::none();
   const target_page::IncludeRow* row = find_row(form->include_paths, m.id);
   if (row == nullptr) return Task::none();
-  return toolkit::task::pick_folder("Choose include search folder", *folder / row->text)
+  // An absolute row stands for itself; an empty one is the project folder.
+  const fs::path start = row->text.empty() ? *folder : *folder / row->text;
+  return toolkit::task::pick_folder("Choose include search folder", start)
       .map([id = m.id](std::optional<fs::path> path) -> WorkbenchMessage {
         return message::IncludePaths{include_paths::IncludeFolderPicked{std::move(path), id}};
       });
 }
 
 Task include(Workbench& wb, include_paths::IncludeFolderPicked& m) {
-  if (!m.path || !wb.project) return Task::none();
-  if (!is_text(*m.path)) {
-    if (row_form(wb) != nullptr) refuse_pick(wb);
-    return Task::none();
-  }
-  return edit_include(wb, m.id, stored_path(wb, *m.path).native());
+  if (!m.path || !wb.project || row_form(wb) == nullptr) return Task::none();
+  auto text = stored_pick(wb, *m.path);
+  if (!text) return Task::none();
+  return edit_include(wb, m.id, text->native());
 }
 
 }  // namespace
@@ -289,7 +303,8 @@ Task handle(Workbench& wb, message::ProgramNameEdited& m) {
 Task handle(Workbench& wb, message::ToolchainSelected& m) {
   if (TargetForm* form = marked_form(wb)) {
     // A command line the user changed survives; an untouched one follows the toolchain.
-    if (project::command_is_default(*form)) form->command = settings::default_command_line(m.toolchain);
+    if (project::command_is_default(*form))
+      form->command = settings::default_command_line(m.toolchain);
     form->toolchain = std::move(m.toolchain);
   }
   return Task::none();
@@ -321,15 +336,31 @@ Task handle(Workbench& wb, message::TargetSettingEdited& m) {
 
 namespace {
 
-// A tool field's picker; tool descriptions that would name a title or ask for a folder arrive
-// with the toolchain adapters, so every field picks a file.
+// The setting field of that key among the toolchain adapter's fields, else the run target's.
+const toolchains::SettingField* tool_field(std::string_view tool, std::string_view key) {
+  std::span<const toolchains::SettingField> fields;
+  if (const auto* adapter = toolchains::adapter_by_id(tool)) {
+    fields = adapter->settings_fields();
+  } else if (const auto* destination = run_targets::by_id(tool)) {
+    fields = destination->settings_fields();
+  }
+  const auto found = std::ranges::find(fields, key, &toolchains::SettingField::key);
+  return found == fields.end() ? nullptr : &*found;
+}
+
+// A tool field's picker, titled with the field's label: a folder dialog for a folder field, a
+// file dialog for a file field, and none for a text field or a field no tool has.
 template <class Picked>
-Task pick_tool_field(std::string tool, std::string field) {
-  std::string title = "Choose " + tool + " " + field;
-  return toolkit::task::pick_file(std::move(title))
-      .map([tool = std::move(tool), field = std::move(field)](std::optional<fs::path> path) {
-        return WorkbenchMessage{Picked{tool, field, std::move(path)}};
-      });
+Task pick_tool_field(std::string tool, std::string key) {
+  const toolchains::SettingField* field = tool_field(tool, key);
+  if (field == nullptr || field->kind == toolchains::SettingKind::Text) return Task::none();
+  auto answer = [tool = std::move(tool), key = std::move(key)](std::optional<fs::path> path) {
+    return WorkbenchMessage{Picked{tool, key, std::move(path)}};
+  };
+  std::string title(field->label);
+  if (field->kind == toolchains::SettingKind::Folder)
+    return toolkit::task::pick_folder(std::move(title)).map(std::move(answer));
+  return toolkit::task::pick_file(std::move(title)).map(std::move(answer));
 }
 
 }  // namespace

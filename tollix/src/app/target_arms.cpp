@@ -34,7 +34,7 @@ void refuse_without_project(Workbench& wb) {
 // The target a list action acts on, after the pending edits; none (the failure shown) when
 // they were refused.
 std::optional<std::string> after_pending_edits(Workbench& wb, const std::string& name) {
-  auto applied = target_page::apply_and_save(wb, name);
+  auto applied = target_page::apply_edits(wb, name);
   if (!applied) {
     set_status(wb, std::move(applied.error()), kError);
     return std::nullopt;

@@ -10,6 +10,7 @@
 #include "tollix/src/project/project.hpp"
 #include "tollix/src/project/validate.hpp"
 #include "zqm-core/src/os.hpp"
+#include "zqm-core/src/unicode.hpp"
 
 namespace target_page {
 namespace {
@@ -56,9 +57,8 @@ TargetForm form_from_target(const project::Target& target) {
   form.run_arguments = target.run_arguments;
   form.assets = target::assign_ids(target.assets);
   form.include_paths = target::map_records(target.source_roots);
-  // No toolchain has an adapter with a default command yet, so a target without its own shows
-  // an empty command.
-  form.command = target.command.value_or("");
+  form.command =
+      target.command ? *target.command : settings::default_command_line(target.toolchain);
   if (const auto distribution = project::distribution_or_default(target))
     form.distribution = distribution_form(*distribution, target.entry);
   form.settings = target.settings;
@@ -85,8 +85,8 @@ std::expected<void, std::string> apply_form(tollix_app::Workbench& wb) {
   return {};
 }
 
-std::expected<std::string, std::string> apply_and_save(tollix_app::Workbench& wb,
-                                                       const std::string& name) {
+std::expected<std::string, std::string> apply_edits(tollix_app::Workbench& wb,
+                                                    const std::string& name) {
   auto renamed = project::apply_pending_rename(wb);
   if (!renamed) return std::unexpected(std::move(renamed.error()));
   if (auto applied = apply_form(wb); !applied) return std::unexpected(std::move(applied.error()));
@@ -152,6 +152,33 @@ std::expected<AppliedRename, std::string> apply_pending_rename(tollix_app::Workb
       static_cast<void>(select_target(wb.active_target, *wb.project, renamed->second));
   }
   return AppliedRename{std::move(*renamed)};
+}
+
+std::expected<void, std::string> apply_project_settings(ProjectManifest& copy,
+                                                        const settings::SettingsDrafts& drafts) {
+  std::optional<Target> converted;
+  if (drafts.target_form) {
+    const target_page::TargetForm& form = *drafts.target_form;
+    if (zqm::unicode::trim(form.entry).empty()) {
+      return std::unexpected("target \u201C" + form.name +
+                             "\u201D needs an entry source; nothing was saved");
+    }
+    if (const Target* stored = find_target(copy, form.name)) {
+      auto valid = validate_target(form, *stored);
+      if (!valid) return std::unexpected(std::move(valid.error()));
+      converted = std::move(*valid);
+    }
+  }
+  const std::string_view name = zqm::unicode::trim(drafts.project_name);
+  if (name.empty()) return std::unexpected(ProjectError{error::BlankName{}}.text());
+  copy.name = name;
+  if (auto checked = validate_manifest(copy); !checked)
+    return std::unexpected(checked.error().text());
+  if (converted) {
+    const auto at = std::ranges::find(copy.targets, converted->name, &Target::name);
+    if (at != copy.targets.end()) *at = std::move(*converted);
+  }
+  return {};
 }
 
 }  // namespace project

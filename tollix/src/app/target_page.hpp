@@ -45,6 +45,13 @@ using AppliedRename = std::optional<std::pair<std::string, std::string>>;
   return apply_pending_rename(wb);
 }
 
+// The Save step of the project settings, on a copy of the manifest: the open form's entry
+// must not be blank, the form converts against the copy's target of its name (skipped when
+// the copy has none), the project name becomes the trimmed draft (refused when blank), the
+// copy passes the manifest check, and the converted target replaces its namesake.
+[[nodiscard]] std::expected<void, std::string> apply_project_settings(
+    ProjectManifest& copy, const settings::SettingsDrafts& drafts);
+
 }  // namespace project
 
 namespace target_page {
@@ -60,8 +67,8 @@ namespace target_page {
 [[nodiscard]] std::expected<void, std::string> apply_form(tollix_app::Workbench& wb);
 // The pending rename, then the form; the name to use from now on for `name` (its new name when
 // the rename changed exactly that target).
-[[nodiscard]] std::expected<std::string, std::string> apply_and_save(tollix_app::Workbench& wb,
-                                                                     const std::string& name);
+[[nodiscard]] std::expected<std::string, std::string> apply_edits(tollix_app::Workbench& wb,
+                                                                  const std::string& name);
 // The form, after a list edit that has applied the rename already; the rename is let go
 // whatever the outcome.
 [[nodiscard]] std::expected<void, std::string> apply_after_list_edit(

@@ -118,6 +118,10 @@ std::string folder_label(const fs::path& path) {
   return final_component(path).value_or(os::path_text(path));
 }
 
+fs::path picked_relative(const fs::path& picked, const fs::path& project_folder) {
+  return relative_to(resolved_form(picked).value_or(picked), project_folder);
+}
+
 std::expected<void, std::string> attach_folder(project::OpenProject& project,
                                                const fs::path& folder) {
   const std::string named = os::path_text(folder);

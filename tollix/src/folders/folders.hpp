@@ -29,6 +29,10 @@ namespace folders {
 // (one absolute, the other relative); "." when nothing is left. By the text alone.
 [[nodiscard]] std::filesystem::path relative_to(const std::filesystem::path& path,
                                                 const std::filesystem::path& base);
+// A picked path as a target stores it: made canonical where it can be (kept as picked when
+// it cannot), then relative to the project folder as stored.
+[[nodiscard]] std::filesystem::path picked_relative(const std::filesystem::path& picked,
+                                                    const std::filesystem::path& project_folder);
 
 // The project folder as stored, then each attached folder joined to it and normalised, in
 // the project file's order; none is checked for existence.

@@ -46,6 +46,7 @@ class SettingsDialog : public tollix_test::WorkbenchTest {
     project::Target target;
     target.name = target.machine = "c64";
     target.toolchain = "acme";
+    target.entry = "main.asm";
     wb().project =
         project::OpenProject{game(), project::ProjectManifest{1, "Game", "c64", {target}, {}}};
     wb().active_target = "c64";
@@ -164,13 +165,14 @@ TEST_F(SettingsDialog, ChangedToolFieldsHoldExactlyTheFieldsThatDiffer) {
 }
 
 TEST_F(SettingsDialog, MachineAndTargetRowsSendTheirOwnMessages) {
-  const WorkbenchMessage machine_browse = machine_settings::browse_message(false, "acme", "path");
-  const WorkbenchMessage target_browse = machine_settings::browse_message(true, "acme", "path");
+  const WorkbenchMessage machine_browse =
+      machine_settings::browse_message(false, "acme", "program");
+  const WorkbenchMessage target_browse = machine_settings::browse_message(true, "acme", "program");
   const auto* tool = std::get_if<message::BrowseToolSetting>(&machine_browse);
   const auto* own = std::get_if<message::BrowseTargetSetting>(&target_browse);
   ASSERT_TRUE(tool && own);
-  EXPECT_EQ(tool->tool + tool->field, "acmepath");
-  EXPECT_EQ(own->tool + own->field, "acmepath");
+  EXPECT_EQ(tool->tool + tool->field, "acmeprogram");
+  EXPECT_EQ(own->tool + own->field, "acmeprogram");
   const WorkbenchMessage machine_text = machine_settings::tool_message(false, "acme", "path", "a");
   const WorkbenchMessage target_text = machine_settings::tool_message(true, "acme", "path", "a");
   EXPECT_TRUE(std::holds_alternative<message::ToolSettingEdited>(machine_text));
@@ -184,8 +186,8 @@ TEST_F(SettingsDialog, MachineAndTargetRowsSendTheirOwnMessages) {
   const auto* tool_picked = std::get_if<message::ToolSettingPicked>(&machine_answer[0]);
   const auto* own_picked = std::get_if<message::TargetSettingPicked>(&target_answer[0]);
   ASSERT_TRUE(tool_picked && own_picked);
-  EXPECT_EQ(tool_picked->tool + tool_picked->field, "acmepath");
-  EXPECT_EQ(own_picked->tool + own_picked->field, "acmepath");
+  EXPECT_EQ(tool_picked->tool + tool_picked->field, "acmeprogram");
+  EXPECT_EQ(own_picked->tool + own_picked->field, "acmeprogram");
   EXPECT_FALSE(own_picked->path) << "the stand-in loop cancels every picker";
 }
 
@@ -255,13 +257,20 @@ TEST_F(SettingsDialog, TargetPageFieldsChangeTheForm) {
   EXPECT_TRUE(drafts().project_changed) << "the common rule marks all the same";
 }
 
-TEST_F(SettingsDialog, PicksInsideTheProjectAreRelativeOutsideAbsolute) {
+TEST_F(SettingsDialog, PickedPathsAreStoredRelativeToTheProjectFolder) {
   open_project();
+  const fs::path work = home_ / "work";
+  const fs::path root = work / "game";
+  wb().project->folder = root;
   target_page::TargetForm& form = with_form();
   form.include_paths = {{"", 7}};
-  const fs::path inside = game() / "src" / "main.asm";
+  for (const fs::path& folder :
+       {root / "include", root / "data", root / "disk", work / "lib", home_ / "x"})
+    fs::create_directories(folder);
+  const fs::path inside = root / "src" / "main.asm";
   const fs::path outside = "/elsewhere/lib/macros.asm";
 
+  // The entry drops the project folder's prefix and keeps any other path as picked.
   run(message::TargetEntryPicked{inside});
   EXPECT_EQ(form.entry, "src/main.asm");
   run(message::TargetEntryPicked{outside});
@@ -269,28 +278,97 @@ TEST_F(SettingsDialog, PicksInsideTheProjectAreRelativeOutsideAbsolute) {
   run(message::TargetEntryPicked{std::nullopt});
   EXPECT_EQ(form.entry, outside.native()) << "a cancelled picker changes nothing";
 
-  run(message::IncludePaths{include_paths::IncludeFolderPicked{game() / "include", 7}});
-  EXPECT_EQ(form.include_paths[0].text, "include");
-  run(message::IncludePaths{include_paths::IncludeFolderPicked{fs::path("/usr/share/inc"), 7}});
-  EXPECT_EQ(form.include_paths[0].text, "/usr/share/inc");
+  // Include folders and distribution inputs are made canonical, then relative with ".."
+  // steps wherever they lie: two absolute paths here always share the root.
+  const struct {
+    fs::path picked;
+    const char* stored;
+  } includes[] = {
+      {root / "include", "include"}, {root / "." / "include" / "", "include"},
+      {work / "lib", "../lib"},      {root / ".." / "lib", "../lib"},
+      {home_ / "x", "../../x"},      {root, "."},
+  };
+  for (const auto& c : includes) {
+    run(message::IncludePaths{include_paths::IncludeFolderPicked{c.picked, 7}});
+    EXPECT_EQ(form.include_paths[0].text, c.stored) << c.picked;
+  }
+  run(message::IncludePaths{include_paths::IncludeFolderPicked{std::nullopt, 7}});
+  EXPECT_EQ(form.include_paths[0].text, ".") << "a cancelled picker changes nothing";
+  run(message::IncludePaths{include_paths::IncludeFolderPicked{root / "include", 99}});
+  EXPECT_EQ(form.include_paths[0].text, ".") << "an answer for a row that is gone finds nothing";
 
-  run(message::DistributionInputs{
-      distribution_inputs::DistributionFilesPicked{std::vector<fs::path>{
-          game() / "data" / "Title.bin", game() / "data" / "title.bin", outside}}});
+  const fs::path far = home_ / "x" / "y.bin";
+  run(message::DistributionInputs{distribution_inputs::DistributionFilesPicked{
+      std::vector<fs::path>{root / "data" / "Title.bin", root / "data" / "title.bin", far}}});
   ASSERT_EQ(form.assets.size(), 3u) << "names differing in case are two rows";
   EXPECT_EQ(form.assets[0].source, fs::path("data/Title.bin"));
   EXPECT_EQ(form.assets[0].name, "Title.bin");
-  EXPECT_EQ(form.assets[2].source, outside);
-  EXPECT_NE(form.assets[0].id, form.assets[1].id);
-  run(message::DistributionInputs{distribution_inputs::DistributionFolderPicked{game() / "disk"}});
-  ASSERT_EQ(form.assets.size(), 4u);
+  EXPECT_EQ(form.assets[2].source, fs::path("../../x/y.bin"));
+  EXPECT_EQ(form.assets[2].name, "y.bin");
+  EXPECT_LT(form.assets[0].id, form.assets[1].id);
+  run(message::DistributionInputs{distribution_inputs::DistributionFolderPicked{root / "disk"}});
+  run(message::DistributionInputs{distribution_inputs::DistributionFolderPicked{root}});
+  ASSERT_EQ(form.assets.size(), 5u);
   EXPECT_EQ(form.assets[3].source, fs::path("disk"));
   EXPECT_EQ(form.assets[3].kind, project::DistributionInputKind::FolderContents);
   EXPECT_EQ(form.assets[3].name, "");
+  EXPECT_EQ(form.assets[4].source, fs::path(".")) << "the project folder itself";
 
-  run(message::TargetSettingPicked{"acme", "path", outside});
-  EXPECT_EQ(form.settings["acme"], Value(zqm::json::Object{{"path", Value(outside.native())}}))
+  // Through a link, the canonical form counts.
+  fs::create_directory_symlink(work / "lib", root / "linked");
+  run(message::IncludePaths{include_paths::IncludeFolderPicked{root / "linked", 7}});
+  EXPECT_EQ(form.include_paths[0].text, "../lib");
+
+  run(message::TargetSettingPicked{"acme", "program", outside});
+  EXPECT_EQ(form.settings["acme"], Value(zqm::json::Object{{"program", Value(outside.native())}}))
       << "a tool setting keeps the path as picked";
+}
+
+TEST_F(SettingsDialog, PickersOpenWithTheirTitlesAndStartFolders) {
+  open_project();
+  target_page::TargetForm& form = with_form();
+  const fs::path absolute = home_ / "libs";
+  form.include_paths = {{"", 3}, {absolute.native(), 4}, {"inc", 5}};
+  tollix_test::Picker picker;
+  const struct {
+    const char* what;
+    WorkbenchMessage browse;
+    std::optional<toolkit::FileDialog> dialog;
+  } cases[] = {
+      {"empty include row", message::IncludePaths{include_paths::BrowseIncludeRow{3}},
+       toolkit::FileDialog{toolkit::PickKind::Folder, "Choose include search folder", game()}},
+      {"absolute include row", message::IncludePaths{include_paths::BrowseIncludeRow{4}},
+       toolkit::FileDialog{toolkit::PickKind::Folder, "Choose include search folder", absolute}},
+      {"relative include row", message::IncludePaths{include_paths::BrowseIncludeRow{5}},
+       toolkit::FileDialog{toolkit::PickKind::Folder, "Choose include search folder",
+                           game() / "inc"}},
+      {"include row that is gone", message::IncludePaths{include_paths::BrowseIncludeRow{6}},
+       std::nullopt},
+      {"entry", message::BrowseTargetEntry{},
+       toolkit::FileDialog{toolkit::PickKind::OpenFile, "Choose entry source", game()}},
+      {"files", message::DistributionInputs{distribution_inputs::AddDistributionFiles{}},
+       toolkit::FileDialog{toolkit::PickKind::OpenFiles, "Add distribution files", game()}},
+      {"folder contents",
+       message::DistributionInputs{distribution_inputs::AddDistributionFolderContents{}},
+       toolkit::FileDialog{toolkit::PickKind::Folder, "Add distribution folder contents", game()}},
+      {"a file field", message::BrowseTargetSetting{"acme", "program"},
+       toolkit::FileDialog{toolkit::PickKind::OpenFile, "ACME assembler", std::nullopt}},
+      {"a text field", message::BrowseTargetSetting{"acme", "define"}, std::nullopt},
+      {"a field no tool has", message::BrowseToolSetting{"acme", "path"}, std::nullopt},
+      {"an unknown tool", message::BrowseToolSetting{"nosuch", "program"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    picker.shown.clear();
+    static_cast<void>(picker.run(tollix_app::update(wb(), WorkbenchMessage(c.browse))));
+    if (!c.dialog) {
+      EXPECT_TRUE(picker.shown.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(picker.shown.size(), 1u) << c.what;
+    EXPECT_EQ(picker.shown[0].kind, c.dialog->kind) << c.what;
+    EXPECT_EQ(picker.shown[0].title, c.dialog->title) << c.what;
+    EXPECT_EQ(picker.shown[0].start_folder, c.dialog->start_folder) << c.what;
+  }
 }
 
 TEST_F(SettingsDialog, APickThatIsNoValidTextIsRefused) {
@@ -306,7 +384,7 @@ TEST_F(SettingsDialog, APickThatIsNoValidTextIsRefused) {
       {"folder",
        message::DistributionInputs{distribution_inputs::DistributionFolderPicked{broken}}},
       {"include path", message::IncludePaths{include_paths::IncludeFolderPicked{broken, 7}}},
-      {"target setting", message::TargetSettingPicked{"acme", "path", broken}},
+      {"target setting", message::TargetSettingPicked{"acme", "program", broken}},
   };
   for (const auto& c : cases) {
     wb().settings.reset();
@@ -362,6 +440,23 @@ TEST_F(SettingsDialog, RowMovesAtTheEndsChangeNothing) {
   run(message::IncludePaths{include_paths::AddIncludeRow{}});
   ASSERT_EQ(form.include_paths.size(), 3u);
   EXPECT_EQ(form.include_paths[2].text, "");
+}
+
+TEST_F(SettingsDialog, AddTwiceAndRemoveTheFirstLeavesTheSecondId) {
+  open_project();
+  target_page::TargetForm& form = with_form();
+  form.notice = "an earlier refusal";
+  run(message::IncludePaths{include_paths::AddIncludeRow{}});
+  run(message::IncludePaths{include_paths::AddIncludeRow{}});
+  ASSERT_EQ(form.include_paths.size(), 2u);
+  const std::uint64_t second = form.include_paths[1].id;
+  EXPECT_LT(form.include_paths[0].id, second);
+  run(message::IncludePaths{include_paths::RemoveIncludeRow{form.include_paths[0].id}});
+  EXPECT_EQ(form.include_paths, (std::vector<target_page::IncludeRow>{{"", second}}));
+  EXPECT_FALSE(form.notice) << "a row edit clears the notice";
+  EXPECT_TRUE(drafts().project_changed);
+  run(message::IncludePaths{include_paths::EditIncludeRow{second, "  lib  "}});
+  EXPECT_EQ(form.include_paths[0].text, "  lib  ") << "kept as typed";
 }
 
 TEST_F(SettingsDialog, SaveWaitsForARunningBuildAndReopensWhenToolsCannotBeWritten) {
@@ -449,6 +544,45 @@ TEST_F(SettingsDialog, AnAddedTargetIsWrittenBySaveAndForgottenByDismiss) {
   ASSERT_TRUE(written) << written.error().text();
   ASSERT_EQ(written->manifest.targets.size(), 2u);
   EXPECT_EQ(written->manifest.targets[1].name, "c64 2");
+}
+
+TEST_F(SettingsDialog, SaveAppliesTheProjectNameAndTheFormOrWritesNothing) {
+  const struct {
+    const char* name;
+    const char* entry;
+    StatusLine status;
+    const char* stored_name;  // null: nothing written
+  } cases[] = {
+      {"   ", "main.asm", {"name cannot be empty or whitespace", tollix_app::kError}, nullptr},
+      {"Game",
+       " \t",
+       {"target \u201Cc64\u201D needs an entry source; nothing was saved", tollix_app::kError},
+       nullptr},
+      {"  Space Game  ",
+       " src/game.asm ",
+       {"project settings saved", tollix_app::kInfo},
+       "Space Game"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    open_project();
+    fs::create_directories(game());
+    open_dialog(4);
+    ASSERT_TRUE(drafts().target_form);
+    run(message::ProjectNameEdited{c.name});
+    run(message::TargetEntryEdited{c.entry});
+    run(message::SaveSettings{});
+    EXPECT_EQ(status(), c.status) << c.name;
+    const auto written = project::load_folder(game());
+    ASSERT_TRUE(written) << written.error().text();
+    EXPECT_EQ(written->manifest_on_disk, c.stored_name != nullptr) << c.name;
+    if (c.stored_name) {
+      EXPECT_EQ(written->manifest.name, c.stored_name) << "project names are stored trimmed";
+      EXPECT_EQ(written->manifest.targets[0].entry, "src/game.asm");
+      EXPECT_EQ(wb().project->manifest, written->manifest);
+    }
+    TearDown();
+  }
 }
 
 TEST_F(SettingsDialog, OpeningAndPaging) {

@@ -420,7 +420,9 @@ TEST(TargetPage, AFormShowsTheTargetAndItsDefaults) {
   const target_page::TargetForm form = target_page::form_from_target(t);
   EXPECT_EQ(form.entry, "src/game.main.asm");
   EXPECT_EQ(form.run_arguments, " -warp ");
-  EXPECT_EQ(form.command, "") << "no adapter, no default command";
+  EXPECT_EQ(form.command, settings::default_command_line("acme"))
+      << "no command of its own shows the toolchain's default";
+  EXPECT_FALSE(form.command.empty());
   ASSERT_EQ(form.assets.size(), 3u);
   EXPECT_EQ(form.assets[0].name, "ship.spr");
   EXPECT_EQ(form.assets[1].name, "music");
@@ -432,6 +434,11 @@ TEST(TargetPage, AFormShowsTheTargetAndItsDefaults) {
   EXPECT_LT(form.include_paths[0].id, form.include_paths[1].id);
   // The c64 default image, its program name from the entry's stem.
   EXPECT_EQ(form.distribution, (target_page::DistributionForm{"D64", "DEMO", "ZQ", "GAME.MAIN"}));
+  const auto saved = project::validate_target(form, t);
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(saved->distribution,
+            (project::Distribution{project::DistributionFormat::D64, "DEMO", "ZQ", "GAME.MAIN"}))
+      << "saving the form stores the default image";
 
   // A second form gets fresh ids.
   const target_page::TargetForm again = target_page::form_from_target(t);
@@ -445,6 +452,10 @@ TEST(TargetPage, AFormShowsTheTargetAndItsDefaults) {
   EXPECT_EQ(mega.distribution->format, "D81");
   EXPECT_EQ(mega.distribution->program_name, "PROGRAM");
   EXPECT_EQ(mega.command, "make");
+  t.toolchain = "cc65";
+  t.command.reset();
+  EXPECT_EQ(target_page::form_from_target(t).command, "") << "no adapter, no default command";
+  t.toolchain = "acme";
 
   t.machine = "amiga";
   EXPECT_EQ(target_page::form_from_target(t).distribution, std::nullopt);

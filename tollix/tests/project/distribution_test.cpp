@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "platform/tests/temp_folder.hpp"
+#include "tollix/src/app/target_page.hpp"
 #include "tollix/src/build.hpp"
 #include "tollix/src/build_jobs.hpp"
 #include "tollix/src/distribution.hpp"
 #include "tollix/src/jobs.hpp"
+#include "tollix/src/project/validate.hpp"
 
 namespace {
 
@@ -278,6 +280,20 @@ TEST_F(Distribution, ARefusedImageLeavesTheLastOneAndARebuildReplacesIt) {
     left.push_back(entry.path().filename().native());
   std::ranges::sort(left);
   EXPECT_EQ(left, (std::vector<std::string>{"game.d64", "main.prg"})) << "no temporary files";
+}
+
+TEST_F(Distribution, AnAccentedDiskIdPassesTheFormAndIsRefusedByTheImage) {
+  // The form counts characters, the image bytes that PETSCII can hold.
+  const project::Target stored = target("game");
+  target_page::TargetForm form = target_page::form_from_target(stored);
+  ASSERT_TRUE(form.distribution);
+  form.distribution->disk_id = "\u00C4B";
+  const auto saved = project::validate_target(form, stored);
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(saved->distribution->disk_id, "\u00C4B");
+  const auto refused = distribution::build_image(game(), *saved, artifact());
+  EXPECT_EQ(refused ? "built" : refused.error(),
+            "invalid disk ID: enter exactly two PETSCII characters");
 }
 
 }  // namespace

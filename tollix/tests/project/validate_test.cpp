@@ -234,4 +234,18 @@ TEST(ValidateTarget, AnEmptyFormDropsWhatTheStoredTargetHad) {
   EXPECT_EQ(result->run_target, "");
 }
 
+TEST(ValidateTarget, KickAssemblerToAcmeOnAC64TargetTakesAcmesLanguage) {
+  Target kick = stored();
+  kick.toolchain = "kickassembler";
+  kick.language = "6502-assembly";
+  kick.dialect = "kickassembler";
+  TargetForm form = passing();
+  form.toolchain = "acme";
+  const auto t = project::validate_target(form, kick);
+  ASSERT_TRUE(t) << t.error();
+  EXPECT_EQ(t->toolchain, "acme");
+  EXPECT_EQ(t->language, "6502-acme-assembly");
+  EXPECT_EQ(t->dialect, "acme");
+}
+
 }  // namespace
