@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""A loopback stand-in for a C64 Ultimate's REST interface.
+
+    ultimate_standin.py 4|6 PASSWORD LOG CONTROL
+
+Listens on 127.0.0.1 or ::1 on a port the system chooses and prints the port. PASSWORD (empty:
+none) is what X-Password must hold, else the answer is 403. Every request is appended to LOG
+as one JSON line: method, path, headers (the X-Password value replaced by "matches" or
+"differs", so no password lands in a log), body length and SHA-256, one line each:
+    POST /v1/runners:run_prg | Connection: close, … | 4 bytes 8c0b8d46ecc9
+When the file CONTROL exists, the next request is answered with the status on its first line
+and the bytes after that line as the body, and the file is removed.
+"""
+import hashlib
+import os
+import socketserver
+import socket
+import sys
+import threading
+
+from http.server import BaseHTTPRequestHandler, HTTPServer
+
+PASSWORD, LOG, CONTROL = sys.argv[2], sys.argv[3], sys.argv[4]
+MEMORY = bytearray(65536)
+LOCK = threading.Lock()
+OK = b'{"errors":[]}'
+INFO = (b'{"product":"Ultimate 64","firmware_version":"3.11","fpga_version":"11F",'
+        b'"core_version":"1.45","hostname":"u64-bench","unique_id":"8D927F","errors":[]}')
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, status, body, kind="application/json"):
+        self.send_response(status)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(body)
+        self.close_connection = True
+
+    def handle_any(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length) if length else b""
+        password = self.headers.get("X-Password")
+        headers = []
+        for name, value in self.headers.items():
+            if name.lower() == "x-password":
+                value = "matches" if value == PASSWORD else "differs"
+            headers.append([name, value])
+        with LOCK:
+            with open(LOG, "a") as log:
+                shown = ", ".join("%s: %s" % (n, v) for n, v in headers if n != "Host")
+                log.write("%s %s | %s | %d bytes %s\n" % (self.command, self.path, shown, len(body),
+                                                         hashlib.sha256(body).hexdigest()[:12]))
+            override = None
+            if os.path.exists(CONTROL):
+                with open(CONTROL, "rb") as f:
+                    status, _, reply = f.read().partition(b"\n")
+                override = (int(status), reply)
+                os.remove(CONTROL)
+        if override is not None:
+            return self.answer(override[0], override[1])
+        if PASSWORD and password != PASSWORD:
+            return self.answer(403, b'{"errors":["forbidden"]}')
+        self.route(body)
+
+    def route(self, body):
+        method, path = self.command, self.path
+        if method == "GET" and path == "/v1/version":
+            return self.answer(200, b'{"version":"0.1","errors":[]}')
+        if method == "GET" and path == "/v1/info":
+            return self.answer(200, INFO)
+        if method == "POST" and path in ("/v1/runners:run_prg", "/v1/runners:run_crt",
+                                         "/v1/runners:sidplay"):
+            return self.answer(200, OK)
+        if method == "POST" and path.startswith("/v1/drives/a:mount?type="):
+            if path.rsplit("=", 1)[1] in ("d64", "d71", "d81"):
+                return self.answer(200, OK)
+            return self.answer(400, b'{"errors":["unknown image type"]}')
+        if method == "PUT" and path.startswith("/v1/machine:"):
+            return self.answer(200, OK)
+        if method == "GET" and path.startswith("/v1/machine:readmem?"):
+            query = dict(p.split("=") for p in path.split("?", 1)[1].split("&"))
+            address, count = int(query["address"], 16), int(query["length"])
+            return self.answer(200, bytes(MEMORY[address:address + count]), "application/octet-stream")
+        if method == "POST" and path.startswith("/v1/machine:writemem?address="):
+            address = int(path.rsplit("=", 1)[1], 16)
+            MEMORY[address:address + len(body)] = body
+            return self.answer(200, OK)
+        self.answer(404, b"<html><body>Not Found</body></html>", "text/html")
+
+    do_GET = do_POST = do_PUT = do_DELETE = handle_any
+
+
+class Server(socketserver.ThreadingMixIn, HTTPServer):
+    daemon_threads = True
+
+
+def main():
+    family = sys.argv[1]
+    Server.address_family = socket.AF_INET6 if family == "6" else socket.AF_INET
+    server = Server(("::1" if family == "6" else "127.0.0.1", 0), Handler)
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
