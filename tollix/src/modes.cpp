@@ -22,7 +22,7 @@ Mode choose_mode(std::span<const std::string> arguments) {
 int discover_report() {
   const auto settings =
       config::config_file_path("tollix").value_or(config::config_file_path_in(".", "tollix"));
-  auto keys = keychain::unsupported();
+  auto keys = keychain::system_keychain();
   if (auto notice =
           shared_setup::migrate_legacy_settings(settings, setup_store::default_path(), *keys)) {
     std::fprintf(stderr, "%s\n", notice->text.c_str());

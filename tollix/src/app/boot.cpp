@@ -70,7 +70,7 @@ std::filesystem::path settings_file() {
 std::pair<Workbench, Task> boot(const std::vector<std::string>& arguments) {
   // The one-time adoption may move old entries out of the settings file: it runs before the
   // file is read.
-  std::shared_ptr<keychain::Keychain> keys = keychain::unsupported();
+  std::shared_ptr<keychain::Keychain> keys = keychain::system_keychain();
   std::optional<shared_setup::Notice> adopted =
       shared_setup::adopt_at_startup(settings_file(), setup_store::default_path(), *keys);
   // Without a home folder there is no settings file: the defaults stand in.
