@@ -4,26 +4,53 @@
 
 #include "tollix/src/app/active_target.hpp"
 
-namespace run {
+namespace run_targets {
+namespace {
 
-std::expected<RunPlan, std::string> plan_for_destination(const toolchains::BuildContext&,
-                                                         const RunRequest& request) {
-  return std::unexpected("running on " + request.destination + " is not built yet");
+bool target_holds(const toolchains::BuildContext& context, std::string_view tool,
+                  std::string_view field) {
+  const auto entry = context.target.settings.find(std::string(tool));
+  if (entry == context.target.settings.end() || !entry->second.is_object()) return false;
+  return zqm::json::find(*entry->second.object(), field) != nullptr;
 }
 
-}  // namespace run
+}  // namespace
+
+run::SettingAnswer TargetLaunchSettings::tool_path(std::string_view tool,
+                                                   std::string_view field) const {
+  return toolchains::resolve_tool_path(
+      tool, toolchains::resolve_tool_setting(context_, tool, field),
+      toolchains::managed_tool_setting(context_, tool, field), settings_page(tool, field));
+}
+
+// The machine-backed destinations come with running on real machines.
+run::SettingAnswer TargetLaunchSettings::machine_setting(std::string_view tool,
+                                                         std::string_view field) const {
+  return std::unexpected(std::string(tool) + ": the machine's " + std::string(field) +
+                         " is not built yet");
+}
+
+run::PasswordAnswer TargetLaunchSettings::machine_password(std::string_view tool) const {
+  return std::unexpected(std::string(tool) + ": the machine's password is not built yet");
+}
+
+std::string TargetLaunchSettings::settings_page(std::string_view tool,
+                                                std::string_view field) const {
+  return target_holds(context_, tool, field) ? "Target" : "Machine";
+}
+
+}  // namespace run_targets
 
 namespace machine_settings {
 
 run::RunRequest run_context(const toolchains::BuildContext& context, std::string_view key,
                             const build::Artifact& artifact) {
   run::RunRequest request{.artifact = artifact.path,
-                          .kind = artifact.kind,
+                          .format = artifact.kind,
                           .destination = std::string(key),
-                          .project_folder = context.project_folder,
-                          .run_arguments = std::nullopt,
+                          .working_folder = context.project_folder,
+                          .run_arguments = context.target.run_arguments,
                           .machine = std::nullopt};
-  if (!context.target.run_arguments.empty()) request.run_arguments = context.target.run_arguments;
   if (const auto entry = context.target.settings.find(std::string(key));
       entry != context.target.settings.end() && entry->second.is_object()) {
     if (const zqm::json::Value* value = zqm::json::find(*entry->second.object(), "machine")) {
@@ -78,8 +105,8 @@ class Destination final : public RunTarget {
       : key_(key), fields_(fields) {}
   std::expected<run::RunPlan, std::string> plan(const toolchains::BuildContext& context,
                                                 const build::Artifact& artifact) const override {
-    return run::plan_for_destination(context,
-                                     machine_settings::run_context(context, key_, artifact));
+    return run::plan_for_destination(machine_settings::run_context(context, key_, artifact),
+                                     TargetLaunchSettings(context));
   }
   std::span<const SettingField> settings_fields() const override { return fields_; }
   std::string_view key() const { return key_; }

@@ -4,38 +4,31 @@
 #pragma once
 
 #include <expected>
-#include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "tollix/src/adapter.hpp"
+#include "vessmer-run/src/run/run_plan.hpp"
 
-namespace run {
+namespace run_targets {
 
-// What a run needs: the program, its kind, where it goes and with what.
-struct RunRequest {
-  std::filesystem::path artifact;
-  std::string kind;         // "c64-prg", "mega65-prg" or "amiga-exe"
-  std::string destination;  // a run-target key
-  std::filesystem::path project_folder;
-  std::optional<std::string> run_arguments;
-  std::optional<std::string> machine;  // a shared machine's id
-  friend bool operator==(const RunRequest&, const RunRequest&) = default;
+// The workbench's answers to the planners: tool fields from the target's own settings, else the
+// shared setup (an installation the workbench made counts), on the "Target" page when the
+// target holds the field and the "Machine" page otherwise.
+class TargetLaunchSettings final : public run::LaunchSettings {
+ public:
+  explicit TargetLaunchSettings(const toolchains::BuildContext& context) : context_(context) {}
+  run::SettingAnswer tool_path(std::string_view tool, std::string_view field) const override;
+  run::SettingAnswer machine_setting(std::string_view tool, std::string_view field) const override;
+  run::PasswordAnswer machine_password(std::string_view tool) const override;
+  std::string settings_page(std::string_view tool, std::string_view field) const override;
+
+ private:
+  const toolchains::BuildContext& context_;
 };
 
-// A prepared launch; the planners of the run destinations make it and the run executor starts
-// it. Its process and remote-action forms come with those planners.
-struct RunPlan {
-  RunRequest request;
-};
-
-// The plan for the request's destination; starts nothing.
-[[nodiscard]] std::expected<RunPlan, std::string> plan_for_destination(
-    const toolchains::BuildContext& settings, const RunRequest& request);
-
-}  // namespace run
+}  // namespace run_targets
 
 namespace machine_settings {
 

@@ -320,7 +320,7 @@ TEST_F(BuildCommands, RunChoosesTheArtifactAndItsDestination) {
       {"after opening, the program an earlier build left",
        "vice-x64sc",
        BuildStatus::Idle,
-       {"running on vice-x64sc is not built yet", tollix_app::kError}},
+       {"starting a run plan is not built yet", tollix_app::kError}},
       {"after a failed build, not the old program", "vice-x64sc", BuildStatus::Failed, build_first},
       {"while a build runs", "vice-x64sc", BuildStatus::Running, build_first},
       {"an unknown destination, quoted",
@@ -427,8 +427,7 @@ TEST(RunTargets, TheEightDestinationsAndWhatTheirRequestsCarry) {
   const run::RunRequest vice = machine_settings::run_context(context, "vice-x64sc", artifact);
   EXPECT_EQ(vice.machine, std::nullopt) << "only the key's own entry names a machine";
   context.target.run_arguments.clear();
-  EXPECT_EQ(machine_settings::run_context(context, "vice-x64sc", artifact).run_arguments,
-            std::nullopt);
+  EXPECT_EQ(machine_settings::run_context(context, "vice-x64sc", artifact).run_arguments, "");
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+#include "vessmer-run/src/run/run_plan.hpp"
+
+#include <system_error>
+
+#include "vessmer-run/src/run/emulator_launchers.hpp"
+
+namespace run {
+
+SettingAnswer LaunchSettings::machine_setting_for(std::string_view tool, std::string_view field,
+                                                  const std::optional<std::string>&) const {
+  return machine_setting(tool, field);
+}
+
+PasswordAnswer LaunchSettings::machine_password_for(std::string_view tool,
+                                                    const std::optional<std::string>&) const {
+  return machine_password(tool);
+}
+
+SettingAnswer RequestLaunchSettings::tool_path(std::string_view tool,
+                                               std::string_view field) const {
+  return caller_.tool_path(tool, field);
+}
+
+SettingAnswer RequestLaunchSettings::machine_setting(std::string_view tool,
+                                                     std::string_view field) const {
+  return caller_.machine_setting_for(tool, field, machine_);
+}
+
+PasswordAnswer RequestLaunchSettings::machine_password(std::string_view tool) const {
+  return caller_.machine_password_for(tool, machine_);
+}
+
+SettingAnswer RequestLaunchSettings::machine_setting_for(std::string_view tool,
+                                                         std::string_view field,
+                                                         const std::optional<std::string>&) const {
+  return caller_.machine_setting_for(tool, field, machine_);
+}
+
+PasswordAnswer RequestLaunchSettings::machine_password_for(
+    std::string_view tool, const std::optional<std::string>&) const {
+  return caller_.machine_password_for(tool, machine_);
+}
+
+std::string RequestLaunchSettings::settings_page(std::string_view tool,
+                                                 std::string_view field) const {
+  return caller_.settings_page(tool, field);
+}
+
+namespace {
+
+// The destinations whose planners come with the Amiga launchers and the real machines.
+PlanResult later(const RunRequest& request) {
+  return std::unexpected("running on " + request.destination + " is not built yet");
+}
+
+}  // namespace
+
+PlanResult plan_for_destination(const RunRequest& request, const LaunchSettings& settings) {
+  const RequestLaunchSettings scoped(settings, request.machine);
+  const std::string& key = request.destination;
+  if (key == "vice-x64sc") return plan_vice(scoped, request);
+  if (key == "xemu-xmega65") return plan_xemu_prg(scoped, request);
+  if (key == "fs-uae" || key == "winuae" || key == "apollo" || key == "amiberry" ||
+      key == "c64-ultimate" || key == "mega65-etherload") {
+    return later(request);
+  }
+  return std::unexpected("unknown run destination: " + key);
+}
+
+std::expected<std::string, std::string> program_for_destination(const LaunchSettings& settings,
+                                                                std::string_view destination) {
+  if (destination == "vice-x64sc") return vice_program(settings);
+  if (destination == "xemu-xmega65") return xemu_program(settings);
+  if (destination == "fs-uae" || destination == "winuae" || destination == "amiberry") {
+    return std::unexpected("the " + std::string(destination) +
+                           " deploy settings are not built yet");
+  }
+  return std::unexpected(std::string(destination) + " is not an emulator");
+}
+
+std::expected<std::string, std::string> check_program(const LaunchSettings& settings,
+                                                      std::string_view tool,
+                                                      std::string_view display_name,
+                                                      std::string candidate) {
+  if (candidate.find_first_of("/\\") == std::string::npos) return candidate;
+  std::error_code error;
+  const auto status = std::filesystem::status(candidate, error);
+  if (!error && std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
+    return candidate;
+  }
+  return std::unexpected(
+      "the " + std::string(display_name) + " path does not point at a file: " + candidate +
+      " \u2014 fix it in Settings \u25B8 " + settings.settings_page(tool, "program"));
+}
+
+}  // namespace run
