@@ -1,24 +1,74 @@
-// The executor that runs a built program: at most one program or deploy at a time, with the
-// slot its answer lands in.
+// The executor that carries out run plans for one window: at most one program it started runs
+// at a time, held with everything it starts in turn in a process group of its own (our job
+// object), and a remote action's one report waits in `result` until the caller takes it.
+// Everything here runs on the caller's interface thread and never waits for the run worker.
 #pragma once
 
+#include <expected>
+#include <memory>
 #include <optional>
 #include <string>
+#include <variant>
+
+#include "vessmer-run/src/run/run_plan.hpp"
+
+namespace platform::process {
+class Child;
+}
 
 namespace run {
 
-struct RunResult {
-  bool ok = false;
-  std::string text;
-};
+// A started program and its process group, which ends when this is dropped.
+using JobChild = platform::process::Child;
+
+// A remote action's report: a success text, or an error text.
+using RunReport = std::expected<std::string, std::string>;
+
+// The channel a run worker sends its one report on; either end may go first.
+class WorkerChannel;
 
 struct RunExecutor {
-  // Whether a program or deploy is under way; nothing starts one yet.
-  bool busy = false;
-  std::optional<RunResult> result;
+  RunExecutor();
+  RunExecutor(RunExecutor&&) noexcept;
+  RunExecutor& operator=(RunExecutor&&) noexcept;
+  ~RunExecutor();
+
+  std::unique_ptr<JobChild> running;
+  std::optional<RunReport> result;
+  std::shared_ptr<WorkerChannel> worker;
 };
 
-// Back to idle: the program started last, and the process group holding it, are let go.
-void release_worker(RunExecutor& executor);
+struct Started {};
+// A deploy found its emulator running and started nothing.
+struct AlreadyRunning {
+  std::string emulator;  // the launch program's file name, as written
+  std::string deployed;  // the executable's copy in the deploy folder
+};
+struct RunFailed {
+  std::string text;
+};
+using RunOutcome = std::variant<Started, AlreadyRunning, RunFailed>;
+
+[[nodiscard]] RunOutcome execute_plan(RunExecutor& executor, RunPlan plan);
+
+// Forgets a program that has exited (ending what it left in its group) and moves a finished
+// worker's report into `result`. Never waits.
+void poll(RunExecutor& executor);
+
+// Ends the running program and its group and abandons the worker; `result` stays.
+void stop(RunExecutor& executor);
+
+// Stops the previous program, then starts this one. Standard input is the null device; a
+// bare name is found on PATH, a relative path made absolute, here before the child starts.
+[[nodiscard]] std::expected<void, std::string> spawn_plan(RunExecutor& executor,
+                                                          const ProcessPlan& plan);
+
+// Ends the program and everything in its group, and waits until they are gone.
+void stop_job_child(std::unique_ptr<JobChild> child);
+// For a program that has exited: ends whatever it left in its group.
+void release_job_child(std::unique_ptr<JobChild> child);
+
+// The next run worker cannot be made: the operating system's text for the refusal.
+void refuse_next_worker_for_tests(std::string reason);
 
 }  // namespace run

@@ -98,7 +98,7 @@ Task confirm_leave(Workbench& wb, const UnsavedSnapshot& snapshot) {
     return update_editor(wb, editor_app::message::MenuAction{kEditorQuit});
   }
   save_session_now(wb);
-  run::release_worker(wb.run);
+  run::stop(wb.run);
   build::kill_running(*wb.running_process);
   return toolkit::task::exit<WorkbenchMessage>();
 }

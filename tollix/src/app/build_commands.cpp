@@ -104,7 +104,27 @@ void run_last_artifact(Workbench& wb) {
     set_status(wb, plan.error(), kError);
     return;
   }
-  set_status(wb, "starting a run plan is not built yet", kError);
+  wb.idle_ticks = 0;
+  const run::RunOutcome outcome = run::execute_plan(wb.run, std::move(*plan));
+  if (const auto* failed = std::get_if<run::RunFailed>(&outcome)) {
+    set_status(wb, failed->text, kError);
+  } else if (const auto* running = std::get_if<run::AlreadyRunning>(&outcome)) {
+    set_status(wb,
+               "deployed " + running->deployed + " \u2014 " + running->emulator +
+                   " already running; varadad notified",
+               kInfo);
+  }
+}
+
+void collect_run(Workbench& wb) {
+  run::poll(wb.run);
+  if (!wb.run.result) return;
+  const run::RunReport report = *std::exchange(wb.run.result, std::nullopt);
+  if (report) {
+    set_status(wb, *report, kInfo);
+  } else {
+    set_status(wb, report.error(), kError);
+  }
 }
 
 void write_fresh_image(Workbench& wb) {

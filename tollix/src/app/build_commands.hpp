@@ -31,6 +31,8 @@ void run_last_artifact(tollix_app::Workbench& wb);
 void write_fresh_image(tollix_app::Workbench& wb);
 
 // The tick's collectors, in the tick's order.
+// Forgets a run that ended and shows a remote action's report.
+void collect_run(tollix_app::Workbench& wb);
 void collect_asset_transfer(tollix_app::Workbench& wb);
 void collect_distribution_image(tollix_app::Workbench& wb);
 // The task that resizes the editor when a build finished now, since the panel may have opened.

@@ -31,6 +31,7 @@ Task handle(Workbench& wb, message::Tick&) {
     // Applied now; its follow-up is not scheduled.
     static_cast<void>(update_editor(wb, editor_app::message::ScrollAnimationTick{}));
   }
+  build::collect_run(wb);
   build::collect_asset_transfer(wb);
   build::collect_distribution_image(wb);
   // Searches.

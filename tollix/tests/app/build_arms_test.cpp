@@ -308,6 +308,11 @@ TEST_F(BuildCommands, SendingAssetsNamesOneOrCountsSeveralAndRefusesASecond) {
 }
 
 TEST_F(BuildCommands, RunChoosesTheArtifactAndItsDestination) {
+  // A file that exists but cannot be executed: planned, then refused by the executor.
+  const tollix_test::ScopedEnv env{"X64SC"};
+  const platform::testing::TempFolder bin;
+  const std::string emulator = bin / "x64sc-not-executable";
+  ::setenv("X64SC", emulator.c_str(), 1);
   const StatusLine build_first{
       "no runnable artifact \u2014 build first (" + shortcuts::display_for_chord("\u2318B") + ")",
       tollix_app::kWarning};
@@ -317,10 +322,15 @@ TEST_F(BuildCommands, RunChoosesTheArtifactAndItsDestination) {
     BuildStatus status;
     StatusLine shown;
   } cases[] = {
-      {"after opening, the program an earlier build left",
+      {"after opening, the program an earlier build left, which the executor cannot start",
        "vice-x64sc",
        BuildStatus::Idle,
-       {"starting a run plan is not built yet", tollix_app::kError}},
+       {"failed to start " + emulator + ": cannot execute " + emulator + ": Permission denied",
+        tollix_app::kError}},
+      {"a destination that belongs to later work",
+       "c64-ultimate",
+       BuildStatus::Idle,
+       {"running on c64-ultimate is not built yet", tollix_app::kError}},
       {"after a failed build, not the old program", "vice-x64sc", BuildStatus::Failed, build_first},
       {"while a build runs", "vice-x64sc", BuildStatus::Running, build_first},
       {"an unknown destination, quoted",
@@ -338,10 +348,34 @@ TEST_F(BuildCommands, RunChoosesTheArtifactAndItsDestination) {
     fs::create_directories(home_ / "build");
     write("build/main.prg", "\x01\x08");
     wb().build.status = c.status;
+    platform::testing::write_text(emulator, "");
     run(message::Run{});
     EXPECT_EQ(status(), c.shown) << c.what;
     TearDown();
   }
+}
+
+TEST_F(BuildCommands, RunStartsTheEmulatorAndTheTickForgetsItWhenItEnds) {
+  const tollix_test::ScopedEnv env{"X64SC"};
+  open_project();
+  project::Target& target = wb().project->manifest.targets[0];
+  target.toolchain = "acme";
+  target.entry = "main.asm";
+  target.run_target = "vice-x64sc";
+  fs::create_directories(home_ / "build");
+  write("build/main.prg", "\x01\x08");
+  const fs::path emulator = home_ / "x64sc";
+  tollix_test::fake_program(emulator, "echo \"$@\" > \"$0.args\"\n");
+  ::setenv("X64SC", emulator.c_str(), 1);
+  run(message::Run{});
+  EXPECT_EQ(status(), std::nullopt) << "a started program leaves the status line alone";
+  ASSERT_TRUE(wb().run.running);
+  ASSERT_TRUE(drive_until([&] {
+    tick();
+    return !wb().run.running;
+  }));
+  EXPECT_EQ(platform::testing::read_text(emulator.native() + ".args"),
+            (home_ / "build/main.prg").native() + "\n");
 }
 
 TEST_F(BuildCommands, AMissingToolNamesTheMachinesSetUpItem) {
