@@ -1,5 +1,7 @@
 #include "vessmer-run/src/run_executor.hpp"
 
+#include "vessmer-run/src/run/execute.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,16 +1,11 @@
-// The executor that carries out run plans for one window: at most one program it started runs
-// at a time, held with everything it starts in turn in a process group of its own (our job
-// object), and a remote action's one report waits in `result` until the caller takes it.
-// Everything here runs on the caller's interface thread and never waits for the run worker.
+// The executor that carries out run plans for one window (run/execute.hpp): the program it
+// started last, and a remote action's one report waiting in `result` for the caller.
 #pragma once
 
 #include <expected>
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
-
-#include "vessmer-run/src/run/run_plan.hpp"
 
 namespace platform::process {
 class Child;
@@ -37,38 +32,5 @@ struct RunExecutor {
   std::optional<RunReport> result;
   std::shared_ptr<WorkerChannel> worker;
 };
-
-struct Started {};
-// A deploy found its emulator running and started nothing.
-struct AlreadyRunning {
-  std::string emulator;  // the launch program's file name, as written
-  std::string deployed;  // the executable's copy in the deploy folder
-};
-struct RunFailed {
-  std::string text;
-};
-using RunOutcome = std::variant<Started, AlreadyRunning, RunFailed>;
-
-[[nodiscard]] RunOutcome execute_plan(RunExecutor& executor, RunPlan plan);
-
-// Forgets a program that has exited (ending what it left in its group) and moves a finished
-// worker's report into `result`. Never waits.
-void poll(RunExecutor& executor);
-
-// Ends the running program and its group and abandons the worker; `result` stays.
-void stop(RunExecutor& executor);
-
-// Stops the previous program, then starts this one. Standard input is the null device; a
-// bare name is found on PATH, a relative path made absolute, here before the child starts.
-[[nodiscard]] std::expected<void, std::string> spawn_plan(RunExecutor& executor,
-                                                          const ProcessPlan& plan);
-
-// Ends the program and everything in its group, and waits until they are gone.
-void stop_job_child(std::unique_ptr<JobChild> child);
-// For a program that has exited: ends whatever it left in its group.
-void release_job_child(std::unique_ptr<JobChild> child);
-
-// The next run worker cannot be made: the operating system's text for the refusal.
-void refuse_next_worker_for_tests(std::string reason);
 
 }  // namespace run

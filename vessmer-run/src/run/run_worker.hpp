@@ -5,7 +5,7 @@
 #include <string>
 
 #include "vessmer-run/src/run/run_plan.hpp"
-#include "vessmer-run/src/run_executor.hpp"
+#include "vessmer-run/src/run/execute.hpp"
 
 namespace run {
 

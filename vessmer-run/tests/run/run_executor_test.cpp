@@ -19,7 +19,7 @@
 #include "platform/tests/temp_folder.hpp"
 #include "vessmer-run/src/run/emulator_launchers.hpp"
 #include "vessmer-run/src/run/task_scan.hpp"
-#include "vessmer-run/src/run_executor.hpp"
+#include "vessmer-run/src/run/execute.hpp"
 #include "vessmer-run/tests/run/launch_fixtures.hpp"
 
 namespace {
