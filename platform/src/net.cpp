@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace platform::net {
@@ -84,6 +85,14 @@ unsigned SocketAddress::port() const noexcept {
   if (family() == AF_INET6)
     return ntohs(reinterpret_cast<const sockaddr_in6*>(&storage_)->sin6_port);
   return 0;
+}
+
+SocketAddress SocketAddress::with_port(unsigned port) const noexcept {
+  SocketAddress out = *this;
+  const auto network = htons(static_cast<std::uint16_t>(port));
+  if (family() == AF_INET) reinterpret_cast<sockaddr_in*>(&out.storage_)->sin_port = network;
+  if (family() == AF_INET6) reinterpret_cast<sockaddr_in6*>(&out.storage_)->sin6_port = network;
+  return out;
 }
 
 std::string SocketAddress::text() const {

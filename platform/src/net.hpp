@@ -47,6 +47,8 @@ class SocketAddress {
   [[nodiscard]] socklen_t length() const noexcept { return length_; }
   [[nodiscard]] int family() const noexcept { return storage_.ss_family; }
   [[nodiscard]] unsigned port() const noexcept;
+  // The same IP address with another port.
+  [[nodiscard]] SocketAddress with_port(unsigned port) const noexcept;
   // "10.0.0.5:80", "[::1]:6510", "[fe80::1%2]:80".
   [[nodiscard]] std::string text() const;
 

@@ -1,0 +1,105 @@
+// An Apollo file-server stand-in for one test: volumes in a temporary folder, the frames it
+// received in a log, and scripted replies. Each test binds its own 127.0.0.N at the server's
+// fixed port, so the real port is used and tests still run side by side.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vessmer-transfer/src/apollo/protocol.hpp"
+#include "vessmer-transfer/tests/standin.hpp"
+
+namespace transfer_test {
+
+using namespace std::chrono_literals;
+
+inline constexpr apollo::ApolloTimeouts kApolloShort{1s, 1s, 500ms};
+// Scheduling, and Python starting a thread per connection.
+inline constexpr auto kApolloMargin = 400ms;
+
+inline std::string hex(std::string_view bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+inline std::string u32(std::uint32_t v) {
+  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// A frame as the server would send it, or with a header of the caller's choosing.
+inline std::string apollo_frame(std::uint32_t type, std::string_view payload) {
+  return "\xAA\xBB\xCC\xDD" + u32(type) + u32(static_cast<std::uint32_t>(12 + payload.size())) +
+         std::string(payload);
+}
+
+class ApolloServer {
+ public:
+  // `n` picks the address 127.0.0.n; `greeting` is the hand-over the stand-in performs.
+  explicit ApolloServer(int n, const std::string& greeting = "normal")
+      : address_("127.0.0." + std::to_string(n)) {
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "vessmer-apollo-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) return;
+    folder_ = folder;
+    std::filesystem::create_directory(root());
+    server_.emplace(
+        "apollo_standin.py",
+        std::vector<std::string>{address_, root().string(), log_path(), control_path(), greeting});
+  }
+  ~ApolloServer() {
+    server_.reset();
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+  ApolloServer(const ApolloServer&) = delete;
+  ApolloServer& operator=(const ApolloServer&) = delete;
+
+  [[nodiscard]] std::string failure() const {
+    return server_ ? server_->failure() : "no temporary folder";
+  }
+  [[nodiscard]] const std::string& address() const { return address_; }
+  [[nodiscard]] std::filesystem::path root() const { return folder_ / "volumes"; }
+
+  // The next request is answered with these lines (see the stand-in's description).
+  void script(const std::vector<std::string>& lines) const {
+    const auto temp = folder_ / "control.tmp";
+    {
+      std::ofstream out(temp, std::ios::binary);
+      for (const std::string& line : lines) out << line << "\n";
+    }
+    std::filesystem::rename(temp, control_path());
+  }
+
+  // The frames logged since the last call, one line each.
+  std::string take_log() {
+    std::ifstream in(log_path(), std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    std::string fresh = text.substr(std::min(seen_, text.size()));
+    seen_ = text.size();
+    if (!fresh.empty() && fresh.back() == '\n') fresh.pop_back();
+    return fresh;
+  }
+
+ private:
+  std::string log_path() const { return (folder_ / "frames.log").string(); }
+  std::string control_path() const { return (folder_ / "control").string(); }
+
+  std::string address_;
+  std::filesystem::path folder_;
+  std::optional<Standin> server_;
+  std::size_t seen_ = 0;
+};
+
+}  // namespace transfer_test
