@@ -33,6 +33,9 @@ PORT = 30302
 MAGIC = b"\xaa\xbb\xcc\xdd"
 CHUNK = 32768
 LOCK = threading.Lock()
+# Only the newest session takes a scripted answer, so one a client has left cannot take the
+# script meant for the next.
+NEWEST = [0]
 
 
 def frame(kind, payload=b""):
@@ -75,10 +78,10 @@ def log(line):
             f.write(line + "\n")
 
 
-def controlled(conn):
+def controlled(conn, number):
     """Answers from CONTROL when it exists: None when absent, else whether to go on."""
     with LOCK:
-        if not os.path.exists(CONTROL):
+        if number != NEWEST[0] or not os.path.exists(CONTROL):
             return None
         with open(CONTROL) as f:
             lines = f.read().splitlines()
@@ -219,7 +222,7 @@ def make_drawer(conn, path):
     conn.sendall(frame(5, bytes([status])))
 
 
-def serve(conn):
+def serve(conn, number):
     with conn:
         while True:
             kind, payload = read_frame(conn)
@@ -233,7 +236,8 @@ def serve(conn):
                 log("24 type=%d path=%s" % (struct.unpack(">i", payload[:4])[0], text(payload[4:])))
             else:
                 log("%d bytes=%d" % (kind, len(payload)))
-            answer = controlled(conn)
+            # The frames of an upload after its request are never answered from a script.
+            answer = None if kind in (16, 17) else controlled(conn, number)
             if answer is False:
                 return
             if answer:
@@ -274,8 +278,11 @@ def greet(conn):
         conn.sendall(frame(1, struct.pack(">H", port) + extra))
         session, _ = listener.accept()
         listener.close()
+        with LOCK:
+            NEWEST[0] += 1
+            number = NEWEST[0]
     session.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-    serve(session)
+    serve(session, number)
 
 
 def quietly(conn):

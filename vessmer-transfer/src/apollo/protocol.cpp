@@ -20,22 +20,8 @@ std::unexpected<ApolloError> fail(E error) {
   return std::unexpected<ApolloError>(std::move(error));
 }
 
-std::uint32_t u32_at(std::string_view bytes, std::size_t at) {
-  const auto b = [&](std::size_t i) {
-    return static_cast<std::uint32_t>(std::uint8_t(bytes[at + i]));
-  };
-  return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
-}
-
 std::uint16_t u16_at(std::string_view bytes, std::size_t at) {
   return static_cast<std::uint16_t>(std::uint8_t(bytes[at]) << 8 | std::uint8_t(bytes[at + 1]));
-}
-
-void put_u32(char* at, std::uint32_t value) {
-  at[0] = static_cast<char>(value >> 24);
-  at[1] = static_cast<char>(value >> 16);
-  at[2] = static_cast<char>(value >> 8);
-  at[3] = static_cast<char>(value);
 }
 
 Clock::time_point deadline_after(std::chrono::nanoseconds timeout) {
@@ -73,6 +59,20 @@ std::string target_of(std::string_view host) {
 }
 
 }  // namespace
+
+std::uint32_t be32_at(std::string_view bytes, std::size_t at) noexcept {
+  const auto b = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + i]));
+  };
+  return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+}
+
+void put_be32(char* at, std::uint32_t value) noexcept {
+  at[0] = static_cast<char>(value >> 24);
+  at[1] = static_cast<char>(value >> 16);
+  at[2] = static_cast<char>(value >> 8);
+  at[3] = static_cast<char>(value);
+}
 
 std::string amiga_text(std::string_view field) {
   field = field.substr(0, field.find('\0'));
@@ -130,8 +130,8 @@ ApolloResult<ApolloSession> connect(std::string_view host, const ApolloTimeouts&
 
 ApolloResult<void> send_framed(ApolloSession& session, std::uint8_t type, std::span<char> frame) {
   std::memcpy(frame.data(), kMagic, 4);
-  put_u32(frame.data() + 4, type);
-  put_u32(frame.data() + 8, static_cast<std::uint32_t>(frame.size()));
+  put_be32(frame.data() + 4, type);
+  put_be32(frame.data() + 8, static_cast<std::uint32_t>(frame.size()));
   if (auto sent = net::send_all(session.fd(), frame); !sent)
     return fail(Socket{std::move(sent.error())});
   return {};
@@ -148,8 +148,8 @@ ApolloResult<std::uint32_t> read_header(std::span<const char, kHeaderSize> heade
                                         std::uint32_t limit) {
   const std::string_view bytes(header.data(), header.size());
   if (std::memcmp(bytes.data(), kMagic, 4) != 0)
-    return fail(Protocol{u32_at(bytes, 0), "the magic token"});
-  const std::uint32_t total = u32_at(bytes, 8);
+    return fail(Protocol{be32_at(bytes, 0), "the magic token"});
+  const std::uint32_t total = be32_at(bytes, 8);
   if (total < kHeaderSize || total > limit) return fail(Protocol{total, "a sane message length"});
   return total;
 }
@@ -162,7 +162,7 @@ ApolloResult<ApolloMessage> receive_frame(ApolloSession& session, const char* do
     return std::unexpected(std::move(read.error()));
   auto total = read_header(std::span<const char, kHeaderSize>(header), limit);
   if (!total) return std::unexpected(std::move(total.error()));
-  ApolloMessage message{u32_at(std::string_view(header, kHeaderSize), 4),
+  ApolloMessage message{be32_at(std::string_view(header, kHeaderSize), 4),
                         std::string(*total - kHeaderSize, '\0')};
   if (auto read = read_until(session, message.payload, doing, deadline); !read)
     return std::unexpected(std::move(read.error()));
@@ -213,13 +213,13 @@ ApolloResult<std::vector<std::string>> read_volume_list(const ApolloMessage& mes
   if (message.type != std::uint32_t(MessageType::VolumeListReply) || message.payload.size() < 4)
     return fail(Protocol{message.type, "VOLUME_LIST"});
   const std::string_view p = message.payload;
-  const std::uint32_t count = u32_at(p, 0);
+  const std::uint32_t count = be32_at(p, 0);
   std::vector<std::string> names;
   // Room from what the payload can hold, never from the announced count alone.
   names.reserve(std::min<std::size_t>(count, p.size() / kVolumeRecordHead));
   std::size_t start = 4;
   while (names.size() < count && p.size() - start >= kVolumeRecordHead) {
-    const std::uint64_t length = u32_at(p, start);
+    const std::uint64_t length = be32_at(p, start);
     const bool last = length < kVolumeRecordHead;
     const std::size_t end = last ? p.size() : std::min<std::uint64_t>(start + length, p.size());
     names.push_back(
@@ -237,21 +237,21 @@ ApolloResult<std::vector<ApolloEntry>> read_dir_list(const ApolloMessage& messag
   if (message.type != std::uint32_t(MessageType::DirListReply) || message.payload.size() < 4)
     return fail(Protocol{message.type, "DIR_LIST"});
   const std::string_view p = message.payload;
-  const std::uint32_t count = u32_at(p, 0);
+  const std::uint32_t count = be32_at(p, 0);
   std::vector<ApolloEntry> entries;
   entries.reserve(std::min<std::size_t>(count, p.size() / kDirRecordHead));
   std::uint64_t read = 0;
   std::size_t start = 4;
   while (read < count && p.size() - start >= kDirRecordHead) {
-    const std::uint64_t length = u32_at(p, start);
+    const std::uint64_t length = be32_at(p, start);
     const bool last = length < kDirRecordHead || start + length >= p.size();
     const std::size_t end = last ? p.size() : start + length;
     // The first record describes the drawer itself.
     if (read++ > 0) {
-      const auto type = static_cast<std::int32_t>(u32_at(p, start + 4));
+      const auto type = static_cast<std::int32_t>(be32_at(p, start + 4));
       std::string_view raw = p.substr(start + kDirRecordHead, end - start - kDirRecordHead);
       raw = raw.substr(0, raw.find('\0'));
-      entries.push_back(ApolloEntry{amiga_text(raw), std::string(raw), u32_at(p, start + 8),
+      entries.push_back(ApolloEntry{amiga_text(raw), std::string(raw), be32_at(p, start + 8),
                                     type >= 1 && type <= 4});
     }
     if (last) break;

@@ -188,6 +188,10 @@ class ApolloSession {
 [[nodiscard]] ApolloResult<std::vector<ApolloEntry>> read_dir_list(const ApolloMessage& message,
                                                                    std::string_view path);
 
+// Big-endian numbers as every field of the protocol holds them.
+[[nodiscard]] std::uint32_t be32_at(std::string_view bytes, std::size_t at) noexcept;
+void put_be32(char* at, std::uint32_t value) noexcept;
+
 // The bytes up to the first zero byte (or all of them), each the ISO-8859-1 character of its
 // value, as UTF-8.
 [[nodiscard]] std::string amiga_text(std::string_view field);

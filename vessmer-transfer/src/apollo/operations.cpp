@@ -1,0 +1,350 @@
+#include "vessmer-transfer/src/apollo/operations.hpp"
+
+#include "vessmer-transfer/src/unicode_text.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <list>
+#include <unordered_map>
+
+namespace apollo {
+
+namespace {
+
+constexpr std::size_t kPathBytes = 255;
+constexpr std::uint64_t kSizeLimit = std::uint64_t{1} << 32;
+constexpr std::int32_t kDrawerEntry = 2;
+constexpr std::int32_t kFileEntry = -3;
+
+template <class E>
+std::unexpected<ApolloError> fail(E error) {
+  return std::unexpected<ApolloError>(std::move(error));
+}
+
+std::unexpected<ApolloError> invalid(std::string text) {
+  return fail(Invalid{std::move(text)});
+}
+
+std::unexpected<ApolloError> pass_on(ApolloError error) {
+  return std::unexpected<ApolloError>(std::move(error));
+}
+
+bool is_type(const ApolloMessage& message, MessageType type) {
+  return message.type == static_cast<std::uint32_t>(type);
+}
+
+// The code points of text that is valid UTF-8.
+struct CodePoint {
+  char32_t code;
+  std::size_t length;
+};
+CodePoint code_point_at(std::string_view utf8, std::size_t at) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(utf8[at + i]); };
+  const unsigned char b0 = b(0);
+  if (b0 < 0x80) return {b0, 1};
+  if (b0 < 0xE0) return {char32_t(b0 & 0x1F) << 6 | (b(1) & 0x3F), 2};
+  if (b0 < 0xF0) return {char32_t(b0 & 0x0F) << 12 | char32_t(b(1) & 0x3F) << 6 | (b(2) & 0x3F), 3};
+  return {char32_t(b0 & 0x07) << 18 | char32_t(b(1) & 0x3F) << 12 | char32_t(b(2) & 0x3F) << 6 |
+              (b(3) & 0x3F),
+          4};
+}
+
+// Controls and the invisible format characters read as their code point.
+bool unprintable(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
+}
+
+void append_escaped(std::string& out, char32_t c, std::string_view utf8) {
+  switch (c) {
+    case U'"':
+      out += "\\\"";
+      return;
+    case U'\\':
+      out += "\\\\";
+      return;
+    case U'\t':
+      out += "\\t";
+      return;
+    case U'\r':
+      out += "\\r";
+      return;
+    case U'\n':
+      out += "\\n";
+      return;
+    case U'\0':
+      out += "\\0";
+      return;
+    default:
+      break;
+  }
+  if (unprintable(c)) {
+    char code[16];
+    std::snprintf(code, sizeof code, "\\u{%x}", static_cast<unsigned>(c));
+    out += code;
+  } else {
+    out += utf8;
+  }
+}
+
+// The failures of a drawer delete so far, oldest first, indexed by path so that a report
+// costs the same however many came before it.
+class FailureList {
+ public:
+  void add(std::string path, std::uint16_t status) {
+    if (index_.contains(path)) return;
+    order_.push_back(DeleteFailed{status, path});
+    index_.emplace(std::move(path), std::prev(order_.end()));
+  }
+  void remove(const std::string& path) {
+    const auto found = index_.find(path);
+    if (found == index_.end()) return;
+    order_.erase(found->second);
+    index_.erase(found);
+  }
+  [[nodiscard]] const DeleteFailed* oldest() const {
+    return order_.empty() ? nullptr : &order_.front();
+  }
+
+ private:
+  std::list<DeleteFailed> order_;
+  std::unordered_map<std::string, std::list<DeleteFailed>::iterator> index_;
+};
+
+class BytesReader final : public ApolloReader {
+ public:
+  explicit BytesReader(std::span<const char> bytes) : bytes_(bytes) {}
+  std::expected<void, Cause> read(std::span<char> into) override {
+    if (into.size() > bytes_.size()) return std::unexpected(Cause{0, "the source ended early"});
+    std::copy_n(bytes_.begin(), into.size(), into.begin());
+    bytes_ = bytes_.subspan(into.size());
+    return {};
+  }
+
+ private:
+  std::span<const char> bytes_;
+};
+
+// A request whose payload is a 4-byte number followed by the encoded path.
+std::string numbered_path(std::uint32_t number, std::string_view encoded) {
+  std::string payload(4, '\0');
+  put_be32(payload.data(), number);
+  payload += encoded;
+  return payload;
+}
+
+}  // namespace
+
+std::string quoted_path(std::string_view path) {
+  const std::string text = unicode_text::lossy(path);
+  std::string out = "\"";
+  for (std::size_t at = 0; at < text.size();) {
+    const CodePoint c = code_point_at(text, at);
+    append_escaped(out, c.code, std::string_view(text).substr(at, c.length));
+    at += c.length;
+  }
+  return out + "\"";
+}
+
+std::optional<std::string> volume_name(std::string_view path) {
+  const auto colon = path.find(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  return std::string(path.substr(0, colon));
+}
+
+ApolloResult<std::string> check_destination(std::string_view path) {
+  if (!volume_name(path))
+    return invalid("the destination must name a volume, like Personal:Sources — got " +
+                   quoted_path(path));
+  // Broken UTF-8 reads as U+FFFD, which the encoding cannot hold either.
+  const std::string text = unicode_text::lossy(path);
+  std::string encoded;
+  encoded.reserve(text.size() + 1);
+  for (std::size_t at = 0; at < text.size();) {
+    const CodePoint c = code_point_at(text, at);
+    if (c.code < 0x20)
+      return invalid("the destination contains a control character: " + quoted_path(path));
+    if (c.code > 0xFF) {
+      std::string shown = "'";
+      append_escaped(shown, c.code, std::string_view(text).substr(at, c.length));
+      return invalid("the destination contains " + shown +
+                     "', which Amiga text encoding cannot represent: " + quoted_path(path));
+    }
+    encoded += static_cast<char>(c.code);
+    at += c.length;
+  }
+  if (encoded.size() > kPathBytes)
+    return invalid("the destination is longer than the protocol's 255 bytes: " + quoted_path(path));
+  encoded += '\0';
+  return encoded;
+}
+
+ApolloResult<std::array<std::uint8_t, 3>> version(ApolloSession& session) {
+  if (auto sent = send_frame(session, std::uint8_t(MessageType::VersionRequest), {}); !sent)
+    return pass_on(sent.error());
+  auto reply = receive_frame(session, "asking the server version", kReplyLimit);
+  if (!reply) return pass_on(reply.error());
+  if (!is_type(*reply, MessageType::VersionReply) || reply->payload.size() < 3)
+    return fail(Protocol{reply->type, "VERSION"});
+  const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(reply->payload[i]); };
+  return std::array<std::uint8_t, 3>{at(0), at(1), at(2)};
+}
+
+ApolloResult<std::vector<std::string>> list_volumes(ApolloSession& session) {
+  if (auto sent = send_frame(session, std::uint8_t(MessageType::VolumeListRequest), {}); !sent)
+    return pass_on(sent.error());
+  auto reply = receive_frame(session, "listing volumes", kReplyLimit);
+  if (!reply) return pass_on(reply.error());
+  return read_volume_list(*reply);
+}
+
+ApolloResult<std::vector<ApolloEntry>> list_drawer(ApolloSession& session, std::string_view path) {
+  auto encoded = check_destination(path);
+  if (!encoded) return pass_on(encoded.error());
+  const std::string payload = numbered_path(static_cast<std::uint32_t>(encoded->size()), *encoded);
+  if (auto sent = send_frame(session, std::uint8_t(MessageType::DirListRequest), payload); !sent)
+    return pass_on(sent.error());
+  auto reply = receive_frame(session, "listing a drawer", kDirListLimit);
+  if (!reply) return pass_on(reply.error());
+  return read_dir_list(*reply, path);
+}
+
+ApolloResult<void> create_drawer(ApolloSession& session, std::string_view path) {
+  auto encoded = check_destination(path);
+  if (!encoded) return pass_on(encoded.error());
+  if (auto sent = send_frame(session, std::uint8_t(MessageType::CreateDrawer), *encoded); !sent)
+    return sent;
+  return expect_ack(session, path, "creating a drawer");
+}
+
+ApolloResult<void> delete_file(ApolloSession& session, std::string_view path) {
+  auto encoded = check_destination(path);
+  if (!encoded) return pass_on(encoded.error());
+  const std::string payload = numbered_path(static_cast<std::uint32_t>(kFileEntry), *encoded);
+  if (auto sent = send_frame(session, std::uint8_t(MessageType::DeletePath), payload); !sent)
+    return sent;
+  auto report = receive_path_deleted(session, "deleting a file");
+  if (!report) return pass_on(report.error());
+  if (report->success) return {};
+  return fail(DeleteFailed{report->status,
+                           report->path.empty() ? std::string(path) : std::move(report->path)});
+}
+
+ApolloResult<void> delete_drawer(ApolloSession& session, std::string_view path) {
+  auto encoded = check_destination(path);
+  if (!encoded) return pass_on(encoded.error());
+  const std::string payload = numbered_path(static_cast<std::uint32_t>(kDrawerEntry), *encoded);
+  if (auto sent = send_frame(session, std::uint8_t(MessageType::DeletePath), payload); !sent)
+    return sent;
+  FailureList failures;
+  for (;;) {
+    auto report = receive_path_deleted(session, "deleting a drawer");
+    if (!report) return pass_on(report.error());
+    if (report->final) {
+      if (!report->success)
+        return fail(DeleteFailed{
+            report->status, report->path.empty() ? std::string(path) : std::move(report->path)});
+      if (const DeleteFailed* oldest = failures.oldest()) return fail(*oldest);
+      return {};
+    }
+    // A path that failed earlier and is gone now is no longer a failure.
+    if (report->success)
+      failures.remove(report->path);
+    else
+      failures.add(report->path.empty() ? std::string(path) : std::move(report->path),
+                   report->status);
+  }
+}
+
+ApolloResult<std::uint64_t> download(ApolloSession& session, std::string_view path,
+                                     ApolloWriter& writer) {
+  auto encoded = check_destination(path);
+  if (!encoded) return pass_on(encoded.error());
+  if (auto sent = send_frame(session, std::uint8_t(MessageType::GetFile), *encoded); !sent)
+    return pass_on(sent.error());
+  if (auto ack = expect_ack(session, path, "asking to download"); !ack) return pass_on(ack.error());
+
+  auto description = receive_frame(session, "waiting for the file description", kReplyLimit);
+  if (!description) return pass_on(description.error());
+  if (!is_type(*description, MessageType::StartOfSendFile) || description->payload.size() < 8)
+    return fail(Protocol{description->type, "START_OF_SEND_FILE"});
+  const std::uint64_t size = be32_at(description->payload, 0);
+  const std::uint32_t chunks = be32_at(description->payload, 4);
+
+  std::uint64_t written = 0;
+  for (std::uint32_t i = 0; i < chunks; ++i) {
+    auto chunk = receive_frame(session, "waiting for a file chunk", kReplyLimit);
+    if (!chunk) return pass_on(chunk.error());
+    if (!is_type(*chunk, MessageType::FileChunk) || chunk->payload.size() < 8)
+      return fail(Protocol{chunk->type, "FILE_CHUNK"});
+    // Never more than the chunk holds, nor past the announced size.
+    const std::uint64_t n = std::min<std::uint64_t>(
+        {be32_at(chunk->payload, 4), chunk->payload.size() - 8, size - written});
+    if (n == 0) continue;
+    auto put = writer.write(std::span<const char>(chunk->payload.data() + 8, n));
+    if (!put) return fail(Socket{std::move(put.error())});
+    written += n;
+  }
+  if (written != size) return fail(ShortWrite{size, written});
+  return size;
+}
+
+ApolloResult<std::uint64_t> upload(ApolloSession& session, std::string_view path,
+                                   std::uint64_t size, ApolloReader& reader) {
+  auto encoded = check_destination(path);
+  if (!encoded) return pass_on(encoded.error());
+  if (size == 0) return invalid("refusing to send an empty file to " + std::string(path));
+  if (size >= kSizeLimit)
+    return invalid("the protocol announces a size in 32 bits, so it cannot carry " +
+                   std::to_string(size) + " bytes to " + std::string(path));
+
+  if (auto sent = send_frame(session, std::uint8_t(MessageType::PutFile), *encoded); !sent)
+    return pass_on(sent.error());
+  if (auto ack = expect_ack(session, path, "asking to upload"); !ack) return pass_on(ack.error());
+
+  const auto chunks = static_cast<std::uint32_t>((size + kChunkData - 1) / kChunkData);
+  std::string start(8, '\0');
+  put_be32(start.data(), static_cast<std::uint32_t>(size));
+  put_be32(start.data() + 4, chunks);
+  start += *encoded;
+  if (auto sent = send_frame(session, std::uint8_t(MessageType::StartOfSendFile), start); !sent)
+    return pass_on(sent.error());
+  if (auto ack = expect_ack(session, path, "starting the upload"); !ack)
+    return pass_on(ack.error());
+
+  // One buffer serves every chunk: room for the frame's header, the chunk's prefix, the data.
+  constexpr std::size_t kPrefix = kHeaderSize + 8;
+  std::string buffer(kPrefix + std::min<std::uint64_t>(size, kChunkData), '\0');
+  std::uint64_t sent_bytes = 0;
+  for (std::uint32_t i = 0; i < chunks; ++i) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkData, size - sent_bytes));
+    put_be32(buffer.data() + kHeaderSize, i);
+    put_be32(buffer.data() + kHeaderSize + 4, static_cast<std::uint32_t>(n));
+    if (auto read = reader.read(std::span<char>(buffer.data() + kPrefix, n)); !read)
+      return fail(Socket{std::move(read.error())});
+    auto frame = std::span<char>(buffer.data(), kPrefix + n);
+    if (auto sent = send_framed(session, std::uint8_t(MessageType::FileChunk), frame); !sent)
+      return pass_on(sent.error());
+    sent_bytes += n;
+    auto conf = receive_frame(session, "waiting for a chunk confirmation", kReplyLimit);
+    if (!conf) return pass_on(conf.error());
+    if (!is_type(*conf, MessageType::FileChunkConf))
+      return fail(Protocol{conf->type, "FILE_CHUNK_CONF"});
+  }
+
+  auto done = receive_frame(session, "waiting for the final confirmation", kReplyLimit);
+  if (!done) return pass_on(done.error());
+  if (!is_type(*done, MessageType::FilePutConf) || done->payload.size() < 8)
+    return fail(Protocol{done->type, "FILE_PUT_CONF"});
+  const std::uint64_t written = be32_at(done->payload, 4);
+  if (written != size) return fail(ShortWrite{size, written});
+  return size;
+}
+
+ApolloResult<std::uint64_t> upload_to(ApolloSession& session, std::string_view path,
+                                      std::span<const char> bytes) {
+  BytesReader reader(bytes);
+  return upload(session, path, bytes.size(), reader);
+}
+
+}  // namespace apollo

@@ -1,0 +1,62 @@
+// What a caller does with an Apollo's file server over a session: ask the version, list the
+// volumes and a drawer, create a drawer, delete a file or a whole drawer, download into a
+// writer and upload from a reader, and the checks of Amiga paths. Each operation is one
+// request and every reply that belongs to it; after a success the session is ready for the
+// next one, after a failure it is dropped.
+#pragma once
+
+#include "vessmer-transfer/src/apollo/protocol.hpp"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace apollo {
+
+// A download's target: takes every byte it is given, or fails with a system error.
+class ApolloWriter {
+ public:
+  virtual ~ApolloWriter() = default;
+  virtual std::expected<void, Cause> write(std::span<const char> bytes) = 0;
+};
+
+// An upload's source: fills the whole buffer, or fails with a system error.
+class ApolloReader {
+ public:
+  virtual ~ApolloReader() = default;
+  virtual std::expected<void, Cause> read(std::span<char> into) = 0;
+};
+
+[[nodiscard]] ApolloResult<std::array<std::uint8_t, 3>> version(ApolloSession& session);
+[[nodiscard]] ApolloResult<std::vector<std::string>> list_volumes(ApolloSession& session);
+[[nodiscard]] ApolloResult<std::vector<ApolloEntry>> list_drawer(ApolloSession& session,
+                                                                 std::string_view path);
+[[nodiscard]] ApolloResult<void> create_drawer(ApolloSession& session, std::string_view path);
+[[nodiscard]] ApolloResult<void> delete_file(ApolloSession& session, std::string_view path);
+// The drawer with everything in it. The server reports every path it handled; the oldest
+// failure still standing at the end is the error.
+[[nodiscard]] ApolloResult<void> delete_drawer(ApolloSession& session, std::string_view path);
+// Writes at most the announced size; returns the bytes written.
+[[nodiscard]] ApolloResult<std::uint64_t> download(ApolloSession& session, std::string_view path,
+                                                   ApolloWriter& writer);
+// Streams the source through one chunk buffer, one chunk in flight. There is no way to
+// overwrite: a file already at the path is refused.
+[[nodiscard]] ApolloResult<std::uint64_t> upload(ApolloSession& session, std::string_view path,
+                                                 std::uint64_t size, ApolloReader& reader);
+[[nodiscard]] ApolloResult<std::uint64_t> upload_to(ApolloSession& session, std::string_view path,
+                                                    std::span<const char> bytes);
+
+// The path (UTF-8) as the server takes it: ISO-8859-1 with a closing zero byte, at most 256
+// bytes in all; `Invalid` when it names no volume or holds what cannot go on the wire.
+[[nodiscard]] ApolloResult<std::string> check_destination(std::string_view path);
+// The text before the first ":" when there is one after the first character.
+[[nodiscard]] std::optional<std::string> volume_name(std::string_view path);
+
+// In double quotes with \", \\, \t, \r, \n, \0 and \u{…} for other unprintable characters.
+[[nodiscard]] std::string quoted_path(std::string_view path);
+
+}  // namespace apollo
