@@ -360,6 +360,16 @@ TEST_F(ApolloOperations, ScriptedRepliesEndInTheirLineInTime) {
        {send(21, u32(0xFFFFFFFF) + u32(12) + u32(2) + u32(0) + u32(14) + u32(0xFFFFFFFD) + u32(3) +
                      "ab" + u32(10))},
        "ab 3"},
+      {"a record length of 0",
+       Drawer,
+       {send(21, u32(3) + u32(12) + u32(2) + u32(0) + u32(0) + u32(2) + u32(0) + "sub" + u32(99) +
+                     u32(0xFFFFFFFD) + u32(1))},
+       "sub 0"},
+      {"a record length past the end",
+       Drawer,
+       {send(21, u32(3) + u32(12) + u32(2) + u32(0) + u32(0x7FFFFFFF) + u32(0xFFFFFFFD) + u32(7) +
+                     "long" + u32(99))},
+       "long 7"},
       {"a listing past its limit",
        Drawer,
        {"send " + hex("\xAA\xBB\xCC\xDD" + u32(21) + u32(0x2A801))},

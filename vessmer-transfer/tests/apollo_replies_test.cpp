@@ -190,6 +190,10 @@ TEST(ApolloReplies, DrawerListingsSkipTheDrawerAndSizeFromThePayload) {
   for (const auto& c : cases) {
     const auto r = read_dir_list(c.reply, "Work:gone");
     EXPECT_EQ(r ? entries(*r) : fmt_error(r.error()), c.outcome) << c.name;
+    // However many the count announces, the room is what the payload can hold.
+    if (r) {
+      EXPECT_LE(r->capacity(), c.reply.payload.size() / 12) << c.name;
+    }
   }
 }
 
