@@ -1,13 +1,13 @@
 // What mega65_ftp prints for any operation, judged: the first byte sets the exit code's
 // success and where the bytes split into standard output and standard error; the rest is read
-// as ISO 8859-1.
+// as ISO 8859-1. The byte count of a copy is read from the same output.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/fuzz/check.hpp"
-#include "vessmer-transfer/src/mega65ftp/driver.hpp"
+#include "vessmer-transfer/src/mega65ftp/operations.hpp"
 
 extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -28,5 +28,6 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   } else {
     fuzz::expect(output.success, "a failed exit is never a success");
   }
+  (void)mega65_ftp::downloaded_size(output.stdout_text);
   return 0;
 }
