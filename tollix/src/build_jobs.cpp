@@ -1,5 +1,7 @@
 #include "tollix/src/build_jobs.hpp"
 
+#include "tollix/src/samples.hpp"
+
 #include <exception>
 
 #include "tollix/src/distribution.hpp"
@@ -31,17 +33,16 @@ void distribution_image(const jobs::Sender<ImageAnswer>& answer,
   answer.send(ImageReport{std::move(created->path), created->file_count, created->byte_count});
 }
 
-void proof_build(const jobs::Sender<verify::ProofOutcome>& answer, const project::Target& target,
-                 const std::filesystem::path& setup_file,
-                 const std::shared_ptr<const keychain::Keychain>& keychain) {
+void proof_build(const jobs::Sender<verify::ProofOutcome>& answer, verify::ProofInput input) {
   auto scratch = verify::scratch_dir();
   if (!scratch) {
-    answer.send({target.name,
+    answer.send({input.target.name,
                  std::unexpected("could not lay out the sample to build: " + scratch.error()),
-                 target.machine});
+                 input.sample ? std::string(input.sample->id) : std::string()});
     return;
   }
-  answer.send(verify::proof_build(target, setup_file, keychain, *scratch));
+  input.scratch = std::move(*scratch);
+  answer.send(verify::proof_build(std::move(input)));
 }
 
 }  // namespace build_jobs

@@ -34,8 +34,6 @@ void distribution_image(const jobs::Sender<ImageAnswer>& answer,
                         const build::Artifact& artifact);
 
 // Builds a sample project for the target in a fresh scratch folder and answers how it went.
-void proof_build(const jobs::Sender<verify::ProofOutcome>& answer, const project::Target& target,
-                 const std::filesystem::path& setup_file,
-                 const std::shared_ptr<const keychain::Keychain>& keychain);
+void proof_build(const jobs::Sender<verify::ProofOutcome>& answer, verify::ProofInput input);
 
 }  // namespace build_jobs

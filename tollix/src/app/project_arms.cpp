@@ -11,11 +11,14 @@
 #include "tollix/src/app/project_lifecycle.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/report.hpp"
+#include "tollix/src/app/setup_wizard.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/app/status.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/folders/folders.hpp"
+#include "tollix/src/project/create.hpp"
+#include "tollix/src/samples.hpp"
 #include "tollix/src/shared_setup.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-editor/src/app/host_info.hpp"
@@ -66,22 +69,6 @@ fs::path projects_dir(const std::optional<std::string>& configured) {
 
 }  // namespace folders
 
-namespace project {
-namespace {
-
-std::expected<OpenRequest, std::string> create_named(const fs::path&, const std::string&,
-                                                     std::uint64_t, std::uint8_t) {
-  return std::unexpected("creating a project in a new folder is not built yet");
-}
-
-std::expected<OpenRequest, std::string> create_project(const fs::path&, const std::string&,
-                                                       std::uint64_t, std::uint8_t) {
-  return std::unexpected("creating a project in an existing folder is not built yet");
-}
-
-}  // namespace
-}  // namespace project
-
 namespace samples {
 namespace {
 
@@ -90,10 +77,32 @@ struct SampleCopy {
   fs::path folder;
 };
 
-std::expected<SampleCopy, std::string> open_copy(const std::string&,
-                                                 const std::optional<std::string>&,
-                                                 const std::optional<fs::path>&) {
-  return std::unexpected("copying a sample is not built yet");
+// The sample copied (or its earlier copy found) and loaded as a project.
+std::expected<SampleCopy, std::string> open_copy(const std::string& id,
+                                                 const std::optional<std::string>& configured,
+                                                 const std::optional<fs::path>& remembered) {
+  auto folder = copy_to_projects(id, configured, remembered);
+  if (!folder) return std::unexpected(std::move(folder.error()));
+  auto request = tollix_app::create_project_in_folder(*folder, 0);
+  if (!request) return std::unexpected(std::move(request.error()));
+  return SampleCopy{std::move(*request), std::move(*folder)};
+}
+
+// While the setup wizard is open and names a run target: the copy's first target with it
+// becomes the default, written at once.
+std::optional<std::string> default_to_chosen_run_target(project::OpenProject& copy,
+                                                        const std::optional<std::string>& chosen) {
+  if (!chosen) return std::nullopt;
+  const auto& targets = copy.manifest.targets;
+  const auto found = std::ranges::find(targets, *chosen, &project::Target::run_target);
+  if (found == targets.end() || found->name == copy.manifest.default_target) return std::nullopt;
+  const project::ProjectManifest before = copy.manifest;
+  copy.manifest.default_target = found->name;
+  if (auto written = project::write_manifest(copy); !written) {
+    copy.manifest = before;
+    return std::move(written.error());
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -102,8 +111,31 @@ std::expected<SampleCopy, std::string> open_copy(const std::string&,
 namespace machine_settings {
 namespace {
 
-std::optional<std::string> kind_is_set_up(std::uint64_t) {
-  return "checking a template's machine setup is not built yet";
+// Whether the machine's hardware is set up in the shared setup: a C64 Ultimate's host for
+// "c64", the etherload program for "mega65", an Apollo drawer for "amiga".
+std::expected<bool, std::string> kind_is_set_up(const fs::path& setup_path,
+                                                std::string_view machine) {
+  auto document = setup_store::load(setup_path);
+  if (!document) return std::unexpected(document.error().text());
+  const auto field = [&](std::string_view tool, std::string_view key) {
+    const auto found = document->tools.find(std::string(tool));
+    if (found == document->tools.end()) return false;
+    const auto value = found->second.fields.find(std::string(key));
+    return value != found->second.fields.end() && value->second.is_string() &&
+           !zqm::unicode::trim(*value->second.string()).empty();
+  };
+  const auto machine_with = [&](std::string_view kind, auto member) {
+    return std::ranges::any_of(setup_store::machines(*document), [&](const auto& m) {
+      return m.kind == kind && (m.*member) && !zqm::unicode::trim(*(m.*member)).empty();
+    });
+  };
+  if (machine == "c64")
+    return field("c64-ultimate", "host") ||
+           machine_with("c64u", &setup_store::SetupMachine::address);
+  if (machine == "mega65") return field("mega65-etherload", "program");
+  if (machine == "amiga")
+    return field("apollo", "drawer") || machine_with("apollo", &setup_store::SetupMachine::drawer);
+  return false;
 }
 
 }  // namespace
@@ -112,7 +144,6 @@ std::optional<std::string> kind_is_set_up(std::uint64_t) {
 namespace tollix_app {
 namespace {
 
-constexpr std::uint64_t kLastTemplate = 6;
 constexpr std::uint8_t kExistingFolder = 1;
 
 // The picked path as it came, never canonicalised. An open Settings dialog takes it as its
@@ -180,14 +211,36 @@ Task handle(Workbench& wb, message::OpenSample& m) {
     set_status(wb, std::move(*refused), kWarning);
     return Task::none();
   }
-  auto copied = samples::open_copy(m.sample, wb.projects_dir, std::nullopt);
+  std::optional<fs::path> remembered;
+  if (wb.setup_wizard)
+    remembered = setup::copied_sample_folder(m.sample, wb.setup_wizard->copied_samples);
+  auto copied = samples::open_copy(m.sample, wb.projects_dir, remembered);
   if (!copied) {
     set_status(wb, std::move(copied.error()), kError);
     return Task::none();
   }
+  Task written;
+  std::vector<std::string> still_to_set_up;
+  if (wb.setup_wizard) {
+    if (auto failed = samples::default_to_chosen_run_target(copied->request.opened.project,
+                                                            wb.setup_wizard->chosen_emulator)) {
+      set_status(wb, std::move(*failed), kError);
+      return Task::none();
+    }
+    written = machine_settings::apply_found_tool_paths(wb);
+    if (wb.setup_wizard) still_to_set_up = std::exchange(wb.setup_wizard->pending_kinds, {});
+    setup::open_wizard(wb, std::nullopt);
+  }
   Task opened = project::guarded_switch(wb, std::move(copied->request));
-  set_status(wb, "copied to " + os::path_text(copied->folder), kInfo);
-  return opened;
+  std::string text = "copied to " + os::path_text(copied->folder);
+  if (!still_to_set_up.empty()) {
+    text += " \u2014 still to set up: ";
+    for (std::size_t i = 0; i < still_to_set_up.size(); ++i)
+      text += (i ? ", " : "") + still_to_set_up[i];
+    text += " (File \u25B8 Set Up Machines\u2026)";
+  }
+  set_status(wb, std::move(text), kInfo);
+  return Task::batch({std::move(written), std::move(opened)});
 }
 
 Task handle(Workbench& wb, message::OpenProjectFolder&) {
@@ -278,13 +331,15 @@ Task handle(Workbench& wb, message::CreateProject&) {
   const bool existing = fields.create_in == kExistingFolder;
   if (!fields.location)
     return refuse(existing ? "choose the project folder" : "choose a location", kWarning);
-  const std::uint64_t row = std::min(fields.template_index, kLastTemplate);
-  if (auto missing = machine_settings::kind_is_set_up(row)) return refuse(*missing, kError);
-  auto created = existing ? project::create_project(*fields.location, fields.name, row, 0)
-                          : project::create_named(*fields.location, fields.name, row, 0);
+  const project::ProjectTemplate& row = project::template_row(fields.template_index);
+  auto hardware = machine_settings::kind_is_set_up(wb.shared_setup_path, row.machine);
+  if (!hardware) return refuse(std::move(hardware.error()), kError);
+  auto created = existing ? project::create_project(*fields.location, fields.name, row, *hardware)
+                          : project::create_named(*fields.location, fields.name, row, *hardware);
   if (!created) return refuse(std::move(created.error()), kError);
   wb.new_project.reset();
-  return project::guarded_switch(wb, std::move(*created));
+  return project::guarded_switch(
+      wb, project::OpenRequest{project::OpenedFolder{std::move(*created), true}, 0});
 }
 
 Task handle(Workbench& wb, message::CloseNewProjectDialog&) {

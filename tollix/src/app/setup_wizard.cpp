@@ -1,5 +1,7 @@
 #include "tollix/src/app/setup_wizard.hpp"
 
+#include "tollix/src/build_jobs.hpp"
+
 #include <algorithm>
 
 #include "platform/src/process.hpp"
@@ -304,7 +306,48 @@ void save_mega65_address(tollix_app::Workbench& wb) {
 }
 
 void start_proof_build(tollix_app::Workbench& wb) {
-  not_built(wb, "First-program check");
+  if (!wb.setup_wizard) return;
+  setup::SetupWizard& wizard = *wb.setup_wizard;
+  if (wizard.first_program_check) return;  // one proof at a time
+  auto chosen = setup::first_program_sample(wizard);
+  if (!chosen) {
+    tollix_app::set_status(
+        wb, "no build tool is configured for this machine yet \u2014 nothing to prove",
+        tollix_app::kWarning);
+    return;
+  }
+  auto setup = setup_store::load(wb.shared_setup_path);
+  if (!setup) {
+    tollix_app::set_status(wb, setup.error().text(), tollix_app::kError);
+    return;
+  }
+  verify::ProofInput input{chosen->first, chosen->second, wb.keychain, std::move(*setup), {}};
+  auto [job, refused] = jobs::start<verify::ProofOutcome>(
+      [input = std::move(input)](const jobs::Sender<verify::ProofOutcome>& out) mutable {
+        build_jobs::proof_build(out, std::move(input));
+      });
+  if (refused) {
+    tollix_app::set_status(wb, "could not start a background job: " + *refused, tollix_app::kError);
+    return;
+  }
+  wizard.first_program_result.reset();
+  wizard.first_program_check = setup::FirstProgramCheck{std::move(chosen->first), std::move(job)};
+}
+
+void collect_proof_build(tollix_app::Workbench& wb) {
+  if (!wb.setup_wizard || !wb.setup_wizard->first_program_check) return;
+  setup::SetupWizard& wizard = *wb.setup_wizard;
+  jobs::Received<verify::ProofOutcome> got = jobs::collect(wizard.first_program_check->job);
+  if (got.poll == jobs::Poll::Empty) return;
+  if (got.poll == jobs::Poll::Answer) {
+    wizard.first_program_result = std::move(*got.value);
+  } else {
+    wizard.first_program_result = verify::ProofOutcome{
+        wizard.first_program_check->target.name,
+        std::unexpected(std::string("the proof build stopped without answering")),
+        {}};
+  }
+  wizard.first_program_check.reset();
 }
 
 void start_apollo_drawer_check(tollix_app::Workbench& wb) {

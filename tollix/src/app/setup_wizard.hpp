@@ -148,7 +148,10 @@ namespace machine_settings {
 bool save_wizard_host(tollix_app::Workbench& wb);
 void validate_apollo_drawer(tollix_app::Workbench& wb);
 void save_mega65_address(tollix_app::Workbench& wb);
+// Starts the proof build of the wizard's first program on a worker; one at a time.
 void start_proof_build(tollix_app::Workbench& wb);
+// On the tick: the proof build's outcome into the wizard once it has arrived.
+void collect_proof_build(tollix_app::Workbench& wb);
 void start_apollo_drawer_check(tollix_app::Workbench& wb);
 void spawn_check_worker(tollix_app::Workbench& wb);
 void allow_downloaded_tool(tollix_app::Workbench& wb, const std::string& tool,

@@ -7,6 +7,7 @@
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/build_commands.hpp"
+#include "tollix/src/app/setup_wizard.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/load.hpp"
@@ -49,6 +50,7 @@ Task handle(Workbench& wb, message::Tick&) {
   // The setup's tool jobs, then the update check.
   tool_jobs::collect_installation(wb);
   tool_jobs::collect_discovery(wb);
+  machine_settings::collect_proof_build(wb);
   updates::take_check_result(wb.update_check);
   if (wb.report_dialog) report::mail_draft_status(*wb.report_dialog);
   Task resized = build::collect_build(wb);

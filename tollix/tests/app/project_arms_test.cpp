@@ -19,6 +19,7 @@
 #include "tollix/src/app/update.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "toolkit/src/platform_tasks.hpp"
+#include "vessmer-run/src/setup/setup_update.hpp"
 
 namespace {
 
@@ -132,6 +133,83 @@ TEST_F(ProjectArms, NewProjectDialogFieldsAndPickers) {
   ASSERT_TRUE(escape);
   send(std::move(*escape));
   EXPECT_FALSE(wb().new_project);
+}
+
+TEST_F(ProjectArms, CreateMakesTheProjectAndOpensIt) {
+  wb().shared_setup_path = home_ / "shared-setup.json";
+  const fs::path parent = home_ / "work";
+  send(message::OpenNewProjectDialog{});
+  send(message::NewProjectNameEdited{" Space Game "});
+  send(message::SelectProjectTemplate{0});
+  EXPECT_EQ(dialog().location, fs::path(home_ / "Documents" / "Tollix"))
+      << "the dialog starts in the projects folder";
+  dialog().location.reset();
+  send(message::CreateProject{});
+  EXPECT_EQ(dialog().message, (StatusLine{"choose a location", tollix_app::kWarning}));
+
+  // The C64 Ultimate set up in the shared setup: a second target on the hardware.
+  ASSERT_TRUE(setup_store::update_document(
+      wb().shared_setup_path,
+      [](setup_store::SetupDocument& document) -> std::expected<void, setup_store::SetupError> {
+        setup_store::set_tool_field(document, "c64-ultimate", "host", "192.168.1.64");
+        return {};
+      }));
+  dialog().location = parent;
+  send(message::CreateProject{});
+  ASSERT_FALSE(wb().new_project) << "the dialog closes";
+  ASSERT_TRUE(wb().project);
+  EXPECT_EQ(wb().project->folder, fs::canonical(parent / "Space Game"));
+  EXPECT_EQ(wb().project->manifest.name, "Space Game");
+  ASSERT_EQ(wb().project->manifest.targets.size(), 2u);
+  EXPECT_EQ(wb().project->manifest.targets[1].name, "c64-assembly-hardware");
+  EXPECT_EQ(wb().project->manifest.targets[1].run_target, "c64-ultimate");
+  EXPECT_EQ(wb().project->manifest.default_target, "c64-assembly");
+
+  // Nothing set up for the MEGA65: one target. A refusal keeps the dialog and its inputs.
+  send(message::OpenNewProjectDialog{});
+  dialog().location = parent;
+  send(message::NewProjectNameEdited{"Space Game"});
+  send(message::SelectProjectTemplate{3});
+  send(message::CreateProject{});
+  ASSERT_TRUE(wb().new_project);
+  EXPECT_EQ(dialog().message, (StatusLine{fs::canonical(parent / "Space Game").native() +
+                                              " already has a vessmer-project.json",
+                                          tollix_app::kError}));
+  EXPECT_EQ(dialog().name, "Space Game");
+  send(message::NewProjectNameEdited{"demo"});
+  send(message::CreateProject{});
+  ASSERT_TRUE(wb().project);
+  EXPECT_EQ(wb().project->manifest.targets.size(), 1u);
+  EXPECT_EQ(wb().project->manifest.targets[0].machine, "mega65");
+
+  // A shared setup that cannot be read stops the creation.
+  const std::string unreadable = break_shared_setup();
+  send(message::OpenNewProjectDialog{});
+  dialog().location = parent;
+  send(message::NewProjectNameEdited{"third"});
+  send(message::CreateProject{});
+  EXPECT_EQ(dialog().message, (StatusLine{unreadable, tollix_app::kError}));
+  EXPECT_FALSE(fs::exists(parent / "third"));
+}
+
+TEST_F(ProjectArms, OpenSampleCopiesOnceAndOpensTheCopy) {
+  const fs::path projects = home_ / "projects";
+  wb().projects_dir = projects.native();
+  send(message::OpenSample{"c64-acme-hello"});
+  ASSERT_TRUE(wb().project);
+  EXPECT_EQ(wb().project->folder, fs::canonical(projects / "c64-acme-hello"));
+  EXPECT_EQ(wb().project->manifest.name, "c64-acme-hello");
+  ASSERT_TRUE(wb().status);
+  EXPECT_EQ(*wb().status,
+            (StatusLine{"copied to " + (projects / "c64-acme-hello").native(), tollix_app::kInfo}));
+  std::ofstream(projects / "c64-acme-hello" / "main.asm", std::ios::app) << "; mine\n";
+  send(message::OpenSample{"c64-acme-hello"});
+  EXPECT_EQ(wb().project->folder, fs::canonical(projects / "c64-acme-hello"));
+  EXPECT_FALSE(fs::exists(projects / "c64-acme-hello-2")) << "the copy is opened again";
+
+  send(message::OpenSample{"nosuch"});
+  EXPECT_EQ(*wb().status,
+            (StatusLine{"no sample called nosuch ships with this build", tollix_app::kError}));
 }
 
 TEST_F(ProjectArms, OpenRecentSelectionWrapsOverTheListedProjects) {

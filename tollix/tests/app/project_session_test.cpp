@@ -58,8 +58,29 @@ TEST_F(ProjectSession, FoldersAndSamplesNotOpenedSayWhy) {
   ASSERT_FALSE(broken);
   EXPECT_TRUE(broken.error().starts_with("cannot open project: cannot parse manifest: "))
       << broken.error();
-  const std::vector<std::string> toolchains{"acme", "kickassembler"};
-  EXPECT_FALSE(samples::find_sample_target("c64", toolchains)) << "no samples are shipped";
+}
+
+TEST_F(ProjectSession, SampleTargetsByMachineInToolchainOrder) {
+  const struct {
+    const char* machine;
+    std::vector<std::string> toolchains;
+    const char* sample;  // null: none
+    const char* target;
+  } cases[] = {
+      {"c64", {"acme", "kickassembler"}, "c64-acme-hello", "c64-acme"},
+      {"c64", {"kickassembler", "acme"}, "c64-asm-hello", "c64-assembly"},
+      {"mega65", {"petcat"}, "mega65-basic-hello", "mega65-basic"},
+      {"amiga", {"vbcc"}, "amiga-c-hello", "amiga-c"},
+      {"amiga", {"acme"}, nullptr, nullptr},
+      {"vic20", {"acme"}, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto found = samples::find_sample_target(c.machine, c.toolchains);
+    ASSERT_EQ(found.has_value(), c.sample != nullptr) << c.machine;
+    if (!found) continue;
+    EXPECT_EQ(found->second->id, c.sample) << c.machine;
+    EXPECT_EQ(found->first.name, c.target) << c.machine;
+  }
 }
 
 }  // namespace

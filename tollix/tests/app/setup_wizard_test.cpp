@@ -2,6 +2,7 @@
 // shared setup, the tool search and the compiler lookup are answered by sources the test makes;
 // the findings and samples are the test's own. An emulator program the test writes is started
 // and must be reaped once it exits.
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -236,7 +237,8 @@ TEST_F(Wizard, AMega65WithoutACCompilerAndTryingAgain) {
   wizard().pending_kinds = {"amiga"};
   wizard().tool_search_result = setup::ToolSearchResult{{}, "mega65"};
   wizard().found_paths_applied = 3;
-  wizard().first_program_result = verify::ProofOutcome{"t", fs::path("/a.prg"), "acme"};
+  wizard().first_program_result =
+      verify::ProofOutcome{"t", verify::ProvenProgram{"a.prg", 9}, "c64-acme-hello"};
   run(message::RetryToolSearch{});
   EXPECT_EQ(wizard().c_compiler, fs::path("/usr/bin/cc"));
   EXPECT_FALSE(wizard().tool_search_result);
@@ -312,6 +314,34 @@ TEST_F(Wizard, FirstProgramSampleOverFindings) {
   wizard().tool_search_result = setup::ToolSearchResult{{acme}, "mega65"};
   wizard().chosen_language.reset();
   EXPECT_FALSE(setup::first_program_sample(wizard(), kSamples));
+}
+
+TEST_F(Wizard, TheFirstProgramCheckBuildsTheShippedSample) {
+  run(message::SetUpMachineKind{"c64"});
+  machine_settings::start_proof_build(wb());
+  EXPECT_FALSE(wizard().first_program_check);
+  EXPECT_EQ(wb().status, (StatusLine{"no build tool is configured for this machine yet \u2014 "
+                                     "nothing to prove",
+                                     tollix_app::kWarning}));
+
+  // acme is ready: the real acme builds the shipped ACME sample on a worker, and the tick
+  // brings its outcome into the wizard.
+  wizard().tool_search_result =
+      setup::ToolSearchResult{{finding("acme", ToolRole::Language, st::Ok{})}, "c64"};
+  machine_settings::start_proof_build(wb());
+  ASSERT_TRUE(wizard().first_program_check);
+  EXPECT_EQ(wizard().first_program_check->target.name, "c64-acme");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (wizard().first_program_check && std::chrono::steady_clock::now() < deadline) {
+    machine_settings::collect_proof_build(wb());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(wizard().first_program_result);
+  const verify::ProofOutcome& outcome = *wizard().first_program_result;
+  EXPECT_EQ(outcome.sample, "c64-acme-hello");
+  ASSERT_TRUE(outcome.result) << outcome.result.error();
+  EXPECT_EQ(outcome.result->file_name, "main.prg");
+  EXPECT_GT(outcome.result->size, 2u);
 }
 
 TEST_F(Wizard, ChosenEmulatorOverFindings) {
