@@ -1,5 +1,7 @@
 #include "tollix/src/shared_setup.hpp"
 
+#include "tollix/src/tollix_config.hpp"
+
 #include "vessmer-run/src/setup/setup_passwords.hpp"
 
 namespace shared_setup {
@@ -14,11 +16,17 @@ std::optional<Notice> adopt_at_startup(const std::filesystem::path& settings_fil
   return moved;
 }
 
-// The workbench's settings file keeps no tool locations or machines of its own yet, so there
-// is nothing to move and nothing to tell.
-std::optional<Notice> migrate_legacy_settings(const std::filesystem::path&,
+// Tool locations and machines an older workbench kept in its own settings file belong in the
+// shared setup. Nothing to tell while the file keeps none; moving them is not built yet, and
+// until it is they stay where they are and the notice says so.
+std::optional<Notice> migrate_legacy_settings(const std::filesystem::path& settings_file,
                                               const std::filesystem::path&, keychain::Keychain&) {
-  return std::nullopt;
+  const tollix_config::ConfigRead read = tollix_config::read_config_file(settings_file);
+  if (read.error) return Notice{tollix_config::unreadable_text(settings_file, *read.error), 2};
+  if (read.config.tools.empty()) return std::nullopt;
+  return Notice{"moving the tool settings of " + settings_file.string() +
+                    " into the shared setup is not built yet; they stay where they are",
+                2};
 }
 
 std::expected<ToolSettings, std::string> load_tool_settings(

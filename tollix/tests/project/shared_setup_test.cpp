@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -65,6 +67,29 @@ TEST(AdoptAtStartup, RenewsPasswordsThatLackTheWantedTrust) {
   // Renewed once: the next start finds nothing to do.
   EXPECT_FALSE(shared_setup::adopt_at_startup(dir / "tollix.json", shared, keys));
   EXPECT_EQ(keys.stores, 1);
+  static_cast<void>(platform::files::remove_tree(dir.string()));
+}
+
+TEST(AdoptAtStartup, OldToolSettingsAreLeftWhereTheyAreAndSaySo) {
+  auto folder = platform::files::make_private_folder("adopt-test");
+  ASSERT_TRUE(folder) << folder.error().message;
+  const std::filesystem::path dir = *folder;
+  const std::filesystem::path settings = dir / "tollix.json";
+  TrustingKeychain keys;
+  std::ofstream(settings) << "{";
+  const auto unreadable =
+      shared_setup::migrate_legacy_settings(settings, dir / "shared.json", keys);
+  ASSERT_TRUE(unreadable);
+  EXPECT_EQ(unreadable->level, 2);
+  EXPECT_TRUE(unreadable->text.starts_with("settings file " + settings.string() + " is unreadable"))
+      << unreadable->text;
+
+  std::ofstream(settings) << R"({"tools": {"acme": {"program": "/opt/acme"}}})";
+  const auto left = shared_setup::migrate_legacy_settings(settings, dir / "shared.json", keys);
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->level, 2);
+  EXPECT_TRUE(left->text.ends_with("not built yet; they stay where they are")) << left->text;
+  EXPECT_FALSE(std::filesystem::exists(dir / "shared.json")) << "nothing is moved";
   static_cast<void>(platform::files::remove_tree(dir.string()));
 }
 
