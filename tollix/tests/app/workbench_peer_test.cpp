@@ -9,6 +9,7 @@
 
 #include "tollix/src/app/boot.hpp"
 #include "tollix/src/app/update.hpp"
+#include "tollix/src/app/workbench.hpp"
 #include "tollix/src/machine_settings.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
@@ -146,6 +147,56 @@ TEST_F(WorkbenchPeer, TheEntryLoadsAndASavedEditLandsByteForByte) {
   ASSERT_TRUE(drive_until([&] { return wb().editor.pending_saves.empty(); }));
   EXPECT_EQ(slurp(folder_ / "main.asm"), "; game\nlda #1\nrts\n");
   EXPECT_TRUE(tollix_app::file_services_idle(wb().files));
+}
+
+TEST_F(WorkbenchPeer, BuildSavesFirstThenBuildsANewProjectWithTheRealAcme) {
+  // A new C64 ACME project made through the New Project dialog, nothing set up.
+  wb().shared_setup_path = home_ / "shared.json";
+  const auto deliver = [&](tollix_app::WorkbenchMessage m) {
+    feed(runner_.run(tollix_app::update(wb(), std::move(m))));
+  };
+  deliver(tollix_app::message::OpenNewProjectDialog{});
+  wb().new_project->location = home_;
+  deliver(tollix_app::message::NewProjectNameEdited{"game"});
+  deliver(tollix_app::message::SelectProjectTemplate{1});
+  deliver(tollix_app::message::CreateProject{});
+  ASSERT_TRUE(wb().project) << (wb().new_project && wb().new_project->message
+                                    ? wb().new_project->message->text
+                                    : "");
+  folder_ = wb().project->folder;
+  ASSERT_TRUE(drive_until([&] { return loaded("main.asm"); })) << "the entry never loaded";
+
+  // Until the build has answered: the editor's file access, then the loop's tick.
+  const auto build_until_done = [&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+      ASSERT_TRUE(drive_until([&] { return !wb().build_save_wait; }));
+      deliver(tollix_app::message::Tick{});
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (wb().build.status == build::BuildStatus::Running &&
+             std::chrono::steady_clock::now() < deadline);
+  };
+
+  // The edit is saved first and is what acme assembles: a byte more in the program.
+  app_fixture::edit(wb().editor, id_of("main.asm"), "        * = $0801\n");
+  deliver(tollix_app::message::Build{});
+  build_until_done();
+  ASSERT_EQ(wb().build.status, build::BuildStatus::Succeeded)
+      << (wb().status ? wb().status->text : "") << wb().build.output;
+  EXPECT_EQ(slurp(folder_ / "main.asm").rfind("        * = $0801\n", 0), 0u) << "saved first";
+  const auto program = folder_ / "build" / "main.prg";
+  ASSERT_TRUE(std::filesystem::exists(program));
+  EXPECT_EQ(slurp(program).substr(0, 2), std::string("\x01\x08"));
+
+  // A save that fails stops the build with its reason.
+  app_fixture::edit(wb().editor, id_of("main.asm"), "; more\n");
+  std::filesystem::remove(folder_ / "main.asm");
+  std::filesystem::create_directory(folder_ / "main.asm");
+  deliver(tollix_app::message::Build{});
+  build_until_done();
+  ASSERT_TRUE(wb().status);
+  EXPECT_EQ(wb().status->level, tollix_app::kError);
+  EXPECT_TRUE(wb().status->text.starts_with("not built: the save failed (")) << wb().status->text;
 }
 
 TEST_F(WorkbenchPeer, AFinishedSaveRefreshesTheProjectsGitStatus) {
