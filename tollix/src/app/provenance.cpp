@@ -1,8 +1,5 @@
 #include "tollix/src/app/provenance.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -11,21 +8,12 @@
 namespace machine_settings {
 namespace {
 
-// Names are typed by people and may hold any letters ("Amiga Über", "ÉTUDE"), so the match
-// lower-cases with full Unicode case mapping, as the Explorer's name order does, not ASCII only.
-std::string name_key(std::string_view name) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(zqm::unicode::trim(name))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
-
+// Names are typed by people and may hold any letters ("Amiga Über", "ÉTUDE"): the shared
+// setup's own comparison, full Unicode lower-casing, decides.
 const setup_store::SetupMachine* machine_by_name(const setup_store::SetupDocument& setup,
                                                  std::string_view name) {
-  const std::string key = name_key(name);
   for (const auto& machine : setup_store::machines(setup)) {
-    if (name_key(machine.name) == key) return &machine;
+    if (setup_store::names_equal(machine.name, name)) return &machine;
   }
   return nullptr;
 }
