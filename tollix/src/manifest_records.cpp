@@ -6,6 +6,7 @@
 namespace manifest {
 namespace {
 
+using zqm::json::into;
 using zqm::json::Node;
 using zqm::json::Reader;
 using Field = Reader::Field;
@@ -25,20 +26,6 @@ constexpr std::array<Field, 9> kEntryFields = {{{"adapter_id", true},
                                                 {"member", false},
                                                 {"archive", false},
                                                 {"os", false}}};
-
-template <class T, class Slot>
-Result<void> into(Result<T> read, Slot& slot) {
-  if (!read) return std::unexpected(read.error());
-  slot = std::move(*read);
-  return {};
-}
-
-Result<std::optional<std::string>> optional_string(const Reader& r, const Node& v) {
-  if (v.kind == Kind::Null) return std::nullopt;
-  auto text = r.string(v);
-  if (!text) return std::unexpected(text.error());
-  return std::optional<std::string>(std::move(*text));
-}
 
 Result<Release> release(const Reader& r, const Node& v) {
   static constexpr std::array<Field, 4> kFields = {
@@ -96,11 +83,11 @@ Result<Entry> entry(const Reader& r, const Node& v) {
                          case 5:
                            return into(r.u64(f), out.bytes);
                          case 6:
-                           return into(optional_string(r, f), out.member);
+                           return into(r.optional_string(f), out.member);
                          case 7:
-                           return into(optional_string(r, f), out.archive);
+                           return into(r.optional_string(f), out.archive);
                          default:
-                           return into(optional_string(r, f), out.os);
+                           return into(r.optional_string(f), out.os);
                        }
                      });
   if (!ok) return std::unexpected(ok.error());

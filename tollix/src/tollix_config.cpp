@@ -23,6 +23,7 @@
 namespace tollix_config {
 namespace {
 
+using zqm::json::into;
 using zqm::json::Node;
 using zqm::json::Reader;
 using zqm::json::Value;
@@ -64,13 +65,6 @@ constexpr std::array<Field, 22> kConfigFields = {{{"window_width", false},
                                                   {"offer_betas", false}}};
 
 // ---- reading ---------------------------------------------------------------------------------
-
-template <class T, class Slot>
-Result<void> into(Result<T> read, Slot& slot) {
-  if (!read) return std::unexpected(read.error());
-  slot = std::move(*read);
-  return {};
-}
 
 // `null` leaves an optional key unset; anything else goes through `read`.
 template <class T, class Read>

@@ -9,6 +9,7 @@
 namespace project {
 namespace {
 
+using zqm::json::into;
 using zqm::json::Node;
 using zqm::json::Reader;
 using Field = Reader::Field;
@@ -18,21 +19,6 @@ using Kind = Node::Kind;
 
 constexpr std::array<std::string_view, 2> kFormats = {"d64", "d81"};
 constexpr std::array<std::string_view, 2> kInputKinds = {"file", "folder-contents"};
-
-// Assigns the read value, or passes the error on.
-template <class T, class Slot>
-Result<void> into(Result<T> read, Slot& slot) {
-  if (!read) return std::unexpected(read.error());
-  slot = std::move(*read);
-  return {};
-}
-
-Result<std::optional<std::string>> optional_string(const Reader& r, const Node& v) {
-  if (v.kind == Kind::Null) return std::nullopt;
-  auto text = r.string(v);
-  if (!text) return std::unexpected(text.error());
-  return std::optional<std::string>(std::move(*text));
-}
 
 Result<Path> path(const Reader& r, const Node& v) {
   auto text = r.string(v);
@@ -70,7 +56,7 @@ Result<Distribution> distribution(const Reader& r, const Node& v) {
           case 2:
             return into(r.string(f), d.disk_id);
           default:
-            return into(optional_string(r, f), d.program_name);
+            return into(r.optional_string(f), d.program_name);
         }
       });
   if (!ok) return std::unexpected(ok.error());
@@ -97,7 +83,7 @@ Result<DistributionInput> asset(const Reader& r, const Node& v) {
                            return {};
                          }
                          default:
-                           return into(optional_string(r, f), input.name);
+                           return into(r.optional_string(f), input.name);
                        }
                      });
   if (!ok) return std::unexpected(r.at(v, "data did not match any variant of untagged enum Repr"));
@@ -166,7 +152,7 @@ Result<Target> target(const Reader& r, const Node& v) {
                          case 11:
                            return into(settings(r, f), t.settings);
                          default:
-                           return into(optional_string(r, f), t.command);
+                           return into(r.optional_string(f), t.command);
                        }
                      });
   if (!ok) return std::unexpected(ok.error());

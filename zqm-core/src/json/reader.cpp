@@ -472,6 +472,13 @@ Result<std::string> Reader::string(const Node& node) const {
   return node.text;
 }
 
+Result<std::optional<std::string>> Reader::optional_string(const Node& node) const {
+  if (node.kind == Node::Kind::Null) return std::nullopt;
+  auto text = string(node);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return std::optional<std::string>(std::move(*text));
+}
+
 Result<bool> Reader::boolean(const Node& node) const {
   if (node.kind != Node::Kind::Bool) return std::unexpected(invalid_type(node, "a boolean"));
   return node.boolean;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -82,6 +83,8 @@ class Reader {
   [[nodiscard]] Error invalid_type(const Node& node, std::string_view what) const;
 
   [[nodiscard]] Result<std::string> string(const Node& node) const;
+  // `null` as none, else a string.
+  [[nodiscard]] Result<std::optional<std::string>> optional_string(const Node& node) const;
   [[nodiscard]] Result<bool> boolean(const Node& node) const;
   [[nodiscard]] Result<std::uint64_t> u64(const Node& node) const;
   [[nodiscard]] Result<std::uint32_t> u32(const Node& node) const;
@@ -136,6 +139,14 @@ class Reader {
  private:
   std::string_view text_;
 };
+
+// Assigns a value a record reader read to its slot, or passes the reading's error on.
+template <class T, class Slot>
+[[nodiscard]] Result<void> into(Result<T> read, Slot& slot) {
+  if (!read) return std::unexpected(std::move(read.error()));
+  slot = std::move(*read);
+  return {};
+}
 
 // "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
 [[nodiscard]] std::string expected_names(std::span<const std::string_view> names);
