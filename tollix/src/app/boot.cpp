@@ -113,7 +113,7 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
   }
 
   std::optional<std::string> active_target;
-  if (open) active_target = project::stored_active_target(*open);
+  if (open) active_target = project::stored_active_target(*open, config);
 
   // The catalogue of Docs pages needs the panels; without it the editor takes the machine's
   // built-in pages.

@@ -95,8 +95,8 @@ Task open(Workbench& wb, OpenProject project) {
     return Task::none();
   }
   tollix_app::save_session_now(wb);
-  std::string active = stored_active_target(project);
   const tollix_config::TollixConfig config = tollix_config::load("tollix");
+  std::string active = stored_active_target(project, config);
   if (auto setup = setup_store::load(wb.shared_setup_path); !setup) {
     tollix_app::set_status(wb, setup.error().text(), tollix_app::kError);
     return Task::none();

@@ -98,9 +98,9 @@ void session_for_save(const tollix_app::Workbench& wb, tollix_config::TollixConf
   record.file_manager_session = wb.file_manager_session;
 }
 
-std::string stored_active_target(const OpenProject& project) {
+std::string stored_active_target(const OpenProject& project,
+                                 const tollix_config::TollixConfig& config) {
   std::string name = project.manifest.default_target;
-  const tollix_config::TollixConfig config = tollix_config::load("tollix");
   const auto found = config.projects.find(machine_settings::canonical_path_text(project.folder));
   if (found != config.projects.end() && found->second.active_target) {
     static_cast<void>(target_by_name(project, *found->second.active_target, name));

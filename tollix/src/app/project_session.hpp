@@ -51,7 +51,8 @@ namespace project {
 void session_for_save(const tollix_app::Workbench& wb, tollix_config::TollixConfig& config);
 
 // The target stored for this project while the project file still has it, else its default.
-[[nodiscard]] std::string stored_active_target(const OpenProject& project);
+[[nodiscard]] std::string stored_active_target(const OpenProject& project,
+                                               const tollix_config::TollixConfig& config);
 [[nodiscard]] bool active_target_has_distribution(const tollix_app::Workbench& wb);
 // Removes a target from the open project's manifest in memory, refused while a build runs and
 // for the last target (the refusal on the status line); an active target removed gives way to

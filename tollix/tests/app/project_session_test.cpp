@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "tollix/src/tollix_config.hpp"
 #include "tollix/tests/app/support.hpp"
 
 namespace {
@@ -29,7 +30,14 @@ TEST_F(ProjectSession, ASessionWithoutTabsCountsAsNone) {
       tollix_app::editor_for_project(project(), "amiga", session::EditorSession{}, std::nullopt);
   ASSERT_EQ(editor.pending_reads.size(), 1u) << "the entry file is being read";
   EXPECT_TRUE(editor.embedded);
-  EXPECT_EQ(project::stored_active_target(project()), "c64") << "no stored record: the default";
+  tollix_config::TollixConfig config;
+  EXPECT_EQ(project::stored_active_target(project(), config), "c64")
+      << "no stored record: the default";
+  config.projects[home_.string()].active_target = "amiga";
+  EXPECT_EQ(project::stored_active_target(project(), config), "amiga");
+  config.projects[home_.string()].active_target = "gone";
+  EXPECT_EQ(project::stored_active_target(project(), config), "c64")
+      << "a stored target the project file no longer has";
 }
 
 TEST_F(ProjectSession, DistributionOfTheActiveTarget) {
