@@ -4,13 +4,75 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/app/workbench.hpp"
 
 namespace explorer_files {
+
+// Why a create, rename, move or delete was refused.
+namespace move_refusal {
+struct Name {
+  std::string text;  // the broken name rule
+  friend bool operator==(const Name&, const Name&) = default;
+};
+struct LeavesRoot {
+  friend bool operator==(const LeavesRoot&, const LeavesRoot&) = default;
+};
+struct AlreadyExists {
+  std::filesystem::path path;  // what is taken
+  friend bool operator==(const AlreadyExists&, const AlreadyExists&) = default;
+};
+struct IntoItself {
+  friend bool operator==(const IntoItself&, const IntoItself&) = default;
+};
+struct RootItself {
+  friend bool operator==(const RootItself&, const RootItself&) = default;
+};
+struct Io {
+  std::string text;
+  friend bool operator==(const Io&, const Io&) = default;
+};
+}  // namespace move_refusal
+using MoveRefusal =
+    std::variant<move_refusal::Name, move_refusal::LeavesRoot, move_refusal::AlreadyExists,
+                 move_refusal::IntoItself, move_refusal::RootItself, move_refusal::Io>;
+using Moved = std::expected<std::filesystem::path, MoveRefusal>;
+
+// The first rule a typed name breaks, or nothing for a usable name.
+[[nodiscard]] std::optional<std::string> check_name(std::string_view name);
+// The folder joined with the name when the name is usable, stays inside the root and is not
+// taken. The test only reports: creating and renaming refuse a name taken meanwhile again.
+[[nodiscard]] Moved target_for_name(const std::filesystem::path& folder, std::string_view name,
+                                    const std::filesystem::path& root);
+// Renames the entry inside its folder without ever replacing another entry; the same name
+// changes nothing on disk.
+[[nodiscard]] Moved rename_in_place(const std::filesystem::path& entry, std::string_view name,
+                                    const std::filesystem::path& root);
+// Moves the entry into the folder of the same root, without replacing what is there; into
+// its own folder nothing moves.
+[[nodiscard]] Moved move_into_folder(const std::filesystem::path& entry,
+                                     const std::filesystem::path& folder,
+                                     const std::filesystem::path& root);
+// The acts after the checks, each refusing a name that appeared since with AlreadyExists: a
+// rename that never replaces, and a new empty file or folder.
+[[nodiscard]] Moved rename_to(const std::filesystem::path& from, const std::filesystem::path& to);
+[[nodiscard]] Moved create_at(tollix_app::NamePromptKind kind, const std::filesystem::path& path);
+// "“name” is not inside the project or an attached folder", the name in straight quotes.
+[[nodiscard]] std::string guard_message(const std::filesystem::path& path);
+// The root an Explorer entry belongs to. A link counts where it lies, not where it leads, so
+// that it can be renamed or deleted itself; any other path is resolved first.
+[[nodiscard]] std::optional<std::filesystem::path> root_of_entry(
+    const project::OpenProject& project, const std::filesystem::path& path);
+// Lists the tree again and selects the path's row, opening its parent when it is not listed.
+void reveal_entry(tollix_app::Workbench& wb, const std::filesystem::path& path);
 
 // The Explorer's selected row is a file.
 [[nodiscard]] bool has_selected_file(const tollix_app::Workbench& wb);
@@ -39,6 +101,28 @@ void create_entry(tollix_app::Workbench& wb);
 void move_dropped(tollix_app::Workbench& wb);
 
 }  // namespace explorer_files
+
+namespace project_tree {
+
+[[nodiscard]] std::string fmt_move_refusal(const explorer_files::MoveRefusal& refusal);
+
+}  // namespace project_tree
+
+namespace fm_bridge {
+
+// What an Explorer operation changed on disk, one entry per operation.
+struct FileChangeSet {
+  std::vector<std::filesystem::path> created;
+  std::vector<std::filesystem::path> changed;
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> renamed;
+  std::vector<std::filesystem::path> removed;
+};
+
+// The editor's documents follow renames and learn of removals, the tree's open folders are
+// re-keyed or forgotten, then the tree is listed again and source control refreshed.
+void refresh_after_file_changes(tollix_app::Workbench& wb, const FileChangeSet& changes);
+
+}  // namespace fm_bridge
 
 namespace explorer_folders {
 

@@ -105,6 +105,14 @@ std::optional<fs::path> root_of_path(const project::OpenProject& project, const 
   return std::nullopt;
 }
 
+bool is_within(const fs::path& root, const fs::path& path) {
+  return paths::starts_with(normalize(path), normalize(root));
+}
+
+bool same_normalized(const fs::path& a, const fs::path& b) {
+  return paths::same_components(normalize(a), normalize(b));
+}
+
 std::optional<std::string> final_component(const fs::path& path) {
   const std::vector<fs::path> parts = components(path);
   if (parts.empty()) return std::nullopt;

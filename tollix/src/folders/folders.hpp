@@ -46,6 +46,11 @@ namespace folders {
 [[nodiscard]] std::optional<std::filesystem::path> root_of_path(const project::OpenProject& project,
                                                                 const std::filesystem::path& path);
 
+// Whether the path is the root or lies below it, both normalised first; by the text alone.
+[[nodiscard]] bool is_within(const std::filesystem::path& root, const std::filesystem::path& path);
+// The two paths normalised are equal component by component; by the text alone.
+[[nodiscard]] bool same_normalized(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // The last name of the path as text; none for a path that ends in a root or "..".
 [[nodiscard]] std::optional<std::string> final_component(const std::filesystem::path& path);
 // The last name, or the whole path when it has none, as text.

@@ -1,6 +1,7 @@
 // The sidebar trees' gestures, the Explorer's name prompt, the delete confirmation and the
 // shared confirmation dialog, the drop targets of an Explorer drag, and the PINNED list, over
 // a project folder with one attached folder on disk.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -9,6 +10,8 @@
 #include "tollix/src/explorer_files.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/open.hpp"
+#include "vessmer-editor/src/app/panes.hpp"
 
 namespace {
 
@@ -219,15 +222,15 @@ TEST_F(Explorer, RenameOpensThePromptWithTheNameSelected) {
   EXPECT_TRUE(widgets_.selected_all);
   EXPECT_FALSE(wb().editor.owns_keyboard) << "the prompt has the keys";
 
-  run(message::NamePromptEdited{"music.asm"});
-  EXPECT_EQ(wb().explorer_edit->name, "music.asm");
+  run(message::NamePromptEdited{".."});
+  EXPECT_EQ(wb().explorer_edit->name, "..");
 
   // Committing, by Enter or by a press elsewhere in the tree, leaves a refused prompt open with
   // its error, and the pressed row is not selected.
   run(message::SubmitNamePrompt{});
   ASSERT_TRUE(wb().explorer_edit);
-  EXPECT_EQ(wb().explorer_edit->error, "renaming from the Explorer is not built yet");
-  run(message::NamePromptEdited{"tune.asm"});
+  EXPECT_EQ(wb().explorer_edit->error, "That is not a name");
+  run(message::NamePromptEdited{"tune/.asm"});
   EXPECT_FALSE(wb().explorer_edit->error) << "typing clears the error";
   run(message::SidebarRowPressed{kSrc2});
   EXPECT_EQ(wb().explorer_tree->selected, kMain);
@@ -240,14 +243,291 @@ TEST_F(Explorer, RenameOpensThePromptWithTheNameSelected) {
   EXPECT_FALSE(wb().explorer_edit) << "an edit without a prompt is dropped";
 }
 
-TEST_F(Explorer, NewEntriesAreRefusedUntilTheFileServicesExist) {
-  for (WorkbenchMessage m : {WorkbenchMessage{message::NewExplorerFile{}},
-                             WorkbenchMessage{message::NewExplorerFolder{}}}) {
-    clear_status();
-    run(std::move(m));
-    EXPECT_EQ(status(), "creating files and folders from the Explorer is not built yet");
-    EXPECT_FALSE(wb().explorer_edit);
+TEST(ExplorerNames, TheFirstBrokenRuleIsTheAnswer) {
+  const struct {
+    std::string name;
+    std::optional<std::string> broken;
+  } cases[] = {
+      {"", "Name cannot be empty"},
+      {"   ", "Name cannot be empty"},
+      {"\u00a0\t", "Name cannot be empty"},
+      {" main.asm", "Name cannot start or end with a space"},
+      {"main.asm\t", "Name cannot start or end with a space"},
+      {"main.asm\u3000", "Name cannot start or end with a space"},
+      {"src/main.asm", "Name cannot contain a path separator"},
+      {"src\\main.asm", "Name cannot contain a path separator"},
+      {" a/b", "Name cannot start or end with a space"},  // the earlier rule wins
+      {".", "That is not a name"},
+      {"..", "That is not a name"},
+      {std::string("a\0b", 3), "Name cannot contain a null byte"},
+      {".hidden", std::nullopt},
+      {"..x", std::nullopt},
+      {"two words.asm", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(explorer_files::check_name(c.name), c.broken) << c.name;
+}
+
+TEST(ExplorerNames, RefusalTexts) {
+  namespace r = explorer_files::move_refusal;
+  const struct {
+    explorer_files::MoveRefusal refusal;
+    std::string text;
+  } cases[] = {
+      {r::Name{"Name cannot be empty"}, "Name cannot be empty"},
+      {r::LeavesRoot{}, "That would leave the project folder"},
+      {r::AlreadyExists{"/game/src/Main.asm"}, "\"Main.asm\" already exists"},
+      {r::AlreadyExists{"/"}, "That already exists"},
+      {r::IntoItself{}, "A folder cannot be moved into itself"},
+      {r::RootItself{}, "That is the project folder itself"},
+      {r::Io{"cannot rename: Permission denied"}, "cannot rename: Permission denied"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(project_tree::fmt_move_refusal(c.refusal), c.text);
+  EXPECT_EQ(explorer_files::guard_message("/elsewhere/tune.sid"),
+            "\"tune.sid\" is not inside the project or an attached folder");
+}
+
+TEST_F(Explorer, RenamesStayInTheFolderAndNeverReplace) {
+  const fs::path main = game_ / "src" / "main.asm";
+  std::ofstream(game_ / "src" / "other.asm") << "other\n";
+  const auto inode = [](const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const auto before = inode(main);
+
+  // The same name: the prompt closes and nothing happens on disk.
+  select(kMain);
+  run(message::RenameExplorerEntry{});
+  run(message::SubmitNamePrompt{});
+  EXPECT_FALSE(wb().explorer_edit);
+  EXPECT_EQ(inode(main), before);
+  EXPECT_EQ(explorer_files::rename_in_place(main, "main.asm", game_), explorer_files::Moved(main));
+
+  // A taken name stays in the prompt with its error.
+  run(message::RenameExplorerEntry{});
+  run(message::NamePromptEdited{"other.asm"});
+  run(message::SubmitNamePrompt{});
+  ASSERT_TRUE(wb().explorer_edit);
+  EXPECT_EQ(wb().explorer_edit->error, "\"other.asm\" already exists");
+
+  // Letter case alone is a different name on this file system.
+  run(message::NamePromptEdited{"Main.asm"});
+  run(message::SubmitNamePrompt{});
+  EXPECT_FALSE(wb().explorer_edit);
+  EXPECT_EQ(inode(game_ / "src" / "Main.asm"), before);
+  EXPECT_EQ(wb().explorer_tree->selected, kMain)
+      << "the test's tree does not list the new name, so the selection stays";
+  EXPECT_TRUE(wb().explorer_tree->expanded.contains((game_ / "src").string()))
+      << "its folder was opened to look for it";
+  EXPECT_EQ(status(), "");
+
+  // A name that appears between the check and the rename is refused, and left as it was.
+  const auto target = explorer_files::target_for_name(game_ / "src", "late.asm", game_);
+  ASSERT_TRUE(target);
+  std::ofstream(*target) << "written meanwhile\n";
+  EXPECT_EQ(
+      explorer_files::rename_to(game_ / "src" / "Main.asm", *target),
+      explorer_files::Moved(std::unexpected(explorer_files::move_refusal::AlreadyExists{*target})));
+  EXPECT_EQ(
+      explorer_files::create_at(tollix_app::NamePromptKind::NewFile, *target),
+      explorer_files::Moved(std::unexpected(explorer_files::move_refusal::AlreadyExists{*target})));
+  std::ifstream kept(*target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "written meanwhile\n");
+  EXPECT_TRUE(fs::exists(game_ / "src" / "Main.asm"));
+
+  // The root itself, and a name that would climb out, are refused before the disk is touched.
+  EXPECT_EQ(explorer_files::rename_in_place(game_, "other", game_),
+            explorer_files::Moved(std::unexpected(explorer_files::move_refusal::RootItself{})));
+  EXPECT_EQ(explorer_files::target_for_name(game_ / "..", "x", game_),
+            explorer_files::Moved(std::unexpected(explorer_files::move_refusal::LeavesRoot{})));
+}
+
+TEST_F(Explorer, NewEntriesGoBesideTheSelectedFileOrIntoTheSelectedRoot) {
+  const struct {
+    std::optional<Row> selected;  // none: another panel is shown
+    WorkbenchMessage command;
+    std::string name;
+    fs::path made;
+    bool folder;
+  } cases[] = {
+      {kMain, message::NewExplorerFile{}, "new.asm", game_ / "src" / "new.asm", false},
+      {kAssets, message::NewExplorerFile{}, "ship2.spr", assets_ / "ship2.spr", false},
+      {kInner, message::NewExplorerFolder{}, "deeper", game_ / "src" / "inner" / "deeper", true},
+      {std::nullopt, message::NewExplorerFolder{}, "docs", game_ / "docs", true},
+  };
+  for (const auto& c : cases) {
+    wb().sidebar_panel =
+        c.selected ? tollix_app::SidebarPanel::Explorer : tollix_app::SidebarPanel::Docs;
+    if (c.selected) select(*c.selected);
+    widgets_.focused = false;
+    run(c.command);
+    ASSERT_TRUE(wb().explorer_edit) << c.made;
+    EXPECT_EQ(wb().explorer_edit->path, c.made.parent_path());
+    EXPECT_EQ(wb().explorer_edit->name, "");
+    EXPECT_TRUE(widgets_.focused);
+    EXPECT_TRUE(wb().explorer_tree->expanded.contains(c.made.parent_path().string()));
+
+    run(message::NamePromptEdited{c.name});
+    run(message::SubmitNamePrompt{});
+    EXPECT_FALSE(wb().explorer_edit) << c.made;
+    EXPECT_EQ(fs::is_directory(c.made), c.folder) << c.made;
+    EXPECT_TRUE(fs::exists(c.made)) << c.made;
   }
+  EXPECT_TRUE(drive_until([&] {
+    return editor_app::focused_document_path(wb().editor) == assets_ / "ship2.spr";
+  })) << "a new file opens";
+  EXPECT_FALSE(wb().sidebar_has_keyboard);
+
+  // The same name again is taken; the prompt keeps it for correcting.
+  wb().sidebar_panel = tollix_app::SidebarPanel::Explorer;
+  select(kMain);
+  run(message::NewExplorerFile{});
+  run(message::NamePromptEdited{"new.asm"});
+  run(message::SubmitNamePrompt{});
+  ASSERT_TRUE(wb().explorer_edit);
+  EXPECT_EQ(wb().explorer_edit->error, "\"new.asm\" already exists");
+
+  // While the File Manager writes, nothing is created and the prompt stays.
+  run(message::NamePromptEdited{"later.asm"});
+  write_guard::pretend_file_manager_writes_for_tests(true);
+  run(message::SubmitNamePrompt{});
+  write_guard::pretend_file_manager_writes_for_tests(false);
+  EXPECT_EQ(status(),
+            "A File Manager write is in progress; retry this filesystem change when it finishes.");
+  ASSERT_TRUE(wb().explorer_edit);
+  EXPECT_FALSE(fs::exists(game_ / "src" / "later.asm"));
+}
+
+TEST_F(Explorer, AFolderLinkLeadingOutsideIsRemovedItselfAndNeverEntered) {
+  const fs::path outside = home_ / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "keep.txt") << "keep";
+  fs::create_directory_symlink(outside, game_ / "link");
+
+  // Creating inside it would write outside the roots.
+  wb().explorer_edit = tollix_app::NamePrompt{tollix_app::NamePromptKind::NewFile, game_ / "link",
+                                              "x.asm", std::nullopt};
+  run(message::SubmitNamePrompt{});
+  ASSERT_TRUE(wb().explorer_edit);
+  EXPECT_EQ(wb().explorer_edit->error, "\"link\" is not inside the project or an attached folder");
+  EXPECT_FALSE(fs::exists(outside / "x.asm"));
+  wb().explorer_edit.reset();
+
+  // Without a Trash the link goes for good; what it names stays.
+  wb().trash = platform::trash::TrashContext{home_.string(), ::getuid()};
+  run(message::AcceptConfirm{});  // nothing pending
+  wb().confirm = tollix_app::ConfirmDialog{"Delete file?", "", "Delete",
+                                           tollix_app::confirm_action::DeletePath{game_ / "link"}};
+  run(message::AcceptConfirm{});
+  EXPECT_EQ(status(), "Deleted \"link\"");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(game_ / "link")));
+  EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+}
+
+TEST_F(Explorer, DeleteRefusesRootsAndOutsidersAndWaitsForTheFileManager) {
+  const struct {
+    fs::path path;
+    bool busy;
+    std::string status;
+    std::uint8_t level;
+  } cases[] = {
+      {game_ / "src2", true,
+       "A File Manager write is in progress; retry this filesystem change when it finishes.",
+       tollix_app::kWarning},
+      {home_ / "elsewhere", false, "\"elsewhere\" is not inside the project or an attached folder",
+       tollix_app::kWarning},
+      {game_, false, "That is the project folder itself", tollix_app::kError},
+      {assets_ / ".", false, "That is the project folder itself", tollix_app::kError},
+  };
+  fs::create_directories(home_ / "elsewhere");
+  for (const auto& c : cases) {
+    clear_status();
+    write_guard::pretend_file_manager_writes_for_tests(c.busy);
+    static_cast<void>(explorer_files::delete_entry(wb(), c.path));
+    write_guard::pretend_file_manager_writes_for_tests(false);
+    EXPECT_EQ(status(), c.status) << c.path;
+    EXPECT_EQ(wb().status->level, c.level) << c.path;
+    EXPECT_TRUE(fs::exists(c.path)) << c.path;
+  }
+}
+
+TEST_F(Explorer, DeletingAFolderClosesItsCleanTabsAndKeepsAnEditedOne) {
+  const fs::path inner_file = game_ / "src" / "inner" / "a.asm";
+  const fs::path edited = game_ / "src" / "main.asm";
+  const fs::path kept = assets_ / "sprites" / "ship.spr";
+  std::ofstream(inner_file) << "lda #1\n";
+  for (const fs::path& file : {inner_file, edited, kept}) {
+    editor_app::open_file_at(wb().editor, file);
+    ASSERT_TRUE(drive_until([&] { return editor_app::focused_document_path(wb().editor) == file; }))
+        << file;
+  }
+  const auto shown = [&](const fs::path& file) {
+    for (const auto& tab : wb().editor.tabs.tabs) {
+      const auto* tree = tab.content.tree();
+      bool found = false;
+      if (tree == nullptr) continue;
+      editor_app::for_each_leaf(*tree, [&](const editor_app::EditorPane& pane) {
+        const auto& doc = wb().editor.documents.at(pane.document);
+        found = found || (doc.path && *doc.path == file);
+      });
+      if (found) return true;
+    }
+    return false;
+  };
+  for (auto& [id, doc] : wb().editor.documents) {
+    // Unsaved work in it: the text is at another revision than the one on disk.
+    if (doc.path && *doc.path == edited) doc.saved_revision.value += 1000;
+  }
+
+  wb().trash = platform::trash::TrashContext{(home_ / "data" / "Trash").string(), ::getuid()};
+  wb().confirm = tollix_app::ConfirmDialog{"Delete folder?", "", "Move to Trash",
+                                           tollix_app::confirm_action::DeletePath{game_ / "src"}};
+  run(message::AcceptConfirm{});
+  EXPECT_EQ(status(), "Moved \"src\" to the Trash");
+  EXPECT_EQ(wb().status->level, tollix_app::kInfo);
+  EXPECT_FALSE(fs::exists(game_ / "src"));
+  EXPECT_TRUE(fs::exists(home_ / "data" / "Trash" / "files" / "src" / "inner" / "a.asm"));
+  EXPECT_FALSE(shown(inner_file));
+  EXPECT_TRUE(shown(edited)) << "unsaved work is never closed";
+  EXPECT_TRUE(shown(kept)) << "outside the deleted folder";
+  EXPECT_FALSE(wb().explorer_tree->expanded.contains((game_ / "src").string()));
+}
+
+TEST_F(Explorer, DropsMoveInsideOneRootOnly) {
+  const struct {
+    fs::path source;
+    fs::path target;
+    std::string status;
+    fs::path lands;  // empty: nothing moves
+  } cases[] = {
+      {game_ / "src", game_ / "src" / "inner", "A folder cannot be moved into itself", {}},
+      {game_ / "src" / "main.asm",
+       assets_ / "sprites",
+       "\"main.asm\" stays put: Tollix does not move files between Explorer folders",
+       {}},
+      {game_ / "src" / "main.asm", game_ / "src", "", {}},  // its own folder
+      {game_ / "src" / "main.asm", game_ / "src2", "", game_ / "src2" / "main.asm"},
+  };
+  for (const auto& c : cases) {
+    clear_status();
+    wb().explorer_drag = tollix_app::ExplorerDrag{c.source, c.target};
+    explorer_files::move_dropped(wb());
+    EXPECT_FALSE(wb().explorer_drag);
+    EXPECT_EQ(status(), c.status) << c.source << " onto " << c.target;
+    if (c.lands.empty()) {
+      EXPECT_TRUE(fs::exists(c.source)) << c.source;
+    } else {
+      EXPECT_TRUE(fs::exists(c.lands));
+      EXPECT_FALSE(fs::exists(c.source));
+      EXPECT_TRUE(wb().explorer_tree->expanded.contains(c.target.string()));
+    }
+  }
+  // A name taken in the drop target is refused and replaces nothing.
+  std::ofstream(game_ / "src" / "main.asm") << "second\n";
+  wb().explorer_drag = tollix_app::ExplorerDrag{game_ / "src" / "main.asm", game_ / "src2"};
+  explorer_files::move_dropped(wb());
+  EXPECT_EQ(status(), "\"main.asm\" already exists");
+  EXPECT_EQ(wb().status->level, tollix_app::kError);
 }
 
 TEST_F(Explorer, DeleteAsksWithTheTrashOrPermanently) {
@@ -296,7 +576,7 @@ TEST_F(Explorer, AcceptingOrCancellingAlwaysClosesTheConfirmation) {
     tollix_app::ConfirmAction action;
     std::string accepted;
   } cases[] = {
-      {DeletePath{game_ / "src2"}, "deleting from the Explorer is not built yet"},
+      {DeletePath{game_ / "src2"}, "Moved \"src2\" to the Trash"},
       {GitDiscard{"src/main.asm"}, ""},  // no repository: the discard starts nothing
       {RemoveTarget{"one"}, ""},
       {PowerOff{}, "powering off the C64 Ultimate is not built yet"},
@@ -311,7 +591,7 @@ TEST_F(Explorer, AcceptingOrCancellingAlwaysClosesTheConfirmation) {
       EXPECT_EQ(status(), accept ? c.accepted : "") << c.accepted;
     }
   }
-  EXPECT_TRUE(fs::exists(game_ / "src2")) << "nothing was deleted";
+  EXPECT_FALSE(fs::exists(game_ / "src2")) << "deleted once, when accepted";
   // The removed target was active and the default: the one left takes both places.
   ASSERT_EQ(wb().project->manifest.targets.size(), 1u);
   EXPECT_EQ(wb().project->manifest.targets[0].name, "two");
@@ -383,12 +663,13 @@ TEST_F(Explorer, ADragDropsOnlyIntoAnotherFolderOfItsOwnRoot) {
   EXPECT_EQ(wb().explorer_drag->drop_target, std::optional<fs::path>(game_ / "src2"))
       << "leaving keeps the drop target";
 
-  // The release ends the drag; the move itself is refused for now.
+  // The release ends the drag and moves the source into the drop target.
   run(message::Event{toolkit::Event{
       toolkit::MouseEvent{toolkit::mouse::ButtonReleased{toolkit::MouseButton::Left}}}});
   EXPECT_FALSE(wb().explorer_drag);
-  EXPECT_EQ(status(), "moving entries in the Explorer is not built yet");
-  EXPECT_TRUE(fs::exists(game_ / "src"));
+  EXPECT_EQ(status(), "");
+  EXPECT_TRUE(fs::exists(game_ / "src2" / "src" / "main.asm"));
+  EXPECT_FALSE(fs::exists(game_ / "src"));
 }
 
 TEST_F(Explorer, PinsAreRelativeInsideTheProjectAndAbsoluteOutside) {
