@@ -1,4 +1,5 @@
 #include "tollix/src/app/boot.hpp"
+#include "tollix/src/app/metrics.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -154,6 +155,7 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
     wb.bookmarks = stored->bookmarks;
     wb.file_manager_session = stored->file_manager_session;
   }
+  next_file_manager_generation(wb);
   wb.recent_projects = recent_projects(config, wb.project);
   wb.projects_dir = config.projects_dir;
   source_control::set_folder(wb.source_control,

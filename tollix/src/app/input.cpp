@@ -216,7 +216,8 @@ Task handle(Workbench& wb, message::CapturedPointerEvent& m) {
 }
 
 Task handle(Workbench&, message::FileManager&) {
-  // A message of a File Manager pane that no longer is, or never was: no pane exists yet.
+  // Only a message of the current generation may reach the pane, and no pane is embedded yet:
+  // an older one and a current one alike are dropped.
   return Task::none();
 }
 

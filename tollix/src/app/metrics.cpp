@@ -100,8 +100,9 @@ bool clamp_split(Workbench& wb, Split split, float wanted) {
       const float r = m.row_height;
       const float free = std::max(0.0f, m.window_height - kMenuBar * s - bottom_bar_height(m) -
                                             kHandle - editor_reserve(m));
-      const std::int64_t want = whole(std::round((static_cast<double>(wanted) - 16) / r));
-      const std::int64_t most = whole(std::floor((static_cast<double>(free) - 16) / r));
+      // In single precision, as the sizes are kept.
+      const std::int64_t want = whole(std::round((wanted - 16.0f) / r));
+      const std::int64_t most = whole(std::floor((free - 16.0f) / r));
       const std::int64_t upper = most >= 3 ? most : 2;
       const std::int64_t rows = want < 2 ? 2 : std::min(want, upper);
       const auto next = static_cast<std::uint64_t>(rows);
@@ -139,6 +140,14 @@ Task apply_text_size(Workbench& wb) {
   reclamp_splits(wb);
   if (!wb.project || !(wb.window_width > 0)) return Task::none();
   return lift(editor_app::update(wb.editor, resized(workspace_area(wb))));
+}
+
+WorkbenchMessage wrap_file_manager_message(std::uint64_t generation) {
+  return message::FileManager{generation};
+}
+
+void next_file_manager_generation(Workbench& wb) {
+  ++wb.file_manager_pane_id;
 }
 
 Task resize_editor(Workbench& wb) {

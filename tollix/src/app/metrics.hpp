@@ -42,4 +42,11 @@ bool clamp_split(Workbench& wb, Split split, float wanted);
 void reclamp_splits(Workbench& wb);
 [[nodiscard]] Task resize_editor(Workbench& wb);
 
+// A File Manager message as the workbench receives it, marked with the pane generation that
+// was current when the view or task that made it was built.
+[[nodiscard]] WorkbenchMessage wrap_file_manager_message(std::uint64_t generation);
+// The File Manager's state is replaced (start-up, a project opened or closed): messages of the
+// old one are dropped from now on.
+void next_file_manager_generation(Workbench& wb);
+
 }  // namespace tollix_app

@@ -116,6 +116,7 @@ Task open(Workbench& wb, OpenProject project) {
   wb.project = std::move(project);
   wb.active_target = std::move(active);
   wb.file_manager_session = stored ? stored->file_manager_session : std::nullopt;
+  tollix_app::next_file_manager_generation(wb);
   wb.docs_search.clear();
   put_first_in_recent(wb, folder);
   explorer_folders::refresh_explorer(wb);
@@ -148,6 +149,7 @@ Task close(Workbench& wb) {
   wb.project.reset();
   wb.active_target.reset();
   wb.file_manager_session.reset();
+  tollix_app::next_file_manager_generation(wb);
   wb.explorer_tree.reset();
   wb.bookmarks = bookmarks::StoredList{};
   wb.selected_bookmark = 0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "tollix/src/app/update.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/tests/app/support.hpp"
 
@@ -118,6 +119,69 @@ TEST_F(Metrics, PointerHitTestsIncludeTheirBounds) {
   EXPECT_TRUE(tollix_app::pointer_in_sidebar(wb(), 239, 10)) << "the menu bar is not excluded";
   EXPECT_FALSE(tollix_app::pointer_in_sidebar(wb(), 240, 10));
   EXPECT_FALSE(tollix_app::pointer_in_sidebar(wb(), 10, 800 - 23));
+}
+
+TEST_F(Metrics, ScaleAndBoundsAtExactValues) {
+  const struct {
+    float text_size;
+    float scale;
+  } scales[] = {{15, 1}, {7.5f, 0.5f}, {16, 1 + (16.0f / 15 - 1) * 0.5f}, {30, 1.5f}};
+  for (const auto& c : scales) EXPECT_EQ(tollix_app::ui_scale(c.text_size), c.scale) << c.text_size;
+
+  // The menu bar's lower edge, 26 × 1.5, belongs to the editor area.
+  window(1000, 800);
+  wb().text_size = 30;
+  const auto m = tollix_app::chrome_metrics(wb());
+  EXPECT_TRUE(tollix_app::pointer_in_editor_area(m, 0, 39));
+  EXPECT_FALSE(tollix_app::pointer_in_editor_area(m, 0, 38.99f));
+
+  // At scale 1 with 20-pixel rows and no bottom bar the editor keeps 26 + 6 + 86 + 5 × 20 = 218
+  // pixels, so a window of 218 + 16 + 20 × n pixels has room for exactly n tool rows (at least
+  // three count; fewer leave two).
+  wb().text_size = 15;
+  wb().line_height = 20;
+  const struct {
+    float height;
+    float wanted;
+    std::uint64_t rows;
+  } rows[] = {
+      {334, 16 + 20 * 7, 5},      // five fit exactly
+      {333, 16 + 20 * 7, 4},      // a pixel less
+      {294, 16 + 20 * 7, 3},      // three is the least bound that counts
+      {274, 16 + 20 * 7, 2},      // room for two gives two
+      {2000, 16 + 20 * 4.5f, 5},  // halfway rounds away from zero
+      {2000, 16 + 20 * 4.49f, 4}, {2000, 16, 2},
+      {2000, std::nanf(""), 2},  // not a number asks for none
+  };
+  for (const auto& c : rows) {
+    window(800, c.height);
+    wb().tool_rows = 12;
+    tollix_app::clamp_split(wb(), Split::ToolRows, c.wanted);
+    EXPECT_EQ(wb().tool_rows, c.rows) << c.height << " high, " << c.wanted << " wanted";
+  }
+
+  // The output body's upper bound is the free height less the bar: 1000 − 32 − 186 − 24.
+  window(800, 1000);
+  tollix_app::clamp_split(wb(), Split::OutputBodyHeight, 5000);
+  EXPECT_EQ(wb().output_body_height, 758.0f);
+  EXPECT_TRUE(tollix_app::clamp_split(wb(), Split::OutputBodyHeight, std::nanf("")));
+  EXPECT_EQ(wb().output_body_height, 40.0f) << "not a number takes the lower bound";
+}
+
+TEST_F(Metrics, FileManagerMessagesOfAnOlderGenerationAreDropped) {
+  const std::uint64_t before = wb().file_manager_pane_id;
+  const tollix_app::WorkbenchMessage old = tollix_app::wrap_file_manager_message(before);
+  const auto* marked = std::get_if<tollix_app::message::FileManager>(&old);
+  ASSERT_NE(marked, nullptr);
+  EXPECT_EQ(marked->pane, before);
+
+  tollix_app::next_file_manager_generation(wb());
+  EXPECT_EQ(wb().file_manager_pane_id, before + 1);
+  EXPECT_TRUE(runner_.run(tollix_app::update(wb(), old)).empty()) << "older: no task";
+  EXPECT_TRUE(
+      runner_.run(tollix_app::update(wb(), tollix_app::wrap_file_manager_message(before + 1)))
+          .empty())
+      << "current, but no pane is open: dropped";
 }
 
 TEST_F(Metrics, TextSizeIsTakenOverFromTheEditor) {
