@@ -1,9 +1,9 @@
 #include "tollix/src/app/boot.hpp"
-#include "tollix/src/app/metrics.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
+#include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/path_rules.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/shortcuts.hpp"
