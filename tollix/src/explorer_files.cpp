@@ -232,15 +232,16 @@ Task open_bookmark(tollix_app::Workbench& wb, std::uint64_t index, OpenIntent in
   wb.selected_bookmark = index;
   const bookmarks::Bookmark& bookmark = wb.bookmarks.entries[index];
   const std::filesystem::path project_folder = wb.project->folder;
-  const auto resolved =
-      bookmarks::resolve(bookmark, [&](std::uint64_t root) -> std::optional<std::filesystem::path> {
-        if (root == bookmarks::kProjectRoot) return project_folder;
-        return std::nullopt;
-      });
+  const auto lookup = [&](std::uint64_t root) -> std::optional<std::filesystem::path> {
+    if (root == bookmarks::kProjectRoot) return project_folder;
+    return std::nullopt;
+  };
+  const auto resolved = bookmarks::resolve(bookmark, lookup);
   if (!resolved) {
-    tollix_app::set_status(
-        wb, bookmark.label.value_or("That bookmark") + " is not reachable right now.",
-        tollix_app::kError);
+    // Named as the BOOKMARKS list shows the row.
+    const std::vector<std::string> rows = bookmarks::list_rows(wb.bookmarks, lookup);
+    const std::string row = index < rows.size() ? rows[index] : std::string("That bookmark");
+    tollix_app::set_status(wb, row + " is not reachable right now.", tollix_app::kError);
     return Task::none();
   }
   if (bookmark.kind == bookmarks::BookmarkKind::File)

@@ -777,7 +777,7 @@ TEST_F(Explorer, OpeningAPinRevealsAFolderOrOpensAFile) {
     std::uint64_t index;
     std::string status;
   } failures[] = {
-      {2, "That bookmark is not reachable right now."},
+      {2, "gone.asm is not reachable right now."},
       {3, "Old tune is not reachable right now."},
       {4, (home_ / "elsewhere").string() + " is not in the Explorer's roots."},
   };

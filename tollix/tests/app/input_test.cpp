@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "tollix/src/app/metrics.hpp"
+#include "tollix/src/app/settings_drafts.hpp"
 #include "tollix/src/app/subscription.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/tests/app/support.hpp"
@@ -93,6 +94,16 @@ TEST_F(Input, EscapeClosesOnlyTheFrontmostLayer) {
   EXPECT_FALSE(wb().about_open);
   EXPECT_TRUE(wb().shortcuts_open) << "About lies in front of the shortcuts";
   EXPECT_FALSE(wb().editor.owns_keyboard) << "a layer is open";
+}
+
+TEST_F(Input, EscapeWithAboutOverSettingsClosesOneLayerAPress) {
+  settings::open_with_setup(wb(), 0, {});
+  wb().about_open = true;
+  event(named(NamedKey::Escape));
+  EXPECT_FALSE(wb().about_open);
+  EXPECT_TRUE(wb().settings) << "the Settings dialog lies behind About";
+  event(named(NamedKey::Escape));
+  EXPECT_FALSE(wb().settings);
 }
 
 TEST_F(Input, TheShortcutsOverlayStepsThroughItsGroupsAndWraps) {
