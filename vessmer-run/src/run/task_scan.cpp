@@ -53,31 +53,6 @@ std::string_view read_small(int proc, const std::string& path, std::array<char, 
                  : std::string_view();
 }
 
-// The fields of /proc/<pid>/stat after the command name, which may hold any byte but ends at
-// the last ')'.
-struct StatFields {
-  char state = '?';
-  long group = -1;
-};
-
-StatFields parse_stat(std::string_view text) {
-  StatFields fields;
-  const std::size_t close = text.rfind(')');
-  if (close == std::string_view::npos || close + 2 >= text.size()) return fields;
-  std::string_view rest = text.substr(close + 2);
-  fields.state = rest.front();
-  // state, ppid, pgrp
-  for (int skip = 0; skip < 2; ++skip) {
-    const std::size_t space = rest.find(' ');
-    if (space == std::string_view::npos) return fields;
-    rest.remove_prefix(space + 1);
-  }
-  long group = -1;
-  std::from_chars(rest.data(), rest.data() + rest.size(), group);
-  fields.group = group;
-  return fields;
-}
-
 bool dead(char state) {
   return state == 'Z' || state == 'X' || state == 'x' || state == '?';
 }
@@ -107,6 +82,28 @@ class ProcScan {
 
 }  // namespace
 
+StatFields parse_stat(std::string_view text) {
+  StatFields fields;
+  const std::size_t close = text.rfind(')');
+  if (close == std::string_view::npos || close + 2 >= text.size()) return fields;
+  std::string_view rest = text.substr(close + 2);
+  fields.state = rest.front();
+  // state, ppid, pgrp
+  for (int skip = 0; skip < 2; ++skip) {
+    const std::size_t space = rest.find(' ');
+    if (space == std::string_view::npos) return fields;
+    rest.remove_prefix(space + 1);
+  }
+  long group = -1;
+  std::from_chars(rest.data(), rest.data() + rest.size(), group);
+  fields.group = group;
+  return fields;
+}
+
+std::string_view command_image(std::string_view cmdline) {
+  return file_name(cmdline.substr(0, cmdline.find('\0')));
+}
+
 bool image_running(std::string_view image) {
   ProcScan scan;
   if (!scan.open() || image.empty()) return false;
@@ -126,7 +123,7 @@ bool image_running(std::string_view image) {
     }
     if (!named) {
       const std::string_view command = read_small(scan.fd(), base + "/cmdline", buffer);
-      named = same_name(file_name(command.substr(0, command.find('\0'))), image);
+      named = same_name(command_image(command), image);
     }
     if (named && !dead(parse_stat(read_small(scan.fd(), base + "/stat", buffer)).state)) {
       return true;
