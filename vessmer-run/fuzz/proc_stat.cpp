@@ -27,8 +27,8 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   const std::string_view image = run::command_image(bytes);
   const std::string_view first = bytes.substr(0, bytes.find('\0'));
   fuzz::expect(image.find('/') == std::string_view::npos, "an image name has no '/'");
-  fuzz::expect(image.data() >= first.data() &&
-                   image.data() + image.size() == first.data() + first.size(),
-               "the image name ends the first argument");
+  fuzz::expect(
+      image.data() >= first.data() && image.data() + image.size() == first.data() + first.size(),
+      "the image name ends the first argument");
   return 0;
 }

@@ -124,10 +124,13 @@ RunOutcome remote_form(RunExecutor& executor, Remote plan) {
       return RunFailed{"cannot start the run worker: " + reason};
     }
   }
+  // Claimed here, in the order the actions were started; waited for on the worker's thread.
+  DeviceTurn turn = claim_device_turn(plan.label, plan.action);
   try {
-    std::thread([channel, bytes = std::move(*bytes), label = std::move(plan.label),
-                 action = std::move(plan.action)]() mutable {
+    std::thread([channel, turn = std::move(turn), bytes = std::move(*bytes),
+                 label = std::move(plan.label), action = std::move(plan.action)]() mutable {
       try {
+        turn.wait();
         channel->send(worker(std::move(bytes), label, action));
       } catch (const std::exception& e) {
         channel->send(std::unexpected(label + ": " + e.what()));

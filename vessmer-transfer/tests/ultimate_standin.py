@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A loopback stand-in for a C64 Ultimate's REST interface.
 
-    ultimate_standin.py 4|6 PASSWORD LOG CONTROL
+    ultimate_standin.py 4|6 PASSWORD LOG CONTROL [HOLD_MS]
 
 Listens on 127.0.0.1 or ::1 on a port the system chooses and prints the port. PASSWORD (empty:
 none) is what X-Password must hold, else the answer is 403. Every request is appended to LOG
@@ -9,8 +9,11 @@ as one JSON line: method, path, headers (the X-Password value replaced by "match
 "differs", so no password lands in a log), body length and SHA-256, one line each:
     POST /v1/runners:run_prg | Connection: close, … | 4 bytes 8c0b8d46ecc9
 When the file CONTROL exists, the next request is answered with the status on its first line
-and the bytes after that line as the body, and the file is removed.
+and the bytes after that line as the body, and the file is removed. With HOLD_MS each request is
+held that long before it is answered; the most requests ever in progress at once is kept in
+LOG.peak, so a test can tell whether a client's requests overlapped.
 """
+import time
 import hashlib
 import os
 import socketserver
@@ -21,6 +24,8 @@ import threading
 from http.server import BaseHTTPRequestHandler, HTTPServer
 
 PASSWORD, LOG, CONTROL = sys.argv[2], sys.argv[3], sys.argv[4]
+HOLD = int(sys.argv[5]) / 1000.0 if len(sys.argv) > 5 else 0.0
+ACTIVE = [0, 0]  # in progress, most at once
 MEMORY = bytearray(65536)
 LOCK = threading.Lock()
 OK = b'{"errors":[]}'
@@ -44,6 +49,21 @@ class Handler(BaseHTTPRequestHandler):
         self.close_connection = True
 
     def handle_any(self):
+        with LOCK:
+            ACTIVE[0] += 1
+            if ACTIVE[0] > ACTIVE[1]:
+                ACTIVE[1] = ACTIVE[0]
+                with open(LOG + ".peak", "w") as peak:
+                    peak.write("%d\n" % ACTIVE[1])
+        try:
+            if HOLD:
+                time.sleep(HOLD)
+            self.handle_counted()
+        finally:
+            with LOCK:
+                ACTIVE[0] -= 1
+
+    def handle_counted(self):
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length) if length else b""
         password = self.headers.get("X-Password")

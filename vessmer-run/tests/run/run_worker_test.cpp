@@ -1,0 +1,322 @@
+// The run worker's actions against loopback stand-ins: a C64 Ultimate, an Apollo file server,
+// and tools written as shell scripts; the tool run's limits and output judgement; and the
+// turns that keep two actions for one device from overlapping on it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vessmer-run/src/apollo_deploy/apollo_deploy.hpp"
+#include "vessmer-run/src/run/execute.hpp"
+#include "vessmer-run/src/run/run_worker.hpp"
+#include "vessmer-run/tests/run/machine_fixtures.hpp"
+#include "vessmer-transfer/tests/apollo_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using machine_test::UltimateServer;
+using machine_test::write_tool;
+using platform::Secret;
+using platform::testing::TempFolder;
+using run::RunReport;
+using namespace std::chrono_literals;
+
+constexpr const char* kPassword = "u64-pass";
+const std::string kLabel = "C64 Ultimate";
+
+RunReport fail(std::string text) {
+  return std::unexpected(std::move(text));
+}
+
+// A report as a failing comparison shows it.
+std::string said(const RunReport& report) {
+  return report ? "success: " + *report : "error: " + report.error();
+}
+
+// ---- C64 Ultimate ----
+
+TEST(UltimateWorker, EachActionSendsItsRequestsAndReportsOnce) {
+  UltimateServer server(kPassword);
+  ASSERT_EQ(server.failure(), "");
+  const std::string host = server.host();
+  const std::optional<Secret> password{Secret(std::string(kPassword))};
+  const std::string program = "\x01\x08rest";
+  struct Case {
+    const char* what;
+    run::RemoteAction action;
+    RunReport report;
+    std::vector<std::string> requests;
+  };
+  const Case cases[] = {
+      {"a program",
+       run::RunPrg{host, password},
+       "running on C64 Ultimate (" + host + ")",
+       {"POST /v1/runners:run_prg | 6"}},
+      {"a cartridge",
+       run::RunCrt{host, password},
+       "CRT sent to C64 Ultimate (" + host + "); accepted by the API",
+       {"POST /v1/runners:run_crt | 6"}},
+      {"a tune",
+       run::PlaySid{host, password},
+       "SID sent to C64 Ultimate (" + host + "); accepted by the API",
+       {"POST /v1/runners:sidplay | 6"}},
+      {"a mount",
+       run::Mount{host, password, false, 2},
+       "mounted on drive A of C64 Ultimate (" + host + ")",
+       {"POST /v1/drives/a:mount?type=d81 | 6"}},
+      {"a mount that runs: the image, then the 83-byte loader",
+       run::Mount{host, password, true, 0},
+       "mounted on C64 Ultimate (" + host +
+           "); loading the first program from drive 8 can take a while",
+       {"POST /v1/drives/a:mount?type=d64 | 6", "POST /v1/runners:run_prg | 83"}},
+      {"a wrong password",
+       run::RunPrg{host, Secret(std::string("nope"))},
+       fail("C64 Ultimate: the device rejected the network password \u2014 check it in "
+            "Preferences"),
+       {"POST /v1/runners:run_prg | 6"}},
+  };
+  std::size_t seen = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(said(run::worker(program, kLabel, c.action)), said(c.report)) << c.what;
+    const auto requests = server.requests();
+    EXPECT_EQ(std::vector(requests.begin() + static_cast<long>(seen), requests.end()), c.requests)
+        << c.what;
+    seen = requests.size();
+  }
+  EXPECT_EQ(server.log().find(kPassword), std::string::npos);
+}
+
+TEST(UltimateWorker, AFailedMountSendsNoLoader) {
+  UltimateServer server("");
+  ASSERT_EQ(server.failure(), "");
+  server.reply_next(400, R"({"errors":["no such image type"]})");
+  EXPECT_EQ(said(run::worker("image", kLabel, run::Mount{server.host(), std::nullopt, true, 0})),
+            said(fail("C64 Ultimate: no such image type")));
+  EXPECT_EQ(server.requests(), std::vector<std::string>{"POST /v1/drives/a:mount?type=d64 | 5"});
+}
+
+TEST(UltimateWorker, TheLoaderIsTheDocumentedProgram) {
+  const std::string_view loader = run::c64_loader();
+  ASSERT_EQ(loader.size(), 83u);
+  EXPECT_EQ(loader.substr(0, 14), std::string_view("\x01\x08\x0B\x08\x0A\x00\x9E"
+                                                   "2061\x00\x00\x00",
+                                                   14));
+  // SETNAM's name at $036E and the typed text after it: the copy moves $081B.. to $033C.., so
+  // $036E is file offset 2 + ($081B - $0801) + ($036E - $033C).
+  EXPECT_EQ(loader.substr(2 + 0x1A + 0x32), "*RUN\r");
+  EXPECT_EQ(loader.substr(2 + 0x1A, 2), "\xA9\x01");  // the copied routine starts with SETLFS
+}
+
+// ---- Tools ----
+
+run::ToolTimeLimit seconds(std::uint64_t s) {
+  return {s, 0};
+}
+
+TEST(ToolRun, OutputAndJudgement) {
+  TempFolder folder;
+  struct Case {
+    const char* what;
+    std::string script;
+    RunReport report;
+  };
+  const std::string silent = folder / "silent";
+  const Case cases[] = {
+      {"exit 0 is sent whatever it printed", "echo 'ERROR: nothing' >&2; exit 0", "sent to MEGA65"},
+      {"the last two non-blank lines of standard error",
+       "printf 'one\\n\\n  two  \\n\\t\\nthree\\n' >&2; echo out; exit 2",
+       fail("MEGA65: two \u00B7 three")},
+      {"one line", "echo '  only  ' >&2; exit 1", fail("MEGA65: only")},
+      {"standard output when standard error is blank",
+       "echo ' ' >&2; printf 'a\\nb\\nc\\n'; exit 3", fail("MEGA65: b \u00B7 c")},
+      {"nothing printed", "exit 2",
+       fail("MEGA65: " + silent + " failed (exit 2), with no message")},
+      {"ended by a signal reads 128 + its number", "kill -9 $$",
+       fail("MEGA65: " + silent + " failed (exit 137), with no message")},
+      {"broken UTF-8 is replaced", "printf 'bad \\377 byte\\n' >&2; exit 1",
+       fail("MEGA65: bad \uFFFD byte")},
+  };
+  for (const Case& c : cases) {
+    write_tool(folder, "silent", c.script);
+    EXPECT_EQ(said(run::worker("ignored", "MEGA65", run::Tool{silent, {}, seconds(10)})),
+              said(c.report))
+        << c.what;
+  }
+}
+
+TEST(ToolRun, ArgumentsInputAndOutputs) {
+  TempFolder folder;
+  const std::string tool = write_tool(folder, "echo-tool",
+                                      "for a in \"$@\"; do printf '[%s]' \"$a\"; done\n"
+                                      "printf 'in:'; cat; echo; echo err >&2; exit 4");
+  const auto output = run::run_tool(tool, {"-i", "10.0.0.5", "a b"}, seconds(10), "MEGA65");
+  ASSERT_TRUE(output) << output.error();
+  EXPECT_EQ(*output, (run::ToolOutput{"[-i][10.0.0.5][a b]in:\n", "err\n", 4}));
+}
+
+TEST(ToolRun, AToolPrintingMoreThanAPipeHoldsFinishes) {
+  TempFolder folder;
+  const std::string tool = write_tool(
+      folder, "flood",
+      "head -c 1048576 /dev/zero | tr '\\0' o; head -c 1048576 /dev/zero | tr '\\0' e >&2");
+  const auto output = run::run_tool(tool, {}, seconds(20), "MEGA65");
+  ASSERT_TRUE(output) << output.error();
+  EXPECT_EQ(output->standard_output, std::string(1 << 20, 'o'));
+  EXPECT_EQ(output->standard_error, std::string(1 << 20, 'e'));
+  EXPECT_EQ(output->exit_code, 0);
+}
+
+TEST(ToolRun, AHangingToolIsEndedWithEverythingItStarted) {
+  TempFolder folder;
+  const std::string marker = folder / "grandchild";
+  const std::string tool =
+      write_tool(folder, "hang", "(sleep 30; touch '" + marker + "') & echo started; sleep 30");
+  const auto began = std::chrono::steady_clock::now();
+  const auto output = run::run_tool(tool, {}, seconds(1), "MEGA65");
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+  ASSERT_FALSE(output);
+  EXPECT_EQ(output.error(), "MEGA65: " + tool +
+                                " did not finish within 1s \u2014 is the machine on, on the "
+                                "network, and armed?");
+  // The group went with it: no process of the tool is left to write the marker.
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST(ToolRun, AToolThatCannotStart) {
+  TempFolder folder;
+  const auto output = run::run_tool(folder / "missing", {}, seconds(1), "MEGA65");
+  ASSERT_FALSE(output);
+  EXPECT_TRUE(output.error().starts_with("MEGA65: failed to start " + (folder / "missing") + ": "))
+      << output.error();
+}
+
+// ---- Apollo ----
+
+class ApolloWorker : public testing::Test {
+ protected:
+  void SetUp() override {
+    server_.emplace(171);
+    ASSERT_EQ(server_->failure(), "");
+    fs::create_directories(server_->root() / "Work");
+    fs::create_directories(server_->root() / "Personal" / "Sources");
+  }
+  std::string deploy(const std::string& destination, const std::string& command = "game -v") {
+    return said(run::worker("EXECUTABLE", "Apollo",
+                            run::ApolloDeploy{server_->address(), destination,
+                                              "Personal:Sources/deploy.txt", command}));
+  }
+  std::optional<transfer_test::ApolloServer> server_;
+};
+
+TEST_F(ApolloWorker, TheExecutableAndItsDeployLineArrive) {
+  EXPECT_EQ(
+      deploy("Personal:Sources/game"),
+      said(RunReport("10 bytes on Apollo (127.0.0.171) at Personal:Sources/game \u2014 varadad "
+                     "notified")));
+  const fs::path drawer = server_->root() / "Personal" / "Sources";
+  EXPECT_EQ(platform::testing::read_text(drawer / "game"), "EXECUTABLE");
+  EXPECT_EQ(platform::testing::read_text(drawer / "deploy.txt"), "game -v\n");
+}
+
+TEST_F(ApolloWorker, TheVolumeIsCheckedBeforeAnythingIsWritten) {
+  (void)server_->take_log();
+  EXPECT_EQ(
+      deploy("Games:game"),
+      said(fail("Apollo: no volume named Games: on the machine \u2014 it has Personal, Work (a "
+                "wrong volume would freeze the server behind a system requester)")));
+  const std::string frames = server_->take_log();
+  EXPECT_EQ(frames.find("PUT"), std::string::npos) << frames;
+  EXPECT_EQ(frames.find("FILE"), std::string::npos) << frames;
+  EXPECT_FALSE(fs::exists(server_->root() / "Personal" / "Sources" / "deploy.txt"));
+  EXPECT_EQ(deploy("Sources/game"),
+            said(fail("Apollo: the deploy path Sources/game names no volume")));
+}
+
+TEST_F(ApolloWorker, ASecondDeployOfTheSameExecutableIsRefused) {
+  ASSERT_TRUE(deploy("Personal:Sources/game").starts_with("success: "));
+  EXPECT_EQ(
+      deploy("Personal:Sources/game"),
+      said(fail("Apollo: the Apollo refused Personal:Sources/game: it already exists as a file")));
+  // Another executable arrives, but varadad has not taken the first deploy.txt yet.
+  EXPECT_EQ(
+      deploy("Personal:Sources/other", "other"),
+      said(fail("Apollo: executable arrived, but varadad was not notified: the Apollo refused "
+                "Personal:Sources/deploy.txt: it already exists as a file")));
+}
+
+TEST_F(ApolloWorker, ABadCommandIsReportedUnchanged) {
+  EXPECT_EQ(deploy("Work:game", "two\nlines"),
+            said(fail("the deploy command must be one non-empty line")));
+  EXPECT_FALSE(fs::exists(server_->root() / "Work" / "game"));
+}
+
+TEST(ApolloWorkerConnect, NoServer) {
+  const RunReport report = run::worker(
+      "x", "Apollo", run::ApolloDeploy{"127.0.0.172", "Work:game", "Work:deploy.txt", "game"});
+  ASSERT_FALSE(report);
+  EXPECT_TRUE(report.error().starts_with("Apollo: ")) << report.error();
+}
+
+TEST(ApolloVolume, CheckedAgainstTheMachinesNamesInTheirOrder) {
+  const std::vector<std::string> names{"Work", "Personal"};
+  EXPECT_TRUE(apollo_deploy::check_volume("Apollo", "work", names));
+  EXPECT_TRUE(apollo_deploy::check_volume("Apollo", "PERSONAL", names));
+  EXPECT_EQ(apollo_deploy::check_volume("Apollo", "Wor", names).error(),
+            "Apollo: no volume named Wor: on the machine \u2014 it has Work, Personal (a wrong "
+            "volume would freeze the server behind a system requester)");
+  // Only ASCII letters fold.
+  EXPECT_FALSE(apollo_deploy::check_volume("Apollo", "\u00C9t\u00E9", {"\u00E9t\u00E9"}));
+}
+
+// ---- Turns ----
+
+TEST(DeviceTurns, OneDeviceAtATimeOthersFree) {
+  const auto host = [](std::string h) { return run::RemoteAction(run::RunPrg{std::move(h), {}}); };
+  auto first = std::make_optional(run::claim_device_turn("C64 Ultimate", host("a")));
+  const run::DeviceTurn other_host = run::claim_device_turn("C64 Ultimate", host("b"));
+  const run::DeviceTurn tool = run::claim_device_turn("MEGA65", run::Tool{"x", {}, {}});
+  const run::DeviceTurn second = run::claim_device_turn("C64 Ultimate", host("a"));
+  first->wait();
+  other_host.wait();
+  tool.wait();
+  auto waiting = std::async(std::launch::async, [&] { second.wait(); });
+  EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
+  first.reset();
+  EXPECT_EQ(waiting.wait_for(5s), std::future_status::ready);
+}
+
+TEST(DeviceTurns, TwoQuickActionsNeverOverlapOnTheDevice) {
+  UltimateServer server("", 300);
+  ASSERT_EQ(server.failure(), "");
+  TempFolder folder;
+  const std::string image = folder / "game.d64";
+  platform::testing::write_text(image, "IMAGE");
+  run::RunExecutor executor;
+  const run::RunPlan plan =
+      run::Remote{image, kLabel, run::Mount{server.host(), std::nullopt, true, 0}};
+  const auto began = std::chrono::steady_clock::now();
+  ASSERT_TRUE(std::holds_alternative<run::Started>(run::execute_plan(executor, plan)));
+  ASSERT_TRUE(std::holds_alternative<run::Started>(run::execute_plan(executor, plan)));
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 250ms) << "the executor waited";
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!executor.result && std::chrono::steady_clock::now() < deadline) {
+    run::poll(executor);
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(executor.result);
+  EXPECT_EQ(said(*executor.result),
+            said(RunReport("mounted on C64 Ultimate (" + server.host() +
+                           "); loading the first program from drive 8 can take a while")));
+  EXPECT_EQ(server.requests(),
+            (std::vector<std::string>{
+                "POST /v1/drives/a:mount?type=d64 | 5", "POST /v1/runners:run_prg | 83",
+                "POST /v1/drives/a:mount?type=d64 | 5", "POST /v1/runners:run_prg | 83"}));
+  EXPECT_EQ(server.peak(), 1);
+}
+
+}  // namespace
