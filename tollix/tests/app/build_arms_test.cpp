@@ -330,7 +330,7 @@ TEST_F(BuildCommands, RunChoosesTheArtifactAndItsDestination) {
       {"a destination that belongs to later work",
        "c64-ultimate",
        BuildStatus::Idle,
-       {"running on c64-ultimate is not built yet", tollix_app::kError}},
+       {"c64-ultimate: the machine's host is not built yet", tollix_app::kError}},
       {"after a failed build, not the old program", "vice-x64sc", BuildStatus::Failed, build_first},
       {"while a build runs", "vice-x64sc", BuildStatus::Running, build_first},
       {"an unknown destination, quoted",

@@ -1,6 +1,8 @@
 #include "vessmer-run/src/apollo_deploy/apollo_deploy.hpp"
 
+#include "vessmer-run/src/deploy/amiga_command.hpp"
 #include "vessmer-transfer/src/apollo/operations.hpp"
+#include "zqm-core/src/unicode.hpp"
 
 namespace apollo_deploy {
 
@@ -50,6 +52,48 @@ std::expected<std::uint64_t, std::string> send_files(apollo::ApolloSession& sess
                            apollo::fmt_error(notified.error()));
   }
   return *sent;
+}
+
+std::expected<std::string, std::string> required_setting(const run::LaunchSettings& settings,
+                                                         std::string_view field,
+                                                         std::string_view label) {
+  auto value = settings.machine_setting("apollo", field);
+  if (!value) return std::unexpected(std::move(value.error()));
+  if (*value) {
+    const std::string_view trimmed = zqm::unicode::trim(**value);
+    if (!trimmed.empty()) return std::string(trimmed);
+  }
+  if (field == "host") {
+    return std::unexpected(std::string(
+        "no Apollo host configured \u2014 add a default Apollo in the Settings \u25B8 Machine "
+        "machine list"));
+  }
+  return std::unexpected("no Apollo " + std::string(label) +
+                         " configured \u2014 set it in Settings \u25B8 Machine");
+}
+
+run::PlanResult plan(const run::LaunchSettings& settings, const run::RunRequest& request) {
+  if (request.format != "amiga-exe") {
+    return std::unexpected("the Apollo runs amiga-exe artifacts, not " + request.format);
+  }
+  auto host = required_setting(settings, "host", "host");
+  if (!host) return std::unexpected(std::move(host.error()));
+  auto drawer = required_setting(settings, "drawer", "deploy drawer");
+  if (!drawer) return std::unexpected(std::move(drawer.error()));
+  if (!apollo::volume_name(*drawer)) {
+    return std::unexpected(
+        "the Apollo deploy drawer must name a volume, like Personal:Sources \u2014 got " +
+        apollo::quoted_path(*drawer) + "; fix it in Settings \u25B8 " +
+        settings.settings_page("apollo", "drawer"));
+  }
+  auto command = deploy::amiga_file_name(request.artifact, request.run_arguments);
+  if (!command) return std::unexpected(std::move(command.error()));
+  const std::string prefix =
+      drawer->ends_with('/') || drawer->ends_with(':') ? *drawer : *drawer + '/';
+  return run::Remote{
+      request.artifact, "Apollo",
+      run::ApolloDeploy{std::move(*host), prefix + request.artifact.filename().native(),
+                        prefix + "deploy.txt", std::move(*command)}};
 }
 
 }  // namespace apollo_deploy

@@ -10,11 +10,22 @@
 #include <string_view>
 #include <vector>
 
+#include "vessmer-run/src/run/run_plan.hpp"
+
 namespace apollo {
 class ApolloSession;
 }
 
 namespace apollo_deploy {
+
+// An "amiga-exe" artifact and a deploy.txt for varadad, both into the machine's deploy drawer.
+// Planning opens no connection; the upload checks the rest of the paths when the plan runs.
+[[nodiscard]] run::PlanResult plan(const run::LaunchSettings& settings,
+                                   const run::RunRequest& request);
+
+// One machine setting of the "apollo" tool that must be there, trimmed.
+[[nodiscard]] std::expected<std::string, std::string> required_setting(
+    const run::LaunchSettings& settings, std::string_view field, std::string_view label);
 
 // The volume must be one of the machine's, ASCII case folded: writing to a volume the Amiga
 // does not have raises a system requester that blocks its file server.

@@ -2,6 +2,9 @@
 
 #include <system_error>
 
+#include "vessmer-run/src/apollo_deploy/apollo_deploy.hpp"
+#include "vessmer-run/src/c64u/c64u_plan.hpp"
+#include "vessmer-run/src/etherload/etherload.hpp"
 #include "vessmer-run/src/run/emulator_launchers.hpp"
 
 namespace run {
@@ -60,8 +63,10 @@ PlanResult plan_for_destination(const RunRequest& request, const LaunchSettings&
   const std::string& key = request.destination;
   if (key == "vice-x64sc") return plan_vice(scoped, request);
   if (key == "xemu-xmega65") return plan_xemu_prg(scoped, request);
-  if (key == "fs-uae" || key == "winuae" || key == "apollo" || key == "amiberry" ||
-      key == "c64-ultimate" || key == "mega65-etherload") {
+  if (key == "c64-ultimate") return c64u::plan(request, scoped);
+  if (key == "mega65-etherload") return etherload::plan(scoped, request);
+  if (key == "apollo") return apollo_deploy::plan(scoped, request);
+  if (key == "fs-uae" || key == "winuae" || key == "amiberry") {
     return later(request);
   }
   return std::unexpected("unknown run destination: " + key);

@@ -264,4 +264,28 @@ std::expected<SetupMachine, SetupError> remove_machine_record(const std::filesys
   });
 }
 
+std::expected<std::optional<SetupMachine>, std::string> machine_for_destination(
+    const SetupDocument& document, std::string_view destination,
+    const std::optional<std::string>& name) {
+  std::optional<MachineKind> kind;
+  if (destination == "c64-ultimate") kind = MachineKind::c64u;
+  if (destination == "mega65-etherload") kind = MachineKind::mega65;
+  if (destination == "apollo") kind = MachineKind::apollo;
+  if (!kind) return std::nullopt;
+  const std::string_view wanted = name ? zqm::unicode::trim(*name) : std::string_view();
+  if (wanted.empty()) return default_machine(document, *kind);
+  if (auto found = machine_by_name(document, wanted); found && found->kind == kind_key(*kind)) {
+    return found;
+  }
+  std::string listed;
+  for (const SetupMachine& record : machines_of_kind(document, *kind)) {
+    if (!listed.empty()) listed += ", ";
+    listed += record.name;
+  }
+  if (listed.empty()) listed = "none — add one on the Machine page";
+  return std::unexpected(std::string(kind_display_name(*kind)) + " machine “" +
+                         std::string(wanted) + "” was not found; machines on the Machine page: " +
+                         listed);
+}
+
 }  // namespace setup_store

@@ -120,6 +120,14 @@ using ToolAdoption = std::variant<Adopted, AlreadySame, Differs>;
 [[nodiscard]] std::optional<SetupMachine> default_machine(const SetupDocument& document,
                                                           MachineKind kind);
 
+// The machine behind a run destination: "c64-ultimate", "mega65-etherload" and "apollo" are
+// served by a machine of their kind, the named one when a name is given (not blank), else the
+// kind's default; any other destination by none. A name of no machine of that kind is an
+// error listing the kind's machines.
+[[nodiscard]] std::expected<std::optional<SetupMachine>, std::string> machine_for_destination(
+    const SetupDocument& document, std::string_view destination,
+    const std::optional<std::string>& name);
+
 // The trimmed name, MissingName or DuplicateName; the machine with `except` is not compared.
 [[nodiscard]] std::expected<std::string, SetupError> check_machine_name(
     const SetupDocument& document, std::string_view name,

@@ -49,12 +49,16 @@ TEST(PlanForDestination, KeysAreExactAndLaterDestinationsSaySo) {
       {"winuae", "running on winuae is not built yet"},
       {"fs-uae", "running on fs-uae is not built yet"},
       {"amiberry", "running on amiberry is not built yet"},
-      {"apollo", "running on apollo is not built yet"},
-      {"c64-ultimate", "running on c64-ultimate is not built yet"},
-      {"mega65-etherload", "running on mega65-etherload is not built yet"},
+      {"apollo", "the Apollo runs amiga-exe artifacts, not c64-prg"},
+      {"c64-ultimate", nullptr},
+      {"mega65-etherload",
+       "no etherload configured \u2014 set it in Settings \u25B8 Machine, e.g. "
+       "/Applications/M65Connect.app/Contents/Resources/etherload.osx"},
   };
   for (const auto& c : cases) {
-    const std::string format = std::string(c.key) == "xemu-xmega65" ? "mega65-prg" : "c64-prg";
+    const std::string key = c.key;
+    const std::string format =
+        key == "xemu-xmega65" || key == "mega65-etherload" ? "mega65-prg" : "c64-prg";
     const run::PlanResult plan = run::plan_for_destination(request(format, c.key), settings);
     if (c.error == nullptr) {
       EXPECT_TRUE(plan.has_value()) << c.key << ": " << plan.error();
