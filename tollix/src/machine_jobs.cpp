@@ -1,5 +1,7 @@
 #include "tollix/src/machine_jobs.hpp"
 
+#include "vessmer-run/src/etherload/etherload.hpp"
+
 namespace machine_jobs {
 
 std::chrono::seconds asset_time_limit(std::span<const Asset> assets) {
@@ -20,18 +22,6 @@ namespace {
 // failure.
 NetworkCheckAnswer listen_for_mega65() {
   return std::unexpected(std::string("listening for the MEGA65 is not built yet"));
-}
-
-struct ResetResult {
-  bool failed = true;
-  std::string text;
-};
-ResetResult reset_to_c64(const std::string&, const std::vector<std::string>&, ResetMode) {
-  return {true, "resetting the MEGA65 through etherload is not built yet"};
-}
-// Whether the reset failed, and the final text.
-std::pair<bool, std::string> reset_hint(ResetMode, ResetResult result) {
-  return {result.failed, std::move(result.text)};
 }
 
 std::expected<void, std::string> c64u_machine_command(const std::string&,
@@ -73,8 +63,9 @@ void mega65_network_check(const jobs::Sender<NetworkCheckAnswer>& answer) {
 
 void mega65_reset(const jobs::Sender<MachineRequestReply>& answer, const std::string& program,
                   const std::vector<std::string>& arguments, ResetMode mode) {
-  auto [failed, text] = reset_hint(mode, reset_to_c64(program, arguments, mode));
-  answer.send({std::move(text), static_cast<std::uint8_t>(failed ? 2 : 0), std::nullopt});
+  const auto reset = static_cast<etherload::ResetMode>(mode);
+  const auto hint = etherload::reset_hint(reset, etherload::run_reset({program, arguments}, reset));
+  answer.send({hint ? *hint : hint.error(), static_cast<std::uint8_t>(hint ? 0 : 2), std::nullopt});
 }
 
 void c64u_request(const jobs::Sender<MachineRequestReply>& answer, const std::string& host,

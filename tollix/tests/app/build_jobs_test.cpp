@@ -163,7 +163,10 @@ TEST(MachineJobs, EachAnswersOnceAndAResetLeavesThePausedStateAlone) {
   machine_jobs::mega65_reset(reset_out, "/usr/bin/etherload", {"-r"}, machine_jobs::ResetMode::C64);
   auto reset = reset_in.try_receive();
   ASSERT_TRUE(reset.value);
-  EXPECT_EQ(reset.value->level, 2);  // etherload is not driven yet: a failure, never a success
+  EXPECT_EQ(reset.value->level, 2);  // no etherload at that path: a failure, never a success
+  EXPECT_TRUE(reset.value->text.starts_with(
+      "Reset \u2192 C64 Mode failed: MEGA65: failed to start /usr/bin/etherload: "))
+      << reset.value->text;
   EXPECT_FALSE(reset.value->paused);
   EXPECT_EQ(reset_in.try_receive().poll, jobs::Poll::Empty) << "one answer";
 
