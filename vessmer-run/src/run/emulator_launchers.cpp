@@ -10,35 +10,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Launcher {
-  std::string_view tool;
-  std::string_view display_name;
-  std::string_view variable;
-  std::string_view default_program;
-  bool trims_setting;
-};
-
-constexpr Launcher kVice{"vice-x64sc", "VICE x64sc", "X64SC", "x64sc", false};
-constexpr Launcher kXemu{"xemu-xmega65", "Xemu xmega65", "XMEGA65", "xmega65", true};
-
-std::expected<std::string, std::string> resolve(const LaunchSettings& settings,
-                                                const Launcher& launcher) {
-  const SettingAnswer configured = settings.tool_path(launcher.tool, "program");
-  if (!configured) return std::unexpected(configured.error());
-  std::optional<std::string> candidate = *configured;
-  if (candidate && launcher.trims_setting) {
-    const std::string_view trimmed = zqm::unicode::trim(*candidate);
-    candidate = trimmed.empty() ? std::nullopt : std::optional<std::string>(trimmed);
-  }
-  if (!candidate) {
-    const platform::Environment environment = platform::Environment::current();
-    const auto value = environment.get_non_empty(launcher.variable);
-    candidate = value && zqm::unicode::is_valid_utf8(*value)
-                    ? std::string(*value)
-                    : std::string(launcher.default_program);
-  }
-  return check_program(settings, launcher.tool, launcher.display_name, std::move(*candidate));
-}
+constexpr ProgramLookup kVice{"vice-x64sc", "VICE x64sc", "X64SC", "x64sc", false};
+constexpr ProgramLookup kXemu{"xemu-xmega65", "Xemu xmega65", "XMEGA65", "xmega65", true};
 
 // The artifact's own bytes: a path is a byte string here, and a lossy text would name another
 // file. A relative path starting with "-" would read as an option, so it is made absolute
@@ -61,12 +34,31 @@ PlanResult spawn(std::string program, std::vector<std::string> arguments, fs::pa
 
 }  // namespace
 
+std::expected<std::string, std::string> resolve_program(const LaunchSettings& settings,
+                                                        const ProgramLookup& launcher) {
+  const SettingAnswer configured = settings.tool_path(launcher.tool, "program");
+  if (!configured) return std::unexpected(configured.error());
+  std::optional<std::string> candidate = *configured;
+  if (candidate && launcher.trims_setting) {
+    const std::string_view trimmed = zqm::unicode::trim(*candidate);
+    candidate = trimmed.empty() ? std::nullopt : std::optional<std::string>(trimmed);
+  }
+  if (!candidate) {
+    const platform::Environment environment = platform::Environment::current();
+    const auto value = environment.get_non_empty(launcher.variable);
+    candidate = value && zqm::unicode::is_valid_utf8(*value)
+                    ? std::string(*value)
+                    : std::string(launcher.default_program);
+  }
+  return check_program(settings, launcher.tool, launcher.display_name, std::move(*candidate));
+}
+
 std::expected<std::string, std::string> vice_program(const LaunchSettings& settings) {
-  return resolve(settings, kVice);
+  return resolve_program(settings, kVice);
 }
 
 std::expected<std::string, std::string> xemu_program(const LaunchSettings& settings) {
-  return resolve(settings, kXemu);
+  return resolve_program(settings, kXemu);
 }
 
 PlanResult plan_vice(const LaunchSettings& settings, const RunRequest& request) {

@@ -5,10 +5,26 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "vessmer-run/src/run/run_plan.hpp"
 
 namespace run {
+
+// Where an emulator's program comes from: the tool's "program" setting (trimmed where the
+// launcher says so; blank counts as unset), else the variable when it is set, valid UTF-8 and
+// not empty, else the bare default name, looked up on PATH when the process starts.
+struct ProgramLookup {
+  std::string_view tool;
+  std::string_view display_name;
+  std::string_view variable;
+  std::string_view default_program;
+  bool trims_setting;
+};
+
+// The candidate of the lookup, checked by `check_program`.
+[[nodiscard]] std::expected<std::string, std::string> resolve_program(
+    const LaunchSettings& settings, const ProgramLookup& launcher);
 
 // The configured program, else the X64SC / XMEGA65 variable when it is set, valid UTF-8 and not
 // empty, else the bare default name; checked by `check_program`. Xemu's setting is trimmed.

@@ -5,6 +5,7 @@
 #include "vessmer-run/src/apollo_deploy/apollo_deploy.hpp"
 #include "vessmer-run/src/c64u/c64u_plan.hpp"
 #include "vessmer-run/src/etherload/etherload.hpp"
+#include "vessmer-run/src/run/amiga_launchers.hpp"
 #include "vessmer-run/src/run/emulator_launchers.hpp"
 
 namespace run {
@@ -49,15 +50,6 @@ std::string RequestLaunchSettings::settings_page(std::string_view tool,
   return caller_.settings_page(tool, field);
 }
 
-namespace {
-
-// The destinations whose planners come with the Amiga launchers and the real machines.
-PlanResult later(const RunRequest& request) {
-  return std::unexpected("running on " + request.destination + " is not built yet");
-}
-
-}  // namespace
-
 PlanResult plan_for_destination(const RunRequest& request, const LaunchSettings& settings) {
   const RequestLaunchSettings scoped(settings, request.machine);
   const std::string& key = request.destination;
@@ -66,9 +58,9 @@ PlanResult plan_for_destination(const RunRequest& request, const LaunchSettings&
   if (key == "c64-ultimate") return c64u::plan(request, scoped);
   if (key == "mega65-etherload") return etherload::plan(scoped, request);
   if (key == "apollo") return apollo_deploy::plan(scoped, request);
-  if (key == "fs-uae" || key == "winuae" || key == "amiberry") {
-    return later(request);
-  }
+  if (key == "winuae") return plan_winuae(scoped, request);
+  if (key == "fs-uae") return plan_fsuae(scoped, request);
+  if (key == "amiberry") return plan_amiberry(scoped, request);
   return std::unexpected("unknown run destination: " + key);
 }
 
@@ -76,10 +68,13 @@ std::expected<std::string, std::string> program_for_destination(const LaunchSett
                                                                 std::string_view destination) {
   if (destination == "vice-x64sc") return vice_program(settings);
   if (destination == "xemu-xmega65") return xemu_program(settings);
-  if (destination == "fs-uae" || destination == "winuae" || destination == "amiberry") {
-    return std::unexpected("the " + std::string(destination) +
-                           " deploy settings are not built yet");
-  }
+  auto program_of = [](DeploySettingsResult found) -> std::expected<std::string, std::string> {
+    if (!found) return std::unexpected(std::move(found.error()));
+    return std::move(found->program);
+  };
+  if (destination == "winuae") return program_of(winuae_deploy_settings(settings));
+  if (destination == "fs-uae") return program_of(fsuae_deploy_settings(settings));
+  if (destination == "amiberry") return program_of(amiberry_deploy_settings(settings));
   return std::unexpected(std::string(destination) + " is not an emulator");
 }
 

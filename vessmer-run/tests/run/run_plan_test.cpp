@@ -34,7 +34,7 @@ const run::ProcessPlan& process_of(const run::PlanResult& plan) {
   return std::get<run::Spawn>(plan.value()).process;
 }
 
-TEST(PlanForDestination, KeysAreExactAndLaterDestinationsSaySo) {
+TEST(PlanForDestination, KeysAreExactAndEachHasItsPlanner) {
   const ScopedVariables clean({{"X64SC", std::nullopt}, {"XMEGA65", std::nullopt}});
   const TableSettings settings;
   const struct {
@@ -46,9 +46,9 @@ TEST(PlanForDestination, KeysAreExactAndLaterDestinationsSaySo) {
       {"VICE-x64sc", "unknown run destination: VICE-x64sc"},
       {"", "unknown run destination: "},
       {"vice-x64sc ", "unknown run destination: vice-x64sc "},
-      {"winuae", "running on winuae is not built yet"},
-      {"fs-uae", "running on fs-uae is not built yet"},
-      {"amiberry", "running on amiberry is not built yet"},
+      {"winuae", "winuae runs amiga-exe artifacts, not c64-prg"},
+      {"fs-uae", "fs-uae runs amiga-exe artifacts, not c64-prg"},
+      {"amiberry", "amiberry runs amiga-exe artifacts, not c64-prg"},
       {"apollo", "the Apollo runs amiga-exe artifacts, not c64-prg"},
       {"c64-ultimate", nullptr},
       {"mega65-etherload",

@@ -1,0 +1,274 @@
+#include "vessmer-run/src/run/amiga_launchers.hpp"
+
+#include <sys/stat.h>
+
+#include <system_error>
+#include <vector>
+
+#include "platform/src/files.hpp"
+#include "vessmer-run/src/run/emulator_launchers.hpp"
+#include "vessmer-run/src/run/uae_config.hpp"
+#include "zqm-core/src/unicode.hpp"
+
+namespace run {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct AmigaLauncher {
+  ProgramLookup program;
+  std::string_view config_label;
+  // Whether a deploy launch names its configuration after "-f" (closing with "-s",
+  // "use_gui=no") or as its one plain argument.
+  bool config_after_f;
+};
+
+constexpr AmigaLauncher kWinUae{{"winuae", "WinUAE", "WINUAE", "winuae64", true},
+                                "config (.uae)", true};
+constexpr AmigaLauncher kFsUae{{"fs-uae", "FS-UAE", "FSUAE", "fs-uae", true},
+                               "config (.fs-uae)", false};
+constexpr AmigaLauncher kAmiberry{{"amiberry", "Amiberry", "AMIBERRY", "amiberry", true},
+                                  "config (.uae)", true};
+
+// Configurations are a few kilobytes; the bound keeps a mistaken choice (a disk image) from
+// being read whole.
+constexpr std::size_t kConfigLimit = std::size_t{16} << 20;
+
+bool names_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool names_folder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string fix_it(const LaunchSettings& settings, const AmigaLauncher& launcher,
+                   std::string_view field) {
+  return " \u2014 fix it in Settings \u25B8 " + settings.settings_page(launcher.program.tool, field);
+}
+
+DeploySettingsResult deploy_settings(const LaunchSettings& settings,
+                                     const AmigaLauncher& launcher) {
+  const ProgramLookup& names = launcher.program;
+  auto program = resolve_program(settings, names);
+  if (!program) return std::unexpected(program.error());
+  auto config =
+      required_setting(settings, names.tool, names.display_name, "config", launcher.config_label);
+  if (!config) return std::unexpected(config.error());
+  if (!names_file(*config)) {
+    return std::unexpected("the " + std::string(names.display_name) +
+                           " config does not point at a file: " + *config +
+                           fix_it(settings, launcher, "config"));
+  }
+  auto folder = required_setting(settings, names.tool, names.display_name, "deploy_dir",
+                                 "deploy directory");
+  if (!folder) return std::unexpected(folder.error());
+  if (!names_folder(*folder)) {
+    return std::unexpected("the " + std::string(names.display_name) +
+                           " deploy directory does not exist: " + *folder +
+                           fix_it(settings, launcher, "deploy_dir"));
+  }
+  return AmigaDeploySettings{std::move(*program), std::move(*config), std::move(*folder)};
+}
+
+// The command varadad runs for the artifact.
+TextResult amiga_command(const RunRequest&) {
+  return std::unexpected(std::string("the Amiga command of an artifact is not built yet"));
+}
+
+PlanResult plan_deploy(const LaunchSettings& settings, const RunRequest& request,
+                       const AmigaLauncher& launcher) {
+  if (request.format != "amiga-exe") {
+    return std::unexpected(std::string(launcher.program.tool) +
+                           " runs amiga-exe artifacts, not " + request.format);
+  }
+  auto found = deploy_settings(settings, launcher);
+  if (!found) return std::unexpected(found.error());
+  auto command = amiga_command(request);
+  if (!command) return std::unexpected(command.error());
+  std::vector<std::string> arguments;
+  if (launcher.config_after_f) {
+    arguments = {"-f", found->config, "-s", "use_gui=no"};
+  } else {
+    // FS-UAE takes its configuration as a plain argument.
+    arguments = {amiga::path_argument(found->config)};
+  }
+  return Deploy{.executable = request.artifact,
+                .deploy_folder = found->deploy_folder,
+                .command = std::move(*command),
+                .launch = ProcessPlan{.program = std::move(found->program),
+                                      .arguments = std::move(arguments),
+                                      .working_folder = request.working_folder,
+                                      .environment = {}}};
+}
+
+PlanResult spawn_in(std::string program, std::vector<std::string> arguments,
+                    const std::string& file) {
+  return Spawn{ProcessPlan{.program = std::move(program),
+                           .arguments = std::move(arguments),
+                           .working_folder = amiga::folder_of(file),
+                           .environment = {}}};
+}
+
+TextResult config_text(const AmigaLauncher& launcher, const fs::path& config) {
+  auto text = amiga::read_config(config);
+  if (!text) {
+    return std::unexpected("the " + std::string(launcher.program.display_name) + " config " +
+                           config.native() + ": " + text.error());
+  }
+  return text;
+}
+
+// WinUAE and Amiberry: the configuration, the drives the run needs switched on, the image in
+// its drive, then the launcher's closing arguments.
+PlanResult plan_uae_floppy(const LaunchSettings& settings, const fs::path& image,
+                           const fs::path& config, std::uint8_t drive,
+                           const AmigaLauncher& launcher,
+                           std::initializer_list<const char*> closing) {
+  auto program = resolve_program(settings, launcher.program);
+  if (!program) return std::unexpected(program.error());
+  auto text = config_text(launcher, config);
+  if (!text) return std::unexpected(text.error());
+  std::vector<std::string> arguments{"-f", amiga::path_argument(config)};
+  const std::uint64_t needed = std::uint64_t{drive} + 1;
+  const auto configured = uae_config_value(*text, "nr_floppies");
+  const std::uint64_t enabled = configured ? parse_count(*configured).value_or(1) : 1;
+  if (enabled < needed) {
+    arguments.emplace_back("-s");
+    arguments.push_back("nr_floppies=" + std::to_string(needed));
+  }
+  for (unsigned i = 1; i <= drive; ++i) {
+    const std::string key = "floppy" + std::to_string(i) + "type";
+    const auto type = uae_config_value(*text, key);
+    if (!type || *type == "-1") {
+      arguments.emplace_back("-s");
+      arguments.push_back(key + "=0");
+    }
+  }
+  arguments.push_back("-" + std::to_string(drive));
+  const std::string image_argument = amiga::path_argument(image);
+  arguments.push_back(image_argument);
+  arguments.insert(arguments.end(), closing.begin(), closing.end());
+  return spawn_in(std::move(*program), std::move(arguments), image_argument);
+}
+
+}  // namespace
+
+namespace amiga {
+
+TextResult read_config(const fs::path& path) {
+  auto bytes = platform::files::read_file(path.native(), kConfigLimit);
+  if (!bytes) {
+    // The message names the path already; the caller names it in its own words.
+    std::string message = std::move(bytes.error().message);
+    for (const char* verb : {"cannot open ", "cannot read "}) {
+      const std::string prefix = verb + path.native() + ": ";
+      if (message.starts_with(prefix)) return std::unexpected(message.substr(prefix.size()));
+    }
+    return std::unexpected(std::move(message));
+  }
+  if (!zqm::unicode::is_valid_utf8(*bytes)) {
+    return std::unexpected(std::string("not UTF-8 text"));
+  }
+  return std::move(*bytes);
+}
+
+std::string path_argument(const fs::path& path) {
+  if (!path.native().starts_with('-')) return path.native();
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  return error ? "./" + path.native() : absolute.native();
+}
+
+fs::path folder_of(const fs::path& path) {
+  return platform::files::parent_of(path.native());
+}
+
+}  // namespace amiga
+
+TextResult winuae_program(const LaunchSettings& settings) {
+  return resolve_program(settings, kWinUae.program);
+}
+
+TextResult fsuae_program(const LaunchSettings& settings) {
+  return resolve_program(settings, kFsUae.program);
+}
+
+TextResult amiberry_program(const LaunchSettings& settings) {
+  return resolve_program(settings, kAmiberry.program);
+}
+
+TextResult required_setting(const LaunchSettings& settings, std::string_view tool,
+                            std::string_view display_name, std::string_view field,
+                            std::string_view label) {
+  const SettingAnswer answer = settings.tool_path(tool, field);
+  if (!answer) return std::unexpected(answer.error());
+  if (*answer) {
+    const std::string_view trimmed = zqm::unicode::trim(**answer);
+    if (!trimmed.empty()) return std::string(trimmed);
+  }
+  return std::unexpected("the " + std::string(display_name) + " " + std::string(label) +
+                         " is not configured \u2014 set it in Settings \u25B8 " +
+                         settings.settings_page(tool, field));
+}
+
+DeploySettingsResult winuae_deploy_settings(const LaunchSettings& settings) {
+  return deploy_settings(settings, kWinUae);
+}
+
+DeploySettingsResult fsuae_deploy_settings(const LaunchSettings& settings) {
+  return deploy_settings(settings, kFsUae);
+}
+
+DeploySettingsResult amiberry_deploy_settings(const LaunchSettings& settings) {
+  return deploy_settings(settings, kAmiberry);
+}
+
+PlanResult plan_winuae(const LaunchSettings& settings, const RunRequest& request) {
+  return plan_deploy(settings, request, kWinUae);
+}
+
+PlanResult plan_fsuae(const LaunchSettings& settings, const RunRequest& request) {
+  return plan_deploy(settings, request, kFsUae);
+}
+
+PlanResult plan_amiberry(const LaunchSettings& settings, const RunRequest& request) {
+  return plan_deploy(settings, request, kAmiberry);
+}
+
+PlanResult plan_winuae_floppy(const LaunchSettings& settings, const fs::path& image,
+                              const fs::path& config, std::uint8_t drive) {
+  return plan_uae_floppy(settings, image, config, drive, kWinUae,
+                         {"-s", "floppy_speed=0", "-s", "use_gui=no"});
+}
+
+PlanResult plan_amiberry_floppy(const LaunchSettings& settings, const fs::path& image,
+                                const fs::path& config, std::uint8_t drive) {
+  return plan_uae_floppy(settings, image, config, drive, kAmiberry,
+                         {"-s", "floppy_speed=0", "-G"});
+}
+
+PlanResult plan_fsuae_floppy(const LaunchSettings& settings, const fs::path& image,
+                             const fs::path& config, std::uint8_t drive) {
+  auto program = resolve_program(settings, kFsUae.program);
+  if (!program) return std::unexpected(program.error());
+  auto text = config_text(kFsUae, config);
+  if (!text) return std::unexpected(text.error());
+  std::string count = "auto";
+  if (const auto value = fsuae_config_value(*text, "floppy_drive_count")) {
+    if (const auto number = parse_count(*value)) {
+      count = std::to_string(std::max(*number, std::uint64_t{drive} + 1));
+    }
+  }
+  std::vector<std::string> arguments{
+      amiga::path_argument(config),
+      "--floppy-drive-" + std::to_string(drive) + "=" + image.native(),
+      "--floppy-drive-count=" + count,
+      "--floppy-drive-speed=0",
+  };
+  return spawn_in(std::move(*program), std::move(arguments), image.native());
+}
+
+}  // namespace run
