@@ -1,6 +1,7 @@
 // WinUAE and Amiberry, which Debian does not have, started through the executor as the fake
-// emulator installed under their names: what every planned Amiga run starts with, and a
-// WinUAE boot repeated while the first emulator still runs.
+// emulator: what every planned Amiga run starts with, and a WinUAE boot repeated while the
+// first emulator still runs. The copies are named by WINUAE and AMIBERRY under names of their
+// own, so that a deploy test running beside these never finds "winuae64" already running.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -26,6 +27,8 @@ using platform::testing::write_text;
 class AmigaFakeRuns : public run_test::RunExecutorTest {
  protected:
   AmigaFakeRuns() {
+    install("fake-winuae64");
+    install("fake-amiberry");
     write_text(config(), "nr_floppies=1\nhardfile2=rw,DH0:/old.hdf,32,1,2,512,0,,uae0\n");
     write_text(work() + "/disk.adf", std::string(901120, '\0'));
     write_text(work() + "/work.hdf", std::string(4096, '\0'));
@@ -33,7 +36,8 @@ class AmigaFakeRuns : public run_test::RunExecutorTest {
   std::string config() const { return work() + "/a500.uae"; }
   std::string derived() const { return root_ / "derived"; }
 
-  run_test::ScopedVariables amiga_{{{"WINUAE", std::nullopt}, {"AMIBERRY", std::nullopt}}};
+  run_test::ScopedVariables amiga_{
+      {{"WINUAE", bin() + "/fake-winuae64"}, {"AMIBERRY", bin() + "/fake-amiberry"}}};
   run_test::TableSettings settings_;
 };
 
