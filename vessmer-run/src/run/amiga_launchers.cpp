@@ -161,6 +161,9 @@ namespace amiga {
 TextResult read_config(const fs::path& path) {
   auto bytes = platform::files::read_file(path.native(), kConfigLimit);
   if (!bytes) {
+    if (bytes.error().kind == platform::OsErrorKind::TooLarge) {
+      return std::unexpected("larger than " + std::to_string(kConfigLimit) + " bytes");
+    }
     // The message names the path already; the caller names it in its own words.
     std::string message = std::move(bytes.error().message);
     for (const char* verb : {"cannot open ", "cannot read "}) {

@@ -326,6 +326,9 @@ TEST_F(FloppyPlanners, UnreadableConfigurationsNameTheLauncherAndThePath) {
   write_text(folder_ / "latin1.uae", "floppy0=sp\xe4l.adf\n");
   const std::string missing = folder_ / "missing.uae";
   const std::string latin1 = folder_ / "latin1.uae";
+  const std::string image = folder_ / "chosen-by-mistake.hdf";
+  write_text(image, "");
+  fs::resize_file(image, std::uintmax_t{17} << 20);
   const struct {
     Planner plan;
     std::string config;
@@ -337,6 +340,8 @@ TEST_F(FloppyPlanners, UnreadableConfigurationsNameTheLauncherAndThePath) {
        "the FS-UAE config " + folder_.path() + ": it is a folder"},
       {run::plan_amiberry_floppy, latin1, "the Amiberry config " + latin1 + ": not UTF-8 text"},
       {run::plan_winuae_floppy, "/dev/null", "the WinUAE config /dev/null: not a regular file"},
+      {run::plan_fsuae_floppy, image,
+       "the FS-UAE config " + image + ": larger than 16777216 bytes"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(outcome(c.plan(settings_, "/disks/a.adf", c.config, 0)), c.error);
