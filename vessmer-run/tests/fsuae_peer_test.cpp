@@ -85,11 +85,11 @@ class FsUae : public ::testing::Test {
 TEST_F(FsUae, ADeployStartsItOnceAndStopLeavesNone) {
   ASSERT_TRUE(fsuae_processes().empty()) << "an fs-uae of this user runs already";
   write_text(root_ / "game", std::string("\0\0\x03\xf3", 4));
-  const run::DeploySettingsResult found = run::fsuae_deploy_settings(settings_);
-  ASSERT_TRUE(found.has_value()) << found.error();
-  EXPECT_EQ(found->program, "fs-uae");
-  const run::Deploy plan{root_ / "game", found->deploy_folder, "game",
-                         run::ProcessPlan{found->program, {found->config}, root_.path(), {}}};
+  const run::RunRequest request{root_ / "game", "amiga-exe", "fs-uae", root_.path(), "", {}};
+  const run::PlanResult planned = run::plan_for_destination(request, settings_);
+  ASSERT_TRUE(planned.has_value()) << planned.error();
+  const run::Deploy& plan = std::get<run::Deploy>(*planned);
+  EXPECT_EQ(plan.launch, (run::ProcessPlan{"fs-uae", {config()}, root_.path(), {}}));
 
   const run::RunOutcome first = run::execute_plan(executor_, plan);
   ASSERT_TRUE(std::holds_alternative<run::Started>(first));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/src/files.hpp"
+#include "vessmer-run/src/deploy/amiga_command.hpp"
 #include "vessmer-run/src/run/emulator_launchers.hpp"
 #include "vessmer-run/src/run/uae_config.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -73,11 +74,6 @@ DeploySettingsResult deploy_settings(const LaunchSettings& settings,
   return AmigaDeploySettings{std::move(*program), std::move(*config), std::move(*folder)};
 }
 
-// The command varadad runs for the artifact.
-TextResult amiga_command(const RunRequest&) {
-  return std::unexpected(std::string("the Amiga command of an artifact is not built yet"));
-}
-
 PlanResult plan_deploy(const LaunchSettings& settings, const RunRequest& request,
                        const AmigaLauncher& launcher) {
   if (request.format != "amiga-exe") {
@@ -86,7 +82,7 @@ PlanResult plan_deploy(const LaunchSettings& settings, const RunRequest& request
   }
   auto found = deploy_settings(settings, launcher);
   if (!found) return std::unexpected(found.error());
-  auto command = amiga_command(request);
+  auto command = deploy::amiga_file_name(request.artifact, request.run_arguments);
   if (!command) return std::unexpected(command.error());
   std::vector<std::string> arguments;
   if (launcher.config_after_f) {

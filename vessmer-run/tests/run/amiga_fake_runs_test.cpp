@@ -44,10 +44,22 @@ class AmigaFakeRuns : public run_test::RunExecutorTest {
 TEST_F(AmigaFakeRuns, EveryPlanStartsTheEmulatorAsPlanned) {
   const std::string adf = work() + "/disk.adf";
   const std::string hdf = work() + "/work.hdf";
+  fs::create_directories(root_ / "volume");
+  write_text(work() + "/game", std::string("\0\0\x03\xf3", 4));
+  for (const char* tool : {"winuae", "amiberry"}) {
+    settings_.tools[{tool, "config"}] = config();
+    settings_.tools[{tool, "deploy_dir"}] = root_ / "volume";
+  }
+  auto deploy = [&](const char* key) {
+    return run::plan_for_destination({work() + "/game", "amiga-exe", key, work(), "-q", {}},
+                                      settings_);
+  };
   const struct {
     const char* what;
     std::function<run::PlanResult()> plan;
   } rows[] = {
+      {"WinUAE deploy", [&] { return deploy("winuae"); }},
+      {"Amiberry deploy", [&] { return deploy("amiberry"); }},
       {"WinUAE floppy in DF1", [&] { return run::plan_winuae_floppy(settings_, adf, config(), 1); }},
       {"Amiberry floppy in DF0",
        [&] { return run::plan_amiberry_floppy(settings_, adf, config(), 0); }},
@@ -63,7 +75,9 @@ TEST_F(AmigaFakeRuns, EveryPlanStartsTheEmulatorAsPlanned) {
   for (const auto& row : rows) {
     const run::PlanResult plan = row.plan();
     ASSERT_TRUE(plan.has_value()) << row.what << ": " << plan.error();
-    const run::ProcessPlan& process = std::get<run::Spawn>(*plan).process;
+    const auto* deployed = std::get_if<run::Deploy>(&*plan);
+    const run::ProcessPlan& process =
+        deployed ? deployed->launch : std::get<run::Spawn>(*plan).process;
     ASSERT_TRUE(std::holds_alternative<run::Started>(run::execute_plan(executor_, *plan)))
         << row.what;
     const run_test::Record record = record_of(running_pid());
@@ -71,6 +85,7 @@ TEST_F(AmigaFakeRuns, EveryPlanStartsTheEmulatorAsPlanned) {
     EXPECT_EQ(record.folder, work()) << row.what;
     EXPECT_EQ(record.input, "/dev/null") << row.what;
   }
+  EXPECT_EQ(read_text(root_ / "volume/deploy.txt"), "game -q\n");
   EXPECT_EQ(read_text(derived() + "/amiberry-hdf-boot.uae"),
             "nr_floppies=1\nhardfile2=rw,DH0:/old.hdf,32,1,2,512,-128,,uae0\n");
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/tests/temp_folder.hpp"
+#include "vessmer-run/src/deploy/amiga_command.hpp"
 #include "vessmer-run/src/run/amiga_launchers.hpp"
 #include "vessmer-run/src/run/uae_config.hpp"
 #include "vessmer-run/tests/run/launch_fixtures.hpp"
@@ -209,6 +210,51 @@ TEST(AmigaDeployPlanners, OnlyAmigaExecutablesAndTheFormatFirst) {
     const run::RunRequest request{"/p/game", "amiga-exe", key, "/p", "", {}};
     EXPECT_EQ(outcome(run::plan_for_destination(request, broken)), "setup unreadable");
   }
+}
+
+TEST(AmigaDeployPlanners, EachEmulatorsLaunchAndTheCommandForVaradad) {
+  const auto clean = no_variables();
+  const platform::testing::TempFolder folder;
+  const std::string config = folder / "amiga.cfg";
+  write_text(config, "");
+  fs::create_directories(folder / "volume");
+  const std::string volume = folder / "volume";
+  TableSettings settings;
+  for (const char* tool : {"winuae", "fs-uae", "amiberry"}) {
+    settings.tools[{tool, "config"}] = config;
+    settings.tools[{tool, "deploy_dir"}] = volume;
+  }
+  const struct {
+    const char* key;
+    run::ProcessPlan launch;
+  } cases[] = {
+      {"winuae", {"winuae64", {"-f", config, "-s", "use_gui=no"}, "/p", {}}},
+      {"fs-uae", {"fs-uae", {config}, "/p", {}}},
+      {"amiberry", {"amiberry", {"-f", config, "-s", "use_gui=no"}, "/p", {}}},
+  };
+  for (const auto& c : cases) {
+    const run::RunRequest request{"/p/build/game", "amiga-exe", c.key, "/p", "  -v ", {}};
+    EXPECT_EQ(run::plan_for_destination(request, settings),
+              run::PlanResult(run::Deploy{"/p/build/game", volume, "game -v", c.launch}))
+        << c.key;
+    const run::RunRequest spaced{"/p/build/my game", "amiga-exe", c.key, "/p", "", {}};
+    const run::PlanResult refused = run::plan_for_destination(spaced, settings);
+    EXPECT_EQ(outcome(refused), outcome(run::PlanResult(std::unexpected(
+                                    deploy::amiga_file_name("/p/build/my game", "").error()))))
+        << c.key;
+    EXPECT_TRUE(outcome(refused).find("a space") != std::string::npos) << outcome(refused);
+  }
+  // FS-UAE reads a plain argument beginning with "-" as an option.
+  const fs::path before = fs::current_path();
+  fs::current_path(folder.path());
+  write_text(folder / "-a500.fs-uae", "");
+  settings.tools[{"fs-uae", "config"}] = "-a500.fs-uae";
+  const run::PlanResult plan =
+      run::plan_fsuae(settings, {"/p/build/game", "amiga-exe", "fs-uae", "/p", "", {}});
+  fs::current_path(before);
+  ASSERT_TRUE(plan.has_value()) << plan.error();
+  EXPECT_EQ(std::get<run::Deploy>(*plan).launch.arguments,
+            std::vector<std::string>{folder / "-a500.fs-uae"});
 }
 
 // Configurations and images in a temporary folder; {config} and {image} in an expected
