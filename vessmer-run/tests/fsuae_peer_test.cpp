@@ -38,8 +38,8 @@ std::vector<pid_t> fsuae_processes() {
     const fs::path exe = fs::read_symlink("/proc/" + name + "/exe", error);
     const std::string stat = read_text("/proc/" + name + "/stat");
     const std::size_t close = stat.rfind(')');
-    const bool zombie = close != std::string::npos && close + 2 < stat.size() &&
-                        stat[close + 2] == 'Z';
+    const bool zombie =
+        close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
     if (!error && exe.filename() == "fs-uae" && !zombie) found.push_back(std::stoi(name));
   }
   ::closedir(proc);
@@ -121,15 +121,15 @@ TEST_F(FsUae, AFloppyRunReachesItWithThePlannedOptions) {
   const run::PlanResult plan = run::plan_fsuae_floppy(settings_, adf, config(), 1);
   ASSERT_TRUE(plan.has_value()) << plan.error();
   EXPECT_EQ(std::get<run::Spawn>(*plan).process.arguments,
-            (std::vector<std::string>{config(), "--floppy-drive-1=" + adf,
-                                      "--floppy-drive-count=2", "--floppy-drive-speed=0"}));
+            (std::vector<std::string>{config(), "--floppy-drive-1=" + adf, "--floppy-drive-count=2",
+                                      "--floppy-drive-speed=0"}));
   ASSERT_TRUE(std::holds_alternative<run::Started>(run::execute_plan(executor_, *plan)));
   ASSERT_TRUE(within(std::chrono::seconds(30), [&] {
     return log_shows("set option \"floppy1\" to \"" + adf + "\"");
   })) << read_text(log());
-  for (const std::string& line :
-       {"floppy_drive_1 = " + adf, std::string("floppy_drive_count = 2"),
-        std::string("floppy_drive_speed = 0"), std::string("set option \"floppy_speed\" to \"0\"")}) {
+  for (const std::string& line : {"floppy_drive_1 = " + adf, std::string("floppy_drive_count = 2"),
+                                  std::string("floppy_drive_speed = 0"),
+                                  std::string("set option \"floppy_speed\" to \"0\"")}) {
     EXPECT_TRUE(log_shows(line)) << line;
   }
   ASSERT_TRUE(executor_.running);

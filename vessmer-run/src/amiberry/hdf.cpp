@@ -41,8 +41,8 @@ std::vector<Field> split_fields(std::string_view value) {
   std::size_t at = 0;
   while (true) {
     const std::size_t comma = value.find(',', at);
-    fields.push_back({at, value.substr(at, comma == std::string_view::npos ? value.npos
-                                                                            : comma - at)});
+    fields.push_back(
+        {at, value.substr(at, comma == std::string_view::npos ? value.npos : comma - at)});
     if (comma == std::string_view::npos) return fields;
     at = comma + 1;
   }
@@ -94,8 +94,8 @@ std::optional<std::uint64_t> dh_number(std::string_view device_name) {
 }
 
 std::uint32_t big_endian(const unsigned char* at) {
-  return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) |
-         (std::uint32_t{at[2]} << 8) | std::uint32_t{at[3]};
+  return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) |
+         std::uint32_t{at[3]};
 }
 
 bool is_rdsk(const unsigned char* block) {

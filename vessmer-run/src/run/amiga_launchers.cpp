@@ -24,12 +24,12 @@ struct AmigaLauncher {
   bool config_after_f;
 };
 
-constexpr AmigaLauncher kWinUae{{"winuae", "WinUAE", "WINUAE", "winuae64", true},
-                                "config (.uae)", true};
-constexpr AmigaLauncher kFsUae{{"fs-uae", "FS-UAE", "FSUAE", "fs-uae", true},
-                               "config (.fs-uae)", false};
-constexpr AmigaLauncher kAmiberry{{"amiberry", "Amiberry", "AMIBERRY", "amiberry", true},
-                                  "config (.uae)", true};
+constexpr AmigaLauncher kWinUae{
+    {"winuae", "WinUAE", "WINUAE", "winuae64", true}, "config (.uae)", true};
+constexpr AmigaLauncher kFsUae{
+    {"fs-uae", "FS-UAE", "FSUAE", "fs-uae", true}, "config (.fs-uae)", false};
+constexpr AmigaLauncher kAmiberry{
+    {"amiberry", "Amiberry", "AMIBERRY", "amiberry", true}, "config (.uae)", true};
 
 // Configurations are a few kilobytes; the bound keeps a mistaken choice (a disk image) from
 // being read whole.
@@ -47,7 +47,8 @@ bool names_folder(const std::string& path) {
 
 std::string fix_it(const LaunchSettings& settings, const AmigaLauncher& launcher,
                    std::string_view field) {
-  return " \u2014 fix it in Settings \u25B8 " + settings.settings_page(launcher.program.tool, field);
+  return " \u2014 fix it in Settings \u25B8 " +
+         settings.settings_page(launcher.program.tool, field);
 }
 
 DeploySettingsResult deploy_settings(const LaunchSettings& settings,
@@ -63,8 +64,8 @@ DeploySettingsResult deploy_settings(const LaunchSettings& settings,
                            " config does not point at a file: " + *config +
                            fix_it(settings, launcher, "config"));
   }
-  auto folder = required_setting(settings, names.tool, names.display_name, "deploy_dir",
-                                 "deploy directory");
+  auto folder =
+      required_setting(settings, names.tool, names.display_name, "deploy_dir", "deploy directory");
   if (!folder) return std::unexpected(folder.error());
   if (!names_folder(*folder)) {
     return std::unexpected("the " + std::string(names.display_name) +
@@ -77,8 +78,8 @@ DeploySettingsResult deploy_settings(const LaunchSettings& settings,
 PlanResult plan_deploy(const LaunchSettings& settings, const RunRequest& request,
                        const AmigaLauncher& launcher) {
   if (request.format != "amiga-exe") {
-    return std::unexpected(std::string(launcher.program.tool) +
-                           " runs amiga-exe artifacts, not " + request.format);
+    return std::unexpected(std::string(launcher.program.tool) + " runs amiga-exe artifacts, not " +
+                           request.format);
   }
   auto found = deploy_settings(settings, launcher);
   if (!found) return std::unexpected(found.error());
@@ -245,8 +246,7 @@ PlanResult plan_winuae_floppy(const LaunchSettings& settings, const fs::path& im
 
 PlanResult plan_amiberry_floppy(const LaunchSettings& settings, const fs::path& image,
                                 const fs::path& config, std::uint8_t drive) {
-  return plan_uae_floppy(settings, image, config, drive, kAmiberry,
-                         {"-s", "floppy_speed=0", "-G"});
+  return plan_uae_floppy(settings, image, config, drive, kAmiberry, {"-s", "floppy_speed=0", "-G"});
 }
 
 PlanResult plan_fsuae_floppy(const LaunchSettings& settings, const fs::path& image,

@@ -16,7 +16,7 @@ namespace run {
 
 struct AmigaDeploySettings {
   std::string program;
-  std::string config;  // an existing file
+  std::string config;         // an existing file
   std::string deploy_folder;  // an existing folder
   friend bool operator==(const AmigaDeploySettings&, const AmigaDeploySettings&) = default;
 };
@@ -53,8 +53,7 @@ using TextResult = std::expected<std::string, std::string>;
                                             std::uint8_t drive);
 [[nodiscard]] PlanResult plan_fsuae_floppy(const LaunchSettings& settings,
                                            const std::filesystem::path& image,
-                                           const std::filesystem::path& config,
-                                           std::uint8_t drive);
+                                           const std::filesystem::path& config, std::uint8_t drive);
 [[nodiscard]] PlanResult plan_amiberry_floppy(const LaunchSettings& settings,
                                               const std::filesystem::path& image,
                                               const std::filesystem::path& config,

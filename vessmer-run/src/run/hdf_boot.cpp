@@ -100,15 +100,16 @@ std::expected<fs::path, std::string> write_boot_config(const fs::path& selected,
   const std::string stem(stem_of(launcher));
   const fs::path derived = folder / (stem + "-hdf-boot.uae");
   if (same_config_path(derived, selected)) {
-    return std::unexpected(std::string("The derived boot config must not overwrite the selected config"));
+    return std::unexpected(
+        std::string("The derived boot config must not overwrite the selected config"));
   }
   const std::uint64_t counter = counter_of(launcher).fetch_add(1);
   const fs::path temporary = folder / ("." + stem + "-hdf-" + std::to_string(::getpid()) + "-" +
                                        std::to_string(counter) + ".tmp");
   // Made only when no file of the name exists, and never through a link: a leftover of the
   // name is not written into.
-  platform::UniqueFd fd(::open(temporary.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  platform::UniqueFd fd(
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd) return std::unexpected(temporary.native() + ": " + platform::system_text(errno));
   auto fail = [&](int errnum) {
     fd.reset();

@@ -34,8 +34,7 @@ enum class BootLauncher : std::uint8_t { WinUae, Amiberry };
 
 // The same configuration: equal components (split at "/"; "." and repeated separators do not
 // count), or both canonical paths (realpath) equal.
-[[nodiscard]] bool same_config_path(const std::filesystem::path& a,
-                                    const std::filesystem::path& b);
+[[nodiscard]] bool same_config_path(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Writes the text as "winuae-hdf-boot.uae" or "amiberry-hdf-boot.uae" in the folder (made with
 // its parents), through ".<launcher>-hdf-<pid>-<counter>.tmp" made afresh, synced, renamed over

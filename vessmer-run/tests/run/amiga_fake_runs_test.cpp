@@ -52,7 +52,7 @@ TEST_F(AmigaFakeRuns, EveryPlanStartsTheEmulatorAsPlanned) {
   }
   auto deploy = [&](const char* key) {
     return run::plan_for_destination({work() + "/game", "amiga-exe", key, work(), "-q", {}},
-                                      settings_);
+                                     settings_);
   };
   const struct {
     const char* what;
@@ -60,7 +60,8 @@ TEST_F(AmigaFakeRuns, EveryPlanStartsTheEmulatorAsPlanned) {
   } rows[] = {
       {"WinUAE deploy", [&] { return deploy("winuae"); }},
       {"Amiberry deploy", [&] { return deploy("amiberry"); }},
-      {"WinUAE floppy in DF1", [&] { return run::plan_winuae_floppy(settings_, adf, config(), 1); }},
+      {"WinUAE floppy in DF1",
+       [&] { return run::plan_winuae_floppy(settings_, adf, config(), 1); }},
       {"Amiberry floppy in DF0",
        [&] { return run::plan_amiberry_floppy(settings_, adf, config(), 0); }},
       {"WinUAE hard disk attached",
@@ -95,14 +96,14 @@ TEST_F(AmigaFakeRuns, ABootRepeatedReplacesTheDerivedFileTheRunningEmulatorRead)
   const std::string hdf = work() + "/work.hdf";
   const std::string file = derived() + "/winuae-hdf-boot.uae";
   auto boot = [&] {
-    const run::PlanResult plan = run::plan_winuae_hdf(settings_, hdf, config(), Mode::Boot, derived());
+    const run::PlanResult plan =
+        run::plan_winuae_hdf(settings_, hdf, config(), Mode::Boot, derived());
     EXPECT_TRUE(plan.has_value()) << plan.error();
     return plan ? run::execute_plan(executor_, *plan) : run::RunOutcome(run::RunFailed{"no plan"});
   };
   ASSERT_TRUE(std::holds_alternative<run::Started>(boot()));
   const pid_t first = running_pid();
-  EXPECT_EQ(record_of(first).arguments,
-            (std::vector<std::string>{"-f", file, "-s", "use_gui=no"}));
+  EXPECT_EQ(record_of(first).arguments, (std::vector<std::string>{"-f", file, "-s", "use_gui=no"}));
   // The running emulator keeps the file it opened; the next boot renames a new one over it.
   const platform::UniqueFd held(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   const std::string before = read_text(file);
@@ -115,8 +116,7 @@ TEST_F(AmigaFakeRuns, ABootRepeatedReplacesTheDerivedFileTheRunningEmulatorRead)
                                  ",32,1,2,512,0,,uae0\nuaehf0=hdf,rw,DH0:" + hdf +
                                  ",32,1,2,512,0,,uae0\n");
   std::string seen(before.size(), '\0');
-  ASSERT_EQ(::pread(held.get(), seen.data(), seen.size(), 0),
-            static_cast<ssize_t>(before.size()));
+  ASSERT_EQ(::pread(held.get(), seen.data(), seen.size(), 0), static_cast<ssize_t>(before.size()));
   EXPECT_EQ(seen, before) << "the first run's file was never written into";
 }
 

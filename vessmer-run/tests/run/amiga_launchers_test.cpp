@@ -28,9 +28,8 @@ const std::string kSet = " \u2014 set it in Settings \u25B8 Machine";
 const std::string kFix = " \u2014 fix it in Settings \u25B8 Machine";
 
 ScopedVariables no_variables() {
-  return ScopedVariables({{"WINUAE", std::nullopt},
-                          {"FSUAE", std::nullopt},
-                          {"AMIBERRY", std::nullopt}});
+  return ScopedVariables(
+      {{"WINUAE", std::nullopt}, {"FSUAE", std::nullopt}, {"AMIBERRY", std::nullopt}});
 }
 
 std::string outcome(const run::PlanResult& plan) {
@@ -44,15 +43,15 @@ TEST(UaeConfig, TheFirstExactKeyGivesItsTrimmedValue) {
     std::optional<std::string> value;
   } cases[] = {
       {"nr_floppies=2\n", "nr_floppies", "2"},
-      {"nr_floppies=2", "nr_floppies", "2"},                 // a last line without a line feed
-      {"nr_floppies=2\r\nx=1\r\n", "nr_floppies", "2"},      // CRLF line ends
-      {"  nr_floppies \t=  +3 \n", "nr_floppies", "+3"},     // key and value trimmed
+      {"nr_floppies=2", "nr_floppies", "2"},                   // a last line without a line feed
+      {"nr_floppies=2\r\nx=1\r\n", "nr_floppies", "2"},        // CRLF line ends
+      {"  nr_floppies \t=  +3 \n", "nr_floppies", "+3"},       // key and value trimmed
       {"nr_floppies=1\nnr_floppies=4\n", "nr_floppies", "1"},  // the first decides
-      {"NR_FLOPPIES=4\n", "nr_floppies", std::nullopt},      // case counts
+      {"NR_FLOPPIES=4\n", "nr_floppies", std::nullopt},        // case counts
       {"a=b=c\n", "a", "b=c"},
       {"nr_floppies\nnr_floppies=3\n", "nr_floppies", "3"},  // a line without "=" passed over
       {"floppy1type=\n", "floppy1type", ""},
-      {"\xe2\x80\x83" "floppy1type=-1\xc2\xa0\n", "floppy1type", "-1"},  // Unicode spaces
+      {"\u2003floppy1type=-1\u00a0\n", "floppy1type", "-1"},  // Unicode spaces
       {"", "nr_floppies", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -82,10 +81,17 @@ TEST(UaeConfig, CountsAreDigitsWithOnePlus) {
     const char* text;
     std::optional<std::uint64_t> count;
   } cases[] = {
-      {"2", 2},           {"+2", 2},         {"007", 7},
-      {"two", {}},        {"-2", {}},        {"", {}},
-      {"+", {}},          {"++2", {}},       {"2 ", {}},
-      {"18446744073709551615", UINT64_MAX}, {"18446744073709551616", {}},
+      {"2", 2},
+      {"+2", 2},
+      {"007", 7},
+      {"two", {}},
+      {"-2", {}},
+      {"", {}},
+      {"+", {}},
+      {"++2", {}},
+      {"2 ", {}},
+      {"18446744073709551615", UINT64_MAX},
+      {"18446744073709551616", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(run::parse_count(c.text), c.count) << c.text;
 }
@@ -158,19 +164,30 @@ TEST(AmigaDeploySettings, ProgramThenConfigFileThenDeployFolder) {
     const char* tool;
     std::string error;  // empty: the settings
   } cases[] = {
-      {"WinUAE, nothing set", {}, "winuae",
-       "the WinUAE config (.uae) is not configured" + kSet},
-      {"FS-UAE, a blank config", {{"config", "  "}}, "fs-uae",
+      {"WinUAE, nothing set", {}, "winuae", "the WinUAE config (.uae) is not configured" + kSet},
+      {"FS-UAE, a blank config",
+       {{"config", "  "}},
+       "fs-uae",
        "the FS-UAE config (.fs-uae) is not configured" + kSet},
-      {"Amiberry, no deploy folder", {{"config", config}}, "amiberry",
+      {"Amiberry, no deploy folder",
+       {{"config", config}},
+       "amiberry",
        "the Amiberry deploy directory is not configured" + kSet},
-      {"a config that names a folder", {{"config", volume}, {"deploy_dir", volume}}, "winuae",
+      {"a config that names a folder",
+       {{"config", volume}, {"deploy_dir", volume}},
+       "winuae",
        "the WinUAE config does not point at a file: " + volume + kFix},
-      {"a missing config", {{"config", volume + "/x.uae"}}, "fs-uae",
+      {"a missing config",
+       {{"config", volume + "/x.uae"}},
+       "fs-uae",
        "the FS-UAE config does not point at a file: " + volume + "/x.uae" + kFix},
-      {"a deploy folder that names a file", {{"config", config}, {"deploy_dir", config}},
-       "amiberry", "the Amiberry deploy directory does not exist: " + config + kFix},
-      {"the program comes first", {{"program", "/nowhere/uae"}}, "winuae",
+      {"a deploy folder that names a file",
+       {{"config", config}, {"deploy_dir", config}},
+       "amiberry",
+       "the Amiberry deploy directory does not exist: " + config + kFix},
+      {"the program comes first",
+       {{"program", "/nowhere/uae"}},
+       "winuae",
        "the WinUAE path does not point at a file: /nowhere/uae" + kFix},
       {"both trimmed", {{"config", " " + config}, {"deploy_dir", volume + " "}}, "fs-uae", ""},
   };
@@ -178,9 +195,10 @@ TEST(AmigaDeploySettings, ProgramThenConfigFileThenDeployFolder) {
     TableSettings settings;
     for (const auto& [field, value] : c.fields) settings.tools[{c.tool, field}] = value;
     const std::string tool = c.tool;
-    const run::DeploySettingsResult found = tool == "winuae"   ? run::winuae_deploy_settings(settings)
-                                            : tool == "fs-uae" ? run::fsuae_deploy_settings(settings)
-                                                               : run::amiberry_deploy_settings(settings);
+    const run::DeploySettingsResult found = tool == "winuae" ? run::winuae_deploy_settings(settings)
+                                            : tool == "fs-uae"
+                                                ? run::fsuae_deploy_settings(settings)
+                                                : run::amiberry_deploy_settings(settings);
     if (c.error.empty()) {
       EXPECT_EQ(found, (run::AmigaDeploySettings{"fs-uae", config, volume})) << c.what;
     } else {
@@ -266,8 +284,8 @@ class FloppyPlanners : public ::testing::Test {
   static std::vector<std::string> expand(std::vector<std::string> arguments,
                                          const std::string& config, const std::string& image) {
     for (std::string& argument : arguments) {
-      for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{config}", config},
-                                        {"{image}", image}}) {
+      for (const auto& [mark, value] :
+           {std::pair<std::string, std::string>{"{config}", config}, {"{image}", image}}) {
         if (const std::size_t at = argument.find(mark); at != std::string::npos) {
           argument.replace(at, mark.size(), value);
         }
@@ -310,8 +328,8 @@ TEST_F(FloppyPlanners, ConfigurationsAndDrivesToArguments) {
   } cases[] = {
       // WinUAE
       {"DF2 with one drive and DF1 off", "winuae64", winuae, "nr_floppies=1\nfloppy1type=-1\n", 2,
-       winuae_args({"-s", "nr_floppies=3", "-s", "floppy1type=0", "-s", "floppy2type=0", "-2",
-                    "{image}"})},
+       winuae_args(
+           {"-s", "nr_floppies=3", "-s", "floppy1type=0", "-s", "floppy2type=0", "-2", "{image}"})},
       {"DF0 without nr_floppies", "winuae64", winuae, "", 0, winuae_args({"-0", "{image}"})},
       {"DF3 with four drives", "winuae64", winuae,
        "nr_floppies=4\nfloppy2type=0\nfloppy3type= -1\n", 3,
@@ -414,21 +432,23 @@ TEST_F(FloppyPlanners, PathsThatReadAsOptionsGoInAbsolute) {
                               here,
                               {}}));
   EXPECT_EQ(process(run::plan_amiberry_floppy(settings_, "--help", here + "/a.uae", 0)),
-            (run::ProcessPlan{"amiberry",
-                              {"-f", here + "/a.uae", "-0", here + "/--help", "-s", "floppy_speed=0",
-                               "-G"},
-                              here,
-                              {}}));
+            (run::ProcessPlan{
+                "amiberry",
+                {"-f", here + "/a.uae", "-0", here + "/--help", "-s", "floppy_speed=0", "-G"},
+                here,
+                {}}));
   EXPECT_EQ(process(run::plan_fsuae_floppy(settings_, "-game.adf", "-config.fs-uae", 1)),
             (run::ProcessPlan{"fs-uae",
                               {here + "/-config.fs-uae", "--floppy-drive-1=-game.adf",
                                "--floppy-drive-count=auto", "--floppy-drive-speed=0"},
                               ".",
                               {}}));
-  EXPECT_EQ(process(run::plan_winuae_floppy(settings_, "game.adf", "-config.uae", 0)).working_folder,
-            ".");
-  EXPECT_EQ(process(run::plan_winuae_floppy(settings_, "/game.adf", "-config.uae", 0)).working_folder,
-            "/");
+  EXPECT_EQ(
+      process(run::plan_winuae_floppy(settings_, "game.adf", "-config.uae", 0)).working_folder,
+      ".");
+  EXPECT_EQ(
+      process(run::plan_winuae_floppy(settings_, "/game.adf", "-config.uae", 0)).working_folder,
+      "/");
   fs::current_path(before);
 }
 

@@ -106,5 +106,4 @@ class RunExecutorTest : public ::testing::Test {
   run::RunExecutor executor_;
 };
 
-
 }  // namespace run_test

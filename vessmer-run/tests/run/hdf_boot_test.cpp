@@ -48,7 +48,8 @@ TEST(RewriteDrives, DriveLinesOfSmallConfigurations) {
        "filesystem2=rw,dh2:Work:/w,-128\nfilesystem2=rw,DF0:x:/f,-128\n"
        "hardfile2=rw,DH0:C:\\A.hdf,32,1,2,512,-128,,uae0\n",
        "", 1},
-      {"DH+3, a trimmed name and DH alone", "filesystem2=rw, dh+3 :W:/w,0\nfilesystem2=rw,DH:x:/f,0\n",
+      {"DH+3, a trimmed name and DH alone",
+       "filesystem2=rw, dh+3 :W:/w,0\nfilesystem2=rw,DH:x:/f,0\n",
        "filesystem2=rw, dh+3 :W:/w,-128\nfilesystem2=rw,DH:x:/f,-128\n", "", 0},
       {"a boot priority with spaces is replaced with them",
        "hardfile2=rw,DH1:/a.hdf,32,1,2,512, 5 ,,uae0\r\n",
@@ -72,8 +73,7 @@ TEST(RewriteDrives, DriveLinesOfSmallConfigurations) {
        "c.uae: filesystem2 has malformed drive structure", "", 0},
       {"the field count is checked before the device", "filesystem2=rw,DH0\n",
        "c.uae: filesystem2 has malformed drive structure; refusing to guess", "", 0},
-      {"the first failing line ends the work",
-       "filesystem2=rw,DH0,0\nhardfile2=rw,DH0:/a.hdf,1\n",
+      {"the first failing line ends the work", "filesystem2=rw,DH0,0\nhardfile2=rw,DH0:/a.hdf,1\n",
        "c.uae: filesystem2 has malformed drive structure", "", 0},
   };
   for (const auto& c : cases) {
@@ -193,9 +193,7 @@ class HdfPlanners : public ::testing::Test {
     EXPECT_TRUE(plan.has_value()) << plan.error();
     return plan ? std::get<run::Spawn>(*plan).process : none;
   }
-  static std::string error(const run::PlanResult& plan) {
-    return plan ? "(a plan)" : plan.error();
-  }
+  static std::string error(const run::PlanResult& plan) { return plan ? "(a plan)" : plan.error(); }
 
   ScopedVariables clean_{{{"WINUAE", std::nullopt}, {"AMIBERRY", std::nullopt}}};
   platform::testing::TempFolder folder_;
@@ -207,12 +205,12 @@ TEST_F(HdfPlanners, WinUaeAttachPassesTheDriveAndWritesNothing) {
   const run::PlanResult plan =
       run::plan_winuae_hdf(settings_, hdf(), config(), Mode::Attach, derived_folder());
   EXPECT_EQ(process(plan),
-            (run::ProcessPlan{"winuae64",
-                              {"-f", config(), "-s",
-                               "hardfile2=rw,DH1:" + hdf() + ",32,1,2,512,-128,,uae0", "-s",
-                               "use_gui=no"},
-                              folder_ / "disks",
-                              {}}));
+            (run::ProcessPlan{
+                "winuae64",
+                {"-f", config(), "-s", "hardfile2=rw,DH1:" + hdf() + ",32,1,2,512,-128,,uae0", "-s",
+                 "use_gui=no"},
+                folder_ / "disks",
+                {}}));
   EXPECT_FALSE(fs::exists(derived_folder()));
   EXPECT_EQ(read_text(config()), std::string(kHardfile) + kUaeHf);
 }
@@ -247,8 +245,9 @@ TEST_F(HdfPlanners, WinUaeBootDemotesTheOthersAndAddsTheNewDrive) {
     const run::PlanResult plan =
         run::plan_winuae_hdf(settings_, hdf(), config(), Mode::Boot, derived_folder());
     const std::string derived = derived_folder() + "/winuae-hdf-boot.uae";
-    EXPECT_EQ(process(plan), (run::ProcessPlan{"winuae64", {"-f", derived, "-s", "use_gui=no"},
-                                               folder_ / "disks", {}}))
+    EXPECT_EQ(
+        process(plan),
+        (run::ProcessPlan{"winuae64", {"-f", derived, "-s", "use_gui=no"}, folder_ / "disks", {}}))
         << c.what;
     std::string expected = c.derived;
     for (std::size_t at; (at = expected.find("{hdf}")) != std::string::npos;) {
@@ -265,16 +264,16 @@ TEST_F(HdfPlanners, WinUaeBootDemotesTheOthersAndAddsTheNewDrive) {
 TEST_F(HdfPlanners, AmiberryNamesTheDriveOnItsCommandLine) {
   const std::string comma = folder_ / "disks/a,b.hdf";
   write_text(comma, "");
-  EXPECT_EQ(process(run::plan_amiberry_hdf(settings_, comma, config(), Mode::Attach,
-                                           derived_folder())),
-            (run::ProcessPlan{"amiberry", {"-f", config(), "-W", "DH1:" + comma, "-G"},
-                              folder_ / "disks", {}}));
+  EXPECT_EQ(
+      process(run::plan_amiberry_hdf(settings_, comma, config(), Mode::Attach, derived_folder())),
+      (run::ProcessPlan{
+          "amiberry", {"-f", config(), "-W", "DH1:" + comma, "-G"}, folder_ / "disks", {}}));
   EXPECT_FALSE(fs::exists(derived_folder()));
   const std::string derived = derived_folder() + "/amiberry-hdf-boot.uae";
   EXPECT_EQ(process(run::plan_amiberry_hdf(settings_, "/nowhere/x.hdf", config(), Mode::Boot,
                                            derived_folder())),
-            (run::ProcessPlan{"amiberry", {"-f", derived, "-W", "DH1:/nowhere/x.hdf", "-G"},
-                              "/nowhere", {}}))
+            (run::ProcessPlan{
+                "amiberry", {"-f", derived, "-W", "DH1:/nowhere/x.hdf", "-G"}, "/nowhere", {}}))
       << "no Rigid Disk Block test, so the file need not be there";
   EXPECT_EQ(read_text(derived),
             "hardfile2=rw,DH0:C:\\A.hdf,32,1,2,512,-128,,uae0\n"
@@ -299,8 +298,7 @@ TEST_F(HdfPlanners, RefusalsComeBeforeAnythingIsRead) {
        "WinUAE hard-file paths cannot contain a comma: hardfile2 is comma-separated"},
       {"a line feed would add configuration lines", true, "/d/a.hdf\nuse_gui=yes", missing,
        "WinUAE" + line_path + "/d/a.hdf\\nuse_gui=yes"},
-      {"a carriage return", false, "/d/a\r.hdf", missing,
-       "Amiberry" + line_path + "/d/a\\r.hdf"},
+      {"a carriage return", false, "/d/a\r.hdf", missing, "Amiberry" + line_path + "/d/a\\r.hdf"},
       {"a delete character", true, "/d/a\x7f.hdf", missing,
        "WinUAE" + line_path + "/d/a\\u{7f}.hdf"},
       {"not UTF-8", false, "/d/sp\xe4l.hdf", missing,
@@ -337,9 +335,10 @@ TEST_F(HdfPlanners, TheSelectedConfigurationIsNeverTheDerivedOne) {
   const std::string refused = "The derived boot config must not overwrite the selected config";
   EXPECT_EQ(error(run::plan_winuae_hdf(settings_, hdf(), named, Mode::Boot, derived_folder())),
             refused);
-  EXPECT_EQ(error(run::plan_winuae_hdf(settings_, hdf(), derived_folder() + "/./winuae-hdf-boot.uae",
-                                       Mode::Boot, derived_folder() + "/")),
-            refused);
+  EXPECT_EQ(
+      error(run::plan_winuae_hdf(settings_, hdf(), derived_folder() + "/./winuae-hdf-boot.uae",
+                                 Mode::Boot, derived_folder() + "/")),
+      refused);
   EXPECT_EQ(process(run::plan_winuae_hdf(settings_, hdf(), named, Mode::Attach, derived_folder()))
                 .arguments.at(1),
             named);
@@ -371,9 +370,13 @@ TEST_F(HdfPlanners, ARepeatedBootTakesTheNextTemporaryAndNeverWritesIntoALeftove
   struct stat second {};
   ::stat(derived.c_str(), &second);
   EXPECT_NE(second.st_ino, first.st_ino) << "replaced by the rename, not rewritten";
-  EXPECT_EQ(read_text(derived), "hardfile2=rw,DH0:C:\\A.hdf,32,1,2,512,-128,,uae0\n"
-                                "hardfile2=rw,DH1:" + hdf() + ",32,1,2,512,0,,uae0\n"
-                                "uaehf0=hdf,rw,DH1:" + hdf() + ",32,1,2,512,0,,uae0\n");
+  EXPECT_EQ(read_text(derived),
+            "hardfile2=rw,DH0:C:\\A.hdf,32,1,2,512,-128,,uae0\n"
+            "hardfile2=rw,DH1:" +
+                hdf() +
+                ",32,1,2,512,0,,uae0\n"
+                "uaehf0=hdf,rw,DH1:" +
+                hdf() + ",32,1,2,512,0,,uae0\n");
   EXPECT_EQ(derived_entries(), std::vector<std::string>{"winuae-hdf-boot.uae"});
 
   // A leftover file under the next name, and a link there pointing outside.
@@ -392,8 +395,9 @@ TEST_F(HdfPlanners, ARepeatedBootTakesTheNextTemporaryAndNeverWritesIntoALeftove
 
 TEST_F(HdfPlanners, FolderAndRenameFailuresNameTheirPaths) {
   write_text(folder_ / "file", "");
-  EXPECT_EQ(error(run::plan_winuae_hdf(settings_, hdf(), config(), Mode::Boot, folder_ / "file/sub")),
-            folder_ / "file/sub" + ": Not a directory");
+  EXPECT_EQ(
+      error(run::plan_winuae_hdf(settings_, hdf(), config(), Mode::Boot, folder_ / "file/sub")),
+      folder_ / "file/sub" + ": Not a directory");
   // A folder where the derived file goes: the rename fails and the temporary is removed.
   fs::create_directories(derived_folder() + "/winuae-hdf-boot.uae/inside");
   EXPECT_EQ(error(run::plan_winuae_hdf(settings_, hdf(), config(), Mode::Boot, derived_folder())),
