@@ -372,11 +372,15 @@ TEST_F(Explorer, NewEntriesGoBesideTheSelectedFileOrIntoTheSelectedRoot) {
     EXPECT_FALSE(wb().explorer_edit) << c.made;
     EXPECT_EQ(fs::is_directory(c.made), c.folder) << c.made;
     EXPECT_TRUE(fs::exists(c.made)) << c.made;
+    if (c.folder) continue;
+    // A new file opens; it has loaded before the next case opens another.
+    EXPECT_TRUE(drive_until([&] {
+      return editor_app::focused_document_path(wb().editor) == c.made &&
+             std::holds_alternative<editor_app::load_state::Loaded>(
+                 editor_app::focused_document(wb().editor).load_state);
+    })) << c.made;
+    EXPECT_FALSE(wb().sidebar_has_keyboard);
   }
-  EXPECT_TRUE(drive_until([&] {
-    return editor_app::focused_document_path(wb().editor) == assets_ / "ship2.spr";
-  })) << "a new file opens";
-  EXPECT_FALSE(wb().sidebar_has_keyboard);
 
   // The same name again is taken; the prompt keeps it for correcting.
   wb().sidebar_panel = tollix_app::SidebarPanel::Explorer;
