@@ -12,6 +12,9 @@ When the file CONTROL exists, the next request is answered with the status on it
 and the bytes after that line as the body, and the file is removed. With HOLD_MS each request is
 held that long before it is answered; the most requests ever in progress at once is kept in
 LOG.peak, so a test can tell whether a client's requests overlapped.
+When CONTROL.later exists, its first line is a count of requests to let pass first; the request
+after them is answered with the status and body that follow, as CONTROL's are, and the file is
+removed: a reply aimed at the second request of an action.
 """
 import time
 import hashlib
@@ -25,12 +28,27 @@ from http.server import BaseHTTPRequestHandler, HTTPServer
 
 PASSWORD, LOG, CONTROL = sys.argv[2], sys.argv[3], sys.argv[4]
 HOLD = int(sys.argv[5]) / 1000.0 if len(sys.argv) > 5 else 0.0
+LATER = CONTROL + ".later"
 ACTIVE = [0, 0]  # in progress, most at once
 MEMORY = bytearray(65536)
 LOCK = threading.Lock()
 OK = b'{"errors":[]}'
 INFO = (b'{"product":"Ultimate 64","firmware_version":"3.11","fpga_version":"11F",'
         b'"core_version":"1.45","hostname":"u64-bench","unique_id":"8D927F","errors":[]}')
+
+
+def later_reply():
+    """Counts this request against CONTROL.later; its reply once the count has run out."""
+    with open(LATER, "rb") as f:
+        passing, _, rest = f.read().partition(b"\n")
+    if int(passing) > 0:
+        with open(LATER + ".tmp", "wb") as f:
+            f.write(b"%d\n" % (int(passing) - 1) + rest)
+        os.replace(LATER + ".tmp", LATER)
+        return None
+    os.remove(LATER)
+    status, _, reply = rest.partition(b"\n")
+    return (int(status), reply)
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -83,6 +101,8 @@ class Handler(BaseHTTPRequestHandler):
                     status, _, reply = f.read().partition(b"\n")
                 override = (int(status), reply)
                 os.remove(CONTROL)
+            if override is None and os.path.exists(LATER):
+                override = later_reply()
         if override is not None:
             return self.answer(override[0], override[1])
         if PASSWORD and password != PASSWORD:

@@ -49,6 +49,19 @@ class UltimateServer {
     return shown;
   }
   [[nodiscard]] std::string log() const { return read_text(log_path()); }
+  // What each request's X-Password was against the stand-in's password: "matches", "differs",
+  // or "none" when the request had no such header.
+  [[nodiscard]] std::vector<std::string> passwords() const {
+    std::vector<std::string> heard;
+    for (const std::string& line : lines_of(read_text(log_path()))) {
+      const std::size_t at = line.find("X-Password: ");
+      heard.push_back(at == std::string::npos ? "none"
+                                              : line.substr(at + 12, line.find_first_of(",|", at) -
+                                                                         at - 12));
+      while (!heard.back().empty() && heard.back().back() == ' ') heard.back().pop_back();
+    }
+    return heard;
+  }
   [[nodiscard]] int peak() const {
     const std::string text = read_text(log_path() + ".peak");
     return text.empty() ? 0 : std::stoi(text);
@@ -60,6 +73,15 @@ class UltimateServer {
       out << status << "\n" << body;
     }
     std::filesystem::rename(folder_ / "reply.tmp", control_path());
+  }
+  // The request after `passing` more requests is answered with this status and body; the ones
+  // before it are answered as usual (the second request of an action: `passing` 1).
+  void reply_after(int passing, int status, const std::string& body) const {
+    {
+      std::ofstream out(folder_ / "later.tmp", std::ios::binary);
+      out << passing << "\n" << status << "\n" << body;
+    }
+    std::filesystem::rename(folder_ / "later.tmp", control_path() + ".later");
   }
 
  private:
