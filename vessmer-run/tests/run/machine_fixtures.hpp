@@ -55,9 +55,9 @@ class UltimateServer {
     std::vector<std::string> heard;
     for (const std::string& line : lines_of(read_text(log_path()))) {
       const std::size_t at = line.find("X-Password: ");
-      heard.push_back(at == std::string::npos ? "none"
-                                              : line.substr(at + 12, line.find_first_of(",|", at) -
-                                                                         at - 12));
+      heard.push_back(at == std::string::npos
+                          ? "none"
+                          : line.substr(at + 12, line.find_first_of(",|", at) - at - 12));
       while (!heard.back().empty() && heard.back().back() == ' ') heard.back().pop_back();
     }
     return heard;

@@ -37,6 +37,8 @@ using namespace std::chrono_literals;
 // address has an old one the device rejects.
 constexpr const char* kPassword = "desk-secret-64";
 constexpr const char* kStale = "stale-secret-64";
+// A password no HTTP header can carry.
+constexpr const char* kBroken = "broken\r\nX-Injected: secret-64";
 
 RunReport fail(std::string text) {
   return std::unexpected(std::move(text));
@@ -46,9 +48,9 @@ std::string said(const RunReport& report) {
   return report ? "success: " + *report : "error: " + report.error();
 }
 
+// Every password of these tests ends in "secret-64".
 bool holds_a_password(std::string_view text) {
-  return text.find(kPassword) != std::string_view::npos ||
-         text.find(kStale) != std::string_view::npos;
+  return text.find("secret-64") != std::string_view::npos;
 }
 
 class Machines : public testing::Test {
@@ -125,6 +127,7 @@ TEST_F(Machines, C64UltimateRunsWithThePasswordFromTheKeychain) {
   const std::string host = server.host();
   add(MachineKind::c64u, "Desk U64", host, std::nullopt, kPassword);  // the default
   add(MachineKind::c64u, "Old U64", host, std::nullopt, kStale);
+  add(MachineKind::c64u, "Odd U64", host, std::nullopt, kBroken);
 
   const TempFolder folder;
   const std::string prg = folder / "game.prg";
@@ -138,41 +141,74 @@ TEST_F(Machines, C64UltimateRunsWithThePasswordFromTheKeychain) {
 
   const std::string rejected =
       "C64 Ultimate: the device rejected the network password \u2014 check it in Preferences";
-  const std::string mounted_and_running =
-      "mounted on C64 Ultimate (" + host + "); loading the first program from drive 8 can take a "
-      "while";
+  const std::string mounted_and_running = "mounted on C64 Ultimate (" + host +
+                                          "); loading the first program from drive 8 can take a "
+                                          "while";
   const std::string mount = "POST /v1/drives/a:mount?type=d64 | 174848 | ";
   const std::string loader = "POST /v1/runners:run_prg | 83 | ";
   struct Case {
     const char* what;
-    std::string file;  // a disk image is mounted and run; the rest are run by format
-    std::string format;
+    std::string file;  // a .d64 is mounted and run; the rest run as c64-<extension>
     std::optional<std::string> machine;
     Script script;
     RunReport report;
     std::vector<std::string> requests;  // method and path | body length | X-Password
   };
   const Case cases[] = {
-      {"a program on the default machine", prg, "c64-prg", std::nullopt, Script::none,
+      {"a program on the default machine",
+       prg,
+       std::nullopt,
+       Script::none,
        "running on C64 Ultimate (" + host + ")",
        {"POST /v1/runners:run_prg | 15 | matches"}},
-      {"a cartridge", crt, "c64-crt", std::nullopt, Script::none,
+      {"a cartridge",
+       crt,
+       std::nullopt,
+       Script::none,
        "CRT sent to C64 Ultimate (" + host + "); accepted by the API",
        {"POST /v1/runners:run_crt | 20 | matches"}},
-      {"a tune", sid, "c64-sid", std::nullopt, Script::none,
+      {"a tune",
+       sid,
+       std::nullopt,
+       Script::none,
        "SID sent to C64 Ultimate (" + host + "); accepted by the API",
        {"POST /v1/runners:sidplay | 8 | matches"}},
-      {"a d64 mounted and run: the image, then the 83-byte loader", d64, "", std::nullopt,
-       Script::none, mounted_and_running, {mount + "matches", loader + "matches"}},
-      {"a machine chosen by name, blanks and case aside, whose password the device rejects", prg,
-       "c64-prg", "  old u64 ", Script::none, fail(rejected),
+      {"a d64 mounted and run: the image, then the 83-byte loader",
+       d64,
+       std::nullopt,
+       Script::none,
+       mounted_and_running,
+       {mount + "matches", loader + "matches"}},
+      {"a machine chosen by name, blanks and case aside, whose password the device rejects",
+       prg,
+       "  old u64 ",
+       Script::none,
+       fail(rejected),
        {"POST /v1/runners:run_prg | 15 | differs"}},
-      {"a mount the device rejects for its password sends no loader", d64, "", "Old U64",
-       Script::none, fail(rejected), {mount + "differs"}},
-      {"a mount the device refuses sends no loader", d64, "", std::nullopt, Script::refuse_mount,
-       fail("C64 Ultimate: no disk drive is enabled"), {mount + "matches"}},
-      {"a loader refused after a good mount is reported, the image left mounted", d64, "",
-       std::nullopt, Script::refuse_loader, fail("C64 Ultimate: the machine is busy"),
+      {"a mount the device rejects for its password sends no loader",
+       d64,
+       "Old U64",
+       Script::none,
+       fail(rejected),
+       {mount + "differs"}},
+      {"a password with a line break is refused before anything is sent",
+       prg,
+       "Odd U64",
+       Script::none,
+       fail("C64 Ultimate: cannot send the request: the X-Password header holds a control "
+            "character"),
+       {}},
+      {"a mount the device refuses sends no loader",
+       d64,
+       std::nullopt,
+       Script::refuse_mount,
+       fail("C64 Ultimate: no disk drive is enabled"),
+       {mount + "matches"}},
+      {"a loader refused after a good mount is reported, the image left mounted",
+       d64,
+       std::nullopt,
+       Script::refuse_loader,
+       fail("C64 Ultimate: the machine is busy"),
        {mount + "matches", loader + "matches"}},
   };
   std::size_t seen = 0;
@@ -185,11 +221,12 @@ TEST_F(Machines, C64UltimateRunsWithThePasswordFromTheKeychain) {
       server.reply_after(1, 500, R"({"errors":["the machine is busy"]})");
     }
     const setup_store::SetupLaunchSettings launch = settings(c.machine);
+    const std::string extension = fs::path(c.file).extension().string().substr(1);
     const run::PlanResult plan =
-        c.format.empty() ? c64u::plan_mount(launch, c.file, true)
-                         : run::plan_for_destination(
-                               {c.file, c.format, "c64-ultimate", folder.path(), "", c.machine},
-                               launch);
+        extension == "d64" ? c64u::plan_mount(launch, c.file, true)
+                           : run::plan_for_destination({c.file, "c64-" + extension, "c64-ultimate",
+                                                        folder.path(), "", c.machine},
+                                                       launch);
     ASSERT_TRUE(plan) << plan.error();
     EXPECT_FALSE(holds_a_password(testing::PrintToString(*plan)));
 
@@ -208,6 +245,17 @@ TEST_F(Machines, C64UltimateRunsWithThePasswordFromTheKeychain) {
   }
   EXPECT_FALSE(holds_a_password(server.log()));
   EXPECT_FALSE(holds_a_password(read_text(path_.string())));
+}
+
+TEST_F(Machines, APasswordTheKeychainLostStopsThePlanning) {
+  add(MachineKind::c64u, "Desk U64", "127.0.0.1:1", std::nullopt, kPassword);
+  ASSERT_TRUE(keys_->delete_password(ids_.back()));
+  const TempFolder folder;
+  const auto plan = c64u::plan_mount(settings(std::nullopt), folder / "disk.d64", true);
+  ASSERT_FALSE(plan);
+  EXPECT_EQ(plan.error(),
+            "Desk U64 password: the keychain has no password for \u201cDesk U64\u201d \u2014 set "
+            "it again in its settings");
 }
 
 // ---- Apollo ----
@@ -242,10 +290,10 @@ TEST_F(Machines, ApolloDeployFromTheSetupFile) {
 
   const run::PlanResult plan = run::plan_for_destination(request, settings(std::nullopt));
   ASSERT_TRUE(plan) << plan.error();
-  EXPECT_EQ(*plan, run::RunPlan(run::Remote{
-                       executable, "Apollo",
-                       run::ApolloDeploy{server.address(), "Personal:Sources/game",
-                                         "Personal:Sources/deploy.txt", "game -v"}}));
+  EXPECT_EQ(*plan,
+            run::RunPlan(run::Remote{executable, "Apollo",
+                                     run::ApolloDeploy{server.address(), "Personal:Sources/game",
+                                                       "Personal:Sources/deploy.txt", "game -v"}}));
   EXPECT_EQ(said(run_until_reported(*plan)),
             said("9 bytes on Apollo (" + server.address() +
                  ") at Personal:Sources/game \u2014 varadad notified"));
