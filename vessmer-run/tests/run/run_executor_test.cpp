@@ -18,8 +18,8 @@
 #include "platform/src/process.hpp"
 #include "platform/tests/temp_folder.hpp"
 #include "vessmer-run/src/run/emulator_launchers.hpp"
-#include "vessmer-run/src/run/task_scan.hpp"
 #include "vessmer-run/src/run/execute.hpp"
+#include "vessmer-run/src/run/task_scan.hpp"
 #include "vessmer-run/tests/run/fake_emulators.hpp"
 #include "vessmer-run/tests/run/launch_fixtures.hpp"
 
@@ -171,13 +171,17 @@ TEST_F(RunExecutorTest, PollForgetsAnExitedLeaderAndEndsWhatItLeft) {
 class DeployTest : public RunExecutorTest {
  protected:
   DeployTest() {
+    // The running check looks at every process of this user: a name of this test process's
+    // own keeps the deploys of tests running beside it from counting as its emulator.
+    install(emulator());
     fs::create_directories(folder());
     write_text(executable(), std::string("\0\0\x03\xf3 hunk", 9));
     fs::permissions(executable(), fs::perms::owner_all);
   }
   std::string folder() const { return root_ / "volume"; }
   std::string executable() const { return work() + "/game"; }
-  run::Deploy plan(std::string command, std::string program = "winuae64") const {
+  static std::string emulator() { return "uae-" + std::to_string(::getpid()); }
+  run::Deploy plan(std::string command, std::string program = emulator()) const {
     return run::Deploy{executable(), folder(), std::move(command),
                        run::ProcessPlan{std::move(program), {"-s"}, folder(), {}}};
   }
