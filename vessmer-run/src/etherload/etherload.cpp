@@ -6,18 +6,6 @@ namespace etherload {
 
 namespace {
 
-std::vector<std::string_view> trimmed_lines(std::string_view text,
-                                            std::vector<std::string_view> lines = {}) {
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = zqm::unicode::trim(text.substr(0, end));
-    if (!line.empty()) lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
 bool contains(const std::vector<std::string_view>& lines, std::string_view what) {
   for (const std::string_view line : lines) {
     if (line.find(what) != std::string_view::npos) return true;
@@ -145,7 +133,7 @@ ResetOutcome interpret_output(ResetMode mode,
                               std::string_view program) {
   if (!run) return Failed{run.error()};
   const std::vector<std::string_view> lines =
-      trimmed_lines(run->standard_output, trimmed_lines(run->standard_error));
+      run::blank_free_lines(run->standard_output, run::blank_free_lines(run->standard_error));
   if (contains(lines, "Unable to find a mega65") || contains(lines, "Unable to discover MEGA65")) {
     return NotFound{};
   }

@@ -119,9 +119,10 @@ std::chrono::milliseconds to_milliseconds(ToolTimeLimit limit) {
                                    (limit.nanoseconds + 999'999) / 1'000'000);
 }
 
-// Non-blank lines, trimmed, in order.
-std::vector<std::string_view> blank_free_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
+}  // namespace
+
+std::vector<std::string_view> blank_free_lines(std::string_view text,
+                                               std::vector<std::string_view> lines) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view line = zqm::unicode::trim(text.substr(0, end));
@@ -131,6 +132,8 @@ std::vector<std::string_view> blank_free_lines(std::string_view text) {
   }
   return lines;
 }
+
+namespace {
 
 std::string last_two(const std::vector<std::string_view>& lines) {
   if (lines.empty()) return {};

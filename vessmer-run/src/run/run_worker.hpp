@@ -31,6 +31,10 @@ struct ToolOutput {
 // Runs the tool with standard input on the null device and both outputs drained while it
 // runs; at the time limit the tool and everything it started are ended. Errors are one line
 // that begins with the label.
+// The text's non-blank lines, trimmed, in order, after those already in `lines`.
+[[nodiscard]] std::vector<std::string_view> blank_free_lines(
+    std::string_view text, std::vector<std::string_view> lines = {});
+
 [[nodiscard]] std::expected<ToolOutput, std::string> run_tool(
     const std::string& program, const std::vector<std::string>& arguments, ToolTimeLimit limit,
     const std::string& label);
