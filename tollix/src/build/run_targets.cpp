@@ -3,6 +3,7 @@
 #include <array>
 
 #include "tollix/src/app/active_target.hpp"
+#include "vessmer-run/src/keychain.hpp"
 
 namespace run_targets {
 namespace {
@@ -14,6 +15,12 @@ bool target_holds(const toolchains::BuildContext& context, std::string_view tool
   return zqm::json::find(*entry->second.object(), field) != nullptr;
 }
 
+// Without the session's keychain, every password question answers that there is none.
+const std::shared_ptr<keychain::Keychain>& no_keychain() {
+  static const std::shared_ptr<keychain::Keychain> none = keychain::unsupported();
+  return none;
+}
+
 }  // namespace
 
 run::SettingAnswer TargetLaunchSettings::tool_path(std::string_view tool,
@@ -23,15 +30,30 @@ run::SettingAnswer TargetLaunchSettings::tool_path(std::string_view tool,
       toolchains::managed_tool_setting(context_, tool, field), settings_page(tool, field));
 }
 
-// The machine-backed destinations come with running on real machines.
+TargetLaunchSettings::TargetLaunchSettings(const toolchains::BuildContext& context)
+    : context_(context),
+      machines_(setup_store::SetupLaunchSettings::over(
+          context.setup, context.keychain ? *context.keychain : *no_keychain(), std::nullopt,
+          "Machine")) {}
+
 run::SettingAnswer TargetLaunchSettings::machine_setting(std::string_view tool,
                                                          std::string_view field) const {
-  return std::unexpected(std::string(tool) + ": the machine's " + std::string(field) +
-                         " is not built yet");
+  return machines_.machine_setting(tool, field);
 }
 
 run::PasswordAnswer TargetLaunchSettings::machine_password(std::string_view tool) const {
-  return std::unexpected(std::string(tool) + ": the machine's password is not built yet");
+  return machines_.machine_password(tool);
+}
+
+run::SettingAnswer TargetLaunchSettings::machine_setting_for(
+    std::string_view tool, std::string_view field,
+    const std::optional<std::string>& machine) const {
+  return machines_.machine_setting_for(tool, field, machine);
+}
+
+run::PasswordAnswer TargetLaunchSettings::machine_password_for(
+    std::string_view tool, const std::optional<std::string>& machine) const {
+  return machines_.machine_password_for(tool, machine);
 }
 
 std::string TargetLaunchSettings::settings_page(std::string_view tool,

@@ -10,6 +10,7 @@
 
 #include "tollix/src/adapter.hpp"
 #include "vessmer-run/src/run/run_plan.hpp"
+#include "vessmer-run/src/setup/setup_launch_settings.hpp"
 
 namespace run_targets {
 
@@ -18,14 +19,20 @@ namespace run_targets {
 // target holds the field and the "Machine" page otherwise.
 class TargetLaunchSettings final : public run::LaunchSettings {
  public:
-  explicit TargetLaunchSettings(const toolchains::BuildContext& context) : context_(context) {}
+  explicit TargetLaunchSettings(const toolchains::BuildContext& context);
   run::SettingAnswer tool_path(std::string_view tool, std::string_view field) const override;
   run::SettingAnswer machine_setting(std::string_view tool, std::string_view field) const override;
   run::PasswordAnswer machine_password(std::string_view tool) const override;
+  run::SettingAnswer machine_setting_for(std::string_view tool, std::string_view field,
+                                         const std::optional<std::string>& machine) const override;
+  run::PasswordAnswer machine_password_for(
+      std::string_view tool, const std::optional<std::string>& machine) const override;
   std::string settings_page(std::string_view tool, std::string_view field) const override;
 
  private:
   const toolchains::BuildContext& context_;
+  // Machines, their fields and passwords: the shared setup read with the build's context.
+  setup_store::SetupLaunchSettings machines_;
 };
 
 }  // namespace run_targets

@@ -14,6 +14,7 @@
 #include "tollix/tests/app/fake_tools.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-run/src/setup/setup_update.hpp"
 
 namespace {
 
@@ -327,10 +328,12 @@ TEST_F(BuildCommands, RunChoosesTheArtifactAndItsDestination) {
        BuildStatus::Idle,
        {"failed to start " + emulator + ": cannot execute " + emulator + ": Permission denied",
         tollix_app::kError}},
-      {"a destination that belongs to later work",
+      {"a C64 Ultimate with no machine in the shared setup",
        "c64-ultimate",
        BuildStatus::Idle,
-       {"c64-ultimate: the machine's host is not built yet", tollix_app::kError}},
+       {"no C64 Ultimate host configured \u2014 add a default C64 Ultimate in the Settings "
+        "\u25B8 Machine machine list, e.g. c64u.local",
+        tollix_app::kError}},
       {"after a failed build, not the old program", "vice-x64sc", BuildStatus::Failed, build_first},
       {"while a build runs", "vice-x64sc", BuildStatus::Running, build_first},
       {"an unknown destination, quoted",
@@ -350,7 +353,7 @@ TEST_F(BuildCommands, RunChoosesTheArtifactAndItsDestination) {
     wb().build.status = c.status;
     platform::testing::write_text(emulator, "");
     run(message::Run{});
-    EXPECT_EQ(status(), c.shown) << c.what;
+    EXPECT_EQ(status(), c.shown) << c.what << ": " << (status() ? status()->text : "");
     TearDown();
   }
 }
@@ -423,6 +426,27 @@ TEST_F(BuildCommands, TheFreshImageIsLabelledByTheTargetsDefaultDistribution) {
     }));
     TearDown();
   }
+}
+
+TEST(RunTargets, MachineQuestionsAreAnsweredFromTheSharedSetup) {
+  project::ActiveTarget context;
+  const auto desk = setup_store::add_machine(context.setup, setup_store::MachineKind::c64u,
+                                             "Desk U64", "192.168.1.64");
+  ASSERT_TRUE(desk);
+  ASSERT_TRUE(setup_store::set_default_machine(context.setup, *desk));
+  ASSERT_TRUE(
+      setup_store::add_machine(context.setup, setup_store::MachineKind::c64u, "Lab", "10.0.0.9"));
+  const run_targets::TargetLaunchSettings settings(context);
+  EXPECT_EQ(settings.machine_setting("c64-ultimate", "host"),
+            run::SettingAnswer(std::string("192.168.1.64")))
+      << "the default machine of the kind";
+  EXPECT_EQ(settings.machine_setting_for("c64-ultimate", "host", std::string(" lab ")),
+            run::SettingAnswer(std::string("10.0.0.9")))
+      << "a machine chosen by name";
+  EXPECT_EQ(settings.settings_page("c64-ultimate", "host"), "Machine");
+  const auto password = settings.machine_password("c64-ultimate");
+  EXPECT_TRUE(password.has_value() && !password->has_value())
+      << "no password recorded, no keychain asked";
 }
 
 TEST(RunTargets, TheEightDestinationsAndWhatTheirRequestsCarry) {

@@ -10,7 +10,14 @@ std::expected<SetupLaunchSettings, std::string> SetupLaunchSettings::load(
     std::optional<std::string> machine, std::string page) {
   auto document = setup_store::load(path);
   if (!document) return std::unexpected(document.error().text());
-  return SetupLaunchSettings(std::move(machine), keychain, std::move(page), std::move(*document));
+  return over(std::move(*document), keychain, std::move(machine), std::move(page));
+}
+
+SetupLaunchSettings SetupLaunchSettings::over(SetupDocument document,
+                                              const keychain::Keychain& keychain,
+                                              std::optional<std::string> machine,
+                                              std::string page) {
+  return SetupLaunchSettings(std::move(machine), keychain, std::move(page), std::move(document));
 }
 
 run::SettingAnswer SetupLaunchSettings::tool_path(std::string_view tool,

@@ -23,6 +23,11 @@ class SetupLaunchSettings final : public run::LaunchSettings {
   [[nodiscard]] static std::expected<SetupLaunchSettings, std::string> load(
       const std::filesystem::path& path, const keychain::Keychain& keychain,
       std::optional<std::string> machine, std::string page);
+  // Over a setup the caller has read already.
+  [[nodiscard]] static SetupLaunchSettings over(SetupDocument document,
+                                                const keychain::Keychain& keychain,
+                                                std::optional<std::string> machine,
+                                                std::string page);
 
   run::SettingAnswer tool_path(std::string_view tool, std::string_view field) const override;
   run::SettingAnswer machine_setting(std::string_view tool, std::string_view field) const override;
