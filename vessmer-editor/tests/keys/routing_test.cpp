@@ -2,6 +2,7 @@
 #include <functional>
 #include <vector>
 
+#include "toolkit/src/clipboard.hpp"
 #include "vessmer-editor/src/app/commands.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/src/app/settings.hpp"
@@ -19,6 +20,15 @@ struct LayerCase {
   // What the receiving layer did; the document must stay as it was unless `edits` is set.
   std::function<void(const EditorApp&)> check;
   bool edits = false;
+};
+
+class ClipboardRunner final : public app_fixture::MessageRunner {
+ public:
+  void operate(std::unique_ptr<toolkit::Operation>, toolkit::ValueSink) override {}
+  void exit() override {}
+  toolkit::Clipboard* clipboard() override { return &clip; }
+
+  toolkit::MemoryClipboard clip;
 };
 
 void with_prompt(EditorApp& app) {
@@ -336,6 +346,34 @@ TEST(KeyRouting, ParseChord) {
     EXPECT_EQ(press.key, c.key);
     EXPECT_EQ(press.modifiers, c.modifiers);
     EXPECT_EQ(press.text, c.typed);
+  }
+}
+
+// Under Shift the layout reports the capital, so the chord's letter is matched in either case.
+TEST(KeyRouting, CtrlShiftLettersRunTheClipboardCommands) {
+  struct Case {
+    const char* name;
+    std::uint8_t profile;
+    const char* letter;
+    std::optional<std::string> clipboard;
+    const char* text_after;
+  };
+  const std::vector<Case> cases = {
+      {"Standard: Ctrl+Shift+C copies", kProfileStandard, "C", "alpha", "alpha beta"},
+      {"Vim Normal: Ctrl+Shift+C copies", kProfileVim, "C", "alpha", "alpha beta"},
+      {"Standard: Ctrl+Shift+X cuts", kProfileStandard, "X", "alpha", " beta"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorApp app = window();
+    app.keymap_profile = c.profile;
+    EditorPane& pane = focused_leaf_mut(app);
+    pane.selection = *focused_document(app).text()->check_range(vessmer_text::CharOffset{0},
+                                                                vessmer_text::CharOffset{5});
+    ClipboardRunner runner;
+    static_cast<void>(runner.run(key(app, char_key(c.letter, kCtrlShift))));
+    EXPECT_EQ(runner.clip.read(), c.clipboard);
+    EXPECT_EQ(text_of(app), c.text_after);
   }
 }
 
