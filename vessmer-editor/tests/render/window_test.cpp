@@ -14,6 +14,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/commands.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/rows.hpp"
 #include "vessmer-editor/src/app/settings.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/src/program/window_view.hpp"
@@ -192,6 +193,15 @@ TEST_F(HoverCard, NothingOverTheGutterTheInsetOrWhileAPromptTypes) {
       {"a save prompt owns the keys",
        [](HoverCard& t) { t.app.pending_close = editor_app::pending_question::Close{false}; }},
       {"another machine without that register", [](HoverCard& t) { t.app.machine = "amiga"; }},
+      {"a reference page",
+       [](HoverCard& t) { t.app.rendered_panes.insert(editor_app::focused_leaf(t.app).id); }},
+      {"a byte document",
+       [](HoverCard& t) {
+         const editor_app::DocumentId id = t.app.next_document_id++;
+         t.app.documents.emplace(
+             id, editor_app::EditorDocument(editor_app::ByteContent{std::string("\xd0\x20", 2)}));
+         editor_app::focused_leaf_mut(t.app).document = id;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -203,6 +213,37 @@ TEST_F(HoverCard, NothingOverTheGutterTheInsetOrWhileAPromptTypes) {
     c.setup(*this);
     EXPECT_FALSE(editor_render::hover_card(app));
   }
+}
+
+// A wrapped line: each display row of the line starts its columns at its segment.
+TEST_F(HoverCard, AWrappedLineMapsEachRowToItsSegment) {
+  app.wrap = true;
+  const std::size_t columns = editor_app::pane_text_columns(app, editor_app::focused_leaf(app));
+  ASSERT_GT(columns, 8u);
+  // "lda" opens the first segment, "$d020" the second two columns in, the third is spaces.
+  std::string line = "  lda";
+  line.resize(columns + 2, ' ');
+  line += "$d020";
+  line.resize(columns * 5 / 2, ' ');
+  app = window_of(line + "\nrts\n");
+  app.wrap = true;
+  app.machine = "c64";
+  auto& document =
+      std::get<vessmer_text::TextDocument>(editor_app::focused_document_mut(app).content);
+  app_fixture::colour(document);
+  ASSERT_EQ(editor_app::pane_rows_layout(app, editor_app::focused_leaf(app)).size(), 5u)
+      << "three segments, rts and the empty last line";
+
+  hover_at(0, 3);
+  ASSERT_TRUE(editor_render::hover_card(app));
+  EXPECT_NE(editor_render::hover_card(app)->title.rfind("$", 0), 0u) << "the mnemonic";
+  hover_at(1, 3);
+  ASSERT_TRUE(editor_render::hover_card(app));
+  EXPECT_EQ(editor_render::hover_card(app)->title.rfind("$D020 ", 0), 0u) << "the second segment";
+  hover_at(2, 3);
+  EXPECT_FALSE(editor_render::hover_card(app)) << "spaces in the third segment";
+  hover_at(3, 0);
+  EXPECT_TRUE(editor_render::hover_card(app)) << "the next line's mnemonic";
 }
 
 // ---- pictures -----------------------------------------------------------------------------
