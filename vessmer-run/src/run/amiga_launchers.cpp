@@ -176,7 +176,9 @@ TextResult read_config(const fs::path& path) {
 }
 
 std::string path_argument(const fs::path& path) {
-  if (!path.native().starts_with('-')) return path.native();
+  // Absolute, so that neither a leading "-" reads as an option nor the emulator's own working
+  // folder (the file's folder) changes which file a relative path names.
+  if (path.is_absolute() || path.empty()) return path.native();
   std::error_code error;
   const fs::path absolute = fs::absolute(path, error);
   return error ? "./" + path.native() : absolute.native();

@@ -65,8 +65,9 @@ namespace amiga {
 // The whole configuration as UTF-8 text, or the system's text for the failure.
 [[nodiscard]] TextResult read_config(const std::filesystem::path& path);
 
-// A path that goes in as an argument of its own: its bytes, except that a relative path
-// beginning with "-" is made absolute, which names the same file and reads as no option.
+// A path that goes in as an argument of its own: its bytes when absolute; a relative one is
+// made absolute against the current folder, which names the same file whatever folder the
+// emulator runs in, and never reads as an option.
 [[nodiscard]] std::string path_argument(const std::filesystem::path& path);
 
 // The folder an emulator started for this file runs in: the path without its last component,

@@ -414,7 +414,7 @@ TEST_F(FloppyPlanners, UnreadableConfigurationsNameTheLauncherAndThePath) {
 
 // A relative path beginning with "-" would be read as an option; made absolute, it names the
 // same file. The emulator runs in the image's folder ("." for a bare name).
-TEST_F(FloppyPlanners, PathsThatReadAsOptionsGoInAbsolute) {
+TEST_F(FloppyPlanners, RelativePathsGoInAbsolute) {
   const fs::path before = fs::current_path();
   fs::current_path(folder_.path());
   write_text(folder_ / "-config.uae", "");
@@ -443,9 +443,16 @@ TEST_F(FloppyPlanners, PathsThatReadAsOptionsGoInAbsolute) {
                                "--floppy-drive-count=auto", "--floppy-drive-speed=0"},
                               ".",
                               {}}));
+  // Any relative path goes in absolute: the emulator runs in the image's folder, where the
+  // path as given would name another file.
+  const run::ProcessPlan nested =
+      process(run::plan_winuae_floppy(settings_, "disks/game.adf", "a.uae", 0));
+  EXPECT_EQ(nested.arguments[1], here + "/a.uae");
+  EXPECT_EQ(nested.arguments[3], here + "/disks/game.adf");
+  EXPECT_EQ(nested.working_folder, here + "/disks");
   EXPECT_EQ(
       process(run::plan_winuae_floppy(settings_, "game.adf", "-config.uae", 0)).working_folder,
-      ".");
+      here);
   EXPECT_EQ(
       process(run::plan_winuae_floppy(settings_, "/game.adf", "-config.uae", 0)).working_folder,
       "/");
