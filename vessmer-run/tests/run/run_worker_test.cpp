@@ -200,7 +200,19 @@ TEST(ToolRun, AToolThatCannotStart) {
 class ApolloWorker : public testing::Test {
  protected:
   void SetUp() override {
-    server_.emplace(171);
+    // ctest runs each test in a process of its own, side by side: every test binds its own
+    // 127.0.0.N at the server's fixed port.
+    static constexpr std::pair<std::string_view, unsigned> kAddresses[] = {
+        {"TheExecutableAndItsDeployLineArrive", 171},
+        {"TheVolumeIsCheckedBeforeAnythingIsWritten", 173},
+        {"ASecondDeployOfTheSameExecutableIsRefused", 174},
+        {"ABadCommandIsReportedUnchanged", 175}};
+    const std::string_view name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    unsigned n = 176;
+    for (const auto& [test, address] : kAddresses) {
+      if (test == name) n = address;
+    }
+    server_.emplace(n);
     ASSERT_EQ(server_->failure(), "");
     fs::create_directories(server_->root() / "Work");
     fs::create_directories(server_->root() / "Personal" / "Sources");
