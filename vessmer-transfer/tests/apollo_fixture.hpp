@@ -23,6 +23,18 @@ inline constexpr apollo::ApolloTimeouts kApolloShort{1s, 1s, 500ms};
 // Scheduling, and Python starting a thread per connection.
 inline constexpr auto kApolloMargin = 400ms;
 
+inline constexpr const char* kStalledTail =
+    " \u2014 if the machine is on, check its screen: a system requester blocks the server until it "
+    "is answered";
+inline constexpr const char* kUnreachableTail =
+    " \u2014 is the machine on, and is ApolloExplorerSrv running on it?";
+
+// The result's error text, or "no error".
+template <class T>
+std::string error_of(const apollo::ApolloResult<T>& r) {
+  return r ? "no error" : apollo::fmt_error(r.error());
+}
+
 inline std::string hex(std::string_view bytes) {
   static const char* digits = "0123456789abcdef";
   std::string out;
@@ -81,16 +93,7 @@ class ApolloServer {
   }
 
   // The frames logged since the last call, one line each.
-  std::string take_log() {
-    std::ifstream in(log_path(), std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string text = all.str();
-    std::string fresh = text.substr(std::min(seen_, text.size()));
-    seen_ = text.size();
-    if (!fresh.empty() && fresh.back() == '\n') fresh.pop_back();
-    return fresh;
-  }
+  std::string take_log() { return take_new_log(log_path(), seen_); }
 
  private:
   std::string log_path() const { return (folder_ / "frames.log").string(); }

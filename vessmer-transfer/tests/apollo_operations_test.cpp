@@ -18,16 +18,12 @@ using namespace std::chrono_literals;
 using namespace apollo;
 using transfer_test::apollo_frame;
 using transfer_test::ApolloServer;
+using transfer_test::error_of;
 using transfer_test::hex;
 using transfer_test::kApolloMargin;
 using transfer_test::kApolloShort;
 using transfer_test::u32;
 namespace fs = std::filesystem;
-
-template <class T>
-std::string error_of(const ApolloResult<T>& r) {
-  return r ? "no error" : fmt_error(r.error());
-}
 
 class StringWriter final : public ApolloWriter {
  public:

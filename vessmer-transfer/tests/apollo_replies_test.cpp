@@ -14,20 +14,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace apollo;
+using transfer_test::error_of;
 using transfer_test::hex;
 using transfer_test::kApolloShort;
+using transfer_test::kStalledTail;
+using transfer_test::kUnreachableTail;
 using transfer_test::u32;
-
-constexpr const char* kStalledTail =
-    " — if the machine is on, check its screen: a system requester blocks the server until it "
-    "is answered";
-constexpr const char* kUnreachableTail =
-    " — is the machine on, and is ApolloExplorerSrv running on it?";
-
-template <class T>
-std::string error_of(const ApolloResult<T>& r) {
-  return r ? "no error" : fmt_error(r.error());
-}
 
 ApolloMessage message(std::uint32_t type, std::string payload) {
   return {type, std::move(payload)};

@@ -2,6 +2,11 @@
 // system chose, which it prints first, and is killed with its process group when dropped.
 #pragma once
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +28,19 @@ class Standin {
   unsigned port_ = 0;
   std::string failure_;
 };
+
+// What a stand-in appended to its log file since `seen` bytes, without the closing line feed;
+// `seen` moves on to the file's end.
+[[nodiscard]] inline std::string take_new_log(const std::filesystem::path& log, std::size_t& seen) {
+  std::ifstream in(log, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  std::string fresh = text.substr(std::min(seen, text.size()));
+  seen = text.size();
+  if (!fresh.empty() && fresh.back() == '\n') fresh.pop_back();
+  return fresh;
+}
 
 // "127.0.0.1:<port>" or "[::1]:<port>".
 [[nodiscard]] std::string loopback_host(const std::string& family, unsigned port);

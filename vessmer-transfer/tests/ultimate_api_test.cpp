@@ -83,16 +83,7 @@ class UltimateStandin : public testing::Test {
   }
 
   // The requests logged since the last call, one line each.
-  std::string take_log() {
-    std::ifstream in(log_path(), std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string text = all.str();
-    std::string fresh = text.substr(std::min(seen_, text.size()));
-    seen_ = text.size();
-    if (!fresh.empty() && fresh.back() == '\n') fresh.pop_back();
-    return fresh;
-  }
+  std::string take_log() { return transfer_test::take_new_log(log_path(), seen_); }
 
   fs::path folder_;
   std::optional<transfer_test::Standin> server_;
