@@ -23,11 +23,14 @@ void BM_OpenLargeFileToFirstScreen(benchmark::State& state) {
   const std::string folder = *made;
   const std::string path = bench_files::make_big_assembly_file(folder);
   io_test::RealHost host(TOLLIX_EXE);
-  auto empty = vessmer_text::TextDocument::create("");
-  EditorApp app = new_app(std::move(*empty), std::nullopt);
-  set_window_size(app, 1280, 800);
   std::size_t screen_bytes = 0;
   for (auto _ : state) {
+    // A fresh editor each time: one that has the file open already would only focus it.
+    state.PauseTiming();
+    auto empty = vessmer_text::TextDocument::create("");
+    EditorApp app = new_app(std::move(*empty), std::nullopt);
+    set_window_size(app, 1280, 800);
+    state.ResumeTiming();
     open_file(app, path);
     if (!host.settle(app, std::chrono::milliseconds(60000))) {
       state.SkipWithError("the open did not finish");
@@ -39,8 +42,12 @@ void BM_OpenLargeFileToFirstScreen(benchmark::State& state) {
     for (std::size_t row = 0; row < pane.visible_rows; ++row) {
       screen_bytes += text->line_string(pane.top_line + row).size();
     }
+    if (!std::holds_alternative<load_state::Loaded>(focused_document(app).load_state)) {
+      state.SkipWithError("the file did not load");
+      break;
+    }
     state.PauseTiming();
-    static_cast<void>(close_pane(app, close_target::Tab{app.tabs.active_tab().id}));
+    app = EditorApp{};
     state.ResumeTiming();
   }
   benchmark::DoNotOptimize(screen_bytes);

@@ -1,13 +1,17 @@
 // The helper pipe's byte format: golden vectors, width limits and decode reasons.
+#include "platform/src/files.hpp"
 #include "vessmer-editor/src/fs_agent/frame.hpp"
 #include "vessmer-editor/src/fs_agent/wire.hpp"
 #include "vessmer-editor/tests/test_support.hpp"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -469,7 +473,7 @@ TEST(HelperFrames, AReadAnswersFileBytesFollowItsFieldsThroughAPipe) {
 
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
-    std::expected<void, int> sent;
+    std::expected<void, frame::WriteFailure> sent;
     std::thread writer([&] {
       sent = frame::write_all(ends[1], *written);
       close(ends[1]);
@@ -483,6 +487,60 @@ TEST(HelperFrames, AReadAnswersFileBytesFollowItsFieldsThroughAPipe) {
     ASSERT_TRUE(read);
     EXPECT_EQ(std::get<HelperAnswer>(*read), file);
   }
+}
+
+// A Read answer whose bytes the writer takes from the file itself: the frame read on the other
+// end is the one the bytes in memory make, spliced into a pipe or copied into a socket; a file
+// shorter than its frame announced stops the frame with its own failure.
+TEST(HelperFrames, AReadAnswersBytesSentFromTheFileMakeTheSameFrame) {
+  auto made = platform::files::make_private_folder("frame-file-tail");
+  ASSERT_TRUE(made);
+  const std::string path = *made + "/f";
+  std::string content;
+  for (std::size_t i = 0; i < (std::size_t{3} << 20) + 7; ++i)
+    content += static_cast<char>('a' + i % 26);
+  std::ofstream(path, std::ios::binary) << content;
+  HelperAnswer file = answer_with(HelperRequestKind::Read, wp("/f"),
+                                  HelperPayload{HelperPayload::Read{wp("/f"), {}, content}});
+  HelperAnswer empty = file;
+  std::get<HelperPayload::Read>(empty.outcome->value).content.clear();
+
+  struct Case {
+    const char* name;
+    bool socket;
+    std::uint64_t announced;
+  };
+  for (const Case& c : {Case{"pipe", false, content.size()}, Case{"socket", true, content.size()},
+                        Case{"shorter file", false, content.size() + 1}}) {
+    SCOPED_TRACE(c.name);
+    auto written = frame::encode_answer_frame(
+        empty, frame::FileTail{platform::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)),
+                               c.announced});
+    ASSERT_TRUE(written);
+    int ends[2];
+    ASSERT_EQ(c.socket ? ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) : ::pipe(ends), 0);
+    std::expected<void, frame::WriteFailure> sent;
+    std::thread writer([&] {
+      sent = frame::write_all(ends[1], *written);
+      close(ends[1]);
+    });
+    frame::FdInput input(ends[0]);
+    wire::Bytes body;
+    auto read = frame::read_answer(input, body);
+    writer.join();
+    close(ends[0]);
+    if (c.announced == content.size()) {
+      EXPECT_TRUE(sent);
+      ASSERT_TRUE(read);
+      EXPECT_EQ(std::get<HelperAnswer>(*read), file);
+    } else {
+      ASSERT_FALSE(sent);
+      EXPECT_EQ(sent.error().text(), "the file became shorter while it was sent");
+      ASSERT_FALSE(read);
+      EXPECT_EQ(read.error().text(), "the message ended part-way");
+    }
+  }
+  (void)platform::files::remove_tree(*made);
 }
 
 TEST(HelperFrames, AnAnswerTooLargeForAFrameIsRefused) {

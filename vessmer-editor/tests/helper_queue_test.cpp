@@ -1,12 +1,16 @@
 // The helper's work queue, run in-process with a serving hook that holds each request until
 // the test lets it finish.
 #include "vessmer-editor/src/fs_agent/helper.hpp"
+#include "platform/src/files.hpp"
 #include "vessmer-editor/tests/test_support.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -211,6 +215,38 @@ TEST(SendAnswer, AnAnswerTooLargeToSendIsReplacedByItsFailure) {
             (FsError{HelperRequestKind::Read, fs_test::wp("/big"), FsErrorKind::AnswerNotSent,
                      std::nullopt,
                      "the answer could not be sent: the message claims to be 536870939 bytes"}));
+}
+
+// A file that holds fewer bytes than its answer announced leaves the frame part-way: the writer
+// ends its output there, so the window sees the helper stop instead of waiting for the rest.
+TEST(WriteAnswers, AFileEndingBeforeItsFrameEndsTheOutput) {
+  auto made = platform::files::make_private_folder("helper-writer-test");
+  ASSERT_TRUE(made);
+  const std::string path = *made + "/f";
+  std::ofstream(path, std::ios::binary) << "ten bytes!";
+  auto [frames, receiver] = Channel<frame::AnswerFrame>::make();
+  HelperAnswer answer;
+  answer.kind = HelperRequestKind::Read;
+  answer.subject = fs_test::wp(path);
+  answer.outcome = HelperPayload{HelperPayload::Read{fs_test::wp(path), {}, {}}};
+  fs_helper::send_answer(
+      frames, answer,
+      frame::FileTail{platform::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), 11});
+  fs_helper::send_answer(frames, answer);  // never written
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::thread writer([receiver = std::move(receiver), out = ends[1]]() mutable {
+    fs_helper::write_answers(std::move(receiver), out);
+  });
+  frame::FdInput input(ends[0]);
+  wire::Bytes body;
+  auto first = frame::read_answer(input, body);
+  writer.join();
+  ASSERT_FALSE(first);
+  EXPECT_EQ(first.error().text(), "the message ended part-way");
+  ::close(ends[0]);
+  ::close(ends[1]);
+  (void)platform::files::remove_tree(*made);
 }
 
 TEST(HelperInvocation, OnlyTheExactFirstArgumentCounts) {

@@ -1,10 +1,13 @@
 // The helper's requests served in-process against small trees made by the test.
 #include "vessmer-editor/src/fs_agent/serve.hpp"
+#include "platform/src/fd.hpp"
 #include "platform/src/files.hpp"
 #include "vessmer-editor/tests/test_support.hpp"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,6 +166,47 @@ TEST_F(Tree, ReadSizeLimitIsInclusive) {
       EXPECT_FALSE(failure_of(read).os_code);
     }
     ::unlink(path.c_str());
+  }
+}
+
+// A large file that nobody writes is left open under a read lease for its bytes to be sent from
+// it: a writer's open waits meanwhile (refused at once when it asks not to wait). A small file,
+// and a large one that is open for writing elsewhere, are read into the answer as before.
+TEST_F(Tree, ReadLeavesALargeFileOpenForItsBytesOnlyWhenNobodyWritesIt) {
+  // The refused open breaks the lease, which signals its holder (as the helper, this test
+  // ignores that signal).
+  ::signal(SIGIO, SIG_IGN);
+  const std::string large(fs_helper::kSendFromFileAt, 'x');
+  file("large", large);
+  file("small", "tiny");
+  struct Case {
+    const char* name;
+    bool held_for_writing;
+    bool sent_from_file;
+  };
+  for (const Case& c : {Case{"small", false, false}, Case{"large", false, true},
+                        Case{"large", true, false}}) {
+    SCOPED_TRACE(std::string(c.name) + (c.held_for_writing ? " held for writing" : ""));
+    platform::UniqueFd writer;
+    if (c.held_for_writing) writer = platform::UniqueFd(::open(at(c.name).c_str(), O_WRONLY));
+    frame::FileTail from_file;
+    auto read = fs_helper::serve_read(at(c.name), fs_helper::kReadLimit, &from_file);
+    ASSERT_TRUE(read);
+    const auto& payload = std::get<HelperPayload::Read>(read->value);
+    EXPECT_EQ(payload.metadata.size, std::string(c.name) == "small" ? 4u : large.size());
+    EXPECT_EQ(static_cast<bool>(from_file.file), c.sent_from_file);
+    if (!c.sent_from_file) {
+      EXPECT_EQ(payload.content, std::string(c.name) == "small" ? "tiny" : large);
+      continue;
+    }
+    EXPECT_TRUE(payload.content.empty());
+    EXPECT_EQ(from_file.size, large.size());
+    errno = 0;
+    EXPECT_LT(::open(at(c.name).c_str(), O_WRONLY | O_NONBLOCK), 0);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    from_file.file.reset();
+    platform::UniqueFd after(::open(at(c.name).c_str(), O_WRONLY | O_NONBLOCK));
+    EXPECT_TRUE(after);
   }
 }
 

@@ -1,10 +1,11 @@
 #include "vessmer-editor/src/fs_agent/frame.hpp"
 
+#include "platform/src/huge_pages.hpp"
 #include "platform/src/invariant.hpp"
 #include "platform/src/os_error.hpp"
-#include "vessmer-editor/src/fs_agent/huge_pages.hpp"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -79,7 +80,50 @@ std::expected<void, int> write_all(int fd, std::span<const std::uint8_t> bytes) 
   return {};
 }
 
-std::expected<void, int> write_all(int fd, const AnswerFrame& frame) {
+namespace {
+
+// `size` bytes from the start of `file` into `out`: spliced, so the file's pages go to the pipe
+// without passing through this process's memory, or, where the output is not a pipe, copied
+// through a buffer of 1 MiB.
+std::expected<void, WriteFailure> send_file(int out, int file, std::uint64_t size) {
+  loff_t offset = 0;
+  bool splicing = true;
+  std::vector<char> buffer;
+  while (static_cast<std::uint64_t>(offset) < size) {
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(size - static_cast<std::uint64_t>(offset), std::size_t{1} << 20));
+    if (splicing) {
+      const ssize_t n = ::splice(file, &offset, out, nullptr, want, SPLICE_F_MORE);
+      if (n > 0) continue;
+      if (n == 0) return std::unexpected(WriteFailure{0, true});
+      if (errno == EINTR) continue;
+      if (errno != EINVAL && errno != ENOSYS) return std::unexpected(WriteFailure{errno, false});
+      splicing = false;  // not a pipe, or a file system that cannot splice
+      buffer.resize(std::size_t{1} << 20);
+    }
+    const ssize_t n = ::pread(file, buffer.data(), want, offset);
+    if (n == 0) return std::unexpected(WriteFailure{0, true});
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(WriteFailure{errno, false});
+    }
+    auto written = write_all(
+        out, std::span(reinterpret_cast<const std::uint8_t*>(buffer.data()),
+                       static_cast<std::size_t>(n)));
+    if (!written) return std::unexpected(WriteFailure{written.error(), false});
+    offset += n;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string WriteFailure::text() const {
+  return file_ended ? std::string("the file became shorter while it was sent")
+                    : os_error_text(os_code);
+}
+
+std::expected<void, WriteFailure> write_all(int fd, const AnswerFrame& frame) {
   iovec parts[2] = {{const_cast<std::uint8_t*>(frame.head.data()), frame.head.size()},
                     {const_cast<char*>(frame.tail.data()), frame.tail.size()}};
   iovec* next = parts;
@@ -88,7 +132,7 @@ std::expected<void, int> write_all(int fd, const AnswerFrame& frame) {
     ssize_t n = ::writev(fd, next, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(errno);
+      return std::unexpected(WriteFailure{errno, false});
     }
     auto done = static_cast<std::size_t>(n);
     while (left > 0 && done >= next->iov_len) {
@@ -101,6 +145,7 @@ std::expected<void, int> write_all(int fd, const AnswerFrame& frame) {
       next->iov_len -= done;
     }
   }
+  if (frame.file) return send_file(fd, frame.file->file.get(), frame.file->size);
   return {};
 }
 
@@ -238,7 +283,7 @@ std::expected<wire::Bytes, HelperFrameError> encode_answer(const HelperAnswer& a
     if (const auto* read = std::get_if<fs_agent::HelperPayload::Read>(&answer.outcome->value)) {
       // Room for the file's bytes and the fields around them, taken once.
       framed.reserve(read->content.size() + (std::size_t{1} << 16));
-      fs_agent::advise_huge_pages(framed.data(), framed.capacity());
+      platform::advise_huge_pages(framed.data(), framed.capacity(), platform::Filling::AtOnce);
     }
   }
   wire::encode_answer_body(answer, framed);
@@ -261,6 +306,24 @@ std::expected<AnswerFrame, HelperFrameError> encode_answer_frame(HelperAnswer an
     ZQM_INVARIANT(tail.data() == content.data(), "the bytes left apart are the file's");
     frame.tail = std::move(content);
   }
+  return frame;
+} catch (const std::bad_alloc&) {
+  return std::unexpected(out_of_memory());
+}
+
+std::expected<AnswerFrame, HelperFrameError> encode_answer_frame(HelperAnswer answer,
+                                                               FileTail file) try {
+  ZQM_INVARIANT(answer.outcome && std::holds_alternative<fs_agent::HelperPayload::Read>(
+                                      answer.outcome->value),
+                "only a Read answer has bytes in a file");
+  AnswerFrame frame;
+  frame.head.resize(4);
+  std::string_view tail;
+  wire::encode_answer_body(answer, frame.head, tail, file.size);
+  auto head = finish_frame(std::move(frame.head), static_cast<std::size_t>(file.size));
+  if (!head) return std::unexpected(head.error());
+  frame.head = std::move(*head);
+  frame.file = std::move(file);
   return frame;
 } catch (const std::bad_alloc&) {
   return std::unexpected(out_of_memory());
@@ -292,7 +355,7 @@ ReadResult<HelperAnswer> read_answer(Input& input, wire::Bytes& body) try {
       const std::size_t have = kFirstPiece - field->offset;
       std::expected<std::size_t, int> rest = 0;
       content.resize_and_overwrite(field->length, [&](char* data, std::size_t n) {
-        fs_agent::advise_huge_pages(data, n);
+        platform::advise_huge_pages(data, n, platform::Filling::AtOnce);
         std::memcpy(data, body.data() + field->offset, have);
         rest = read_exact(input, std::span(reinterpret_cast<std::uint8_t*>(data) + have, n - have));
         return rest ? have + *rest : have;

@@ -1,6 +1,7 @@
 // One message on a helper pipe: a 4-byte little-endian body length, then the body.
 #pragma once
 
+#include "platform/src/fd.hpp"
 #include "vessmer-editor/src/fs_agent/records.hpp"
 #include "vessmer-editor/src/fs_agent/wire.hpp"
 
@@ -86,16 +87,37 @@ using ReadResult = std::expected<std::variant<T, EndOfStream>, HelperFrameError>
 [[nodiscard]] std::expected<wire::Bytes, HelperFrameError> encode_answer(
     const fs_agent::HelperAnswer& answer);
 
+// A Read answer's file bytes still in the file: `size` bytes from its start, sent from the
+// descriptor straight to the pipe. The descriptor holds a read lease, so nobody can open the
+// file for writing or truncate it until the bytes are sent and it is closed.
+struct FileTail {
+  platform::UniqueFd file;
+  std::uint64_t size = 0;
+};
+
 // An answer frame as the helper writes it: `head` (the length word and the body up to a Read
-// answer's file bytes), then `tail` (those bytes, taken from the answer, never copied).
+// answer's file bytes), then `tail` (those bytes, taken from the answer, never copied) or the
+// bytes of `file`.
 struct AnswerFrame {
   wire::Bytes head;
   std::string tail;
+  std::optional<FileTail> file;
 };
 [[nodiscard]] std::expected<AnswerFrame, HelperFrameError> encode_answer_frame(
     fs_agent::HelperAnswer answer);
-// Writes head and tail with gathered writes, repeating after interruptions; the errno.
-[[nodiscard]] std::expected<void, int> write_all(int fd, const AnswerFrame& frame);
+// A Read answer (its content empty) whose bytes follow from `file`.
+[[nodiscard]] std::expected<AnswerFrame, HelperFrameError> encode_answer_frame(
+    fs_agent::HelperAnswer answer, FileTail file);
+
+// Why writing a frame stopped part-way.
+struct WriteFailure {
+  int os_code = 0;          // the error of the output, or of reading the file
+  bool file_ended = false;  // the file held fewer bytes than its frame announced
+  [[nodiscard]] std::string text() const;
+};
+// Writes head and tail with gathered writes, then the file's bytes (spliced into the output
+// when it is a pipe, copied through a small buffer otherwise), repeating after interruptions.
+[[nodiscard]] std::expected<void, WriteFailure> write_all(int fd, const AnswerFrame& frame);
 [[nodiscard]] ReadResult<fs_agent::HelperAnswer> read_answer(Input& input, wire::Bytes& body);
 
 // The request as one complete frame (length word and body).

@@ -95,10 +95,11 @@ bool is_helper_invocation(std::span<char* const> arguments) {
          std::string_view(arguments[1]) == "--zqm-fs-helper";
 }
 
-void send_answer(Frames& frames, HelperAnswer answer) {
+void send_answer(Frames& frames, HelperAnswer answer, std::optional<frame::FileTail> from_file) {
   // The refusal is made from the answer's fields, which the encoding leaves in place.
   HelperAnswer replacement = refusal_for(answer, FsErrorKind::AnswerNotSent, {});
-  auto encoded = frame::encode_answer_frame(std::move(answer));
+  auto encoded = from_file ? frame::encode_answer_frame(std::move(answer), std::move(*from_file))
+                           : frame::encode_answer_frame(std::move(answer));
   if (encoded) {
     frames.send(std::move(*encoded));  // a stopped writer drops it
     return;
@@ -117,7 +118,21 @@ void send_answer(Frames& frames, HelperAnswer answer) {
 void write_answers(Receiver<frame::AnswerFrame> frames, int fd) {
   while (auto bytes = frames.recv()) {
     // Every frame goes out whole and unbuffered, so nothing waits behind a flush.
-    if (!frame::write_all(fd, *bytes)) break;
+    auto written = frame::write_all(fd, *bytes);
+    if (written) continue;
+    if (bytes->file) {
+      // The frame may have stopped part-way with the output still open: the window must not
+      // wait for the rest, so the output ends here, and the window reports the helper stopped.
+      if (written.error().file_ended || written.error().os_code != EPIPE) {
+        write_stderr_line(
+            "vessmer-editor: read helper stopped: a file's bytes could not be sent: " +
+            written.error().text());
+      }
+      const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+      if (nothing < 0 || ::dup2(nothing, fd) < 0) ::close(fd);
+      if (nothing >= 0) ::close(nothing);
+    }
+    break;
   }
   frames.reset();
 }
@@ -165,8 +180,11 @@ void worker_loop(std::shared_ptr<HelperQueue> queue, Frames frames, ServeFn serv
     // taken gets its one answer, the internal failure.
     try {
       if (!take_request(q, request, owner)) return;
-      HelperOutcome outcome = serve ? serve(*request) : serve_request(*request);
-      send_answer(frames, answer_for(*request, std::move(outcome)));
+      std::optional<frame::FileTail> from_file;
+      HelperOutcome outcome = serve ? serve(*request)
+                                    : serve_request(*request, &from_file.emplace());
+      if (from_file && !from_file->file) from_file.reset();
+      send_answer(frames, answer_for(*request, std::move(outcome)), std::move(from_file));
     } catch (...) {
       if (request) send_failure(frames, *request, FsErrorKind::HelperInternal, kInternalText);
     }
@@ -192,6 +210,9 @@ void close_queue(HelperQueue& queue) {
 int main() {
   // A vanished reader must make writes fail, not end the process.
   ::signal(SIGPIPE, SIG_IGN);
+  // A read lease that another program breaks by opening the file for writing signals SIGIO;
+  // the bytes are sent on and the lease ends when the file is closed.
+  ::signal(SIGIO, SIG_IGN);
   // A larger pipe to the window moves a file's bytes in fewer turns of writer and reader;
   // where the system refuses, the default size serves.
   static_cast<void>(::fcntl(1, F_SETPIPE_SZ, 1 << 20));

@@ -53,7 +53,9 @@ void accept_request(HelperQueue& queue, fs_agent::HelperRequest request, Frames&
 [[nodiscard]] int request_loop(frame::Input& input, HelperQueue& queue, Frames& frames);
 
 void worker_loop(std::shared_ptr<HelperQueue> queue, Frames frames, ServeFn serve = nullptr);
-void send_answer(Frames& frames, fs_agent::HelperAnswer answer);
+// With `from_file`, the answer is a Read whose bytes the writer sends from that file.
+void send_answer(Frames& frames, fs_agent::HelperAnswer answer,
+                 std::optional<frame::FileTail> from_file = std::nullopt);
 void write_answers(fs_agent::Receiver<frame::AnswerFrame> frames, int fd);
 
 // Makes in-process workers return; a real helper's workers end with the process.

@@ -2,9 +2,9 @@
 
 #include "platform/src/fd.hpp"
 #include "platform/src/files.hpp"
+#include "platform/src/huge_pages.hpp"
 #include "vessmer-editor/src/fs_agent/compare_bridge.hpp"
 #include "vessmer-editor/src/fs_agent/frame.hpp"
-#include "vessmer-editor/src/fs_agent/huge_pages.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 
 #include <dirent.h>
@@ -112,7 +112,7 @@ HelperOutcome serve_list(const std::string& path) {
   return HelperPayload{std::move(list)};
 }
 
-HelperOutcome serve_read(const std::string& path, std::uint64_t limit) {
+HelperOutcome serve_read(const std::string& path, std::uint64_t limit, frame::FileTail* from_file) {
   auto canonical = canonical_form(path);
   if (!canonical) return os_failure(HelperRequestKind::Read, path, canonical.error());
   const std::string& c = *canonical;
@@ -138,6 +138,14 @@ HelperOutcome serve_read(const std::string& path, std::uint64_t limit) {
   };
   const auto size = static_cast<std::uint64_t>(st.st_size);
   if (size > limit) return too_large(size);
+  // The lease is refused while anyone has the file open for writing, on file systems without
+  // leases and for files of other owners; those are read below.
+  if (from_file != nullptr && size >= kSendFromFileAt &&
+      ::fcntl(fd.get(), F_SETLEASE, F_RDLCK) == 0) {
+    *from_file = frame::FileTail{std::move(fd), size};
+    return HelperPayload{HelperPayload::Read{wire_path::from_path(c),
+                                             metadata_of(st, {FsEntryKind::File{}}), {}}};
+  }
   std::string content;
   std::size_t filled = 0;
   int read_error = 0;
@@ -148,7 +156,7 @@ HelperOutcome serve_read(const std::string& path, std::uint64_t limit) {
   std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(limit + 1, size + 1));
   while (true) {
     content.resize_and_overwrite(capacity, [&](char* data, std::size_t room) {
-      fs_agent::advise_huge_pages(data, room);
+      platform::advise_huge_pages(data, room, platform::Filling::AtOnce);
       while (filled < room) {
         const ssize_t n = ::read(fd.get(), data + filled, room - filled);
         if (n < 0) {
@@ -273,7 +281,7 @@ bool names_a_path_with_nul(const CompareRequest& request) {
 
 }  // namespace
 
-HelperOutcome serve_request(const HelperRequest& request) {
+HelperOutcome serve_request(const HelperRequest& request, frame::FileTail* from_file) {
   const auto* compare = std::get_if<CompareRequest>(&request.body.subject);
   if (compare != nullptr && request.body.kind == HelperRequestKind::Compare) {
     if (names_a_path_with_nul(*compare)) {
@@ -296,7 +304,7 @@ HelperOutcome serve_request(const HelperRequest& request) {
     case HelperRequestKind::List:
       return serve_list(path);
     case HelperRequestKind::Read:
-      return serve_read(path);
+      return serve_read(path, kReadLimit, from_file);
     case HelperRequestKind::Metadata:
       return serve_metadata(path);
     case HelperRequestKind::Canonicalize:

@@ -57,7 +57,7 @@ void Writer::bytes(std::string_view raw) {
 
 void Writer::last_bytes(std::string_view raw) {
   if (tail_ == nullptr) return bytes(raw);
-  u64(raw.size());
+  u64(tail_length_.value_or(raw.size()));
   *tail_ = raw;
 }
 
@@ -936,6 +936,13 @@ void encode_answer_body(const HelperAnswer& answer, Bytes& out) {
 void encode_answer_body(const HelperAnswer& answer, Bytes& out, std::string_view& tail) {
   tail = {};
   Writer w(out, &tail);
+  encode_answer(answer, w);
+}
+
+void encode_answer_body(const HelperAnswer& answer, Bytes& out, std::string_view& tail,
+                        std::uint64_t tail_length) {
+  tail = {};
+  Writer w(out, &tail, tail_length);
   encode_answer(answer, w);
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,10 @@ class Writer {
   // A body whose last field's bytes are left apart: `last_bytes` writes their length only and
   // points `tail` at them, so that they can follow the buffer without being copied into it.
   Writer(Bytes& out, std::string_view* tail) : out_(out), tail_(tail) {}
+  // The same, for bytes that are not in memory: the length written is `tail_length`, and the
+  // sender writes that many bytes after the buffer.
+  Writer(Bytes& out, std::string_view* tail, std::uint64_t tail_length)
+      : out_(out), tail_(tail), tail_length_(tail_length) {}
   void u64(std::uint64_t value);
   void u32(std::uint32_t value) { u64(value); }
   void u16(std::uint16_t value) { u64(value); }
@@ -50,6 +55,7 @@ class Writer {
  private:
   Bytes& out_;
   std::string_view* tail_ = nullptr;
+  std::optional<std::uint64_t> tail_length_;
 };
 
 // Reads from a byte slice. The first failure sticks: later reads give zero values, so a
@@ -152,6 +158,10 @@ void encode_answer_body(const fs_agent::HelperAnswer& answer, Bytes& out);
 // `out` ends with their length, and the body is `out` followed by `tail`. Other answers are
 // encoded whole and leave `tail` empty.
 void encode_answer_body(const fs_agent::HelperAnswer& answer, Bytes& out, std::string_view& tail);
+// A Read answer whose file bytes (`tail_length` of them) the sender takes from the file itself:
+// `out` ends with that length; the answer's own content is not written.
+void encode_answer_body(const fs_agent::HelperAnswer& answer, Bytes& out, std::string_view& tail,
+                        std::uint64_t tail_length);
 [[nodiscard]] std::expected<fs_agent::HelperAnswer, DecodeReason> decode_answer_body(
     std::span<const std::uint8_t> body);
 // The same body with the file bytes of a Read answer (its last field) read apart into `content`:

@@ -13,8 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-#include <sys/mman.h>
-
+#include "platform/src/huge_pages.hpp"
 #include "platform/src/invariant.hpp"
 #include "vessmer-text/src/char_class.hpp"
 #include "vessmer-text/src/rope.hpp"
@@ -522,14 +521,9 @@ namespace {
 void grow(std::vector<CharRange>& list) {
   std::vector<CharRange> bigger;
   bigger.reserve(std::max<std::size_t>(4096, 2 * list.capacity()));
-#if defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  const auto begin = reinterpret_cast<std::uintptr_t>(bigger.data());
-  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (begin + bigger.capacity() * sizeof(CharRange)) & ~(kHugePage - 1);
   // Only a hint: where the system refuses it the list is the same, only slower to fill.
-  if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
+  platform::advise_huge_pages(bigger.data(), bigger.capacity() * sizeof(CharRange),
+                              platform::Filling::Gradually);
   bigger.assign(list.begin(), list.end());
   list.swap(bigger);
 }
