@@ -60,22 +60,26 @@ struct StyleRun {
 };
 using Runs = std::vector<StyleRun>;
 
-// A line in display cells: one text per cell (a tab becomes the spaces up to the next stop) and
-// the first cell of every character, with the line's width after the last.
+// A line in display cells: the expanded text (a tab becomes the spaces up to the next stop),
+// where each cell starts in it, and the first cell of every character, with the line's width
+// after the last.
 struct CellLine {
-  std::vector<std::string> cells;
+  std::string expanded;
+  std::vector<std::uint32_t> cell_start;  // one per cell, then the text's end
   std::vector<std::size_t> column_of;
 
-  std::size_t width() const { return cells.size(); }
+  std::size_t width() const { return cell_start.size() - 1; }
+  // While expanding, before the closing entry of `cell_start`.
+  std::size_t width_so_far() const { return cell_start.size(); }
   std::size_t chars() const { return column_of.size() - 1; }
   // The display column of a character column, the width past the end.
   std::size_t column(std::size_t char_column) const {
     return column_of[std::min(char_column, chars())];
   }
   std::string text(std::size_t from, std::size_t to) const {
-    std::string out;
-    for (std::size_t i = from; i < to && i < cells.size(); ++i) out += cells[i];
-    return out;
+    to = std::min(to, width());
+    if (from >= to) return {};
+    return expanded.substr(cell_start[from], cell_start[to] - cell_start[from]);
   }
 };
 
@@ -89,20 +93,28 @@ std::size_t utf8_length(unsigned char lead) {
 
 CellLine expand(std::string_view line) {
   CellLine out;
+  out.expanded.reserve(line.size());
+  out.cell_start.reserve(line.size() + 1);
+  out.column_of.reserve(line.size() + 1);
   std::size_t at = 0;
   while (at < line.size()) {
     const std::size_t length =
         std::min(utf8_length(static_cast<unsigned char>(line[at])), line.size() - at);
-    out.column_of.push_back(out.cells.size());
+    out.column_of.push_back(out.width_so_far());
     if (line[at] == '\t') {
-      const std::size_t stop = editor_app::kTabStop - out.cells.size() % editor_app::kTabStop;
-      for (std::size_t i = 0; i < stop; ++i) out.cells.emplace_back(" ");
+      const std::size_t stop = editor_app::kTabStop - out.width_so_far() % editor_app::kTabStop;
+      for (std::size_t i = 0; i < stop; ++i) {
+        out.cell_start.push_back(static_cast<std::uint32_t>(out.expanded.size()));
+        out.expanded.push_back(' ');
+      }
     } else {
-      out.cells.emplace_back(line.substr(at, length));
+      out.cell_start.push_back(static_cast<std::uint32_t>(out.expanded.size()));
+      out.expanded.append(line.substr(at, length));
     }
     at += length;
   }
-  out.column_of.push_back(out.cells.size());
+  out.column_of.push_back(out.width_so_far());
+  out.cell_start.push_back(static_cast<std::uint32_t>(out.expanded.size()));
   return out;
 }
 
@@ -488,13 +500,16 @@ std::optional<std::uint64_t> collapsed_lines(const EditorPane& pane, std::size_t
 struct RowResult {
   Element element;
   bool caret_painted = false;
+  std::size_t caret_cell = 0;  // the caret's display column within the row, when painted
 };
 
 RowResult paint_row(const PaneFrame& f, const editor_app::DisplayRow& display_row) {
   const theme::ResolvedTheme& t = f.theme;
   const std::size_t n = display_row.line;
   const std::size_t s = display_row.segment;
-  const std::string line_text = f.text.line_string(n);
+  // One lookup of the line serves its text and its bounds.
+  const auto range = f.text.line_range(n);
+  const std::string line_text = f.text.rope().slice({range.start, range.content_end}).to_string();
   const CellLine cells = expand(line_text);
   const std::size_t width = cells.width();
   const bool caret_row_line = f.focused && n == f.caret_line;
@@ -505,7 +520,6 @@ RowResult paint_row(const PaneFrame& f, const editor_app::DisplayRow& display_ro
 
   // Syntax colours.
   Runs runs;
-  const auto range = f.text.line_range(n);
   if (f.has_language) {
     if (const auto spans = f.text.spans_in(range.start, range.content_end)) {
       for (const auto& span : *spans) {
@@ -605,7 +619,7 @@ RowResult paint_row(const PaneFrame& f, const editor_app::DisplayRow& display_ro
       const theme::Color under = !vim                                     ? t.cursor
                                  : f.pane.mode == editor_app::kModeInsert ? t.accent_2
                                                                           : t.accent;
-      row.push_back(cell_span(c < width ? cells.cells[c] : " ", f.metrics.font_size, f.metrics.cell,
+      row.push_back(cell_span(c < width ? cells.text(c, c + 1) : " ", f.metrics.font_size, f.metrics.cell,
                               f.metrics.line, t.bg, under));
       caret_painted = true;
     }
@@ -638,10 +652,10 @@ RowResult paint_row(const PaneFrame& f, const editor_app::DisplayRow& display_ro
       return {Element(toolkit::container(std::move(line_row))
                           .width(toolkit::Length::fill())
                           .background(theme::to_toolkit(tint))),
-              caret_painted};
+              caret_painted, caret_painted ? c - a : 0};
     }
   }
-  return {Element(std::move(line_row)), caret_painted};
+  return {Element(std::move(line_row)), caret_painted, caret_painted ? c - a : 0};
 }
 
 SelectionShape selection_shape(const EditorApp& app, const EditorPane& pane,
@@ -734,19 +748,10 @@ Element text_pane_view(const EditorApp& app, const EditorPane& pane, bool focuse
   for (std::size_t r = 0; r < layout.size(); ++r) {
     RowResult painted = paint_row(f, layout[r]);
     if (painted.caret_painted) {
-      const std::size_t line = layout[r].line;
-      const std::string line_text = text.line_string(line);
-      const CellLine cells = expand(line_text);
-      std::size_t a = pane.hscroll;
-      if (app.wrap) {
-        const std::size_t segments = editor_app::segment_count(cells.width(), f.columns);
-        a = std::min(layout[r].segment, segments - 1) * f.columns;
-      }
-      const std::size_t c = cells.column(f.caret_column);
-      caret_cell =
-          toolkit::Rect{static_cast<float>(c - a + f.gutter_cells()) * app.cell_width + kInset,
-                        static_cast<float>(r) * app.line_height + (kInset - pane.row_offset),
-                        app.cell_width, app.line_height};
+      caret_cell = toolkit::Rect{
+          static_cast<float>(painted.caret_cell + f.gutter_cells()) * app.cell_width + kInset,
+          static_cast<float>(r) * app.line_height + (kInset - pane.row_offset), app.cell_width,
+          app.line_height};
     }
     rows.push_back(std::move(painted.element));
   }
