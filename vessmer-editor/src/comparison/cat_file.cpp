@@ -1,5 +1,6 @@
 #include "vessmer-editor/src/comparison/cat_file.hpp"
 
+#include "platform/src/decimal.hpp"
 #include "platform/src/os_error.hpp"
 #include "vessmer-editor/src/comparison/git.hpp"
 #include "vessmer-editor/src/comparison/text.hpp"
@@ -180,19 +181,6 @@ std::optional<E> names_another(std::string_view operation, std::string_view name
 
 }  // namespace
 
-std::optional<std::uint64_t> parse_size(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
-
 Outcome<CatFileProcess> spawn(const std::string& folder, std::string_view mode) {
   auto command = git::command(folder);
   command.arguments.emplace_back("cat-file");
@@ -264,7 +252,7 @@ Outcome<ObjectRead> read_object(ObjectReader& reader, const ObjectQuery& query) 
   const std::string_view type = answer.substr(first + 1, second - first - 1);
   std::string_view size_text = answer.substr(second + 1);
   size_text = size_text.substr(0, size_text.find(' '));
-  const auto size = parse_size(size_text);
+  const auto size = platform::parse_decimal(size_text);
   if (!size) {
     return check_failed(git::unreadable("cat-file --batch-check",
                                         "bad size in " + comparison::text::quoted(answer)));
@@ -296,7 +284,7 @@ Outcome<ObjectRead> read_object(ObjectReader& reader, const ObjectQuery& query) 
   const std::size_t last_space = header.rfind(' ');
   const auto body_size = last_space == std::string_view::npos
                              ? std::nullopt
-                             : parse_size(header.substr(last_space + 1));
+                             : platform::parse_decimal(header.substr(last_space + 1));
   if (!body_size) {
     return batch_failed(
         git::unreadable("cat-file --batch", "bad header " + comparison::text::quoted(header)));

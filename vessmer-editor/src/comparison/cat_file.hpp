@@ -109,7 +109,4 @@ void finish(CatFileProcess& process);
 // An ObjectReader with its check process running.
 [[nodiscard]] Outcome<ObjectReader> start_reader(const std::string& folder);
 
-// A size field: an optional "+" and decimal digits that fit 64 bits.
-[[nodiscard]] std::optional<std::uint64_t> parse_size(std::string_view text);
-
 }  // namespace cat_file

@@ -210,21 +210,6 @@ TEST(ReferenceListing, SixFieldsPerLine) {
             "a bare repository has no working tree to compare");
 }
 
-TEST(CatFileSize, PlusAndDigitsWithin64Bits) {
-  const std::vector<std::pair<std::string, std::optional<std::uint64_t>>> cases = {
-      {"42", 42},
-      {"+42", 42},
-      {"0", 0},
-      {"-1", std::nullopt},
-      {"+", std::nullopt},
-      {"", std::nullopt},
-      {"4 2", std::nullopt},
-      {"18446744073709551615", UINT64_MAX},
-      {"18446744073709551616", std::nullopt},
-  };
-  for (const auto& [text, size] : cases) EXPECT_EQ(cat_file::parse_size(text), size) << text;
-}
-
 // ---- sides and kinds ----
 
 ReadSide text_file(std::string bytes, bool executable = false) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/src/decimal.hpp"
 #include "platform/src/fd.hpp"
 #include "platform/src/os_error.hpp"
 #include "vessmer-run/src/run/uae_config.hpp"
@@ -90,7 +91,7 @@ std::optional<std::uint64_t> dh_number(std::string_view device_name) {
   if (device_name.size() < 2) return std::nullopt;
   auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
   if (upper(device_name[0]) != 'D' || upper(device_name[1]) != 'H') return std::nullopt;
-  return run::parse_count(device_name.substr(2));
+  return platform::parse_decimal(device_name.substr(2));
 }
 
 std::uint32_t big_endian(const unsigned char* at) {

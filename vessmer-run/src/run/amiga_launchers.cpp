@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/src/decimal.hpp"
 #include "platform/src/files.hpp"
 #include "vessmer-run/src/deploy/amiga_command.hpp"
 #include "vessmer-run/src/run/emulator_launchers.hpp"
@@ -131,7 +132,7 @@ PlanResult plan_uae_floppy(const LaunchSettings& settings, const fs::path& image
   std::vector<std::string> arguments{"-f", amiga::path_argument(config)};
   const std::uint64_t needed = std::uint64_t{drive} + 1;
   const auto configured = uae_config_value(*text, "nr_floppies");
-  const std::uint64_t enabled = configured ? parse_count(*configured).value_or(1) : 1;
+  const std::uint64_t enabled = configured ? platform::parse_decimal(*configured).value_or(1) : 1;
   if (enabled < needed) {
     arguments.emplace_back("-s");
     arguments.push_back("nr_floppies=" + std::to_string(needed));
@@ -259,7 +260,7 @@ PlanResult plan_fsuae_floppy(const LaunchSettings& settings, const fs::path& ima
   if (!text) return std::unexpected(text.error());
   std::string count = "auto";
   if (const auto value = fsuae_config_value(*text, "floppy_drive_count")) {
-    if (const auto number = parse_count(*value)) {
+    if (const auto number = platform::parse_decimal(*value)) {
       count = std::to_string(std::max(*number, std::uint64_t{drive} + 1));
     }
   }

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "platform/src/decimal.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace run {
@@ -40,19 +41,6 @@ bool equal_ascii_folded(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::optional<std::uint64_t> parse_count(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
-
 std::optional<std::string> uae_config_value(std::string_view text, std::string_view key) {
   std::optional<std::string> found;
   for_each_setting(text, true, [&](const Line& line) {
@@ -79,7 +67,7 @@ std::uint64_t next_uaehf_index(std::string_view text) {
   std::set<std::uint64_t> used;
   for_each_setting(text, true, [&](const Line& line) {
     if (line.key.starts_with("uaehf")) {
-      if (const auto number = parse_count(line.key.substr(5))) used.insert(*number);
+      if (const auto number = platform::parse_decimal(line.key.substr(5))) used.insert(*number);
     }
     return false;
   });

@@ -10,10 +10,6 @@
 
 namespace run {
 
-// A decimal count: one optional leading "+", at least one digit and nothing else, fitting 64
-// bits. A "-", a sign alone or an empty text is no count.
-[[nodiscard]] std::optional<std::uint64_t> parse_count(std::string_view text);
-
 // The value of the first .uae line whose key equals `key` byte for byte. Lines end at line
 // feeds (a carriage return before one is dropped); the first "=" splits a line, and key and
 // value are trimmed of Unicode white space. A line without "=" is passed over.

@@ -76,26 +76,6 @@ TEST(UaeConfig, FsUaeKeysIgnoreAsciiCaseAndSplitAtLineFeedsOnly) {
   }
 }
 
-TEST(UaeConfig, CountsAreDigitsWithOnePlus) {
-  const struct {
-    const char* text;
-    std::optional<std::uint64_t> count;
-  } cases[] = {
-      {"2", 2},
-      {"+2", 2},
-      {"007", 7},
-      {"two", {}},
-      {"-2", {}},
-      {"", {}},
-      {"+", {}},
-      {"++2", {}},
-      {"2 ", {}},
-      {"18446744073709551615", UINT64_MAX},
-      {"18446744073709551616", {}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(run::parse_count(c.text), c.count) << c.text;
-}
-
 TEST(UaeConfig, NextHardFileIndexIsTheFirstOneNoKeyUses) {
   const struct {
     const char* text;
