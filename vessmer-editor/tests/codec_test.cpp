@@ -454,6 +454,23 @@ TEST(HelperFrames, TheBodyBufferGrowsWithTheBytesNotWithTheLengthWord) {
   EXPECT_LE(body.capacity(), std::size_t{1} << 16);
 }
 
+// Writes the frame into one end on a thread of its own while the other end reads it; both
+// ends are closed after.
+std::pair<std::expected<void, frame::WriteFailure>, frame::ReadResult<HelperAnswer>> send_through(
+    int ends[2], const frame::AnswerFrame& written) {
+  std::expected<void, frame::WriteFailure> sent;
+  std::thread writer([&] {
+    sent = frame::write_all(ends[1], written);
+    close(ends[1]);
+  });
+  frame::FdInput input(ends[0]);
+  wire::Bytes body;
+  auto read = frame::read_answer(input, body);
+  writer.join();
+  close(ends[0]);
+  return {sent, std::move(read)};
+}
+
 TEST(HelperFrames, AReadAnswersFileBytesFollowItsFieldsThroughAPipe) {
   // Small enough to be read into the body, large enough to be read into place, and large
   // enough that the pipe takes it in many partial writes.
@@ -473,16 +490,7 @@ TEST(HelperFrames, AReadAnswersFileBytesFollowItsFieldsThroughAPipe) {
 
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
-    std::expected<void, frame::WriteFailure> sent;
-    std::thread writer([&] {
-      sent = frame::write_all(ends[1], *written);
-      close(ends[1]);
-    });
-    frame::FdInput input(ends[0]);
-    wire::Bytes body;
-    auto read = frame::read_answer(input, body);
-    writer.join();
-    close(ends[0]);
+    const auto [sent, read] = send_through(ends, *written);
     EXPECT_TRUE(sent);
     ASSERT_TRUE(read);
     EXPECT_EQ(std::get<HelperAnswer>(*read), file);
@@ -519,16 +527,7 @@ TEST(HelperFrames, AReadAnswersBytesSentFromTheFileMakeTheSameFrame) {
     ASSERT_TRUE(written);
     int ends[2];
     ASSERT_EQ(c.socket ? ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) : ::pipe(ends), 0);
-    std::expected<void, frame::WriteFailure> sent;
-    std::thread writer([&] {
-      sent = frame::write_all(ends[1], *written);
-      close(ends[1]);
-    });
-    frame::FdInput input(ends[0]);
-    wire::Bytes body;
-    auto read = frame::read_answer(input, body);
-    writer.join();
-    close(ends[0]);
+    const auto [sent, read] = send_through(ends, *written);
     if (c.announced == content.size()) {
       EXPECT_TRUE(sent);
       ASSERT_TRUE(read);
