@@ -14,7 +14,7 @@
 
 #include "tollix/src/project/manifest.hpp"
 #include "tollix/src/shared_setup.hpp"
-#include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/src/app/editor_settings.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 #include "zqm-core/src/json/value.hpp"
 

@@ -17,6 +17,7 @@
 
 #include "toolkit/src/geometry.hpp"
 #include "toolkit/src/keyboard.hpp"
+#include "vessmer-editor/src/app/editor_settings.hpp"
 #include "vessmer-editor/src/app/io_types.hpp"
 #include "vessmer-editor/src/app/syntax_choice.hpp"
 #include "vessmer-editor/src/app/syntax_port.hpp"
@@ -408,18 +409,6 @@ struct WheelGlide {
   bool active = false;
   PaneId pane = 0;
   scroll::SmoothScroll glide;
-};
-
-// The editor settings a host reads and applies as one record.
-struct EditorSettings {
-  float font_size = 15;
-  std::uint8_t keymap_profile = 1;  // 0 standard, 1 vim
-  std::string theme;
-  std::uint64_t indent_width = 4;
-  bool wrap = false;
-  bool show_menu_bar = true;
-  SyntaxChoice syntax;  // of the focused document
-  friend bool operator==(const EditorSettings&, const EditorSettings&) = default;
 };
 
 // What a settings preview puts back on Dismiss. The BASIC flag is on the page but not in the
