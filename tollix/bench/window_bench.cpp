@@ -397,7 +397,7 @@ EditFigures measure_editing(const std::filesystem::path& folder) {
       const auto at = until_painted(
           qt,
           [&] {
-            const auto* text = editor_app::focused_document(wb.editor).text();
+            const auto* text = editor_app::focused_document(*wb.editor).text();
             return text != nullptr && text->line_string(0).rfind(want, 0) == 0;
           },
           10s);

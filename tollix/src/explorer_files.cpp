@@ -197,23 +197,23 @@ Task open_target(tollix_app::Workbench& wb, tollix_app::OpenTarget target, OpenI
     }
     switch (intent) {
       case OpenIntent::Preview:
-        editor_app::open_file_preview(wb.editor, path);
+        editor_app::open_file_preview(*wb.editor, path);
         break;
       case OpenIntent::Nailed:
-        editor_app::open_file(wb.editor, path);
+        editor_app::open_file(*wb.editor, path);
         break;
       case OpenIntent::NewTab:
-        editor_app::open_file_at(wb.editor, path);
+        editor_app::open_file_at(*wb.editor, path);
         break;
     }
   } else if (auto* doc = std::get_if<act::OpenDoc>(&target)) {
-    opened =
-        tollix_app::lift(intent == OpenIntent::NewTab
-                             ? editor_app::open_doc_view_in_new_tab(wb.editor, doc->page, doc->text)
-                             : editor_app::open_doc_view(wb.editor, doc->page, doc->text));
-    if (doc->line != 0) editor_app::place_caret(wb.editor, doc->line, 1);
+    opened = tollix_app::lift(
+        intent == OpenIntent::NewTab
+            ? editor_app::open_doc_view_in_new_tab(*wb.editor, doc->page, doc->text)
+            : editor_app::open_doc_view(*wb.editor, doc->page, doc->text));
+    if (doc->line != 0) editor_app::place_caret(*wb.editor, doc->line, 1);
   } else if (auto* line = std::get_if<act::GoToLine>(&target)) {
-    editor_app::place_caret(wb.editor, line->line, 1);
+    editor_app::place_caret(*wb.editor, line->line, 1);
   }
   wb.sidebar_has_keyboard = false;
   return Task::batch({std::move(opened), tollix_app::resize_editor(wb)});
@@ -313,7 +313,7 @@ void create_entry(tollix_app::Workbench& wb) {
   fm_bridge::refresh_after_file_changes(wb, changes);
   reveal_entry(wb, *done);
   if (closed.kind == tollix_app::NamePromptKind::NewFile) {
-    editor_app::open_file(wb.editor, *done);
+    editor_app::open_file(*wb.editor, *done);
     wb.sidebar_has_keyboard = false;
   }
 }
@@ -333,7 +333,7 @@ Task delete_entry(tollix_app::Workbench& wb, const std::filesystem::path& path) 
     fail_status(wb, "That is the project folder itself");
     return Task::none();
   }
-  const std::vector<editor_app::PaneId> closing = clean_panes_under(wb.editor, path);
+  const std::vector<editor_app::PaneId> closing = clean_panes_under(*wb.editor, path);
   const auto deleted = wb.trash ? os::delete_path(path, *wb.trash) : os::delete_path(path);
   if (!deleted) {
     fail_status(wb, deleted.error().message);
@@ -345,7 +345,7 @@ Task delete_entry(tollix_app::Workbench& wb, const std::filesystem::path& path) 
   std::vector<Task> closed;
   for (const editor_app::PaneId pane : closing) {
     closed.push_back(
-        tollix_app::lift(editor_app::close_pane(wb.editor, editor_app::close_target::Pane{pane})));
+        tollix_app::lift(editor_app::close_pane(*wb.editor, editor_app::close_target::Pane{pane})));
   }
   tollix_app::set_status(
       wb,
@@ -408,11 +408,11 @@ namespace fm_bridge {
 void refresh_after_file_changes(tollix_app::Workbench& wb, const FileChangeSet& changes) {
   for (const auto& [from, to] : changes.renamed) {
     if (paths::same_components(from, to)) continue;
-    editor_app::path_renamed(wb.editor, from, to);
+    editor_app::path_renamed(*wb.editor, from, to);
     if (wb.explorer_tree) tree_list::rename_expanded(*wb.explorer_tree, from.native(), to.native());
   }
   for (const std::filesystem::path& removed : changes.removed) {
-    editor_app::path_removed(wb.editor, removed);
+    editor_app::path_removed(*wb.editor, removed);
     if (wb.explorer_tree) tree_list::forget_path(*wb.explorer_tree, removed.native());
   }
   explorer_folders::refresh_explorer(wb);

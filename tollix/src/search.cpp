@@ -48,7 +48,7 @@ Task open_result(Workbench& wb, std::uint64_t index) {
   if (!shown || index >= shown->results.hits.size()) return Task::none();
   const Hit hit = shown->results.hits[index];
   wb.sidebar_has_keyboard = false;
-  editor_app::open_in_new_tab_at(wb.editor, hit.file, hit.line, hit.column);
+  editor_app::open_in_new_tab_at(*wb.editor, hit.file, hit.line, hit.column);
   return tollix_app::resize_editor(wb);
 }
 
@@ -69,7 +69,7 @@ Task apply_definitions(Workbench& wb, std::string name, SearchResults found) {
   if (found.hits.size() == 1) {
     const Hit& hit = found.hits.front();
     wb.sidebar_has_keyboard = false;
-    editor_app::open_file_at_line(wb.editor, hit.file, hit.line, hit.column);
+    editor_app::open_file_at_line(*wb.editor, hit.file, hit.line, hit.column);
     return tollix_app::resize_editor(wb);
   }
   wb.search.result = ShownResult{SearchKind::Definition, std::move(name), std::move(found)};

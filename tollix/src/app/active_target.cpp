@@ -45,8 +45,8 @@ void sync_with_active_target(tollix_app::Workbench& wb) {
   if (!wb.project || !wb.active_target) return;
   const project::Target& target =
       project::active_target_ref(wb.project->manifest, *wb.active_target);
-  static_cast<void>(editor_app::set_machine(wb.editor, target.machine));
-  editor_app::set_preferred_language(wb.editor, target.language);
+  static_cast<void>(editor_app::set_machine(*wb.editor, target.machine));
+  editor_app::set_preferred_language(*wb.editor, target.language);
 }
 
 }  // namespace docs

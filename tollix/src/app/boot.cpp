@@ -14,6 +14,7 @@
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/host_info.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-run/src/keychain.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 #include "zqm-core/src/config.hpp"
@@ -180,7 +181,7 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
 
   if (stored && stored->compare_repository) {
     editor_app::set_compare_repository(
-        wb.editor, editor_app::CompareRepository{*stored->compare_repository, false});
+        *wb.editor, editor_app::CompareRepository{*stored->compare_repository, false});
   }
   explorer_folders::refresh_roots(wb);
   return {std::move(wb), Task::none()};

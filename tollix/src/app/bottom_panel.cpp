@@ -97,7 +97,7 @@ Task handle(Workbench& wb, message::OpenChangedFile& m) {
   std::error_code error;
   // A deleted file is listed too, but there is nothing to open.
   if (!fs::is_regular_file(file, error)) return Task::none();
-  editor_app::open_file(wb.editor, file);
+  editor_app::open_file(*wb.editor, file);
   wb.sidebar_has_keyboard = false;
   return Task::none();
 }

@@ -10,6 +10,7 @@
 #include "tollix/src/tollix_config.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/host_info.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/program/file_access.hpp"
 #include "vessmer-run/src/run/execute.hpp"
@@ -32,7 +33,7 @@ Task act_on(Workbench& wb, editor_app::HostRequest request, bool& quit) {
     // The File Manager's session is kept with the project before its tab goes; without a pane
     // there is none to keep.
     if (close->key != kFileManagerKey) return Task::none();
-    return lift(editor_app::close_host_tab(wb.editor, close->key));
+    return lift(editor_app::close_host_tab(*wb.editor, close->key));
   }
   if (std::holds_alternative<hr::CloseWindow>(request) ||
       std::holds_alternative<hr::Quit>(request)) {
@@ -69,33 +70,33 @@ void apply_theme(Workbench& wb, std::string_view name) {
     std::cerr << "tollix: theme '" << name << "': " << loaded.error().message() << '\n';
     return;
   }
-  editor_app::set_theme(wb.editor, *loaded);
+  editor_app::set_theme(*wb.editor, *loaded);
   adopt_theme(wb, std::move(*loaded));
 }
 
 Task update_editor(Workbench& wb, editor_app::EditorMessage message) {
   std::vector<Task> tasks;
-  tasks.push_back(lift(editor_app::update(wb.editor, std::move(message))));
-  if (auto request = std::exchange(wb.editor.host_request, std::nullopt)) {
+  tasks.push_back(lift(editor_app::update(*wb.editor, std::move(message))));
+  if (auto request = std::exchange(wb.editor->host_request, std::nullopt)) {
     bool quit = false;
     Task asked = act_on(wb, std::move(*request), quit);
     if (quit) return asked;
     tasks.push_back(std::move(asked));
   }
   sync_open_documents(wb);
-  if (wb.editor.theme.name != wb.theme.name) adopt_theme(wb, wb.editor.theme);
+  if (wb.editor->theme.name != wb.theme.name) adopt_theme(wb, wb.editor->theme);
   tasks.push_back(apply_text_size(wb));
   return Task::batch(std::move(tasks));
 }
 
 Task request_quit(Workbench& wb) {
   return fm_bridge::request_transition(wb,
-                                       transition::Quit{editor_app::unsaved_changes(wb.editor)});
+                                       transition::Quit{editor_app::unsaved_changes(*wb.editor)});
 }
 
 Task confirm_leave(Workbench& wb, const UnsavedSnapshot& snapshot) {
-  const UnsavedSnapshot now = editor_app::unsaved_changes(wb.editor);
-  if (!wb.editor.pending_saves.empty() || (!now.empty() && now != snapshot)) {
+  const UnsavedSnapshot now = editor_app::unsaved_changes(*wb.editor);
+  if (!wb.editor->pending_saves.empty() || (!now.empty() && now != snapshot)) {
     return update_editor(wb, editor_app::message::MenuAction{kEditorQuit});
   }
   save_session_now(wb);
@@ -105,7 +106,7 @@ Task confirm_leave(Workbench& wb, const UnsavedSnapshot& snapshot) {
 }
 
 std::vector<editor_app::EditorMessage> route_editor_io(FileServices& files, Workbench& wb) {
-  return files.access->route(wb.editor);
+  return files.access->route(*wb.editor);
 }
 
 std::vector<editor_app::EditorMessage> collect_editor_io_answers(FileServices& files) {
@@ -118,7 +119,7 @@ void save_session_now(Workbench& wb) {
 
 void sync_open_documents(Workbench& wb) {
   std::set<std::filesystem::path> paths;
-  for (auto& open : editor_app::open_document_paths(wb.editor)) paths.insert(std::move(open.path));
+  for (auto& open : editor_app::open_document_paths(*wb.editor)) paths.insert(std::move(open.path));
   if (wb.open_documents != paths) wb.open_documents = std::move(paths);
 }
 
@@ -140,7 +141,7 @@ tollix_app::Task run_pending_transition(tollix_app::Workbench& wb) {
   if (auto* quit = std::get_if<tollix_app::transition::Quit>(&*taken))
     return tollix_app::confirm_leave(wb, quit->unsaved);
   return tollix_app::lift(editor_app::open_host_tab(
-      wb.editor, std::string(tollix_app::kFileManagerKey), "File Manager"));
+      *wb.editor, std::string(tollix_app::kFileManagerKey), "File Manager"));
 }
 
 }  // namespace fm_bridge

@@ -78,7 +78,7 @@ Task handle(Workbench& wb, message::OpenDiagnostic& m) {
   const build::Diagnostic& diagnostic = wb.build.diagnostics[m.index];
   if (!diagnostic.file) return Task::none();
   wb.sidebar_has_keyboard = false;
-  editor_app::open_file_at_line(wb.editor, *diagnostic.file, diagnostic.line.value_or(1),
+  editor_app::open_file_at_line(*wb.editor, *diagnostic.file, diagnostic.line.value_or(1),
                                 diagnostic.column.value_or(1));
   return Task::none();
 }

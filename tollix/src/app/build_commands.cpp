@@ -48,7 +48,7 @@ Task build_command(Workbench& wb) {
   std::vector<Task> tasks;
   tasks.push_back(tollix_app::update(wb, tollix_app::message::ShowBottomTab{0}));
   const std::uint64_t request = ++wb.save_request_counter;
-  if (editor_app::host_save_all(wb.editor, request)) {
+  if (editor_app::host_save_all(*wb.editor, request)) {
     wb.build_save_wait = request;
   } else {
     tasks.push_back(start_active_target(wb));

@@ -179,7 +179,7 @@ Task handle(Workbench& wb, message::Event& m) {
     if (named(*key, NamedKey::Escape)) return update(wb, message::CancelNamePrompt{});
     return Task::none();
   }
-  if (key && editor_app::has_modal_state(wb.editor)) return to_editor(wb, event);
+  if (key && editor_app::has_modal_state(*wb.editor)) return to_editor(wb, event);
   if (key && key->modifiers.control && key->key.as_character() && *key->key.as_character() == "q")
     return update_editor(wb, editor_app::message::MenuAction{kEditorQuit});
   if (key && named(*key, NamedKey::F10)) {
@@ -202,12 +202,12 @@ Task handle(Workbench& wb, message::CapturedPointerEvent& m) {
     wb.pointer_y = moved->position.y;
   }
   if (!std::holds_alternative<menu::Closed>(wb.menu_bar) || input_layer(wb) ||
-      editor_app::has_modal_state(wb.editor)) {
+      editor_app::has_modal_state(*wb.editor)) {
     return Task::none();
   }
   // Only the File Manager's tab takes captured presses on to its pane; without a pane there
   // is no one to forward them to.
-  if (editor_app::active_host_tab(wb.editor) != std::string(kFileManagerKey)) return Task::none();
+  if (editor_app::active_host_tab(*wb.editor) != std::string(kFileManagerKey)) return Task::none();
   if (std::holds_alternative<toolkit::mouse::ButtonPressed>(*mouse_event) &&
       pointer_in_editor_area(chrome_metrics(wb), wb.pointer_x, wb.pointer_y)) {
     wb.sidebar_has_keyboard = false;

@@ -49,7 +49,7 @@ bool selected_non_root(const Workbench& wb) {
 // The focused document's file lies inside the project folder (both made canonical).
 bool active_file_in_project(const Workbench& wb) {
   if (!wb.project) return false;
-  const auto path = editor_app::focused_document_path(wb.editor);
+  const auto path = editor_app::focused_document_path(*wb.editor);
   if (!path) return false;
   return folders::path_in_folder(wb.project->folder, *path).has_value();
 }
@@ -193,7 +193,7 @@ void merge(std::vector<Menu>& menus, std::string_view title, std::vector<MenuEnt
 
 std::vector<Menu> editor_menus(const Workbench& wb, bool open) {
   std::vector<Menu> menus;
-  for (auto& m : editor_menu::menu_entries(wb.editor)) {
+  for (auto& m : editor_menu::menu_entries(*wb.editor)) {
     if (m.title == "Workspace") continue;
     Menu lifted{m.title, m.prefix, {}};
     for (auto& entry : m.entries) {

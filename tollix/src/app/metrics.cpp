@@ -9,6 +9,7 @@
 #include "tollix/src/app/zoom.hpp"
 #include "toolkit/embedded_fonts.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 #include "zqm-core/src/theme/font.hpp"
 
 namespace tollix_app {
@@ -131,7 +132,7 @@ void reclamp_splits(Workbench& wb) {
 }
 
 Task apply_text_size(Workbench& wb) {
-  const float size = wb.editor.font_size;
+  const float size = wb.editor->font_size;
   if (std::abs(size - wb.text_size) < std::numeric_limits<float>::epsilon()) return Task::none();
   wb.text_size = size;
   const theme::CellMetrics cell = theme::cell_metrics(toolkit::fonts::hack_regular(), size);
@@ -139,7 +140,7 @@ Task apply_text_size(Workbench& wb) {
   wb.line_height = cell.line_height;
   reclamp_splits(wb);
   if (!wb.project || !(wb.window_width > 0)) return Task::none();
-  return lift(editor_app::update(wb.editor, resized(workspace_area(wb))));
+  return lift(editor_app::update(*wb.editor, resized(workspace_area(wb))));
 }
 
 WorkbenchMessage wrap_file_manager_message(std::uint64_t generation) {

@@ -263,7 +263,7 @@ Task handle(Workbench& wb, message::ProjectFolderPicked& m) {
 Task handle(Workbench& wb, message::CloseProject&) {
   wb.status.reset();
   if (!wb.project) return Task::none();
-  if (!editor_app::unsaved_changes(wb.editor).empty()) {
+  if (!editor_app::unsaved_changes(*wb.editor).empty()) {
     set_status(wb, project::unsaved_changes_refusal(), kWarning);
     return Task::none();
   }

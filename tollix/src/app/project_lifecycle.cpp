@@ -17,6 +17,7 @@
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/host_info.hpp"
 #include "vessmer-editor/src/app/save.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/program/file_access.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 #include "zqm-core/src/keys.hpp"
@@ -31,9 +32,9 @@ constexpr std::size_t kRecentLimit = 10;
 // The answers of reads the old editor still waits for must not reach its successor, whose
 // request numbers start again.
 void abandon_reads(Workbench& wb) {
-  wb.editor.pending_reads.clear();
-  wb.editor.outbox.clear();
-  if (wb.files.access) static_cast<void>(wb.files.access->route(wb.editor));
+  wb.editor->pending_reads.clear();
+  wb.editor->outbox.clear();
+  if (wb.files.access) static_cast<void>(wb.files.access->route(*wb.editor));
 }
 
 // The newest first, no two equal, at most ten.
@@ -73,8 +74,8 @@ std::string unsaved_changes_refusal() {
 }
 
 std::optional<std::string> switch_guard(const Workbench& wb) {
-  if (!wb.editor.pending_saves.empty()) return "a save is still running \u2014 project unchanged";
-  if (editor_app::has_unsaved_changes(wb.editor)) return unsaved_changes_refusal();
+  if (!wb.editor->pending_saves.empty()) return "a save is still running \u2014 project unchanged";
+  if (editor_app::has_unsaved_changes(*wb.editor)) return unsaved_changes_refusal();
   if (wb.build.status == build::BuildStatus::Running)
     return "build in progress \u2014 switch after it finishes";
   return std::nullopt;
@@ -108,9 +109,9 @@ Task open(Workbench& wb, OpenProject project) {
   }
 
   abandon_reads(wb);
-  wb.editor = tollix_app::editor_for_project(
+  *wb.editor = tollix_app::editor_for_project(
       project, active, stored ? stored->editor_session : std::nullopt, std::nullopt);
-  editor_app::set_theme(wb.editor, wb.theme);
+  editor_app::set_theme(*wb.editor, wb.theme);
   wb.reveal_request = true;
   const std::filesystem::path folder = project.folder;
   wb.project = std::move(project);
@@ -124,9 +125,9 @@ Task open(Workbench& wb, OpenProject project) {
   wb.selected_bookmark = 0;
   if (stored && stored->compare_repository) {
     editor_app::set_compare_repository(
-        wb.editor, editor_app::CompareRepository{*stored->compare_repository, false});
+        *wb.editor, editor_app::CompareRepository{*stored->compare_repository, false});
   } else {
-    editor_app::set_compare_repository(wb.editor, std::nullopt);
+    editor_app::set_compare_repository(*wb.editor, std::nullopt);
   }
   wb.status.reset();
   follow_the_project(wb);
@@ -144,8 +145,8 @@ Task close(Workbench& wb) {
   if (auto failed = tollix_config::clear_last_project())
     tollix_app::set_status(wb, std::move(*failed), tollix_app::kError);
   abandon_reads(wb);
-  wb.editor = tollix_app::new_editor();
-  editor_app::set_theme(wb.editor, wb.theme);
+  *wb.editor = tollix_app::new_editor();
+  editor_app::set_theme(*wb.editor, wb.theme);
   wb.project.reset();
   wb.active_target.reset();
   wb.file_manager_session.reset();

@@ -12,6 +12,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/open.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/app/strip_edits.hpp"
 #include "vessmer-editor/src/session/snapshot.hpp"
 #include "zqm-core/src/config.hpp"
@@ -91,10 +92,10 @@ void session_for_save(const tollix_app::Workbench& wb, tollix_config::TollixConf
   tollix_config::ProjectConfig& record = config.projects[key];
   record.bookmarks = wb.bookmarks;
   record.compare_repository.reset();
-  if (wb.editor.compare_repository)
-    record.compare_repository = std::filesystem::path(wb.editor.compare_repository->path);
+  if (wb.editor->compare_repository)
+    record.compare_repository = std::filesystem::path(wb.editor->compare_repository->path);
   record.active_target = wb.active_target;
-  record.editor_session = editor_app::session_snapshot(wb.editor);
+  record.editor_session = editor_app::session_snapshot(*wb.editor);
   record.file_manager_session = wb.file_manager_session;
 }
 
@@ -152,7 +153,7 @@ void refresh_roots(tollix_app::Workbench& wb) {
   host.reserve(roots.size());
   for (const project::Path& root : roots)
     host.push_back(editor_app::HostFolder{root.native(), folders::final_component(root)});
-  editor_app::set_host_folders(wb.editor, std::move(host));
+  editor_app::set_host_folders(*wb.editor, std::move(host));
 }
 
 std::optional<std::filesystem::path> selected_attached_root(const tollix_app::Workbench& wb) {

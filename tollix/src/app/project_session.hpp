@@ -16,8 +16,11 @@
 #include "tollix/src/project/project.hpp"
 #include "tollix/src/recent.hpp"
 #include "tollix/src/samples.hpp"
-#include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/session/records.hpp"
+
+namespace editor_app {
+struct EditorApp;
+}  // namespace editor_app
 
 namespace tollix_app {
 

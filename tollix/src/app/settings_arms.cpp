@@ -12,6 +12,7 @@
 #include "tollix/src/project/validate.hpp"
 #include "tollix/src/tollix_config.hpp"
 #include "vessmer-editor/src/app/settings.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 
 namespace settings {
@@ -97,7 +98,7 @@ void open_with_setup(Workbench& wb, std::uint8_t page, setup_store::SetupDocumen
   }
   wb.settings = build_drafts(tollix_config::load("tollix"), wb.project ? &*wb.project : nullptr,
                              wb.active_target, wb.theme.name,
-                             editor_host::focused_syntax(wb.editor), std::move(setup));
+                             editor_host::focused_syntax(*wb.editor), std::move(setup));
 }
 
 void open_settings(Workbench& wb, std::uint8_t page) {
@@ -169,12 +170,12 @@ tollix_app::Task apply_and_store_globals(Workbench& wb) {
     wb.project->manifest = std::move(*drafts.project_copy);
     wb.active_target = std::move(drafts.active_target);
   }
-  editor_host::apply_settings(wb.editor, drafts.editor_values);
+  editor_host::apply_settings(*wb.editor, drafts.editor_values);
   tollix_app::Task resized = tollix_app::apply_text_size(wb);
   if (drafts.theme != wb.theme.name) {
-    if (wb.editor.theme.name != drafts.theme)
-      editor_app::apply_theme_by_name(wb.editor, drafts.theme);
-    wb.theme = wb.editor.theme;
+    if (wb.editor->theme.name != drafts.theme)
+      editor_app::apply_theme_by_name(*wb.editor, drafts.theme);
+    wb.theme = wb.editor->theme;
   }
   tollix_app::save_session_now(wb);
   return resized;

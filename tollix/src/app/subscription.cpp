@@ -5,6 +5,7 @@
 
 #include "tollix/src/app/workbench.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 
 namespace tollix_app {
 namespace {
@@ -71,12 +72,12 @@ Subscription<WorkbenchMessage> subscription(const Workbench& wb) {
   const auto tick = wb.idle_ticks < kIdleAfterTicks ? kBusyTick : kIdleTick;
   wanted.push_back(toolkit::subscription::every(tick).map(
       [](toolkit::Instant) { return WorkbenchMessage{message::Tick{}}; }));
-  if (edge_scrolling(wb.editor)) {
+  if (edge_scrolling(*wb.editor)) {
     wanted.push_back(toolkit::subscription::every(kEdgeScrollInterval).map([](toolkit::Instant) {
       return WorkbenchMessage{message::Editor{editor_app::message::DragScrollTick{}}};
     }));
   }
-  const float wheel = wb.editor.wheel.glide.pending;
+  const float wheel = wb.editor->wheel.glide.pending;
   if (wheel != 0 || std::isnan(wheel)) {
     wanted.push_back(toolkit::subscription::every(kWheelScrollInterval).map([](toolkit::Instant) {
       return WorkbenchMessage{message::Editor{editor_app::message::ScrollAnimationTick{}}};

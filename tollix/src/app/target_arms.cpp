@@ -73,7 +73,7 @@ Task handle(Workbench& wb, message::SwitchTarget&) {
   save_session_now(wb);
   docs::sync_with_active_target(wb);
   const project::Target& target = project::active_target_ref(wb.active_target, *wb.project);
-  editor_app::open_file_at_line(wb.editor, wb.project->folder / target.entry, 1, 1);
+  editor_app::open_file_at_line(*wb.editor, wb.project->folder / target.entry, 1, 1);
   sync_open_documents(wb);
   return resize_editor(wb);
 }
@@ -84,7 +84,7 @@ Task handle(Workbench& wb, message::UseActiveFileAsEntry&) {
     refuse_without_project(wb);
     return Task::none();
   }
-  const auto file = editor_app::focused_document_path(wb.editor);
+  const auto file = editor_app::focused_document_path(*wb.editor);
   if (!file) {
     set_status(wb, "the active tab is not a file", kWarning);
     return Task::none();

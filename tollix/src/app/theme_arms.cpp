@@ -54,7 +54,7 @@ Task handle(Workbench& wb, message::RevealThemesFolder&) {
 }
 
 Task handle(Workbench& wb, message::OpenStartPage&) {
-  editor_host::new_untitled_tab(wb.editor);
+  editor_host::new_untitled_tab(*wb.editor);
   wb.sidebar_has_keyboard = false;
   return resize_editor(wb);
 }

@@ -12,6 +12,7 @@
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/load.hpp"
 #include "vessmer-editor/src/app/resume.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 
 namespace tollix_app::arms {
 namespace {
@@ -23,11 +24,11 @@ constexpr auto kGitRefreshInterval = std::chrono::seconds(30);
 Task handle(Workbench& wb, message::Tick&) {
   Task reveal;
   if (std::exchange(wb.reveal_request, false)) {
-    wb.editor.tabs.reveal_pending = true;
-    reveal = lift(editor_app::scroll_focused_into_view(wb.editor));
+    wb.editor->tabs.reveal_pending = true;
+    reveal = lift(editor_app::scroll_focused_into_view(*wb.editor));
   }
   if (wb.idle_ticks != std::numeric_limits<std::uint32_t>::max()) ++wb.idle_ticks;
-  if (editor_app::pending_scroll(wb.editor).first) {
+  if (editor_app::pending_scroll(*wb.editor).first) {
     wb.idle_ticks = 0;
     // Applied now; its follow-up is not scheduled.
     static_cast<void>(update_editor(wb, editor_app::message::ScrollAnimationTick{}));
@@ -41,7 +42,7 @@ Task handle(Workbench& wb, message::Tick&) {
   const auto now = source_control::Clock::now();
   if (source_control::poll_job(wb, now)) {
     if (wb.explorer_tree) tree_list::rebuild(*wb.explorer_tree);
-    editor_app::reload_documents(wb.editor);
+    editor_app::reload_documents(*wb.editor);
   }
   if (wb.output_visible && wb.bottom_tab == BottomTab::SourceControl &&
       source_control::refresh_due(wb.source_control, kGitRefreshInterval, now)) {

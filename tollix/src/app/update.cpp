@@ -28,16 +28,16 @@ Task update(Workbench& wb, WorkbenchMessage message) {
   std::vector<Task> tasks;
   tasks.push_back(handle_message(wb, std::move(message)));
   // No File Manager pane exists to create or lay out yet.
-  Task reveal = lift(editor_app::reveal_active_tab(wb.editor));
-  editor_app::set_keyboard_owner(wb.editor, editor_owns_keyboard(wb));
+  Task reveal = lift(editor_app::reveal_active_tab(*wb.editor));
+  editor_app::set_keyboard_owner(*wb.editor, editor_owns_keyboard(wb));
 
   std::vector<editor_app::EditorMessage> routed = route_editor_io(wb.files, wb);
   if (tick) {
     for (auto& arrived : collect_editor_io_answers(wb.files)) routed.push_back(std::move(arrived));
-    static_cast<void>(editor_app::request_syntax(wb.editor));
+    static_cast<void>(editor_app::request_syntax(*wb.editor));
   }
-  if (!file_services_idle(wb.files) || editor_app::has_pending_reads(wb.editor) ||
-      editor_app::syntax_pending(wb.editor)) {
+  if (!file_services_idle(wb.files) || editor_app::has_pending_reads(*wb.editor) ||
+      editor_app::syntax_pending(*wb.editor)) {
     wb.idle_ticks = 0;
   }
   bool saved = false;
@@ -75,7 +75,7 @@ bool editor_owns_keyboard(const Workbench& wb) {
   if (input_layer(wb)) return false;
   if (!std::holds_alternative<menu::Closed>(wb.menu_bar)) return false;
   if (wb.explorer_edit) return false;
-  if (editor_app::has_modal_state(wb.editor)) return false;
+  if (editor_app::has_modal_state(*wb.editor)) return false;
   return !wb.sidebar_has_keyboard;
 }
 

@@ -80,20 +80,20 @@ struct Content {
 Content content(const Workbench& wb) {
   // The start page and the File Manager pane arrive with the workbench's panels.
   if (!wb.project) return {filler(), std::nullopt};
-  if (editor_host::is_blank(wb.editor)) {
+  if (editor_host::is_blank(*wb.editor)) {
     Content blank{Element(toolkit::column<WorkbenchMessage>()
-                              .push(lifted(editor_render::tab_strip_view(wb.editor)))
+                              .push(lifted(editor_render::tab_strip_view(*wb.editor)))
                               .push(filler())
                               .width(toolkit::Length::fill())
                               .height(toolkit::Length::fill())),
                   std::nullopt};
-    if (editor_app::modal_owns_typing(wb.editor)) {
-      auto window = editor_render::window_view(wb.editor);
+    if (editor_app::modal_owns_typing(*wb.editor)) {
+      auto window = editor_render::window_view(*wb.editor);
       if (window.dialog) blank.editor_dialog = lifted(std::move(*window.dialog));
     }
     return blank;
   }
-  auto window = editor_render::window_view(wb.editor);
+  auto window = editor_render::window_view(*wb.editor);
   Content shown{Element(toolkit::container(lifted(std::move(window.window)))
                             .width(toolkit::Length::fill())
                             .height(toolkit::Length::fill())),

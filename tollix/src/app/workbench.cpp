@@ -1,5 +1,7 @@
 #include "tollix/src/app/workbench.hpp"
 
+#include "vessmer-editor/src/app/state.hpp"
+
 namespace tollix_app {
 
 Workbench::Workbench(editor_app::EditorApp e, FileServices f)

@@ -15,6 +15,7 @@
 
 #include "platform/src/trash.hpp"
 #include "tollix/src/app/file_services.hpp"
+#include "tollix/src/app/owned.hpp"
 #include "tollix/src/app/project_lifecycle.hpp"
 #include "tollix/src/app/report.hpp"
 #include "tollix/src/app/settings_drafts.hpp"
@@ -30,13 +31,16 @@
 #include "tollix/src/source_control.hpp"
 #include "tollix/src/tollix_config.hpp"
 #include "tollix/src/updates.hpp"
-#include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/bookmarks/store.hpp"
 #include "vessmer-editor/src/explorer/tree_list.hpp"
 #include "vessmer-run/src/keychain.hpp"
 #include "vessmer-run/src/run_executor.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/src/ui/menu.hpp"
+
+namespace editor_app {
+struct EditorApp;
+}  // namespace editor_app
 
 namespace tollix_app {
 
@@ -143,8 +147,8 @@ struct Workbench {
   Workbench& operator=(Workbench&&) noexcept;
   ~Workbench();
 
-  // Embedded components.
-  editor_app::EditorApp editor;
+  // Embedded components. The editor is held on the heap so this header only declares it.
+  Owned<editor_app::EditorApp> editor;
   FileServices files;
   std::uint64_t file_manager_pane_id = 0;
   std::optional<PendingTransition> pending_transition;

@@ -9,6 +9,7 @@
 
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 
 namespace tollix_test {
 
@@ -70,7 +71,7 @@ inline project::Target acme_target(std::string name) {
 inline void set_acme_project(tollix_app::Workbench& wb, const std::filesystem::path& folder) {
   project::OpenProject open{
       folder, project::ProjectManifest{1, "game", "c64-acme", {acme_target("c64-acme")}, {}}};
-  wb.editor = tollix_app::editor_for_project(open, "c64-acme", std::nullopt, std::nullopt);
+  *wb.editor = tollix_app::editor_for_project(open, "c64-acme", std::nullopt, std::nullopt);
   wb.project = std::move(open);
   wb.active_target = "c64-acme";
   explorer_folders::refresh_roots(wb);
@@ -78,7 +79,7 @@ inline void set_acme_project(tollix_app::Workbench& wb, const std::filesystem::p
 
 // Whether the editor holds the project's entry, read in full.
 inline bool entry_loaded(const tollix_app::Workbench& wb, const std::filesystem::path& folder) {
-  for (const auto& [id, doc] : wb.editor.documents) {
+  for (const auto& [id, doc] : wb.editor->documents) {
     if (doc.path == folder / "main.asm")
       return std::holds_alternative<editor_app::load_state::Loaded>(doc.load_state);
   }

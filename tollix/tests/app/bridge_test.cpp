@@ -5,6 +5,7 @@
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/host_info.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 
 namespace {
@@ -52,7 +53,7 @@ class Bridge : public tollix_test::WorkbenchTest {
  protected:
   // The editor leaves `request`; a message that changes nothing carries it through the door.
   tollix_app::Task through(editor_app::HostRequest request) {
-    wb().editor.host_request = std::move(request);
+    wb().editor->host_request = std::move(request);
     return tollix_app::update_editor(wb(), editor_app::message::PanePointerLeft{});
   }
 };
@@ -67,7 +68,7 @@ TEST_F(Bridge, SavesOfTheWaitingBuildAreMatchedByNumber) {
   EXPECT_FALSE(wb().build_save_wait);
   EXPECT_EQ(wb().status,
             (tollix_app::StatusLine{"not built: the save failed (disk full)", tollix_app::kError}));
-  EXPECT_FALSE(wb().editor.host_request) << "the slot is emptied";
+  EXPECT_FALSE(wb().editor->host_request) << "the slot is emptied";
 
   wb().status.reset();
   wb().build_save_wait = 5;
@@ -86,23 +87,23 @@ TEST_F(Bridge, RequestsTheWorkbenchDoesNotTakeChangeNothing) {
     EXPECT_FALSE(runner_.exited);
     EXPECT_FALSE(wb().status);
     EXPECT_FALSE(wb().pending_transition);
-    EXPECT_FALSE(wb().editor.host_request);
+    EXPECT_FALSE(wb().editor->host_request);
   }
 }
 
 TEST_F(Bridge, TheFileManagerTabCloses) {
   static_cast<void>(runner_.run(tollix_app::lift(
-      editor_app::open_host_tab(wb().editor, "tollix-file-manager", "File Manager"))));
-  ASSERT_TRUE(editor_app::host_tab_index(wb().editor, tollix_app::kFileManagerKey));
+      editor_app::open_host_tab(*wb().editor, "tollix-file-manager", "File Manager"))));
+  ASSERT_TRUE(editor_app::host_tab_index(*wb().editor, tollix_app::kFileManagerKey));
   static_cast<void>(runner_.run(through(hr::CloseHostTab{"tollix-file-manager"})));
-  EXPECT_FALSE(editor_app::host_tab_index(wb().editor, tollix_app::kFileManagerKey));
+  EXPECT_FALSE(editor_app::host_tab_index(*wb().editor, tollix_app::kFileManagerKey));
 }
 
 TEST_F(Bridge, AThemeChosenInTheEditorIsMirroredOnceAndItsFailedSaveShownOnce) {
   const std::string failure = break_settings();
-  auto theme = wb().editor.theme;
+  auto theme = wb().editor->theme;
   theme.name = "another";
-  editor_app::set_theme(wb().editor, theme);
+  editor_app::set_theme(*wb().editor, theme);
   static_cast<void>(
       runner_.run(tollix_app::update_editor(wb(), editor_app::message::PanePointerLeft{})));
   EXPECT_EQ(wb().theme.name, "another");
@@ -111,7 +112,7 @@ TEST_F(Bridge, AThemeChosenInTheEditorIsMirroredOnceAndItsFailedSaveShownOnce) {
 
   wb().status.reset();
   theme.name = "third";
-  editor_app::set_theme(wb().editor, theme);
+  editor_app::set_theme(*wb().editor, theme);
   static_cast<void>(
       runner_.run(tollix_app::update_editor(wb(), editor_app::message::PanePointerLeft{})));
   EXPECT_EQ(wb().theme.name, "third");

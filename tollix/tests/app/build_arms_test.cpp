@@ -14,6 +14,7 @@
 #include "tollix/tests/app/fake_tools.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 
 namespace {
@@ -156,7 +157,7 @@ TEST_F(BuildCommands, NextDiagnosticCyclesThroughTheOnesThatNameAFile) {
     run(message::NextDiagnostic{});
     EXPECT_FALSE(wb().sidebar_has_keyboard) << "keys go to the editor";
     EXPECT_TRUE(drive_until([&] {
-      return editor_app::focused_document_path(wb().editor) == expected;
+      return editor_app::focused_document_path(*wb().editor) == expected;
     })) << expected;
   }
   EXPECT_EQ(wb().next_diagnostic, 1u);
@@ -168,10 +169,10 @@ TEST_F(BuildCommands, NextDiagnosticCyclesThroughTheOnesThatNameAFile) {
   EXPECT_EQ(wb().next_diagnostic, 0u);
 
   wb().build.diagnostics = {{.file = std::nullopt, .message = "no file"}};
-  const auto before = wb().editor.tabs.tabs.size();
+  const auto before = wb().editor->tabs.tabs.size();
   run(message::NextDiagnostic{});
   run(message::OpenDiagnostic{5});
-  EXPECT_EQ(wb().editor.tabs.tabs.size(), before) << "nothing to visit, nothing past the end";
+  EXPECT_EQ(wb().editor->tabs.tabs.size(), before) << "nothing to visit, nothing past the end";
 }
 
 TEST_F(BuildCommands, ADiagnosticWithoutLineOrColumnOpensAtTheStart) {
@@ -181,12 +182,12 @@ TEST_F(BuildCommands, ADiagnosticWithoutLineOrColumnOpensAtTheStart) {
                             {.file = file, .message = "here", .line = 2, .column = 2}};
   run(message::OpenDiagnostic{1});
   ASSERT_TRUE(drive_until([&] {
-    return editor_app::focused_document_path(wb().editor) == file &&
-           editor_app::focused_leaf(wb().editor).caret().value == 8;
+    return editor_app::focused_document_path(*wb().editor) == file &&
+           editor_app::focused_leaf(*wb().editor).caret().value == 8;
   }));
   run(message::OpenDiagnostic{0});
   EXPECT_TRUE(
-      drive_until([&] { return editor_app::focused_leaf(wb().editor).caret().value == 0; }));
+      drive_until([&] { return editor_app::focused_leaf(*wb().editor).caret().value == 0; }));
 }
 
 TEST_F(BuildCommands, TheTickTakesTheBuildsAnswerAndShowsAFailure) {

@@ -12,6 +12,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST_F(Explorer, APressSelectsTogglesAndStartsADragOnlyBelowARoot) {
   run(message::SidebarRowPressed{kMain});
   EXPECT_FALSE(wb().sidebar_has_keyboard);
   EXPECT_TRUE(drive_until([&] {
-    return editor_app::focused_document_path(wb().editor) == game_ / "src" / "main.asm";
+    return editor_app::focused_document_path(*wb().editor) == game_ / "src" / "main.asm";
   }));
 }
 
@@ -179,7 +180,7 @@ TEST_F(Explorer, DoubleAndMiddleClicksOpenWithoutDragging) {
   EXPECT_FALSE(wb().sidebar_has_keyboard) << "the opened file has the keyboard";
   EXPECT_FALSE(wb().explorer_drag) << "a double click starts no drag";
   EXPECT_TRUE(drive_until([&] {
-    return editor_app::focused_document_path(wb().editor) == game_ / "src" / "main.asm";
+    return editor_app::focused_document_path(*wb().editor) == game_ / "src" / "main.asm";
   }));
 
   run(message::SidebarRowMiddleClicked{kSrc});
@@ -220,7 +221,7 @@ TEST_F(Explorer, RenameOpensThePromptWithTheNameSelected) {
   EXPECT_FALSE(wb().explorer_edit->error);
   EXPECT_TRUE(widgets_.focused);
   EXPECT_TRUE(widgets_.selected_all);
-  EXPECT_FALSE(wb().editor.owns_keyboard) << "the prompt has the keys";
+  EXPECT_FALSE(wb().editor->owns_keyboard) << "the prompt has the keys";
 
   run(message::NamePromptEdited{".."});
   EXPECT_EQ(wb().explorer_edit->name, "..");
@@ -375,9 +376,9 @@ TEST_F(Explorer, NewEntriesGoBesideTheSelectedFileOrIntoTheSelectedRoot) {
     if (c.folder) continue;
     // A new file opens; it has loaded before the next case opens another.
     EXPECT_TRUE(drive_until([&] {
-      return editor_app::focused_document_path(wb().editor) == c.made &&
+      return editor_app::focused_document_path(*wb().editor) == c.made &&
              std::holds_alternative<editor_app::load_state::Loaded>(
-                 editor_app::focused_document(wb().editor).load_state);
+                 editor_app::focused_document(*wb().editor).load_state);
     })) << c.made;
     EXPECT_FALSE(wb().sidebar_has_keyboard);
   }
@@ -461,24 +462,25 @@ TEST_F(Explorer, DeletingAFolderClosesItsCleanTabsAndKeepsAnEditedOne) {
   const fs::path kept = assets_ / "sprites" / "ship.spr";
   std::ofstream(inner_file) << "lda #1\n";
   for (const fs::path& file : {inner_file, edited, kept}) {
-    editor_app::open_file_at(wb().editor, file);
-    ASSERT_TRUE(drive_until([&] { return editor_app::focused_document_path(wb().editor) == file; }))
-        << file;
+    editor_app::open_file_at(*wb().editor, file);
+    ASSERT_TRUE(drive_until([&] {
+      return editor_app::focused_document_path(*wb().editor) == file;
+    })) << file;
   }
   const auto shown = [&](const fs::path& file) {
-    for (const auto& tab : wb().editor.tabs.tabs) {
+    for (const auto& tab : wb().editor->tabs.tabs) {
       const auto* tree = tab.content.tree();
       bool found = false;
       if (tree == nullptr) continue;
       editor_app::for_each_leaf(*tree, [&](const editor_app::EditorPane& pane) {
-        const auto& doc = wb().editor.documents.at(pane.document);
+        const auto& doc = wb().editor->documents.at(pane.document);
         found = found || (doc.path && *doc.path == file);
       });
       if (found) return true;
     }
     return false;
   };
-  for (auto& [id, doc] : wb().editor.documents) {
+  for (auto& [id, doc] : wb().editor->documents) {
     // Unsaved work in it: the text is at another revision than the one on disk.
     if (doc.path && *doc.path == edited) doc.saved_revision.value += 1000;
   }
@@ -794,7 +796,7 @@ TEST_F(Explorer, OpeningAPinRevealsAFolderOrOpensAFile) {
   run(message::OpenPinned{1});
   EXPECT_EQ(wb().selected_bookmark, 1u);
   EXPECT_TRUE(drive_until([&] {
-    return editor_app::focused_document_path(wb().editor) == assets_ / "sprites" / "ship.spr";
+    return editor_app::focused_document_path(*wb().editor) == assets_ / "sprites" / "ship.spr";
   }));
   EXPECT_FALSE(wb().sidebar_has_keyboard) << "the opened file has the keyboard";
 

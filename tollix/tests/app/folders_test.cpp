@@ -18,6 +18,7 @@
 #include "tollix/src/explorer_files.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "toolkit/src/platform_tasks.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 
 namespace {
 
@@ -187,9 +188,9 @@ TEST_F(Folders, AttachingASiblingWritesItRelativeAndSelectsIt) {
   EXPECT_TRUE(wb().explorer_tree->rows[1].is_expanded);
   EXPECT_TRUE(wb().sidebar_has_keyboard);
   EXPECT_EQ(wb().sidebar_panel, tollix_app::SidebarPanel::Explorer);
-  ASSERT_EQ(wb().editor.host_folders.size(), 2u);
-  EXPECT_EQ(wb().editor.host_folders[1].path, libs_.native());
-  EXPECT_EQ(wb().editor.host_folders[1].second, "libs");
+  ASSERT_EQ(wb().editor->host_folders.size(), 2u);
+  EXPECT_EQ(wb().editor->host_folders[1].path, libs_.native());
+  EXPECT_EQ(wb().editor->host_folders[1].second, "libs");
 }
 
 TEST_F(Folders, AttachRefusals) {
@@ -307,7 +308,7 @@ TEST_F(Folders, DetachingAFolderWhoseDirectoryHasGone) {
   EXPECT_EQ(row_paths(), std::vector<std::string>{game_.native()});
   EXPECT_FALSE(wb().explorer_tree->expanded.contains((libs_ / "sprites").native()));
   EXPECT_TRUE(wb().sidebar_has_keyboard);
-  EXPECT_EQ(wb().editor.host_folders.size(), 1u);
+  EXPECT_EQ(wb().editor->host_folders.size(), 1u);
 }
 
 TEST_F(Folders, RemovingNamesTheFolderByAnySpelling) {
@@ -387,7 +388,7 @@ TEST_F(Folders, RootKeysSurviveRefreshesAndAreNeverReused) {
   wb().project.reset();
   explorer_folders::refresh_roots(wb());
   EXPECT_TRUE(wb().files.roots->empty());
-  EXPECT_TRUE(wb().editor.host_folders.empty());
+  EXPECT_TRUE(wb().editor->host_folders.empty());
 }
 
 // ---- The projects folder.

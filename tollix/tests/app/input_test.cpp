@@ -9,6 +9,7 @@
 #include "tollix/src/app/subscription.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/tests/app/support.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 
 namespace {
@@ -93,7 +94,7 @@ TEST_F(Input, EscapeClosesOnlyTheFrontmostLayer) {
   event(named(NamedKey::Escape));
   EXPECT_FALSE(wb().about_open);
   EXPECT_TRUE(wb().shortcuts_open) << "About lies in front of the shortcuts";
-  EXPECT_FALSE(wb().editor.owns_keyboard) << "a layer is open";
+  EXPECT_FALSE(wb().editor->owns_keyboard) << "a layer is open";
 }
 
 TEST_F(Input, EscapeWithAboutOverSettingsClosesOneLayerAPress) {
@@ -124,14 +125,14 @@ TEST_F(Input, TheShortcutsOverlayStepsThroughItsGroupsAndWraps) {
 
 TEST_F(Input, TextSizeKeysWorkWithADialogOpenButNotWithShift) {
   wb().about_open = true;
-  const float before = wb().editor.font_size;
+  const float before = wb().editor->font_size;
   event(press(Key::character("="), {.control = true}));
-  EXPECT_EQ(wb().editor.font_size, before + 1);
+  EXPECT_EQ(wb().editor->font_size, before + 1);
   EXPECT_EQ(wb().text_size, before + 1) << "the workbench follows the editor's size";
   event(press(Key::character("="), {.shift = true, .control = true}));
-  EXPECT_EQ(wb().editor.font_size, before + 1);
+  EXPECT_EQ(wb().editor->font_size, before + 1);
   event(press(Key::character("0"), {.control = true}));
-  EXPECT_EQ(wb().editor.font_size, 15.0f);
+  EXPECT_EQ(wb().editor->font_size, 15.0f);
 }
 
 TEST_F(Input, CtrlQQuitsAndCtrlShiftQGoesToTheEditor) {
@@ -145,10 +146,10 @@ TEST_F(Input, CtrlQQuitsAndCtrlShiftQGoesToTheEditor) {
 TEST_F(Input, F10ArmsTheMenuBarAndAnyPressClosesIt) {
   event(named(NamedKey::F10));
   EXPECT_TRUE(std::holds_alternative<menu::TitleFocused>(wb().menu_bar));
-  EXPECT_FALSE(wb().editor.owns_keyboard);
+  EXPECT_FALSE(wb().editor->owns_keyboard);
   event(button(true));
   EXPECT_TRUE(std::holds_alternative<menu::Closed>(wb().menu_bar));
-  EXPECT_TRUE(wb().editor.owns_keyboard);
+  EXPECT_TRUE(wb().editor->owns_keyboard);
 }
 
 TEST_F(Input, F2RenamesOnlyASelectedFile) {
@@ -182,7 +183,7 @@ TEST_F(Input, SidebarKeysDriveTheShownTree) {
   event(named(NamedKey::Enter));
   EXPECT_FALSE(wb().sidebar_has_keyboard);
   EXPECT_TRUE(drive_until(
-      [&] { return editor_app::focused_document_path(wb().editor) == home_ / "b.asm"; }));
+      [&] { return editor_app::focused_document_path(*wb().editor) == home_ / "b.asm"; }));
 
   // P in the Docs panel goes to its tree, which ignores it.
   wb().status.reset();
@@ -214,26 +215,26 @@ TEST_F(Input, APressDecidesWhetherTheSidebarHoldsTheKeyboard) {
   event(moved(100, 300));
   event(button(true));
   EXPECT_TRUE(wb().sidebar_has_keyboard);
-  EXPECT_FALSE(wb().editor.owns_keyboard);
+  EXPECT_FALSE(wb().editor->owns_keyboard);
   event(moved(600, 300));
   event(button(true));
   EXPECT_FALSE(wb().sidebar_has_keyboard);
-  EXPECT_TRUE(wb().editor.owns_keyboard);
+  EXPECT_TRUE(wb().editor->owns_keyboard);
 }
 
 TEST_F(Input, WindowEventsResizeAndCloseRequestsQuitWithoutAProject) {
   event(window(toolkit::window::Resized{{900, 700}}));
   EXPECT_EQ(wb().window_width, 900.0f);
-  EXPECT_FALSE(wb().editor.window_width) << "no project: the editor is not resized";
+  EXPECT_FALSE(wb().editor->window_width) << "no project: the editor is not resized";
   open_project();
   event(window(toolkit::window::Resized{{900, 700}}));
-  EXPECT_EQ(wb().editor.window_width, tollix_app::workspace_area(wb()).first);
+  EXPECT_EQ(wb().editor->window_width, tollix_app::workspace_area(wb()).first);
 
   // With a project the editor decides: unsaved work asks first.
-  app_fixture::edit(wb().editor, editor_app::focused_leaf(wb().editor).document, "x");
+  app_fixture::edit(*wb().editor, editor_app::focused_leaf(*wb().editor).document, "x");
   event(window(toolkit::window::CloseRequested{}));
   EXPECT_FALSE(runner_.exited);
-  EXPECT_TRUE(wb().editor.pending_close);
+  EXPECT_TRUE(wb().editor->pending_close);
 }
 
 TEST_F(Input, ACloseRequestWithoutAProjectEnds) {
@@ -294,7 +295,7 @@ TEST_F(Ticks, CrossingNinetyIdleTicksSwapsTheTimer) {
   ASSERT_EQ(idle.size(), 4u);
   EXPECT_EQ(busy[0], idle[0]);
   EXPECT_NE(busy[3], idle[3]) << "two timers with their own keys";
-  wb().editor.wheel.glide.pending = 12;
+  wb().editor->wheel.glide.pending = 12;
   EXPECT_EQ(keys().size(), 5u) << "the wheel's glide adds its timer";
 }
 

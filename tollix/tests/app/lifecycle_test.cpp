@@ -14,6 +14,7 @@
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/save.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/session/snapshot.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 
@@ -58,19 +59,19 @@ class Lifecycle : public tollix_test::WorkbenchTest {
   }
   void close() { feed(runner_.run(tollix_app::update(wb(), message::CloseProject{}))); }
   bool loaded(const fs::path& path) const {
-    for (const auto& [id, doc] : wb_->editor.documents)
+    for (const auto& [id, doc] : wb_->editor->documents)
       if (doc.path == path)
         return std::holds_alternative<editor_app::load_state::Loaded>(doc.load_state);
     return false;
   }
   editor_app::DocumentId id_of(const fs::path& path) const {
-    for (const auto& [id, doc] : wb_->editor.documents)
+    for (const auto& [id, doc] : wb_->editor->documents)
       if (doc.path == path) return id;
     return 0;
   }
   std::vector<std::string> tab_titles() const {
     std::vector<std::string> titles;
-    for (const auto& tab : editor_app::session_snapshot(wb_->editor).tabs)
+    for (const auto& tab : editor_app::session_snapshot(*wb_->editor).tabs)
       titles.push_back(tab.title);
     return titles;
   }
@@ -84,7 +85,7 @@ TEST_F(Lifecycle, AProjectLeftAndOpenedAgainComesBackFromTheSettingsFile) {
   ASSERT_EQ(open_folder(), a) << (wb().status ? wb().status->text : "");
   EXPECT_EQ(wb().active_target, "c64");
   ASSERT_TRUE(drive_until([&] { return loaded(a / "main.asm"); }));
-  editor_app::open_file(wb().editor, a / "b.asm");
+  editor_app::open_file(*wb().editor, a / "b.asm");
   feed({});
   ASSERT_TRUE(drive_until([&] { return loaded(a / "b.asm"); }));
   const std::vector<std::string> tabs = tab_titles();
@@ -93,14 +94,14 @@ TEST_F(Lifecycle, AProjectLeftAndOpenedAgainComesBackFromTheSettingsFile) {
                                     bookmarks::BookmarkKind::File, std::nullopt});
   wb().bookmarks.next_id = 3;
   const bookmarks::StoredList pins = wb().bookmarks;
-  editor_app::set_compare_repository(wb().editor, editor_app::CompareRepository{a, false});
+  editor_app::set_compare_repository(*wb().editor, editor_app::CompareRepository{a, false});
   wb().active_target = "m65";
 
   open(b);
   ASSERT_EQ(open_folder(), b);
   EXPECT_EQ(wb().active_target, "c64");
   EXPECT_TRUE(wb().bookmarks.entries.empty());
-  EXPECT_FALSE(wb().editor.compare_repository);
+  EXPECT_FALSE(wb().editor->compare_repository);
   const auto saved_now = stored();
   EXPECT_EQ(saved_now.last_project, machine_settings::canonical_path_text(b));
   ASSERT_TRUE(saved_now.projects.contains(machine_settings::canonical_path_text(a)));
@@ -110,8 +111,8 @@ TEST_F(Lifecycle, AProjectLeftAndOpenedAgainComesBackFromTheSettingsFile) {
   ASSERT_EQ(open_folder(), a);
   EXPECT_EQ(wb().active_target, "m65");
   EXPECT_EQ(wb().bookmarks, pins);
-  ASSERT_TRUE(wb().editor.compare_repository);
-  EXPECT_EQ(wb().editor.compare_repository->path, a);
+  ASSERT_TRUE(wb().editor->compare_repository);
+  EXPECT_EQ(wb().editor->compare_repository->path, a);
   EXPECT_EQ(tab_titles(), tabs);
   EXPECT_EQ(wb().recent_projects, (std::vector<fs::path>{a, b}));
   EXPECT_TRUE(wb().reveal_request) << "the next tick brings the caret into view";
@@ -147,7 +148,7 @@ TEST_F(Lifecycle, PendingWorkRefusesOpeningAndClosingAndChangesNothing) {
   const fs::path b = make_project("b");
   open(a);
   ASSERT_TRUE(drive_until([&] { return loaded(a / "main.asm"); }));
-  app_fixture::edit(wb().editor, id_of(a / "main.asm"), "x");
+  app_fixture::edit(*wb().editor, id_of(a / "main.asm"), "x");
   const std::string unsaved = "unsaved changes \u2014 save first (:w / Ctrl+S)";
   struct Case {
     bool build;
@@ -169,7 +170,7 @@ TEST_F(Lifecycle, PendingWorkRefusesOpeningAndClosingAndChangesNothing) {
     }
     EXPECT_EQ(wb().status, (StatusLine{c.text, tollix_app::kWarning}));
     EXPECT_EQ(open_folder(), a);
-    EXPECT_TRUE(editor_app::has_unsaved_changes(wb().editor)) << "the same editor";
+    EXPECT_TRUE(editor_app::has_unsaved_changes(*wb().editor)) << "the same editor";
   }
 }
 

@@ -7,6 +7,7 @@
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/tests/app/support.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 
 namespace {
 
@@ -186,26 +187,26 @@ TEST_F(Metrics, FileManagerMessagesOfAnOlderGenerationAreDropped) {
 
 TEST_F(Metrics, TextSizeIsTakenOverFromTheEditor) {
   window(1000, 800);
-  wb().text_size = wb().editor.font_size;
+  wb().text_size = wb().editor->font_size;
   const float cell = wb().cell_width;
-  wb().editor.font_size += 1e-8f;
+  wb().editor->font_size += 1e-8f;
   EXPECT_TRUE(runner_.run(tollix_app::apply_text_size(wb())).empty());
   EXPECT_EQ(wb().cell_width, cell) << "below the float epsilon nothing is measured";
 
   // Without a project the font is measured again but the editor hears of no new size.
-  wb().editor.font_size = 30;
-  wb().editor.window_width.reset();
+  wb().editor->font_size = 30;
+  wb().editor->window_width.reset();
   static_cast<void>(runner_.run(tollix_app::apply_text_size(wb())));
   EXPECT_EQ(wb().text_size, 30.0f);
   EXPECT_GT(wb().cell_width, 0.0f);
   EXPECT_GT(wb().line_height, 0.0f);
-  EXPECT_FALSE(wb().editor.window_width.has_value());
+  EXPECT_FALSE(wb().editor->window_width.has_value());
 
   open_project();
-  wb().editor.font_size = 15;
+  wb().editor->font_size = 15;
   static_cast<void>(runner_.run(tollix_app::apply_text_size(wb())));
-  EXPECT_EQ(wb().editor.window_width, tollix_app::workspace_area(wb()).first);
-  EXPECT_EQ(wb().editor.window_height, tollix_app::workspace_area(wb()).second);
+  EXPECT_EQ(wb().editor->window_width, tollix_app::workspace_area(wb()).first);
+  EXPECT_EQ(wb().editor->window_height, tollix_app::workspace_area(wb()).second);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "tollix/src/tollix_config.hpp"
 #include "tollix/tests/app/support.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 
 namespace {
 

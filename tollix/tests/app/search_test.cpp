@@ -9,6 +9,7 @@
 #include "tollix/src/search.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 
 namespace {
 
@@ -95,10 +96,10 @@ class SearchPanel : public tollix_test::WorkbenchTest {
   // The focused document is the file, loaded, with the caret at that character.
   bool opened_at(const fs::path& file, std::size_t caret) {
     return drive_until([&] {
-      return editor_app::focused_document_path(wb().editor) == file &&
+      return editor_app::focused_document_path(*wb().editor) == file &&
              std::holds_alternative<editor_app::load_state::Loaded>(
-                 editor_app::focused_document(wb().editor).load_state) &&
-             editor_app::focused_leaf(wb().editor).caret().value == caret;
+                 editor_app::focused_document(*wb().editor).load_state) &&
+             editor_app::focused_leaf(*wb().editor).caret().value == caret;
     });
   }
   std::string status() const { return wb_->status ? wb_->status->text : ""; }
@@ -200,20 +201,20 @@ TEST_F(SearchPanel, OpeningAResultNeedsAValidIndexAndOpensANewTabAtTheHit) {
   const fs::path b = write("b.asm", "lda #1\nrts\n");
   show(found({{a, 1, 1}, {b, 2, 2}}));
   wb().sidebar_has_keyboard = true;
-  const std::size_t tabs = wb().editor.tabs.tabs.size();
+  const std::size_t tabs = wb().editor->tabs.tabs.size();
 
   search(sm::OpenResult{2});
   EXPECT_TRUE(wb().sidebar_has_keyboard) << "an index equal to the count does nothing";
-  EXPECT_EQ(wb().editor.tabs.tabs.size(), tabs);
+  EXPECT_EQ(wb().editor->tabs.tabs.size(), tabs);
   wb().search.result.reset();
   search(sm::OpenResult{0});
-  EXPECT_EQ(wb().editor.tabs.tabs.size(), tabs) << "nothing shown, nothing opened";
+  EXPECT_EQ(wb().editor->tabs.tabs.size(), tabs) << "nothing shown, nothing opened";
 
   show(found({{a, 1, 1}, {b, 2, 2}}));
   search(sm::OpenResult{1});
   EXPECT_FALSE(wb().sidebar_has_keyboard) << "the editor takes the keyboard";
-  EXPECT_EQ(wb().editor.tabs.tabs.size(), tabs + 1) << "a tab of its own";
-  EXPECT_EQ(editor_app::focused_document_path(wb().editor), b);
+  EXPECT_EQ(wb().editor->tabs.tabs.size(), tabs + 1) << "a tab of its own";
+  EXPECT_EQ(editor_app::focused_document_path(*wb().editor), b);
   // The file is read into the new tab, with the caret at the hit ("lda #1\n" is 7 characters).
   EXPECT_TRUE(opened_at(b, 8));
 }

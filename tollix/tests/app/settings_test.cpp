@@ -12,6 +12,7 @@
 #include "tollix/src/tollix_config.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/settings.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 
@@ -509,8 +510,8 @@ TEST_F(SettingsDialog, DismissPutsManifestActiveTargetAndThemeBack) {
   auto added = project::duplicate_target(wb().project->manifest, "c64");
   ASSERT_TRUE(added);
   wb().active_target = *added;
-  editor_app::apply_theme_by_name(wb().editor, other);
-  wb().theme = wb().editor.theme;
+  editor_app::apply_theme_by_name(*wb().editor, other);
+  wb().theme = wb().editor->theme;
   ASSERT_EQ(wb().theme.name, other);
 
   run(message::DismissSettings{});
@@ -518,7 +519,7 @@ TEST_F(SettingsDialog, DismissPutsManifestActiveTargetAndThemeBack) {
   EXPECT_EQ(wb().project->manifest, manifest);
   EXPECT_EQ(wb().active_target, "c64");
   EXPECT_EQ(wb().theme.name, theme);
-  EXPECT_EQ(wb().editor.theme.name, theme);
+  EXPECT_EQ(wb().editor->theme.name, theme);
   EXPECT_EQ(stored().theme, theme) << "the session is saved";
 }
 

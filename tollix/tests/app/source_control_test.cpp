@@ -449,7 +449,7 @@ TEST_F(SourceControl, TheTickRebuildsTheExplorerWhenAJobEnds) {
 
 TEST_F(SourceControl, AChangedFileOpensOnlyWhileItExists) {
   run(message::OpenChangedFile{"src/main.asm"});
-  EXPECT_FALSE(editor_app::focused_document_path(wb().editor)) << "no repository yet";
+  EXPECT_FALSE(editor_app::focused_document_path(*wb().editor)) << "no repository yet";
 
   ASSERT_TRUE(source_control::set_folder(control(), game_));
   wb().sidebar_has_keyboard = true;
@@ -461,7 +461,7 @@ TEST_F(SourceControl, AChangedFileOpensOnlyWhileItExists) {
   run(message::OpenChangedFile{"src/main.asm"});
   EXPECT_FALSE(wb().sidebar_has_keyboard);
   EXPECT_TRUE(drive_until([&] {
-    return editor_app::focused_document_path(wb().editor) == game_ / "src" / "main.asm";
+    return editor_app::focused_document_path(*wb().editor) == game_ / "src" / "main.asm";
   }));
 }
 

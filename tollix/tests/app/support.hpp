@@ -19,6 +19,7 @@
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/tollix_config.hpp"
 #include "toolkit/src/platform_tasks.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/tests/session/temp_home.hpp"
 
 namespace tollix_test {
@@ -70,7 +71,7 @@ class WorkbenchTest : public session_test::TempHome {
   void SetUp() override {
     TempHome::SetUp();
     wb_.emplace(tollix_app::new_editor(), app::start_file_services());
-    wb_->theme = wb_->editor.theme;
+    wb_->theme = wb_->editor->theme;
   }
   void TearDown() override {
     wb_.reset();

@@ -13,6 +13,7 @@
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/open.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 
 namespace {
 
@@ -96,9 +97,10 @@ class Targets : public tollix_test::WorkbenchTest {
   std::optional<StatusLine> status() const { return wb_->status; }
   const settings::SettingsDrafts& drafts() const { return *wb_->settings; }
   void focus_file(const fs::path& file) {
-    editor_app::open_file(wb().editor, file);
-    ASSERT_TRUE(drive_until([&] { return editor_app::focused_document_path(wb().editor) == file; }))
-        << file;
+    editor_app::open_file(*wb().editor, file);
+    ASSERT_TRUE(drive_until([&] {
+      return editor_app::focused_document_path(*wb().editor) == file;
+    })) << file;
   }
   std::string project_file() const {
     std::ifstream in(game_ / project::kProjectFile);
@@ -164,8 +166,8 @@ TEST_F(Targets, SwitchTargetMovesToTheNextTargetOrSaysWhyNot) {
       EXPECT_EQ(wb().next_diagnostic, 0u) << c.what;
       const fs::path entry = game_ / (c.becomes + ".asm");
       EXPECT_TRUE(drive_until([&] {
-        return editor_app::focused_document_path(wb().editor) == entry &&
-               editor_app::focused_leaf(wb().editor).caret().value == 0;
+        return editor_app::focused_document_path(*wb().editor) == entry &&
+               editor_app::focused_leaf(*wb().editor).caret().value == 0;
       })) << c.what;
     }
     TearDown();
@@ -179,9 +181,9 @@ TEST_F(Targets, TheEditorFollowsTheNewTargetsMachineAndLanguage) {
   targets[1].machine = "mega65";
   targets[1].language = "basic";
   run(message::SwitchTarget{});
-  EXPECT_EQ(wb().editor.machine, "mega65");
+  EXPECT_EQ(wb().editor->machine, "mega65");
   run(message::SwitchTarget{});
-  EXPECT_EQ(wb().editor.machine, "c64");
+  EXPECT_EQ(wb().editor->machine, "c64");
 }
 
 TEST_F(Targets, UseActiveFileAsEntryRefusals) {

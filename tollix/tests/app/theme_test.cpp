@@ -8,6 +8,7 @@
 #include "tollix/src/app/settings_drafts.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/tests/app/support.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 #include "zqm-core/src/theme/loading.hpp"
 
 namespace {
@@ -35,7 +36,7 @@ TEST_F(Themes, AppliedToTheWorkbenchAndTheEditorAndSavedWithOneReportPerFailingR
   const std::string first = another_theme();
   run(message::SelectTheme{first});
   EXPECT_EQ(wb().theme.name, first);
-  EXPECT_EQ(wb().editor.theme.name, first);
+  EXPECT_EQ(wb().editor->theme.name, first);
   EXPECT_FALSE(wb().status);
   EXPECT_EQ(stored().theme, first) << "saved with the session";
 
@@ -48,7 +49,7 @@ TEST_F(Themes, AppliedToTheWorkbenchAndTheEditorAndSavedWithOneReportPerFailingR
   const std::string before = wb().theme.name;
   run(message::SelectTheme{another_theme()});
   EXPECT_NE(wb().theme.name, before);
-  EXPECT_EQ(wb().editor.theme.name, wb().theme.name);
+  EXPECT_EQ(wb().editor->theme.name, wb().theme.name);
   EXPECT_FALSE(wb().status) << "the latch keeps the second failure off the status line";
 
   // Once a save has succeeded the next failure shows again; the current theme is applied and
@@ -73,7 +74,7 @@ TEST_F(Themes, AThemeThatCannotBeLoadedIsOneLineOnStandardErrorAndChangesNothing
     ASSERT_FALSE(loaded);
     EXPECT_EQ(said, "tollix: theme '" + name + "': " + loaded.error().message() + "\n");
     EXPECT_EQ(wb().theme.name, before);
-    EXPECT_EQ(wb().editor.theme.name, before);
+    EXPECT_EQ(wb().editor->theme.name, before);
     EXPECT_EQ(wb().status, (StatusLine{"untouched", tollix_app::kInfo})) << "nothing was saved";
     EXPECT_FALSE(wb().settings_problem);
   }
@@ -130,7 +131,7 @@ TEST_F(Themes, ThirdPartyLicencesClosesAboutAndOpensTheBuiltInDocument) {
   EXPECT_TRUE(wb().about_open);
   run(message::OpenThirdPartyLicences{});
   EXPECT_FALSE(wb().about_open);
-  const auto& tab = wb().editor.tabs.active_tab().content;
+  const auto& tab = wb().editor->tabs.active_tab().content;
   EXPECT_EQ(tab.title, "Third-Party Licences");
 }
 

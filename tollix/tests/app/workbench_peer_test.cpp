@@ -17,6 +17,7 @@
 #include "vessmer-editor/src/app/host_info.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/save.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 
@@ -53,19 +54,19 @@ class WorkbenchPeer : public tollix_test::WorkbenchTest {
     target.entry = "main.asm";
     project::OpenProject open{folder_,
                               project::ProjectManifest{1, "game", "c64-assembly", {target}, {}}};
-    wb().editor = tollix_app::editor_for_project(open, "c64-assembly", std::nullopt, std::nullopt);
+    *wb().editor = tollix_app::editor_for_project(open, "c64-assembly", std::nullopt, std::nullopt);
     wb().project = std::move(open);
     wb().active_target = "c64-assembly";
     explorer_folders::refresh_roots(wb());
     feed({});
   }
   const editor_app::EditorDocument* document(const std::string& name) const {
-    for (const auto& [id, doc] : wb_->editor.documents)
+    for (const auto& [id, doc] : wb_->editor->documents)
       if (doc.path == folder_ / name) return &doc;
     return nullptr;
   }
   editor_app::DocumentId id_of(const std::string& name) const {
-    for (const auto& [id, doc] : wb_->editor.documents)
+    for (const auto& [id, doc] : wb_->editor->documents)
       if (doc.path == folder_ / name) return id;
     return 0;
   }
@@ -87,17 +88,17 @@ TEST_F(WorkbenchPeer, BootsWithoutAProjectOnDefaults) {
   EXPECT_FALSE(w.settings_problem);
   EXPECT_FALSE(w.setup_chooser) << "not drawn yet, so not opened at a first start";
   EXPECT_EQ(w.theme.name, "neon-retro");
-  EXPECT_EQ(w.editor.theme.name, w.theme.name);
+  EXPECT_EQ(w.editor->theme.name, w.theme.name);
   EXPECT_GT(w.cell_width, 0.0f);
-  EXPECT_EQ(w.text_size, w.editor.font_size);
+  EXPECT_EQ(w.text_size, w.editor->font_size);
   EXPECT_EQ(w.sidebar_width, 240.0f);
   EXPECT_EQ(w.output_body_height, 180.0f);
   EXPECT_EQ(w.tool_rows, 12u);
   EXPECT_EQ(w.shortcut_group, "Project");
   EXPECT_FALSE(w.reveal_request);
-  EXPECT_TRUE(w.editor.embedded);
-  EXPECT_TRUE(w.editor.host_closes_window);
-  EXPECT_FALSE(w.editor.show_menu_bar);
+  EXPECT_TRUE(w.editor->embedded);
+  EXPECT_TRUE(w.editor->host_closes_window);
+  EXPECT_FALSE(w.editor->show_menu_bar);
 }
 
 TEST_F(WorkbenchPeer, AProjectNamedOnTheCommandLineThatCannotOpenIsReported) {
@@ -130,9 +131,9 @@ TEST_F(WorkbenchPeer, AFolderWithoutAProjectFileOpensAsANewProjectInMemory) {
   EXPECT_EQ(wb().files.roots->size(), 1u);
   feed({});
   EXPECT_TRUE(drive_until([&] {
-    return editor_app::focused_document_path(wb().editor) == folder / "main.asm" &&
+    return editor_app::focused_document_path(*wb().editor) == folder / "main.asm" &&
            std::holds_alternative<editor_app::load_state::Loaded>(
-               editor_app::focused_document(wb().editor).load_state);
+               editor_app::focused_document(*wb().editor).load_state);
   })) << "the entry opens";
 }
 
@@ -140,11 +141,11 @@ TEST_F(WorkbenchPeer, TheEntryLoadsAndASavedEditLandsByteForByte) {
   open_project({{"main.asm", "lda #1\nrts\n"}});
   ASSERT_EQ(wb().files.roots->size(), 1u);
   ASSERT_TRUE(drive_until([&] { return loaded("main.asm"); })) << "the entry never loaded";
-  EXPECT_EQ(app_fixture::text(wb().editor, id_of("main.asm")), "lda #1\nrts\n");
+  EXPECT_EQ(app_fixture::text(*wb().editor, id_of("main.asm")), "lda #1\nrts\n");
 
-  app_fixture::edit(wb().editor, id_of("main.asm"), "; game\n");
+  app_fixture::edit(*wb().editor, id_of("main.asm"), "; game\n");
   send(editor_app::message::MenuAction{4});  // Save
-  ASSERT_TRUE(drive_until([&] { return wb().editor.pending_saves.empty(); }));
+  ASSERT_TRUE(drive_until([&] { return wb().editor->pending_saves.empty(); }));
   EXPECT_EQ(slurp(folder_ / "main.asm"), "; game\nlda #1\nrts\n");
   EXPECT_TRUE(tollix_app::file_services_idle(wb().files));
 }
@@ -178,7 +179,7 @@ TEST_F(WorkbenchPeer, BuildSavesFirstThenBuildsANewProjectWithTheRealAcme) {
   };
 
   // The edit is saved first and is what acme assembles: a byte more in the program.
-  app_fixture::edit(wb().editor, id_of("main.asm"), "        * = $0801\n");
+  app_fixture::edit(*wb().editor, id_of("main.asm"), "        * = $0801\n");
   deliver(tollix_app::message::Build{});
   build_until_done();
   ASSERT_EQ(wb().build.status, build::BuildStatus::Succeeded)
@@ -189,7 +190,7 @@ TEST_F(WorkbenchPeer, BuildSavesFirstThenBuildsANewProjectWithTheRealAcme) {
   EXPECT_EQ(slurp(program).substr(0, 2), std::string("\x01\x08"));
 
   // A save that fails stops the build with its reason.
-  app_fixture::edit(wb().editor, id_of("main.asm"), "; more\n");
+  app_fixture::edit(*wb().editor, id_of("main.asm"), "; more\n");
   std::filesystem::remove(folder_ / "main.asm");
   std::filesystem::create_directory(folder_ / "main.asm");
   deliver(tollix_app::message::Build{});
@@ -205,15 +206,15 @@ TEST_F(WorkbenchPeer, AFinishedSaveRefreshesTheProjectsGitStatus) {
   ASSERT_TRUE(drive_until([&] { return loaded("main.asm"); }));
   EXPECT_FALSE(wb().source_control.repository_root) << "not looked for yet";
 
-  app_fixture::edit(wb().editor, id_of("main.asm"), "; game\n");
+  app_fixture::edit(*wb().editor, id_of("main.asm"), "; game\n");
   send(editor_app::message::MenuAction{4});  // Save
   // The save's answer is collected by the loop's tick, which then looks for the repository.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!wb().editor.pending_saves.empty() && std::chrono::steady_clock::now() < deadline) {
+  while (!wb().editor->pending_saves.empty() && std::chrono::steady_clock::now() < deadline) {
     static_cast<void>(runner_.run(tollix_app::update(wb(), tollix_app::message::Tick{})));
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  ASSERT_TRUE(wb().editor.pending_saves.empty());
+  ASSERT_TRUE(wb().editor->pending_saves.empty());
   EXPECT_EQ(wb().source_control.repository_root, folder_);
   EXPECT_TRUE(wb().source_control.job || wb().source_control.last_refresh)
       << "a status refresh was started";
@@ -222,11 +223,11 @@ TEST_F(WorkbenchPeer, AFinishedSaveRefreshesTheProjectsGitStatus) {
 TEST_F(WorkbenchPeer, ABuildWhoseSaveFailsIsNotStarted) {
   open_project({{"main.asm", "lda #1\n"}});
   ASSERT_TRUE(drive_until([&] { return loaded("main.asm"); }));
-  app_fixture::edit(wb().editor, id_of("main.asm"), "x");
+  app_fixture::edit(*wb().editor, id_of("main.asm"), "x");
   std::filesystem::remove_all(folder_);  // nowhere left to write
 
   wb().build_save_wait = ++wb().save_request_counter;
-  ASSERT_TRUE(editor_app::host_save_all(wb().editor, *wb().build_save_wait));
+  ASSERT_TRUE(editor_app::host_save_all(*wb().editor, *wb().build_save_wait));
   feed({});
   ASSERT_TRUE(drive_until([&] { return !wb().build_save_wait.has_value(); }));
   ASSERT_TRUE(wb().status);
@@ -238,17 +239,17 @@ TEST_F(WorkbenchPeer, ABuildWhoseSaveFailsIsNotStarted) {
 TEST_F(WorkbenchPeer, QuittingAsksUntilTheSameUnsavedWorkIsConfirmed) {
   open_project({{"main.asm", "lda #1\n"}, {"b.asm", "rts\n"}});
   ASSERT_TRUE(drive_until([&] { return loaded("main.asm"); }));
-  editor_app::open_file(wb().editor, folder_ / "b.asm");
+  editor_app::open_file(*wb().editor, folder_ / "b.asm");
   feed({});
   ASSERT_TRUE(drive_until([&] { return loaded("main.asm") && loaded("b.asm"); }));
-  app_fixture::edit(wb().editor, id_of("main.asm"), "x");
-  app_fixture::edit(wb().editor, id_of("b.asm"), "y");
+  app_fixture::edit(*wb().editor, id_of("main.asm"), "x");
+  app_fixture::edit(*wb().editor, id_of("b.asm"), "y");
 
   // The editor's Quit asks first.
   send(editor_app::message::MenuAction{7});
-  EXPECT_TRUE(wb().editor.pending_close);
+  EXPECT_TRUE(wb().editor->pending_close);
   EXPECT_FALSE(runner_.exited);
-  const tollix_app::UnsavedSnapshot asked = editor_app::unsaved_changes(wb().editor);
+  const tollix_app::UnsavedSnapshot asked = editor_app::unsaved_changes(*wb().editor);
   ASSERT_EQ(asked.size(), 2u);
   send(editor_app::message::PromptCancel{});
 
@@ -259,10 +260,10 @@ TEST_F(WorkbenchPeer, QuittingAsksUntilTheSameUnsavedWorkIsConfirmed) {
 
   // One changed since: the question again, and the program goes on.
   runner_.exited = false;
-  app_fixture::edit(wb().editor, id_of("b.asm"), "z");
+  app_fixture::edit(*wb().editor, id_of("b.asm"), "z");
   feed(runner_.run(tollix_app::confirm_leave(wb(), asked)));
   EXPECT_FALSE(runner_.exited);
-  EXPECT_TRUE(wb().editor.pending_close);
+  EXPECT_TRUE(wb().editor->pending_close);
 
   // Leaving without saving from the question: the editor's quit request ends the program.
   send(editor_app::message::PromptDiscard{});
@@ -369,7 +370,7 @@ TEST_F(WorkbenchPeer, ASavedSessionIsWhatTheNextStartRestores) {
   wb().bookmarks.next_id = 4;
   wb().file_manager_session = tollix_config::FileManagerSession{
       tollix_config::Place{"local", home_.string()}, std::nullopt, false, {}};
-  editor_app::set_compare_repository(wb().editor, editor_app::CompareRepository{folder_, false});
+  editor_app::set_compare_repository(*wb().editor, editor_app::CompareRepository{folder_, false});
   wb().status.reset();
   tollix_app::save_session_now(wb());
   EXPECT_FALSE(wb().status);
@@ -390,8 +391,8 @@ TEST_F(WorkbenchPeer, ASavedSessionIsWhatTheNextStartRestores) {
   EXPECT_EQ(w.bottom_tab, tollix_app::BottomTab::SourceControl);
   EXPECT_EQ(w.bookmarks, wb().bookmarks);
   EXPECT_EQ(w.file_manager_session, wb().file_manager_session);
-  ASSERT_TRUE(w.editor.compare_repository);
-  EXPECT_EQ(w.editor.compare_repository->path, folder_);
+  ASSERT_TRUE(w.editor->compare_repository);
+  EXPECT_EQ(w.editor->compare_repository->path, folder_);
 
   // Closing forgets the last project and nothing else.
   EXPECT_EQ(tollix_config::clear_last_project(), std::nullopt);

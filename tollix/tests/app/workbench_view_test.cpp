@@ -21,6 +21,7 @@
 #include "toolkit/src/recording_painter.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
@@ -90,7 +91,7 @@ class WorkbenchView : public tollix_test::WorkbenchTest {
     EXPECT_GE(mode->x, kWindow.width - width);
     const float bottom = 26 * tollix_app::ui_scale(wb().text_size) + height;
     EXPECT_LE(mode->y + mode->height, bottom);
-    EXPECT_GE(mode->y, bottom - 33 * editor_app::chrome_scale(wb().editor.font_size));
+    EXPECT_GE(mode->y, bottom - 33 * editor_app::chrome_scale(wb().editor->font_size));
   }
 
   std::filesystem::path folder_;
@@ -104,7 +105,7 @@ TEST_F(WorkbenchView, NoProjectShowsTheOpenProjectHintAndAnEmptyWorkspace) {
 
 TEST_F(WorkbenchView, ABlankEditorShowsOnlyItsTabStripBesideTheSidebar) {
   open_project("");
-  wb().editor = tollix_app::new_editor();  // one unnamed, empty buffer
+  *wb().editor = tollix_app::new_editor();  // one unnamed, empty buffer
   Screen screen(tollix_app::view(wb()), kWindow);
   expect_label_in_menu_bar(screen, "game \u00b7 c64-acme \u2192 vice-x64sc");
   const std::string drawn = drawn_text(screen);
@@ -115,7 +116,7 @@ TEST_F(WorkbenchView, ABlankEditorShowsOnlyItsTabStripBesideTheSidebar) {
 TEST_F(WorkbenchView, ALargeEntryReadByTheHelperFillsTheWorkspace) {
   open_project(tollix_test::acme_source());
   ASSERT_TRUE(drive_until([&] { return entry_loaded(); })) << "the entry never loaded";
-  const auto* text = editor_app::focused_document(wb().editor).text();
+  const auto* text = editor_app::focused_document(*wb().editor).text();
   ASSERT_NE(text, nullptr);
   ASSERT_EQ(text->len_lines(), tollix_test::kBigSourceLines + 1);
 
@@ -140,7 +141,7 @@ TEST_F(WorkbenchView, AnOpenMenuDrawsEachItemOnItsDropDownInsideTheWindow) {
   for (const bool with_project : {false, true}) {
     if (with_project) {
       open_project("");
-      wb().editor = tollix_app::new_editor();
+      *wb().editor = tollix_app::new_editor();
     }
     for (const std::string title : {"File", "Build", "Window", "Help"}) {
       SCOPED_TRACE(title + (with_project ? " with a project" : " without a project"));
