@@ -28,7 +28,8 @@ inline void advise_huge_pages(void* data, std::size_t size, Filling filling) {
   auto* start = reinterpret_cast<void*>(begin);
   static_cast<void>(::madvise(start, end - begin, MADV_HUGEPAGE));
 #if defined(MADV_POPULATE_WRITE)
-  if (filling == Filling::AtOnce) static_cast<void>(::madvise(start, end - begin, MADV_POPULATE_WRITE));
+  if (filling == Filling::AtOnce)
+    static_cast<void>(::madvise(start, end - begin, MADV_POPULATE_WRITE));
 #else
   static_cast<void>(filling);
 #endif

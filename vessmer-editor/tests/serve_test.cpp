@@ -184,8 +184,8 @@ TEST_F(Tree, ReadLeavesALargeFileOpenForItsBytesOnlyWhenNobodyWritesIt) {
     bool held_for_writing;
     bool sent_from_file;
   };
-  for (const Case& c : {Case{"small", false, false}, Case{"large", false, true},
-                        Case{"large", true, false}}) {
+  for (const Case& c :
+       {Case{"small", false, false}, Case{"large", false, true}, Case{"large", true, false}}) {
     SCOPED_TRACE(std::string(c.name) + (c.held_for_writing ? " held for writing" : ""));
     platform::UniqueFd writer;
     if (c.held_for_writing) writer = platform::UniqueFd(::open(at(c.name).c_str(), O_WRONLY));

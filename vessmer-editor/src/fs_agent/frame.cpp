@@ -107,9 +107,8 @@ std::expected<void, WriteFailure> send_file(int out, int file, std::uint64_t siz
       if (errno == EINTR) continue;
       return std::unexpected(WriteFailure{errno, false});
     }
-    auto written = write_all(
-        out, std::span(reinterpret_cast<const std::uint8_t*>(buffer.data()),
-                       static_cast<std::size_t>(n)));
+    auto written = write_all(out, std::span(reinterpret_cast<const std::uint8_t*>(buffer.data()),
+                                            static_cast<std::size_t>(n)));
     if (!written) return std::unexpected(WriteFailure{written.error(), false});
     offset += n;
   }
@@ -312,9 +311,9 @@ std::expected<AnswerFrame, HelperFrameError> encode_answer_frame(HelperAnswer an
 }
 
 std::expected<AnswerFrame, HelperFrameError> encode_answer_frame(HelperAnswer answer,
-                                                               FileTail file) try {
-  ZQM_INVARIANT(answer.outcome && std::holds_alternative<fs_agent::HelperPayload::Read>(
-                                      answer.outcome->value),
+                                                                 FileTail file) try {
+  ZQM_INVARIANT(answer.outcome &&
+                    std::holds_alternative<fs_agent::HelperPayload::Read>(answer.outcome->value),
                 "only a Read answer has bytes in a file");
   AnswerFrame frame;
   frame.head.resize(4);

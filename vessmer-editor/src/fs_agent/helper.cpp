@@ -181,8 +181,8 @@ void worker_loop(std::shared_ptr<HelperQueue> queue, Frames frames, ServeFn serv
     try {
       if (!take_request(q, request, owner)) return;
       std::optional<frame::FileTail> from_file;
-      HelperOutcome outcome = serve ? serve(*request)
-                                    : serve_request(*request, &from_file.emplace());
+      HelperOutcome outcome =
+          serve ? serve(*request) : serve_request(*request, &from_file.emplace());
       if (from_file && !from_file->file) from_file.reset();
       send_answer(frames, answer_for(*request, std::move(outcome)), std::move(from_file));
     } catch (...) {

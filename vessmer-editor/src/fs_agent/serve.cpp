@@ -143,8 +143,8 @@ HelperOutcome serve_read(const std::string& path, std::uint64_t limit, frame::Fi
   if (from_file != nullptr && size >= kSendFromFileAt &&
       ::fcntl(fd.get(), F_SETLEASE, F_RDLCK) == 0) {
     *from_file = frame::FileTail{std::move(fd), size};
-    return HelperPayload{HelperPayload::Read{wire_path::from_path(c),
-                                             metadata_of(st, {FsEntryKind::File{}}), {}}};
+    return HelperPayload{
+        HelperPayload::Read{wire_path::from_path(c), metadata_of(st, {FsEntryKind::File{}}), {}}};
   }
   std::string content;
   std::size_t filled = 0;

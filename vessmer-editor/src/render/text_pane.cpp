@@ -619,8 +619,8 @@ RowResult paint_row(const PaneFrame& f, const editor_app::DisplayRow& display_ro
       const theme::Color under = !vim                                     ? t.cursor
                                  : f.pane.mode == editor_app::kModeInsert ? t.accent_2
                                                                           : t.accent;
-      row.push_back(cell_span(c < width ? cells.text(c, c + 1) : " ", f.metrics.font_size, f.metrics.cell,
-                              f.metrics.line, t.bg, under));
+      row.push_back(cell_span(c < width ? cells.text(c, c + 1) : " ", f.metrics.font_size,
+                              f.metrics.cell, f.metrics.line, t.bg, under));
       caret_painted = true;
     }
     selected_span(c + 1, right);

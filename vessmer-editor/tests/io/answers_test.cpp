@@ -151,8 +151,11 @@ TEST_F(AnswerTest, ComparisonAnswersReachTheComparison) {
   // Two repositories found: the picker asks which.
   fs_agent::HelperAnswer found = discover();
   fs_agent::CompareAnswer::Discover repositories;
-  for (const char* root : {"/w", "/w/sub"})
-    repositories.repositories.push_back({.work_tree = wire_path::from_path(root)});
+  for (const char* root : {"/w", "/w/sub"}) {
+    fs_agent::DiscoveredRepository repository;
+    repository.work_tree = wire_path::from_path(root);
+    repositories.repositories.push_back(std::move(repository));
+  }
   found.outcome = fs_agent::HelperPayload{
       fs_agent::HelperPayload::Compare{fs_agent::CompareAnswer{std::move(repositories)}}};
   static_cast<void>(apply_io_event(app, answered(found)));
