@@ -2,16 +2,6 @@
 
 namespace unicode_text {
 
-namespace {
-
-struct Decoded {
-  char32_t c = 0;
-  // Bytes taken: the sequence's length when valid; otherwise the length of the broken
-  // subsequence (at least 1) and `valid` false.
-  std::size_t length = 1;
-  bool valid = false;
-};
-
 Decoded decode(std::string_view s, std::size_t at) noexcept {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char b0 = byte(at);
@@ -45,8 +35,6 @@ Decoded decode(std::string_view s, std::size_t at) noexcept {
   }
   return {c, need + 1, true};
 }
-
-}  // namespace
 
 bool is_utf8(std::string_view bytes) noexcept {
   for (std::size_t i = 0; i < bytes.size();) {

@@ -11,6 +11,16 @@ namespace unicode_text {
 
 [[nodiscard]] bool is_utf8(std::string_view bytes) noexcept;
 
+// The character at `at` (< text.size()): its code point and the bytes it takes when the
+// sequence is valid; otherwise the length of the broken subsequence (at least 1) and
+// `valid` false.
+struct Decoded {
+  char32_t c = 0;
+  std::size_t length = 1;
+  bool valid = false;
+};
+[[nodiscard]] Decoded decode(std::string_view text, std::size_t at) noexcept;
+
 // Each maximal broken subsequence becomes one U+FFFD.
 [[nodiscard]] std::string lossy(std::string_view bytes);
 

@@ -81,6 +81,10 @@ TEST(ApolloErrors, EveryFormReadsAsItsOneLine) {
       {DeleteFailed{0, "A"},
        "the Apollo could not delete 'A': the server did not say why — the usual cause is that it "
        "is no longer there"},
+      // A server's path stays on one line, its controls and quotes escaped.
+      {DeleteFailed{1, "Wo\nk:d/'a'\x1b"},
+       "the Apollo could not delete 'Wo\\nk:d/\\'a\\'\\u{1b}': the file is in use"},
+      {Missing{"Work:\r\t\xff"}, "the Apollo has no 'Work:\\r\\t\xEF\xBF\xBD'"},
       {Socket{Cause{0, "the connection was closed"}}, "socket error: the connection was closed"},
   };
   for (const auto& c : cases) EXPECT_EQ(fmt_error(c.error), c.text);

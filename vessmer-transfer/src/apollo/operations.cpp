@@ -3,7 +3,6 @@
 #include "vessmer-transfer/src/unicode_text.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <list>
 #include <unordered_map>
 
@@ -31,60 +30,6 @@ std::unexpected<ApolloError> pass_on(ApolloError error) {
 
 bool is_type(const ApolloMessage& message, MessageType type) {
   return message.type == static_cast<std::uint32_t>(type);
-}
-
-// The code points of text that is valid UTF-8.
-struct CodePoint {
-  char32_t code;
-  std::size_t length;
-};
-CodePoint code_point_at(std::string_view utf8, std::size_t at) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(utf8[at + i]); };
-  const unsigned char b0 = b(0);
-  if (b0 < 0x80) return {b0, 1};
-  if (b0 < 0xE0) return {char32_t(b0 & 0x1F) << 6 | (b(1) & 0x3F), 2};
-  if (b0 < 0xF0) return {char32_t(b0 & 0x0F) << 12 | char32_t(b(1) & 0x3F) << 6 | (b(2) & 0x3F), 3};
-  return {char32_t(b0 & 0x07) << 18 | char32_t(b(1) & 0x3F) << 12 | char32_t(b(2) & 0x3F) << 6 |
-              (b(3) & 0x3F),
-          4};
-}
-
-// Controls and the invisible format characters read as their code point.
-bool unprintable(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
-         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
-}
-
-void append_escaped(std::string& out, char32_t c, std::string_view utf8) {
-  switch (c) {
-    case U'"':
-      out += "\\\"";
-      return;
-    case U'\\':
-      out += "\\\\";
-      return;
-    case U'\t':
-      out += "\\t";
-      return;
-    case U'\r':
-      out += "\\r";
-      return;
-    case U'\n':
-      out += "\\n";
-      return;
-    case U'\0':
-      out += "\\0";
-      return;
-    default:
-      break;
-  }
-  if (unprintable(c)) {
-    char code[16];
-    std::snprintf(code, sizeof code, "\\u{%x}", static_cast<unsigned>(c));
-    out += code;
-  } else {
-    out += utf8;
-  }
 }
 
 // The failures of a drawer delete so far, oldest first, indexed by path so that a report
@@ -135,17 +80,6 @@ std::string numbered_path(std::uint32_t number, std::string_view encoded) {
 
 }  // namespace
 
-std::string quoted_path(std::string_view path) {
-  const std::string text = unicode_text::lossy(path);
-  std::string out = "\"";
-  for (std::size_t at = 0; at < text.size();) {
-    const CodePoint c = code_point_at(text, at);
-    append_escaped(out, c.code, std::string_view(text).substr(at, c.length));
-    at += c.length;
-  }
-  return out + "\"";
-}
-
 std::optional<std::string> volume_name(std::string_view path) {
   const auto colon = path.find(':');
   if (colon == std::string_view::npos || colon == 0) return std::nullopt;
@@ -161,16 +95,14 @@ ApolloResult<std::string> check_destination(std::string_view path) {
   std::string encoded;
   encoded.reserve(text.size() + 1);
   for (std::size_t at = 0; at < text.size();) {
-    const CodePoint c = code_point_at(text, at);
-    if (c.code < 0x20)
+    const unicode_text::Decoded c = unicode_text::decode(text, at);
+    if (c.c < 0x20)
       return invalid("the destination contains a control character: " + quoted_path(path));
-    if (c.code > 0xFF) {
-      std::string shown = "'";
-      append_escaped(shown, c.code, std::string_view(text).substr(at, c.length));
-      return invalid("the destination contains " + shown +
-                     "', which Amiga text encoding cannot represent: " + quoted_path(path));
-    }
-    encoded += static_cast<char>(c.code);
+    if (c.c > 0xFF)
+      return invalid("the destination contains " +
+                     quoted_path(std::string_view(text).substr(at, c.length), '\'') +
+                     ", which Amiga text encoding cannot represent: " + quoted_path(path));
+    encoded += static_cast<char>(c.c);
     at += c.length;
   }
   if (encoded.size() > kPathBytes)

@@ -56,7 +56,4 @@ class ApolloReader {
 // The text before the first ":" when there is one after the first character.
 [[nodiscard]] std::optional<std::string> volume_name(std::string_view path);
 
-// In double quotes with \", \\, \t, \r, \n, \0 and \u{…} for other unprintable characters.
-[[nodiscard]] std::string quoted_path(std::string_view path);
-
 }  // namespace apollo

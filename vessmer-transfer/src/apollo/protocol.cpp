@@ -1,5 +1,7 @@
 #include "vessmer-transfer/src/apollo/protocol.hpp"
 
+#include "vessmer-transfer/src/unicode_text.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,46 @@ std::unexpected<ApolloError> fail(E error) {
 
 std::uint16_t u16_at(std::string_view bytes, std::size_t at) {
   return static_cast<std::uint16_t>(std::uint8_t(bytes[at]) << 8 | std::uint8_t(bytes[at + 1]));
+}
+
+// Controls and the invisible format characters read as their code point.
+bool unprintable(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
+}
+
+void append_escaped(std::string& out, char32_t c, std::string_view utf8, char quote) {
+  if (c == static_cast<unsigned char>(quote)) {
+    out += '\\';
+    out += quote;
+    return;
+  }
+  switch (c) {
+    case U'\\':
+      out += "\\\\";
+      return;
+    case U'\t':
+      out += "\\t";
+      return;
+    case U'\r':
+      out += "\\r";
+      return;
+    case U'\n':
+      out += "\\n";
+      return;
+    case U'\0':
+      out += "\\0";
+      return;
+    default:
+      break;
+  }
+  if (unprintable(c)) {
+    char code[16];
+    std::snprintf(code, sizeof code, "\\u{%x}", static_cast<unsigned>(c));
+    out += code;
+  } else {
+    out += utf8;
+  }
 }
 
 Clock::time_point deadline_after(std::chrono::nanoseconds timeout) {
@@ -260,6 +302,17 @@ ApolloResult<std::vector<ApolloEntry>> read_dir_list(const ApolloMessage& messag
   return entries;
 }
 
+std::string quoted_path(std::string_view path, char quote) {
+  const std::string text = unicode_text::lossy(path);
+  std::string out(1, quote);
+  for (std::size_t at = 0; at < text.size();) {
+    const unicode_text::Decoded c = unicode_text::decode(text, at);
+    append_escaped(out, c.c, std::string_view(text).substr(at, c.length), quote);
+    at += c.length;
+  }
+  return out + quote;
+}
+
 std::string fmt_error(const ApolloError& error) {
   struct Text {
     std::string operator()(const Invalid& e) const { return e.text; }
@@ -287,7 +340,9 @@ std::string fmt_error(const ApolloError& error) {
       return "the Apollo confirmed only " + std::to_string(e.got) + " of " +
              std::to_string(e.total) + " bytes written — is the volume full?";
     }
-    std::string operator()(const Missing& e) const { return "the Apollo has no '" + e.path + "'"; }
+    std::string operator()(const Missing& e) const {
+      return "the Apollo has no " + quoted_path(e.path, '\'');
+    }
     std::string operator()(const DeleteFailed& e) const {
       const char* reason =
           "the server did not say why — the usual cause is that it is no longer there";
@@ -307,7 +362,7 @@ std::string fmt_error(const ApolloError& error) {
         default:
           break;
       }
-      return "the Apollo could not delete '" + e.path + "': " + reason;
+      return "the Apollo could not delete " + quoted_path(e.path, '\'') + ": " + reason;
     }
     std::string operator()(const Socket& e) const { return "socket error: " + e.cause.text; }
   };

@@ -117,6 +117,10 @@ using ApolloResult = std::expected<T, ApolloError>;
 
 [[nodiscard]] std::string fmt_error(const ApolloError& error);
 
+// In the given quotes with \<quote>, \\, \t, \r, \n, \0 and \u{…} for other unprintable
+// characters, broken UTF-8 read as U+FFFD: always one line, whatever a server sent.
+[[nodiscard]] std::string quoted_path(std::string_view path, char quote = '"');
+
 // One listed entry. The raw name keeps the bytes as received, for whoever forms a host path
 // from it to check first.
 struct ApolloEntry {
