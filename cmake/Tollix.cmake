@@ -1,11 +1,24 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+# tollix_unity(<target>)
+# Compiles the target's sources TOLLIX_UNITY_BATCH at a time, in the order listed, as one
+# translation unit each: most of a source's compile time is parsing the headers it shares with
+# its neighbours. A source that must stand alone sets SKIP_UNITY_BUILD_INCLUSION; names private
+# to a source (an anonymous namespace's) must not meet those of another source of the library.
+function(tollix_unity target)
+  if(TOLLIX_UNITY_BATCH GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${TOLLIX_UNITY_BATCH})
+  endif()
+endfunction()
+
 # tollix_library(NAME <target> SOURCES ... [DEPS ...])
 # A static library of our own code, warnings on.
 function(tollix_library)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
   add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
   target_compile_options(${ARG_NAME} PRIVATE ${TOLLIX_WARNINGS})
+  tollix_unity(${ARG_NAME})
   if(ARG_DEPS)
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
   endif()

@@ -1,8 +1,8 @@
 #include "platform/src/environment.hpp"
 
-#include <algorithm>
+#include <unistd.h>
 
-extern char** environ;
+#include <algorithm>
 
 namespace platform {
 namespace {

@@ -338,9 +338,9 @@ std::string fmt_image_error(const DiskImageError& error) {
         } else if constexpr (std::is_same_v<T, InvalidDiskId>) {
           return "invalid disk ID: " + e.reason;
         } else if constexpr (std::is_same_v<T, InvalidFileName>) {
-          return "invalid disk file name " + quoted(e.name) + ": " + e.reason;
+          return "invalid disk file name " + disk::quoted(e.name) + ": " + e.reason;
         } else if constexpr (std::is_same_v<T, DuplicateFileName>) {
-          return "two distribution files would be named " + quoted(e.name);
+          return "two distribution files would be named " + disk::quoted(e.name);
         } else if constexpr (std::is_same_v<T, SourceNotFile>) {
           return "distribution source is not a file: " + e.path;
         } else if constexpr (std::is_same_v<T, UnsupportedFormat>) {
@@ -351,9 +351,9 @@ std::string fmt_image_error(const DiskImageError& error) {
         } else if constexpr (std::is_same_v<T, FileGone>) {
           return "disk file no longer exists: " + escaped_name(e.name);
         } else if constexpr (std::is_same_v<T, CannotStream>) {
-          return "cannot stream " + e.type_name + " disk file " + quoted(e.name);
+          return "cannot stream " + e.type_name + " disk file " + disk::quoted(e.name);
         } else if constexpr (std::is_same_v<T, NoRoom>) {
-          return "the disk image has no room left for " + quoted(e.name);
+          return "the disk image has no room left for " + disk::quoted(e.name);
         } else if constexpr (std::is_same_v<T, Refused>) {
           return e.context + ": " + e.message;
         } else {

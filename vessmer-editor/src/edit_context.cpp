@@ -1,7 +1,10 @@
 #include "vessmer-editor/src/edit_context.hpp"
 
+#include <algorithm>
+
 #include "platform/src/invariant.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
 
 namespace editor_app {
 
@@ -9,6 +12,16 @@ vessmer_text::TextDocument& EditContext::text() const {
   auto* text = document.text();
   ZQM_INVARIANT(text != nullptr, kTextOnlyForBytes);
   return *text;
+}
+
+vessmer_text::CharOffset EditContext::caret() const {
+  return std::min(pane.caret(), vessmer_text::CharOffset{text().len_chars()});
+}
+
+EditContext focused_edit_context(EditorApp& app) {
+  auto context = edit_context(app, pane_text_columns(app, focused_leaf(app)));
+  ZQM_INVARIANT(context.has_value(), "focused pane");
+  return *context;
 }
 
 std::optional<EditContext> edit_context(EditorApp& app, std::optional<std::uint64_t> wrap_columns) {

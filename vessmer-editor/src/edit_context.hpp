@@ -28,6 +28,8 @@ struct EditContext {
 
   // The document's text; a byte document never reaches a text command.
   vessmer_text::TextDocument& text() const;
+  // The pane's caret, at most the end of the text.
+  vessmer_text::CharOffset caret() const;
   // Puts a message on the editor's one status line.
   void say(std::string text, std::uint8_t tone) const {
     status = StatusLine{std::move(text), tone};
@@ -36,5 +38,8 @@ struct EditContext {
 
 // A context for the focused pane of `app`; empty when the focused leaf is not a document pane.
 std::optional<EditContext> edit_context(EditorApp& app, std::optional<std::uint64_t> wrap_columns);
+// The focused pane's context at the pane's text width; the focused leaf being a document pane
+// is an invariant.
+EditContext focused_edit_context(EditorApp& app);
 
 }  // namespace editor_app

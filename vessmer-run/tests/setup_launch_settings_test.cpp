@@ -180,7 +180,9 @@ TEST(SetupLaunchSettings, AnswersFromTheSetupFile) {
       } else {
         EXPECT_EQ(answer, c.answer) << c.what;
       }
-      if (c.answer == "nothing") EXPECT_EQ(keychain.asked, 0) << c.what << ": keychain asked";
+      if (c.answer == "nothing") {
+        EXPECT_EQ(keychain.asked, 0) << c.what << ": keychain asked";
+      }
     } else {
       EXPECT_EQ(
           shown(c.field == "program" ? settings->tool_path(c.tool, c.field)

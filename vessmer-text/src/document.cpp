@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/src/invariant.hpp"
+#include "zqm-core/src/unicode.hpp"
 
 namespace vessmer_text {
 namespace {
@@ -14,12 +15,6 @@ std::atomic<std::uint64_t> next_document_id{1};
 
 std::size_t count_lfs(std::string_view text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
-std::size_t count_chars(std::string_view text) {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
 }
 
 TextError range_out_of_bounds(CharOffset end, CharOffset len) {
@@ -87,7 +82,8 @@ std::expected<std::optional<Revision>, TextError> TextDocument::replace(CharOffs
     chosen = std::get<LineEndings::Uniform>(metadata_.line_endings.value).kind;
   }
 
-  if (end - start == count_chars(text) && text_.slice({start, end}) == text) return std::nullopt;
+  if (end - start == zqm::unicode::count_chars(text) && text_.slice({start, end}) == text)
+    return std::nullopt;
   const Revision revision = record_change();
   syntax_.note_edit(text_, start, end, text);
   text_.replace({start, end}, text);
@@ -241,7 +237,7 @@ std::expected<PutResult, TextError> TextDocument::put(CharOffset offset, const R
   PutResult result;
   result.outcome = *changed ? EditOutcome{EditOutcome::Kind::Changed, **changed}
                             : EditOutcome{EditOutcome::Kind::Unchanged, {}};
-  result.inserted = {at, at + count_chars(text)};
+  result.inserted = {at, at + zqm::unicode::count_chars(text)};
   result.caret = at + caret_shift;
   return result;
 }

@@ -90,4 +90,8 @@ std::string_view trim(std::string_view text) {
   return trim_end(trim_start(text));
 }
 
+bool is_blank(std::string_view text) {
+  return trim(text).empty();
+}
+
 }  // namespace zqm::unicode

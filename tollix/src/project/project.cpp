@@ -21,10 +21,6 @@ std::unexpected<ProjectError> failed(auto kind) {
   return std::unexpected(ProjectError{std::move(kind)});
 }
 
-bool blank(std::string_view name) {
-  return zqm::unicode::trim(name).empty();
-}
-
 bool has_target(const ProjectManifest& manifest, std::string_view name) {
   return std::ranges::any_of(manifest.targets, [&](const Target& t) { return t.name == name; });
 }
@@ -216,7 +212,7 @@ std::expected<void, std::string> save_manifest(OpenProject& project, ProjectMani
 }
 
 ProjectResult<void> add_target(ProjectManifest& manifest, Target target) {
-  if (blank(target.name)) return failed(error::BlankName{});
+  if (zqm::unicode::is_blank(target.name)) return failed(error::BlankName{});
   if (has_target(manifest, target.name)) return failed(error::DuplicateTarget{target.name});
   ProjectManifest copy = manifest;
   copy.targets.push_back(std::move(target));
@@ -279,7 +275,7 @@ ProjectResult<void> remove_target_from(ProjectManifest& manifest, const std::str
 ProjectResult<std::pair<std::string, std::string>> rename_target(ProjectManifest& manifest,
                                                                  const std::string& current,
                                                                  const std::string& edited) {
-  if (blank(edited)) return failed(error::BlankName{});
+  if (zqm::unicode::is_blank(edited)) return failed(error::BlankName{});
   if (!has_target(manifest, current)) return failed(error::UnknownTarget{current});
   if (edited == current) {
     if (auto ok = validate_manifest(manifest); !ok) return std::unexpected(ok.error());

@@ -17,10 +17,6 @@ namespace {
 
 using zqm::unicode::trim;
 
-bool blank(std::string_view text) {
-  return trim(text).empty();
-}
-
 std::optional<std::string> trimmed_or_none(std::string_view text) {
   const std::string_view trimmed = trim(text);
   if (trimmed.empty()) return std::nullopt;
@@ -89,7 +85,7 @@ std::expected<Target, std::string> validate_target(const target_page::TargetForm
   std::vector<Path> source_roots;
   for (std::size_t n = 0; n < form.include_paths.size(); ++n) {
     const std::string& text = form.include_paths[n].text;
-    if (blank(text)) {
+    if (zqm::unicode::is_blank(text)) {
       return std::unexpected("Include search path " + std::to_string(n + 1) +
                              " is blank; enter a folder or remove the row");
     }

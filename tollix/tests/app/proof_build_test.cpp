@@ -75,8 +75,9 @@ class ProofBuild : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (!last_scratch_.empty())
+    if (!last_scratch_.empty()) {
       EXPECT_FALSE(fs::exists(last_scratch_)) << "the scratch folder goes";
+    }
   }
 
   platform::testing::TempFolder tools_;

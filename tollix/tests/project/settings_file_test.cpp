@@ -297,7 +297,9 @@ TEST_F(SettingsFile, MovedToolSettingsAreTakenOutOnlyWhenTheyAreEqual) {
     std::vector<std::string> left;
     for (const auto& [key, value] : read.config.tools) left.push_back(key);
     EXPECT_EQ(left, c.left);
-    if (c.left.empty()) EXPECT_EQ(slurp(file()).find("\"tools\""), std::string::npos);
+    if (c.left.empty()) {
+      EXPECT_EQ(slurp(file()).find("\"tools\""), std::string::npos);
+    }
   }
 }
 

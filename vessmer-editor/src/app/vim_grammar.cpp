@@ -39,12 +39,6 @@ constexpr const char* kNeedsAbsolutePath =
 // The fold command each key after "z" sends, in the order of its numbers.
 constexpr std::string_view kFoldKeys = "acoMRjk";
 
-EditContext focused_context(EditorApp& app) {
-  auto context = edit_context(app, pane_text_columns(app, focused_leaf(app)));
-  ZQM_INVARIANT(context.has_value(), "focused pane");
-  return *context;
-}
-
 // After a key that may have moved the focused caret.
 void follow_up(EditorApp& app) {
   if (active_host_tab(app)) return;
@@ -118,13 +112,13 @@ void close_prompt(EditorApp& app) {
   app.command_line.clear();
   EditorPane& pane = focused_leaf_mut(app);
   pane.mode = kModeNormal;
-  if (!focused_document(app).is_bytes()) vim::set_caret(focused_context(app), pane.caret());
+  if (!focused_document(app).is_bytes()) vim::set_caret(focused_edit_context(app), pane.caret());
 }
 
 // Enter, Backspace or Delete in Normal mode: Insert mode, then the key's edit count times.
 // A repetition that changes nothing ends the run.
 void edit_key_from_normal(EditorApp& app, const vim::KeyPress& press) {
-  const EditContext context = focused_context(app);
+  const EditContext context = focused_edit_context(app);
   drop_prefixes(context.pane.vim);
   const std::uint64_t count = vim::take_count(context);
   if (!enter_insert_mode(app)) return;
@@ -184,7 +178,7 @@ std::optional<Task> editor_normal_key(EditorApp& app, const vim::KeyPress& press
 }
 
 Task engine_key(EditorApp& app, const vim::KeyPress& press) {
-  const auto result = vim::vim_key(focused_context(app), press);
+  const auto result = vim::vim_key(focused_edit_context(app), press);
   if (result.prompt) app.command_line = *result.prompt;
   return Task::none();
 }
@@ -206,7 +200,7 @@ Task insert_key(EditorApp& app, const toolkit::KeyPressed& key, const vim::KeyPr
     insert_mode_named_key(app, press.key);
     return Task::none();
   }
-  const EditContext context = focused_context(app);
+  const EditContext context = focused_edit_context(app);
   if (const auto* named = press.key.as_named(); named && vim::insert_motion(context, *named))
     return Task::none();
   if (plain(press) && !press.text.empty() && printable(press.text)) {
@@ -264,7 +258,7 @@ Task run_editor_command(EditorApp& app, const vim::ExCommand& command) {
 }
 
 Task run_command_line(EditorApp& app, std::string text) {
-  const EditContext context = focused_context(app);
+  const EditContext context = focused_edit_context(app);
   context.pane.mode = kModeNormal;
   // Substitution over the Visual lines still reads the selection, so it runs first.
   const auto command = vim::run_ex(context, text);
@@ -296,7 +290,7 @@ Task prompt_key(EditorApp& app, const vim::KeyPress& press) {
         close_prompt(app);
         return Task::none();
       }
-      vim::run_search_prompt(focused_context(app), text);
+      vim::run_search_prompt(focused_edit_context(app), text);
       close_prompt(app);
       follow_up(app);
       return Task::none();

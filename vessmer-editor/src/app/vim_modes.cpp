@@ -18,12 +18,6 @@ namespace {
 using toolkit::NamedKey;
 using vessmer_text::CharOffset;
 
-EditContext focused_context(EditorApp& app) {
-  auto context = edit_context(app, pane_text_columns(app, focused_leaf(app)));
-  ZQM_INVARIANT(context.has_value(), "focused pane");
-  return *context;
-}
-
 vessmer_text::TextDocument& focused_text(EditorApp& app) {
   auto* text = focused_document_mut(app).text();
   ZQM_INVARIANT(text != nullptr, kTextOnlyForBytes);
@@ -63,7 +57,7 @@ bool enter_insert_mode(EditorApp& app) {
 }
 
 EditorPane& leave_insert_mode(EditorApp& app) {
-  const EditContext context = focused_context(app);
+  const EditContext context = focused_edit_context(app);
   auto& keys = context.pane.vim;
   if (keys.column_insert) {
     const vim::ColumnInsert insert = std::move(*keys.column_insert);
@@ -96,7 +90,7 @@ void insert_mode_named_key(EditorApp& app, const toolkit::Key& key) {
   if (named == nullptr) return;
   if (*named != NamedKey::Enter && *named != NamedKey::Backspace && *named != NamedKey::Delete)
     return;
-  const EditContext context = focused_context(app);
+  const EditContext context = focused_edit_context(app);
   switch (*named) {
     case NamedKey::Delete:
       delete_after_caret(context);

@@ -34,9 +34,7 @@ using editor_app::EditorMessage;
 using editor_app::EditorPane;
 using toolkit::Length;
 
-constexpr float kInset = 8;
 constexpr float kSplitBar = 4;
-constexpr float kDimAlpha = 0.4f;
 constexpr std::size_t kPageColumns = 80;
 
 toolkit::Color tk(theme::Color c) {

@@ -13,6 +13,11 @@
 
 namespace editor_render {
 
+// Pixels between a document pane's edge and what it shows.
+inline constexpr float kInset = 8;
+// The opacity of the scrim over a pane that is not focused.
+inline constexpr float kDimAlpha = 0.4f;
+
 // The active tab's tree: leaves drawn by document_pane_view, splits with a 4-pixel bar.
 Element pane_tree_view(const editor_app::EditorApp& app, const editor_app::PaneTree& node,
                        editor_app::PaneId focused);

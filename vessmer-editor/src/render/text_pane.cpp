@@ -39,11 +39,8 @@ using vessmer_text::HighlightKind;
 using vessmer_text::TextDocument;
 namespace message = editor_app::message;
 
-// Pixels between the pane's edge and its text.
-constexpr float kInset = 8;
 constexpr float kTintAlpha = 0.15f;
 constexpr float kWashAlpha = 0.4f;
-constexpr float kDimAlpha = 0.4f;
 
 theme::Color with_alpha(theme::Color c, float alpha) {
   c.a = alpha;

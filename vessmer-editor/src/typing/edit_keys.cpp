@@ -33,13 +33,9 @@ bool is_extending_key(const toolkit::Key& key) {
   }
 }
 
-CharOffset caret_of(const EditContext& context) {
-  return std::min(context.pane.caret(), CharOffset{context.text().len_chars()});
-}
-
 vessmer_text::LineRange caret_line(const EditContext& context) {
   const auto& text = context.text();
-  return text.line_range(text.rope().char_to_line(caret_of(context)));
+  return text.line_range(text.rope().char_to_line(context.caret()));
 }
 
 bool has_selection(const EditContext& context) {
@@ -48,7 +44,7 @@ bool has_selection(const EditContext& context) {
 
 // Arrows, Home, End and Escape; false for any other key.
 bool movement(const EditContext& context, NamedKey key, toolkit::Modifiers modifiers) {
-  const CharOffset caret = caret_of(context);
+  const CharOffset caret = context.caret();
   switch (key) {
     case NamedKey::ArrowDown:
       vim::move_display_rows(context, 1);
@@ -152,7 +148,7 @@ bool handle_key(EditContext& context, const toolkit::Key& key,
       vim::operator_word(context, vim::Operator::Delete, vessmer_text::Motion::WordBackward, 1,
                          false);
     } else if (!backspace_pair(context)) {
-      const CharOffset caret = caret_of(context);
+      const CharOffset caret = context.caret();
       if (caret.value > 0 && delete_range(context, caret - 1, caret))
         vim::set_caret(context, caret - 1);
     }

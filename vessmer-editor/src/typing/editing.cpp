@@ -31,10 +31,6 @@ bool is_word_char(char32_t c) {
          vessmer_text::CharClass::Word;
 }
 
-CharOffset caret_of(const EditContext& context) {
-  return std::min(context.pane.caret(), CharOffset{context.text().len_chars()});
-}
-
 std::optional<char32_t> char_at(const TextDocument& text, CharOffset at) {
   if (at.value >= text.len_chars()) return std::nullopt;
   return text.rope().char_at(at);
@@ -139,7 +135,7 @@ std::optional<std::string> key_text(const toolkit::Key& key,
 
 void insert_text(const EditContext& context, std::string_view text) {
   if (context.document.read_only || text.empty()) return;
-  const CharOffset caret = caret_of(context);
+  const CharOffset caret = context.caret();
   replace_at(context, caret, caret, text, count_chars(text));
 }
 
@@ -150,14 +146,14 @@ bool delete_range(const EditContext& context, CharOffset start, CharOffset end) 
 }
 
 void delete_forward(const EditContext& context) {
-  const CharOffset caret = caret_of(context);
+  const CharOffset caret = context.caret();
   if (context.document.read_only || caret.value >= context.text().len_chars()) return;
   if (delete_range(context, caret, caret + 1)) vim::set_caret(context, caret);
 }
 
 void delete_selection(const EditContext& context) {
   const CharOffset anchor = std::min(context.pane.anchor(), CharOffset{context.text().len_chars()});
-  const CharOffset caret = caret_of(context);
+  const CharOffset caret = context.caret();
   if (anchor == caret) return;
   const CharOffset start = std::min(anchor, caret);
   if (!delete_range(context, start, std::max(anchor, caret))) return;
@@ -167,7 +163,7 @@ void delete_selection(const EditContext& context) {
 bool backspace_pair(const EditContext& context) {
   if (context.document.read_only) return false;
   const auto& text = context.text();
-  const CharOffset caret = caret_of(context);
+  const CharOffset caret = context.caret();
   const auto before = char_before(text, caret);
   const auto at = char_at(text, caret);
   if (!before || !at) return false;
@@ -184,7 +180,7 @@ bool auto_pair(const EditContext& context, std::string_view typed) {
   if (typed.empty() || first.length != typed.size()) return false;
   const char32_t c = first.code;
   const auto& text = context.text();
-  const CharOffset caret = caret_of(context);
+  const CharOffset caret = context.caret();
   const PairContext syntax = pair_context(text, caret);
   const bool quote = is_quote(syntax, c);
   if (!closer_of(c) && !is_closer(c) && !quote) return false;
@@ -214,7 +210,7 @@ bool auto_pair(const EditContext& context, std::string_view typed) {
 void insert_newline(const EditContext& context) {
   if (context.document.read_only) return;
   auto& text = context.text();
-  const CharOffset caret = caret_of(context);
+  const CharOffset caret = context.caret();
   const auto position = text.offset_to_position(caret);
   if (!position) {
     replace_at(context, caret, caret, "\n", 1);
@@ -254,7 +250,7 @@ void insert_newline(const EditContext& context) {
 
 void open_line_here(const EditContext& context, bool below) {
   auto& text = context.text();
-  const CharOffset caret = caret_of(context);
+  const CharOffset caret = context.caret();
   const auto position = text.offset_to_position(caret);
   if (!position) return;
   const auto line = text.line_range(position->line);
@@ -312,7 +308,7 @@ void type_into_block(const EditContext& context, std::string_view typed) {
   }
   const auto anchor =
       text.offset_to_position(std::min(context.pane.anchor(), CharOffset{text.len_chars()}));
-  const auto caret = text.offset_to_position(caret_of(context));
+  const auto caret = text.offset_to_position(context.caret());
   if (!anchor || !caret) return;
   const std::size_t column = std::max(anchor->column, caret->column);
   const std::size_t first = std::min(anchor->line, caret->line);

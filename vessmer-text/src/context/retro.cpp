@@ -7,6 +7,7 @@
 #include "vessmer-text/src/lang/asm65xx.hpp"
 #include "vessmer-text/src/lang/asm68000/syntax.hpp"
 #include "vessmer-text/src/lang/basic/syntax.hpp"
+#include "zqm-core/src/unicode.hpp"
 
 namespace vessmer_text::retro {
 namespace {
@@ -61,12 +62,6 @@ class LineReader {
   std::size_t pos_ = 0;
   std::string line_;
 };
-
-std::size_t count_chars(std::string_view s) {
-  std::size_t n = 0;
-  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
 
 bool carries_state(RetroKind kind) {
   return kind == RetroKind::Asm6502Kick || kind == RetroKind::Asm45gs02 ||
@@ -180,7 +175,7 @@ std::expected<RetroState, std::string> prepare(RetroKind kind, const Rope& text,
           s.end += line_char;
           state.spans.push_back(s);
         }
-        line_char += count_chars(bytes);
+        line_char += zqm::unicode::count_chars(bytes);
       }
     }
     state.checkpoints[stop] = current;

@@ -7,15 +7,10 @@
 #include "vessmer-text/src/context/syntax_result.hpp"
 #include "vessmer-text/src/lang/registry.hpp"
 #include "vessmer-text/src/rope.hpp"
+#include "zqm-core/src/unicode.hpp"
 
 namespace vessmer_text {
 namespace {
-
-std::size_t count_chars(std::string_view text) {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
 
 // The kept result as one this state alone may change: the same object when no one else
 // holds it, else a copy. The acquire fence pairs with the release of the last other
@@ -67,7 +62,7 @@ void SyntaxState::note_edit(const Rope& before, CharOffset start, CharOffset old
                             std::string_view new_text) {
   pending_.reset();
   if (result_) {
-    const CharOffset new_end = start + count_chars(new_text);
+    const CharOffset new_end = start + zqm::unicode::count_chars(new_text);
     SyntaxResult& own = make_private(result_);
     if (auto* retro_state = std::get_if<RetroState>(&own.value)) {
       retro::invalidate(*retro_state, before.char_to_line(start), start.value, old_end.value,

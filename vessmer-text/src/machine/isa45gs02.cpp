@@ -156,7 +156,7 @@ std::optional<Entry> entry(std::string_view lower) {
   return std::nullopt;
 }
 
-std::string build_page() {
+std::string build_page_45gs02() {
   std::string p =
       "# 45GS02 Instruction Set (ACME)\n\n"
       "The MEGA65's CPU, grouped by the CPU generation that introduced each instruction. "
@@ -216,7 +216,7 @@ std::optional<HelpCard> help_45gs02(std::string_view word, HighlightKind kind) {
 }
 
 const std::string& page_45gs02() {
-  static const std::string page = build_page();
+  static const std::string page = build_page_45gs02();
   return page;
 }
 

@@ -440,7 +440,7 @@ std::string_view without_size(std::string_view lower) {
   return lower;
 }
 
-std::string build_page() {
+std::string build_page_68000() {
   std::string p =
       "# 68000 Instruction Set\n\n"
       "Every mnemonic vasm's Motorola syntax accepts for the 68000 to 68040 line, with the "
@@ -487,7 +487,7 @@ std::optional<HelpCard> help_68000(std::string_view word, HighlightKind kind) {
 }
 
 const std::string& page_68000() {
-  static const std::string page = build_page();
+  static const std::string page = build_page_68000();
   return page;
 }
 

@@ -15,11 +15,6 @@ constexpr std::uint64_t kSizeLimit = std::uint64_t{1} << 32;
 constexpr std::int32_t kDrawerEntry = 2;
 constexpr std::int32_t kFileEntry = -3;
 
-template <class E>
-std::unexpected<ApolloError> fail(E error) {
-  return std::unexpected<ApolloError>(std::move(error));
-}
-
 std::unexpected<ApolloError> invalid(std::string text) {
   return fail(Invalid{std::move(text)});
 }

@@ -17,11 +17,6 @@ constexpr unsigned char kMagic[4] = {0xAA, 0xBB, 0xCC, 0xDD};
 constexpr std::size_t kVolumeRecordHead = 40;
 constexpr std::size_t kDirRecordHead = 12;
 
-template <class E>
-std::unexpected<ApolloError> fail(E error) {
-  return std::unexpected<ApolloError>(std::move(error));
-}
-
 std::uint16_t u16_at(std::string_view bytes, std::size_t at) {
   return static_cast<std::uint16_t>(std::uint8_t(bytes[at]) << 8 | std::uint8_t(bytes[at + 1]));
 }

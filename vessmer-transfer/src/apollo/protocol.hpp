@@ -117,6 +117,12 @@ using ApolloResult = std::expected<T, ApolloError>;
 
 [[nodiscard]] std::string fmt_error(const ApolloError& error);
 
+// A failed result holding one of the error kinds.
+template <class E>
+std::unexpected<ApolloError> fail(E error) {
+  return std::unexpected<ApolloError>(std::move(error));
+}
+
 // In the given quotes with \<quote>, \\, \t, \r, \n, \0 and \u{…} for other unprintable
 // characters, broken UTF-8 read as U+FFFD: always one line, whatever a server sent.
 [[nodiscard]] std::string quoted_path(std::string_view path, char quote = '"');

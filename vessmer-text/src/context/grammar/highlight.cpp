@@ -9,6 +9,7 @@
 #include "vessmer-text/src/context/grammar/paint.hpp"
 #include "vessmer-text/src/context/grammar/query.hpp"
 #include "vessmer-text/src/rope.hpp"
+#include "zqm-core/src/unicode.hpp"
 
 namespace vessmer_text::grammar {
 namespace {
@@ -188,9 +189,7 @@ StateEdit describe_edit(const Rope& before, CharOffset start, CharOffset old_end
   StateEdit edit;
   edit.start = start;
   edit.old_end = old_end;
-  std::size_t chars = 0;
-  for (const char c : new_text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  edit.new_end = start + chars;
+  edit.new_end = start + zqm::unicode::count_chars(new_text);
   const std::size_t start_byte = before.char_to_byte(start).value;
   const std::size_t old_end_byte = before.char_to_byte(old_end).value;
   edit.start_byte = static_cast<std::uint32_t>(start_byte);
