@@ -25,6 +25,10 @@ function(tollix_fuzz_sources)
   foreach(source IN LISTS ARG_SOURCES)
     list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/../${source})
   endforeach()
+  # In their own library they stay objects of their own, outside its unity batches, so that a
+  # target linking both never takes a batch that defines them a second time.
+  set_source_files_properties(${sources} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/..
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   add_library(${ARG_NAME} STATIC EXCLUDE_FROM_ALL ${sources})
   target_compile_options(${ARG_NAME} PRIVATE ${TOLLIX_WARNINGS} ${TOLLIX_FUZZ_DEBUG_INFO}
     ${TOLLIX_FUZZ_COVERAGE})
