@@ -41,6 +41,7 @@ function(tollix_tests)
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_compile_options(${ARG_NAME} PRIVATE ${TOLLIX_WARNINGS} ${TOLLIX_TEST_FLAGS})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  tollix_unity(${ARG_NAME})
   # The folder's precompiled headers (tollix_test_pch) when it has them, else the common ones.
   if(TOLLIX_TEST_PCH)
     target_precompile_headers(${ARG_NAME} REUSE_FROM ${TOLLIX_TEST_PCH})
