@@ -56,8 +56,9 @@ std::expected<void, std::string> collect_folder(const project::DistributionInput
     entries.push_back(*listing);
   }
   if (error) return std::unexpected(folder_failure(input, error));
-  std::ranges::stable_sort(entries, {}, [](const fs::directory_entry& e) -> const std::string& {
-    return e.path().filename().native();
+  // By the bytes of the names; each name is a temporary of the comparison that reads it.
+  std::ranges::stable_sort(entries, [](const fs::directory_entry& a, const fs::directory_entry& b) {
+    return a.path().filename().native() < b.path().filename().native();
   });
   for (const fs::directory_entry& entry : entries) {
     const fs::path file_name = entry.path().filename();

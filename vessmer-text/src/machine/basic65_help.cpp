@@ -1,9 +1,9 @@
 #include "vessmer-text/src/machine/basic65_help.hpp"
 
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <array>
+
+#include "vessmer-text/src/machine/basic_help.hpp"
 
 namespace vessmer_text::basic_help {
 namespace {
@@ -293,15 +293,6 @@ constexpr bool all_categorised() {
 }
 static_assert(all_categorised());
 
-// Full Unicode upper-casing, as the keyword lookup asks.
-std::string upper(std::string_view word) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(word.data(), static_cast<int32_t>(word.size())))
-      .toUpper()
-      .toUTF8String(out);
-  return out;
-}
-
 std::string build_page() {
   std::string p =
       "# MEGA65 BASIC 65 Keywords\n\n"
@@ -336,7 +327,7 @@ std::span<const std::string_view> basic65_categories() {
 std::optional<HelpCard> help_65(std::string_view word, HighlightKind kind) {
   if (kind != HighlightKind::Mnemonic) return std::nullopt;
   const bool question = word == "?";
-  const std::string key = question ? std::string("PRINT") : upper(word);
+  const std::string key = question ? std::string("PRINT") : keyword_upper(word);
   const auto it = std::ranges::find(k65, key, &KeywordDoc::keyword);
   if (it == k65.end()) return std::nullopt;
   HelpCard card{question ? std::string("? (PRINT)") : key,

@@ -83,15 +83,6 @@ constexpr std::array<KeywordDoc, 68> kV2{{
 constexpr std::array<std::string_view, 6> kV2Categories{
     "Program flow", "Variables & data", "Input & output", "Numbers & logic", "Strings", "System"};
 
-// Full Unicode upper-casing, as the keyword lookup asks.
-std::string upper(std::string_view word) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(word.data(), static_cast<int32_t>(word.size())))
-      .toUpper()
-      .toUTF8String(out);
-  return out;
-}
-
 }  // namespace
 
 std::span<const KeywordDoc> v2_keywords() {
@@ -101,7 +92,7 @@ std::span<const KeywordDoc> v2_keywords() {
 std::optional<HelpCard> help_v2(std::string_view word, HighlightKind kind) {
   if (kind != HighlightKind::Mnemonic) return std::nullopt;
   const bool question = word == "?";
-  const std::string key = question ? std::string("PRINT") : upper(word);
+  const std::string key = question ? std::string("PRINT") : keyword_upper(word);
   const auto it = std::ranges::find(kV2, key, &KeywordDoc::keyword);
   if (it == kV2.end()) return std::nullopt;
   HelpCard card{question ? std::string("? (PRINT)") : key,
@@ -134,6 +125,14 @@ const std::string& page_v2() {
     return p;
   }();
   return page;
+}
+
+std::string keyword_upper(std::string_view word) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(word.data(), static_cast<int32_t>(word.size())))
+      .toUpper()
+      .toUTF8String(out);
+  return out;
 }
 
 }  // namespace vessmer_text::basic_help

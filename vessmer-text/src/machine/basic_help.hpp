@@ -23,4 +23,7 @@ std::span<const KeywordDoc> v2_keywords();
 std::optional<HelpCard> help_v2(std::string_view word, HighlightKind kind);
 const std::string& page_v2();
 
+// Full Unicode upper-casing, as the keyword lookups of both BASIC references ask.
+std::string keyword_upper(std::string_view word);
+
 }  // namespace vessmer_text::basic_help
