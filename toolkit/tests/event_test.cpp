@@ -14,12 +14,10 @@
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/stack.hpp"
 #include "toolkit/src/text_widget.hpp"
+#include "toolkit/tests/print_rect.hpp"
 
 namespace toolkit {
-inline void PrintTo(const Rect& r, std::ostream* os) {
-  *os << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
-}
-namespace {
+namespace event_test {
 
 enum class Kind {
   LowerPress,
@@ -297,5 +295,5 @@ TEST(ToolkitDrawing, TextBaselinesColoursAndClips) {
   EXPECT_EQ(p.depth, 0);
 }
 
-}  // namespace
+}  // namespace event_test
 }  // namespace toolkit

@@ -12,12 +12,10 @@
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/stack.hpp"
 #include "toolkit/src/text_widget.hpp"
+#include "toolkit/tests/print_rect.hpp"
 
 namespace toolkit {
-inline void PrintTo(const Rect& r, std::ostream* os) {
-  *os << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
-}
-namespace {
+namespace layout_test {
 
 struct Msg {
   int n = 0;
@@ -307,5 +305,5 @@ TEST(ToolkitLayout, WheelScrollsInLinesAndPixels) {
   EXPECT_EQ(sim.wheel({ScrollDelta::Unit::Lines, 0, -1}), EventStatus::Ignored);
 }
 
-}  // namespace
+}  // namespace layout_test
 }  // namespace toolkit

@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "toolkit/src/recording_painter.hpp"
+#include "toolkit/tests/print_rect.hpp"
 
 namespace toolkit {
-inline void PrintTo(const Rect& r, std::ostream* os) {
-  *os << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
-}
-namespace {
+namespace paragraph_test {
 
 // Size 10 in cells of 0.6: every character is 6 wide, every line 13 tall (1.3 times 10).
 const FixedCellMeasurer cells;
@@ -184,5 +182,5 @@ TEST(Paragraph, CentresLinesInFiniteBounds) {
   EXPECT_EQ(p.caret(1).x, 30);
 }
 
-}  // namespace
+}  // namespace paragraph_test
 }  // namespace toolkit

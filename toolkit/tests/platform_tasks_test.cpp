@@ -10,7 +10,7 @@
 #include "toolkit/src/space.hpp"
 
 namespace toolkit {
-namespace {
+namespace platform_tasks_test {
 
 using namespace std::chrono_literals;
 
@@ -51,5 +51,5 @@ TEST(PlatformTasks, OpeningAnAddressOutsideTheAllowedSchemesComesBackRefused) {
             "cannot open file:///etc/passwd: only http:, https: and mailto: links are opened");
 }
 
-}  // namespace
+}  // namespace platform_tasks_test
 }  // namespace toolkit

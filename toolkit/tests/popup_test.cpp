@@ -13,12 +13,10 @@
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "toolkit/src/tooltip.hpp"
+#include "toolkit/tests/print_rect.hpp"
 
 namespace toolkit {
-inline void PrintTo(const Rect& r, std::ostream* os) {
-  *os << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
-}
-namespace {
+namespace popup_test {
 
 using namespace std::chrono_literals;
 
@@ -184,5 +182,5 @@ TEST(Tooltip, PlacesTheTipBySideAndKeepsItInsideTheWindow) {
   EXPECT_EQ(loose.place(tip, {0, 2, 10, 10}, {}, window), (Point{-10, -8}));
 }
 
-}  // namespace
+}  // namespace popup_test
 }  // namespace toolkit

@@ -16,7 +16,7 @@
 #include "toolkit/src/text_widget.hpp"
 
 namespace toolkit {
-namespace {
+namespace runtime_test {
 
 using namespace std::chrono_literals;
 
@@ -272,5 +272,5 @@ TEST(ToolkitRuntime, SubscriptionMapKeysSeparateSameIntervalTimers) {
   EXPECT_EQ(host.stopped_log.size(), 1u);
 }
 
-}  // namespace
+}  // namespace runtime_test
 }  // namespace toolkit

@@ -12,7 +12,7 @@
 #include "toolkit/src/toggles.hpp"
 
 namespace toolkit {
-namespace {
+namespace text_input_test {
 
 using namespace std::chrono_literals;
 
@@ -403,5 +403,5 @@ TEST(ToolkitToggles, AClickPublishesTheOtherStateAndADisabledOneNothing) {
   }
 }
 
-}  // namespace
+}  // namespace text_input_test
 }  // namespace toolkit

@@ -9,7 +9,7 @@
 #include "vessmer-run/src/setup/setup_launch_settings.hpp"
 #include "vessmer-run/tests/run/setup_fixtures.hpp"
 
-namespace {
+namespace setup_launch_settings_test {
 
 using platform::testing::TempFolder;
 using setup_store::SetupLaunchSettings;
@@ -223,4 +223,4 @@ TEST(SetupLaunchSettings, TheKeychainOfAPlatformWithoutOne) {
             "platform has no supported keychain");
 }
 
-}  // namespace
+}  // namespace setup_launch_settings_test

@@ -12,7 +12,7 @@
 #include "vessmer-run/src/setup/setup_update.hpp"
 #include "vessmer-run/tests/json_print.hpp"
 
-namespace {
+namespace setup_machines_test {
 
 using setup_store::MachineKind;
 using setup_store::SetupDocument;
@@ -263,4 +263,4 @@ TEST_F(SetupRemoval, TheDefaultPassesToTheOnlyOneLeft) {
   EXPECT_EQ(unknown.error().text(), "the setup file has no machine with id m9");
 }
 
-}  // namespace
+}  // namespace setup_machines_test

@@ -13,7 +13,7 @@
 #include "vessmer-run/src/setup/setup_passwords.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 
-namespace {
+namespace setup_passwords_test {
 
 namespace fs = std::filesystem;
 using platform::Secret;
@@ -306,4 +306,4 @@ TEST(PasswordError, TextsOfEveryKind) {
   for (const auto& [error, text] : cases) EXPECT_EQ(error.text(), text);
 }
 
-}  // namespace
+}  // namespace setup_passwords_test

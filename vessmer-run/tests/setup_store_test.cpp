@@ -16,7 +16,7 @@
 #include "vessmer-run/tests/json_print.hpp"
 #include "zqm-core/src/json/writer.hpp"
 
-namespace {
+namespace setup_store_test {
 
 namespace fs = std::filesystem;
 using setup_store::SetupMachine;
@@ -243,4 +243,4 @@ TEST(SetupPath, HomeElseThePasswordDatabase) {
   EXPECT_EQ(setup_store::default_path(platform::Environment::none()), database_home / below);
 }
 
-}  // namespace
+}  // namespace setup_store_test

@@ -12,7 +12,7 @@
 #include "vessmer-run/tests/json_print.hpp"
 #include "zqm-core/src/json/writer.hpp"
 
-namespace {
+namespace setup_tools_test {
 
 using setup_store::SetupDocument;
 
@@ -134,4 +134,4 @@ TEST(SetupToolsDeath, ManagedIsNoUserField) {
                "`managed` is a reserved tool key");
 }
 
-}  // namespace
+}  // namespace setup_tools_test

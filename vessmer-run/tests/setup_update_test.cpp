@@ -20,7 +20,7 @@
 #include "vessmer-run/src/setup/setup_update.hpp"
 #include "zqm-core/src/json/writer.hpp"
 
-namespace {
+namespace setup_update_test {
 
 namespace fs = std::filesystem;
 using setup_store::MachineKind;
@@ -324,4 +324,4 @@ TEST_F(SetupUpdate, ProcessesAndThreadsAddingAtOnceLoseNoMachine) {
   EXPECT_EQ(strays(), std::vector<std::string>{});
 }
 
-}  // namespace
+}  // namespace setup_update_test

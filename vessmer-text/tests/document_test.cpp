@@ -7,7 +7,7 @@
 #include <random>
 
 namespace vessmer_text {
-namespace {
+namespace document_test {
 
 CharOffset at(std::size_t n) {
   return CharOffset{n};
@@ -248,11 +248,11 @@ TEST(TextDocument, EncodeChecksLatin1) {
   EXPECT_EQ(message(doc.encode().error()), "character U+20AC cannot be written as Latin-1");
 }
 
-}  // namespace
+}  // namespace document_test
 }  // namespace vessmer_text
 
 namespace vessmer_text {
-namespace {
+namespace document_test {
 
 // Random edits, groups, undos and redos: a revision always names one text, and the
 // line-ending record always fits the text, so every state can be saved and read back.
@@ -294,5 +294,5 @@ TEST(TextDocument, RandomHistoriesKeepRevisionsAndLineEndingsConsistent) {
   }
 }
 
-}  // namespace
+}  // namespace document_test
 }  // namespace vessmer_text

@@ -8,7 +8,7 @@
 
 #include "zqm-core/tests/temp_home.hpp"
 
-namespace {
+namespace theme_loading_test {
 
 using theme::Color;
 using theme::ThemeError;
@@ -297,4 +297,4 @@ TEST_F(ThemeLoading, TemplateIsWrittenOnlyIntoAnEmptyFolder) {
   EXPECT_FALSE(theme::write_template(other.path() / "plain" / "themes").has_value());
 }
 
-}  // namespace
+}  // namespace theme_loading_test

@@ -25,7 +25,7 @@
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
-namespace {
+namespace workbench_view_test {
 
 using Screen = toolkit::testing::Screen<tollix_app::WorkbenchMessage>;
 
@@ -199,4 +199,4 @@ TEST_F(WorkbenchView, TheLabelNamesProjectTargetAndRunTargetOnlyWithAnActiveTarg
                "active target validated against the manifest");
 }
 
-}  // namespace
+}  // namespace workbench_view_test

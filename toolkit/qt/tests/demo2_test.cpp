@@ -20,7 +20,7 @@
 #endif
 
 namespace toolkit {
-namespace {
+namespace demo2_test {
 
 struct Msg {};
 const Color kBg = Color::rgb8(0x1e, 0x1f, 0x29);
@@ -182,5 +182,5 @@ TEST(ToolkitDemo, NewWidgetsPaintedOffscreen) {
   EXPECT_TRUE(both.save(TOOLKIT_DEMO2_PNG, "PNG"));
 }
 
-}  // namespace
+}  // namespace demo2_test
 }  // namespace toolkit

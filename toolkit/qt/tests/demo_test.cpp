@@ -19,7 +19,7 @@
 #endif
 
 namespace toolkit {
-namespace {
+namespace demo_test {
 
 struct Msg {
   int n;
@@ -214,5 +214,5 @@ TEST(ToolkitDemo, EveryElementPaintsOffscreen) {
   screen.release();
 }
 
-}  // namespace
+}  // namespace demo_test
 }  // namespace toolkit

@@ -23,7 +23,7 @@
 #include "toolkit/src/text_widget.hpp"
 
 namespace toolkit {
-namespace {
+namespace host_test {
 
 using namespace std::chrono_literals;
 
@@ -269,5 +269,5 @@ TEST_F(ToolkitInputMethod, PreeditThenCommitInsertsTheComposedTextAtTheCaret) {
   EXPECT_GT(query(Qt::ImCursorRectangle).toRect().x(), caret.x());
 }
 
-}  // namespace
+}  // namespace host_test
 }  // namespace toolkit

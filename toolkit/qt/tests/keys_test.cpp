@@ -15,7 +15,7 @@
 #include "toolkit/src/platform_tasks.hpp"
 
 namespace toolkit {
-namespace {
+namespace keys_test {
 
 std::string show(const Key& k) {
   if (const auto* n = k.as_named()) return "named:" + std::to_string(int(*n));
@@ -253,5 +253,5 @@ TEST(ToolkitHostTasks, ClipboardWritesAndReadsTheClipboardSelection) {
   EXPECT_EQ(w.clipboard()->read(), "over the clipboard");
 }
 
-}  // namespace
+}  // namespace keys_test
 }  // namespace toolkit

@@ -10,7 +10,7 @@
 #include "toolkit/src/picture.hpp"
 
 namespace toolkit {
-namespace {
+namespace pictures_test {
 
 std::span<const unsigned char> bytes(std::string_view s) {
   return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
@@ -81,5 +81,5 @@ TEST(ToolkitPictures, SvgAndRasterAreParsedOnceAndDrawnSizedTintedAndFaded) {
   EXPECT_EQ(natural.ui().root_node().children[0].size(), (Size{10, 10}));
 }
 
-}  // namespace
+}  // namespace pictures_test
 }  // namespace toolkit

@@ -12,7 +12,7 @@
 #include "toolkit/src/tooltip.hpp"
 
 namespace toolkit {
-namespace {
+namespace popup_screen_test {
 
 using namespace std::chrono_literals;
 
@@ -58,5 +58,5 @@ TEST(PopupsOnScreen, AnOpenListAndAShownTipArePainted) {
             QColor::fromRgbF(1, 1, 0.8f).rgb());
 }
 
-}  // namespace
+}  // namespace popup_screen_test
 }  // namespace toolkit

@@ -9,7 +9,7 @@
 #include "vessmer-editor/src/fold/fold_map.hpp"
 #include "vessmer-editor/src/fold/panes.hpp"
 
-namespace {
+namespace panes_test {
 
 using editor_app::EditorDocument;
 using editor_app::EditorPane;
@@ -152,4 +152,4 @@ TEST(PaneWalks, RowsAndHorizontalScrollReachEveryLeaf) {
   }
 }
 
-}  // namespace
+}  // namespace panes_test

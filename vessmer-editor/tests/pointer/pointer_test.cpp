@@ -10,7 +10,7 @@
 #include "vessmer-editor/src/app/pointer.hpp"
 #include "vessmer-editor/tests/search/marked_editor.hpp"
 
-namespace {
+namespace pointer_test {
 
 namespace m = editor_app::message;
 using toolkit::ScrollDelta;
@@ -334,4 +334,4 @@ TEST(WindowEvents, FocusSizeAndClose) {
   EXPECT_FALSE(close->quit);
 }
 
-}  // namespace
+}  // namespace pointer_test

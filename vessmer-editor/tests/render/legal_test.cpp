@@ -22,7 +22,7 @@
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
-namespace {
+namespace legal_test {
 
 using editor_app::EditorApp;
 using editor_app::EditorMessage;
@@ -201,4 +201,4 @@ TEST(LegalDialogShots, AboutAndTheLicences) {
   }
 }
 
-}  // namespace
+}  // namespace legal_test

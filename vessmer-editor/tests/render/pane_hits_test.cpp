@@ -18,7 +18,7 @@
 #include "vessmer-editor/tests/support/coloured.hpp"
 #include "vessmer-text/src/context/service.hpp"
 
-namespace {
+namespace pane_hits_test {
 
 using editor_app::DisplayRow;
 using editor_app::EditorApp;
@@ -323,4 +323,4 @@ TEST(SyntaxRegionProbe, BracketsPairOnlyWithinOneSyntaxRegion) {
   EXPECT_FALSE(other(11));
 }
 
-}  // namespace
+}  // namespace pane_hits_test

@@ -19,7 +19,7 @@
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
-namespace {
+namespace pickers_test {
 
 using editor_app::EditorApp;
 using editor_app::EditorMessage;
@@ -198,4 +198,4 @@ TEST(PickerShots, ScaledPickers) {
   EXPECT_TRUE(zqm_ui::testing::save_shot(typed.image(), "reference_picker_typed.png"));
 }
 
-}  // namespace
+}  // namespace pickers_test

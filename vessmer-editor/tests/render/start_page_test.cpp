@@ -25,7 +25,7 @@
 #include "zqm-core/src/unicode.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
-namespace {
+namespace start_page_test {
 
 using editor_app::EditorApp;
 using editor_app::EditorMessage;
@@ -372,4 +372,4 @@ TEST(StartPageView, Pictures) {
   save_shot(page_window(kThreeFiles), "start-page-three-recent.png");
 }
 
-}  // namespace
+}  // namespace start_page_test

@@ -7,7 +7,7 @@
 #include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-editor/src/session/snapshot.hpp"
 
-namespace {
+namespace restore_test {
 
 using namespace editor_app;
 using session::EditorLeaf;
@@ -302,4 +302,4 @@ TEST(SessionSnapshot, ALoadingFileKeepsTheViewItWaitsFor) {
   EXPECT_EQ(std::get<EditorLeaf>(s.tabs[1].panes.node).doc_scroll, 0.0f);
 }
 
-}  // namespace
+}  // namespace restore_test

@@ -9,7 +9,7 @@
 #include "vessmer-editor/src/vim/brackets.hpp"
 #include "vessmer-editor/tests/vim/vim_support.hpp"
 
-namespace {
+namespace visual_test {
 
 using vim_test::Pane;
 
@@ -199,4 +199,4 @@ TEST(Brackets, ThePredicateKeepsStringsFromPairingWithCode) {
   EXPECT_EQ(brackets::find_match(text.data(), text.size(), 2, same_context), std::nullopt);
 }
 
-}  // namespace
+}  // namespace visual_test

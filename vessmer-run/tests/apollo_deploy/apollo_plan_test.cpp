@@ -6,7 +6,7 @@
 
 #include "vessmer-run/src/apollo_deploy/apollo_deploy.hpp"
 
-namespace {
+namespace apollo_plan_test {
 
 class Settings final : public run::LaunchSettings {
  public:
@@ -92,4 +92,4 @@ TEST(ApolloPlan, TheHostIsAskedBeforeTheDrawer) {
   EXPECT_EQ(settings.asked, std::vector<std::string>{"host"});
 }
 
-}  // namespace
+}  // namespace apollo_plan_test

@@ -12,7 +12,7 @@
 #include "vessmer-run/tests/run/launch_fixtures.hpp"
 #include "vessmer-run/tests/run/setup_fixtures.hpp"
 
-namespace {
+namespace c64u_plan_test {
 
 using platform::testing::TempFolder;
 using setup_test::machine;
@@ -160,4 +160,4 @@ TEST(C64uPlan, APrintedPlanHidesThePassword) {
   EXPECT_EQ(testing::PrintToString(action).find("hunter2"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace c64u_plan_test

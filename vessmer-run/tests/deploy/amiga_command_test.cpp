@@ -6,7 +6,7 @@
 
 #include "vessmer-run/src/deploy/amiga_command.hpp"
 
-namespace {
+namespace amiga_command_test {
 
 struct Case {
   const char* what;
@@ -67,4 +67,4 @@ TEST(AmigaCommand, ArgumentsCannotAddALine) {
   EXPECT_EQ(command.error(), "the deploy command must be one non-empty line");
 }
 
-}  // namespace
+}  // namespace amiga_command_test

@@ -8,7 +8,7 @@
 #include "vessmer-run/src/etherload/etherload.hpp"
 #include "vessmer-run/tests/run/launch_fixtures.hpp"
 
-namespace {
+namespace etherload_test {
 
 using etherload::Confirmed;
 using etherload::Failed;
@@ -181,4 +181,4 @@ TEST(Etherload, Hints) {
             "resetting MEGA65 into MEGA65 mode\u2026");
 }
 
-}  // namespace
+}  // namespace etherload_test

@@ -17,7 +17,7 @@
 #include "vessmer-run/src/run/hdf_boot.hpp"
 #include "vessmer-run/tests/run/fake_emulators.hpp"
 
-namespace {
+namespace amiga_fake_runs_test {
 
 namespace fs = std::filesystem;
 using amiberry::hdf::Mode;
@@ -120,4 +120,4 @@ TEST_F(AmigaFakeRuns, ABootRepeatedReplacesTheDerivedFileTheRunningEmulatorRead)
   EXPECT_EQ(seen, before) << "the first run's file was never written into";
 }
 
-}  // namespace
+}  // namespace amiga_fake_runs_test

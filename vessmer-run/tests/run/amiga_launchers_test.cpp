@@ -17,7 +17,7 @@
 #include "vessmer-run/src/run/uae_config.hpp"
 #include "vessmer-run/tests/run/launch_fixtures.hpp"
 
-namespace {
+namespace amiga_launchers_test {
 
 namespace fs = std::filesystem;
 using platform::testing::write_text;
@@ -439,4 +439,4 @@ TEST_F(FloppyPlanners, RelativePathsGoInAbsolute) {
   fs::current_path(before);
 }
 
-}  // namespace
+}  // namespace amiga_launchers_test

@@ -17,7 +17,7 @@
 #include "vessmer-run/src/run/hdf_boot.hpp"
 #include "vessmer-run/tests/run/launch_fixtures.hpp"
 
-namespace {
+namespace hdf_boot_test {
 
 namespace fs = std::filesystem;
 using amiberry::hdf::Mode;
@@ -405,4 +405,4 @@ TEST_F(HdfPlanners, FolderAndRenameFailuresNameTheirPaths) {
   EXPECT_EQ(derived_entries(), std::vector<std::string>{"winuae-hdf-boot.uae"});
 }
 
-}  // namespace
+}  // namespace hdf_boot_test

@@ -23,7 +23,7 @@
 #include "vessmer-run/tests/run/fake_emulators.hpp"
 #include "vessmer-run/tests/run/launch_fixtures.hpp"
 
-namespace {
+namespace run_executor_test {
 
 namespace fs = std::filesystem;
 using platform::testing::read_text;
@@ -347,4 +347,4 @@ TEST_F(RunExecutorTest, RemotePlansStopTheProgramAndHandOverToTheWorker) {
   EXPECT_FALSE(executor_.worker);
 }
 
-}  // namespace
+}  // namespace run_executor_test

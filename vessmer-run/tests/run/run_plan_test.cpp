@@ -13,7 +13,7 @@
 #include "vessmer-run/src/run/run_plan.hpp"
 #include "vessmer-run/tests/run/launch_fixtures.hpp"
 
-namespace {
+namespace run_plan_test {
 
 namespace fs = std::filesystem;
 using run_test::ScopedVariables;
@@ -234,4 +234,4 @@ TEST(ProgramForDestination, EmulatorsOnly) {
             std::unexpected(std::string("c64-ultimate is not an emulator")));
 }
 
-}  // namespace
+}  // namespace run_plan_test
