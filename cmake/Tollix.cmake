@@ -13,10 +13,14 @@ function(tollix_unity target)
 endfunction()
 
 # tollix_library(NAME <target> SOURCES ... [DEPS ...])
-# A static library of our own code, warnings on.
+# A library of our own code, warnings on: static, or shared with TOLLIX_SHARED_LIBS.
 function(tollix_library)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
-  add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
+  if(TOLLIX_SHARED_LIBS)
+    add_library(${ARG_NAME} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
+  endif()
   target_compile_options(${ARG_NAME} PRIVATE ${TOLLIX_WARNINGS})
   tollix_unity(${ARG_NAME})
   if(ARG_DEPS)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the licence document against what the build really made.
 
-Every shared library the program names as needed, every third-party file an object embeds
+Every shared library the program names as needed (and those our own libraries need, where they
+are shared), every third-party file an object embeds
 with .incbin and every npm source the build compiles must have its package's section; the
 document must keep its form: CRLF line ends only, no tabs or other control characters.
 
@@ -62,20 +63,30 @@ def main():
     def covered(name, what):
         check(name in sections, f"{what}: no section for {name}")
 
-    # Shared libraries the program needs, as the loader finds them.
-    needed = re.findall(r"\(NEEDED\).*\[(.+)\]", run("readelf", "-d", program))
-    check(needed, f"readelf found no needed libraries in {program}")
-    found = dict(re.findall(r"^\s*(\S+) => (/\S+)", run("ldd", program), re.M))
-    for soname in needed:
-        path = found.get(soname) or next(
-            (p for p in glob.glob(f"/lib*/{soname}") + glob.glob(f"/lib*/*/{soname}")), None)
-        if path is None:
-            failures.append(f"{soname}: the loader does not find it")
-            continue
-        source = debian_source(os.path.realpath(path))
-        check(source, f"{soname}: no Debian package owns {path}")
-        if source:
-            covered(source, soname)
+    # Shared libraries the program needs, as the loader finds them; our own (a build with
+    # shared libraries) are looked into for theirs.
+    elves, seen = [program], set()
+    while elves:
+        elf = elves.pop()
+        needed = re.findall(r"\(NEEDED\).*\[(.+)\]", run("readelf", "-d", elf))
+        check(needed or elf != program, f"readelf found no needed libraries in {program}")
+        found = dict(re.findall(r"^\s*(\S+) => (/\S+)", run("ldd", elf), re.M))
+        for soname in needed:
+            if soname in seen:
+                continue
+            seen.add(soname)
+            path = found.get(soname) or next(
+                (p for p in glob.glob(f"/lib*/{soname}") + glob.glob(f"/lib*/*/{soname}")), None)
+            if path is None:
+                failures.append(f"{soname}: the loader does not find it")
+                continue
+            if inside(os.path.realpath(path), build_dir):
+                elves.append(path)
+                continue
+            source = debian_source(os.path.realpath(path))
+            check(source, f"{soname}: no Debian package owns {path}")
+            if source:
+                covered(source, soname)
 
     # Files embedded by the assembler.
     for asm in glob.glob(os.path.join(build_dir, "**", "*.S"), recursive=True):

@@ -1,7 +1,9 @@
 // WinUAE and Amiberry, which Debian does not have, started through the executor as the fake
 // emulator: what every planned Amiga run starts with, and a WinUAE boot repeated while the
 // first emulator still runs. The copies are named by WINUAE and AMIBERRY under names of their
-// own, so that a deploy test running beside these never finds "winuae64" already running.
+// own, with the test process's number, so that a deploy test running beside these (the other
+// test of this file among them, which leaves its emulator running) never finds one already
+// running.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -27,8 +29,8 @@ using platform::testing::write_text;
 class AmigaFakeRuns : public run_test::RunExecutorTest {
  protected:
   AmigaFakeRuns() {
-    install("fake-winuae64");
-    install("fake-amiberry");
+    install(winuae_);
+    install(amiberry_);
     write_text(config(), "nr_floppies=1\nhardfile2=rw,DH0:/old.hdf,32,1,2,512,0,,uae0\n");
     write_text(work() + "/disk.adf", std::string(901120, '\0'));
     write_text(work() + "/work.hdf", std::string(4096, '\0'));
@@ -36,8 +38,10 @@ class AmigaFakeRuns : public run_test::RunExecutorTest {
   std::string config() const { return work() + "/a500.uae"; }
   std::string derived() const { return root_ / "derived"; }
 
+  const std::string winuae_ = "fake-winuae64-" + std::to_string(::getpid());
+  const std::string amiberry_ = "fake-amiberry-" + std::to_string(::getpid());
   run_test::ScopedVariables amiga_{
-      {{"WINUAE", bin() + "/fake-winuae64"}, {"AMIBERRY", bin() + "/fake-amiberry"}}};
+      {{"WINUAE", bin() + "/" + winuae_}, {"AMIBERRY", bin() + "/" + amiberry_}}};
   run_test::TableSettings settings_;
 };
 
