@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace decimal_test {
 
 TEST(Decimal, PlusAndDigitsWithin64Bits) {
   const struct {
@@ -26,4 +26,4 @@ TEST(Decimal, PlusAndDigitsWithin64Bits) {
   for (const auto& c : cases) EXPECT_EQ(platform::parse_decimal(c.text), c.value) << c.text;
 }
 
-}  // namespace
+}  // namespace decimal_test

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace error_test {
 
 enum class Kind { NotFound, Refused };
 
@@ -26,4 +26,4 @@ TEST(InvariantDeathTest, StopsWithTheNamedInvariant) {
   ZQM_INVARIANT(true, "never printed");
 }
 
-}  // namespace
+}  // namespace error_test

@@ -10,7 +10,7 @@
 
 #include <chrono>
 
-namespace {
+namespace files_test {
 
 using platform::OsErrorKind;
 using platform::testing::read_text;
@@ -260,4 +260,4 @@ TEST(Paths, CompareByComponents) {
   }
 }
 
-}  // namespace
+}  // namespace files_test

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace home_test {
 
 using platform::Environment;
 using platform::OsErrorKind;
@@ -78,4 +78,4 @@ TEST(BaseFolders, RuntimeFolderMustBeAbsoluteAndPrivate) {
   }
 }
 
-}  // namespace
+}  // namespace home_test

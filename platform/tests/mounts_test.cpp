@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace mounts_test {
 
 namespace mounts = platform::mounts;
 
@@ -37,4 +37,4 @@ TEST(MountTable, TheSystemTableHasTheRoot) {
   EXPECT_EQ(root->mount_point, "/");
 }
 
-}  // namespace
+}  // namespace mounts_test

@@ -11,7 +11,7 @@
 #include "platform/src/fd.hpp"
 #include "platform/src/net.hpp"
 
-namespace {
+namespace net_test {
 
 using namespace std::chrono_literals;
 namespace net = platform::net;
@@ -67,4 +67,4 @@ TEST(Receive, StopsAtTheDeadlineWithATimeOut) {
   EXPECT_EQ(net::receive(a.get(), {&byte, 1}, std::chrono::steady_clock::now() + 1s), 1u);
 }
 
-}  // namespace
+}  // namespace net_test

@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-namespace {
+namespace open_test {
 
 using namespace std::chrono_literals;
 using platform::OsErrorKind;
@@ -132,4 +132,4 @@ TEST_F(Opener, ReportsTheOpenersFailureForAnAddress) {
                                         " ended with exit code 3 (a required tool is missing)");
 }
 
-}  // namespace
+}  // namespace open_test

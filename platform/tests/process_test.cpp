@@ -16,7 +16,7 @@
 #include <sstream>
 #include <thread>
 
-namespace {
+namespace process_test {
 
 using namespace std::chrono_literals;
 using platform::Environment;
@@ -411,4 +411,4 @@ TEST_F(ProgramResolution, SettingThenEnvironmentVariableThenDefaultName) {
   }
 }
 
-}  // namespace
+}  // namespace process_test

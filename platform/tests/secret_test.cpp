@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace secret_test {
 
 TEST(Secret, PrintsRedactedEverywhere) {
   const platform::Secret secret{std::string("hunter2")};
@@ -27,4 +27,4 @@ TEST(Secret, MovedFromIsEmptyAndCopiesCompare) {
   EXPECT_EQ(moved.reveal(), "short");
 }
 
-}  // namespace
+}  // namespace secret_test

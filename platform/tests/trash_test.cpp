@@ -10,7 +10,7 @@
 
 #include <regex>
 
-namespace {
+namespace trash_test {
 
 using platform::OsErrorKind;
 using platform::testing::read_text;
@@ -159,4 +159,4 @@ TEST(TopdirTrash, AFileOnAnotherVolumeGoesToThatVolumesTrash) {
   if (!existed) (void)files::remove_tree(own);
 }
 
-}  // namespace
+}  // namespace trash_test

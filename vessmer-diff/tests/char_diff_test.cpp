@@ -7,7 +7,7 @@
 #include "vessmer-diff/src/char_diff.hpp"
 #include "vessmer-diff/src/lib.hpp"
 
-namespace {
+namespace char_diff_test {
 
 using namespace diff_test;
 
@@ -87,4 +87,4 @@ TEST(DiffCharDiff, LongLinesHaveNoLimit) {
                                        I(100001, 0, 100000, 1), E(100001, 99999, 100001, 99999)}));
 }
 
-}  // namespace
+}  // namespace char_diff_test

@@ -6,7 +6,7 @@
 #include "test_support.hpp"
 #include "vessmer-diff/src/lib.hpp"
 
-namespace {
+namespace hunks_test {
 
 using namespace diff_test;
 
@@ -83,4 +83,4 @@ TEST(DiffHunks, Cases) {
   }
 }
 
-}  // namespace
+}  // namespace hunks_test

@@ -7,7 +7,7 @@
 #include "vessmer-diff/src/histogram.hpp"
 #include "vessmer-diff/src/lib.hpp"
 
-namespace {
+namespace line_diff_test {
 
 using namespace diff_test;
 
@@ -176,4 +176,4 @@ TEST(DiffLineDiff, HashCollisionsAreComparedByText) {
   }
 }
 
-}  // namespace
+}  // namespace line_diff_test

@@ -5,7 +5,7 @@
 
 #include "vessmer-diff/src/lib.hpp"
 
-namespace {
+namespace line_hash_peer_test {
 
 std::string from_hex(const std::string& hex) {
   std::string bytes;
@@ -32,4 +32,4 @@ TEST(DiffLineHashPeer, AgreesWithReferenceScriptOnRandomInputs) {
   EXPECT_EQ(checked, 400);
 }
 
-}  // namespace
+}  // namespace line_hash_peer_test

@@ -6,7 +6,7 @@
 #include "vessmer-diff/src/lib.hpp"
 #include "vessmer-diff/src/siphash.hpp"
 
-namespace {
+namespace line_hash_test {
 
 std::string byte_range(int count) {
   std::string s;
@@ -66,4 +66,4 @@ TEST(DiffLineHash, PiecesHashLikeOneStream) {
   EXPECT_EQ(empty_pieces.finish(), diff::line_hash(""));
 }
 
-}  // namespace
+}  // namespace line_hash_test

@@ -11,7 +11,7 @@
 #include "vessmer-diff/src/char_diff.hpp"
 #include "vessmer-diff/src/lib.hpp"
 
-namespace {
+namespace properties_test {
 
 using namespace diff_test;
 using Words = std::vector<std::string>;
@@ -213,4 +213,4 @@ TEST(DiffProperties, ManyNestedRangesStayCorrect) {
   ASSERT_EQ(apply(result.ops, old_words, new_words), new_words);
 }
 
-}  // namespace
+}  // namespace properties_test

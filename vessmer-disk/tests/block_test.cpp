@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 namespace cbm {
-namespace {
+namespace block_test {
 
 using namespace testing;
 
@@ -240,5 +240,5 @@ TEST(BlockAccessTest, ManyReadersOrOneWriter) {
       "exclusive block access");
 }
 
-}  // namespace
+}  // namespace block_test
 }  // namespace cbm

@@ -4,7 +4,7 @@
 #include "vessmer-disk/src/cbm/disk/chain.hpp"
 
 namespace cbm {
-namespace {
+namespace chain_directory_test {
 
 using namespace testing;
 
@@ -367,5 +367,5 @@ TEST(DirectoryTest, UnformattedDiskListsAnError) {
   EXPECT_EQ(code_of((*disk)->free_entry()), DiskError::Unformatted);
 }
 
-}  // namespace
+}  // namespace chain_directory_test
 }  // namespace cbm

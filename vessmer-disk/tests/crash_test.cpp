@@ -15,7 +15,7 @@
 #include <thread>
 
 namespace disk {
-namespace {
+namespace crash_test {
 
 using cbm::testing::read_file;
 using cbm::testing::Scratch;
@@ -109,5 +109,5 @@ TEST(CrashTest, StagingEditingAndSwappingKilledAtRandomMoments) {
   kill_at_random(Work::StageAndSwap);
 }
 
-}  // namespace
+}  // namespace crash_test
 }  // namespace disk

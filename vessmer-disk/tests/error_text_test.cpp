@@ -8,7 +8,7 @@
 #include <cerrno>
 
 namespace cbm {
-namespace {
+namespace error_text_test {
 
 using util::Bytes;
 
@@ -103,5 +103,5 @@ TEST(PetsciiTest, HexDumpRows) {
       }());
 }
 
-}  // namespace
+}  // namespace error_text_test
 }  // namespace cbm

@@ -5,7 +5,7 @@
 #include "vessmer-disk/src/cbm/disk/chain.hpp"
 
 namespace cbm {
-namespace {
+namespace file_test {
 
 using namespace testing;
 
@@ -316,5 +316,5 @@ TEST_F(LinearFileTest, EmptyFileHasOneEmptyRecordAndGrowsThroughItsWriter) {
   EXPECT_EQ(disk->find_entry(bytes_of("NEW"))->block_count, 3);
 }
 
-}  // namespace
+}  // namespace file_test
 }  // namespace cbm

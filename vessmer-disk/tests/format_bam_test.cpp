@@ -2,7 +2,7 @@
 #include "fixture.hpp"
 
 namespace cbm {
-namespace {
+namespace format_bam_test {
 
 using namespace testing;
 
@@ -303,5 +303,5 @@ TEST(BamTest, ReplacedMapIsSeenByEveryHolder) {
   EXPECT_EQ(held->borrow()->used_blocks().size(), 0u);
 }
 
-}  // namespace
+}  // namespace format_bam_test
 }  // namespace cbm

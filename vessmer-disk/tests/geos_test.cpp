@@ -5,7 +5,7 @@
 #include "vessmer-disk/src/cbm/disk/geos/file.hpp"
 
 namespace cbm {
-namespace {
+namespace geos_test {
 
 using namespace testing;
 
@@ -186,5 +186,5 @@ TEST_F(GeosFileTest, InfoBlockBesideItsIcon) {
   EXPECT_EQ((*parsed)->load_address, 0x0400);
 }
 
-}  // namespace
+}  // namespace geos_test
 }  // namespace cbm

@@ -12,7 +12,7 @@
 #include <random>
 
 namespace disk {
-namespace {
+namespace lib_peer_test {
 
 using cbm::testing::read_file;
 using cbm::testing::Scratch;
@@ -264,5 +264,5 @@ TEST(LibraryPeerTest, SeededDamageIsRefusedNeverAFault) {
   EXPECT_GT(refused, 0u);
 }
 
-}  // namespace
+}  // namespace lib_peer_test
 }  // namespace disk

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 namespace disk {
-namespace {
+namespace lib_test {
 
 using cbm::testing::read_file;
 using cbm::testing::Scratch;
@@ -569,5 +569,5 @@ TEST(MutateOpenTest, AMissingStagedImage) {
   EXPECT_TRUE(error_text(done.error()).starts_with("cannot open the staged disk image: "));
 }
 
-}  // namespace
+}  // namespace lib_test
 }  // namespace disk

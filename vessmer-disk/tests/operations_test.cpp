@@ -2,7 +2,7 @@
 #include "fixture.hpp"
 
 namespace cbm {
-namespace {
+namespace operations_test {
 
 using testing::bytes_of;
 using testing::code_of;
@@ -230,5 +230,5 @@ TEST(ValidationTest, ReservedTrackOfAD71) {
                                                         "System sector not allocated: (53,7)"}));
 }
 
-}  // namespace
+}  // namespace operations_test
 }  // namespace cbm

@@ -8,7 +8,7 @@
 #include "vessmer-disk/src/cbm/disk/chain.hpp"
 
 namespace cbm {
-namespace {
+namespace peer_test {
 
 using testing::bytes_of;
 using testing::Scratch;
@@ -160,5 +160,5 @@ TEST(PeerTest, CbmconvertRelativeFileOpensWithItsRecords) {
   EXPECT_EQ(blocks->size(), entries[0].block_count);
 }
 
-}  // namespace
+}  // namespace peer_test
 }  // namespace cbm

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace client_test {
 
 using namespace fs_agent;
 using fs_test::wp;
@@ -263,4 +263,4 @@ TEST_F(Client, AGoneSupervisorFailsEveryWaitingRead) {
             "file browsing is unavailable: the read helper's supervisor is gone");
 }
 
-}  // namespace
+}  // namespace client_test

@@ -15,7 +15,7 @@
 #include <functional>
 #include <thread>
 
-namespace {
+namespace codec_test {
 
 using namespace fs_agent;
 using fs_test::hex;
@@ -555,4 +555,4 @@ TEST(HelperFrames, AnAnswerTooLargeForAFrameIsRefused) {
   EXPECT_EQ(written.error().length, encoded.error().length);
 }
 
-}  // namespace
+}  // namespace codec_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace compare_bridge_test {
 
 namespace c = comparison;
 namespace w = fs_agent;
@@ -289,4 +289,4 @@ TEST(CompareBridge, EveryErrorVariant) {
   for (const Case& t : cases) EXPECT_EQ(to_wire(t.error), t.expected) << t.error.display();
 }
 
-}  // namespace
+}  // namespace compare_bridge_test

@@ -17,7 +17,7 @@
 #include <fstream>
 #include <string>
 
-namespace {
+namespace helper_memory_test {
 
 using namespace fs_agent;
 using fs_test::wp;
@@ -179,4 +179,4 @@ TEST(HelperUnderAMemoryLimit, FileBytesUnderTheLimitAreSentAndABodyBeyondItFails
   (void)platform::files::remove_tree(*folder);
 }
 
-}  // namespace
+}  // namespace helper_memory_test

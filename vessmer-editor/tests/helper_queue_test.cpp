@@ -14,7 +14,7 @@
 #include <set>
 #include <thread>
 
-namespace {
+namespace helper_queue_test {
 
 using namespace fs_agent;
 using namespace std::chrono_literals;
@@ -270,4 +270,4 @@ TEST(HelperInvocation, OnlyTheExactFirstArgumentCounts) {
   }
 }
 
-}  // namespace
+}  // namespace helper_queue_test

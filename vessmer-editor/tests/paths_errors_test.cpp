@@ -10,7 +10,7 @@
 
 #include <sstream>
 
-namespace {
+namespace paths_errors_test {
 
 using namespace fs_agent;
 using fs_test::hex;
@@ -142,4 +142,4 @@ TEST(MalformedFrames, StreamsFromTheScriptGiveTheirOutcomes) {
   EXPECT_GT(streams, 0);
 }
 
-}  // namespace
+}  // namespace paths_errors_test

@@ -19,7 +19,7 @@
 #include <set>
 #include <thread>
 
-namespace {
+namespace peer_test {
 
 using namespace fs_agent;
 using namespace std::chrono_literals;
@@ -468,4 +468,4 @@ TEST(ReadClientPeer, ManyOwnersAreAllAnswered) {
   }
 }
 
-}  // namespace
+}  // namespace peer_test

@@ -9,7 +9,7 @@
 
 #include <fstream>
 
-namespace {
+namespace scratch_test {
 
 using namespace fs_agent;
 using namespace std::chrono_literals;
@@ -140,4 +140,4 @@ TEST(ScratchFolders, HelperCreatesItsFolderFromTheEnvironment) {
   (void)platform::files::remove_tree(*made);
 }
 
-}  // namespace
+}  // namespace scratch_test

@@ -13,7 +13,7 @@
 
 #include <fstream>
 
-namespace {
+namespace serve_test {
 
 using namespace fs_agent;
 using fs_test::wp;
@@ -378,4 +378,4 @@ TEST(ServeRequest, PathsThatAreNotUtf8AreServed) {
   (void)platform::files::remove_tree(*made);
 }
 
-}  // namespace
+}  // namespace serve_test

@@ -20,7 +20,7 @@
 #include "vessmer-run/src/run/execute.hpp"
 #include "vessmer-run/tests/run/launch_fixtures.hpp"
 
-namespace {
+namespace fsuae_peer_test {
 
 namespace fs = std::filesystem;
 using platform::testing::read_text;
@@ -139,4 +139,4 @@ TEST_F(FsUae, AFloppyRunReachesItWithThePlannedOptions) {
   EXPECT_TRUE(fsuae_processes().empty());
 }
 
-}  // namespace
+}  // namespace fsuae_peer_test

@@ -15,7 +15,7 @@
 #include "vessmer-run/src/setup/setup_passwords.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 
-namespace {
+namespace keychain_test {
 
 namespace fs = std::filesystem;
 using platform::Secret;
@@ -189,4 +189,4 @@ TEST(NoBus, EveryOperationSaysThereIsNoKeychain) {
   }
 }
 
-}  // namespace
+}  // namespace keychain_test

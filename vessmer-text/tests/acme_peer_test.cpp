@@ -12,7 +12,7 @@
 #include "vessmer-text/src/lang/asm65xx.hpp"
 
 namespace vessmer_text {
-namespace {
+namespace acme_peer_test {
 
 class Acme : public ::testing::Test {
  protected:
@@ -74,5 +74,5 @@ TEST_F(Acme, MnemonicsAreInstructions) {
   EXPECT_NE(assemble("!cpu m65\n*=$1000\n  nop\n").find("prefix"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace acme_peer_test
 }  // namespace vessmer_text

@@ -15,7 +15,7 @@
 #include "vessmer-text/src/temp_file.hpp"
 
 namespace vessmer_text {
-namespace {
+namespace codec_test {
 
 using L = LineEnding;
 
@@ -266,5 +266,5 @@ TEST_F(TempFiles, AFailedReplaceRemovesTheTemporaryFile) {
   EXPECT_TRUE(std::filesystem::is_directory(target));
 }
 
-}  // namespace
+}  // namespace codec_test
 }  // namespace vessmer_text

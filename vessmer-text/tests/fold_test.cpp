@@ -7,7 +7,7 @@
 #include "vessmer-text/src/lines.hpp"
 
 namespace vessmer_text {
-namespace {
+namespace fold_test {
 
 TEST(FoldRanges, FromIndentation) {
   struct Case {
@@ -163,5 +163,5 @@ TEST(FoldRanges, RefoldingAfterAnEditAgreesWithAFullScan) {
   }
 }
 
-}  // namespace
+}  // namespace fold_test
 }  // namespace vessmer_text

@@ -6,7 +6,7 @@
 #include "vessmer-text/tests/caret_notation.hpp"
 
 namespace vessmer_text {
-namespace {
+namespace lines_test {
 
 using testing::parse_marked;
 using testing::print_marked;
@@ -246,5 +246,5 @@ TEST(Lines, Put) {
       (TextError{PositionError{PositionError::OffsetOutOfBounds{CharOffset{5}, CharOffset{2}}}}));
 }
 
-}  // namespace
+}  // namespace lines_test
 }  // namespace vessmer_text

@@ -5,7 +5,7 @@
 #include "vessmer-text/src/document.hpp"
 
 namespace vessmer_text {
-namespace {
+namespace register_test {
 
 const RegisterName kUnnamed{RegisterName::Unnamed{}};
 const RegisterName kBlackHole{RegisterName::BlackHole{}};
@@ -83,5 +83,5 @@ TEST(RegisterStore, DeletingTheLastLineStoresAnOrdinaryLine) {
   EXPECT_EQ(put->caret, CharOffset{6});
 }
 
-}  // namespace
+}  // namespace register_test
 }  // namespace vessmer_text

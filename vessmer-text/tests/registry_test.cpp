@@ -5,7 +5,7 @@
 #include <set>
 
 namespace vessmer_text {
-namespace {
+namespace registry_test {
 
 std::string_view id_of(const Language* l) {
   return l ? l->id : "(none)";
@@ -150,5 +150,5 @@ TEST(LanguageRegistry, RetroRecordsCarryTheirReferencesAndHelp) {
   }
 }
 
-}  // namespace
+}  // namespace registry_test
 }  // namespace vessmer_text

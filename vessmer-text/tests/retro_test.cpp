@@ -7,7 +7,7 @@
 #include "vessmer-text/tests/span_notation.hpp"
 
 namespace vessmer_text {
-namespace {
+namespace retro_test {
 
 using Clock = retro::Clock;
 
@@ -223,5 +223,5 @@ TEST(RetroEngine, OverlappingRangesKeepNoDuplicates) {
   EXPECT_EQ(s.spans.size(), 3u);
 }
 
-}  // namespace
+}  // namespace retro_test
 }  // namespace vessmer_text

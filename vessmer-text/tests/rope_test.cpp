@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace vessmer_text {
-namespace {
+namespace rope_test {
 
 std::string utf8(char32_t c) {
   std::string s;
@@ -301,5 +301,5 @@ TEST(Rope, CopiesAreReadableOnOtherThreadsWhileTheOriginalIsEdited) {
   EXPECT_EQ(rope.len_chars(), text.size() + 2000);
 }
 
-}  // namespace
+}  // namespace rope_test
 }  // namespace vessmer_text

@@ -11,7 +11,7 @@
 #include "vessmer-text/tests/span_notation.hpp"
 
 namespace vessmer_text {
-namespace {
+namespace scanners_test {
 
 using testing::show;
 using Spans = std::vector<std::string>;
@@ -315,5 +315,5 @@ TEST(CModule, WordListsHelpAndClosingLines) {
     EXPECT_EQ(c::closing_line(k.line), k.closing) << k.line;
 }
 
-}  // namespace
+}  // namespace scanners_test
 }  // namespace vessmer_text

@@ -13,7 +13,7 @@
 #include "vessmer-text/tests/span_notation.hpp"
 
 namespace vessmer_text {
-namespace {
+namespace service_test {
 
 using namespace std::chrono_literals;
 using Kind = SyntaxStatus::Kind;
@@ -378,5 +378,5 @@ TEST(SyntaxService, WorkerThreadsAreNamed) {
   EXPECT_TRUE(names.contains(SyntaxService::os_thread_name(1)));
 }
 
-}  // namespace
+}  // namespace service_test
 }  // namespace vessmer_text

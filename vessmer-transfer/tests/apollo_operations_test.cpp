@@ -12,7 +12,7 @@
 #include "vessmer-transfer/src/apollo/operations.hpp"
 #include "vessmer-transfer/tests/apollo_fixture.hpp"
 
-namespace {
+namespace apollo_operations_test {
 
 using namespace std::chrono_literals;
 using namespace apollo;
@@ -421,4 +421,4 @@ TEST_F(ApolloOperations, AWriterThatFailsIsASocketError) {
             "socket error: No space left on device");
 }
 
-}  // namespace
+}  // namespace apollo_operations_test

@@ -7,7 +7,7 @@
 #include "vessmer-transfer/src/apollo/operations.hpp"
 #include "vessmer-transfer/tests/apollo_fixture.hpp"
 
-namespace {
+namespace apollo_paths_test {
 
 using namespace apollo;
 
@@ -66,4 +66,4 @@ TEST(ApolloPaths, TheVolumeIsTheTextBeforeTheFirstColon) {
   for (const auto& c : cases) EXPECT_EQ(volume_name(c.path), c.volume) << c.path;
 }
 
-}  // namespace
+}  // namespace apollo_paths_test

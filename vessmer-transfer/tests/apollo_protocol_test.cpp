@@ -11,7 +11,7 @@
 #include "vessmer-transfer/src/apollo/protocol.hpp"
 #include "vessmer-transfer/tests/apollo_fixture.hpp"
 
-namespace {
+namespace apollo_protocol_test {
 
 using namespace std::chrono_literals;
 using namespace apollo;
@@ -142,4 +142,4 @@ TEST(ApolloConnect, NamesTheHostAsGivenWhenNothingAnswersOrResolves) {
       << error_of(unknown);
 }
 
-}  // namespace
+}  // namespace apollo_protocol_test

@@ -10,7 +10,7 @@
 #include "vessmer-transfer/src/apollo/protocol.hpp"
 #include "vessmer-transfer/tests/apollo_fixture.hpp"
 
-namespace {
+namespace apollo_replies_test {
 
 using namespace std::chrono_literals;
 using namespace apollo;
@@ -268,4 +268,4 @@ TEST(ApolloFrames, AreWrittenAsOneBufferWithTheirHeader) {
   EXPECT_EQ(hex(pair.drain()), "aabbccdd0000001600000012" + hex(payload));
 }
 
-}  // namespace
+}  // namespace apollo_replies_test

@@ -15,7 +15,7 @@
 #include "vessmer-transfer/src/http_client.hpp"
 #include "vessmer-transfer/tests/standin.hpp"
 
-namespace {
+namespace http_client_test {
 
 using namespace std::chrono_literals;
 using http_client::HttpTimeouts;
@@ -215,4 +215,4 @@ TEST(Connect, LocalhostReachesAServerOnEitherFamilyAlone) {
   }
 }
 
-}  // namespace
+}  // namespace http_client_test

@@ -10,7 +10,7 @@
 #include "vessmer-transfer/src/ultimate_api.hpp"
 #include "vessmer-transfer/src/unicode_text.hpp"
 
-namespace {
+namespace json_test {
 
 using Strings = std::vector<std::string>;
 
@@ -91,4 +91,4 @@ TEST(UnicodeText, ReplacesBrokenBytesAndTrimsUnicodeSpace) {
   EXPECT_EQ(unicode_text::trim("\xE3\x80\x80 x y\t\r\n"), "x y");
 }
 
-}  // namespace
+}  // namespace json_test

@@ -21,7 +21,7 @@ void PrintTo(const CardEntry& e, std::ostream* out) {
        << (e.modified ? "" : " undated");
 }
 
-namespace {
+namespace mega65ftp_card_listing_test {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -94,5 +94,5 @@ TEST_F(Mega65FtpCardListing, TheToolsOwnFailuresAreStillCaught) {
   EXPECT_EQ(fake.runs().size(), runs);
 }
 
-}  // namespace
+}  // namespace mega65ftp_card_listing_test
 }  // namespace mega65_ftp

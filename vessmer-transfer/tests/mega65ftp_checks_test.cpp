@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace mega65_ftp {
-namespace {
+namespace mega65ftp_checks_test {
 
 using transfer_test::describe;
 
@@ -148,5 +148,5 @@ TEST(Mega65FtpDownloadedSize, LastWellFormedLineCounts) {
   for (const auto& [text, count] : cases) EXPECT_EQ(downloaded_size(text), count) << text;
 }
 
-}  // namespace
+}  // namespace mega65ftp_checks_test
 }  // namespace mega65_ftp

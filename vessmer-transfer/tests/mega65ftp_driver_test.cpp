@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace mega65_ftp {
-namespace {
+namespace mega65ftp_driver_test {
 
 using ::testing::ElementsAre;
 using transfer_test::describe;
@@ -109,5 +109,5 @@ TEST(Mega65FtpErrors, DisplayTexts) {
   for (const auto& [error, text] : cases) EXPECT_EQ(fmt_error(error), text);
 }
 
-}  // namespace
+}  // namespace mega65ftp_driver_test
 }  // namespace mega65_ftp

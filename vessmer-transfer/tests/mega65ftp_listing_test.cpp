@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace mega65_ftp {
-namespace {
+namespace mega65ftp_listing_test {
 
 // One entry as "name (short) size date kind", the date "-" when absent.
 std::string shown(const CardEntry& e) {
@@ -93,5 +93,5 @@ TEST(Mega65FtpListing, ToolOutputsAndWhatTheyList) {
   }
 }
 
-}  // namespace
+}  // namespace mega65ftp_listing_test
 }  // namespace mega65_ftp

@@ -12,7 +12,7 @@
 #include <functional>
 
 namespace mega65_ftp {
-namespace {
+namespace mega65ftp_operations_test {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -238,5 +238,5 @@ TEST_F(Mega65FtpOperations, ATimeLimitStopsAnOperation) {
             "NoVerdict: mega65_ftp gave no verdict within 0s and was stopped");
 }
 
-}  // namespace
+}  // namespace mega65ftp_operations_test
 }  // namespace mega65_ftp

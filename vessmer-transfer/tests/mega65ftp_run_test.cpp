@@ -15,7 +15,7 @@
 #include <thread>
 
 namespace mega65_ftp {
-namespace {
+namespace mega65ftp_run_test {
 
 using ::testing::ElementsAre;
 using transfer_test::describe;
@@ -98,5 +98,5 @@ TEST(Mega65FtpRun, AHangingToolAndItsGrandchildAreStoppedAtTheLimit) {
   EXPECT_FALSE(in_procfs(grandchild)) << "the grandchild outlived the run";
 }
 
-}  // namespace
+}  // namespace mega65ftp_run_test
 }  // namespace mega65_ftp

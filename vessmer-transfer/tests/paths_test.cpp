@@ -7,7 +7,7 @@
 
 #include "vessmer-transfer/src/paths.hpp"
 
-namespace {
+namespace paths_test {
 
 TEST(SimplifyVerbatim, GivesThePlainFormOnlyWhereItIsSafe) {
   const std::optional<std::string> none;
@@ -68,4 +68,4 @@ TEST(SimplifyVerbatim, ThePlainFormHoldsAtMost259Bytes) {
   EXPECT_EQ(paths::simplify_verbatim("\\\\?\\UNC\\" + share.substr(2)), share);
 }
 
-}  // namespace
+}  // namespace paths_test

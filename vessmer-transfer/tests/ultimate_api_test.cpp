@@ -16,7 +16,7 @@
 #include "vessmer-transfer/src/ultimate_api.hpp"
 #include "vessmer-transfer/tests/standin.hpp"
 
-namespace {
+namespace ultimate_api_test {
 
 using namespace std::chrono_literals;
 using namespace ultimate_api;
@@ -338,4 +338,4 @@ TEST(UltimateConnectionTest, TellsARefusedConnectionFromOtherFailures) {
   EXPECT_EQ(fmt_error(r.error()), "cannot reach 127.0.0.1:1: Connection refused");
 }
 
-}  // namespace
+}  // namespace ultimate_api_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace builtin_themes_test {
 
 TEST(BuiltinThemes, NamesInOrder) {
   const auto themes = theme::builtin_themes();
@@ -58,4 +58,4 @@ TEST(BuiltinThemes, LookupIsExact) {
   EXPECT_EQ(theme::find_builtin(""), std::nullopt);
 }
 
-}  // namespace
+}  // namespace builtin_themes_test

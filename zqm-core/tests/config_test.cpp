@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace config_test {
 
 TEST(ConfigPath, JoinsHomeConfigIdAndFile) {
   const struct {
@@ -46,4 +46,4 @@ TEST(HomeFolder, HomeVariableWinsAndEmptyCountsAsUnset) {
   }
 }
 
-}  // namespace
+}  // namespace config_test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace font_test {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -169,4 +169,4 @@ TEST(CellMetricsDeathTest, DataThatIsNoFontBreaksTheInvariant) {
   EXPECT_EQ(theme::read_font_metrics(truncated), std::nullopt);
 }
 
-}  // namespace
+}  // namespace font_test

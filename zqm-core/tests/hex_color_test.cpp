@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace hex_color_test {
 
 using theme::Color;
 
@@ -67,4 +67,4 @@ TEST(HexColor, ErrorKinds) {
             (std::variant<theme::WrongLength, theme::InvalidDigit>(theme::InvalidDigit{U'é'})));
 }
 
-}  // namespace
+}  // namespace hex_color_test

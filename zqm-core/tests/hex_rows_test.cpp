@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-namespace {
+namespace hex_rows_test {
 
 std::vector<std::uint8_t> counting(std::size_t n) {
   std::vector<std::uint8_t> v(n);
@@ -113,4 +113,4 @@ TEST(HexRows, ByteAtColumn) {
   }
 }
 
-}  // namespace
+}  // namespace hex_rows_test

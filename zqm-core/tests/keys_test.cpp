@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace keys_test {
 
 struct LabelCase {
   bool translate;
@@ -57,4 +57,4 @@ TEST(ParseKey, CommittedTextBecomesAPlainCharacterPress) {
   }
 }
 
-}  // namespace
+}  // namespace keys_test

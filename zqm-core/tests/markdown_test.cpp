@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace markdown_test {
 
 using namespace markdown;
 using Spans = std::vector<MarkdownSpan>;
@@ -179,4 +179,4 @@ TEST(MarkdownBlocks, Table) {
   for (const auto& c : cases) EXPECT_EQ(parse(c.in), c.out) << c.in;
 }
 
-}  // namespace
+}  // namespace markdown_test

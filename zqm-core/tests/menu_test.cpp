@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace menu_test {
 
 using menu::Closed;
 using menu::MenuState;
@@ -237,4 +237,4 @@ TEST(MenuMap, ConvertsMessagesAndKeepsEverythingElse) {
   EXPECT_TRUE(std::holds_alternative<menu::Separator>(mapped[0].entries[1]));
 }
 
-}  // namespace
+}  // namespace menu_test

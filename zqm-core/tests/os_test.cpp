@@ -8,7 +8,7 @@
 #include "platform/src/files.hpp"
 #include "zqm-core/tests/temp_home.hpp"
 
-namespace {
+namespace os_test {
 
 namespace fs = std::filesystem;
 using zqm_test::TempFolder;
@@ -247,4 +247,4 @@ TEST(ExistingFileUnder, Table) {
   }
 }
 
-}  // namespace
+}  // namespace os_test

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-namespace {
+namespace panel_test {
 
 struct Pane {
   panel::PaneId id;
@@ -143,4 +143,4 @@ TEST(PaneTree, PaneShowsUneditedFileUnder) {
   EXPECT_TRUE(shows(1));
 }
 
-}  // namespace
+}  // namespace panel_test

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace scroll_test {
 
 using namespace std::chrono_literals;
 using toolkit::ScrollDelta;
@@ -91,4 +91,4 @@ TEST(DragEdgeSpeed, Table) {
   }
 }
 
-}  // namespace
+}  // namespace scroll_test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace tabs_test {
 
 using tabs::StripEntry;
 using Tabs = tabs::Tabs<std::string>;
@@ -324,4 +324,4 @@ TEST(TabsDeathTest, ActiveTabOfAnEmptyListIsABrokenInvariant) {
   EXPECT_DEATH((void)empty.active_tab(), "an editor window has an active tab");
 }
 
-}  // namespace
+}  // namespace tabs_test

@@ -4,7 +4,7 @@
 
 #include "zqm-core/src/unicode.hpp"
 
-namespace {
+namespace theme_file_test {
 
 using theme::parse_theme_file;
 using theme::ThemeFile;
@@ -361,4 +361,4 @@ TEST(ThemeFileRender, WithoutPositionTheMessageAndKeyPath) {
   EXPECT_EQ(bare.render(), "boom\n");
 }
 
-}  // namespace
+}  // namespace theme_file_test

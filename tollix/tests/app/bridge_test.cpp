@@ -8,7 +8,7 @@
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 
-namespace {
+namespace bridge_test {
 
 using fs_agent::HelperRequestKind;
 using fs_agent::OwnerKey;
@@ -125,4 +125,4 @@ TEST_F(Bridge, QuitWithNothingUnsavedEnds) {
   EXPECT_FALSE(wb().pending_transition);
 }
 
-}  // namespace
+}  // namespace bridge_test

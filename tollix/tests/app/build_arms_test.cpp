@@ -17,7 +17,7 @@
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 
-namespace {
+namespace build_arms_test {
 
 namespace fs = std::filesystem;
 namespace message = tollix_app::message;
@@ -489,4 +489,4 @@ TEST(RunTargets, TheEightDestinationsAndWhatTheirRequestsCarry) {
   EXPECT_EQ(machine_settings::run_context(context, "vice-x64sc", artifact).run_arguments, "");
 }
 
-}  // namespace
+}  // namespace build_arms_test

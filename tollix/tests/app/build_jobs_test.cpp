@@ -14,7 +14,7 @@
 #include "tollix/src/machine_jobs.hpp"
 #include "tollix/src/verify.hpp"
 
-namespace {
+namespace build_jobs_test {
 
 using namespace std::chrono_literals;
 
@@ -199,4 +199,4 @@ TEST(MachineJobs, EachAnswersOnceAndAResetLeavesThePausedStateAlone) {
   EXPECT_FALSE(check.value->has_value());
 }
 
-}  // namespace
+}  // namespace build_jobs_test

@@ -16,7 +16,7 @@
 #include "tollix/src/build.hpp"
 #include "tollix/tests/app/acme_samples.hpp"
 
-namespace {
+namespace build_service_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -267,4 +267,4 @@ TEST_F(BuildService, AWorkerThatCannotStartFailsTheBuild) {
   EXPECT_FALSE(state_.running);
 }
 
-}  // namespace
+}  // namespace build_service_test

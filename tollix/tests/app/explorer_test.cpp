@@ -14,7 +14,7 @@
 #include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 
-namespace {
+namespace explorer_test {
 
 namespace fs = std::filesystem;
 namespace message = tollix_app::message;
@@ -804,4 +804,4 @@ TEST_F(Explorer, OpeningAPinRevealsAFolderOrOpensAFile) {
   EXPECT_EQ(wb().selected_bookmark, 1u) << "no such entry";
 }
 
-}  // namespace
+}  // namespace explorer_test

@@ -20,7 +20,7 @@
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 
-namespace {
+namespace folders_test {
 
 namespace fs = std::filesystem;
 namespace message = tollix_app::message;
@@ -485,4 +485,4 @@ TEST_F(ProjectsFolder, OpenCreatesTheFolderAndHandsItToTheDesktop) {
   }
 }
 
-}  // namespace
+}  // namespace folders_test

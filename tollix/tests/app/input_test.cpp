@@ -12,7 +12,7 @@
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 
-namespace {
+namespace input_test {
 
 using tollix_app::WorkbenchMessage;
 using toolkit::Key;
@@ -299,4 +299,4 @@ TEST_F(Ticks, CrossingNinetyIdleTicksSwapsTheTimer) {
   EXPECT_EQ(keys().size(), 5u) << "the wheel's glide adds its timer";
 }
 
-}  // namespace
+}  // namespace input_test

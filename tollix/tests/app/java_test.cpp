@@ -13,7 +13,7 @@
 #include "tollix/src/discovery/java/java.hpp"
 #include "zqm-core/src/unicode.hpp"
 
-namespace {
+namespace java_test {
 
 namespace fs = std::filesystem;
 namespace st = discovery::tool_state;
@@ -165,4 +165,4 @@ TEST(JavaRuntime, DebiansJavaIsTooOldAndAJava21IsFound) {
   EXPECT_EQ(std::get<st::Found>(chosen), (st::Found{fake, "21.0.2"}));
 }
 
-}  // namespace
+}  // namespace java_test

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace jobs_test {
 
 using namespace std::chrono_literals;
 
@@ -117,4 +117,4 @@ TEST(JobFrame, ARefusedThreadLeavesNoSlotAndNeverRunsTheBody) {
   EXPECT_EQ(collect_within(next).value, 1);
 }
 
-}  // namespace
+}  // namespace jobs_test

@@ -19,7 +19,7 @@
 #include "tollix/src/project/project.hpp"
 #include "tollix/tests/app/fake_tools.hpp"
 
-namespace {
+namespace kickassembler_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -189,4 +189,4 @@ TEST_F(KickAssemblerAdapter, ABuildThroughAFakeJava) {
       << "anchored at the project folder";
 }
 
-}  // namespace
+}  // namespace kickassembler_test

@@ -2,7 +2,7 @@
 #include "tollix/src/app/update.hpp"
 #include "tollix/tests/app/support.hpp"
 
-namespace {
+namespace layout_test {
 
 namespace message = tollix_app::message;
 using tollix_app::SidebarPanel;
@@ -98,4 +98,4 @@ TEST_F(Layout, MenuTitlesOpenSwitchAndCloseByPointer) {
   }
 }
 
-}  // namespace
+}  // namespace layout_test

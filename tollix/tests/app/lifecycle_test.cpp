@@ -18,7 +18,7 @@
 #include "vessmer-editor/src/session/snapshot.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 
-namespace {
+namespace lifecycle_test {
 
 namespace fs = std::filesystem;
 namespace message = tollix_app::message;
@@ -234,4 +234,4 @@ TEST_F(Lifecycle, AFolderWithoutAProjectFileIsRefused) {
   EXPECT_EQ(open_folder(), a);
 }
 
-}  // namespace
+}  // namespace lifecycle_test

@@ -6,7 +6,7 @@
 
 #include "tollix/tests/app/support.hpp"
 
-namespace {
+namespace menus_test {
 
 using menus::Menu;
 using menus::MenuEntry;
@@ -219,4 +219,4 @@ TEST_F(Menus, AnOpenMenuHoldsBackAllButInputMenuMessagesAndTheTick) {
   EXPECT_TRUE(std::holds_alternative<menu::Closed>(wb().menu_bar));
 }
 
-}  // namespace
+}  // namespace menus_test

@@ -9,7 +9,7 @@
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 
-namespace {
+namespace metrics_test {
 
 using tollix_app::Split;
 
@@ -209,4 +209,4 @@ TEST_F(Metrics, TextSizeIsTakenOverFromTheEditor) {
   EXPECT_EQ(wb().editor->window_height, tollix_app::workspace_area(wb()).second);
 }
 
-}  // namespace
+}  // namespace metrics_test

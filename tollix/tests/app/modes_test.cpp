@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace modes_test {
 
 using tollix_main::Mode;
 
@@ -94,4 +94,4 @@ TEST(WindowSize, BothStoredUsableValuesElseTheDefault) {
   EXPECT_EQ(fallback.height, 768);
 }
 
-}  // namespace
+}  // namespace modes_test

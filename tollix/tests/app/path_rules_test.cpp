@@ -9,7 +9,7 @@
 #include "platform/src/trash.hpp"
 #include "zqm-core/tests/temp_home.hpp"
 
-namespace {
+namespace path_rules_test {
 
 namespace fs = std::filesystem;
 using zqm_test::TempFolder;
@@ -197,4 +197,4 @@ TEST(RecentListedCount, FoldersWithAProjectFileOtherThanTheOpenOne) {
   EXPECT_EQ(recent::listed_count({{}, base / "open"}), 0u);
 }
 
-}  // namespace
+}  // namespace path_rules_test

@@ -18,7 +18,7 @@
 #include "tollix/src/project/project.hpp"
 #include "tollix/tests/app/fake_tools.hpp"
 
-namespace {
+namespace petcat_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -187,4 +187,4 @@ TEST_F(Petcat, ABuildThroughAFakePetcat) {
   EXPECT_EQ(failed.diagnostics[0].message, "Can't open file main.bas");
 }
 
-}  // namespace
+}  // namespace petcat_test

@@ -21,7 +21,7 @@
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 
-namespace {
+namespace project_arms_test {
 
 namespace fs = std::filesystem;
 namespace message = tollix_app::message;
@@ -481,4 +481,4 @@ TEST_F(ReportJob, ClosingWhileGatheringSendsNowhere) {
   EXPECT_FALSE(wb().status);
 }
 
-}  // namespace
+}  // namespace project_arms_test

@@ -8,7 +8,7 @@
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 
-namespace {
+namespace project_session_test {
 
 project::Target target(std::string name, std::string machine) {
   project::Target t;
@@ -92,4 +92,4 @@ TEST_F(ProjectSession, SampleTargetsByMachineInToolchainOrder) {
   }
 }
 
-}  // namespace
+}  // namespace project_session_test

@@ -17,7 +17,7 @@
 #include "tollix/tests/app/fake_tools.hpp"
 #include "zqm-core/src/json/value.hpp"
 
-namespace {
+namespace proof_build_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -169,4 +169,4 @@ TEST_F(ProofBuild, AnUnconfiguredToolFailsWithTheAdaptersText) {
       << outcome.result.error();
 }
 
-}  // namespace
+}  // namespace proof_build_test

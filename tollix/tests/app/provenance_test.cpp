@@ -10,7 +10,7 @@
 #include "tollix/src/app/view_messages.hpp"
 #include "zqm-core/tests/temp_home.hpp"
 
-namespace {
+namespace provenance_test {
 
 namespace fs = std::filesystem;
 using machine_settings::SourcedValue;
@@ -241,4 +241,4 @@ TEST(ViewMessages, MachineFieldAndPointerMove) {
   EXPECT_EQ(pointer->position, (toolkit::Point{12.5f, 40}));
 }
 
-}  // namespace
+}  // namespace provenance_test

@@ -11,7 +11,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 
-namespace {
+namespace search_test {
 
 namespace fs = std::filesystem;
 namespace message = tollix_app::message;
@@ -367,4 +367,4 @@ TEST_F(SearchPanel, TheJobAnswersThroughItsChannelOrIsRefusedAThread) {
   EXPECT_EQ(wb().status->level, tollix_app::kError);
 }
 
-}  // namespace
+}  // namespace search_test

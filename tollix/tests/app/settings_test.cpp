@@ -16,7 +16,7 @@
 #include "vessmer-run/src/setup/setup_update.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 
-namespace {
+namespace settings_test {
 
 namespace fs = std::filesystem;
 namespace message = tollix_app::message;
@@ -650,4 +650,4 @@ TEST_F(SettingsDialog, ACapturedEscape) {
   // The setup wizard keeps no state yet, so it is never open to take the Escape.
 }
 
-}  // namespace
+}  // namespace settings_test

@@ -18,7 +18,7 @@
 #include "zqm-core/src/ui/view_styles.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
-namespace {
+namespace settings_view_test {
 
 using tollix_app::WorkbenchMessage;
 using Screen = toolkit::testing::Screen<WorkbenchMessage>;
@@ -131,4 +131,4 @@ TEST(ToolFieldRow, TextFieldsHaveNoBrowseAndEachPageSendsItsOwnMessages) {
   EXPECT_EQ(browse->tool + "/" + browse->field, "acme/program");
 }
 
-}  // namespace
+}  // namespace settings_view_test

@@ -15,7 +15,7 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace setup_wizard_test {
 
 namespace fs = std::filesystem;
 namespace message = tollix_app::message;
@@ -511,4 +511,4 @@ TEST_F(Wizard, OpenEmulatorStartsTheProgramAloneAndReapsIt) {
   EXPECT_TRUE(last.empty()) << "still there in state " << last[0];
 }
 
-}  // namespace
+}  // namespace setup_wizard_test

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace {
+namespace shortcuts_test {
 
 using shortcuts::Platform;
 
@@ -107,4 +107,4 @@ TEST(ShortcutLookupDeathTest, UnregisteredChordOrLabelStops) {
                "no shortcut registered for menu item Build ");
 }
 
-}  // namespace
+}  // namespace shortcuts_test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace small_ops_test {
 
 using build::BuildStatus;
 using build::Diagnostic;
@@ -95,4 +95,4 @@ TEST(ToolSettingEntry, ANonBlankTextTrimmedIsAPath) {
   }
 }
 
-}  // namespace
+}  // namespace small_ops_test

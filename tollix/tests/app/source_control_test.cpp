@@ -11,7 +11,7 @@
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 
-namespace {
+namespace source_control_test {
 
 namespace fs = std::filesystem;
 namespace message = tollix_app::message;
@@ -465,4 +465,4 @@ TEST_F(SourceControl, AChangedFileOpensOnlyWhileItExists) {
   }));
 }
 
-}  // namespace
+}  // namespace source_control_test

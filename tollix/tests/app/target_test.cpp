@@ -15,7 +15,7 @@
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 
-namespace {
+namespace target_test {
 
 namespace fs = std::filesystem;
 namespace message = tollix_app::message;
@@ -471,4 +471,4 @@ TEST(TargetPage, AFormShowsTheTargetAndItsDefaults) {
   EXPECT_EQ(*back, t);
 }
 
-}  // namespace
+}  // namespace target_test

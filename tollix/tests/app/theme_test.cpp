@@ -11,7 +11,7 @@
 #include "vessmer-editor/src/app/state.hpp"
 #include "zqm-core/src/theme/loading.hpp"
 
-namespace {
+namespace theme_test {
 
 namespace fs = std::filesystem;
 namespace message = tollix_app::message;
@@ -163,4 +163,4 @@ TEST_F(Themes, ReleaseNotesOpenOnlyForAnOfferedReleaseAndReportTheirFailure) {
             (StatusLine{"could not open the release notes: no handler", tollix_app::kError}));
 }
 
-}  // namespace
+}  // namespace theme_test

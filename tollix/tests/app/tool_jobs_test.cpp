@@ -13,7 +13,7 @@
 #include "tollix/src/updates.hpp"
 #include "tollix/tests/app/support.hpp"
 
-namespace {
+namespace tool_jobs_test {
 
 namespace fs = std::filesystem;
 namespace event = tool_jobs::install_event;
@@ -222,4 +222,4 @@ TEST_F(ToolJobs, TwoUpdateChecksReportTheSameStatus) {
   EXPECT_FALSE(updates::start_at_boot(false, false).check) << "checks off: nothing starts";
 }
 
-}  // namespace
+}  // namespace tool_jobs_test

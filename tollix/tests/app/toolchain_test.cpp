@@ -17,7 +17,7 @@
 #include "tollix/src/project/project.hpp"
 #include "tollix/tests/app/acme_samples.hpp"
 
-namespace {
+namespace toolchain_test {
 
 using Words = std::vector<std::string>;
 
@@ -290,4 +290,4 @@ TEST(ProgramCandidates, TheFirstRegularFileWithAnExecuteBit) {
             std::filesystem::path(folder / "acme.exe"));
 }
 
-}  // namespace
+}  // namespace toolchain_test

@@ -18,7 +18,7 @@
 #include "tollix/src/project/project.hpp"
 #include "tollix/tests/app/fake_tools.hpp"
 
-namespace {
+namespace vasm_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -123,4 +123,4 @@ TEST_F(Vasm, ABuildThroughAFakeVasm) {
   EXPECT_EQ(failed.diagnostics[0].file, fs::path(folder_.path()) / "main.s");
 }
 
-}  // namespace
+}  // namespace vasm_test

@@ -21,7 +21,7 @@
 #include "tollix/src/project/project.hpp"
 #include "tollix/tests/app/fake_tools.hpp"
 
-namespace {
+namespace vbcc_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -322,4 +322,4 @@ TEST_F(Vbcc, TheAmigaCSampleThroughAFakeVc) {
   EXPECT_FALSE(fs::exists(folder_.path() + "/pwned"));
 }
 
-}  // namespace
+}  // namespace vbcc_test

@@ -4,7 +4,7 @@
 
 #include "toolkit/src/keyboard.hpp"
 
-namespace {
+namespace zoom_test {
 
 using tollix_app::ZoomStep;
 using toolkit::Key;
@@ -44,4 +44,4 @@ TEST(ZoomKey, OnlyCtrlWithOneOfFourCharacters) {
   }
 }
 
-}  // namespace
+}  // namespace zoom_test

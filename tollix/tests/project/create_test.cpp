@@ -11,7 +11,7 @@
 #include "platform/tests/temp_folder.hpp"
 #include "zqm-core/src/unicode.hpp"
 
-namespace {
+namespace create_test {
 
 namespace fs = std::filesystem;
 using platform::testing::read_text;
@@ -152,4 +152,4 @@ TEST(CreateProject, AFailedProjectFileWriteLeavesTheFolderAndTheStarter) {
   EXPECT_EQ(read_text((folder / "main.asm").native()), project::template_row(1).starter_text);
 }
 
-}  // namespace
+}  // namespace create_test

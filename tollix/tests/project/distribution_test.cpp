@@ -17,7 +17,7 @@
 #include "tollix/src/jobs.hpp"
 #include "tollix/src/project/validate.hpp"
 
-namespace {
+namespace distribution_test {
 
 namespace fs = std::filesystem;
 using platform::testing::read_text;
@@ -296,4 +296,4 @@ TEST_F(Distribution, AnAccentedDiskIdPassesTheFormAndIsRefusedByTheImage) {
             "invalid disk ID: enter exactly two PETSCII characters");
 }
 
-}  // namespace
+}  // namespace distribution_test

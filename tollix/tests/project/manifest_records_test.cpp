@@ -10,7 +10,7 @@
 #include "tollix/src/manifest_records.hpp"
 #include "tollix/src/mirrors.hpp"
 
-namespace {
+namespace manifest_records_test {
 
 using namespace manifest;
 
@@ -213,4 +213,4 @@ TEST(MirrorList, LinesSplitAtTheirFirstSpace) {
   EXPECT_TRUE(parse_mirror_list("").empty());
 }
 
-}  // namespace
+}  // namespace manifest_records_test

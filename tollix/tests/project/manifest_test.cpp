@@ -7,7 +7,7 @@
 #include "tollix/src/project/manifest.hpp"
 #include "tollix/src/project/project.hpp"
 
-namespace {
+namespace manifest_test {
 
 using namespace project;
 
@@ -184,4 +184,4 @@ TEST(ManifestText, APathThatIsNotUtf8CannotBeWritten) {
   EXPECT_EQ(serialize(*read).error(), "path contains invalid UTF-8 characters");
 }
 
-}  // namespace
+}  // namespace manifest_test

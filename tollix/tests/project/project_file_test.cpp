@@ -16,7 +16,7 @@
 #include "platform/src/files.hpp"
 #include "tollix/src/project/project.hpp"
 
-namespace {
+namespace project_file_test {
 
 using namespace project;
 namespace fs = std::filesystem;
@@ -203,4 +203,4 @@ TEST_F(ProjectFile, AKilledSaveLeavesTheOldOrTheNewManifest) {
   }
 }
 
-}  // namespace
+}  // namespace project_file_test

@@ -12,7 +12,7 @@
 #include "platform/tests/temp_folder.hpp"
 #include "zqm-core/src/json/reader.hpp"
 
-namespace {
+namespace samples_test {
 
 namespace fs = std::filesystem;
 using platform::testing::read_text;
@@ -149,4 +149,4 @@ TEST(Samples, KeepSampleTargetsFiltersByRunTarget) {
       << "nothing left to remove";
 }
 
-}  // namespace
+}  // namespace samples_test

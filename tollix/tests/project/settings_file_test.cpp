@@ -18,7 +18,7 @@
 #include "tollix/src/tollix_config.hpp"
 #include "vessmer-editor/tests/session/temp_home.hpp"
 
-namespace {
+namespace settings_file_test {
 
 namespace fs = std::filesystem;
 using tollix_config::TollixConfig;
@@ -377,4 +377,4 @@ TEST_F(SettingsFile, AKilledSaveLeavesTheOldOrTheNewFile) {
   }
 }
 
-}  // namespace
+}  // namespace settings_file_test

@@ -14,7 +14,7 @@
 #include "vessmer-run/src/setup/setup_passwords.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 
-namespace {
+namespace shared_setup_test {
 
 using platform::Secret;
 
@@ -93,4 +93,4 @@ TEST(AdoptAtStartup, OldToolSettingsAreLeftWhereTheyAreAndSaySo) {
   static_cast<void>(platform::files::remove_tree(dir.string()));
 }
 
-}  // namespace
+}  // namespace shared_setup_test

@@ -8,7 +8,7 @@
 #include "tollix/src/project/machine_notes.hpp"
 #include "tollix/src/project/project.hpp"
 
-namespace {
+namespace targets_test {
 
 using namespace project;
 
@@ -337,4 +337,4 @@ TEST(MachineNotes, TheSameMachineAgreesInEveryField) {
   }
 }
 
-}  // namespace
+}  // namespace targets_test

@@ -9,7 +9,7 @@
 #include "tollix/src/app/settings_drafts.hpp"
 #include "tollix/src/project/validate.hpp"
 
-namespace {
+namespace validate_test {
 
 using project::DistributionInputKind;
 using project::Target;
@@ -248,4 +248,4 @@ TEST(ValidateTarget, KickAssemblerToAcmeOnAC64TargetTakesAcmesLanguage) {
   EXPECT_EQ(t->dialect, "acme");
 }
 
-}  // namespace
+}  // namespace validate_test

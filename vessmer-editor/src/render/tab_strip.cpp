@@ -43,7 +43,7 @@ constexpr float kGhostThreshold = 5;
 constexpr float kGhostWidth = 150;
 constexpr float kGhostHeight = 26;
 
-toolkit::Color with_alpha(theme::Color c, float alpha) {
+toolkit::Color strip_color(theme::Color c, float alpha) {
   return {c.r, c.g, c.b, alpha};
 }
 
@@ -338,12 +338,12 @@ Element rename_input(const EditorApp& app, std::string text) {
   const float s = editor_app::chrome_scale(app.font_size);
   const toolkit::TextInputStyle look{
       .background = theme::to_toolkit(th.surface),
-      .border = {with_alpha(th.accent, 0.45f), 1, toolkit::Radius::all(3)},
+      .border = {strip_color(th.accent, 0.45f), 1, toolkit::Radius::all(3)},
       .focused_border = theme::to_toolkit(th.accent),
       .text = theme::to_toolkit(th.fg),
-      .placeholder = with_alpha(th.fg, 0.5f),
+      .placeholder = strip_color(th.fg, 0.5f),
       .caret = theme::to_toolkit(th.fg),
-      .selection = with_alpha(th.accent, 0.35f)};
+      .selection = strip_color(th.accent, 0.35f)};
   return toolkit::text_input<EditorMessage>("", std::move(text))
       .id(editor_app::kStripRenameInput)
       .width(px(110 * s))

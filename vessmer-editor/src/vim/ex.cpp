@@ -36,6 +36,8 @@ constexpr std::array kTable{
     ExEntry{"nohlsearch", ExForm::Exact, ExKind::NoHighlight},
 };
 
+}  // namespace
+
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f';
 }
@@ -45,8 +47,6 @@ std::string_view trim(std::string_view text) {
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
   return text;
 }
-
-}  // namespace
 
 std::span<const ExEntry> ex_table() {
   return kTable;

@@ -67,4 +67,9 @@ std::optional<ExCommand> parse_ex(std::string_view text);
 // carry out (close, split, save, open, compare, preview); nothing when it is done.
 std::optional<ExCommand> run_ex(const editor_app::EditContext& context, std::string_view text);
 
+// Blank as the command line and the prompts read it: space, tab and the line and page controls.
+[[nodiscard]] bool is_blank(char c);
+// The text without the blanks at either end.
+[[nodiscard]] std::string_view trim(std::string_view text);
+
 }  // namespace vim

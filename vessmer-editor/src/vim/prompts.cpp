@@ -1,22 +1,13 @@
 #include <charconv>
 #include <string>
 
+#include "vessmer-editor/src/vim/ex.hpp"
 #include "vessmer-editor/src/vim/marks.hpp"
 #include "vessmer-editor/src/vim/motions.hpp"
 
 namespace vim {
 
 namespace {
-
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool is_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

@@ -8,7 +8,7 @@
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/tests/app_compare/support.hpp"
 
-namespace {
+namespace flow_test {
 
 using namespace editor_app;
 using compare_test::last_compare;
@@ -348,4 +348,4 @@ TEST(GitDiff, UntitledBufferHasNoPath) {
   EXPECT_EQ(app.documents.size(), 1u);
 }
 
-}  // namespace
+}  // namespace flow_test

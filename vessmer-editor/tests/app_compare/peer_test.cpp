@@ -13,7 +13,7 @@
 #include "vessmer-editor/tests/app_compare/support.hpp"
 #include "vessmer-editor/tests/comparison/repo_support.hpp"
 
-namespace {
+namespace peer_test {
 
 using namespace editor_app;
 using compare_test::window;
@@ -282,4 +282,4 @@ TEST(ComparePeer, OptionLikeRevisionNeverReachesGit) {
       std::holds_alternative<fs_agent::ComparisonError::ReferenceRejected>(answer.error().value));
 }
 
-}  // namespace
+}  // namespace peer_test

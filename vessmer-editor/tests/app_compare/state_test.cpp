@@ -6,7 +6,7 @@
 #include "vessmer-editor/src/app/compare_state.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 
-namespace {
+namespace state_test {
 
 using editor_app::Comparison;
 using editor_app::ReferencePicker;
@@ -226,4 +226,4 @@ TEST(ReferencePicker, MovesClampAndUnmatchedTextIsTheChoice) {
   EXPECT_EQ(reference_picker::choice(picker), std::nullopt);
 }
 
-}  // namespace
+}  // namespace state_test

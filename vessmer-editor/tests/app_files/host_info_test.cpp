@@ -6,7 +6,7 @@
 #include "vessmer-editor/tests/app_files/fixture.hpp"
 #include "vessmer-text/src/lang/registry.hpp"
 
-namespace {
+namespace host_info_test {
 
 using namespace files_test;
 using vessmer_text::outline::OutlineKind;
@@ -103,4 +103,4 @@ TEST(UnsavedChanges, ShownOrSavingDirtyDocumentsAscending) {
       (Pairs{{first, revision(first)}, {hidden, revision(hidden)}, {shown, revision(shown)}}));
 }
 
-}  // namespace
+}  // namespace host_info_test

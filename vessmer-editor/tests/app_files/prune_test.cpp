@@ -7,7 +7,7 @@
 #include "vessmer-editor/src/app/prune.hpp"
 #include "vessmer-editor/tests/app_files/fixture.hpp"
 
-namespace {
+namespace prune_test {
 
 using namespace files_test;
 namespace rp = read_purpose;
@@ -80,4 +80,4 @@ TEST(PrunePending, ClosingOneOfTwoPanesDropsOnlyItsState) {
   EXPECT_EQ(left[0].offset, 20u);
 }
 
-}  // namespace
+}  // namespace prune_test

@@ -9,7 +9,7 @@
 #include "vessmer-editor/src/app/strip_edits.hpp"
 #include "vessmer-editor/tests/app_files/fixture.hpp"
 
-namespace {
+namespace rename_file_test {
 
 using namespace files_test;
 
@@ -213,4 +213,4 @@ TEST(RenameDocumentFile, PathWithoutAFolderHasNoFileToRename) {
   EXPECT_TRUE(std::holds_alternative<editor_io::rename_error::NoFileToRename>(missing.error()));
 }
 
-}  // namespace
+}  // namespace rename_file_test

@@ -9,7 +9,7 @@
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/tests/app_files/fixture.hpp"
 
-namespace {
+namespace renames_test {
 
 using namespace files_test;
 
@@ -168,4 +168,4 @@ TEST(PathRenamed, UnusedPathStillMovesRecentFilesAndQueuesNothing) {
   EXPECT_EQ(app.documents.at(1).path, Path("/p/open.c"));
 }
 
-}  // namespace
+}  // namespace renames_test

@@ -6,7 +6,7 @@
 #include "vessmer-editor/src/app/strip_edits.hpp"
 #include "vessmer-editor/tests/app_files/fixture.hpp"
 
-namespace {
+namespace strip_edits_test {
 
 using namespace files_test;
 
@@ -92,4 +92,4 @@ TEST(SetColour, TargetThatIsGoneOnlyClosesThePicker) {
   }
 }
 
-}  // namespace
+}  // namespace strip_edits_test

@@ -6,7 +6,7 @@
 #include "vessmer-editor/src/app/unsaved.hpp"
 #include "vessmer-editor/tests/app_files/fixture.hpp"
 
-namespace {
+namespace unsaved_test {
 
 using namespace files_test;
 
@@ -121,4 +121,4 @@ TEST(GroupFilter, RemovesEveryGroupWithTheId) {
   EXPECT_EQ(groups[1].name, "d");
 }
 
-}  // namespace
+}  // namespace unsaved_test

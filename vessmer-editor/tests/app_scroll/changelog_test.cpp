@@ -5,7 +5,7 @@
 
 #include "vessmer-editor/src/app/changelog.hpp"
 
-namespace {
+namespace changelog_test {
 
 std::string crlf(std::string_view text) {
   std::string out;
@@ -65,4 +65,4 @@ TEST(LatestChanges, TheEmbeddedChangelogHasANewestSection) {
   EXPECT_EQ(summary.body.find('\r'), std::string::npos) << "line ends are line feeds";
 }
 
-}  // namespace
+}  // namespace changelog_test

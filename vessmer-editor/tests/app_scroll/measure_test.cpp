@@ -14,7 +14,7 @@
 #include "vessmer-editor/tests/app_scroll/task_runner.hpp"
 
 namespace editor_test {
-namespace {
+namespace measure_test {
 
 using editor_app::AnchorOffset;
 using editor_app::EditorMessage;
@@ -182,5 +182,5 @@ TEST(PaneWheelCapture, CapturesVerticalLineMovementOverThePane) {
   }
 }
 
-}  // namespace
+}  // namespace measure_test
 }  // namespace editor_test

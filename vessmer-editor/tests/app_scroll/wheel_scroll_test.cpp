@@ -10,7 +10,7 @@
 #include "vessmer-editor/tests/editor/support.hpp"
 
 namespace editor_test {
-namespace {
+namespace wheel_scroll_test {
 
 using namespace std::chrono_literals;
 
@@ -315,5 +315,5 @@ TEST(WheelGlide, StopClearsTheGlideButKeepsThePane) {
   EXPECT_EQ(play_out(app, toolkit::Instant{} + 2s), 0);
 }
 
-}  // namespace
+}  // namespace wheel_scroll_test
 }  // namespace editor_test

@@ -4,7 +4,7 @@
 
 #include "vessmer-editor/src/bookmarks/store_json.hpp"
 
-namespace {
+namespace store_json_test {
 
 using namespace bookmarks;
 
@@ -143,4 +143,4 @@ TEST(BookmarkJson, EveryFaultFailsTheWholeRead) {
   }
 }
 
-}  // namespace
+}  // namespace store_json_test

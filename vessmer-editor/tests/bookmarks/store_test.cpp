@@ -6,7 +6,7 @@
 
 #include "vessmer-editor/src/bookmarks/store.hpp"
 
-namespace {
+namespace store_test {
 
 using namespace bookmarks;
 
@@ -251,4 +251,4 @@ TEST(BookmarkRows, PartsSkipRootsAndDotsAndReplaceInvalidBytes) {
             (std::vector<std::string>{"work/a/b.s", "work/a/b.s"}));
 }
 
-}  // namespace
+}  // namespace store_test

@@ -8,7 +8,7 @@
 #include "vessmer-editor/tests/closing/support.hpp"
 
 namespace closing_test {
-namespace {
+namespace close_test {
 
 // Tab 0 shows the first document; tab 1 is split between `a` and `b`; tab 2 shows `b`.
 struct ThreeTabs {
@@ -300,5 +300,5 @@ TEST(Guard, WindowCloseAndQuitAskOnlyAboutShownUnsavedWork) {
   }
 }
 
-}  // namespace
+}  // namespace close_test
 }  // namespace closing_test

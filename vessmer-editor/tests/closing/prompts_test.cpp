@@ -14,7 +14,7 @@
 #include "vessmer-editor/tests/io/io_support.hpp"
 
 namespace closing_test {
-namespace {
+namespace prompts_test {
 
 namespace so = save_outcome;
 namespace rp = read_purpose;
@@ -354,5 +354,5 @@ TEST_F(PromptTest, ReloadAndKeepMine) {
   }
 }
 
-}  // namespace
+}  // namespace prompts_test
 }  // namespace closing_test

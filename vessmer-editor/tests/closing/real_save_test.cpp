@@ -14,7 +14,7 @@
 #include "vessmer-editor/tests/closing/support.hpp"
 
 namespace closing_test {
-namespace {
+namespace real_save_test {
 
 using app_fixture::TempFolder;
 
@@ -106,5 +106,5 @@ TEST(RealSave, QuitWhileASaveRunsIsRefusedUntilItFinished) {
   EXPECT_TRUE(app.config_dirty);
 }
 
-}  // namespace
+}  // namespace real_save_test
 }  // namespace closing_test

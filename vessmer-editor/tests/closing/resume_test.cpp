@@ -7,7 +7,7 @@
 #include "vessmer-editor/tests/closing/support.hpp"
 
 namespace closing_test {
-namespace {
+namespace resume_test {
 
 TEST(Preview, TogglingTwiceShowsTheSourceWithCaretAndHistoryKept) {
   EditorApp app = window("# Title\n\nbody\n", Path("/w/readme.md"));
@@ -96,5 +96,5 @@ TEST(Reveal, OnlyWhenAskedAndItRechecksTheActiveTabsFiles) {
   EXPECT_EQ(second.operations, 2);
 }
 
-}  // namespace
+}  // namespace resume_test
 }  // namespace closing_test

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 namespace comparison {
-namespace {
+namespace cat_file_peer_test {
 
 using namespace comparison::testing;
 using E = ComparisonError;
@@ -169,5 +169,5 @@ TEST(ObjectReaderProtocol, AProcessOutOfStepIsNeverAskedAgain) {
             (ComparisonError{E::GitOutputUnreadable{"cat-file", "request stream already closed"}}));
 }
 
-}  // namespace
+}  // namespace cat_file_peer_test
 }  // namespace comparison

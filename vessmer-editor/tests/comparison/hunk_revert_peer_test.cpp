@@ -9,7 +9,7 @@
 #include "vessmer-text/src/document.hpp"
 
 namespace hunk {
-namespace {
+namespace hunk_revert_peer_test {
 
 using comparison::DiffSide;
 using comparison::GdiffError;
@@ -204,5 +204,5 @@ TEST_F(HunkRepo, AFileNewInTheIndexUnstagesFromAnEmptyHead) {
   EXPECT_EQ(git::run(repo_.path(), "cat-file", arguments)->stdout_bytes, "");
 }
 
-}  // namespace
+}  // namespace hunk_revert_peer_test
 }  // namespace hunk

@@ -7,7 +7,7 @@
 #include "vessmer-text/src/document.hpp"
 
 namespace hunk {
-namespace {
+namespace hunk_revert_test {
 
 using comparison::DiffSide;
 using comparison::StatusText;
@@ -174,5 +174,5 @@ TEST_F(RevertPlanTest, AppliedToADocumentTheRevertIsOneUndoStep) {
   EXPECT_EQ(document.encode(), "caf\xE9\r\nNEW\r\nend\r\n");
 }
 
-}  // namespace
+}  // namespace hunk_revert_test
 }  // namespace hunk

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace comparison {
-namespace {
+namespace repo_peer_test {
 
 using namespace comparison::testing;
 using E = ComparisonError;
@@ -274,5 +274,5 @@ TEST(GitEnvironment, MissingGitAndInheritedRepositoryVariables) {
   EXPECT_EQ(missing.error().display().rfind("`git` could not be run: ", 0), 0u);
 }
 
-}  // namespace
+}  // namespace repo_peer_test
 }  // namespace comparison

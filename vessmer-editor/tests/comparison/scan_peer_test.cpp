@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 namespace comparison {
-namespace {
+namespace scan_peer_test {
 
 using namespace comparison::testing;
 using namespace std::string_literals;
@@ -342,5 +342,5 @@ TEST(Scan, RepositoryFileSystemMonitorNeverRuns) {
   EXPECT_FALSE(exists(marker));
 }
 
-}  // namespace
+}  // namespace scan_peer_test
 }  // namespace comparison

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace comparison {
-namespace {
+namespace unit_test {
 
 using namespace std::string_literals;
 using E = ComparisonError;
@@ -563,5 +563,5 @@ TEST(RenameDetection, SkipsItselfWithoutBothSidesOrPastItsLimits) {
   }
 }
 
-}  // namespace
+}  // namespace unit_test
 }  // namespace comparison

@@ -7,7 +7,7 @@
 #include "vessmer-editor/src/vim/caret.hpp"
 #include "vessmer-editor/tests/search/marked_editor.hpp"
 
-namespace {
+namespace complete_test {
 
 using complete::CompletionDirection;
 using editor_test::MarkedEditor;
@@ -192,4 +192,4 @@ TEST(CompletionKey, OnlyCtrlNAndCtrlP) {
             std::nullopt);
 }
 
-}  // namespace
+}  // namespace complete_test

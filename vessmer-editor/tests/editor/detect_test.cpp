@@ -6,7 +6,7 @@
 
 #include "vessmer-editor/src/app/detect.hpp"
 
-namespace {
+namespace detect_test {
 
 using editor_app::detect_language;
 
@@ -106,4 +106,4 @@ TEST(DetectLanguage, ReadsAtMostTheFirstLines) {
   EXPECT_EQ(lines.front(), "line");
 }
 
-}  // namespace
+}  // namespace detect_test

@@ -8,7 +8,7 @@
 #include "vessmer-editor/src/app/geometry.hpp"
 
 namespace editor_test {
-namespace {
+namespace geometry_test {
 
 std::string lines(std::size_t n) {
   std::string s;
@@ -231,5 +231,5 @@ TEST(PaneGeometry, AComparisonPartnerFollowsTheFocusedSidesScroll) {
   }
 }
 
-}  // namespace
+}  // namespace geometry_test
 }  // namespace editor_test

@@ -7,7 +7,7 @@
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 
 namespace editor_test {
-namespace {
+namespace leases_test {
 
 using external_write::is_document_leased;
 using external_write::notify_written;
@@ -243,5 +243,5 @@ TEST(Leases, HeldFocusedDocumentDropsDocumentMessages) {
   EXPECT_EQ(app.tabs.active, 0u);
 }
 
-}  // namespace
+}  // namespace leases_test
 }  // namespace editor_test

@@ -10,7 +10,7 @@
 #include "vessmer-editor/src/app/syntax_requests.hpp"
 
 namespace editor_test {
-namespace {
+namespace scroll_syntax_test {
 
 using vessmer_text::CharOffset;
 using vessmer_text::CharRange;
@@ -221,5 +221,5 @@ TEST(SyntaxRequests, NothingForBytesAndHostTabsAndPlainBindsNoLanguage) {
   EXPECT_TRUE(syntax_requests(bytes).empty());
 }
 
-}  // namespace
+}  // namespace scroll_syntax_test
 }  // namespace editor_test

@@ -6,7 +6,7 @@
 #include "vessmer-editor/src/app/host.hpp"
 
 namespace editor_test {
-namespace {
+namespace session_test {
 
 using vessmer_text::CharOffset;
 
@@ -161,5 +161,5 @@ TEST(EditorWindow, KeyChordIsAKeyPress) {
   EXPECT_FALSE(app.status.has_value()) << "every key press clears the status line";
 }
 
-}  // namespace
+}  // namespace session_test
 }  // namespace editor_test

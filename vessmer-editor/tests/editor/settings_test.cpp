@@ -5,7 +5,7 @@
 #include "vessmer-editor/src/app/settings.hpp"
 
 namespace editor_test {
-namespace {
+namespace settings_test {
 
 const SettingsRow& row(const std::vector<SettingsRow>& rows, std::string_view key) {
   for (const auto& r : rows) {
@@ -148,5 +148,5 @@ TEST(SettingsSetters, StandardKeymapLeavesVisualModes) {
   EXPECT_EQ(app.keymap_profile, 0u);
 }
 
-}  // namespace
+}  // namespace settings_test
 }  // namespace editor_test

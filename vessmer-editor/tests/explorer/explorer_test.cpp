@@ -6,7 +6,7 @@
 
 #include "vessmer-editor/tests/explorer/explorer_support.hpp"
 
-namespace {
+namespace explorer_test {
 
 using namespace explorer_test;
 using explorer::StatusKind;
@@ -355,4 +355,4 @@ TEST(ExplorerNotice, ReplacesTheEarlierOne) {
   EXPECT_EQ(b.ws.notice, (explorer::Notice{"second", 2}));
 }
 
-}  // namespace
+}  // namespace explorer_test

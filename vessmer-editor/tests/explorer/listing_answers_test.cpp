@@ -7,7 +7,7 @@
 #include "vessmer-editor/tests/explorer/explorer_support.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 
-namespace {
+namespace listing_answers_test {
 
 using namespace editor_app;
 using namespace explorer_test;
@@ -164,4 +164,4 @@ TEST(ExplorerAnswers, WithoutWorkspaceAnswersAreDropped) {
   EXPECT_FALSE(w.app.status.has_value());
 }
 
-}  // namespace
+}  // namespace listing_answers_test

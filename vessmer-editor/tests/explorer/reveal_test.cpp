@@ -6,7 +6,7 @@
 #include "vessmer-editor/tests/explorer/explorer_support.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 
-namespace {
+namespace reveal_test {
 
 using namespace explorer_test;
 using bookmarks::BookmarkKind;
@@ -168,4 +168,4 @@ TEST(ExplorerRename, EditorRenameFollowsIntoTheTree) {
   EXPECT_TRUE(explorer::bookmark_for_path(ws, folder / "b.txt").has_value());
 }
 
-}  // namespace
+}  // namespace reveal_test

@@ -8,7 +8,7 @@
 
 #include "vessmer-editor/src/explorer/tree_list.hpp"
 
-namespace {
+namespace tree_list_test {
 
 using tree_list::ExpandedSet;
 using tree_list::TreeList;
@@ -261,4 +261,4 @@ TEST(TreeList, ForgetAndRenameRewriteOnlyTheSubtree) {
   }
 }
 
-}  // namespace
+}  // namespace tree_list_test

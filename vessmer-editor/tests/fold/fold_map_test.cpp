@@ -16,7 +16,7 @@ void PrintTo(const CollapsedFold& c, std::ostream* os) {
 }
 }  // namespace editor_app
 
-namespace {
+namespace fold_map_test {
 
 using editor_app::CollapsedFold;
 using editor_app::FoldMap;
@@ -281,4 +281,4 @@ TEST(VisibleLines, StepOverHiddenLines) {
   EXPECT_EQ(editor_fold::next_visible_line(end_map, 2, 4), std::nullopt);
 }
 
-}  // namespace
+}  // namespace fold_map_test

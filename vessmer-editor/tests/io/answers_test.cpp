@@ -13,7 +13,7 @@
 #include "vessmer-editor/src/io/save.hpp"
 #include "vessmer-editor/tests/io/io_support.hpp"
 
-namespace {
+namespace answers_test {
 
 using namespace io_test;
 using fs_agent::FsErrorKind;
@@ -290,4 +290,4 @@ TEST_F(AnswerTest, RecheckSkipsWhatCannotBeChecked) {
             a);
 }
 
-}  // namespace
+}  // namespace answers_test

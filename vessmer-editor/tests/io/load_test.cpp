@@ -9,7 +9,7 @@
 #include "vessmer-editor/src/io/save.hpp"
 #include "vessmer-editor/tests/io/io_support.hpp"
 
-namespace {
+namespace load_test {
 
 using namespace io_test;
 using editor_io::DocumentRefusal;
@@ -152,4 +152,4 @@ TEST(DocumentFromText, NormalisesEveryBreakToLf) {
   EXPECT_EQ(document_from_text("x\r\n\r\ny").len_lines(), document_from_text("x\n\ny").len_lines());
 }
 
-}  // namespace
+}  // namespace load_test

@@ -9,7 +9,7 @@
 #include "vessmer-editor/src/io/load.hpp"
 #include "vessmer-editor/tests/io/io_support.hpp"
 
-namespace {
+namespace open_test {
 
 using namespace io_test;
 
@@ -211,4 +211,4 @@ TEST_F(OpenTest, ReleaseKeepsWhatAPaneShowsOrASaveHolds) {
   EXPECT_FALSE(app.documents.contains(saving));
 }
 
-}  // namespace
+}  // namespace open_test

@@ -22,7 +22,7 @@
 #include "vessmer-editor/tests/io/io_support.hpp"
 #include "vessmer-editor/tests/io/real_host.hpp"
 
-namespace {
+namespace peer_test {
 
 using namespace io_test;
 
@@ -239,4 +239,4 @@ TEST_F(EndToEnd, ARestoreAfterTheFileGotShorterClampsCaretAndScroll) {
   EXPECT_EQ(again.tabs.size(), 1u);
 }
 
-}  // namespace
+}  // namespace peer_test

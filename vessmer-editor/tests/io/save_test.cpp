@@ -9,7 +9,7 @@
 #include "vessmer-editor/src/io/save.hpp"
 #include "vessmer-editor/tests/io/io_support.hpp"
 
-namespace {
+namespace save_test {
 
 using namespace io_test;
 using editor_io::DocumentRefusal;
@@ -280,4 +280,4 @@ TEST_F(SaveTest, TheContinuationRunsOnlyAfterSuccess) {
   EXPECT_TRUE(std::holds_alternative<host_request::Quit>(*app.host_request));
 }
 
-}  // namespace
+}  // namespace save_test

@@ -15,7 +15,7 @@
 #include "vessmer-editor/src/render/settings_pieces.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 
-namespace {
+namespace keyhelp_test {
 
 using keyhelp::Category;
 
@@ -247,4 +247,4 @@ TEST(HelpOverlay, ViewShowsTheCategoryAndSendsItsMessages) {
   EXPECT_FLOAT_EQ(d->x, k->x);
 }
 
-}  // namespace
+}  // namespace keyhelp_test

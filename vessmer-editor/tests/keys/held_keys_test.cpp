@@ -10,7 +10,7 @@
 #include "vessmer-editor/tests/keys/keys_fixture.hpp"
 
 namespace keys_test {
-namespace {
+namespace held_keys_test {
 
 // A document tab (index 0) and the host's tab (index 1, active).
 EditorApp with_host_tab(std::uint8_t profile = kProfileVim) {
@@ -181,5 +181,5 @@ TEST(HostTabClose, GoesToTheHost) {
   EXPECT_FALSE(app.host_request.has_value());
 }
 
-}  // namespace
+}  // namespace held_keys_test
 }  // namespace keys_test

@@ -11,7 +11,7 @@
 #include "vessmer-editor/tests/keys/keys_fixture.hpp"
 
 namespace keys_test {
-namespace {
+namespace key_bindings_test {
 
 using editor_host::KeyBinding;
 using editor_host::Platform;
@@ -162,5 +162,5 @@ TEST(MenuKeys, DisabledItemsAreNotReached) {
   EXPECT_TRUE(std::holds_alternative<menu::Closed>(doc.menu));
 }
 
-}  // namespace
+}  // namespace key_bindings_test
 }  // namespace keys_test

@@ -11,7 +11,7 @@
 #include "vessmer-editor/tests/keys/keys_fixture.hpp"
 
 namespace keys_test {
-namespace {
+namespace routing_test {
 
 struct LayerCase {
   const char* name;
@@ -395,5 +395,5 @@ TEST(KeyRouting, StandardCtrlKeysReachTheEditingHandler) {
   EXPECT_EQ(text_of(marks), "alpha beta") << "the letter is not typed";
 }
 
-}  // namespace
+}  // namespace routing_test
 }  // namespace keys_test

@@ -10,7 +10,7 @@
 #include "vessmer-editor/tests/search/marked_editor.hpp"
 
 namespace menu_test {
-namespace {
+namespace jumps_test {
 
 using namespace editor_app;
 using editor_test::MarkedEditor;
@@ -222,5 +222,5 @@ TEST(RevertChange, CaretOffAChangeIsRefused) {
   EXPECT_EQ(p.e.app.status->tone, kToneAttention);
 }
 
-}  // namespace
+}  // namespace jumps_test
 }  // namespace menu_test

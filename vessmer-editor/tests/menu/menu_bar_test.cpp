@@ -20,7 +20,7 @@
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
-namespace {
+namespace menu_bar_test {
 
 using editor_app::EditorApp;
 using editor_app::EditorMessage;
@@ -228,4 +228,4 @@ TEST(EditorMenuBar, Pictures) {
   }
 }
 
-}  // namespace
+}  // namespace menu_bar_test

@@ -9,7 +9,7 @@
 #include "vessmer-editor/tests/menu/menu_world.hpp"
 
 namespace menu_test {
-namespace {
+namespace menu_commands_test {
 
 using Check = void (*)(World&);
 
@@ -335,5 +335,5 @@ TEST(MenuCommands, EveryIdOnEveryKindOfDocument) {
   }
 }
 
-}  // namespace
+}  // namespace menu_commands_test
 }  // namespace menu_test

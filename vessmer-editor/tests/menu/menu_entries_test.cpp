@@ -14,7 +14,7 @@
 #include "vessmer-editor/tests/menu/menu_world.hpp"
 
 namespace menu_test {
-namespace {
+namespace menu_entries_test {
 
 using Menus = std::vector<menu::Menu<EditorMessage>>;
 using Item = menu::MenuItem<EditorMessage>;
@@ -435,5 +435,5 @@ TEST(MenuKeys, EachKeyFromEachBarState) {
   }
 }
 
-}  // namespace
+}  // namespace menu_entries_test
 }  // namespace menu_test

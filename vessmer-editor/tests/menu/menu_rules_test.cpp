@@ -9,7 +9,7 @@
 #include "vessmer-editor/tests/menu/menu_world.hpp"
 
 namespace menu_test {
-namespace {
+namespace menu_rules_test {
 
 bool runs_while_held(std::uint8_t id) {
   return id <= 2 || (id >= 6 && id <= 24) || (id >= 59 && id <= 73) || id == 75;
@@ -310,5 +310,5 @@ TEST(PaneCommands, PromptsDropTheOldInput) {
   EXPECT_EQ(w.app.small_prompt_input, "");
 }
 
-}  // namespace
+}  // namespace menu_rules_test
 }  // namespace menu_test

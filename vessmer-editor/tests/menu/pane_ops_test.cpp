@@ -10,7 +10,7 @@
 #include "vessmer-editor/tests/search/marked_editor.hpp"
 
 namespace menu_test {
-namespace {
+namespace pane_ops_test {
 
 using namespace editor_app;
 using editor_test::MarkedEditor;
@@ -216,5 +216,5 @@ TEST(Renumber, ParseArguments) {
   }
 }
 
-}  // namespace
+}  // namespace pane_ops_test
 }  // namespace menu_test

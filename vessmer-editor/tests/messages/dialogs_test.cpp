@@ -4,7 +4,7 @@
 #include "vessmer-editor/tests/messages/support.hpp"
 
 namespace messages_test {
-namespace {
+namespace dialogs_test {
 
 TEST(Dialogs, EachAnswersWithExactlyOneMessage) {
   const struct {
@@ -120,5 +120,5 @@ TEST(SaveAsPicked, CancelledLeavesTheDocumentAlone) {
   EXPECT_TRUE(app.pending_saves.empty());
 }
 
-}  // namespace
+}  // namespace dialogs_test
 }  // namespace messages_test

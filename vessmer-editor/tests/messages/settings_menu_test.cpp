@@ -6,7 +6,7 @@
 #include "vessmer-editor/src/app/settings_menu.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 
-namespace {
+namespace settings_menu_test {
 
 using editor_app::EditorApp;
 using editor_app::EditorMessage;
@@ -40,4 +40,4 @@ TEST(SettingsMenu, PickingAnOptionSendsItsMessage) {
   }
 }
 
-}  // namespace
+}  // namespace settings_menu_test

@@ -9,7 +9,7 @@
 #include "vessmer-editor/tests/messages/support.hpp"
 
 namespace messages_test {
-namespace {
+namespace settings_test {
 
 // Everything a Dismiss must put back.
 struct Fields {
@@ -263,5 +263,5 @@ TEST(ThemeOptions, CurrentThemeIsAlwaysThereAndSelected) {
   }
 }
 
-}  // namespace
+}  // namespace settings_test
 }  // namespace messages_test

@@ -5,7 +5,7 @@
 #include "vessmer-editor/tests/messages/support.hpp"
 
 namespace messages_test {
-namespace {
+namespace strip_test {
 
 // Tabs 0 to 3; tabs 1 and 2 form the one group.
 EditorApp strip_window() {
@@ -297,5 +297,5 @@ TEST(StripScroll, ButtonsScrollAndAutoScrollStopsOnlyForItsSpeed) {
   }
 }
 
-}  // namespace
+}  // namespace strip_test
 }  // namespace messages_test

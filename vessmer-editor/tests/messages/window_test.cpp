@@ -7,7 +7,7 @@
 #include "vessmer-editor/tests/messages/support.hpp"
 
 namespace messages_test {
-namespace {
+namespace window_test {
 
 TEST(EditingSettings, IndentStepsStayWithinOneToEight) {
   constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
@@ -169,5 +169,5 @@ TEST(MenuBar, HidingClosesTheMenuAndGivesTheRowsBack) {
   EXPECT_EQ(focused_leaf(app).visible_rows, rows);
 }
 
-}  // namespace
+}  // namespace window_test
 }  // namespace messages_test

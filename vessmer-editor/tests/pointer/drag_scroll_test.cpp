@@ -11,7 +11,7 @@
 #include "vessmer-editor/src/app/pointer.hpp"
 #include "vessmer-editor/tests/search/marked_editor.hpp"
 
-namespace {
+namespace drag_scroll_test {
 
 namespace m = editor_app::message;
 using vessmer_text::CharOffset;
@@ -187,4 +187,4 @@ TEST(DragScrollTick, PanesWithoutTextToSelectStillOnlyScroll) {
   }
 }
 
-}  // namespace
+}  // namespace drag_scroll_test

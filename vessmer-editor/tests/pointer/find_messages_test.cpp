@@ -10,7 +10,7 @@
 #include "vessmer-editor/src/search/find_bar.hpp"
 #include "vessmer-editor/tests/search/marked_editor.hpp"
 
-namespace {
+namespace find_messages_test {
 
 namespace m = editor_app::message;
 using editor_test::MarkedEditor;
@@ -255,4 +255,4 @@ TEST(PasteAndSyntax, PastedTextAndTheSyntaxChoice) {
   EXPECT_TRUE(std::holds_alternative<editor_app::syntax_choice::Auto>(e.document().syntax_choice));
 }
 
-}  // namespace
+}  // namespace find_messages_test

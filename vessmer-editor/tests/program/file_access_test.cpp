@@ -13,7 +13,7 @@
 #include "vessmer-editor/src/program/file_access.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 
-namespace {
+namespace file_access_test {
 
 using namespace std::chrono_literals;
 using editor_app::EditorApp;
@@ -170,4 +170,4 @@ TEST(FileAccess, AReadOfAClosedTabIsAbandonedAndItsLateAnswerDropped) {
   EXPECT_TRUE(w.files.collect().empty());
 }
 
-}  // namespace
+}  // namespace file_access_test

@@ -15,7 +15,7 @@
 #include "vessmer-editor/tests/program/loop.hpp"
 #include "vessmer-editor/tests/session/temp_home.hpp"
 
-namespace {
+namespace program_peer_test {
 
 using comparison::testing::Repo;
 using program_test::Loop;
@@ -217,4 +217,4 @@ TEST_F(ComparisonPeer, ChosenByPointerUntilTheComparisonOpens) {
   EXPECT_EQ(loop.app().comparison->selected, "d.s");
 }
 
-}  // namespace
+}  // namespace program_peer_test

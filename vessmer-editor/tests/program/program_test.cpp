@@ -13,7 +13,7 @@
 #include "vessmer-text/src/context/service.hpp"
 #include "vessmer-text/src/context/syntax_result.hpp"
 
-namespace {
+namespace program_test {
 
 using namespace std::chrono_literals;
 using editor_app::EditorApp;
@@ -219,4 +219,4 @@ TEST_F(ProgramLoop, AColouringResultIsPickedUpOnTheTickWithoutFurtherInput) {
   EXPECT_EQ(loop.runtime().running_timers(), 0u);
 }
 
-}  // namespace
+}  // namespace program_test

@@ -10,7 +10,7 @@
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
-namespace {
+namespace window_view_test {
 
 using editor_app::EditorApp;
 using Screen = toolkit::testing::Screen<editor_app::EditorMessage>;
@@ -56,4 +56,4 @@ TEST(WindowView, AFilesPanesTakeThePlaceOfTheStartPage) {
   zqm_ui::testing::save_shot(screen.image(), "window-split-file.png");
 }
 
-}  // namespace
+}  // namespace window_view_test

@@ -16,7 +16,7 @@
 #include "zqm-core/src/ui/style.hpp"
 
 namespace strip_test {
-namespace {
+namespace color_picker_test {
 
 // A swatch row laid out alone: its buttons' texts and what pressing each sends.
 struct Swatches {
@@ -279,5 +279,5 @@ TEST(ColourPickerShots, AGroupsPickerInTheOpen) {
   screen.save("colour-picker-group-15.png");
 }
 
-}  // namespace
+}  // namespace color_picker_test
 }  // namespace strip_test

@@ -19,7 +19,7 @@
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
-namespace {
+namespace dialog_layer_test {
 
 using editor_app::EditorApp;
 using editor_app::EditorMessage;
@@ -234,4 +234,4 @@ TEST(DialogLayerShots, TheDialogsOverTheirBackdrop) {
   }
 }
 
-}  // namespace
+}  // namespace dialog_layer_test

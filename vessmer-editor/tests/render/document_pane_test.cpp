@@ -26,7 +26,7 @@
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
-namespace {
+namespace document_pane_test {
 
 namespace m = editor_app::message;
 using editor_app::DocumentId;
@@ -586,4 +586,4 @@ TEST(PanePointer, MovesReportThePanePositionAndNothingElse) {
   EXPECT_EQ(screen.interaction(), toolkit::Interaction::None);
 }
 
-}  // namespace
+}  // namespace document_pane_test

@@ -23,7 +23,7 @@
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
-namespace {
+namespace find_bar_test {
 
 using editor_app::EditorApp;
 using editor_app::EditorMessage;
@@ -459,4 +459,4 @@ TEST(FindBarShots, OneAndTwoRowsLitOptionsAndAnExpressionError) {
   }
 }
 
-}  // namespace
+}  // namespace find_bar_test

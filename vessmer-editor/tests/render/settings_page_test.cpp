@@ -19,7 +19,7 @@
 #include "zqm-core/src/ui/help_tip.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
-namespace {
+namespace settings_page_test {
 
 using editor_app::EditorApp;
 using editor_app::EditorMessage;
@@ -197,4 +197,4 @@ TEST(KeyboardHelp, DrawnOnTheSharedCard) {
   EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), "keyboard-help.png"));
 }
 
-}  // namespace
+}  // namespace settings_page_test

@@ -20,7 +20,7 @@
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
-namespace {
+namespace status_bar_test {
 
 using editor_app::DocumentId;
 using editor_app::EditorApp;
@@ -448,4 +448,4 @@ TEST(StatusBar, Pictures) {
   save_shot(byte_window(300, 17), "status-bar-byte-document.png");
 }
 
-}  // namespace
+}  // namespace status_bar_test

@@ -22,7 +22,7 @@
 #include "zqm-core/src/ui/style.hpp"
 
 namespace strip_test {
-namespace {
+namespace tab_strip_test {
 
 using toolkit::ContainerWidget;
 
@@ -735,5 +735,5 @@ TEST(TabStripShots, GroupsACollapsedChipARenameFieldAndADrag) {
   }
 }
 
-}  // namespace
+}  // namespace tab_strip_test
 }  // namespace strip_test

@@ -32,7 +32,7 @@
 #define TEXT_PANE_SHOTS "shots"
 #endif
 
-namespace {
+namespace text_pane_test {
 
 using app_fixture::pane;
 using app_fixture::text_of;
@@ -573,4 +573,4 @@ TEST(TextPaneShots, BothKeymapsAndTheComparison) {
   baseline.save("diff-pane-baseline");
 }
 
-}  // namespace
+}  // namespace text_pane_test

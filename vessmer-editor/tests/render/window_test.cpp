@@ -26,7 +26,7 @@
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
-namespace {
+namespace window_test {
 
 using editor_app::EditorApp;
 using editor_app::EditorMessage;
@@ -314,4 +314,4 @@ TEST(WindowViewShots, TheWholeWindow) {
   }
 }
 
-}  // namespace
+}  // namespace window_test

@@ -22,7 +22,7 @@
 #include "vessmer-text/src/codec.hpp"
 
 namespace save_agent {
-namespace {
+namespace save_agent_test {
 
 namespace fs = std::filesystem;
 using vessmer_text::LineEnding;
@@ -460,5 +460,5 @@ TEST_F(SaveFolder, SeveralWritesOfTheRealAgentFinishAndReportTheirOutcomes) {
   EXPECT_EQ(names_in(folder_), std::set<std::string>{"doc.bas"});
 }
 
-}  // namespace
+}  // namespace save_agent_test
 }  // namespace save_agent

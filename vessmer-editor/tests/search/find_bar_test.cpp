@@ -6,7 +6,7 @@
 #include "vessmer-editor/src/search/find_bar.hpp"
 #include "vessmer-editor/tests/search/marked_editor.hpp"
 
-namespace {
+namespace find_bar_test {
 
 using editor_app::FindBar;
 using editor_test::MarkedEditor;
@@ -225,4 +225,4 @@ TEST(FindBar, APatternThatRunsAwayReportsItInTheStatus) {
   EXPECT_EQ(status(e), "the search was stopped: this pattern takes too much work on this text");
 }
 
-}  // namespace
+}  // namespace find_bar_test

@@ -8,7 +8,7 @@
 #include "vessmer-editor/src/search/query.hpp"
 #include "vessmer-text/src/rope.hpp"
 
-namespace {
+namespace query_test {
 
 using editor_search::FindOptions;
 using editor_search::FindSpan;
@@ -284,4 +284,4 @@ TEST(FindMatches, TextThatIsNotUtf8IsRefused) {
   EXPECT_EQ(found.error(), "the searched text is not valid UTF-8");
 }
 
-}  // namespace
+}  // namespace query_test

@@ -7,7 +7,7 @@
 #include "vessmer-editor/src/session/config_file.hpp"
 #include "vessmer-editor/tests/session/temp_home.hpp"
 
-namespace {
+namespace config_file_test {
 
 using namespace session;
 using session_test::TempHome;
@@ -241,4 +241,4 @@ TEST_F(ConfigFile, SaveFailsWhenTheFolderCannotBeMade) {
   EXPECT_EQ(file_text(settings_folder()), "a file in the way");
 }
 
-}  // namespace
+}  // namespace config_file_test

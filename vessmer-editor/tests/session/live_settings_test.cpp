@@ -7,7 +7,7 @@
 #include "vessmer-editor/tests/session/temp_home.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 
-namespace {
+namespace live_settings_test {
 
 using namespace session;
 using app_fixture::window;
@@ -171,4 +171,4 @@ TEST_F(LiveSettings, TheNextEditorStartsWithWhatTheLastOneWrote) {
   EXPECT_EQ(second.indent_width, 2u);
 }
 
-}  // namespace
+}  // namespace live_settings_test

@@ -8,7 +8,7 @@
 #include "vessmer-editor/src/session/records.hpp"
 #include "vessmer-editor/src/session/records_json.hpp"
 
-namespace {
+namespace records_test {
 
 using namespace session;
 
@@ -248,4 +248,4 @@ TEST(StrictJson, AnObjectOfManyKeysReadsInLinearTime) {
   EXPECT_EQ(parse_strict(text).error(), "duplicate field `k52000` at line 1 column 1148899");
 }
 
-}  // namespace
+}  // namespace records_test

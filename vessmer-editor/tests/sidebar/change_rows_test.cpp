@@ -5,7 +5,7 @@
 
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 
-namespace {
+namespace change_rows_test {
 
 using fs_agent::ChangeStatus;
 
@@ -71,4 +71,4 @@ TEST(SidebarChangeRows, NamesThatAreNotUnicodeShowReplacementButKeepTheirBytes) 
   EXPECT_EQ(rows[0].path, "bad\xff.asm");
 }
 
-}  // namespace
+}  // namespace change_rows_test

@@ -12,7 +12,7 @@
 #include "vessmer-editor/tests/sidebar/widget_walk.hpp"
 #include "zqm-core/src/ui/style.hpp"
 
-namespace {
+namespace pieces_test {
 
 using namespace std::chrono_literals;
 using editor_app::EditorMessage;
@@ -145,4 +145,4 @@ TEST(SidebarTooltip, ShowsOnlyAfterThePointerRestsFor350Milliseconds) {
   EXPECT_TRUE(screen.ui().overlay_bounds().empty()) << "gone when the pointer leaves";
 }
 
-}  // namespace
+}  // namespace pieces_test

@@ -18,7 +18,7 @@
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "zqm-core/src/ui/style.hpp"
 
-namespace {
+namespace sidebar_view_test {
 
 using namespace std::chrono_literals;
 using editor_app::EditorApp;
@@ -555,4 +555,4 @@ TEST(WorkspaceSidebarDeathTest, RequiresABoundWorkspace) {
                "workspace_sidebar requires a bound workspace");
 }
 
-}  // namespace
+}  // namespace sidebar_view_test

@@ -8,7 +8,7 @@
 #include "vessmer-editor/tests/search/marked_editor.hpp"
 #include "vessmer-text/src/lang/registry.hpp"
 
-namespace {
+namespace edit_keys_test {
 
 using edit_keys::CommandOutcome;
 using editor_test::MarkedEditor;
@@ -308,4 +308,4 @@ TEST(EditKeys, KeyText) {
   EXPECT_EQ(edit_keys::key_text(Key::character("x"), "\xc2\x9f"), std::nullopt);
 }
 
-}  // namespace
+}  // namespace edit_keys_test

@@ -8,7 +8,7 @@
 #include "vessmer-editor/tests/vim/vim_support.hpp"
 #include "vessmer-text/src/lang/registry.hpp"
 
-namespace {
+namespace ex_test {
 
 using vessmer_text::CharOffset;
 using vim_test::Pane;
@@ -357,4 +357,4 @@ TEST(Prompts, GoToLineAndMarks) {
   EXPECT_EQ(pane.app.status, (editor_app::StatusLine{"A mark must be one letter", 1}));
 }
 
-}  // namespace
+}  // namespace ex_test

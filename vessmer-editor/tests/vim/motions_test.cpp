@@ -5,7 +5,7 @@
 #include "vessmer-editor/src/vim/motions.hpp"
 #include "vessmer-editor/tests/vim/vim_support.hpp"
 
-namespace {
+namespace motions_test {
 
 using vessmer_text::CharOffset;
 using vim_test::Pane;
@@ -265,4 +265,4 @@ TEST(KeysNotHandled, GPrefixesAndControlKeysAreLeftToTheEditor) {
   EXPECT_EQ(pane.marked(), "a|bc");
 }
 
-}  // namespace
+}  // namespace motions_test

@@ -5,7 +5,7 @@
 #include "vessmer-editor/src/vim/operators.hpp"
 #include "vessmer-editor/tests/vim/vim_support.hpp"
 
-namespace {
+namespace operators_test {
 
 using vessmer_text::CharOffset;
 using vim_test::Pane;
@@ -203,4 +203,4 @@ TEST(OpenLine, NoFreeNumberIsReportedAndTheLineOpensUnnumbered) {
   EXPECT_EQ(pane.app.status->tone, editor_app::kToneNeutral);
 }
 
-}  // namespace
+}  // namespace operators_test

@@ -7,7 +7,7 @@
 #include "vessmer-editor/src/app/vim_grammar.hpp"
 #include "vessmer-editor/tests/vim_keys/key_editor.hpp"
 
-namespace {
+namespace editor_commands_test {
 
 using vim_keys_test::KeyEditor;
 
@@ -139,4 +139,4 @@ TEST(GoToDefinition, WithoutAHostItOnlySaysSo) {
   EXPECT_EQ(e.shown(), "fo|o");
 }
 
-}  // namespace
+}  // namespace editor_commands_test

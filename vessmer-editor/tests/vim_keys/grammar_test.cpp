@@ -7,7 +7,7 @@
 
 #include "vessmer-editor/tests/vim_keys/key_editor.hpp"
 
-namespace {
+namespace grammar_test {
 
 using vim_keys_test::KeyEditor;
 
@@ -248,4 +248,4 @@ TEST(CommandLine, RenumberOutsideBasic) {
   EXPECT_EQ(e.status(), "Renumber applies to BASIC files");
 }
 
-}  // namespace
+}  // namespace grammar_test

@@ -12,7 +12,7 @@
 #include "vessmer-editor/src/app/vim_modes.hpp"
 #include "vessmer-editor/tests/vim_keys/key_editor_base.hpp"
 
-namespace {
+namespace modes_test {
 
 using editor_app::EditorApp;
 using vim_keys_test::parse_keys;
@@ -186,4 +186,4 @@ TEST(InsertNamedKeys, BackspaceInAColumnInsertTrimsItsText) {
   EXPECT_EQ(text_of(app), "xab\nxab");
 }
 
-}  // namespace
+}  // namespace modes_test

@@ -15,7 +15,7 @@
 #include "vessmer-editor/src/workspace/scroll_into_view.hpp"
 #include "vessmer-editor/src/workspace/side_description.hpp"
 
-namespace {
+namespace workspace_test {
 
 using namespace compare::side;
 
@@ -212,4 +212,4 @@ TEST(ScrollIntoView, RevealsTheActiveTabOfALaidOutStrip) {
   }
 }
 
-}  // namespace
+}  // namespace workspace_test

@@ -11,7 +11,7 @@
 #include "vessmer-editor/tests/explorer/explorer_support.hpp"
 #include "vessmer-editor/tests/keys/keys_fixture.hpp"
 
-namespace {
+namespace workspace_messages_test {
 
 using namespace keys_test;
 using bookmarks::BookmarkKind;
@@ -430,4 +430,4 @@ TEST_F(Sidebar, ChangesWithoutAComparisonUseTheFilesKeys) {
   EXPECT_EQ(ws().tree.selected, 1u);
 }
 
-}  // namespace
+}  // namespace workspace_messages_test

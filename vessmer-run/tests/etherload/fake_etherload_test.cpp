@@ -12,7 +12,7 @@
 #include "vessmer-run/tests/run/machine_fixtures.hpp"
 #include "vessmer-run/tests/run/setup_fixtures.hpp"
 
-namespace {
+namespace fake_etherload_test {
 
 using etherload::ResetMode;
 using platform::testing::read_text;
@@ -122,4 +122,4 @@ TEST(FakeEtherload, AHangingToolIsStoppedAtItsLimit) {
                 " did not finish within 1s \u2014 is the machine on, on the network, and armed?");
 }
 
-}  // namespace
+}  // namespace fake_etherload_test

@@ -21,7 +21,7 @@
 #include "vessmer-run/tests/run/machine_fixtures.hpp"
 #include "vessmer-transfer/tests/apollo_fixture.hpp"
 
-namespace {
+namespace machines_end_to_end_test {
 
 namespace fs = std::filesystem;
 using machine_test::UltimateServer;
@@ -321,4 +321,4 @@ TEST_F(Machines, ApolloDeployFromTheSetupFile) {
   EXPECT_EQ(tree(server.root()), before);
 }
 
-}  // namespace
+}  // namespace machines_end_to_end_test

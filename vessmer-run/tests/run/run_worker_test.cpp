@@ -15,7 +15,7 @@
 #include "vessmer-run/tests/run/machine_fixtures.hpp"
 #include "vessmer-transfer/tests/apollo_fixture.hpp"
 
-namespace {
+namespace run_worker_test {
 
 namespace fs = std::filesystem;
 using machine_test::UltimateServer;
@@ -331,4 +331,4 @@ TEST(DeviceTurns, TwoQuickActionsNeverOverlapOnTheDevice) {
   EXPECT_EQ(server.peak(), 1);
 }
 
-}  // namespace
+}  // namespace run_worker_test

@@ -4,7 +4,7 @@
 #include "vessmer-text/src/outline/c.hpp"
 
 namespace vessmer_text {
-namespace {
+namespace c_outline_test {
 
 using outline::OutlineItem;
 
@@ -32,5 +32,5 @@ TEST(COutline, ListsFunctionDefinitionsByName) {
   for (const Case& c : cases) EXPECT_EQ(outline_of(c.text), c.items) << c.text;
 }
 
-}  // namespace
+}  // namespace c_outline_test
 }  // namespace vessmer_text

@@ -4,7 +4,7 @@
 #include "vessmer-text/tests/grammar/fixture.hpp"
 
 namespace vessmer_text::grammar_test {
-namespace {
+namespace classify_test {
 
 using highlight::capture_kind;
 
@@ -61,5 +61,5 @@ TEST(CaptureKind, OverridesThenGeneralTable) {
   }
 }
 
-}  // namespace
+}  // namespace classify_test
 }  // namespace vessmer_text::grammar_test

@@ -7,7 +7,7 @@
 #include "vessmer-text/tests/grammar/fixture.hpp"
 
 namespace vessmer_text::grammar_test {
-namespace {
+namespace embedded_test {
 
 // The languages of the regions that hold the needle's first char, deepest last.
 std::string layers_at(const grammar::TreeSitterState& state, std::string_view text,
@@ -167,5 +167,5 @@ TEST(EmbeddedPhp, HeredocBodyIsPaintedStringOverItsVariables) {
   EXPECT_EQ(painted(state, text, "$a"), "Variable");
 }
 
-}  // namespace
+}  // namespace embedded_test
 }  // namespace vessmer_text::grammar_test

@@ -6,7 +6,7 @@
 #include "vessmer-text/tests/grammar/fixture.hpp"
 
 namespace vessmer_text::grammar_test {
-namespace {
+namespace grammar_test {
 
 TEST(GrammarLoad, EveryQueryCompilesAgainstItsGrammar) {
   for (std::string_view key : {"c", "css", "javascript", "php", "html", "perl", "python", "json",
@@ -72,5 +72,5 @@ TEST(GrammarLoad, RustQueryAddsTheWorkingConstantPatternAndLabels) {
   EXPECT_EQ(&grammar::rust_query(), &text);
 }
 
-}  // namespace
+}  // namespace grammar_test
 }  // namespace vessmer_text::grammar_test

@@ -8,7 +8,7 @@
 #include "vessmer-text/tests/grammar/fixture.hpp"
 
 namespace vessmer_text::grammar_test {
-namespace {
+namespace job_test {
 
 using grammar::highlight;
 
@@ -290,5 +290,5 @@ TEST(HighlightJob, DescribeEditCountsBytesAndPoints) {
   EXPECT_EQ(edit.new_end, CharOffset{7});
 }
 
-}  // namespace
+}  // namespace job_test
 }  // namespace vessmer_text::grammar_test

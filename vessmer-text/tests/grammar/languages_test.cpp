@@ -4,7 +4,7 @@
 #include "vessmer-text/tests/grammar/fixture.hpp"
 
 namespace vessmer_text::grammar_test {
-namespace {
+namespace languages_test {
 
 struct Case {
   std::string_view key;
@@ -202,5 +202,5 @@ TEST(GrammarLanguages, SmallDocumentsArePaintedByTheirGrammar) {
   }
 }
 
-}  // namespace
+}  // namespace languages_test
 }  // namespace vessmer_text::grammar_test

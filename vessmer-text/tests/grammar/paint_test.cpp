@@ -5,7 +5,7 @@
 #include "vessmer-text/tests/grammar/fixture.hpp"
 
 namespace vessmer_text::grammar_test {
-namespace {
+namespace paint_test {
 
 using K = HighlightKind;
 
@@ -118,5 +118,5 @@ TEST(PointLookups, HtmlTextOutsideSpansIsMarkup) {
   EXPECT_EQ(context_of(state, text, "t\""), SyntaxContext::String);
 }
 
-}  // namespace
+}  // namespace paint_test
 }  // namespace vessmer_text::grammar_test

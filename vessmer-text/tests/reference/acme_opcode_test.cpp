@@ -11,7 +11,7 @@
 #include "vessmer-text/src/machine/isa.hpp"
 
 namespace vessmer_text::isa {
-namespace {
+namespace acme_opcode_test {
 
 std::string operand(std::string_view mode) {
   if (mode == "Immediate") return " #$12";
@@ -69,5 +69,5 @@ TEST(AcmeOpcodes, EveryModeAssemblesToTheTableOpcode) {
   std::filesystem::remove_all(dir);
 }
 
-}  // namespace
+}  // namespace acme_opcode_test
 }  // namespace vessmer_text::isa

@@ -9,7 +9,7 @@
 #include "vessmer-text/src/lang/basic/mod.hpp"
 
 namespace vessmer_text::basic_help {
-namespace {
+namespace basic65_help_test {
 
 TEST(Basic65Help, TableMatchesTheScannerKeywords) {
   const auto& words = basic::basic65().keywords;
@@ -118,5 +118,5 @@ TEST(Basic65Help, PageGroupsEveryRowByCategory) {
             std::string::npos);
 }
 
-}  // namespace
+}  // namespace basic65_help_test
 }  // namespace vessmer_text::basic_help

@@ -7,7 +7,7 @@
 #include "vessmer-text/src/lang/basic/mod.hpp"
 
 namespace vessmer_text::basic_help {
-namespace {
+namespace basic_help_test {
 
 TEST(BasicHelp, V2Cards) {
   const auto q = help_v2("?", HighlightKind::Mnemonic);
@@ -57,5 +57,5 @@ TEST(BasicHelp, V2Page) {
       std::string::npos);
 }
 
-}  // namespace
+}  // namespace basic_help_test
 }  // namespace vessmer_text::basic_help

@@ -9,7 +9,7 @@
 #include "vessmer-text/src/document.hpp"
 
 namespace vessmer_text::indent {
-namespace {
+namespace indent_test {
 
 // Contexts given as marked spans of the line: [from, to) with a context.
 struct Marked {
@@ -138,5 +138,5 @@ TEST(NewLineIndent, OnADocument) {
   EXPECT_EQ(new_line_indent(doc, CharOffset{500}, 4), (NewLineIndent{}));
 }
 
-}  // namespace
+}  // namespace indent_test
 }  // namespace vessmer_text::indent

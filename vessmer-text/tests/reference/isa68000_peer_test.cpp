@@ -17,7 +17,7 @@
 #include "vessmer-text/src/machine/isa68000.hpp"
 
 namespace vessmer_text::isa {
-namespace {
+namespace isa68000_peer_test {
 
 constexpr std::string_view kIntegerConditions[] = {"cc", "cs", "eq", "f",  "ge", "gt",
                                                    "hi", "hs", "le", "lo", "ls", "lt",
@@ -247,5 +247,5 @@ TEST_F(GasM68k, EveryRowAssemblesFromItsCpuOnAndNotBefore) {
   }
 }
 
-}  // namespace
+}  // namespace isa68000_peer_test
 }  // namespace vessmer_text::isa

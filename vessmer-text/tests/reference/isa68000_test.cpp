@@ -9,7 +9,7 @@
 #include "vessmer-text/src/lang/asm68000/syntax.hpp"
 
 namespace vessmer_text::isa {
-namespace {
+namespace isa68000_test {
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
@@ -161,5 +161,5 @@ TEST(Isa68000, PageListsEveryRowInTableOrder) {
             "## Sources");
 }
 
-}  // namespace
+}  // namespace isa68000_test
 }  // namespace vessmer_text::isa

@@ -5,7 +5,7 @@
 #include <set>
 
 namespace vessmer_text::isa {
-namespace {
+namespace isa_test {
 
 std::size_t count_lines_starting(const std::string& text, std::string_view prefix) {
   std::size_t n = 0, at = 0;
@@ -117,5 +117,5 @@ TEST(Isa6502, Pages) {
   EXPECT_EQ(count_lines_starting(g, "`!"), 9u);
 }
 
-}  // namespace
+}  // namespace isa_test
 }  // namespace vessmer_text::isa

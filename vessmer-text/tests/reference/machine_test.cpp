@@ -5,7 +5,7 @@
 #include <algorithm>
 
 namespace vessmer_text::machine {
-namespace {
+namespace machine_test {
 
 std::vector<std::string> lines_starting(const std::string& text, std::string_view prefix) {
   std::vector<std::string> out;
@@ -177,5 +177,5 @@ TEST(Machines, Pages) {
   EXPECT_NE(by_id("amiga")->register_at(0xBFE001)->description.find("/FIR1"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace machine_test
 }  // namespace vessmer_text::machine

@@ -7,7 +7,7 @@
 #include "vessmer-text/src/lang/registry.hpp"
 
 namespace vessmer_text::outline {
-namespace {
+namespace outline_test {
 
 using Items = std::vector<OutlineItem>;
 
@@ -121,5 +121,5 @@ TEST(Outline, Dispatch) {
             1u);
 }
 
-}  // namespace
+}  // namespace outline_test
 }  // namespace vessmer_text::outline

@@ -4,7 +4,7 @@
 #include "vessmer-text/src/lang/registry.hpp"
 
 namespace vessmer_text {
-namespace {
+namespace reference_registry_test {
 
 TEST(ReferenceRegistry, RecordsAnswerHelpAndOfferTheirPage) {
   struct Case {
@@ -40,5 +40,5 @@ TEST(ReferenceRegistry, RecordsAnswerHelpAndOfferTheirPage) {
   }
 }
 
-}  // namespace
+}  // namespace reference_registry_test
 }  // namespace vessmer_text

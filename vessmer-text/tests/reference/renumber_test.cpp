@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace vessmer_text::basic {
-namespace {
+namespace renumber_test {
 
 using Unresolved = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
 
@@ -193,5 +193,5 @@ TEST(LineNumbers, ReadAndChoose) {
   EXPECT_EQ(NoFreeLineNumber{}.message(), "no free line number");
 }
 
-}  // namespace
+}  // namespace renumber_test
 }  // namespace vessmer_text::basic

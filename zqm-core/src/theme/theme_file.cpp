@@ -56,7 +56,7 @@ struct Failure {
 
 using Status = std::optional<Failure>;  // nothing: the value was read
 
-std::string quoted(std::string_view s) {
+std::string string_literal(std::string_view s) {
   std::string out = "\"";
   for (char c : s) {
     const auto u = static_cast<unsigned char>(c);
@@ -93,7 +93,7 @@ std::string float_text(double value) {
 std::string found(const toml::node& node) {
   switch (node.type()) {
     case toml::node_type::string:
-      return "string " + quoted(node.as_string()->get());
+      return "string " + string_literal(node.as_string()->get());
     case toml::node_type::integer:
       return "integer `" + std::to_string(node.as_integer()->get()) + "`";
     case toml::node_type::floating_point:

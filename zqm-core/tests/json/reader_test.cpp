@@ -9,7 +9,7 @@
 
 #include "zqm-core/src/json/reader.hpp"
 
-namespace {
+namespace reader_test {
 
 using namespace zqm::json;
 
@@ -302,4 +302,4 @@ TEST(JsonReader, GeneralValuesSortKeysAndTheLastOfEqualKeysWins) {
   EXPECT_EQ(members[2].first, "\xC3\xA9");
 }
 
-}  // namespace
+}  // namespace reader_test

@@ -8,7 +8,7 @@
 #include "zqm-core/src/json/reader.hpp"
 #include "zqm-core/src/json/writer.hpp"
 
-namespace {
+namespace writer_test {
 
 using namespace zqm::json;
 
@@ -72,4 +72,4 @@ TEST(JsonWriter, StringsEscapeOnlyWhatJsonNeeds) {
   }
 }
 
-}  // namespace
+}  // namespace writer_test

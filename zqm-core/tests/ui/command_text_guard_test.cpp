@@ -10,7 +10,7 @@
 #include "toolkit/src/text_input.hpp"
 #include "zqm-core/tests/ui/recorder.hpp"
 
-namespace {
+namespace command_text_guard_test {
 
 using command_text_guard::CommandTextGuard;
 using toolkit::Event;
@@ -136,4 +136,4 @@ TEST(CommandTextGuard, AGuardedFieldStillTypesAndHandlesItsKeys) {
   EXPECT_EQ(field.value, "z");
 }
 
-}  // namespace
+}  // namespace command_text_guard_test

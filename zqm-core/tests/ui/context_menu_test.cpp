@@ -19,7 +19,7 @@
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
-namespace {
+namespace context_menu_test {
 
 using context_menu::Activate;
 using context_menu::Close;
@@ -455,4 +455,4 @@ TEST(ContextMenuView, ScreenshotAtTheBottomRightCorner) {
   EXPECT_NEAR(panel->bottom(), app.window.height, 0.01f);
 }
 
-}  // namespace
+}  // namespace context_menu_test

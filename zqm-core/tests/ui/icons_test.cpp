@@ -13,7 +13,7 @@
 #include "toolkit/src/flex.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
-namespace {
+namespace icons_test {
 
 TEST(FileIcon, ByExtensionIgnoringAsciiCase) {
   struct Case {
@@ -126,4 +126,4 @@ TEST(Icon, Screenshot) {
   EXPECT_TRUE(zqm_ui::testing::save_shot(image, "icons.png"));
 }
 
-}  // namespace
+}  // namespace icons_test

@@ -10,7 +10,7 @@
 #include "toolkit/src/simulator.hpp"
 #include "zqm-core/tests/ui/recorder.hpp"
 
-namespace {
+namespace ime_anchor_test {
 
 using ime_anchor::ImeAnchor;
 using toolkit::Event;
@@ -138,4 +138,4 @@ TEST(ImeAnchor, OfTwoAnchorsWithCaretsTheFirstToHandleTheRedrawPlacesIt) {
   EXPECT_EQ(right_seen.size(), 1u);  // the second still sees the redraw
 }
 
-}  // namespace
+}  // namespace ime_anchor_test

@@ -18,7 +18,7 @@
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
-namespace {
+namespace menu_view_test {
 
 using menu::Closed;
 using menu::MenuState;
@@ -374,4 +374,4 @@ TEST(MenuBarView, Screenshot) {
   EXPECT_FALSE(image.isNull());
 }
 
-}  // namespace
+}  // namespace menu_view_test

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace style_test {
 
 using theme::Color;
 using theme::SegmentPosition;
@@ -187,4 +187,4 @@ TEST(DropDownStyles, MenuListAndClosedBoxByStatus) {
   EXPECT_FALSE(dragged.container.background);
 }
 
-}  // namespace
+}  // namespace style_test

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace view_styles_test {
 
 using toolkit::Border;
 using toolkit::ButtonStatus;
@@ -210,4 +210,4 @@ TEST(ViewStyles, ScrollBarsFadeWhileIdleAndTakeTheDragColourOnlyOnTheDraggedBar)
   }
 }
 
-}  // namespace
+}  // namespace view_styles_test

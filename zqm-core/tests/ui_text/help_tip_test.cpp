@@ -20,7 +20,7 @@ inline void PrintTo(const Rect& r, std::ostream* os) {
 }
 }  // namespace toolkit
 
-namespace {
+namespace help_tip_test {
 
 using namespace toolkit;
 using namespace std::chrono_literals;
@@ -238,4 +238,4 @@ TEST(HelpTipOnScreen, ARowsTipWrapsItsHelpAtTheWidthLimit) {
             (Rect{0, 40, 200, narrow.ui().overlay_bounds()[0].height}));
 }
 
-}  // namespace
+}  // namespace help_tip_test

@@ -10,7 +10,7 @@
 #include "toolkit/src/recording_painter.hpp"
 #include "toolkit/src/simulator.hpp"
 
-namespace {
+namespace markdown_view_test {
 
 using namespace toolkit;
 
@@ -196,4 +196,4 @@ TEST(MarkdownViewOnScreen, APageOfEveryBlock) {
   EXPECT_TRUE(found);
 }
 
-}  // namespace
+}  // namespace markdown_view_test

@@ -16,7 +16,7 @@
 #include "toolkit/src/recording_painter.hpp"
 #include "toolkit/src/simulator.hpp"
 
-namespace {
+namespace selectable_text_test {
 
 using namespace toolkit;
 using selectable_text::selectable;
@@ -242,4 +242,4 @@ TEST(SelectableTextOnScreen, DragAndCtrlCCopyMultiByteTextToTheClipboard) {
   toolkit::testing::save_if_failed(shot);
 }
 
-}  // namespace
+}  // namespace selectable_text_test

@@ -7,7 +7,7 @@
 #include "vessmer-editor/src/complete/complete.hpp"
 #include "vessmer-editor/tests/search/marked_editor.hpp"
 
-namespace {
+namespace complete_bench {
 
 std::string words(std::size_t chars) {
   std::string out;
@@ -37,4 +37,4 @@ BENCHMARK(BM_CompletionPress)
     ->Arg(6'400'000)
     ->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace complete_bench
