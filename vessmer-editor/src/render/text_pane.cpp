@@ -266,6 +266,11 @@ std::optional<Bracketed> bracket_pair(const EditorApp& app, const EditorPane& pa
     return c.size() == 1 && std::string_view("()[]{}").find(c[0]) != std::string_view::npos;
   };
   for (const std::size_t position : candidates) {
+    // Most carets are beside no bracket: that is told without copying the window around it.
+    const char32_t at = text.rope().char_at(CharOffset{position});
+    if (at > 0x7f ||
+        std::string_view("()[]{}").find(static_cast<char>(at)) == std::string_view::npos)
+      continue;
     const std::size_t from = position > brackets::kWindow ? position - brackets::kWindow : 0;
     const std::size_t to = std::min(position + brackets::kWindow + 1, len);
     const std::string window = text.rope().slice({CharOffset{from}, CharOffset{to}}).to_string();
