@@ -2,9 +2,9 @@
 """Checks the licence document against what the build really made.
 
 Every shared library the program names as needed (and those our own libraries need, where they
-are shared), every third-party file an object embeds
-with .incbin and every npm source the build compiles must have its package's section; the
-document must keep its form: CRLF line ends only, no tabs or other control characters.
+are shared), every third-party file an object embeds with .incbin and every npm source the
+build compiles must have its package's section; the document must keep its form: CRLF line
+ends only, no tabs or other control characters.
 
 usage: licences_test.py PROGRAM DOCUMENT BUILD-DIR NPM-ROOT SOURCE-ROOT
 """

@@ -262,14 +262,11 @@ std::optional<Bracketed> bracket_pair(const EditorApp& app, const EditorPane& pa
     if (p > 0) candidates.push_back(p - 1);
     if (caret < len) candidates.push_back(p);
   }
-  const auto is_bracket = [](const std::string& c) {
-    return c.size() == 1 && std::string_view("()[]{}").find(c[0]) != std::string_view::npos;
-  };
   for (const std::size_t position : candidates) {
     // Most carets are beside no bracket: that is told without copying the window around it.
-    const char32_t at = text.rope().char_at(CharOffset{position});
-    if (at > 0x7f ||
-        std::string_view("()[]{}").find(static_cast<char>(at)) == std::string_view::npos)
+    const char32_t here = text.rope().char_at(CharOffset{position});
+    if (here > 0x7f ||
+        std::string_view("()[]{}").find(static_cast<char>(here)) == std::string_view::npos)
       continue;
     const std::size_t from = position > brackets::kWindow ? position - brackets::kWindow : 0;
     const std::size_t to = std::min(position + brackets::kWindow + 1, len);
@@ -284,9 +281,6 @@ std::optional<Bracketed> bracket_pair(const EditorApp& app, const EditorPane& pa
     const std::size_t origin_char = position - from;
     if (origin_char >= char_start.size()) continue;
     const std::size_t origin = char_start[origin_char];
-    const std::size_t next =
-        origin_char + 1 < char_start.size() ? char_start[origin_char + 1] : window.size();
-    if (!is_bracket(window.substr(origin, next - origin))) continue;
     const auto char_of = [&](std::size_t byte) {
       return from +
              static_cast<std::size_t>(std::lower_bound(char_start.begin(), char_start.end(), byte) -
