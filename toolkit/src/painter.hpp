@@ -2,6 +2,7 @@
 // tests can record the calls.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -18,6 +19,7 @@ struct Shadow {
 };
 
 class PictureData;
+using PictureHandle = std::shared_ptr<const PictureData>;
 
 class Painter {
  public:
@@ -35,7 +37,7 @@ class Painter {
   virtual void push_translation(Vector v) = 0;
   virtual void pop_translation() = 0;
   // A parsed picture scaled into the rectangle; painters that cannot draw one skip it.
-  virtual void draw_picture(const PictureData& picture, const Rect& r, std::optional<Color> tint,
+  virtual void draw_picture(const PictureHandle& picture, const Rect& r, std::optional<Color> tint,
                             float opacity) {
     (void)picture, (void)r, (void)tint, (void)opacity;
   }

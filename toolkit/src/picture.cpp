@@ -39,7 +39,7 @@ Node PictureWidget::layout(Tree&, LayoutContext&, const Limits& limits) {
 
 void PictureWidget::draw(const Tree&, DrawContext& ctx, Layout layout) const {
   if (!handle || !layout.bounds().intersects(ctx.viewport)) return;
-  ctx.painter.draw_picture(*handle, layout.bounds(), tint, opacity);
+  ctx.painter.draw_picture(handle, layout.bounds(), tint, opacity);
 }
 
 }  // namespace toolkit

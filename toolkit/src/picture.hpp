@@ -18,7 +18,6 @@ class PictureData {
   virtual ~PictureData() = default;
   virtual Size natural_size() const = 0;
 };
-using PictureHandle = std::shared_ptr<const PictureData>;
 
 enum class PictureFormat : std::uint8_t { Svg, Raster };
 

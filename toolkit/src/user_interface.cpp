@@ -19,6 +19,7 @@ void UserInterface::rebuild(std::unique_ptr<Widget> root) {
 }
 
 void UserInterface::relayout() {
+  ++generation_;
   if (!root_) return;
   layers_.clear();
   LayoutContext ctx{measurer_};
@@ -65,6 +66,7 @@ std::vector<Cursor> UserInterface::layer_cursors(const Cursor& cursor, Cursor& b
 
 EventResult UserInterface::dispatch(const Event& event, const Cursor& cursor, Instant now) {
   EventResult r;
+  ++generation_;
   if (!root_) return r;
   Shell shell(clipboard_);
   const Rect viewport{0, 0, window_.width, window_.height};
@@ -107,6 +109,7 @@ void UserInterface::draw(Painter& painter, const Cursor& cursor, Color text_colo
 }
 
 void UserInterface::operate(Operation& op) {
+  ++generation_;
   if (!root_) return;
   root_->operate(tree_, Layout(node_), op);
   for (auto& l : layers_) l.overlay->operate(Layout(*l.node), op);

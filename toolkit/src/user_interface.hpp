@@ -42,6 +42,9 @@ class UserInterface {
   std::vector<Rect> overlay_bounds() const;
 
   bool empty() const { return root_ == nullptr; }
+  // Changes whenever what the tree draws may have changed: a new tree, a layout, an event or
+  // an operation.
+  std::uint64_t generation() const { return generation_; }
   const Node& root_node() const { return node_; }
 
  private:
@@ -51,6 +54,7 @@ class UserInterface {
   Tree tree_;
   Node node_;
   bool built_ = false;
+  std::uint64_t generation_ = 0;
   Clipboard* clipboard_ = nullptr;
 
   struct Layer {

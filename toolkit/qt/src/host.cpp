@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cmath>
+
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QFileDialog>
@@ -95,7 +97,7 @@ HostWindow::HostWindow(Program& program, const WindowSettings& settings)
   resize(int(settings.size.width), int(settings.size.height));
   redraw_timer_->setSingleShot(true);
   redraw_timer_->setTimerType(Qt::PreciseTimer);
-  connect(redraw_timer_, &QTimer::timeout, this, [this] { update(); });
+  connect(redraw_timer_, &QTimer::timeout, this, [this] { post_frame(); });
   runtime_ = std::make_unique<Runtime>(program, *this, measurer(), settings.size);
 }
 
@@ -127,7 +129,7 @@ void HostWindow::stop_timer(std::uint64_t id) {
 
 void HostWindow::request_redraw(const RedrawRequest& when) {
   if (when.kind == RedrawRequest::Kind::NextFrame) {
-    update();
+    post_frame();
   } else if (when.kind == RedrawRequest::Kind::At) {
     // An earlier pending request is kept.
     if (redraw_timer_->isActive() && redraw_at_ <= when.at) return;
@@ -160,11 +162,59 @@ void HostWindow::paint_into(QPainter& p) {
   runtime_->draw(painter, settings_.text_color);
 }
 
-void HostWindow::paintEvent(QPaintEvent*) {
+namespace {
+
+QRect outward(const Rect& r) {
+  // One pixel more on every side for antialiased edges.
+  const int left = int(std::floor(r.x)) - 1, top = int(std::floor(r.y)) - 1;
+  const int right = int(std::ceil(r.right())) + 1, bottom = int(std::ceil(r.bottom())) + 1;
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+}  // namespace
+
+void HostWindow::post_frame() {
+  if (frame_posted_) return;
+  frame_posted_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        frame_posted_ = false;
+        record_frame();
+        if (!stale_.isEmpty()) update(stale_);
+      },
+      Qt::QueuedConnection);
+}
+
+void HostWindow::record_frame() {
   // Widgets waiting for a moment (a tip's delay) advance on the redraw before the frame.
   runtime_->dispatch(WindowEvent{window::RedrawRequested{Clock::now()}});
-  QPainter p(this);
-  paint_into(p);
+  DisplayList next(Rect{0, 0, float(width()), float(height())});
+  next.fill_rect(next.viewport(), {}, settings_.background);
+  runtime_->draw(next, settings_.text_color);
+  for (const Rect& r : damage(shown_frame_, next)) stale_ += outward(r);
+  shown_frame_ = std::move(next);
+  shown_generation_ = runtime_->ui().generation();
+}
+
+void HostWindow::paintEvent(QPaintEvent* e) {
+  if (shown_generation_ != runtime_->ui().generation()) record_frame();
+  // The area Qt asks for is painted whole (an exposed window needs it); the rest of what
+  // changed follows in a paint of its own.
+  const QRegion area = e->region();
+  {
+    QPainter p(this);
+    QtPainter painter(p, measurer());
+    for (const QRect& r : area) {
+      p.save();
+      p.setClipRect(r);
+      shown_frame_.replay(painter,
+                          Rect{float(r.x()), float(r.y()), float(r.width()), float(r.height())});
+      p.restore();
+    }
+  }
+  stale_ -= area;
+  if (!stale_.isEmpty()) update(stale_);
 }
 
 QImage HostWindow::snapshot(qreal dpr) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "toolkit/qt/src/fonts.hpp"
+#include "toolkit/src/display_list.hpp"
 #include "toolkit/src/runtime.hpp"
 
 class QTimer;
@@ -78,6 +80,10 @@ class HostWindow final : public QWidget, public Host {
 
  private:
   void paint_into(QPainter& p);
+  // Records what the tree draws now and marks where it differs from what is on screen.
+  void record_frame();
+  // A frame is wanted: recorded on the loop's next turn, and only its changed area painted.
+  void post_frame();
   void key_event(QKeyEvent* e, bool pressed);
   void set_modifiers(Modifiers m);
 
@@ -97,6 +103,12 @@ class HostWindow final : public QWidget, public Host {
   QTimer* redraw_timer_;
   Instant redraw_at_{};
   bool shown_ = false;
+  // What the window shows wherever `stale_` does not reach, and the tree's generation it was
+  // recorded at.
+  DisplayList shown_frame_;
+  std::uint64_t shown_generation_ = ~std::uint64_t{0};
+  QRegion stale_;
+  bool frame_posted_ = false;
 };
 
 // Creates the window, boots the program and shows it; the caller's QApplication::exec()

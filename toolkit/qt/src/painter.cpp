@@ -148,11 +148,11 @@ void QtPainter::pop_translation() {
   pop_clip();
 }
 
-void QtPainter::draw_picture(const PictureData& picture, const Rect& r, std::optional<Color> tint,
+void QtPainter::draw_picture(const PictureHandle& picture, const Rect& r, std::optional<Color> tint,
                              float opacity) {
   const qreal dpr = p_.device() ? p_.device()->devicePixelRatioF() : 1;
   QSize px(int(std::ceil(r.width * dpr)), int(std::ceil(r.height * dpr)));
-  QImage img = render_picture(picture, px, tint);
+  QImage img = render_picture(*picture, px, tint);
   if (img.isNull()) return;
   img.setDevicePixelRatio(dpr);
   const qreal before = p_.opacity();

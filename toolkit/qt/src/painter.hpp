@@ -23,7 +23,7 @@ class QtPainter final : public Painter {
   void pop_clip() override;
   void push_translation(Vector v) override;
   void pop_translation() override;
-  void draw_picture(const PictureData& picture, const Rect& r, std::optional<Color> tint,
+  void draw_picture(const PictureHandle& picture, const Rect& r, std::optional<Color> tint,
                     float opacity) override;
 
  private:

@@ -1,0 +1,140 @@
+// The window repaints only where a frame's drawing changed: what it holds after every frame
+// must be exactly what painting the whole frame gives.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
+
+#include <string>
+#include <vector>
+
+#include "toolkit/qt/src/host.hpp"
+#include "toolkit/qt/testing/screen.hpp"
+#include "toolkit/src/container.hpp"
+#include "toolkit/src/flex.hpp"
+#include "toolkit/src/space.hpp"
+#include "toolkit/src/stack.hpp"
+#include "toolkit/src/text_widget.hpp"
+
+namespace toolkit {
+namespace repaint_test {
+
+struct Step {
+  int to;
+};
+
+// Each scene differs from the one before it in one way.
+Element<Step> scene(int n) {
+  auto lines = column<Step>();
+  lines.push(text(n == 1 ? "A title, edited" : "A title").font(Font::monospace()).size(15));
+  for (int i = 0; i < 12; ++i) {
+    if (n == 2 && i == 4) lines.push(text("an inserted line").font(Font::monospace()).size(15));
+    Color c = i % 2 ? Color::rgb(0.6f, 0.1f, 0.1f) : Color::rgb(0.1f, 0.1f, 0.6f);
+    if (n == 3 && i == 7) c = Color::rgb(0, 0.5f, 0);
+    lines.push(
+        text("line " + std::to_string(i) + " with some words on it")
+            .font(Font{"Hack", Weight::Normal, i % 3 ? FontStyle::Normal : FontStyle::Italic})
+            .size(15)
+            .color(c));
+  }
+  const float box_x = n == 4 ? 120 : 20;
+  lines.push(
+      row<Step>(space(px(box_x), px(20)),
+                container(space(px(40), px(20))).style({.background = Color::rgb(1, 0.8f, 0)})));
+  Element<Step> page(container(std::move(lines)).padding(6));
+  if (n != 5) return page;
+  // A card drawn over part of the page.
+  return Element<Step>(
+      stack<Step>(std::move(page),
+                  container(container(text("over it").font(Font::monospace()).size(15))
+                                .padding(8)
+                                .style({.background = Color::rgb(0.9f, 0.9f, 1),
+                                        .border = {Color::rgb(0, 0, 0.5f), 1, Radius::all(6)}}))
+                      .padding(Padding{60, 0, 0, 90})));
+}
+
+struct PaintedAreas : QObject {
+  std::vector<QRegion> regions;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(e)->region());
+    return false;
+  }
+};
+
+struct ToolkitRepaint : ::testing::Test {
+  Application<int, Step> app{[] {
+                               return std::pair{0, Task<Step>::none()};
+                             },
+                             [](int& s, Step m) {
+                               s = m.to;
+                               return Task<Step>::none();
+                             },
+                             [](const int& s) { return scene(s); }};
+  std::unique_ptr<qt::HostWindow> window;
+  PaintedAreas painted;
+  void SetUp() override {
+    testing::ensure_gui();
+    window = qt::open_window(app, {.size = {320, 300}, .title = "repaint test"});
+    settle();
+    window->installEventFilter(&painted);
+  }
+  void settle() {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  // What the window's backing store holds, as the screen would show it.
+  QImage held() {
+    return window->screen()
+        ->grabWindow(window->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+  QImage whole() { return window->snapshot().convertToFormat(QImage::Format_RGB32); }
+};
+
+TEST_F(ToolkitRepaint, EveryFrameHoldsWhatAWholePaintGivesAndSmallChangesPaintLittle) {
+  const QImage first = held();
+  ASSERT_FALSE(first.isNull());
+  ASSERT_EQ(first, whole());
+  struct Case {
+    int scene;
+    double most_painted;  // of the window's area
+  };
+  // Each change, then back to the start, so it is also undone.
+  for (Case c : std::vector<Case>{{1, 0.35},
+                                  {0, 0.35},
+                                  {3, 0.35},
+                                  {0, 0.35},
+                                  {4, 0.35},
+                                  {0, 0.35},
+                                  {5, 0.5},
+                                  {0, 0.5},
+                                  {2, 1},
+                                  {0, 1}}) {
+    painted.regions.clear();
+    window->runtime().send(AnyMessage(Step{c.scene}));
+    settle();
+    const QImage now = held();
+    const QImage expected = whole();
+    EXPECT_EQ(now, expected) << "scene " << c.scene;
+    if (now != expected) {
+      now.save(QString::fromStdString("repaint-held-" + std::to_string(c.scene) + ".png"));
+      expected.save(QString::fromStdString("repaint-whole-" + std::to_string(c.scene) + ".png"));
+    }
+    ASSERT_FALSE(painted.regions.empty()) << "scene " << c.scene;
+    long area = 0;
+    for (const QRegion& r : painted.regions)
+      for (const QRect& rect : r) area += long(rect.width()) * rect.height();
+    EXPECT_LE(double(area), c.most_painted * 320 * 300) << "scene " << c.scene;
+  }
+  // A frame that draws the same as the last paints nothing.
+  painted.regions.clear();
+  window->runtime().send(AnyMessage(Step{0}));
+  settle();
+  EXPECT_TRUE(painted.regions.empty());
+}
+
+}  // namespace repaint_test
+}  // namespace toolkit

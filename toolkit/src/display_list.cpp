@@ -1,0 +1,311 @@
+#include "toolkit/src/display_list.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace toolkit {
+
+namespace {
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  return h * 0xff51afd7ed558ccdULL;
+}
+
+std::uint64_t mix(std::uint64_t h, float f) {
+  return mix(h, static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(f)));
+}
+
+std::uint64_t mix(std::uint64_t h, const Rect& r) {
+  return mix(mix(mix(mix(h, r.x), r.y), r.width), r.height);
+}
+
+std::uint64_t mix(std::uint64_t h, const Color& c) {
+  return mix(mix(mix(mix(h, c.r), c.g), c.b), c.a);
+}
+
+std::uint64_t mix(std::uint64_t h, const Radius& r) {
+  return mix(mix(mix(mix(h, r.top_left), r.top_right), r.bottom_right), r.bottom_left);
+}
+
+std::uint64_t mix(std::uint64_t h, std::string_view s) {
+  // FNV-1a over the bytes, folded in.
+  std::uint64_t f = 0xcbf29ce484222325ULL;
+  for (unsigned char c : s) f = (f ^ c) * 0x100000001b3ULL;
+  return mix(mix(h, f), static_cast<std::uint64_t>(s.size()));
+}
+
+Rect bounding(const Rect& a, const Rect& b) {
+  const float l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+  const float r = std::max(a.right(), b.right()), btm = std::max(a.bottom(), b.bottom());
+  return {l, t, r - l, btm - t};
+}
+
+bool empty(const Rect& r) {
+  return !(r.width > 0 && r.height > 0);
+}
+
+}  // namespace
+
+DisplayList::DisplayList(Rect viewport) : viewport_(viewport) {
+  clips_.push_back(viewport);
+}
+
+void DisplayList::add(DisplayOp op) {
+  op.clip = clip();
+  op.reach = op.reach.intersection(op.clip);
+  if (empty(op.reach)) return;  // draws nothing that can be seen
+  std::uint64_t h = mix(static_cast<std::uint64_t>(op.kind), op.clip);
+  h = mix(mix(mix(h, op.rect), op.color), op.width);
+  switch (op.kind) {
+    case DisplayOp::Kind::Fill:
+    case DisplayOp::Kind::Border:
+      h = mix(h, op.radius);
+      break;
+    case DisplayOp::Kind::Shadow:
+      h = mix(mix(mix(mix(h, op.radius), op.shadow.color), op.shadow.offset.x), op.shadow.offset.y);
+      h = mix(h, op.shadow.blur_radius);
+      break;
+    case DisplayOp::Kind::Text: {
+      const Font& f = fonts_[op.font];
+      h = mix(mix(mix(h, op.baseline.x), op.baseline.y), text_of(op));
+      h = mix(mix(mix(h, std::string_view(f.family)), static_cast<std::uint64_t>(f.weight)),
+              static_cast<std::uint64_t>(f.style));
+      break;
+    }
+    case DisplayOp::Kind::Picture:
+      h = mix(mix(h, reinterpret_cast<std::uintptr_t>(pictures_[op.picture].get())), op.opacity);
+      h = op.tint ? mix(mix(h, std::uint64_t{1}), *op.tint) : mix(h, std::uint64_t{0});
+      break;
+  }
+  op.hash = h;
+  ops_.push_back(op);
+}
+
+void DisplayList::fill_rect(const Rect& r, const Radius& radius, Color color) {
+  DisplayOp op;
+  op.kind = DisplayOp::Kind::Fill;
+  op.rect = r.translated(t_);
+  op.reach = op.rect;
+  op.radius = radius;
+  op.color = color;
+  add(op);
+}
+
+void DisplayList::stroke_border(const Rect& r, const Radius& radius, float width, Color color) {
+  DisplayOp op;
+  op.kind = DisplayOp::Kind::Border;
+  op.rect = r.translated(t_);
+  op.reach = op.rect;
+  op.radius = radius;
+  op.width = width;
+  op.color = color;
+  add(op);
+}
+
+void DisplayList::draw_shadow(const Rect& r, const Radius& radius, const Shadow& shadow) {
+  DisplayOp op;
+  op.kind = DisplayOp::Kind::Shadow;
+  op.rect = r.translated(t_);
+  op.reach = op.rect.translated(shadow.offset).expanded(shadow.blur_radius + 1);
+  op.radius = radius;
+  op.shadow = shadow;
+  add(op);
+}
+
+void DisplayList::draw_text(Point baseline, std::string_view text, const Font& font, float size,
+                            Color color) {
+  if (text.empty()) return;
+  DisplayOp op;
+  op.kind = DisplayOp::Kind::Text;
+  op.baseline = baseline + t_;
+  op.width = size;
+  op.color = color;
+  // Glyphs run right from the baseline's start, a little left for slanted or overhanging
+  // ones, and stay within a generous band around the baseline for any fallback face; the
+  // clip bounds the rest.
+  const float above = size * 1.3f + 2;
+  const float below = size * 0.6f + 2;
+  op.reach = {op.baseline.x - size, op.baseline.y - above,
+              std::max(clip().right(), op.baseline.x) - (op.baseline.x - size), above + below};
+  auto found = std::find(fonts_.begin(), fonts_.end(), font);
+  if (found == fonts_.end()) found = fonts_.insert(fonts_.end(), font);
+  op.font = static_cast<std::uint16_t>(found - fonts_.begin());
+  op.text_at = static_cast<std::uint32_t>(texts_.size());
+  op.text_length = static_cast<std::uint32_t>(text.size());
+  texts_.append(text);
+  const std::size_t before = ops_.size();
+  add(op);
+  if (ops_.size() == before) texts_.resize(op.text_at);  // not kept
+}
+
+void DisplayList::draw_picture(const PictureHandle& picture, const Rect& r,
+                               std::optional<Color> tint, float opacity) {
+  if (!picture) return;
+  DisplayOp op;
+  op.kind = DisplayOp::Kind::Picture;
+  op.rect = r.translated(t_);
+  op.reach = op.rect;
+  op.tint = tint;
+  op.opacity = opacity;
+  op.picture = static_cast<std::uint32_t>(pictures_.size());
+  pictures_.push_back(picture);
+  const std::size_t before = ops_.size();
+  add(op);
+  if (ops_.size() == before) pictures_.pop_back();
+}
+
+void DisplayList::push_clip(const Rect& r) {
+  clips_.push_back(clip().intersection(r.translated(t_)));
+}
+
+void DisplayList::pop_clip() {
+  if (clips_.size() > 1) clips_.pop_back();
+}
+
+void DisplayList::push_translation(Vector v) {
+  translations_.push_back(t_);
+  t_ = t_ + v;
+}
+
+void DisplayList::pop_translation() {
+  if (translations_.empty()) return;
+  t_ = translations_.back();
+  translations_.pop_back();
+}
+
+void DisplayList::replay(Painter& painter, const Rect& area) const {
+  const Rect* clipped = nullptr;
+  for (const DisplayOp& op : ops_) {
+    if (!op.reach.intersects(area)) continue;
+    if (clipped == nullptr || !(*clipped == op.clip)) {
+      if (clipped != nullptr) painter.pop_clip();
+      painter.push_clip(op.clip);
+      clipped = &op.clip;
+    }
+    switch (op.kind) {
+      case DisplayOp::Kind::Fill:
+        painter.fill_rect(op.rect, op.radius, op.color);
+        break;
+      case DisplayOp::Kind::Border:
+        painter.stroke_border(op.rect, op.radius, op.width, op.color);
+        break;
+      case DisplayOp::Kind::Shadow:
+        painter.draw_shadow(op.rect, op.radius, op.shadow);
+        break;
+      case DisplayOp::Kind::Text:
+        painter.draw_text(op.baseline, text_of(op), font_of(op), op.width, op.color);
+        break;
+      case DisplayOp::Kind::Picture:
+        painter.draw_picture(picture_of(op), op.rect, op.tint, op.opacity);
+        break;
+    }
+  }
+  if (clipped != nullptr) painter.pop_clip();
+}
+
+bool same_op(const DisplayList& a, const DisplayOp& x, const DisplayList& b, const DisplayOp& y) {
+  if (x.hash != y.hash || x.kind != y.kind || !(x.clip == y.clip) || !(x.rect == y.rect) ||
+      !(x.color == y.color) || x.width != y.width)
+    return false;
+  switch (x.kind) {
+    case DisplayOp::Kind::Fill:
+    case DisplayOp::Kind::Border:
+      return x.radius == y.radius;
+    case DisplayOp::Kind::Shadow:
+      return x.radius == y.radius && x.shadow == y.shadow;
+    case DisplayOp::Kind::Text:
+      return x.baseline == y.baseline && a.text_of(x) == b.text_of(y) &&
+             a.font_of(x) == b.font_of(y);
+    case DisplayOp::Kind::Picture:
+      return a.picture_of(x) == b.picture_of(y) && x.tint == y.tint && x.opacity == y.opacity;
+  }
+  return false;
+}
+
+std::vector<Rect> damage(const DisplayList& before, const DisplayList& after, std::size_t limit) {
+  const auto& a = before.ops();
+  const auto& b = after.ops();
+  std::vector<Rect> out;
+  if (!(before.viewport() == after.viewport())) {
+    out.push_back(bounding(before.viewport(), after.viewport()));
+    return out;
+  }
+  const auto eq = [&](std::size_t i, std::size_t j) { return same_op(before, a[i], after, b[j]); };
+
+  // The calls both lists begin and end with are the same; the rest is compared in order.
+  std::size_t lo = 0;
+  while (lo < a.size() && lo < b.size() && eq(lo, lo)) ++lo;
+  std::size_t a_end = a.size(), b_end = b.size();
+  while (a_end > lo && b_end > lo && eq(a_end - 1, b_end - 1)) --a_end, --b_end;
+  const std::size_t n = a_end - lo, m = b_end - lo;
+
+  std::vector<bool> a_dirty(n, true), b_dirty(m, true);
+  // Myers' shortest edit script over the middle, for scripts of at most kMaxEdits steps; a
+  // longer one (a scrolled pane, a new page) repaints the whole middle.
+  constexpr std::ptrdiff_t kMaxEdits = 128;
+  const std::ptrdiff_t N = static_cast<std::ptrdiff_t>(n), M = static_cast<std::ptrdiff_t>(m);
+  const std::ptrdiff_t cap = std::min<std::ptrdiff_t>(N + M, kMaxEdits);
+  if (n > 0 && m > 0) {
+    const std::ptrdiff_t offset = cap + 1;
+    std::vector<std::ptrdiff_t> v(static_cast<std::size_t>(2 * cap + 3), 0);
+    std::vector<std::vector<std::ptrdiff_t>> trace;
+    std::ptrdiff_t found = -1;
+    for (std::ptrdiff_t d = 0; d <= cap && found < 0; ++d) {
+      trace.push_back(v);
+      for (std::ptrdiff_t k = -d; k <= d; k += 2) {
+        std::ptrdiff_t x = (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1]))
+                               ? v[offset + k + 1]
+                               : v[offset + k - 1] + 1;
+        std::ptrdiff_t y = x - k;
+        while (x < N && y < M && eq(lo + x, lo + y)) ++x, ++y;
+        v[offset + k] = x;
+        if (x >= N && y >= M) {
+          found = d;
+          break;
+        }
+      }
+    }
+    if (found >= 0) {
+      std::ptrdiff_t x = N, y = M;
+      for (std::ptrdiff_t d = found; d >= 0; --d) {
+        const auto& w = trace[static_cast<std::size_t>(d)];
+        const std::ptrdiff_t k = x - y;
+        std::ptrdiff_t prev_k = k;
+        if (d > 0)
+          prev_k = (k == -d || (k != d && w[offset + k - 1] < w[offset + k + 1])) ? k + 1 : k - 1;
+        const std::ptrdiff_t prev_x = d > 0 ? w[offset + prev_k] : 0;
+        const std::ptrdiff_t prev_y = prev_x - prev_k;
+        while (x > prev_x && y > prev_y) {
+          --x, --y;
+          a_dirty[static_cast<std::size_t>(x)] = false;
+          b_dirty[static_cast<std::size_t>(y)] = false;
+        }
+        x = prev_x, y = prev_y;
+      }
+    }
+  }
+  const auto add = [&](const Rect& r) {
+    for (Rect& have : out) {
+      // Calls on one text line share their band: one rectangle for the line.
+      if (have.y == r.y && have.height == r.height && have.x <= r.right() && r.x <= have.right()) {
+        have = bounding(have, r);
+        return;
+      }
+    }
+    out.push_back(r);
+  };
+  for (std::size_t i = 0; i < n; ++i)
+    if (a_dirty[i]) add(a[lo + i].reach);
+  for (std::size_t j = 0; j < m; ++j)
+    if (b_dirty[j]) add(b[lo + j].reach);
+  if (out.size() > limit) {
+    Rect all = out.front();
+    for (const Rect& r : out) all = bounding(all, r);
+    out.assign(1, all);
+  }
+  return out;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,86 @@
+// What one frame draws, recorded as a list of drawing calls in window coordinates, each with
+// the clip it was drawn under and the area it can touch. The host compares a frame's list
+// with the one on screen and repaints only the area where they differ.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/src/painter.hpp"
+
+namespace toolkit {
+
+struct DisplayOp {
+  enum class Kind : std::uint8_t { Fill, Border, Shadow, Text, Picture };
+  Kind kind = Kind::Fill;
+  Rect rect;   // the shape (fills, borders, shadows, pictures)
+  Rect clip;   // the clip in force, in window coordinates
+  Rect reach;  // the pixels it can touch: its extent inside the clip
+  Radius radius;
+  Color color;
+  float width = 0;                             // border width; text size
+  Shadow shadow;                               // shadows
+  Point baseline;                              // texts
+  std::uint32_t text_at = 0, text_length = 0;  // texts, in the list's text pool
+  std::uint16_t font = 0;                      // texts, in the list's font table
+  std::optional<Color> tint;                   // pictures
+  float opacity = 1;                           // pictures
+  std::uint32_t picture = 0;                   // pictures, in the list's picture table
+  std::uint64_t hash = 0;
+};
+
+class DisplayList final : public Painter {
+ public:
+  // Everything drawn is clipped to the viewport.
+  explicit DisplayList(Rect viewport = {});
+
+  void fill_rect(const Rect& r, const Radius& radius, Color color) override;
+  void stroke_border(const Rect& r, const Radius& radius, float width, Color color) override;
+  void draw_shadow(const Rect& r, const Radius& radius, const Shadow& shadow) override;
+  void draw_text(Point baseline, std::string_view text, const Font& font, float size,
+                 Color color) override;
+  void push_clip(const Rect& r) override;
+  void pop_clip() override;
+  void push_translation(Vector v) override;
+  void pop_translation() override;
+  void draw_picture(const PictureHandle& picture, const Rect& r, std::optional<Color> tint,
+                    float opacity) override;
+
+  const std::vector<DisplayOp>& ops() const { return ops_; }
+  const Rect& viewport() const { return viewport_; }
+  std::string_view text_of(const DisplayOp& op) const {
+    return std::string_view(texts_).substr(op.text_at, op.text_length);
+  }
+  const Font& font_of(const DisplayOp& op) const { return fonts_[op.font]; }
+  const PictureHandle& picture_of(const DisplayOp& op) const { return pictures_[op.picture]; }
+
+  // Draws the calls that reach into `area`, each under its own clip, in their order.
+  void replay(Painter& painter, const Rect& area) const;
+
+ private:
+  void add(DisplayOp op);
+  const Rect& clip() const { return clips_.back(); }
+
+  Rect viewport_;
+  std::vector<DisplayOp> ops_;
+  std::string texts_;
+  std::vector<Font> fonts_;
+  std::vector<PictureHandle> pictures_;  // held, so a picture's address names it while listed
+  std::vector<Rect> clips_;
+  std::vector<Vector> translations_;
+  Vector t_;
+};
+
+// Whether two recorded calls draw the same pixels.
+bool same_op(const DisplayList& a, const DisplayOp& x, const DisplayList& b, const DisplayOp& y);
+
+// The areas where `after` draws differently from `before`: the reach of every call that is
+// not part of the longest run of calls the two lists share in order. Pixels outside them come
+// out the same from both lists. At most `limit` rectangles; more become their bounding box.
+std::vector<Rect> damage(const DisplayList& before, const DisplayList& after,
+                         std::size_t limit = 32);
+
+}  // namespace toolkit

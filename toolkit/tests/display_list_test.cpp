@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "toolkit/src/display_list.hpp"
+#include "toolkit/src/recording_painter.hpp"
+
+namespace toolkit {
+namespace display_list_test {
+
+const Rect kWindow{0, 0, 400, 300};
+
+// A page of ten text lines over a background, with a box; `change` draws differently.
+DisplayList page(const std::function<void(Painter&, int line)>& change = {}) {
+  DisplayList d(kWindow);
+  d.fill_rect(kWindow, {}, Color::white());
+  d.push_clip({10, 10, 300, 250});
+  for (int i = 0; i < 10; ++i) {
+    if (change) {
+      change(d, i);
+    } else {
+      d.draw_text({12, 30.0f + 20 * i}, "line " + std::to_string(i), Font::monospace(), 15,
+                  Color::black());
+    }
+  }
+  d.pop_clip();
+  d.fill_rect({320, 20, 30, 30}, {}, Color::rgb(1, 0, 0));
+  return d;
+}
+
+void plain(Painter& p, int i) {
+  p.draw_text({12, 30.0f + 20 * i}, "line " + std::to_string(i), Font::monospace(), 15,
+              Color::black());
+}
+
+bool covers(const std::vector<Rect>& rects, Point p) {
+  for (const Rect& r : rects)
+    if (r.contains(p)) return true;
+  return false;
+}
+
+TEST(DisplayListDamage, OnlyWhatDrawsDifferentlyIsDamaged) {
+  struct Case {
+    const char* what;
+    std::function<void(Painter&, int)> change;
+    std::vector<Point> damaged;
+    std::vector<Point> kept;
+  };
+  const Point line3{60, 88}, line7{60, 168}, box{330, 30};
+  const std::vector<Case> cases{
+      {"same drawing", plain, {}, {line3, line7, box}},
+      {"one line's text",
+       [](Painter& p, int i) {
+         if (i == 3)
+           p.draw_text({12, 90}, "line 3 edited", Font::monospace(), 15, Color::black());
+         else
+           plain(p, i);
+       },
+       {line3},
+       {line7, box}},
+      {"one line's colour and another's font",
+       [](Painter& p, int i) {
+         if (i == 3)
+           p.draw_text({12, 90}, "line 3", Font::monospace(), 15, Color::rgb(0, 0, 1));
+         else if (i == 7)
+           p.draw_text({12, 170}, "line 7", Font{"Hack", Weight::Bold, FontStyle::Normal}, 15,
+                       Color::black());
+         else
+           plain(p, i);
+       },
+       {line3, line7},
+       {box, {60, 128}}},
+      {"a caret added on one line",
+       [](Painter& p, int i) {
+         plain(p, i);
+         if (i == 7) p.fill_rect({40, 156, 9, 18}, {}, Color::black());
+       },
+       {{44, 160}},
+       {line3, box}},
+      {"a line removed",
+       [](Painter& p, int i) {
+         if (i != 5) plain(p, i);
+       },
+       {{60, 128}},
+       {line3, line7, box}},
+  };
+  const DisplayList before = page();
+  for (const Case& c : cases) {
+    const DisplayList after = page(c.change);
+    const auto rects = damage(before, after);
+    for (Point p : c.damaged)
+      EXPECT_TRUE(covers(rects, p)) << c.what << " at " << p.x << "," << p.y;
+    for (Point p : c.kept) EXPECT_FALSE(covers(rects, p)) << c.what << " at " << p.x << "," << p.y;
+  }
+}
+
+TEST(DisplayListDamage, OrderCountsWhereCallsOverlap) {
+  // The same two fills in the other order paint the overlap in the other colour.
+  DisplayList a(kWindow), b(kWindow);
+  a.fill_rect({0, 0, 50, 50}, {}, Color::rgb(1, 0, 0));
+  a.fill_rect({25, 25, 50, 50}, {}, Color::rgb(0, 0, 1));
+  b.fill_rect({25, 25, 50, 50}, {}, Color::rgb(0, 0, 1));
+  b.fill_rect({0, 0, 50, 50}, {}, Color::rgb(1, 0, 0));
+  EXPECT_TRUE(covers(damage(a, b), {30, 30}));
+
+  // A new window size, or a first frame, is damaged whole.
+  DisplayList wider(Rect{0, 0, 500, 300});
+  EXPECT_TRUE(covers(damage(a, wider), {450, 250}));
+  EXPECT_TRUE(covers(damage(DisplayList{}, a), {399, 299}));
+}
+
+TEST(DisplayListDamage, ManyScatteredChangesBecomeOneRectangleAndClipsBoundReach) {
+  DisplayList a(kWindow), b(kWindow);
+  for (int i = 0; i < 100; ++i) {
+    a.fill_rect({float(i * 4), float(i * 3), 2, 2}, {}, Color::black());
+    b.fill_rect({float(i * 4), float(i * 3), 2, 2}, {}, Color::rgb(0, 1, 0));
+  }
+  EXPECT_EQ(damage(a, b).size(), 1u);
+
+  // A text cut by its clip reaches no further than the clip; what lies outside is dropped.
+  DisplayList c(kWindow);
+  c.push_clip({0, 0, 100, 20});
+  c.draw_text({2, 16}, "clipped", Font::monospace(), 15, Color::black());
+  c.fill_rect({200, 200, 10, 10}, {}, Color::black());
+  c.pop_clip();
+  ASSERT_EQ(c.ops().size(), 1u);
+  EXPECT_LE(c.ops()[0].reach.right(), 100);
+  EXPECT_LE(c.ops()[0].reach.bottom(), 20);
+}
+
+TEST(DisplayListReplay, DrawsTheCallsThatReachTheAreaInOrderUnderTheirClips) {
+  DisplayList d = page();
+  RecordingPainter r;
+  d.replay(r, {0, 80, 300, 12});  // line 3's band, partly line 2's and 4's
+  ASSERT_FALSE(r.texts.empty());
+  std::vector<std::string> texts;
+  for (const auto& t : r.texts) texts.push_back(t.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "line 3"), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "line 9"), texts.end());
+  ASSERT_EQ(r.fills.size(), 1u);  // the background, not the box
+  ASSERT_FALSE(r.clips.empty());
+  EXPECT_EQ(r.clips.back(), (Rect{10, 10, 300, 250}));
+  EXPECT_EQ(r.depth, 0);
+}
+
+}  // namespace display_list_test
+}  // namespace toolkit
