@@ -22,7 +22,7 @@ void UserInterface::relayout() {
   ++generation_;
   if (!root_) return;
   layers_.clear();
-  LayoutContext ctx{measurer_};
+  LayoutContext ctx{measurer_, layout_epoch_};
   node_ = root_->layout(tree_, ctx, Limits({0, 0}, window_));
   collect_layers();
 }
@@ -35,7 +35,7 @@ void UserInterface::resize(Size window) {
 void UserInterface::collect_layers() {
   layers_.clear();
   if (!root_) return;
-  LayoutContext ctx{measurer_};
+  LayoutContext ctx{measurer_, layout_epoch_};
   std::unique_ptr<Overlay> next = root_->overlay(tree_, Layout(node_), {});
   // An overlay may show one of its own (a submenu); those stack above it.
   while (next) {
@@ -88,9 +88,10 @@ EventResult UserInterface::dispatch(const Event& event, const Cursor& cursor, In
   r.messages = std::move(shell.messages());
   r.redraw = shell.redraw();
   r.input_method = shell.input_method();
-  if (shell.layout_invalid())
+  if (shell.layout_invalid()) {
+    ++layout_epoch_;
     relayout();
-  else
+  } else
     collect_layers();
   return r;
 }
@@ -110,6 +111,7 @@ void UserInterface::draw(Painter& painter, const Cursor& cursor, Color text_colo
 
 void UserInterface::operate(Operation& op) {
   ++generation_;
+  ++layout_epoch_;
   if (!root_) return;
   root_->operate(tree_, Layout(node_), op);
   for (auto& l : layers_) l.overlay->operate(Layout(*l.node), op);

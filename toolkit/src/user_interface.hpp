@@ -55,6 +55,7 @@ class UserInterface {
   Node node_;
   bool built_ = false;
   std::uint64_t generation_ = 0;
+  std::uint64_t layout_epoch_ = 1;
   Clipboard* clipboard_ = nullptr;
 
   struct Layer {

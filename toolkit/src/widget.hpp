@@ -136,6 +136,9 @@ class Shell {
 
 struct LayoutContext {
   const TextMeasurer& measurer;
+  // Layouts made under one epoch stay valid while it lasts: it changes when widget state a
+  // layout reads may have changed. 0: keep nothing.
+  std::uint64_t epoch = 0;
 };
 
 struct DrawContext {

@@ -11,6 +11,7 @@
 #include "platform/src/invariant.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
+#include "toolkit/src/lazy.hpp"
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/stack.hpp"
@@ -209,18 +210,71 @@ struct Metrics {
   float line;
 };
 
-Element span_of(const Metrics& m, std::string text, theme::Color color, toolkit::Font font,
-                std::optional<theme::Color> background) {
-  if (background) {
-    return font_span(std::move(text), m.font_size, m.cell, m.line, color, std::move(font),
-                     *background);
+// What a press on a piece of the gutter does.
+enum class Press : std::uint8_t { None, RevertHunk, ToggleFold };
+
+// One piece of a row: text in fixed cells, in its colour and font, on its background.
+struct Piece {
+  std::string text;
+  theme::Color color;
+  toolkit::Font font;
+  std::optional<theme::Color> background;
+  Press press = Press::None;
+};
+
+// Everything a row is drawn from. Rows whose model did not change since the last frame are
+// kept as they were built, so the model must hold every input of the row's element.
+struct RowModel {
+  Metrics metrics;
+  std::size_t line = 0;
+  std::uint32_t pane = 0;
+  std::vector<Piece> pieces;
+  std::optional<theme::Color> tint;  // a comparison's changed line
+
+  void add(std::string text, theme::Color color, toolkit::Font font,
+           std::optional<theme::Color> background = std::nullopt, Press press = Press::None) {
+    pieces.push_back({std::move(text), color, std::move(font), background, press});
   }
-  return styled_span(std::move(text), m.font_size, m.cell, m.line, color, std::move(font));
+  // The model as bytes: equal keys, equal rows.
+  std::string key() const;
+};
+
+template <class T>
+void put(std::string& out, const T& value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void put_color(std::string& out, const theme::Color& c) {
+  put(out, c.r), put(out, c.g), put(out, c.b), put(out, c.a);
+}
+
+void put_text(std::string& out, std::string_view text) {
+  put(out, text.size());
+  out.append(text);
+}
+
+std::string RowModel::key() const {
+  std::string out;
+  out.reserve(64 + pieces.size() * 48);
+  put(out, metrics.font_size), put(out, metrics.cell), put(out, metrics.line);
+  put(out, line), put(out, pane);
+  put(out, tint.has_value());
+  if (tint) put_color(out, *tint);
+  for (const Piece& p : pieces) {
+    put_text(out, p.text);
+    put_color(out, p.color);
+    put_text(out, p.font.family);
+    put(out, p.font.weight), put(out, p.font.style);
+    put(out, p.background.has_value());
+    if (p.background) put_color(out, *p.background);
+    put(out, p.press);
+  }
+  return out;
 }
 
 // The runs' part of [from, to): runs in their style, columns between them in `fg`, regular.
-void row_spans(std::vector<Element>& row, const CellLine& line, std::size_t from, std::size_t to,
-               const Runs& runs, theme::Color fg, const Metrics& m) {
+void row_spans(RowModel& row, const CellLine& line, std::size_t from, std::size_t to,
+               const Runs& runs, theme::Color fg) {
   to = std::min(to, line.width());
   std::size_t at = from;
   for (const StyleRun& run : runs) {
@@ -228,12 +282,12 @@ void row_spans(std::vector<Element>& row, const CellLine& line, std::size_t from
     if (run.end <= at) continue;
     const std::size_t start = std::max(run.start, at);
     if (start >= to) break;
-    if (at < start) row.push_back(span_of(m, line.text(at, start), fg, hack_font(), std::nullopt));
+    if (at < start) row.add(line.text(at, start), fg, hack_font());
     const std::size_t end = std::min(run.end, to);
-    row.push_back(span_of(m, line.text(start, end), run.color, run.font, run.background));
+    row.add(line.text(start, end), run.color, run.font, run.background);
     at = end;
   }
-  if (at < to) row.push_back(span_of(m, line.text(at, to), fg, hack_font(), std::nullopt));
+  if (at < to) row.add(line.text(at, to), fg, hack_font());
 }
 
 std::string mark_letters(const std::vector<char>* letters, std::size_t segment) {
@@ -426,42 +480,35 @@ void intra_line_wash(const PaneFrame& f, std::size_t line, const std::string& ow
   }
 }
 
-Element gutter_piece(const PaneFrame& f, std::string text, theme::Color color) {
-  return styled_span(std::move(text), f.metrics.font_size, f.metrics.cell, f.metrics.line, color,
-                     hack_font());
+// A piece of the gutter: regular Hack.
+void gutter_piece(RowModel& row, std::string text, theme::Color color, Press press = Press::None) {
+  row.add(std::move(text), color, hack_font(), std::nullopt, press);
 }
 
-Element clickable(Element piece, EditorMessage press) {
-  return Element(toolkit::mouse_area<EditorMessage>(std::move(piece))
-                     .on_press(std::move(press))
-                     .interaction(toolkit::Interaction::Pointer));
-}
-
-void gutter(const PaneFrame& f, std::vector<Element>& row, std::size_t line, std::size_t segment) {
+void gutter(const PaneFrame& f, RowModel& row, std::size_t line, std::size_t segment) {
   const theme::ResolvedTheme& t = f.theme;
   std::string number = segment == 0 ? std::to_string(line + 1) : std::string();
   if (number.size() < f.digit_cells) number.insert(0, f.digit_cells - number.size(), ' ');
-  row.push_back(gutter_piece(f, std::move(number), t.muted));
+  gutter_piece(row, std::move(number), t.muted);
 
   if (f.diff_pane) {
     const diff::DiffTag tag = tag_at(f, line);
     const bool hunk_start = std::binary_search(f.hunk_starts.begin(), f.hunk_starts.end(), line) &&
                             tag != diff::DiffTag::Equal;
-    const message::RevertHunkAt revert{line, f.pane.id};
     if (tag == diff::DiffTag::Equal) {
-      row.push_back(gutter_piece(f, " ", t.muted));
+      gutter_piece(row, " ", t.muted);
     } else if (segment == 0 && hunk_start) {
-      row.push_back(clickable(gutter_piece(f, "↶", t.accent), revert));
+      gutter_piece(row, "↶", t.accent, Press::RevertHunk);
     } else {
       const bool deleted = tag == diff::DiffTag::Delete;
-      Element marker = gutter_piece(f, deleted ? "-" : "+", deleted ? t.danger : t.ok);
-      row.push_back(segment == 0 ? clickable(std::move(marker), revert) : std::move(marker));
+      gutter_piece(row, deleted ? "-" : "+", deleted ? t.danger : t.ok,
+                   segment == 0 ? Press::RevertHunk : Press::None);
     }
   }
 
   const auto marks = f.marks.find(line);
-  row.push_back(gutter_piece(
-      f, mark_letters(marks == f.marks.end() ? nullptr : &marks->second, segment), t.accent_3));
+  gutter_piece(row, mark_letters(marks == f.marks.end() ? nullptr : &marks->second, segment),
+               t.accent_3);
 
   // Fold marker: the fold headed by this line, collapsed or open.
   std::optional<bool> fold;
@@ -474,12 +521,48 @@ void gutter(const PaneFrame& f, std::vector<Element>& row, std::size_t line, std
     }
   }
   if (fold) {
-    row.push_back(clickable(gutter_piece(f, *fold ? "▸" : "▾", *fold ? t.accent : t.muted),
-                            message::ToggleFoldAt{line, f.pane.id}));
+    gutter_piece(row, *fold ? "▸" : "▾", *fold ? t.accent : t.muted, Press::ToggleFold);
   } else {
-    row.push_back(gutter_piece(f, " ", t.muted));
+    gutter_piece(row, " ", t.muted);
   }
-  row.push_back(gutter_piece(f, " │ ", t.muted));
+  gutter_piece(row, " │ ", t.muted);
+}
+
+// The row's element, exactly as its model says.
+Element row_element(const RowModel& model) {
+  const Metrics& m = model.metrics;
+  std::vector<Element> pieces;
+  pieces.reserve(model.pieces.size());
+  for (const Piece& p : model.pieces) {
+    Element piece =
+        p.background
+            ? font_span(p.text, m.font_size, m.cell, m.line, p.color, p.font, *p.background)
+            : styled_span(p.text, m.font_size, m.cell, m.line, p.color, p.font);
+    if (p.press != Press::None) {
+      EditorMessage press = p.press == Press::RevertHunk
+                                ? EditorMessage(message::RevertHunkAt{model.line, model.pane})
+                                : EditorMessage(message::ToggleFoldAt{model.line, model.pane});
+      piece = Element(toolkit::mouse_area<EditorMessage>(std::move(piece))
+                          .on_press(std::move(press))
+                          .interaction(toolkit::Interaction::Pointer));
+    }
+    pieces.push_back(std::move(piece));
+  }
+  auto line_row = toolkit::row(std::move(pieces));
+  if (!model.tint) return Element(std::move(line_row));
+  return Element(toolkit::container(std::move(line_row))
+                     .width(toolkit::Length::fill())
+                     .background(theme::to_toolkit(*model.tint)));
+}
+
+// The row, built again only when its model changed.
+Element lazy_row(RowModel model) {
+  using toolkit::Length;
+  const toolkit::Sizing sizing{model.tint ? Length::fill() : Length::shrink(), Length::shrink()};
+  std::string key = model.key();
+  return toolkit::lazy<EditorMessage>(
+      std::move(key), sizing,
+      [model = std::make_shared<const RowModel>(std::move(model))] { return row_element(*model); });
 }
 
 // The hidden lines of a collapsed fold headed by `line`, or nothing.
@@ -511,7 +594,10 @@ RowResult paint_row(const PaneFrame& f, const editor_app::DisplayRow& display_ro
   const bool caret_row_line = f.focused && n == f.caret_line;
   const std::size_t c = caret_row_line ? cells.column(f.caret_column) : 0;
 
-  std::vector<Element> row;
+  RowModel row;
+  row.metrics = f.metrics;
+  row.line = n;
+  row.pane = f.pane.id;
   gutter(f, row, n, s);
 
   // Syntax colours.
@@ -595,8 +681,7 @@ RowResult paint_row(const PaneFrame& f, const editor_app::DisplayRow& display_ro
     from = cut(from);
     to = cut(to);
     if (from >= to) return;
-    row.push_back(cell_span(cells.text(from, to), f.metrics.font_size, f.metrics.cell,
-                            f.metrics.line, t.bg, t.selection));
+    row.add(cells.text(from, to), t.bg, hack_font(), t.selection);
   };
 
   bool caret_painted = false;
@@ -608,25 +693,24 @@ RowResult paint_row(const PaneFrame& f, const editor_app::DisplayRow& display_ro
       left = ss < c ? ss : c;
       right = se < std::min(c + 1, width) ? c + 1 : se;
     }
-    row_spans(row, cells, a, cut(left), runs, t.fg, f.metrics);
+    row_spans(row, cells, a, cut(left), runs, t.fg);
     selected_span(left, c);
     if (c >= a && c < window_end) {
       const bool vim = f.app.keymap_profile == editor_app::kProfileVim;
       const theme::Color under = !vim                                     ? t.cursor
                                  : f.pane.mode == editor_app::kModeInsert ? t.accent_2
                                                                           : t.accent;
-      row.push_back(cell_span(c < width ? cells.text(c, c + 1) : " ", f.metrics.font_size,
-                              f.metrics.cell, f.metrics.line, t.bg, under));
+      row.add(c < width ? cells.text(c, c + 1) : " ", t.bg, hack_font(), under);
       caret_painted = true;
     }
     selected_span(c + 1, right);
-    row_spans(row, cells, cut(right), b, runs, t.fg, f.metrics);
+    row_spans(row, cells, cut(right), b, runs, t.fg);
   } else if (selected) {
-    row_spans(row, cells, a, cut(selected->first), runs, t.fg, f.metrics);
+    row_spans(row, cells, a, cut(selected->first), runs, t.fg);
     selected_span(selected->first, selected->second);
-    row_spans(row, cells, cut(selected->second), b, runs, t.fg, f.metrics);
+    row_spans(row, cells, cut(selected->second), b, runs, t.fg);
   } else {
-    row_spans(row, cells, a, b, runs, t.fg, f.metrics);
+    row_spans(row, cells, a, b, runs, t.fg);
   }
 
   // A collapsed fold shows how much it hides at the end of its header's last row.
@@ -634,24 +718,16 @@ RowResult paint_row(const PaneFrame& f, const editor_app::DisplayRow& display_ro
     const bool last_row = !f.app.wrap || s + 1 >= editor_app::segment_count(width, f.columns);
     if (last_row) {
       std::string placeholder = "  ⋯ " + std::to_string(*hidden) + " lines";
-      row.push_back(styled_span(std::move(placeholder), f.metrics.font_size, f.metrics.cell,
-                                f.metrics.line, t.muted, hack_font()));
+      row.add(std::move(placeholder), t.muted, hack_font());
     }
   }
 
-  auto line_row = toolkit::row(std::move(row));
   if (f.diff_pane) {
     const diff::DiffTag tag = tag_at(f, n);
-    if (tag != diff::DiffTag::Equal) {
-      const theme::Color tint =
-          with_alpha(tag == diff::DiffTag::Delete ? t.danger : t.ok, kTintAlpha);
-      return {Element(toolkit::container(std::move(line_row))
-                          .width(toolkit::Length::fill())
-                          .background(theme::to_toolkit(tint))),
-              caret_painted, caret_painted ? c - a : 0};
-    }
+    if (tag != diff::DiffTag::Equal)
+      row.tint = with_alpha(tag == diff::DiffTag::Delete ? t.danger : t.ok, kTintAlpha);
   }
-  return {Element(std::move(line_row)), caret_painted, caret_painted ? c - a : 0};
+  return {lazy_row(std::move(row)), caret_painted, caret_painted ? c - a : 0};
 }
 
 SelectionShape selection_shape(const EditorApp& app, const EditorPane& pane,

@@ -1,0 +1,50 @@
+// A part of a view that is built again only when its key changes. The key stands for every
+// input the part is built from; while it stays the same, the part built for it earlier is
+// kept with its widget state and its layout, and the builder is not called.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "toolkit/src/element.hpp"
+
+namespace toolkit {
+
+class LazyWidget final : public Widget {
+ public:
+  using Build = std::function<std::unique_ptr<Widget>()>;
+  // `sizing` is the built part's own: parents plan with it before the part is looked at.
+  LazyWidget(std::string key, Sizing sizing, Build build)
+      : key_(std::move(key)), sizing_(sizing), build_(std::move(build)) {}
+
+  const char* name() const override { return "lazy"; }
+  Sizing size() const override { return sizing_; }
+  TypeTag tag() const override;
+  std::unique_ptr<StateBase> state() const override;
+  void diff(Tree& tree) const override;
+  // The one child is the part built for the key, kept in the widget's state.
+  std::span<const std::unique_ptr<Widget>> children() const override;
+  Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
+  void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;
+
+ private:
+  std::unique_ptr<Widget> built() const;
+
+  std::string key_;
+  Sizing sizing_;
+  Build build_;
+  // The part in the state this widget was last matched with (state() or diff() set it).
+  mutable const std::unique_ptr<Widget>* content_ = nullptr;
+};
+
+// lazy<M>(key, sizing, [..] { return element; }): the element, built when the key is new.
+template <class M, class F>
+Element<M> lazy(std::string key, Sizing sizing, F build) {
+  return Element<M>(std::make_unique<LazyWidget>(
+      std::move(key), sizing, [build = std::move(build)]() -> std::unique_ptr<Widget> {
+        return Element<M>(build()).into_widget();
+      }));
+}
+
+}  // namespace toolkit
