@@ -26,8 +26,12 @@ const menu::MenuMessages<EditorMessage>& bar_messages() {
 }  // namespace
 
 toolkit::Element<EditorMessage> menu_row_view(const editor_app::EditorApp& app) {
-  return menu::menu_bar_view(menu_entries(app), app.menu, app.theme,
-                             editor_app::chrome_scale(app.font_size), bar_messages());
+  // The closed bar shows only the titles: the menus' entries and their enabling rules are
+  // not worked out for it on every frame.
+  std::vector<menu::Menu<EditorMessage>> titles;
+  for (std::string_view title : keyhelp::kMenuTitles) titles.push_back({title, std::nullopt, {}});
+  return menu::menu_bar_view(titles, app.menu, app.theme, editor_app::chrome_scale(app.font_size),
+                             bar_messages());
 }
 
 std::optional<toolkit::Element<EditorMessage>> dropdown_view(const editor_app::EditorApp& app) {

@@ -383,6 +383,60 @@ std::optional<LineSelection> selection_on_line(const SelectionShape& s, std::siz
   return LineSelection{from, to};
 }
 
+// The text of the lines a frame shows, read from the rope in one piece: each line's bounds are
+// found once, where looking every line up alone would walk the rope four times a line.
+class ShownLines {
+ public:
+  ShownLines(const TextDocument& text, std::size_t first, std::size_t last) : first_(first) {
+    const vessmer_text::Rope& rope = text.rope();
+    const std::size_t count = text.len_lines();
+    if (count == 0 || first > last) return;
+    last = std::min(last, count - 1);
+    starts_.reserve(last - first + 2);
+    for (std::size_t line = first; line <= last + 1; ++line)
+      starts_.push_back(line < count ? rope.line_to_char(line).value : rope.len_chars());
+    block_ = rope.slice({CharOffset{starts_.front()}, CharOffset{starts_.back()}}).to_string();
+    // Byte offsets of the line starts inside the block.
+    bytes_.reserve(starts_.size());
+    std::size_t at = 0, chars = starts_.front();
+    for (const std::size_t start : starts_) {
+      while (chars < start && at < block_.size()) {
+        at += std::min(utf8_length(static_cast<unsigned char>(block_[at])), block_.size() - at);
+        ++chars;
+      }
+      bytes_.push_back(at);
+    }
+    last_ = last;
+    count_ = count;
+  }
+  bool holds(std::size_t line) const { return !starts_.empty() && line >= first_ && line <= last_; }
+  // As `lines::line_range` gives it: a closing LF, or CR LF, is not part of the content.
+  vessmer_text::LineRange range(std::size_t line) const {
+    const std::size_t i = line - first_;
+    std::size_t content_end = starts_[i + 1];
+    std::size_t end_byte = bytes_[i + 1];
+    if (line + 1 < count_ && end_byte > bytes_[i] && block_[end_byte - 1] == '\n') {
+      --content_end, --end_byte;
+      if (end_byte > bytes_[i] && block_[end_byte - 1] == '\r') --content_end;
+    }
+    return {CharOffset{starts_[i]}, CharOffset{content_end}, CharOffset{starts_[i + 1]}};
+  }
+  std::string text(std::size_t line, const vessmer_text::LineRange& r) const {
+    const std::size_t i = line - first_;
+    std::size_t end_byte = bytes_[i + 1];
+    for (std::size_t n = r.next_start.value - r.content_end.value; n > 0; --n) --end_byte;
+    return block_.substr(bytes_[i], end_byte - bytes_[i]);
+  }
+
+ private:
+  std::size_t first_ = 0;
+  std::size_t last_ = 0;
+  std::size_t count_ = 0;
+  std::vector<std::size_t> starts_;  // char offsets of the lines' starts, then the last's end
+  std::vector<std::size_t> bytes_;   // the same in the block's bytes
+  std::string block_;
+};
+
 // Everything a pane's rows share, computed once per frame.
 struct PaneFrame {
   const EditorApp& app;
@@ -405,6 +459,7 @@ struct PaneFrame {
   bool has_language;
   std::optional<std::string> literal_term;  // the shared term, while the find bar is closed
   bool search_shown;
+  const ShownLines* shown = nullptr;
 
   std::size_t gutter_cells() const { return digit_cells + (diff_pane ? 7 : 6); }
 };
@@ -587,8 +642,11 @@ RowResult paint_row(const PaneFrame& f, const editor_app::DisplayRow& display_ro
   const std::size_t n = display_row.line;
   const std::size_t s = display_row.segment;
   // One lookup of the line serves its text and its bounds.
-  const auto range = f.text.line_range(n);
-  const std::string line_text = f.text.rope().slice({range.start, range.content_end}).to_string();
+  const bool shown = f.shown != nullptr && f.shown->holds(n);
+  const auto range = shown ? f.shown->range(n) : f.text.line_range(n);
+  const std::string line_text =
+      shown ? f.shown->text(n, range)
+            : f.text.rope().slice({range.start, range.content_end}).to_string();
   const CellLine cells = expand(line_text);
   const std::size_t width = cells.width();
   const bool caret_row_line = f.focused && n == f.caret_line;
@@ -817,6 +875,16 @@ Element text_pane_view(const EditorApp& app, const EditorPane& pane, bool focuse
   std::vector<Element> rows;
   std::optional<toolkit::Rect> caret_cell;
   const auto layout = editor_app::pane_rows_layout(app, pane);
+  std::optional<ShownLines> shown;
+  if (!layout.empty()) {
+    const auto [low, high] = std::minmax_element(
+        layout.begin(), layout.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
+    // A collapsed fold can put far lines on neighbouring rows: those are looked up alone.
+    if (high->line - low->line <= 2 * layout.size() + 16) {
+      shown.emplace(text, low->line, high->line);
+      f.shown = &*shown;
+    }
+  }
   for (std::size_t r = 0; r < layout.size(); ++r) {
     RowResult painted = paint_row(f, layout[r]);
     if (painted.caret_painted) {

@@ -170,6 +170,29 @@ TEST(TextPaneGutter, WidthFollowsTheLineCountAndTheComparison) {
   }
 }
 
+// The shown lines are read from the rope in one piece; each row must show what looking its
+// line up alone gives, whatever ends the lines (a document holds no carriage returns).
+TEST(TextPaneLines, EveryRowShowsItsLineWhateverEndsIt) {
+  const std::string_view texts[] = {
+      "ab\ncd\n\nend",                  // an empty line, no closing break
+      "a\u0085b\nc\u2028d\u2029é漢\n",  // the Unicode breaks, wide characters, a closing LF
+      "\n\n\n",                         // only breaks
+      "x",                              // one line
+  };
+  for (const std::string_view text : texts) {
+    EditorApp app = make_app(text);
+    PaneScreen s(app, focused_id(app), false);
+    const auto& doc = *editor_app::focused_document(app).text();
+    for (std::size_t line = 0; line < doc.len_lines(); ++line) {
+      const std::string row = s.row_text(line);
+      const std::string bar = "│ ";
+      const auto at = row.find(bar);
+      ASSERT_NE(at, std::string::npos) << text << " line " << line;
+      EXPECT_EQ(row.substr(at + bar.size()), doc.line_string(line)) << text << " line " << line;
+    }
+  }
+}
+
 TEST(TextPaneCells, TabsReachTheNextStopAndFallbackGlyphsKeepOneCell) {
   EditorApp app = make_app("\tx\nabcde\ty\n漢字z");
   PaneScreen s(app, focused_id(app), false);
