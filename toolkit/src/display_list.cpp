@@ -52,6 +52,11 @@ DisplayList::DisplayList(Rect viewport) : viewport_(viewport) {
   clips_.push_back(viewport);
 }
 
+void DisplayList::reserve_like(const DisplayList& other) {
+  ops_.reserve(other.ops_.size());
+  texts_.reserve(other.texts_.size());
+}
+
 void DisplayList::add(DisplayOp op) {
   op.clip = clip();
   op.reach = op.reach.intersection(op.clip);
@@ -129,9 +134,13 @@ void DisplayList::draw_text(Point baseline, std::string_view text, const Font& f
   const float below = size * 0.6f + 2;
   op.reach = {op.baseline.x - size, op.baseline.y - above,
               std::max(clip().right(), op.baseline.x) - (op.baseline.x - size), above + below};
-  auto found = std::find(fonts_.begin(), fonts_.end(), font);
-  if (found == fonts_.end()) found = fonts_.insert(fonts_.end(), font);
-  op.font = static_cast<std::uint16_t>(found - fonts_.begin());
+  // Neighbouring texts mostly share a font: the last one is looked at first.
+  if (fonts_.empty() || !(fonts_[last_font_] == font)) {
+    auto found = std::find(fonts_.begin(), fonts_.end(), font);
+    if (found == fonts_.end()) found = fonts_.insert(fonts_.end(), font);
+    last_font_ = static_cast<std::uint16_t>(found - fonts_.begin());
+  }
+  op.font = last_font_;
   op.text_at = static_cast<std::uint32_t>(texts_.size());
   op.text_length = static_cast<std::uint32_t>(text.size());
   texts_.append(text);
@@ -175,18 +184,33 @@ void DisplayList::pop_translation() {
   translations_.pop_back();
 }
 
-void DisplayList::replay(Painter& painter, const Rect& area) const {
+void DisplayList::replay(Painter& painter, std::span<const Rect> areas) const {
+  if (areas.empty()) return;
+  Rect bounds = areas.front();
+  for (const Rect& a : areas) bounds = bounding(bounds, a);
+  const auto reaches = [&](const Rect& r) {
+    for (const Rect& a : areas)
+      if (r.intersects(a)) return true;
+    return false;
+  };
   const Rect* clipped = nullptr;
   for (const DisplayOp& op : ops_) {
-    if (!op.reach.intersects(area)) continue;
+    if (!op.reach.intersects(bounds) || !reaches(op.reach)) continue;
     if (clipped == nullptr || !(*clipped == op.clip)) {
-      if (clipped != nullptr) painter.pop_clip();
-      painter.push_clip(op.clip);
+      // The call's own clip, not cut to the areas: a clip between pixels must round the same
+      // in a partial paint as in a whole one. The painter's own clip keeps to the areas.
+      painter.replace_clip(op.clip);
       clipped = &op.clip;
     }
     switch (op.kind) {
       case DisplayOp::Kind::Fill:
-        painter.fill_rect(op.rect, op.radius, op.color);
+        // A plain fill is cut to the areas' bounds: the painter need not walk the rest of a
+        // large one (a pane's background) to find the few rows that show. The bounds' edges
+        // lie on whole pixels, so the cut adds no partly covered pixels.
+        if (op.radius.is_zero())
+          painter.fill_rect(op.rect.intersection(bounds), op.radius, op.color);
+        else
+          painter.fill_rect(op.rect, op.radius, op.color);
         break;
       case DisplayOp::Kind::Border:
         painter.stroke_border(op.rect, op.radius, op.width, op.color);
@@ -202,7 +226,7 @@ void DisplayList::replay(Painter& painter, const Rect& area) const {
         break;
     }
   }
-  if (clipped != nullptr) painter.pop_clip();
+  if (clipped != nullptr) painter.replace_clip(std::nullopt);
 }
 
 bool same_op(const DisplayList& a, const DisplayOp& x, const DisplayList& b, const DisplayOp& y) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,8 @@ class DisplayList final : public Painter {
   void draw_picture(const PictureHandle& picture, const Rect& r, std::optional<Color> tint,
                     float opacity) override;
 
+  // Room for as much as another list holds (the last frame's, say).
+  void reserve_like(const DisplayList& other);
   const std::vector<DisplayOp>& ops() const { return ops_; }
   const Rect& viewport() const { return viewport_; }
   std::string_view text_of(const DisplayOp& op) const {
@@ -57,8 +60,10 @@ class DisplayList final : public Painter {
   const Font& font_of(const DisplayOp& op) const { return fonts_[op.font]; }
   const PictureHandle& picture_of(const DisplayOp& op) const { return pictures_[op.picture]; }
 
-  // Draws the calls that reach into `area`, each under its own clip, in their order.
-  void replay(Painter& painter, const Rect& area) const;
+  // Draws the calls that reach into the areas, each once, under its own clip, in their order;
+  // the painter keeps to the areas itself (the areas of one paint, whole pixels).
+  void replay(Painter& painter, std::span<const Rect> areas) const;
+  void replay(Painter& painter, const Rect& area) const { replay(painter, std::span(&area, 1)); }
 
  private:
   void add(DisplayOp op);
@@ -68,6 +73,7 @@ class DisplayList final : public Painter {
   std::vector<DisplayOp> ops_;
   std::string texts_;
   std::vector<Font> fonts_;
+  std::uint16_t last_font_ = 0;
   std::vector<PictureHandle> pictures_;  // held, so a picture's address names it while listed
   std::vector<Rect> clips_;
   std::vector<Vector> translations_;

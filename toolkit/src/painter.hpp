@@ -36,11 +36,22 @@ class Painter {
   virtual void pop_clip() = 0;
   virtual void push_translation(Vector v) = 0;
   virtual void pop_translation() = 0;
+  // For replaying recorded calls, each of which carries its own clip: replaces the clip set
+  // by the last call (none at first; nothing ends it). Painters that can set a clip outright
+  // do that, the rest push and pop.
+  virtual void replace_clip(const std::optional<Rect>& clip) {
+    if (replaced_clip_) pop_clip();
+    replaced_clip_ = clip.has_value();
+    if (clip) push_clip(*clip);
+  }
   // A parsed picture scaled into the rectangle; painters that cannot draw one skip it.
   virtual void draw_picture(const PictureHandle& picture, const Rect& r, std::optional<Color> tint,
                             float opacity) {
     (void)picture, (void)r, (void)tint, (void)opacity;
   }
+
+ private:
+  bool replaced_clip_ = false;
 };
 
 }  // namespace toolkit

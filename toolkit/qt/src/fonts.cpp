@@ -71,7 +71,31 @@ Face::Face(QRawFont raw) : raw_(std::move(raw)) {
   descent_ = float(raw_.descent());
 }
 
+bool Face::covers(char32_t c) const {
+  if (c < ascii_.size()) {
+    Ascii& a = ascii_[c];
+    if (a.covers < 0) a.covers = raw_.supportsCharacter(c) ? 1 : 0;
+    return a.covers == 1;
+  }
+  return raw_.supportsCharacter(c);
+}
+
+const Face::Ascii& Face::ascii(char32_t c) const {
+  Ascii& a = ascii_[c];
+  if (!a.known) {
+    char32_t ucs4[1] = {c};
+    QList<quint32> g = raw_.glyphIndexesForString(QString::fromUcs4(ucs4, 1));
+    a.glyph = g.isEmpty() ? 0 : g.front();
+    QList<QPointF> adv =
+        raw_.advancesForGlyphIndexes(QList<quint32>{a.glyph}, QRawFont::UseDesignMetrics);
+    a.advance = adv.isEmpty() ? 0 : float(adv.front().x());
+    a.known = true;
+  }
+  return a;
+}
+
 quint32 Face::glyph(char32_t c) const {
+  if (c < ascii_.size()) return ascii(c).glyph;
   auto it = glyphs_.find(c);
   if (it != glyphs_.end()) return it->second;
   char32_t ucs4[1] = {c};
@@ -83,6 +107,7 @@ quint32 Face::glyph(char32_t c) const {
 }
 
 float Face::advance_units(char32_t c) const {
+  if (c < ascii_.size()) return ascii(c).advance;
   auto it = advances_.find(c);
   if (it != advances_.end()) return it->second;
   QList<quint32> g{glyph(c)};

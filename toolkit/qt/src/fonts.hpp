@@ -5,6 +5,8 @@
 
 #include <QRawFont>
 
+#include <array>
+#include <cstdint>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -22,7 +24,7 @@ class Face {
  public:
   explicit Face(QRawFont raw);
   bool valid() const { return raw_.isValid(); }
-  bool covers(char32_t c) const { return raw_.supportsCharacter(c); }
+  bool covers(char32_t c) const;
   float advance_units(char32_t c) const;
   float units_per_em() const { return upem_; }
   float ascent_units() const { return ascent_; }
@@ -36,6 +38,15 @@ class Face {
   float upem_ = 2048;
   float ascent_ = 0;
   float descent_ = 0;
+  // Answers for ASCII, which is most of what is drawn, in arrays; the rest in maps.
+  struct Ascii {
+    std::int8_t covers = -1;  // unknown
+    bool known = false;       // glyph and advance
+    quint32 glyph = 0;
+    float advance = 0;
+  };
+  mutable std::array<Ascii, 128> ascii_{};
+  const Ascii& ascii(char32_t c) const;
   mutable std::unordered_map<char32_t, float> advances_;
   mutable std::unordered_map<char32_t, quint32> glyphs_;
   mutable std::unordered_map<float, QRawFont> sized_;

@@ -156,18 +156,20 @@ void HostWindow::exit() {
       QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
-void HostWindow::paint_into(QPainter& p) {
-  p.fillRect(QRectF(0, 0, width(), height()), to_qcolor(settings_.background));
-  QtPainter painter(p, measurer());
-  runtime_->draw(painter, settings_.text_color);
+DisplayList HostWindow::frame_list() const {
+  DisplayList list(Rect{0, 0, float(width()), float(height())});
+  list.reserve_like(shown_frame_);
+  list.fill_rect(list.viewport(), {}, settings_.background);
+  runtime_->draw(list, settings_.text_color);
+  return list;
 }
 
 namespace {
 
 QRect outward(const Rect& r) {
-  // One pixel more on every side for antialiased edges.
-  const int left = int(std::floor(r.x)) - 1, top = int(std::floor(r.y)) - 1;
-  const int right = int(std::ceil(r.right())) + 1, bottom = int(std::ceil(r.bottom())) + 1;
+  // Every pixel the rectangle touches, partly covered ones at its edges included.
+  const int left = int(std::floor(r.x)), top = int(std::floor(r.y));
+  const int right = int(std::ceil(r.right())), bottom = int(std::ceil(r.bottom()));
   return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
@@ -177,21 +179,24 @@ void HostWindow::post_frame() {
   if (frame_posted_) return;
   frame_posted_ = true;
   QMetaObject::invokeMethod(
-      this,
-      [this] {
-        frame_posted_ = false;
-        record_frame();
-        if (!stale_.isEmpty()) update(stale_);
-      },
-      Qt::QueuedConnection);
+      this, [this] { run_frame(false); }, Qt::QueuedConnection);
+}
+
+void HostWindow::run_frame(bool now) {
+  if (!frame_posted_) return;  // already shown
+  frame_posted_ = false;
+  record_frame();
+  if (stale_.isEmpty()) return;
+  if (now)
+    repaint(stale_);
+  else
+    update(stale_);
 }
 
 void HostWindow::record_frame() {
   // Widgets waiting for a moment (a tip's delay) advance on the redraw before the frame.
   runtime_->dispatch(WindowEvent{window::RedrawRequested{Clock::now()}});
-  DisplayList next(Rect{0, 0, float(width()), float(height())});
-  next.fill_rect(next.viewport(), {}, settings_.background);
-  runtime_->draw(next, settings_.text_color);
+  DisplayList next = frame_list();
   for (const Rect& r : damage(shown_frame_, next)) stale_ += outward(r);
   shown_frame_ = std::move(next);
   shown_generation_ = runtime_->ui().generation();
@@ -203,15 +208,12 @@ void HostWindow::paintEvent(QPaintEvent* e) {
   // changed follows in a paint of its own.
   const QRegion area = e->region();
   {
+    std::vector<Rect> rects;
+    for (const QRect& r : area)
+      rects.push_back({float(r.x()), float(r.y()), float(r.width()), float(r.height())});
     QPainter p(this);
     QtPainter painter(p, measurer());
-    for (const QRect& r : area) {
-      p.save();
-      p.setClipRect(r);
-      shown_frame_.replay(painter,
-                          Rect{float(r.x()), float(r.y()), float(r.width()), float(r.height())});
-      p.restore();
-    }
+    shown_frame_.replay(painter, rects);
   }
   stale_ -= area;
   if (!stale_.isEmpty()) update(stale_);
@@ -220,8 +222,11 @@ void HostWindow::paintEvent(QPaintEvent* e) {
 QImage HostWindow::snapshot(qreal dpr) {
   QImage img(QSize(int(width() * dpr), int(height() * dpr)), QImage::Format_ARGB32_Premultiplied);
   img.setDevicePixelRatio(dpr);
+  // Drawn as the window draws it, from the frame's recorded calls.
+  const DisplayList list = frame_list();
   QPainter p(&img);
-  paint_into(p);
+  QtPainter painter(p, measurer());
+  list.replay(painter, list.viewport());
   return img;
 }
 
@@ -302,10 +307,13 @@ void HostWindow::key_event(QKeyEvent* e, bool pressed) {
   KeyPressed p = translate_key(f);
   // Qt has no event of its own for the modifiers; they follow the modifier keys.
   set_modifiers(modifiers_after(p, pressed));
-  if (pressed)
+  if (pressed) {
     runtime_->dispatch(KeyboardEvent{p});
-  else
+    // What a typed key changed is shown before anything else the loop has waiting.
+    run_frame(true);
+  } else {
     runtime_->dispatch(KeyboardEvent{released(p)});
+  }
 }
 
 void HostWindow::keyPressEvent(QKeyEvent* e) {
@@ -395,6 +403,7 @@ void HostWindow::inputMethodEvent(QInputMethodEvent* e) {
     }
     runtime_->dispatch(InputMethodEvent{std::move(p)});
   }
+  run_frame(true);
   e->accept();
 }
 

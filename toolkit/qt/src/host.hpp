@@ -79,11 +79,14 @@ class HostWindow final : public QWidget, public Host {
   void dropEvent(QDropEvent* e) override;
 
  private:
-  void paint_into(QPainter& p);
+  // What the tree draws now, as a list of calls.
+  DisplayList frame_list() const;
   // Records what the tree draws now and marks where it differs from what is on screen.
   void record_frame();
   // A frame is wanted: recorded on the loop's next turn, and only its changed area painted.
   void post_frame();
+  // Shows a wanted frame: painted at once, or when Qt paints next.
+  void run_frame(bool now);
   void key_event(QKeyEvent* e, bool pressed);
   void set_modifiers(Modifiers m);
 

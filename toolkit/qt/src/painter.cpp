@@ -138,6 +138,14 @@ void QtPainter::pop_clip() {
   --saves_;
 }
 
+void QtPainter::replace_clip(const std::optional<Rect>& clip) {
+  // Qt keeps the paint event's own area apart from this clip and applies both.
+  if (clip)
+    p_.setClipRect(to_qrect(*clip), Qt::ReplaceClip);
+  else
+    p_.setClipping(false);
+}
+
 void QtPainter::push_translation(Vector v) {
   p_.save();
   ++saves_;

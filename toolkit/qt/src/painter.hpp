@@ -23,6 +23,7 @@ class QtPainter final : public Painter {
   void pop_clip() override;
   void push_translation(Vector v) override;
   void pop_translation() override;
+  void replace_clip(const std::optional<Rect>& clip) override;
   void draw_picture(const PictureHandle& picture, const Rect& r, std::optional<Color> tint,
                     float opacity) override;
 

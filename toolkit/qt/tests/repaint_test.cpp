@@ -40,11 +40,12 @@ Element<Step> scene(int n) {
             .size(15)
             .color(c));
   }
-  const float box_x = n == 4 ? 120 : 20;
+  const float box_x = n == 4 ? 120.25f : 20;
   lines.push(
       row<Step>(space(px(box_x), px(20)),
-                container(space(px(40), px(20))).style({.background = Color::rgb(1, 0.8f, 0)})));
-  Element<Step> page(container(std::move(lines)).padding(6));
+                container(space(px(40.3f), px(20))).style({.background = Color::rgb(1, 0.8f, 0)})));
+  // Half-pixel padding puts every edge between pixels, where antialiasing shows.
+  Element<Step> page(container(std::move(lines)).padding(6.5f));
   if (n != 5) return page;
   // A card drawn over part of the page.
   return Element<Step>(
