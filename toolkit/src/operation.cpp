@@ -54,6 +54,7 @@ class ScrollTo final : public Operation {
 class FindBounds final : public Operation {
  public:
   FindBounds(WidgetId id, bool visible) : id_(std::move(id)), visible_(visible) {}
+  bool changes_state() const override { return false; }
   void container(const WidgetId* id, const Rect& bounds, bool clips,
                  const std::function<void(Operation&)>& children) override {
     if (found_) return;

@@ -65,6 +65,9 @@ class Operation {
     std::unique_ptr<Operation> chain;
   };
   virtual Outcome finish() { return {}; }
+  // Whether the walk may change what widgets hold (focus, scroll offsets, selections); one
+  // that only reads leaves the tree's layouts as they are.
+  virtual bool changes_state() const { return true; }
 };
 
 namespace operation {
@@ -95,6 +98,7 @@ class Visit final : public Operation {
                  const std::function<void(Operation&)>& children) override;
   void text(const WidgetId* id, const Rect& bounds, std::string_view text) override;
   void scrollable(ScrollTarget&, const WidgetId* id, const Rect& bounds, const Rect&) override;
+  bool changes_state() const override { return false; }
 
  private:
   std::vector<Rect> clips_;

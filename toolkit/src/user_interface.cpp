@@ -111,7 +111,7 @@ void UserInterface::draw(Painter& painter, const Cursor& cursor, Color text_colo
 
 void UserInterface::operate(Operation& op) {
   ++generation_;
-  ++layout_epoch_;
+  if (op.changes_state()) ++layout_epoch_;
   if (!root_) return;
   root_->operate(tree_, Layout(node_), op);
   for (auto& l : layers_) l.overlay->operate(Layout(*l.node), op);

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "toolkit/src/button.hpp"
+#include "toolkit/src/container.hpp"
+#include "toolkit/src/flex.hpp"
+#include "toolkit/src/lazy.hpp"
+#include "toolkit/src/operation.hpp"
+#include "toolkit/src/simulator.hpp"
+#include "toolkit/src/text_widget.hpp"
+
+namespace toolkit {
+namespace lazy_test {
+
+struct Pressed {
+  std::string what;
+};
+
+// A widget that counts its layouts.
+class Counting final : public Widget {
+ public:
+  explicit Counting(int& layouts) : layouts_(layouts) {}
+  const char* name() const override { return "counting"; }
+  Sizing size() const override { return {Length::fill(), px(20)}; }
+  Node layout(Tree&, LayoutContext&, const Limits& limits) override {
+    ++layouts_;
+    return Node(limits.resolve(Length::fill(), px(20), {0, 20}));
+  }
+  void draw(const Tree&, DrawContext&, Layout) const override {}
+
+ private:
+  int& layouts_;
+};
+
+struct Parts {
+  int builds = 0;
+  int layouts = 0;
+  // A column of a kept part between two plain ones.
+  Element<Pressed> view(const std::string& key, const std::string& label) {
+    return Element<Pressed>(
+        column<Pressed>(text("above"),
+                        lazy<Pressed>(key, Sizing{Length::fill(), Length::shrink()},
+                                      [this, label] {
+                                        ++builds;
+                                        return column<Pressed>(
+                                            button(text(label)).on_press(Pressed{label}),
+                                            Element<Pressed>(std::make_unique<Counting>(layouts)));
+                                      }),
+                        text("below")));
+  }
+};
+
+TEST(Lazy, APartIsBuiltAndLaidOutAgainOnlyWhenItsKeyOrRoomChanges) {
+  Parts parts;
+  ViewSimulator<Pressed> sim(parts.view("a", "first"), {300, 200});
+  EXPECT_EQ(parts.builds, 1);
+  EXPECT_EQ(parts.layouts, 1);
+  ASSERT_TRUE(sim.find_text("first"));
+
+  // The same key: the part built for it stays, with its layout, whatever the builder would
+  // make now.
+  sim.rebuild(parts.view("a", "second"));
+  EXPECT_EQ(parts.builds, 1);
+  EXPECT_EQ(parts.layouts, 1);
+  EXPECT_TRUE(sim.find_text("first"));
+  EXPECT_FALSE(sim.find_text("second"));
+  // Its widgets still answer, with what they were built with.
+  ASSERT_TRUE(sim.click_text("first"));
+  auto messages = sim.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].what, "first");
+
+  // A new key builds it again.
+  sim.rebuild(parts.view("b", "second"));
+  EXPECT_EQ(parts.builds, 2);
+  EXPECT_EQ(parts.layouts, 2);
+  EXPECT_TRUE(sim.find_text("second"));
+  EXPECT_FALSE(sim.find_text("first"));
+
+  // Other room lays it out again; the same room again does not.
+  sim.ui().resize({400, 200});
+  EXPECT_EQ(parts.layouts, 3);
+  sim.ui().relayout();
+  EXPECT_EQ(parts.layouts, 3);
+  EXPECT_EQ(parts.builds, 2);
+
+  // What follows the part sits below it.
+  const auto part = sim.find_text("second");
+  const auto below = sim.find_text("below");
+  ASSERT_TRUE(part && below);
+  EXPECT_GT(below->y, part->y);
+}
+
+TEST(Lazy, AnEventThatChangesLayoutLaysKeptPartsOutAgain) {
+  // An operation may change what a kept part's widgets hold (a scroll, a focus), so after one
+  // the part is laid out afresh.
+  Parts parts;
+  ViewSimulator<Pressed> sim(parts.view("a", "first"), {300, 200});
+  ASSERT_EQ(parts.layouts, 1);
+  auto none = operation::focus(WidgetId("nothing"));
+  sim.ui().operate(*none);
+  sim.rebuild(parts.view("a", "first"));
+  EXPECT_EQ(parts.layouts, 2);
+  EXPECT_EQ(parts.builds, 1);
+}
+
+}  // namespace lazy_test
+}  // namespace toolkit
