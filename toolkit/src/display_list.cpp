@@ -48,8 +48,47 @@ bool empty(const Rect& r) {
 
 }  // namespace
 
-DisplayList::DisplayList(Rect viewport) : viewport_(viewport) {
+namespace {
+std::uint64_t next_serial() {
+  static std::uint64_t serial = 0;
+  return ++serial;
+}
+}  // namespace
+
+DisplayList::DisplayList(Rect viewport) : viewport_(viewport), serial_(next_serial()) {
   clips_.push_back(viewport);
+}
+
+bool DisplayList::copy_from_previous(std::uint64_t serial, std::size_t begin, std::size_t end) {
+  if (previous_ == nullptr || previous_->serial_ != serial || begin > end ||
+      end > previous_->ops_.size())
+    return false;
+  const DisplayList& from = *previous_;
+  for (std::size_t i = begin; i < end; ++i) {
+    DisplayOp op = from.ops_[i];
+    switch (op.kind) {
+      case DisplayOp::Kind::Text: {
+        op.text_at = static_cast<std::uint32_t>(texts_.size());
+        texts_.append(from.text_of(from.ops_[i]));
+        const Font& font = from.font_of(from.ops_[i]);
+        if (fonts_.empty() || !(fonts_[last_font_] == font)) {
+          auto found = std::find(fonts_.begin(), fonts_.end(), font);
+          if (found == fonts_.end()) found = fonts_.insert(fonts_.end(), font);
+          last_font_ = static_cast<std::uint16_t>(found - fonts_.begin());
+        }
+        op.font = last_font_;
+        break;
+      }
+      case DisplayOp::Kind::Picture:
+        op.picture = static_cast<std::uint32_t>(pictures_.size());
+        pictures_.push_back(from.picture_of(from.ops_[i]));
+        break;
+      default:
+        break;
+    }
+    ops_.push_back(op);
+  }
+  return true;
 }
 
 void DisplayList::reserve_like(const DisplayList& other) {

@@ -53,6 +53,19 @@ class DisplayList final : public Painter {
   // Room for as much as another list holds (the last frame's, say).
   void reserve_like(const DisplayList& other);
   const std::vector<DisplayOp>& ops() const { return ops_; }
+  DisplayList* recording() override { return this; }
+
+  // Parts of a frame that draw as they did last frame can be copied from that frame's list
+  // instead of being drawn again. A list names itself by a number no other list has.
+  std::uint64_t serial() const { return serial_; }
+  void set_previous(const DisplayList* previous) { previous_ = previous; }
+  bool has_previous() const { return previous_ != nullptr; }
+  // The calls [begin, end) of the list with that number, if it is the previous one; false
+  // when it is not.
+  bool copy_from_previous(std::uint64_t serial, std::size_t begin, std::size_t end);
+  // Where drawing stands now: the clip in force and the translation.
+  const Rect& current_clip() const { return clips_.back(); }
+  Vector current_translation() const { return t_; }
   const Rect& viewport() const { return viewport_; }
   std::string_view text_of(const DisplayOp& op) const {
     return std::string_view(texts_).substr(op.text_at, op.text_length);
@@ -70,6 +83,8 @@ class DisplayList final : public Painter {
   const Rect& clip() const { return clips_.back(); }
 
   Rect viewport_;
+  std::uint64_t serial_;
+  const DisplayList* previous_ = nullptr;
   std::vector<DisplayOp> ops_;
   std::string texts_;
   std::vector<Font> fonts_;

@@ -1,6 +1,7 @@
 #include "toolkit/src/lazy.hpp"
 
 #include "platform/src/invariant.hpp"
+#include "toolkit/src/display_list.hpp"
 
 namespace toolkit {
 
@@ -14,6 +15,16 @@ struct LazyState {
   Limits limits;
   std::uint64_t epoch = 0;  // 0: none kept
   const TextMeasurer* measurer = nullptr;
+  // Where the content's drawing was last recorded: the list, its calls, and what the
+  // drawing depended on.
+  struct Drawn {
+    std::uint64_t list = 0;  // 0: nowhere
+    std::size_t begin = 0, end = 0;
+    Rect bounds, clip, viewport;
+    Vector translation;
+    Color text_color;
+  };
+  mutable Drawn drawn;
 };
 
 LazyState& of(Tree& tree) {
@@ -55,6 +66,7 @@ void LazyWidget::diff(Tree& tree) const {
   s.key = key_;
   s.content = built();
   s.epoch = 0;
+  s.drawn.list = 0;
   tree.diff_children(children());
 }
 
@@ -73,7 +85,33 @@ Node LazyWidget::layout(Tree& tree, LayoutContext& ctx, const Limits& limits) {
 }
 
 void LazyWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) const {
-  draw_children(children(), tree, ctx, layout);
+  // Only a frame's recording, made over the frame before, keeps and copies drawings; any
+  // other painting (a snapshot) leaves what is kept alone.
+  DisplayList* list = drawing_kept_ ? ctx.painter.recording() : nullptr;
+  if (list == nullptr || !list->has_previous()) {
+    draw_children(children(), tree, ctx, layout);
+    return;
+  }
+  const LazyState& s = tree.state_as<LazyState>("lazy");
+  LazyState::Drawn now{0,
+                       0,
+                       0,
+                       layout.bounds(),
+                       list->current_clip(),
+                       ctx.viewport,
+                       list->current_translation(),
+                       ctx.text_color};
+  const LazyState::Drawn& was = s.drawn;
+  const std::size_t begin = list->ops().size();
+  const bool same = was.list != 0 && was.bounds == now.bounds && was.clip == now.clip &&
+                    was.viewport == now.viewport && was.translation == now.translation &&
+                    was.text_color == now.text_color;
+  if (!same || !list->copy_from_previous(was.list, was.begin, was.end))
+    draw_children(children(), tree, ctx, layout);
+  now.list = list->serial();
+  now.begin = begin;
+  now.end = list->ops().size();
+  s.drawn = now;
 }
 
 }  // namespace toolkit

@@ -15,8 +15,14 @@ class LazyWidget final : public Widget {
  public:
   using Build = std::function<std::unique_ptr<Widget>()>;
   // `sizing` is the built part's own: parents plan with it before the part is looked at.
-  LazyWidget(std::string key, Sizing sizing, Build build)
-      : key_(std::move(key)), sizing_(sizing), build_(std::move(build)) {}
+  // With `drawing_kept`, the part's drawing is a matter of its key and place alone (it draws
+  // nothing from the pointer or from widget state), so a recording of it is copied from the
+  // last frame while its key, place and clip stay.
+  LazyWidget(std::string key, Sizing sizing, Build build, bool drawing_kept = false)
+      : key_(std::move(key)),
+        sizing_(sizing),
+        build_(std::move(build)),
+        drawing_kept_(drawing_kept) {}
 
   const char* name() const override { return "lazy"; }
   Sizing size() const override { return sizing_; }
@@ -34,17 +40,20 @@ class LazyWidget final : public Widget {
   std::string key_;
   Sizing sizing_;
   Build build_;
+  bool drawing_kept_;
   // The part in the state this widget was last matched with (state() or diff() set it).
   mutable const std::unique_ptr<Widget>* content_ = nullptr;
 };
 
 // lazy<M>(key, sizing, [..] { return element; }): the element, built when the key is new.
 template <class M, class F>
-Element<M> lazy(std::string key, Sizing sizing, F build) {
+Element<M> lazy(std::string key, Sizing sizing, F build, bool drawing_kept = false) {
   return Element<M>(std::make_unique<LazyWidget>(
-      std::move(key), sizing, [build = std::move(build)]() -> std::unique_ptr<Widget> {
+      std::move(key), sizing,
+      [build = std::move(build)]() -> std::unique_ptr<Widget> {
         return Element<M>(build()).into_widget();
-      }));
+      },
+      drawing_kept));
 }
 
 }  // namespace toolkit

@@ -19,6 +19,7 @@ struct Shadow {
 };
 
 class PictureData;
+class DisplayList;
 using PictureHandle = std::shared_ptr<const PictureData>;
 
 class Painter {
@@ -44,6 +45,8 @@ class Painter {
     replaced_clip_ = clip.has_value();
     if (clip) push_clip(*clip);
   }
+  // The list this painter records into, when it is one.
+  virtual DisplayList* recording() { return nullptr; }
   // A parsed picture scaled into the rectangle; painters that cannot draw one skip it.
   virtual void draw_picture(const PictureHandle& picture, const Rect& r, std::optional<Color> tint,
                             float opacity) {

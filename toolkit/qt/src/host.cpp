@@ -156,11 +156,14 @@ void HostWindow::exit() {
       QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
-DisplayList HostWindow::frame_list() const {
+DisplayList HostWindow::frame_list(bool over_shown) const {
   DisplayList list(Rect{0, 0, float(width()), float(height())});
   list.reserve_like(shown_frame_);
+  // Kept parts of the view copy their drawing from the frame on screen.
+  if (over_shown) list.set_previous(&shown_frame_);
   list.fill_rect(list.viewport(), {}, settings_.background);
   runtime_->draw(list, settings_.text_color);
+  list.set_previous(nullptr);
   return list;
 }
 
@@ -196,7 +199,7 @@ void HostWindow::run_frame(bool now) {
 void HostWindow::record_frame() {
   // Widgets waiting for a moment (a tip's delay) advance on the redraw before the frame.
   runtime_->dispatch(WindowEvent{window::RedrawRequested{Clock::now()}});
-  DisplayList next = frame_list();
+  DisplayList next = frame_list(true);
   for (const Rect& r : damage(shown_frame_, next)) stale_ += outward(r);
   shown_frame_ = std::move(next);
   shown_generation_ = runtime_->ui().generation();
@@ -223,7 +226,7 @@ QImage HostWindow::snapshot(qreal dpr) {
   QImage img(QSize(int(width() * dpr), int(height() * dpr)), QImage::Format_ARGB32_Premultiplied);
   img.setDevicePixelRatio(dpr);
   // Drawn as the window draws it, from the frame's recorded calls.
-  const DisplayList list = frame_list();
+  const DisplayList list = frame_list(false);
   QPainter p(&img);
   QtPainter painter(p, measurer());
   list.replay(painter, list.viewport());

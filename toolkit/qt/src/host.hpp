@@ -79,8 +79,9 @@ class HostWindow final : public QWidget, public Host {
   void dropEvent(QDropEvent* e) override;
 
  private:
-  // What the tree draws now, as a list of calls.
-  DisplayList frame_list() const;
+  // What the tree draws now, as a list of calls; a frame's list is recorded over the one on
+  // screen, so kept parts copy their drawing from it.
+  DisplayList frame_list(bool over_shown) const;
   // Records what the tree draws now and marks where it differs from what is on screen.
   void record_frame();
   // A frame is wanted: recorded on the loop's next turn, and only its changed area painted.

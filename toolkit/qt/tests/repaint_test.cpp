@@ -15,6 +15,7 @@
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
+#include "toolkit/src/lazy.hpp"
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/stack.hpp"
 #include "toolkit/src/text_widget.hpp"
@@ -29,16 +30,26 @@ struct Step {
 // Each scene differs from the one before it in one way.
 Element<Step> scene(int n) {
   auto lines = column<Step>();
-  lines.push(text(n == 1 ? "A title, edited" : "A title").font(Font::monospace()).size(15));
+  // A title of two lines moves every kept line below it down, in the same places of the tree
+  // with the same keys.
+  lines.push(text(n == 1   ? "A title, edited"
+                  : n == 6 ? "A title\nof two lines"
+                           : "A title")
+                 .font(Font::monospace())
+                 .size(15));
   for (int i = 0; i < 12; ++i) {
     if (n == 2 && i == 4) lines.push(text("an inserted line").font(Font::monospace()).size(15));
     Color c = i % 2 ? Color::rgb(0.6f, 0.1f, 0.1f) : Color::rgb(0.1f, 0.1f, 0.6f);
     if (n == 3 && i == 7) c = Color::rgb(0, 0.5f, 0);
-    lines.push(
-        text("line " + std::to_string(i) + " with some words on it")
-            .font(Font{"Hack", Weight::Normal, i % 3 ? FontStyle::Normal : FontStyle::Italic})
-            .size(15)
-            .color(c));
+    // Kept lines copy their drawing from the frame before while their key and place stay.
+    const std::string words = "line " + std::to_string(i) + " with some words on it";
+    const FontStyle style = i % 3 ? FontStyle::Normal : FontStyle::Italic;
+    lines.push(lazy<Step>(
+        words + (n == 3 && i == 7 ? " green" : ""), Sizing{},
+        [=] {
+          return text(words).font(Font{"Hack", Weight::Normal, style}).size(15).color(c);
+        },
+        true));
   }
   const float box_x = n == 4 ? 120.25f : 20;
   lines.push(
@@ -113,6 +124,8 @@ TEST_F(ToolkitRepaint, EveryFrameHoldsWhatAWholePaintGivesAndSmallChangesPaintLi
                                   {5, 0.5},
                                   {0, 0.5},
                                   {2, 1},
+                                  {0, 1},
+                                  {6, 1},
                                   {0, 1}}) {
     painted.regions.clear();
     window->runtime().send(AnyMessage(Step{c.scene}));

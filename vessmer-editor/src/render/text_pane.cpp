@@ -617,7 +617,9 @@ Element lazy_row(RowModel model) {
   std::string key = model.key();
   return toolkit::lazy<EditorMessage>(
       std::move(key), sizing,
-      [model = std::make_shared<const RowModel>(std::move(model))] { return row_element(*model); });
+      [model = std::make_shared<const RowModel>(std::move(model))] { return row_element(*model); },
+      // A row draws only its pieces: no hover, no widget state.
+      true);
 }
 
 // The hidden lines of a collapsed fold headed by `line`, or nothing.
