@@ -114,4 +114,14 @@ void LazyWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) const {
   s.drawn = now;
 }
 
+EventStatus LazyWidget::on_event(Tree& tree, EventContext& ctx, Layout layout, const Event& event) {
+  if (drawing_kept_ && as_mouse(event) == nullptr) return EventStatus::Ignored;
+  return Widget::on_event(tree, ctx, layout, event);
+}
+
+std::unique_ptr<Overlay> LazyWidget::overlay(Tree& tree, Layout layout, Vector translation) {
+  if (drawing_kept_) return nullptr;
+  return Widget::overlay(tree, layout, translation);
+}
+
 }  // namespace toolkit

@@ -15,9 +15,11 @@ class LazyWidget final : public Widget {
  public:
   using Build = std::function<std::unique_ptr<Widget>()>;
   // `sizing` is the built part's own: parents plan with it before the part is looked at.
-  // With `drawing_kept`, the part's drawing is a matter of its key and place alone (it draws
-  // nothing from the pointer or from widget state), so a recording of it is copied from the
-  // last frame while its key, place and clip stay.
+  // With `drawing_kept`, the part is plain: its drawing is a matter of its key and place
+  // alone (it draws nothing from the pointer or from widget state), it shows no pop-ups and
+  // only the pointer's events concern it. A recording of it is then copied from the last
+  // frame while its key, place and clip stay, and other events and the overlay walk pass it
+  // by.
   LazyWidget(std::string key, Sizing sizing, Build build, bool drawing_kept = false)
       : key_(std::move(key)),
         sizing_(sizing),
@@ -33,6 +35,8 @@ class LazyWidget final : public Widget {
   std::span<const std::unique_ptr<Widget>> children() const override;
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;
+  EventStatus on_event(Tree& tree, EventContext& ctx, Layout layout, const Event& event) override;
+  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Vector translation) override;
 
  private:
   std::unique_ptr<Widget> built() const;

@@ -106,5 +106,37 @@ TEST(Lazy, AnEventThatChangesLayoutLaysKeptPartsOutAgain) {
   EXPECT_EQ(parts.builds, 1);
 }
 
+// A widget that counts the events that reach it.
+class Listening final : public Widget {
+ public:
+  explicit Listening(int& events) : events_(events) {}
+  const char* name() const override { return "listening"; }
+  Sizing size() const override { return {px(50), px(20)}; }
+  Node layout(Tree&, LayoutContext&, const Limits&) override { return Node({50, 20}); }
+  void draw(const Tree&, DrawContext&, Layout) const override {}
+  EventStatus on_event(Tree&, EventContext&, Layout, const Event&) override {
+    ++events_;
+    return EventStatus::Ignored;
+  }
+
+ private:
+  int& events_;
+};
+
+TEST(Lazy, APlainPartHearsOnlyThePointer) {
+  for (const bool plain : {false, true}) {
+    int events = 0;
+    ViewSimulator<Pressed> sim(
+        lazy<Pressed>(
+            "k", Sizing{px(50), px(20)},
+            [&] { return Element<Pressed>(std::make_unique<Listening>(events)); }, plain),
+        {100, 100});
+    sim.key(NamedKey::Enter);  // a press and a release
+    EXPECT_EQ(events, plain ? 0 : 2) << plain;
+    sim.move_to({10, 10});
+    EXPECT_EQ(events, plain ? 1 : 3) << plain;
+  }
+}
+
 }  // namespace lazy_test
 }  // namespace toolkit
