@@ -70,13 +70,7 @@ bool DisplayList::copy_from_previous(std::uint64_t serial, std::size_t begin, st
       case DisplayOp::Kind::Text: {
         op.text_at = static_cast<std::uint32_t>(texts_.size());
         texts_.append(from.text_of(from.ops_[i]));
-        const Font& font = from.font_of(from.ops_[i]);
-        if (fonts_.empty() || !(fonts_[last_font_] == font)) {
-          auto found = std::find(fonts_.begin(), fonts_.end(), font);
-          if (found == fonts_.end()) found = fonts_.insert(fonts_.end(), font);
-          last_font_ = static_cast<std::uint16_t>(found - fonts_.begin());
-        }
-        op.font = last_font_;
+        op.font = font_index(from.font_of(from.ops_[i]));
         break;
       }
       case DisplayOp::Kind::Picture:
@@ -127,25 +121,34 @@ void DisplayList::add(DisplayOp op) {
   ops_.push_back(op);
 }
 
-void DisplayList::fill_rect(const Rect& r, const Radius& radius, Color color) {
+void DisplayList::add_shape(DisplayOp::Kind kind, const Rect& r, const Radius& radius, float width,
+                            Color color) {
   DisplayOp op;
-  op.kind = DisplayOp::Kind::Fill;
-  op.rect = r.translated(t_);
-  op.reach = op.rect;
-  op.radius = radius;
-  op.color = color;
-  add(op);
-}
-
-void DisplayList::stroke_border(const Rect& r, const Radius& radius, float width, Color color) {
-  DisplayOp op;
-  op.kind = DisplayOp::Kind::Border;
+  op.kind = kind;
   op.rect = r.translated(t_);
   op.reach = op.rect;
   op.radius = radius;
   op.width = width;
   op.color = color;
   add(op);
+}
+
+void DisplayList::fill_rect(const Rect& r, const Radius& radius, Color color) {
+  add_shape(DisplayOp::Kind::Fill, r, radius, 0, color);
+}
+
+void DisplayList::stroke_border(const Rect& r, const Radius& radius, float width, Color color) {
+  add_shape(DisplayOp::Kind::Border, r, radius, width, color);
+}
+
+std::uint16_t DisplayList::font_index(const Font& font) {
+  // Neighbouring texts mostly share a font: the last one is looked at first.
+  if (fonts_.empty() || !(fonts_[last_font_] == font)) {
+    auto found = std::find(fonts_.begin(), fonts_.end(), font);
+    if (found == fonts_.end()) found = fonts_.insert(fonts_.end(), font);
+    last_font_ = static_cast<std::uint16_t>(found - fonts_.begin());
+  }
+  return last_font_;
 }
 
 void DisplayList::draw_shadow(const Rect& r, const Radius& radius, const Shadow& shadow) {
@@ -173,13 +176,7 @@ void DisplayList::draw_text(Point baseline, std::string_view text, const Font& f
   const float below = size * 0.6f + 2;
   op.reach = {op.baseline.x - size, op.baseline.y - above,
               std::max(clip().right(), op.baseline.x) - (op.baseline.x - size), above + below};
-  // Neighbouring texts mostly share a font: the last one is looked at first.
-  if (fonts_.empty() || !(fonts_[last_font_] == font)) {
-    auto found = std::find(fonts_.begin(), fonts_.end(), font);
-    if (found == fonts_.end()) found = fonts_.insert(fonts_.end(), font);
-    last_font_ = static_cast<std::uint16_t>(found - fonts_.begin());
-  }
-  op.font = last_font_;
+  op.font = font_index(font);
   op.text_at = static_cast<std::uint32_t>(texts_.size());
   op.text_length = static_cast<std::uint32_t>(text.size());
   texts_.append(text);

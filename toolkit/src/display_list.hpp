@@ -80,6 +80,9 @@ class DisplayList final : public Painter {
 
  private:
   void add(DisplayOp op);
+  void add_shape(DisplayOp::Kind kind, const Rect& r, const Radius& radius, float width,
+                 Color color);
+  std::uint16_t font_index(const Font& font);
   const Rect& clip() const { return clips_.back(); }
 
   Rect viewport_;
