@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "toolkit/qt/src/host.hpp"
 #include "toolkit/qt/src/painter.hpp"
 #include "toolkit/src/container.hpp"
+#include "toolkit/src/display_list.hpp"
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "toolkit/src/user_interface.hpp"
@@ -30,12 +32,14 @@ const Color kPalette[] = {Color::rgb8(0xe6, 0xe6, 0xf0), Color::rgb8(0x4f, 0xc3,
                           Color::rgb8(0xff, 0x9e, 0x64), Color::rgb8(0x9e, 0xce, 0x6a),
                           Color::rgb8(0xbb, 0x9a, 0xf7)};
 
-Element<Never> screen(int frame) {
+// `frame` changes every span; `typed` only one span in the middle row, as a key typed there.
+Element<Never> screen(int frame, int typed = 0) {
   auto rows = column<Never>();
   for (int r = 0; r < kRows; ++r) {
     auto line = row<Never>();
     for (int s = 0; s < kSpans; ++s) {
-      std::string word = std::to_string((r * kSpans + s + frame) % 1000);
+      const int edit = r == kRows / 2 && s == kSpans / 2 ? typed : 0;
+      std::string word = std::to_string((r * kSpans + s + frame + edit) % 1000);
       word.resize(4, ' ');
       line.push(text(std::move(word))
                     .family("Hack")
@@ -107,5 +111,41 @@ void BM_FullFrame(benchmark::State& state) {
   state.counters["spans"] = kRows * kSpans;
 }
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond);
+
+// A key typed into one span: the frame recorded, compared with the last one, and only the
+// changed area painted from the recording, as the window does. Beside BM_FullFrame.
+void BM_TypedFrame(benchmark::State& state) {
+  ensure_app();
+  UserInterface ui(qt::measurer(), kWindow);
+  ui.rebuild(screen(0).into_widget());
+  QImage img(int(kWindow.width), int(kWindow.height), QImage::Format_ARGB32_Premultiplied);
+  const Rect all{0, 0, kWindow.width, kWindow.height};
+  DisplayList shown(all);
+  ui.draw(shown, Cursor::unavailable());
+  int typed = 0;
+  double painted = 0;
+  for (auto _ : state) {
+    ui.rebuild(screen(0, ++typed).into_widget());
+    DisplayList next(all);
+    next.reserve_like(shown);
+    ui.draw(next, Cursor::unavailable());
+    const std::vector<Rect> areas = damage(shown, next);
+    QRegion region;
+    for (const Rect& r : areas) {
+      region += QRect(int(std::floor(r.x)), int(std::floor(r.y)),
+                      int(std::ceil(r.right()) - std::floor(r.x)),
+                      int(std::ceil(r.bottom()) - std::floor(r.y)));
+      painted += double(r.width) * r.height;
+    }
+    QPainter p(&img);
+    p.setClipRegion(region);
+    qt::QtPainter painter(p, qt::measurer());
+    next.replay(painter, areas);
+    shown = std::move(next);
+  }
+  state.counters["painted_share"] =
+      painted / double(state.iterations()) / (kWindow.width * kWindow.height);
+}
+BENCHMARK(BM_TypedFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
