@@ -85,6 +85,20 @@ bool DisplayList::copy_from_previous(std::uint64_t serial, std::size_t begin, st
   return true;
 }
 
+void DisplayList::reset(Rect viewport) {
+  viewport_ = viewport;
+  serial_ = next_serial();
+  previous_ = nullptr;
+  ops_.clear();
+  texts_.clear();
+  fonts_.clear();
+  last_font_ = 0;
+  pictures_.clear();
+  clips_.assign(1, viewport);
+  translations_.clear();
+  t_ = {};
+}
+
 void DisplayList::reserve_like(const DisplayList& other) {
   ops_.reserve(other.ops_.size());
   texts_.reserve(other.texts_.size());
@@ -240,13 +254,18 @@ void DisplayList::replay(Painter& painter, std::span<const Rect> areas) const {
     }
     switch (op.kind) {
       case DisplayOp::Kind::Fill:
-        // A plain fill is cut to the areas' bounds: the painter need not walk the rest of a
-        // large one (a pane's background) to find the few rows that show. The bounds' edges
-        // lie on whole pixels, so the cut adds no partly covered pixels.
-        if (op.radius.is_zero())
-          painter.fill_rect(op.rect.intersection(bounds), op.radius, op.color);
-        else
+        // A plain fill is cut to each area it meets: the painter need not walk the rest of a
+        // large one (a pane's background) to find the few rows that show. The areas do not
+        // overlap and their edges lie on whole pixels, so the pieces add no partly covered
+        // pixels and cover none twice.
+        if (op.radius.is_zero()) {
+          for (const Rect& a : areas) {
+            const Rect piece = op.rect.intersection(a);
+            if (piece.width > 0 && piece.height > 0) painter.fill_rect(piece, op.radius, op.color);
+          }
+        } else {
           painter.fill_rect(op.rect, op.radius, op.color);
+        }
         break;
       case DisplayOp::Kind::Border:
         painter.stroke_border(op.rect, op.radius, op.width, op.color);

@@ -52,6 +52,9 @@ class DisplayList final : public Painter {
 
   // Room for as much as another list holds (the last frame's, say).
   void reserve_like(const DisplayList& other);
+  // Empty again, for another viewport, under a new number; the room it had stays, so a list
+  // used frame after frame needs no new memory.
+  void reset(Rect viewport);
   const std::vector<DisplayOp>& ops() const { return ops_; }
   DisplayList* recording() override { return this; }
 
@@ -74,7 +77,7 @@ class DisplayList final : public Painter {
   const PictureHandle& picture_of(const DisplayOp& op) const { return pictures_[op.picture]; }
 
   // Draws the calls that reach into the areas, each once, under its own clip, in their order;
-  // the painter keeps to the areas itself (the areas of one paint, whole pixels).
+  // the painter keeps to the areas itself (the areas of one paint: whole pixels, apart).
   void replay(Painter& painter, std::span<const Rect> areas) const;
   void replay(Painter& painter, const Rect& area) const { replay(painter, std::span(&area, 1)); }
 

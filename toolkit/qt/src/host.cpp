@@ -156,15 +156,14 @@ void HostWindow::exit() {
       QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
-DisplayList HostWindow::frame_list(bool over_shown) const {
-  DisplayList list(Rect{0, 0, float(width()), float(height())});
+void HostWindow::record_into(DisplayList& list, bool over_shown) const {
+  list.reset(Rect{0, 0, float(width()), float(height())});
   list.reserve_like(shown_frame_);
   // Kept parts of the view copy their drawing from the frame on screen.
   if (over_shown) list.set_previous(&shown_frame_);
   list.fill_rect(list.viewport(), {}, settings_.background);
   runtime_->draw(list, settings_.text_color);
   list.set_previous(nullptr);
-  return list;
 }
 
 namespace {
@@ -199,9 +198,10 @@ void HostWindow::run_frame(bool now) {
 void HostWindow::record_frame() {
   // Widgets waiting for a moment (a tip's delay) advance on the redraw before the frame.
   runtime_->dispatch(WindowEvent{window::RedrawRequested{Clock::now()}});
-  DisplayList next = frame_list(true);
-  for (const Rect& r : damage(shown_frame_, next)) stale_ += outward(r);
-  shown_frame_ = std::move(next);
+  // The two lists take turns, so a frame's recording reuses the memory of the one before.
+  record_into(spare_frame_, true);
+  for (const Rect& r : damage(shown_frame_, spare_frame_)) stale_ += outward(r);
+  std::swap(shown_frame_, spare_frame_);
   shown_generation_ = runtime_->ui().generation();
 }
 
@@ -226,7 +226,8 @@ QImage HostWindow::snapshot(qreal dpr) {
   QImage img(QSize(int(width() * dpr), int(height() * dpr)), QImage::Format_ARGB32_Premultiplied);
   img.setDevicePixelRatio(dpr);
   // Drawn as the window draws it, from the frame's recorded calls.
-  const DisplayList list = frame_list(false);
+  DisplayList list;
+  record_into(list, false);
   QPainter p(&img);
   QtPainter painter(p, measurer());
   list.replay(painter, list.viewport());

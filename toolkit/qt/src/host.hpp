@@ -79,9 +79,9 @@ class HostWindow final : public QWidget, public Host {
   void dropEvent(QDropEvent* e) override;
 
  private:
-  // What the tree draws now, as a list of calls; a frame's list is recorded over the one on
+  // Records what the tree draws now into the list; a frame's list is recorded over the one on
   // screen, so kept parts copy their drawing from it.
-  DisplayList frame_list(bool over_shown) const;
+  void record_into(DisplayList& list, bool over_shown) const;
   // Records what the tree draws now and marks where it differs from what is on screen.
   void record_frame();
   // A frame is wanted: recorded on the loop's next turn, and only its changed area painted.
@@ -110,6 +110,7 @@ class HostWindow final : public QWidget, public Host {
   // What the window shows wherever `stale_` does not reach, and the tree's generation it was
   // recorded at.
   DisplayList shown_frame_;
+  DisplayList spare_frame_;  // the frame before's, emptied for the next recording
   std::uint64_t shown_generation_ = ~std::uint64_t{0};
   QRegion stale_;
   bool frame_posted_ = false;
