@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace platform {
 
@@ -34,5 +35,23 @@ inline void advise_huge_pages(void* data, std::size_t size, Filling filling) {
   static_cast<void>(filling);
 #endif
 }
+
+// A buffer that is written from its start while its pages are populated on two threads of
+// their own, a step ahead of each other: the system's zeroing of fresh memory (which on a
+// virtualised host runs at about the speed of a pipe) then overlaps the writing instead of
+// coming before it. Populating never changes a byte already written. Leaving the scope stops
+// the threads after their current step; where no thread can be started the buffer is faulted
+// in as it is written.
+class PopulatedAhead {
+ public:
+  PopulatedAhead(void* data, std::size_t size);
+  ~PopulatedAhead();
+  PopulatedAhead(const PopulatedAhead&) = delete;
+  PopulatedAhead& operator=(const PopulatedAhead&) = delete;
+
+ private:
+  struct Threads;
+  std::unique_ptr<Threads> threads_;
+};
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "vessmer-editor/src/app/commands.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/open.hpp"
+#include "vessmer-editor/src/io/load.hpp"
 #include "vessmer-editor/tests/io/real_host.hpp"
 
 namespace {
@@ -56,5 +57,28 @@ void BM_OpenLargeFileToFirstScreen(benchmark::State& state) {
   (void)platform::files::remove_tree(folder);
 }
 BENCHMARK(BM_OpenLargeFileToFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The bytes of a read 100 MB file made into a document: the binary and UTF-8 checks, the
+// rope over the bytes and its counts, without the read.
+void BM_DecodeLargeFile(benchmark::State& state) {
+  std::string bytes;
+  bytes.reserve(bench_files::kBigFileBytes + 128);
+  for (std::size_t n = 0; bytes.size() < bench_files::kBigFileBytes; ++n)
+    bytes += bench_files::big_file_line(n);
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs_agent::HelperPayload::Read payload;
+    payload.content = bytes;
+    state.ResumeTiming();
+    std::optional<editor_io::LoadedFile> loaded =
+        editor_io::decode_loaded_file("big.asm", std::move(payload));
+    benchmark::DoNotOptimize(loaded);
+    state.PauseTiming();
+    loaded.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_DecodeLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -11,11 +11,11 @@
 
 namespace vessmer_text::parts {
 
-// How many parts `bytes` are worth: one per 8 MiB, at most four and at most one per core.
+// How many parts `bytes` are worth: one per 8 MiB, at most eight and at most one per core.
 inline std::size_t count_for(std::size_t bytes) {
   constexpr std::size_t kBytesPerPart = std::size_t{8} << 20;
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::clamp<std::size_t>(bytes / kBytesPerPart, 1, std::min<std::size_t>(cores, 4));
+  return std::clamp<std::size_t>(bytes / kBytesPerPart, 1, std::min<std::size_t>(cores, 8));
 }
 
 // Runs `work(part)` for every part below `count`, each but the first on a thread of its own;

@@ -354,7 +354,7 @@ ReadResult<HelperAnswer> read_answer(Input& input, wire::Bytes& body) try {
       const std::size_t have = kFirstPiece - field->offset;
       std::expected<std::size_t, int> rest = 0;
       content.resize_and_overwrite(field->length, [&](char* data, std::size_t n) {
-        platform::advise_huge_pages(data, n, platform::Filling::AtOnce);
+        const platform::PopulatedAhead populated(data, n);
         std::memcpy(data, body.data() + field->offset, have);
         rest = read_exact(input, std::span(reinterpret_cast<std::uint8_t*>(data) + have, n - have));
         return rest ? have + *rest : have;

@@ -156,7 +156,7 @@ HelperOutcome serve_read(const std::string& path, std::uint64_t limit, frame::Fi
   std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(limit + 1, size + 1));
   while (true) {
     content.resize_and_overwrite(capacity, [&](char* data, std::size_t room) {
-      platform::advise_huge_pages(data, room, platform::Filling::AtOnce);
+      const platform::PopulatedAhead populated(data, room);
       while (filled < room) {
         const ssize_t n = ::read(fd.get(), data + filled, room - filled);
         if (n < 0) {
