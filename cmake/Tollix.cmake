@@ -79,6 +79,14 @@ function(tollix_test_pch)
     ${ARG_HEADERS})
 endfunction()
 
+# tollix_allocator(<target>): the program's allocator for an executable, named before every
+# other library so that its malloc is the one the whole process (Qt included) calls.
+function(tollix_allocator target)
+  if(TOLLIX_MIMALLOC)
+    target_link_libraries(${target} PRIVATE ${TOLLIX_MIMALLOC})
+  endif()
+endfunction()
+
 # tollix_benchmark(NAME <target> SOURCES ... [DEPS ...])
 # A Google Benchmark executable; built with everything, run by hand.
 function(tollix_benchmark)
@@ -88,6 +96,8 @@ function(tollix_benchmark)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_compile_options(${ARG_NAME} PRIVATE ${TOLLIX_WARNINGS})
+  # Measured with the allocator the program runs with.
+  tollix_allocator(${ARG_NAME})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
 endfunction()
 

@@ -97,31 +97,33 @@ void QtPainter::draw_text(Point baseline, std::string_view text, const Font& fon
                           Color color) {
   // Glyphs are placed at the measured advances, so drawing matches layout exactly; runs
   // change face where the font lacks a character.
-  p_.setPen(to_qcolor(color));
+  if (!pen_ || !(*pen_ == color)) {
+    p_.setPen(to_qcolor(color));
+    pen_ = color;
+  }
+  const Face& primary = m_.primary(font);
   double x = baseline.x;
   std::size_t i = 0;
   while (i < text.size()) {
-    std::size_t start = i;
-    char32_t c = next_char(text, i);
-    const Face* face = &m_.face_for(font, c);
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    std::size_t j = start;
-    while (j < text.size()) {
-      std::size_t k = j;
-      char32_t d = next_char(text, k);
-      const Face* f = &m_.face_for(font, d);
-      if (f != face) break;
-      glyphs.push_back(f->glyph(d));
-      positions.push_back({x, baseline.y});
-      x += double(f->advance_units(d)) / f->units_per_em() * size;
-      j = k;
+    // The lists keep their room from run to run: a run's copy of them is gone by the next.
+    glyphs_.resize(0);
+    positions_.resize(0);
+    const Face* face = nullptr;
+    while (i < text.size()) {
+      std::size_t k = i;
+      const char32_t c = next_char(text, k);
+      const Face* f = c < 0x80 && primary.covers(c) ? &primary : &m_.face_for(font, c);
+      if (face != nullptr && f != face) break;
+      face = f;
+      glyphs_.push_back(f->glyph(c));
+      positions_.push_back({x, baseline.y});
+      x += double(f->advance_units(c)) / f->units_per_em() * size;
+      i = k;
     }
-    i = j;
     QGlyphRun run;
     run.setRawFont(face->at_size(size));
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
+    run.setGlyphIndexes(glyphs_);
+    run.setPositions(positions_);
     p_.drawGlyphRun(QPointF(0, 0), run);
   }
 }
@@ -136,6 +138,7 @@ void QtPainter::pop_clip() {
   if (saves_ == 0) return;
   p_.restore();
   --saves_;
+  pen_.reset();  // the pen went back with the rest of the state
 }
 
 void QtPainter::replace_clip(const std::optional<Rect>& clip) {

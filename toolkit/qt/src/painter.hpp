@@ -1,8 +1,11 @@
 // The painter of the widget tree over a QPainter (raster).
 #pragma once
 
+#include <QList>
 #include <QPainter>
+#include <QPointF>
 
+#include <optional>
 #include <vector>
 
 #include "toolkit/qt/src/fonts.hpp"
@@ -31,6 +34,9 @@ class QtPainter final : public Painter {
   QPainter& p_;
   const QtTextMeasurer& m_;
   int saves_ = 0;
+  std::optional<Color> pen_;  // the pen's colour, once text has set it
+  QList<quint32> glyphs_;
+  QList<QPointF> positions_;
 };
 
 QColor to_qcolor(Color c);
