@@ -64,6 +64,17 @@ bool DisplayList::copy_from_previous(std::uint64_t serial, std::size_t begin, st
       end > previous_->ops_.size())
     return false;
   const DisplayList& from = *previous_;
+  if (copied_from_ != serial) {
+    copied_.clear();
+    copied_from_ = serial;
+  }
+  if (begin < end) {
+    if (!copied_.empty() && copied_.back().from + copied_.back().count == begin &&
+        copied_.back().to + copied_.back().count == ops_.size())
+      copied_.back().count += end - begin;
+    else
+      copied_.push_back({begin, ops_.size(), end - begin});
+  }
   for (std::size_t i = begin; i < end; ++i) {
     DisplayOp op = from.ops_[i];
     switch (op.kind) {
@@ -89,6 +100,8 @@ void DisplayList::reset(Rect viewport) {
   viewport_ = viewport;
   serial_ = next_serial();
   previous_ = nullptr;
+  copied_.clear();
+  copied_from_ = 0;
   ops_.clear();
   texts_.clear();
   fonts_.clear();
@@ -303,6 +316,71 @@ bool same_op(const DisplayList& a, const DisplayOp& x, const DisplayList& b, con
   return false;
 }
 
+namespace {
+
+// Marks the calls of a[a_lo, a_lo + n) and b[b_lo, b_lo + m) that Myers' shortest edit script
+// keeps as clean, for scripts of at most kMaxEdits steps; after a longer one (a scrolled pane,
+// a new page) every call of the stretch stays dirty. The flags count from a_base and b_base.
+template <class Eq>
+void keep_common(const Eq& eq, std::size_t a_lo, std::size_t n, std::size_t b_lo, std::size_t m,
+                 std::vector<bool>& a_dirty, std::vector<bool>& b_dirty, std::size_t a_base,
+                 std::size_t b_base) {
+  // The ends the stretch shares need no search.
+  while (n > 0 && m > 0 && eq(a_lo, b_lo)) {
+    a_dirty[a_lo - a_base] = b_dirty[b_lo - b_base] = false;
+    ++a_lo, ++b_lo, --n, --m;
+  }
+  while (n > 0 && m > 0 && eq(a_lo + n - 1, b_lo + m - 1)) {
+    --n, --m;
+    a_dirty[a_lo + n - a_base] = b_dirty[b_lo + m - b_base] = false;
+  }
+  if (n == 0 || m == 0) return;
+  constexpr std::ptrdiff_t kMaxEdits = 128;
+  const std::ptrdiff_t N = static_cast<std::ptrdiff_t>(n), M = static_cast<std::ptrdiff_t>(m);
+  const std::ptrdiff_t cap = std::min<std::ptrdiff_t>(N + M, kMaxEdits);
+  const std::ptrdiff_t offset = cap + 1;
+  std::vector<std::ptrdiff_t> v(static_cast<std::size_t>(2 * cap + 3), 0);
+  // Before round d (from 1 on), the furthest points of diagonals -(d-1) to d-1, from index
+  // (d-1)² on: the rounds' rows one after the other in one buffer.
+  std::vector<std::ptrdiff_t> trace;
+  const auto saved = [&](std::ptrdiff_t d, std::ptrdiff_t k) {
+    return trace[static_cast<std::size_t>((d - 1) * (d - 1) + k + d - 1)];
+  };
+  std::ptrdiff_t found = -1;
+  for (std::ptrdiff_t d = 0; d <= cap && found < 0; ++d) {
+    if (d > 0) trace.insert(trace.end(), v.begin() + (offset - d + 1), v.begin() + (offset + d));
+    for (std::ptrdiff_t k = -d; k <= d; k += 2) {
+      std::ptrdiff_t x = (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1]))
+                             ? v[offset + k + 1]
+                             : v[offset + k - 1] + 1;
+      std::ptrdiff_t y = x - k;
+      while (x < N && y < M && eq(a_lo + x, b_lo + y)) ++x, ++y;
+      v[offset + k] = x;
+      if (x >= N && y >= M) {
+        found = d;
+        break;
+      }
+    }
+  }
+  if (found < 0) return;
+  std::ptrdiff_t x = N, y = M;
+  for (std::ptrdiff_t d = found; d >= 0; --d) {
+    const std::ptrdiff_t k = x - y;
+    std::ptrdiff_t prev_k = k;
+    if (d > 0) prev_k = (k == -d || (k != d && saved(d, k - 1) < saved(d, k + 1))) ? k + 1 : k - 1;
+    const std::ptrdiff_t prev_x = d > 0 ? saved(d, prev_k) : 0;
+    const std::ptrdiff_t prev_y = prev_x - prev_k;
+    while (x > prev_x && y > prev_y) {
+      --x, --y;
+      a_dirty[a_lo + static_cast<std::size_t>(x) - a_base] = false;
+      b_dirty[b_lo + static_cast<std::size_t>(y) - b_base] = false;
+    }
+    x = prev_x, y = prev_y;
+  }
+}
+
+}  // namespace
+
 std::vector<Rect> damage(const DisplayList& before, const DisplayList& after, std::size_t limit) {
   const auto& a = before.ops();
   const auto& b = after.ops();
@@ -321,49 +399,25 @@ std::vector<Rect> damage(const DisplayList& before, const DisplayList& after, st
   const std::size_t n = a_end - lo, m = b_end - lo;
 
   std::vector<bool> a_dirty(n, true), b_dirty(m, true);
-  // Myers' shortest edit script over the middle, for scripts of at most kMaxEdits steps; a
-  // longer one (a scrolled pane, a new page) repaints the whole middle.
-  constexpr std::ptrdiff_t kMaxEdits = 128;
-  const std::ptrdiff_t N = static_cast<std::ptrdiff_t>(n), M = static_cast<std::ptrdiff_t>(m);
-  const std::ptrdiff_t cap = std::min<std::ptrdiff_t>(N + M, kMaxEdits);
   if (n > 0 && m > 0) {
-    const std::ptrdiff_t offset = cap + 1;
-    std::vector<std::ptrdiff_t> v(static_cast<std::size_t>(2 * cap + 3), 0);
-    std::vector<std::vector<std::ptrdiff_t>> trace;
-    std::ptrdiff_t found = -1;
-    for (std::ptrdiff_t d = 0; d <= cap && found < 0; ++d) {
-      trace.push_back(v);
-      for (std::ptrdiff_t k = -d; k <= d; k += 2) {
-        std::ptrdiff_t x = (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1]))
-                               ? v[offset + k + 1]
-                               : v[offset + k - 1] + 1;
-        std::ptrdiff_t y = x - k;
-        while (x < N && y < M && eq(lo + x, lo + y)) ++x, ++y;
-        v[offset + k] = x;
-        if (x >= N && y >= M) {
-          found = d;
-          break;
-        }
+    // Calls copied from `before` are shared as they stand, in order: only the stretches
+    // between them are searched.
+    std::size_t ai = lo, bi = lo;
+    if (after.copied_from() == before.serial()) {
+      for (DisplayList::CopiedRun run : after.copied()) {
+        const std::size_t behind = std::max(ai > run.from ? ai - run.from : 0,
+                                            bi > run.to ? bi - run.to : 0);
+        if (behind >= run.count) continue;
+        run.from += behind, run.to += behind, run.count -= behind;
+        if (run.from >= a_end || run.to >= b_end) continue;
+        run.count = std::min({run.count, a_end - run.from, b_end - run.to});
+        keep_common(eq, ai, run.from - ai, bi, run.to - bi, a_dirty, b_dirty, lo, lo);
+        for (std::size_t k = 0; k < run.count; ++k)
+          a_dirty[run.from + k - lo] = b_dirty[run.to + k - lo] = false;
+        ai = run.from + run.count, bi = run.to + run.count;
       }
     }
-    if (found >= 0) {
-      std::ptrdiff_t x = N, y = M;
-      for (std::ptrdiff_t d = found; d >= 0; --d) {
-        const auto& w = trace[static_cast<std::size_t>(d)];
-        const std::ptrdiff_t k = x - y;
-        std::ptrdiff_t prev_k = k;
-        if (d > 0)
-          prev_k = (k == -d || (k != d && w[offset + k - 1] < w[offset + k + 1])) ? k + 1 : k - 1;
-        const std::ptrdiff_t prev_x = d > 0 ? w[offset + prev_k] : 0;
-        const std::ptrdiff_t prev_y = prev_x - prev_k;
-        while (x > prev_x && y > prev_y) {
-          --x, --y;
-          a_dirty[static_cast<std::size_t>(x)] = false;
-          b_dirty[static_cast<std::size_t>(y)] = false;
-        }
-        x = prev_x, y = prev_y;
-      }
-    }
+    keep_common(eq, ai, a_end - ai, bi, b_end - bi, a_dirty, b_dirty, lo, lo);
   }
   const auto add = [&](const Rect& r) {
     for (Rect& have : out) {

@@ -66,6 +66,14 @@ class DisplayList final : public Painter {
   // The calls [begin, end) of the list with that number, if it is the previous one; false
   // when it is not.
   bool copy_from_previous(std::uint64_t serial, std::size_t begin, std::size_t end);
+  // The runs of calls copied so: `count` calls of the list numbered `copied_from()`, from its
+  // call `from` on, here from `to` on. They are the same calls, so a comparison with that list
+  // need not look at them.
+  struct CopiedRun {
+    std::size_t from = 0, to = 0, count = 0;
+  };
+  std::span<const CopiedRun> copied() const { return copied_; }
+  std::uint64_t copied_from() const { return copied_from_; }
   // Where drawing stands now: the clip in force and the translation.
   const Rect& current_clip() const { return clips_.back(); }
   Vector current_translation() const { return t_; }
@@ -91,6 +99,8 @@ class DisplayList final : public Painter {
   Rect viewport_;
   std::uint64_t serial_;
   const DisplayList* previous_ = nullptr;
+  std::vector<CopiedRun> copied_;
+  std::uint64_t copied_from_ = 0;
   std::vector<DisplayOp> ops_;
   std::string texts_;
   std::vector<Font> fonts_;
@@ -105,8 +115,10 @@ class DisplayList final : public Painter {
 bool same_op(const DisplayList& a, const DisplayOp& x, const DisplayList& b, const DisplayOp& y);
 
 // The areas where `after` draws differently from `before`: the reach of every call that is
-// not part of the longest run of calls the two lists share in order. Pixels outside them come
-// out the same from both lists. At most `limit` rectangles; more become their bounding box.
+// not part of a run of calls the two lists share in order (the calls `after` copied from
+// `before`, and between them the longest run found within a bounded search). Pixels outside
+// them come out the same from both lists. At most `limit` rectangles; more become their
+// bounding box.
 std::vector<Rect> damage(const DisplayList& before, const DisplayList& after,
                          std::size_t limit = 32);
 

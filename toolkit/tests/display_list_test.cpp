@@ -130,6 +130,42 @@ TEST(DisplayListDamage, ManyScatteredChangesBecomeOneRectangleAndClipsBoundReach
   EXPECT_LE(c.ops()[0].reach.bottom(), 20);
 }
 
+// Calls copied from the frame on screen are shared as they stand: changes at both ends of a
+// long page, each within the edit script's bound but together past it, leave the copied lines
+// between them clean.
+TEST(DisplayListDamage, CopiedCallsStaySharedBetweenChangesAtBothEnds) {
+  const Rect tall{0, 0, 400, 1300};
+  const auto line = [](DisplayList& d, int i, bool edited) {
+    for (int w = 0; w < 8; ++w)
+      d.draw_text({12.0f + 40 * float(w), 20.0f + 20 * float(i)},
+                  (edited ? "new" : "w") + std::to_string(i) + "." + std::to_string(w),
+                  Font::monospace(), 15, Color::black());
+  };
+  DisplayList before(tall);
+  before.fill_rect(tall, {}, Color::white());
+  for (int i = 0; i < 60; ++i) line(before, i, false);
+
+  DisplayList after(tall);
+  after.set_previous(&before);
+  after.fill_rect(tall, {}, Color::white());
+  for (int i = 0; i < 8; ++i) line(after, i, true);
+  // Lines 8 to 51 as they were: a run of calls after the fill and the first eight lines.
+  ASSERT_TRUE(after.copy_from_previous(before.serial(), 1 + 8 * 8, 1 + 52 * 8));
+  for (int i = 52; i < 60; ++i) line(after, i, true);
+  after.set_previous(nullptr);
+
+  const auto rects = damage(before, after);
+  EXPECT_TRUE(covers(rects, {20, 18}));     // line 0
+  EXPECT_TRUE(covers(rects, {20, 1158}));   // line 57
+  EXPECT_FALSE(covers(rects, {20, 598}));   // line 29
+  EXPECT_FALSE(covers(rects, {20, 178}));   // line 8
+  // A copy from another list than the one compared with counts for nothing.
+  DisplayList other(tall);
+  other.fill_rect(tall, {}, Color::white());
+  for (int i = 0; i < 60; ++i) line(other, i, false);
+  EXPECT_TRUE(covers(damage(other, after), {20, 598}));
+}
+
 TEST(DisplayListReplay, DrawsTheCallsThatReachTheAreaInOrderUnderTheirClips) {
   DisplayList d = page();
   RecordingPainter r;
