@@ -1,6 +1,7 @@
 #include "vessmer-editor/src/render/text_pane.hpp"
 
 #include <algorithm>
+#include <numeric>
 #include <map>
 #include <optional>
 #include <string>
@@ -91,6 +92,17 @@ std::size_t utf8_length(unsigned char lead) {
 
 CellLine expand(std::string_view line) {
   CellLine out;
+  // Most lines are ASCII without tabs: a cell a byte.
+  if (std::all_of(line.begin(), line.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80 && c != '\t';
+      })) {
+    out.expanded.assign(line);
+    out.cell_start.resize(line.size() + 1);
+    std::iota(out.cell_start.begin(), out.cell_start.end(), std::uint32_t{0});
+    out.column_of.resize(line.size() + 1);
+    std::iota(out.column_of.begin(), out.column_of.end(), std::size_t{0});
+    return out;
+  }
   out.expanded.reserve(line.size());
   out.cell_start.reserve(line.size() + 1);
   out.column_of.reserve(line.size() + 1);
@@ -655,6 +667,7 @@ RowResult paint_row(const PaneFrame& f, const editor_app::DisplayRow& display_ro
   const std::size_t c = caret_row_line ? cells.column(f.caret_column) : 0;
 
   RowModel row;
+  row.pieces.reserve(16);  // the gutter's five and a line's few colours
   row.metrics = f.metrics;
   row.line = n;
   row.pane = f.pane.id;
