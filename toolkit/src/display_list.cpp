@@ -286,9 +286,20 @@ void DisplayList::replay(Painter& painter, std::span<const Rect> areas) const {
       case DisplayOp::Kind::Shadow:
         painter.draw_shadow(op.rect, op.radius, op.shadow);
         break;
-      case DisplayOp::Kind::Text:
+      case DisplayOp::Kind::Text: {
+        // What of the text the areas want: a line that only touches an area's edge (the row
+        // below a changed one, sharing a pixel row) needs few of its glyphs, or none.
+        std::optional<Rect> wanted;
+        for (const Rect& a : areas) {
+          const Rect piece = op.reach.intersection(a);
+          if (piece.width <= 0 || piece.height <= 0) continue;
+          wanted = wanted ? bounding(*wanted, piece) : piece;
+        }
+        painter.limit_to(wanted);
         painter.draw_text(op.baseline, text_of(op), font_of(op), op.width, op.color);
+        painter.limit_to(std::nullopt);
         break;
+      }
       case DisplayOp::Kind::Picture:
         painter.draw_picture(picture_of(op), op.rect, op.tint, op.opacity);
         break;

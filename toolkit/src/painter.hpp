@@ -45,6 +45,10 @@ class Painter {
     replaced_clip_ = clip.has_value();
     if (clip) push_clip(*clip);
   }
+  // For replaying: the next calls' pixels are wanted only inside this area (none: all of
+  // them), so a painter may leave out glyphs that lie wholly outside it. Pixels outside the
+  // area must be left as the paint's own clip would leave them.
+  virtual void limit_to(const std::optional<Rect>& area) { (void)area; }
   // The list this painter records into, when it is one.
   virtual DisplayList* recording() { return nullptr; }
   // A parsed picture scaled into the rectangle; painters that cannot draw one skip it.

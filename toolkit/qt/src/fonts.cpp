@@ -89,6 +89,9 @@ const Face::Ascii& Face::ascii(char32_t c) const {
     QList<QPointF> adv =
         raw_.advancesForGlyphIndexes(QList<quint32>{a.glyph}, QRawFont::UseDesignMetrics);
     a.advance = adv.isEmpty() ? 0 : float(adv.front().x());
+    // At the design size a pixel is a font unit; Qt's rectangle runs down from the top.
+    const QRectF box = raw_.boundingRect(a.glyph);
+    a.ink = Rect{float(box.left()), float(-box.bottom()), float(box.width()), float(box.height())};
     a.known = true;
   }
   return a;
@@ -104,6 +107,11 @@ quint32 Face::glyph(char32_t c) const {
   quint32 id = g.isEmpty() ? 0 : g.front();
   glyphs_.emplace(c, id);
   return id;
+}
+
+std::optional<Rect> Face::ink_units(char32_t c) const {
+  if (c >= ascii_.size()) return std::nullopt;
+  return ascii(c).ink;
 }
 
 float Face::advance_units(char32_t c) const {

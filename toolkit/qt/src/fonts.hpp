@@ -8,9 +8,11 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
+#include "toolkit/src/geometry.hpp"
 #include "toolkit/src/text.hpp"
 
 namespace toolkit::qt {
@@ -30,6 +32,9 @@ class Face {
   float ascent_units() const { return ascent_; }
   float descent_units() const { return descent_; }
   quint32 glyph(char32_t c) const;
+  // Where an ASCII character's ink lies, in font units, x right and y up from its origin on
+  // the baseline (`y` the lowest point, `bottom()` the highest); nothing for the rest.
+  std::optional<Rect> ink_units(char32_t c) const;
   // The face at a pixel size, for drawing; kept per size, since making one is costly.
   const QRawFont& at_size(float pixel_size) const;
 
@@ -44,6 +49,7 @@ class Face {
     bool known = false;       // glyph and advance
     quint32 glyph = 0;
     float advance = 0;
+    Rect ink;  // as ink_units gives it
   };
   mutable std::array<Ascii, 128> ascii_{};
   const Ascii& ascii(char32_t c) const;

@@ -115,11 +115,24 @@ void QtPainter::draw_text(Point baseline, std::string_view text, const Font& fon
       const Face* f = c < 0x80 && primary.covers(c) ? &primary : &m_.face_for(font, c);
       if (face != nullptr && f != face) break;
       face = f;
-      glyphs_.push_back(f->glyph(c));
-      positions_.push_back({x, baseline.y});
-      x += double(f->advance_units(c)) / f->units_per_em() * size;
+      const double scale = double(size) / f->units_per_em();
+      // A glyph whose ink (and its antialiased edge) misses the wanted area is left out.
+      bool wanted = true;
+      if (limit_) {
+        if (const auto ink = f->ink_units(c)) {
+          const Rect box{float(x + ink->x * scale) - 1, float(baseline.y - ink->bottom() * scale) - 1,
+                         float(ink->width * scale) + 2, float(ink->height * scale) + 2};
+          wanted = box.intersects(*limit_);
+        }
+      }
+      if (wanted) {
+        glyphs_.push_back(f->glyph(c));
+        positions_.push_back({x, baseline.y});
+      }
+      x += double(f->advance_units(c)) * scale;
       i = k;
     }
+    if (glyphs_.isEmpty()) continue;
     QGlyphRun run;
     run.setRawFont(face->at_size(size));
     run.setGlyphIndexes(glyphs_);

@@ -27,6 +27,7 @@ class QtPainter final : public Painter {
   void push_translation(Vector v) override;
   void pop_translation() override;
   void replace_clip(const std::optional<Rect>& clip) override;
+  void limit_to(const std::optional<Rect>& area) override { limit_ = area; }
   void draw_picture(const PictureHandle& picture, const Rect& r, std::optional<Color> tint,
                     float opacity) override;
 
@@ -35,6 +36,7 @@ class QtPainter final : public Painter {
   const QtTextMeasurer& m_;
   int saves_ = 0;
   std::optional<Color> pen_;  // the pen's colour, once text has set it
+  std::optional<Rect> limit_;
   QList<quint32> glyphs_;
   QList<QPointF> positions_;
 };
