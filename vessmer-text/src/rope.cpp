@@ -232,6 +232,24 @@ std::size_t byte_after_break(std::string_view s, std::size_t line, LineBreaks ki
   return s.size();
 }
 
+}  // namespace
+
+std::vector<std::size_t> break_ends(std::string_view s, LineBreaks kind) {
+  std::vector<std::size_t> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (i + 8 <= s.size() && !may_break(load8(s.data() + i), kind)) {
+      i += 8;
+      continue;
+    }
+    for (const std::size_t stop = std::min(s.size(), i + 8); i < stop; ++i)
+      if (ends_break(s, i, kind)) out.push_back(i + 1);
+  }
+  return out;
+}
+
+namespace {
+
 Child make_leaf(std::string text) {
   auto node = std::make_shared<Node>();
   node->own = std::move(text);

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vessmer-text/src/positions.hpp"
 
@@ -48,6 +49,10 @@ struct RopeChunk {
   ByteOffset start;
   CharOffset start_char;
 };
+
+// The byte offsets just past each line break in `text`, in order, as a rope counts breaks.
+// The text must not cut a CR LF pair at its end (a rope's lines, read whole, never do).
+std::vector<std::size_t> break_ends(std::string_view text, LineBreaks kind = LineBreaks::Unicode);
 
 // Walks the characters of a rope (or of a slice of it) in both directions from any offset.
 // Holds a share of the rope, so it stays valid while the rope it came from is edited.

@@ -404,19 +404,25 @@ class ShownLines {
     const std::size_t count = text.len_lines();
     if (count == 0 || first > last) return;
     last = std::min(last, count - 1);
-    starts_.reserve(last - first + 2);
-    for (std::size_t line = first; line <= last + 1; ++line)
-      starts_.push_back(line < count ? rope.line_to_char(line).value : rope.len_chars());
-    block_ = rope.slice({CharOffset{starts_.front()}, CharOffset{starts_.back()}}).to_string();
-    // Byte offsets of the line starts inside the block.
-    bytes_.reserve(starts_.size());
-    std::size_t at = 0, chars = starts_.front();
-    for (const std::size_t start : starts_) {
-      while (chars < start && at < block_.size()) {
-        at += std::min(utf8_length(static_cast<unsigned char>(block_[at])), block_.size() - at);
-        ++chars;
-      }
-      bytes_.push_back(at);
+    // The rope is walked for the first line and the end of the last; the starts between are
+    // the breaks inside the block.
+    const CharOffset from = rope.line_to_char(first);
+    const CharOffset to = last + 1 < count ? rope.line_to_char(last + 1) : rope.end();
+    block_ = rope.slice({from, to}).to_string();
+    bytes_.reserve(last - first + 2);
+    bytes_.push_back(0);
+    for (const std::size_t end : vessmer_text::break_ends(block_)) {
+      if (bytes_.size() == last - first + 1) break;
+      bytes_.push_back(end);
+    }
+    bytes_.push_back(block_.size());
+    ZQM_INVARIANT(bytes_.size() == last - first + 2, "the block holds the shown lines");
+    // Character offsets of the same starts.
+    starts_.reserve(bytes_.size());
+    std::size_t chars = from.value, at = 0;
+    for (const std::size_t byte : bytes_) {
+      for (; at < byte; ++at) chars += (static_cast<unsigned char>(block_[at]) & 0xC0) != 0x80;
+      starts_.push_back(chars);
     }
     last_ = last;
     count_ = count;
