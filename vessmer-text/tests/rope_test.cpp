@@ -202,6 +202,25 @@ TEST(Rope, LargeDeletionsKeepTheTreeBalanced) {
   EXPECT_EQ(rope.validate(), "");
 }
 
+// A piece of text's break ends are where the rope's own lines start in it, for every kind of
+// break and both ways of counting them; a long run of plain words between breaks is skipped.
+TEST(Rope, BreakEndsAreWhereTheRopesLinesStart) {
+  const std::string plain(40, 'w');
+  const std::vector<std::string> texts{
+      "",      "a",         "a\nb\n",     "a\r\nb",     "a\rb\r",      "a\x0B" "b\x0C" "c",
+      "a\xC2\x85" "b", "a\xE2\x80\xA8" "b\xE2\x80\xA9", plain + "\n" + plain + "\r\n" + plain,
+      "\n\n\r\n\r"};
+  for (const std::string& text : texts) {
+    const Rope rope = Rope::from_utf8(text);
+    for (const LineBreaks kind : {LineBreaks::Unicode, LineBreaks::LfOnly}) {
+      std::vector<std::size_t> want;
+      for (std::size_t line = 1; line <= rope.len_breaks(kind); ++line)
+        want.push_back(rope.line_to_byte(line, kind).value);
+      EXPECT_EQ(break_ends(text, kind), want) << ::testing::PrintToString(text);
+    }
+  }
+}
+
 TEST(Rope, CrAndLfMeetingAtAChunkBoundaryCountAsOneBreak) {
   // Built by edits so that a CR ends one full chunk and the text after the middle
   // starts a chunk with an LF; removing the middle brings them together.
