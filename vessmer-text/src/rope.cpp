@@ -217,8 +217,10 @@ std::size_t byte_of_char(std::string_view s, std::size_t chars) {
   return i;
 }
 
-// The byte just after the `line`-th break of the chunk (1-based count).
-std::size_t byte_after_break(std::string_view s, std::size_t line, LineBreaks kind) {
+// Calls `end(i + 1)` for each break that ends at byte i, in order, until it returns false;
+// whether it stopped early.
+template <class End>
+bool each_break(std::string_view s, LineBreaks kind, const End& end) {
   std::size_t i = 0;
   while (i < s.size()) {
     if (i + 8 <= s.size() && !may_break(load8(s.data() + i), kind)) {
@@ -226,25 +228,30 @@ std::size_t byte_after_break(std::string_view s, std::size_t line, LineBreaks ki
       continue;
     }
     for (const std::size_t stop = std::min(s.size(), i + 8); i < stop; ++i)
-      if (ends_break(s, i, kind) && --line == 0) return i + 1;
+      if (ends_break(s, i, kind) && !end(i + 1)) return true;
   }
-  ZQM_INVARIANT(false, "line break inside the chunk the counts point to");
-  return s.size();
+  return false;
+}
+
+// The byte just after the `line`-th break of the chunk (1-based count).
+std::size_t byte_after_break(std::string_view s, std::size_t line, LineBreaks kind) {
+  std::size_t found = s.size();
+  const bool stopped = each_break(s, kind, [&](std::size_t end) {
+    found = end;
+    return --line != 0;
+  });
+  ZQM_INVARIANT(stopped, "line break inside the chunk the counts point to");
+  return found;
 }
 
 }  // namespace
 
 std::vector<std::size_t> break_ends(std::string_view s, LineBreaks kind) {
   std::vector<std::size_t> out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (i + 8 <= s.size() && !may_break(load8(s.data() + i), kind)) {
-      i += 8;
-      continue;
-    }
-    for (const std::size_t stop = std::min(s.size(), i + 8); i < stop; ++i)
-      if (ends_break(s, i, kind)) out.push_back(i + 1);
-  }
+  each_break(s, kind, [&](std::size_t end) {
+    out.push_back(end);
+    return true;
+  });
   return out;
 }
 
