@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -80,11 +81,18 @@ class Limits {
 struct Node {
   Rect bounds;  // position relative to the parent node
   std::vector<Node> children;
+  // Instead of `children`: one child whose layout is kept elsewhere (a kept part's, laid out
+  // once) and shared rather than copied.
+  std::shared_ptr<const Node> shared;
 
   Node() = default;
   explicit Node(Size s) : bounds{0, 0, s.width, s.height} {}
   Node(Size s, std::vector<Node> c) : bounds{0, 0, s.width, s.height}, children(std::move(c)) {}
+  Node(Size s, std::shared_ptr<const Node> child)
+      : bounds{0, 0, s.width, s.height}, shared(std::move(child)) {}
   Size size() const { return bounds.size(); }
+  std::size_t child_count() const { return shared ? 1 : children.size(); }
+  const Node& child(std::size_t i) const { return shared ? *shared : children[i]; }
   [[nodiscard]] Node moved_to(Point p) && {
     bounds.x = p.x;
     bounds.y = p.y;
@@ -103,9 +111,9 @@ class Layout {
   Layout(const Node& node, Vector offset = {}) : node_(&node), offset_(offset) {}
   Rect bounds() const { return node_->bounds.translated(offset_); }
   Point position() const { return bounds().position(); }
-  std::size_t child_count() const { return node_->children.size(); }
+  std::size_t child_count() const { return node_->child_count(); }
   Layout child(std::size_t i) const {
-    return Layout(node_->children[i], offset_ + Vector{node_->bounds.x, node_->bounds.y});
+    return Layout(node_->child(i), offset_ + Vector{node_->bounds.x, node_->bounds.y});
   }
   Layout translated(Vector v) const { return Layout(*node_, offset_ + v); }
   const Node& node() const { return *node_; }

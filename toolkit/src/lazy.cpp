@@ -11,7 +11,7 @@ struct LazyState {
   std::string key;
   std::unique_ptr<Widget> content;
   // The content's last layout, for the limits and layout epoch it was made under.
-  Node node;
+  std::shared_ptr<const Node> node;  // the content's, at the part's origin
   Limits limits;
   std::uint64_t epoch = 0;  // 0: none kept
   const TextMeasurer* measurer = nullptr;
@@ -74,14 +74,14 @@ Node LazyWidget::layout(Tree& tree, LayoutContext& ctx, const Limits& limits) {
   LazyState& s = of(tree);
   if (ctx.epoch == 0 || s.epoch != ctx.epoch || s.measurer != &ctx.measurer ||
       !(s.limits == limits)) {
-    s.node = s.content->layout(tree.children[0], ctx, limits);
+    s.node = std::make_shared<const Node>(
+        s.content->layout(tree.children[0], ctx, limits).moved_to({0, 0}));
     s.limits = limits;
     s.epoch = ctx.epoch;
     s.measurer = &ctx.measurer;
   }
-  Node copy = s.node;
-  const Size size = copy.size();
-  return Node(size, {std::move(copy).moved_to({0, 0})});
+  // The kept layout is shared with the frame's tree, not copied into it.
+  return Node(s.node->size(), s.node);
 }
 
 void LazyWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) const {

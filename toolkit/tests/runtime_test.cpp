@@ -159,7 +159,7 @@ TEST(ToolkitRuntime, TimerKeyedByIntervalKeepsItsRhythmAcrossRebuilds) {
 
 TEST(ToolkitRuntime, ListenersSeeEventsWithTheirStatusAfterTheTree) {
   Harness h;
-  auto press_at = h.rt.ui().root_node().children[1].bounds.center();
+  auto press_at = h.rt.ui().root_node().child(1).bounds.center();
   h.rt.dispatch(MouseEvent{mouse::CursorMoved{press_at}});
   h.rt.dispatch(MouseEvent{mouse::ButtonPressed{MouseButton::Left}});
   h.rt.dispatch(

@@ -78,7 +78,7 @@ TEST(ToolkitPictures, SvgAndRasterAreParsedOnceAndDrawnSizedTintedAndFaded) {
   }
   // Without a size the picture takes its own.
   testing::Screen<M> natural(Element<M>(column(picture(svg))), {60, 60});
-  EXPECT_EQ(natural.ui().root_node().children[0].size(), (Size{10, 10}));
+  EXPECT_EQ(natural.ui().root_node().child(0).size(), (Size{10, 10}));
 }
 
 }  // namespace pictures_test

@@ -83,8 +83,8 @@ std::vector<Piece> pieces(StripScreen& screen, float s) {
           }
         }
         const auto children = w.children();
-        for (std::size_t i = 0; i < children.size() && i < node.children.size(); ++i)
-          walk(*children[i], node.children[i], {bounds.x, bounds.y}, &w);
+        for (std::size_t i = 0; i < children.size() && i < node.child_count(); ++i)
+          walk(*children[i], node.child(i), {bounds.x, bounds.y}, &w);
       };
   walk(screen.root(), screen.root_node(), {}, nullptr);
   return out;

@@ -70,8 +70,8 @@ void collect(toolkit::Widget& widget, const toolkit::Node& node, toolkit::Vector
                    text->font, bounds});
   }
   const auto children = widget.children();
-  for (std::size_t i = 0; i < children.size() && i < node.children.size(); ++i)
-    collect(*children[i], node.children[i], {bounds.x, bounds.y}, background, out);
+  for (std::size_t i = 0; i < children.size() && i < node.child_count(); ++i)
+    collect(*children[i], node.child(i), {bounds.x, bounds.y}, background, out);
 }
 
 // The pane of `app` with the given id, drawn in a window of its own.

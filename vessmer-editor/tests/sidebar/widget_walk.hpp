@@ -24,7 +24,7 @@ inline void walk(toolkit::Widget& widget, const toolkit::Node* node, toolkit::Ve
   visit(widget, bounds);
   const auto children = widget.children();
   for (std::size_t i = 0; i < children.size(); ++i) {
-    const toolkit::Node* child = node && i < node->children.size() ? &node->children[i] : nullptr;
+    const toolkit::Node* child = node && i < node->child_count() ? &node->child(i) : nullptr;
     walk(*children[i], child, {bounds.x, bounds.y}, visit);
   }
 }
