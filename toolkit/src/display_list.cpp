@@ -251,14 +251,31 @@ void DisplayList::replay(Painter& painter, std::span<const Rect> areas) const {
   if (areas.empty()) return;
   Rect bounds = areas.front();
   for (const Rect& a : areas) bounds = bounding(bounds, a);
-  const auto reaches = [&](const Rect& r) {
-    for (const Rect& a : areas)
-      if (r.intersects(a)) return true;
-    return false;
+  // Per area, the last call that paints all of it over (a plain opaque fill whose shape and
+  // clip hold the area): the calls before it are hidden there. Its pixels come out the same
+  // whatever lay below, for the area's edges lie on whole pixels.
+  const auto holds = [](const Rect& outer, const Rect& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y && outer.right() >= inner.right() &&
+           outer.bottom() >= inner.bottom();
+  };
+  std::vector<std::size_t> cover(areas.size(), 0);
+  for (std::size_t i = 0; i < ops_.size(); ++i) {
+    const DisplayOp& op = ops_[i];
+    if (op.kind != DisplayOp::Kind::Fill || !op.radius.is_zero() || op.color.a < 1) continue;
+    for (std::size_t k = 0; k < areas.size(); ++k)
+      if (holds(op.rect, areas[k]) && holds(op.clip, areas[k])) cover[k] = i;
+  }
+  // Whether call i shows in area k: it reaches it and nothing later paints it all over.
+  const auto shows = [&](std::size_t i, std::size_t k) {
+    return i >= cover[k] && ops_[i].reach.intersects(areas[k]);
   };
   const Rect* clipped = nullptr;
-  for (const DisplayOp& op : ops_) {
-    if (!op.reach.intersects(bounds) || !reaches(op.reach)) continue;
+  for (std::size_t i = 0; i < ops_.size(); ++i) {
+    const DisplayOp& op = ops_[i];
+    if (!op.reach.intersects(bounds)) continue;
+    bool any = false;
+    for (std::size_t k = 0; k < areas.size() && !any; ++k) any = shows(i, k);
+    if (!any) continue;
     if (clipped == nullptr || !(*clipped == op.clip)) {
       // The call's own clip, not cut to the areas: a clip between pixels must round the same
       // in a partial paint as in a whole one. The painter's own clip keeps to the areas.
@@ -267,13 +284,14 @@ void DisplayList::replay(Painter& painter, std::span<const Rect> areas) const {
     }
     switch (op.kind) {
       case DisplayOp::Kind::Fill:
-        // A plain fill is cut to each area it meets: the painter need not walk the rest of a
-        // large one (a pane's background) to find the few rows that show. The areas do not
+        // A plain fill is cut to each area it shows in: the painter need not walk the rest of
+        // a large one (a pane's background) to find the few rows that show. The areas do not
         // overlap and their edges lie on whole pixels, so the pieces add no partly covered
         // pixels and cover none twice.
         if (op.radius.is_zero()) {
-          for (const Rect& a : areas) {
-            const Rect piece = op.rect.intersection(a);
+          for (std::size_t k = 0; k < areas.size(); ++k) {
+            if (!shows(i, k)) continue;
+            const Rect piece = op.rect.intersection(areas[k]);
             if (piece.width > 0 && piece.height > 0) painter.fill_rect(piece, op.radius, op.color);
           }
         } else {
@@ -290,8 +308,9 @@ void DisplayList::replay(Painter& painter, std::span<const Rect> areas) const {
         // What of the text the areas want: a line that only touches an area's edge (the row
         // below a changed one, sharing a pixel row) needs few of its glyphs, or none.
         std::optional<Rect> wanted;
-        for (const Rect& a : areas) {
-          const Rect piece = op.reach.intersection(a);
+        for (std::size_t k = 0; k < areas.size(); ++k) {
+          if (!shows(i, k)) continue;
+          const Rect piece = op.reach.intersection(areas[k]);
           if (piece.width <= 0 || piece.height <= 0) continue;
           wanted = wanted ? bounding(*wanted, piece) : piece;
         }
@@ -416,8 +435,8 @@ std::vector<Rect> damage(const DisplayList& before, const DisplayList& after, st
     std::size_t ai = lo, bi = lo;
     if (after.copied_from() == before.serial()) {
       for (DisplayList::CopiedRun run : after.copied()) {
-        const std::size_t behind = std::max(ai > run.from ? ai - run.from : 0,
-                                            bi > run.to ? bi - run.to : 0);
+        const std::size_t behind =
+            std::max(ai > run.from ? ai - run.from : 0, bi > run.to ? bi - run.to : 0);
         if (behind >= run.count) continue;
         run.from += behind, run.to += behind, run.count -= behind;
         if (run.from >= a_end || run.to >= b_end) continue;

@@ -155,10 +155,10 @@ TEST(DisplayListDamage, CopiedCallsStaySharedBetweenChangesAtBothEnds) {
   after.set_previous(nullptr);
 
   const auto rects = damage(before, after);
-  EXPECT_TRUE(covers(rects, {20, 18}));     // line 0
-  EXPECT_TRUE(covers(rects, {20, 1158}));   // line 57
-  EXPECT_FALSE(covers(rects, {20, 598}));   // line 29
-  EXPECT_FALSE(covers(rects, {20, 178}));   // line 8
+  EXPECT_TRUE(covers(rects, {20, 18}));    // line 0
+  EXPECT_TRUE(covers(rects, {20, 1158}));  // line 57
+  EXPECT_FALSE(covers(rects, {20, 598}));  // line 29
+  EXPECT_FALSE(covers(rects, {20, 178}));  // line 8
   // A copy from another list than the one compared with counts for nothing.
   DisplayList other(tall);
   other.fill_rect(tall, {}, Color::white());
@@ -179,6 +179,57 @@ TEST(DisplayListReplay, DrawsTheCallsThatReachTheAreaInOrderUnderTheirClips) {
   ASSERT_FALSE(r.clips.empty());
   EXPECT_EQ(r.clips.back(), (Rect{10, 10, 300, 250}));
   EXPECT_EQ(r.depth, 0);
+}
+
+// What a later plain opaque fill paints all over is left out of a repaint there; a fill that
+// lets some of it through (translucent, rounded, clipped short or not wholly over the area)
+// hides nothing.
+TEST(DisplayListReplay, LeavesOutWhatALaterOpaqueFillPaintsOver) {
+  const Rect area{20, 20, 40, 20};
+  struct Case {
+    const char* what;
+    std::function<void(DisplayList&)> cover;
+    bool hidden;
+  };
+  const std::vector<Case> cases{
+      {"an opaque fill over all of it",
+       [](DisplayList& d) {
+         d.fill_rect({0, 0, 400, 300}, {}, Color::rgb(0, 0, 1));
+       },
+       true},
+      {"a translucent fill",
+       [](DisplayList& d) {
+         d.fill_rect({0, 0, 400, 300}, {}, Color::rgb(0, 0, 1).with_alpha(0.5f));
+       },
+       false},
+      {"a rounded fill",
+       [](DisplayList& d) {
+         d.fill_rect({0, 0, 400, 300}, Radius::all(4), Color::black());
+       },
+       false},
+      {"a fill over part of it",
+       [](DisplayList& d) {
+         d.fill_rect({0, 0, 400, 30}, {}, Color::black());
+       },
+       false},
+      {"a fill clipped short of it",
+       [](DisplayList& d) {
+         d.push_clip({0, 0, 50, 300});
+         d.fill_rect({0, 0, 400, 300}, {}, Color::black());
+         d.pop_clip();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    DisplayList d(kWindow);
+    d.fill_rect(kWindow, {}, Color::white());
+    d.draw_text({22, 34}, "under", Font::monospace(), 15, Color::black());
+    c.cover(d);
+    RecordingPainter r;
+    d.replay(r, area);
+    EXPECT_EQ(r.texts.empty(), c.hidden) << c.what;
+    EXPECT_EQ(r.fills.size(), c.hidden ? 1u : 2u) << c.what;
+  }
 }
 
 }  // namespace display_list_test

@@ -206,10 +206,20 @@ TEST(Rope, LargeDeletionsKeepTheTreeBalanced) {
 // break and both ways of counting them; a long run of plain words between breaks is skipped.
 TEST(Rope, BreakEndsAreWhereTheRopesLinesStart) {
   const std::string plain(40, 'w');
-  const std::vector<std::string> texts{
-      "",      "a",         "a\nb\n",     "a\r\nb",     "a\rb\r",      "a\x0B" "b\x0C" "c",
-      "a\xC2\x85" "b", "a\xE2\x80\xA8" "b\xE2\x80\xA9", plain + "\n" + plain + "\r\n" + plain,
-      "\n\n\r\n\r"};
+  const std::vector<std::string> texts{"",
+                                       "a",
+                                       "a\nb\n",
+                                       "a\r\nb",
+                                       "a\rb\r",
+                                       "a\x0B"
+                                       "b\x0C"
+                                       "c",
+                                       "a\xC2\x85"
+                                       "b",
+                                       "a\xE2\x80\xA8"
+                                       "b\xE2\x80\xA9",
+                                       plain + "\n" + plain + "\r\n" + plain,
+                                       "\n\n\r\n\r"};
   for (const std::string& text : texts) {
     const Rope rope = Rope::from_utf8(text);
     for (const LineBreaks kind : {LineBreaks::Unicode, LineBreaks::LfOnly}) {

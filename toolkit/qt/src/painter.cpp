@@ -120,7 +120,8 @@ void QtPainter::draw_text(Point baseline, std::string_view text, const Font& fon
       bool wanted = true;
       if (limit_) {
         if (const auto ink = f->ink_units(c)) {
-          const Rect box{float(x + ink->x * scale) - 1, float(baseline.y - ink->bottom() * scale) - 1,
+          const Rect box{float(x + ink->x * scale) - 1,
+                         float(baseline.y - ink->bottom() * scale) - 1,
                          float(ink->width * scale) + 2, float(ink->height * scale) + 2};
           wanted = box.intersects(*limit_);
         }

@@ -1,8 +1,8 @@
 #include "vessmer-editor/src/render/text_pane.hpp"
 
 #include <algorithm>
-#include <numeric>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,9 +93,8 @@ std::size_t utf8_length(unsigned char lead) {
 CellLine expand(std::string_view line) {
   CellLine out;
   // Most lines are ASCII without tabs: a cell a byte.
-  if (std::all_of(line.begin(), line.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x80 && c != '\t';
-      })) {
+  if (std::all_of(line.begin(), line.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\t'; })) {
     out.expanded.assign(line);
     out.cell_start.resize(line.size() + 1);
     std::iota(out.cell_start.begin(), out.cell_start.end(), std::uint32_t{0});
