@@ -147,7 +147,8 @@ TEST_F(WorkbenchPeer, TheEntryLoadsAndASavedEditLandsByteForByte) {
   send(editor_app::message::MenuAction{4});  // Save
   ASSERT_TRUE(drive_until([&] { return wb().editor->pending_saves.empty(); }));
   EXPECT_EQ(slurp(folder_ / "main.asm"), "; game\nlda #1\nrts\n");
-  EXPECT_TRUE(tollix_app::file_services_idle(wb().files));
+  // Whatever the save set off (its answers arrive on their own threads) settles too.
+  EXPECT_TRUE(drive_until([&] { return tollix_app::file_services_idle(wb().files); }));
 }
 
 TEST_F(WorkbenchPeer, BuildSavesFirstThenBuildsANewProjectWithTheRealAcme) {
