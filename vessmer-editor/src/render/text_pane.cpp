@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,20 +63,25 @@ using Runs = std::vector<StyleRun>;
 // after the last.
 struct CellLine {
   std::string expanded;
+  // A line of ASCII without tabs is a cell a byte and a column a character: the tables below
+  // stay empty.
+  bool plain = false;
   std::vector<std::uint32_t> cell_start;  // one per cell, then the text's end
   std::vector<std::size_t> column_of;
 
-  std::size_t width() const { return cell_start.size() - 1; }
+  std::size_t width() const { return plain ? expanded.size() : cell_start.size() - 1; }
   // While expanding, before the closing entry of `cell_start`.
   std::size_t width_so_far() const { return cell_start.size(); }
-  std::size_t chars() const { return column_of.size() - 1; }
+  std::size_t chars() const { return plain ? expanded.size() : column_of.size() - 1; }
   // The display column of a character column, the width past the end.
   std::size_t column(std::size_t char_column) const {
-    return column_of[std::min(char_column, chars())];
+    const std::size_t c = std::min(char_column, chars());
+    return plain ? c : column_of[c];
   }
   std::string text(std::size_t from, std::size_t to) const {
     to = std::min(to, width());
     if (from >= to) return {};
+    if (plain) return expanded.substr(from, to - from);
     return expanded.substr(cell_start[from], cell_start[to] - cell_start[from]);
   }
 };
@@ -96,10 +100,7 @@ CellLine expand(std::string_view line) {
   if (std::all_of(line.begin(), line.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\t'; })) {
     out.expanded.assign(line);
-    out.cell_start.resize(line.size() + 1);
-    std::iota(out.cell_start.begin(), out.cell_start.end(), std::uint32_t{0});
-    out.column_of.resize(line.size() + 1);
-    std::iota(out.column_of.begin(), out.column_of.end(), std::size_t{0});
+    out.plain = true;
     return out;
   }
   out.expanded.reserve(line.size());
@@ -265,8 +266,12 @@ void put_text(std::string& out, std::string_view text) {
 }
 
 std::string RowModel::key() const {
+  // Room for all of it at once: a row's long piece (a comment) outgrows any guess.
+  std::size_t size = 64;
+  for (const Piece& p : pieces)
+    size += p.text.size() + p.font.family.size() + 2 * sizeof(std::size_t) + 48;
   std::string out;
-  out.reserve(64 + pieces.size() * 48);
+  out.reserve(size);
   put(out, metrics.font_size), put(out, metrics.cell), put(out, metrics.line);
   put(out, line), put(out, pane);
   put(out, tint.has_value());
