@@ -9,6 +9,7 @@ UserInterface::UserInterface(const TextMeasurer& measurer, Size window)
 
 void UserInterface::rebuild(std::unique_ptr<Widget> root) {
   layers_.clear();  // they point into the tree being replaced
+  retired_root_ = std::move(root_);
   root_ = std::move(root);
   if (!built_)
     tree_ = Tree::make(*root_);
@@ -23,8 +24,15 @@ void UserInterface::relayout() {
   if (!root_) return;
   layers_.clear();
   LayoutContext ctx{measurer_, layout_epoch_};
-  node_ = root_->layout(tree_, ctx, Limits({0, 0}, window_));
+  Node laid = root_->layout(tree_, ctx, Limits({0, 0}, window_));
+  retired_node_ = std::move(node_);
+  node_ = std::move(laid);
   collect_layers();
+}
+
+void UserInterface::release_retired() {
+  retired_root_.reset();
+  retired_node_ = Node{};
 }
 
 void UserInterface::resize(Size window) {

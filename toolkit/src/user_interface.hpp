@@ -25,6 +25,10 @@ class UserInterface {
 
   // Replaces the tree; widget state is kept where position and type tag still match.
   void rebuild(std::unique_ptr<Widget> root);
+  // The tree and layout a rebuild or a layout replaced are kept until this is called (a host
+  // calls it once the frame is shown), so that taking a few thousand widgets apart costs a
+  // typed key's frame nothing; without a call they go at the next replacement.
+  void release_retired();
   // Lays the tree out again for the window size; may be asked any time.
   void relayout();
   void resize(Size window);
@@ -53,6 +57,8 @@ class UserInterface {
   std::unique_ptr<Widget> root_;
   Tree tree_;
   Node node_;
+  std::unique_ptr<Widget> retired_root_;
+  Node retired_node_;
   bool built_ = false;
   std::uint64_t generation_ = 0;
   std::uint64_t layout_epoch_ = 1;

@@ -10,6 +10,7 @@
 #include "toolkit/src/operation.hpp"
 #include "toolkit/src/simulator.hpp"
 #include "toolkit/src/text_widget.hpp"
+#include "toolkit/src/user_interface.hpp"
 
 namespace toolkit {
 namespace lazy_test {
@@ -136,6 +137,39 @@ TEST(Lazy, APlainPartHearsOnlyThePointer) {
     sim.move_to({10, 10});
     EXPECT_EQ(events, plain ? 1 : 3) << plain;
   }
+}
+
+// A widget that says when it is taken apart.
+class Dying final : public Widget {
+ public:
+  explicit Dying(int& died) : died_(died) {}
+  ~Dying() override { ++died_; }
+  const char* name() const override { return "dying"; }
+  Sizing size() const override { return {px(10), px(10)}; }
+  Node layout(Tree&, LayoutContext&, const Limits& limits) override {
+    return Node(limits.resolve(px(10), px(10), {10, 10}));
+  }
+  void draw(const Tree&, DrawContext&, Layout) const override {}
+
+ private:
+  int& died_;
+};
+
+// A replaced tree is taken apart when the host says the frame is shown, not while the next
+// frame is being made; without that word it goes at the next replacement.
+TEST(UserInterfaceRetired, AReplacedTreeWaitsForTheShownFrameOrTheNextReplacement) {
+  int first = 0, second = 0, third = 0;  // outlive the interface, which takes the last apart
+  FixedCellMeasurer measurer;
+  UserInterface ui(measurer, {100, 100});
+  ui.rebuild(std::make_unique<Dying>(first));
+  ui.rebuild(std::make_unique<Dying>(second));
+  EXPECT_EQ(first, 0) << "kept while the new frame is made";
+  ui.release_retired();
+  EXPECT_EQ(first, 1);
+  ui.rebuild(std::make_unique<Dying>(third));
+  ui.rebuild(std::make_unique<Dying>(first));
+  EXPECT_EQ(second, 1) << "no word from a host: gone at the next replacement";
+  EXPECT_EQ(third, 0);
 }
 
 }  // namespace lazy_test

@@ -188,11 +188,14 @@ void HostWindow::run_frame(bool now) {
   if (!frame_posted_) return;  // already shown
   frame_posted_ = false;
   record_frame();
-  if (stale_.isEmpty()) return;
-  if (now)
-    repaint(stale_);
-  else
-    update(stale_);
+  if (!stale_.isEmpty()) {
+    if (now)
+      repaint(stale_);
+    else
+      update(stale_);
+  }
+  // What the frame replaced goes now that the frame is recorded (and a typed key's shown).
+  runtime_->ui().release_retired();
 }
 
 void HostWindow::record_frame() {
