@@ -190,7 +190,8 @@ void DisplayList::draw_shadow(const Rect& r, const Radius& radius, const Shadow&
 
 void DisplayList::draw_text(Point baseline, std::string_view text, const Font& font, float size,
                             Color color) {
-  if (text.empty()) return;
+  // Spaces leave no ink: a run of them (a gutter's empty columns) is not recorded.
+  if (text.find_first_not_of(' ') == std::string_view::npos) return;
   DisplayOp op;
   op.kind = DisplayOp::Kind::Text;
   op.baseline = baseline + t_;

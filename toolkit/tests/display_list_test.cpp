@@ -79,6 +79,13 @@ TEST(DisplayListDamage, OnlyWhatDrawsDifferentlyIsDamaged) {
        },
        {{44, 160}},
        {line3, box}},
+      {"a run of spaces, which leaves no ink, added after a line",
+       [](Painter& p, int i) {
+         plain(p, i);
+         if (i == 3) p.draw_text({80, 90}, "    ", Font::monospace(), 15, Color::black());
+       },
+       {},
+       {line3, line7, box}},
       {"a line removed",
        [](Painter& p, int i) {
          if (i != 5) plain(p, i);
