@@ -36,8 +36,8 @@ inline void advise_huge_pages(void* data, std::size_t size, Filling filling) {
 #endif
 }
 
-// A buffer that is written from its start while its pages are populated on two threads of
-// their own, a step ahead of each other: the system's zeroing of fresh memory (which on a
+// A buffer that is written from its start while its pages are populated on four threads of
+// their own, taking its steps in turn: the system's zeroing of fresh memory (which on a
 // virtualised host runs at about the speed of a pipe) then overlaps the writing instead of
 // coming before it. Populating never changes a byte already written. Leaving the scope stops
 // the threads after their current step; where no thread can be started the buffer is faulted

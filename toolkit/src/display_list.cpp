@@ -351,19 +351,18 @@ namespace {
 
 // Marks the calls of a[a_lo, a_lo + n) and b[b_lo, b_lo + m) that Myers' shortest edit script
 // keeps as clean, for scripts of at most kMaxEdits steps; after a longer one (a scrolled pane,
-// a new page) every call of the stretch stays dirty. The flags count from a_base and b_base.
+// a new page) every call of the stretch stays dirty. The flags count from `base` in both.
 template <class Eq>
 void keep_common(const Eq& eq, std::size_t a_lo, std::size_t n, std::size_t b_lo, std::size_t m,
-                 std::vector<bool>& a_dirty, std::vector<bool>& b_dirty, std::size_t a_base,
-                 std::size_t b_base) {
+                 std::vector<bool>& a_dirty, std::vector<bool>& b_dirty, std::size_t base) {
   // The ends the stretch shares need no search.
   while (n > 0 && m > 0 && eq(a_lo, b_lo)) {
-    a_dirty[a_lo - a_base] = b_dirty[b_lo - b_base] = false;
+    a_dirty[a_lo - base] = b_dirty[b_lo - base] = false;
     ++a_lo, ++b_lo, --n, --m;
   }
   while (n > 0 && m > 0 && eq(a_lo + n - 1, b_lo + m - 1)) {
     --n, --m;
-    a_dirty[a_lo + n - a_base] = b_dirty[b_lo + m - b_base] = false;
+    a_dirty[a_lo + n - base] = b_dirty[b_lo + m - base] = false;
   }
   if (n == 0 || m == 0) return;
   constexpr std::ptrdiff_t kMaxEdits = 128;
@@ -403,8 +402,8 @@ void keep_common(const Eq& eq, std::size_t a_lo, std::size_t n, std::size_t b_lo
     const std::ptrdiff_t prev_y = prev_x - prev_k;
     while (x > prev_x && y > prev_y) {
       --x, --y;
-      a_dirty[a_lo + static_cast<std::size_t>(x) - a_base] = false;
-      b_dirty[b_lo + static_cast<std::size_t>(y) - b_base] = false;
+      a_dirty[a_lo + static_cast<std::size_t>(x) - base] = false;
+      b_dirty[b_lo + static_cast<std::size_t>(y) - base] = false;
     }
     x = prev_x, y = prev_y;
   }
@@ -442,13 +441,13 @@ std::vector<Rect> damage(const DisplayList& before, const DisplayList& after, st
         run.from += behind, run.to += behind, run.count -= behind;
         if (run.from >= a_end || run.to >= b_end) continue;
         run.count = std::min({run.count, a_end - run.from, b_end - run.to});
-        keep_common(eq, ai, run.from - ai, bi, run.to - bi, a_dirty, b_dirty, lo, lo);
+        keep_common(eq, ai, run.from - ai, bi, run.to - bi, a_dirty, b_dirty, lo);
         for (std::size_t k = 0; k < run.count; ++k)
           a_dirty[run.from + k - lo] = b_dirty[run.to + k - lo] = false;
         ai = run.from + run.count, bi = run.to + run.count;
       }
     }
-    keep_common(eq, ai, a_end - ai, bi, b_end - bi, a_dirty, b_dirty, lo, lo);
+    keep_common(eq, ai, a_end - ai, bi, b_end - bi, a_dirty, b_dirty, lo);
   }
   const auto add = [&](const Rect& r) {
     for (Rect& have : out) {
