@@ -371,6 +371,7 @@ std::optional<Bracketed> bracket_pair(const EditorApp& app, const EditorPane& pa
 struct LineSelection {
   std::size_t start;
   std::size_t end;
+  friend bool operator==(const LineSelection&, const LineSelection&) = default;
 };
 
 struct SelectionShape {
@@ -511,11 +512,27 @@ diff::DiffTag tag_at(const PaneFrame& f, std::size_t line) {
   return index ? (*f.changes->ops)[*index].tag : diff::DiffTag::Equal;
 }
 
-// The columns of this line that differ from its paired line on the other side.
-void intra_line_wash(const PaneFrame& f, std::size_t line, const std::string& own_text,
-                     const CellLine& cells, Runs& runs) {
+// A wash over characters of a line: [from, to) in character columns.
+struct Wash {
+  std::size_t from = 0;
+  std::size_t to = 0;
+  friend bool operator==(const Wash&, const Wash&) = default;
+};
+
+// A syntax colour over characters of a line: [from, to) in character columns.
+struct SyntaxSpan {
+  std::size_t from = 0;
+  std::size_t to = 0;
+  HighlightKind kind = HighlightKind::None;
+  friend bool operator==(const SyntaxSpan&, const SyntaxSpan&) = default;
+};
+
+// The characters of this line that differ from its paired line on the other side.
+std::vector<Wash> intra_line_changes(const PaneFrame& f, std::size_t line,
+                                     const std::string& own_text) {
+  std::vector<Wash> out;
   const auto index = op_at(f, line);
-  if (!index) return;
+  if (!index) return out;
   const auto& ops = *f.changes->ops;
   const bool current = f.changes->current;
   const diff::DiffOp& op = ops[*index];
@@ -530,7 +547,7 @@ void intra_line_wash(const PaneFrame& f, std::size_t line, const std::string& ow
   }
   if (del == nullptr || del->tag != diff::DiffTag::Delete || ins->tag != diff::DiffTag::Insert ||
       del->old_len != ins->new_len)
-    return;
+    return out;
   const std::size_t k = line - (current ? ins->new_start : del->old_start);
   // The partner pane holds the other side's text.
   const EditorPane* partner = nullptr;
@@ -539,22 +556,151 @@ void intra_line_wash(const PaneFrame& f, std::size_t line, const std::string& ow
       if ((partner = panel::find_leaf(*tree, f.pane.diff->partner))) break;
     }
   }
-  if (partner == nullptr) return;
+  if (partner == nullptr) return out;
   const auto other = f.app.documents.find(partner->document);
-  if (other == f.app.documents.end() || other->second.text() == nullptr) return;
+  if (other == f.app.documents.end() || other->second.text() == nullptr) return out;
   const std::size_t other_line = current ? del->old_start + k : ins->new_start + k;
   const std::string other_text = other->second.text()->line_string(other_line);
   const auto chars =
       current ? diff::diff_chars(other_text, own_text) : diff::diff_chars(own_text, other_text);
-  const theme::Color background = with_alpha(current ? f.theme.ok : f.theme.danger, kWashAlpha);
   for (const diff::DiffOp& c : chars) {
     if (c.tag == diff::DiffTag::Equal) continue;
     const std::uint64_t start = current ? c.new_start : c.old_start;
     const std::uint64_t len = current ? c.new_len : c.old_len;
     if (len == 0) continue;
-    runs = wash_columns(runs, std::min(cells.column(start), cells.width()),
-                        std::min(cells.column(start + len), cells.width()), f.theme.fg, background);
+    out.push_back({static_cast<std::size_t>(start), static_cast<std::size_t>(start + len)});
   }
+  return out;
+}
+
+// The hidden lines of a collapsed fold headed by `line`, or nothing.
+std::optional<std::uint64_t> collapsed_lines(const EditorPane& pane, std::size_t line) {
+  const bool collapsed = std::any_of(pane.folds.collapsed.begin(), pane.folds.collapsed.end(),
+                                     [&](const auto& c) { return c.header_line == line; });
+  if (!collapsed) return std::nullopt;
+  for (const auto& range : pane.folds.ranges) {
+    if (range.header == line) return range.last - range.first + 1;
+  }
+  return std::nullopt;
+}
+
+// What a frame's rows share: a row is drawn from these and its own inputs alone.
+struct RowLook {
+  const theme::ResolvedTheme* theme = nullptr;  // compared by value, not by address
+  Metrics metrics;
+  std::uint32_t pane = 0;
+  std::size_t digit_cells = 0;
+  bool diff_pane = false;
+  bool diff_current = false;  // this pane shows the comparison's current side
+  bool wrap = false;
+  std::size_t hscroll = 0;
+  std::size_t columns = 1;
+  theme::Color caret_color;
+
+  bool same_as(const RowLook& o) const {
+    return metrics.font_size == o.metrics.font_size && metrics.cell == o.metrics.cell &&
+           metrics.line == o.metrics.line && pane == o.pane && digit_cells == o.digit_cells &&
+           diff_pane == o.diff_pane && diff_current == o.diff_current && wrap == o.wrap &&
+           hscroll == o.hscroll && columns == o.columns && caret_color == o.caret_color;
+  }
+};
+
+// Everything of one row that is its own, by value: two rows with equal inputs under the same
+// look are drawn alike.
+struct RowInputs {
+  std::size_t line = 0;
+  std::size_t segment = 0;
+  std::string text;  // the line's content, without its break
+  std::vector<SyntaxSpan> spans;
+  std::vector<Wash> changes;         // a comparison's changed characters
+  std::vector<Wash> washes;          // search matches and the bracket pair, later over earlier
+  std::optional<std::size_t> caret;  // the focused caret's character column on this line
+  std::optional<LineSelection> selection;
+  std::string marks;                    // the gutter's two mark cells
+  std::optional<bool> fold;             // a fold headed here: collapsed or open
+  std::optional<std::uint64_t> hidden;  // the lines a collapsed fold headed here hides
+  diff::DiffTag tag = diff::DiffTag::Equal;
+  bool hunk_start = false;
+
+  friend bool operator==(const RowInputs&, const RowInputs&) = default;
+};
+
+RowInputs row_inputs(const PaneFrame& f, const editor_app::DisplayRow& display_row) {
+  RowInputs in;
+  const std::size_t n = display_row.line;
+  in.line = n;
+  in.segment = display_row.segment;
+  // One lookup of the line serves its text and its bounds.
+  const bool shown = f.shown != nullptr && f.shown->holds(n);
+  const auto range = shown ? f.shown->range(n) : f.text.line_range(n);
+  in.text = shown ? f.shown->text(n, range)
+                  : f.text.rope().slice({range.start, range.content_end}).to_string();
+  const std::size_t line_start = range.start.value;
+  const std::size_t line_end = range.content_end.value;
+
+  if (f.has_language) {
+    if (const auto spans = f.text.spans_in(range.start, range.content_end)) {
+      in.spans.reserve(spans->size());
+      for (const auto& span : *spans) {
+        if (span.kind == HighlightKind::None) continue;
+        if (span.end <= line_start || span.start >= line_end) continue;
+        const std::size_t from = span.start > line_start ? span.start - line_start : 0;
+        const std::size_t to = std::min<std::uint64_t>(span.end, line_end) - line_start;
+        in.spans.push_back({from, to, span.kind});
+      }
+    }
+  }
+  if (f.diff_pane) {
+    in.changes = intra_line_changes(f, n, in.text);
+    in.tag = tag_at(f, n);
+    in.hunk_start = std::binary_search(f.hunk_starts.begin(), f.hunk_starts.end(), n);
+  }
+
+  const auto wash = [&](std::size_t from, std::size_t to) {
+    from = std::max(from, line_start);
+    to = std::min(to, line_end);
+    if (from < to) in.washes.push_back({from - line_start, to - line_start});
+  };
+  if (f.search_shown) {
+    if (f.app.find_bar) {
+      // The matches are sorted and never overlap, so their ends ascend too: the first that
+      // ends inside or after the line is found by bisection, and the walk stops at the first
+      // that starts past it. A frame costs the same with a million matches as with none.
+      const auto& matches = f.app.find_bar->matches;
+      auto match = std::partition_point(matches.begin(), matches.end(),
+                                        [&](const auto& m) { return m.end.value <= line_start; });
+      for (; match != matches.end() && match->start.value < line_end; ++match)
+        wash(match->start.value, match->end.value);
+    } else if (f.literal_term) {
+      const std::string& term = *f.literal_term;
+      for (std::size_t at = in.text.find(term); at != std::string::npos;
+           at = in.text.find(term, at + term.size())) {
+        const std::size_t first = toolkit::count_chars(std::string_view(in.text).substr(0, at));
+        wash(line_start + first, line_start + first + toolkit::count_chars(term));
+      }
+    }
+  }
+  if (f.brackets) {
+    wash(f.brackets->first, f.brackets->first + 1);
+    wash(f.brackets->second, f.brackets->second + 1);
+  }
+
+  if (f.focused && n == f.caret_line) in.caret = f.caret_column;
+  in.selection = selection_on_line(f.selection, n, line_end - line_start);
+
+  const auto marks = f.marks.find(n);
+  in.marks = mark_letters(marks == f.marks.end() ? nullptr : &marks->second, in.segment);
+  // Fold marker: the fold headed by this line, collapsed or open.
+  if (in.segment == 0) {
+    for (const auto& range : f.pane.folds.ranges) {
+      if (range.header != n) continue;
+      in.fold = std::any_of(f.pane.folds.collapsed.begin(), f.pane.folds.collapsed.end(),
+                            [&](const auto& c) { return c.header_line == n; });
+      break;
+    }
+  }
+  in.hidden = collapsed_lines(f.pane, n);
+  return in;
 }
 
 // A piece of the gutter: regular Hack.
@@ -562,47 +708,136 @@ void gutter_piece(RowModel& row, std::string text, theme::Color color, Press pre
   row.add(std::move(text), color, hack_font(), std::nullopt, press);
 }
 
-void gutter(const PaneFrame& f, RowModel& row, std::size_t line, std::size_t segment) {
-  const theme::ResolvedTheme& t = f.theme;
-  std::string number = segment == 0 ? std::to_string(line + 1) : std::string();
-  if (number.size() < f.digit_cells) number.insert(0, f.digit_cells - number.size(), ' ');
+void gutter(const RowLook& look, const RowInputs& in, RowModel& row) {
+  const theme::ResolvedTheme& t = *look.theme;
+  std::string number = in.segment == 0 ? std::to_string(in.line + 1) : std::string();
+  if (number.size() < look.digit_cells) number.insert(0, look.digit_cells - number.size(), ' ');
   gutter_piece(row, std::move(number), t.muted);
 
-  if (f.diff_pane) {
-    const diff::DiffTag tag = tag_at(f, line);
-    const bool hunk_start = std::binary_search(f.hunk_starts.begin(), f.hunk_starts.end(), line) &&
-                            tag != diff::DiffTag::Equal;
-    if (tag == diff::DiffTag::Equal) {
+  if (look.diff_pane) {
+    if (in.tag == diff::DiffTag::Equal) {
       gutter_piece(row, " ", t.muted);
-    } else if (segment == 0 && hunk_start) {
+    } else if (in.segment == 0 && in.hunk_start) {
       gutter_piece(row, "↶", t.accent, Press::RevertHunk);
     } else {
-      const bool deleted = tag == diff::DiffTag::Delete;
+      const bool deleted = in.tag == diff::DiffTag::Delete;
       gutter_piece(row, deleted ? "-" : "+", deleted ? t.danger : t.ok,
-                   segment == 0 ? Press::RevertHunk : Press::None);
+                   in.segment == 0 ? Press::RevertHunk : Press::None);
     }
   }
 
-  const auto marks = f.marks.find(line);
-  gutter_piece(row, mark_letters(marks == f.marks.end() ? nullptr : &marks->second, segment),
-               t.accent_3);
-
-  // Fold marker: the fold headed by this line, collapsed or open.
-  std::optional<bool> fold;
-  if (segment == 0) {
-    for (const auto& range : f.pane.folds.ranges) {
-      if (range.header != line) continue;
-      fold = std::any_of(f.pane.folds.collapsed.begin(), f.pane.folds.collapsed.end(),
-                         [&](const auto& c) { return c.header_line == line; });
-      break;
-    }
-  }
-  if (fold) {
-    gutter_piece(row, *fold ? "▸" : "▾", *fold ? t.accent : t.muted, Press::ToggleFold);
+  gutter_piece(row, in.marks, t.accent_3);
+  if (in.fold) {
+    gutter_piece(row, *in.fold ? "▸" : "▾", *in.fold ? t.accent : t.muted, Press::ToggleFold);
   } else {
     gutter_piece(row, " ", t.muted);
   }
   gutter_piece(row, " │ ", t.muted);
+}
+
+struct BuiltRow {
+  RowModel model;
+  bool caret_painted = false;
+  std::size_t caret_cell = 0;  // the caret's display column within the row, when painted
+};
+
+// The row's model, from the frame's look and the row's own inputs alone.
+BuiltRow row_model(const RowLook& look, const RowInputs& in) {
+  const theme::ResolvedTheme& t = *look.theme;
+  const CellLine cells = expand(in.text);
+  const std::size_t width = cells.width();
+  const std::size_t c = in.caret ? cells.column(*in.caret) : 0;
+
+  BuiltRow built;
+  RowModel& row = built.model;
+  row.pieces.reserve(16);  // the gutter's five and a line's few colours
+  row.metrics = look.metrics;
+  row.line = in.line;
+  row.pane = look.pane;
+  gutter(look, in, row);
+
+  // Syntax colours.
+  Runs runs;
+  runs.reserve(in.spans.size() + 4);
+  for (const SyntaxSpan& span : in.spans) {
+    const std::size_t a = std::min(cells.column(span.from), width);
+    const std::size_t b = std::min(cells.column(span.to), width);
+    if (a >= b) continue;
+    if (!runs.empty() && runs.back().end > a) continue;  // overlapping spans: first wins
+    auto [color, font] = kind_style(t, span.kind);
+    runs.push_back({a, b, color, std::nullopt, std::move(font)});
+  }
+  const auto wash = [&](const Wash& w, theme::Color color, theme::Color background) {
+    runs = wash_columns(runs, std::min(cells.column(w.from), width),
+                        std::min(cells.column(w.to), width), color, background);
+  };
+  const theme::Color changed = with_alpha(look.diff_current ? t.ok : t.danger, kWashAlpha);
+  for (const Wash& w : in.changes) wash(w, t.fg, changed);
+  // Search and bracket washes.
+  for (const Wash& w : in.washes) wash(w, t.bg, t.accent_3);
+
+  // The column window of this row.
+  std::size_t a = 0;
+  std::size_t window_end = 0;
+  if (!look.wrap) {
+    a = look.hscroll;
+    window_end = a + look.columns;
+  } else {
+    const std::size_t segments = editor_app::segment_count(width, look.columns);
+    const std::size_t k = std::min(in.segment, segments - 1);
+    a = k * look.columns;
+    window_end = k + 1 == segments ? width + 1 : a + look.columns;
+  }
+  const std::size_t b = std::max(a, std::min(window_end, width));
+  const auto cut = [&](std::size_t v) { return std::clamp(std::min(v, width), a, b); };
+
+  std::optional<std::pair<std::size_t, std::size_t>> selected;
+  if (in.selection) {
+    selected = std::pair{std::min(cells.column(in.selection->start), width),
+                         std::min(cells.column(in.selection->end), width)};
+  }
+  const auto selected_span = [&](std::size_t from, std::size_t to) {
+    from = cut(from);
+    to = cut(to);
+    if (from >= to) return;
+    row.add(cells.text(from, to), t.bg, hack_font(), t.selection);
+  };
+
+  if (in.caret) {
+    std::size_t left = c;
+    std::size_t right = c + 1;
+    if (selected) {
+      const auto [ss, se] = *selected;
+      left = ss < c ? ss : c;
+      right = se < std::min(c + 1, width) ? c + 1 : se;
+    }
+    row_spans(row, cells, a, cut(left), runs, t.fg);
+    selected_span(left, c);
+    if (c >= a && c < window_end) {
+      row.add(c < width ? cells.text(c, c + 1) : " ", t.bg, hack_font(), look.caret_color);
+      built.caret_painted = true;
+      built.caret_cell = c - a;
+    }
+    selected_span(c + 1, right);
+    row_spans(row, cells, cut(right), b, runs, t.fg);
+  } else if (selected) {
+    row_spans(row, cells, a, cut(selected->first), runs, t.fg);
+    selected_span(selected->first, selected->second);
+    row_spans(row, cells, cut(selected->second), b, runs, t.fg);
+  } else {
+    row_spans(row, cells, a, b, runs, t.fg);
+  }
+
+  // A collapsed fold shows how much it hides at the end of its header's last row.
+  if (in.hidden) {
+    const bool last_row =
+        !look.wrap || in.segment + 1 >= editor_app::segment_count(width, look.columns);
+    if (last_row) row.add("  ⋯ " + std::to_string(*in.hidden) + " lines", t.muted, hack_font());
+  }
+
+  if (look.diff_pane && in.tag != diff::DiffTag::Equal)
+    row.tint = with_alpha(in.tag == diff::DiffTag::Delete ? t.danger : t.ok, kTintAlpha);
+  return built;
 }
 
 // The row's element, exactly as its model says.
@@ -633,26 +868,56 @@ Element row_element(const RowModel& model) {
 }
 
 // The row, built again only when its model changed.
-Element lazy_row(RowModel model) {
+Element lazy_row(std::string key, std::shared_ptr<const RowModel> model) {
   using toolkit::Length;
-  const toolkit::Sizing sizing{model.tint ? Length::fill() : Length::shrink(), Length::shrink()};
-  std::string key = model.key();
+  const toolkit::Sizing sizing{model->tint ? Length::fill() : Length::shrink(), Length::shrink()};
   return toolkit::lazy<EditorMessage>(
-      std::move(key), sizing,
-      [model = std::make_shared<const RowModel>(std::move(model))] { return row_element(*model); },
+      std::move(key), sizing, [model = std::move(model)] { return row_element(*model); },
       // A row draws only its pieces: no hover, no widget state.
       true);
 }
 
-// The hidden lines of a collapsed fold headed by `line`, or nothing.
-std::optional<std::uint64_t> collapsed_lines(const EditorPane& pane, std::size_t line) {
-  const bool collapsed = std::any_of(pane.folds.collapsed.begin(), pane.folds.collapsed.end(),
-                                     [&](const auto& c) { return c.header_line == line; });
-  if (!collapsed) return std::nullopt;
-  for (const auto& range : pane.folds.ranges) {
-    if (range.header == line) return range.last - range.first + 1;
+// A row as the last frame of its pane built it, with what it was built from.
+struct KeptRow {
+  RowInputs inputs;
+  std::string key;
+  std::shared_ptr<const RowModel> model;
+  bool caret_painted = false;
+  std::size_t caret_cell = 0;
+};
+
+// The rows of a pane's last frame. A typed key changes a row or two: the others are taken as
+// they were instead of being modelled, keyed and compared again.
+struct KeptPane {
+  theme::ResolvedTheme theme;
+  RowLook look;
+  std::vector<KeptRow> rows;  // in display order: by line, then segment
+  std::uint64_t used = 0;
+};
+
+constexpr std::size_t kKeptPanes = 8;
+
+// The kept rows of the pane `look` draws, emptied when anything the rows share changed.
+KeptPane& kept_rows(const RowLook& look) {
+  thread_local std::vector<KeptPane> panes;
+  thread_local std::uint64_t clock = 0;
+  ++clock;
+  auto found = std::find_if(panes.begin(), panes.end(),
+                            [&](const KeptPane& p) { return p.look.pane == look.pane; });
+  if (found == panes.end()) {
+    if (panes.size() >= kKeptPanes) {
+      panes.erase(std::min_element(panes.begin(), panes.end(),
+                                   [](const auto& a, const auto& b) { return a.used < b.used; }));
+    }
+    found = panes.insert(panes.end(), KeptPane{*look.theme, look, {}, 0});
+  } else if (!found->look.same_as(look) || !(found->theme == *look.theme)) {
+    found->theme = *look.theme;
+    found->rows.clear();
   }
-  return std::nullopt;
+  found->look = look;
+  found->look.theme = nullptr;  // the copy above stands for it
+  found->used = clock;
+  return *found;
 }
 
 struct RowResult {
@@ -661,156 +926,24 @@ struct RowResult {
   std::size_t caret_cell = 0;  // the caret's display column within the row, when painted
 };
 
-RowResult paint_row(const PaneFrame& f, const editor_app::DisplayRow& display_row) {
-  const theme::ResolvedTheme& t = f.theme;
-  const std::size_t n = display_row.line;
-  const std::size_t s = display_row.segment;
-  // One lookup of the line serves its text and its bounds.
-  const bool shown = f.shown != nullptr && f.shown->holds(n);
-  const auto range = shown ? f.shown->range(n) : f.text.line_range(n);
-  const std::string line_text =
-      shown ? f.shown->text(n, range)
-            : f.text.rope().slice({range.start, range.content_end}).to_string();
-  const CellLine cells = expand(line_text);
-  const std::size_t width = cells.width();
-  const bool caret_row_line = f.focused && n == f.caret_line;
-  const std::size_t c = caret_row_line ? cells.column(f.caret_column) : 0;
-
-  RowModel row;
-  row.pieces.reserve(16);  // the gutter's five and a line's few colours
-  row.metrics = f.metrics;
-  row.line = n;
-  row.pane = f.pane.id;
-  gutter(f, row, n, s);
-
-  // Syntax colours.
-  Runs runs;
-  if (f.has_language) {
-    if (const auto spans = f.text.spans_in(range.start, range.content_end)) {
-      for (const auto& span : *spans) {
-        if (span.kind == HighlightKind::None) continue;
-        if (span.end <= range.start.value || span.start >= range.content_end.value) continue;
-        const std::size_t from =
-            span.start > range.start.value ? span.start - range.start.value : 0;
-        const std::size_t to =
-            std::min<std::uint64_t>(span.end, range.content_end.value) - range.start.value;
-        const std::size_t a = std::min(cells.column(from), width);
-        const std::size_t b = std::min(cells.column(to), width);
-        if (a >= b) continue;
-        auto [color, font] = kind_style(t, span.kind);
-        if (!runs.empty() && runs.back().end > a) continue;  // overlapping spans: first wins
-        runs.push_back({a, b, color, std::nullopt, std::move(font)});
-      }
-    }
+// The row's element: the last frame's for the same line and inputs, or built now.
+RowResult paint_row(const PaneFrame& f, const RowLook& look,
+                    const editor_app::DisplayRow& display_row, std::vector<KeptRow>& last,
+                    std::vector<KeptRow>& now) {
+  RowInputs inputs = row_inputs(f, display_row);
+  const auto was =
+      std::lower_bound(last.begin(), last.end(), inputs, [](const KeptRow& k, const RowInputs& in) {
+        return std::pair{k.inputs.line, k.inputs.segment} < std::pair{in.line, in.segment};
+      });
+  if (was != last.end() && was->model && was->inputs == inputs) {
+    KeptRow& kept = now.emplace_back(std::move(*was));
+    return {lazy_row(kept.key, kept.model), kept.caret_painted, kept.caret_cell};
   }
-  if (f.diff_pane) intra_line_wash(f, n, line_text, cells, runs);
-
-  // Search and bracket washes.
-  const std::size_t line_start = range.start.value;
-  const std::size_t line_end = range.content_end.value;
-  const auto wash = [&](std::size_t from, std::size_t to) {
-    from = std::max(from, line_start);
-    to = std::min(to, line_end);
-    if (from >= to) return;
-    runs = wash_columns(runs, std::min(cells.column(from - line_start), width),
-                        std::min(cells.column(to - line_start), width), t.bg, t.accent_3);
-  };
-  if (f.search_shown) {
-    if (f.app.find_bar) {
-      // The matches are sorted and never overlap, so their ends ascend too: the first that
-      // ends inside or after the line is found by bisection, and the walk stops at the first
-      // that starts past it. A frame costs the same with a million matches as with none.
-      const auto& matches = f.app.find_bar->matches;
-      auto match = std::partition_point(matches.begin(), matches.end(),
-                                        [&](const auto& m) { return m.end.value <= line_start; });
-      for (; match != matches.end() && match->start.value < line_end; ++match)
-        wash(match->start.value, match->end.value);
-    } else if (f.literal_term) {
-      const std::string& term = *f.literal_term;
-      for (std::size_t at = line_text.find(term); at != std::string::npos;
-           at = line_text.find(term, at + term.size())) {
-        const std::size_t first = toolkit::count_chars(std::string_view(line_text).substr(0, at));
-        wash(line_start + first, line_start + first + toolkit::count_chars(term));
-      }
-    }
-  }
-  if (f.brackets) {
-    wash(f.brackets->first, f.brackets->first + 1);
-    wash(f.brackets->second, f.brackets->second + 1);
-  }
-
-  // The column window of this row.
-  std::size_t a = 0;
-  std::size_t window_end = 0;
-  if (!f.app.wrap) {
-    a = f.pane.hscroll;
-    window_end = a + f.columns;
-  } else {
-    const std::size_t segments = editor_app::segment_count(width, f.columns);
-    const std::size_t k = std::min(s, segments - 1);
-    a = k * f.columns;
-    window_end = k + 1 == segments ? width + 1 : a + f.columns;
-  }
-  const std::size_t b = std::max(a, std::min(window_end, width));
-  const auto cut = [&](std::size_t v) { return std::clamp(std::min(v, width), a, b); };
-
-  const auto line_selection = selection_on_line(f.selection, n, cells.chars());
-  std::optional<std::pair<std::size_t, std::size_t>> selected;
-  if (line_selection) {
-    selected = std::pair{std::min(cells.column(line_selection->start), width),
-                         std::min(cells.column(line_selection->end), width)};
-  }
-  const auto selected_span = [&](std::size_t from, std::size_t to) {
-    from = cut(from);
-    to = cut(to);
-    if (from >= to) return;
-    row.add(cells.text(from, to), t.bg, hack_font(), t.selection);
-  };
-
-  bool caret_painted = false;
-  if (caret_row_line) {
-    std::size_t left = c;
-    std::size_t right = c + 1;
-    if (selected) {
-      const auto [ss, se] = *selected;
-      left = ss < c ? ss : c;
-      right = se < std::min(c + 1, width) ? c + 1 : se;
-    }
-    row_spans(row, cells, a, cut(left), runs, t.fg);
-    selected_span(left, c);
-    if (c >= a && c < window_end) {
-      const bool vim = f.app.keymap_profile == editor_app::kProfileVim;
-      const theme::Color under = !vim                                     ? t.cursor
-                                 : f.pane.mode == editor_app::kModeInsert ? t.accent_2
-                                                                          : t.accent;
-      row.add(c < width ? cells.text(c, c + 1) : " ", t.bg, hack_font(), under);
-      caret_painted = true;
-    }
-    selected_span(c + 1, right);
-    row_spans(row, cells, cut(right), b, runs, t.fg);
-  } else if (selected) {
-    row_spans(row, cells, a, cut(selected->first), runs, t.fg);
-    selected_span(selected->first, selected->second);
-    row_spans(row, cells, cut(selected->second), b, runs, t.fg);
-  } else {
-    row_spans(row, cells, a, b, runs, t.fg);
-  }
-
-  // A collapsed fold shows how much it hides at the end of its header's last row.
-  if (const auto hidden = collapsed_lines(f.pane, n)) {
-    const bool last_row = !f.app.wrap || s + 1 >= editor_app::segment_count(width, f.columns);
-    if (last_row) {
-      std::string placeholder = "  ⋯ " + std::to_string(*hidden) + " lines";
-      row.add(std::move(placeholder), t.muted, hack_font());
-    }
-  }
-
-  if (f.diff_pane) {
-    const diff::DiffTag tag = tag_at(f, n);
-    if (tag != diff::DiffTag::Equal)
-      row.tint = with_alpha(tag == diff::DiffTag::Delete ? t.danger : t.ok, kTintAlpha);
-  }
-  return {lazy_row(std::move(row)), caret_painted, caret_painted ? c - a : 0};
+  BuiltRow built = row_model(look, inputs);
+  std::string key = built.model.key();
+  auto model = std::make_shared<const RowModel>(std::move(built.model));
+  now.push_back({std::move(inputs), key, model, built.caret_painted, built.caret_cell});
+  return {lazy_row(std::move(key), std::move(model)), built.caret_painted, built.caret_cell};
 }
 
 SelectionShape selection_shape(const EditorApp& app, const EditorPane& pane,
@@ -910,8 +1043,25 @@ Element text_pane_view(const EditorApp& app, const EditorPane& pane, bool focuse
       f.shown = &*shown;
     }
   }
+  const bool vim = app.keymap_profile == editor_app::kProfileVim;
+  RowLook look{&app.theme,
+               f.metrics,
+               pane.id,
+               f.digit_cells,
+               f.diff_pane,
+               f.changes && f.changes->current,
+               app.wrap,
+               pane.hscroll,
+               f.columns,
+               !vim                                   ? app.theme.cursor
+               : pane.mode == editor_app::kModeInsert ? app.theme.accent_2
+                                                      : app.theme.accent};
+  KeptPane& kept = kept_rows(look);
+  std::vector<KeptRow> last = std::move(kept.rows);
+  kept.rows.clear();
+  kept.rows.reserve(layout.size());
   for (std::size_t r = 0; r < layout.size(); ++r) {
-    RowResult painted = paint_row(f, layout[r]);
+    RowResult painted = paint_row(f, look, layout[r], last, kept.rows);
     if (painted.caret_painted) {
       caret_cell = toolkit::Rect{
           static_cast<float>(painted.caret_cell + f.gutter_cells()) * app.cell_width + kInset,

@@ -1,6 +1,7 @@
 // The inside of a pane that shows a text document: gutter, styled rows, caret, selection,
 // search and bracket washes, a comparison's markers and tints, fold markers and the
-// placeholders of collapsed folds. Built afresh from the editor's state on every frame.
+// placeholders of collapsed folds. Built from the editor's state on every frame; a row whose
+// inputs are those of the pane's last frame is taken as that frame built it.
 #pragma once
 
 #include "vessmer-editor/src/render/cells.hpp"

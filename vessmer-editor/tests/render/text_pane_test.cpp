@@ -8,8 +8,10 @@
 #include <QImage>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "toolkit/qt/testing/screen.hpp"
@@ -19,6 +21,7 @@
 #include "toolkit/src/text_widget.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/jumps.hpp"
+#include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-editor/src/app/pointer.hpp"
 #include "vessmer-editor/src/search/find_bar.hpp"
@@ -77,9 +80,10 @@ void collect(toolkit::Widget& widget, const toolkit::Node& node, toolkit::Vector
 // The pane of `app` with the given id, drawn in a window of its own.
 class PaneScreen {
  public:
-  PaneScreen(const EditorApp& app, PaneId id, bool focused, toolkit::Size size = {800, 400}) {
+  PaneScreen(const EditorApp& app, PaneId id, bool focused, toolkit::Size size = {800, 400})
+      : PaneScreen(editor_render::text_pane_view(app, find(app, id), focused), size) {}
+  PaneScreen(toolkit::Element<EditorMessage> view, toolkit::Size size = {800, 400}) {
     toolkit::testing::ensure_gui();
-    auto view = editor_render::text_pane_view(app, find(app, id), focused);
     root_ = &view.widget();
     screen_ = std::make_unique<toolkit::testing::Screen<EditorMessage>>(std::move(view), size);
   }
@@ -446,6 +450,85 @@ TEST(TextPaneLook, AHalfRowOffsetPaintsOneMoreRowShiftedUp) {
   PaneScreen half(app, focused_id(app), false);
   EXPECT_EQ(half.row_text(5), "  6    │ line");
   EXPECT_FLOAT_EQ(half.row(0).front().bounds.y, 8 - app.line_height / 2);
+}
+
+// Everything a pane paints, one line per text: content, colour, background, face and place.
+std::string drawing(PaneScreen& s) {
+  std::string out;
+  const auto c = [](const toolkit::Color& k) {
+    return std::to_string(k.r) + "," + std::to_string(k.g) + "," + std::to_string(k.b) + "," +
+           std::to_string(k.a);
+  };
+  for (const Painted& p : s.painted()) {
+    out += p.text + " | " + c(p.color) + " | " + (p.background ? c(*p.background) : "-") + " | " +
+           std::to_string(static_cast<int>(p.font.weight)) +
+           std::to_string(static_cast<int>(p.font.style)) + " @" + std::to_string(p.bounds.x) +
+           "," + std::to_string(p.bounds.y) + "\n";
+  }
+  return out;
+}
+
+// A pane keeps the rows of its last frame and takes again those whose inputs did not change.
+// After each change below, the next frame must paint what a first frame of the same state
+// paints: that one is built on a thread of its own, which has no rows kept.
+TEST(TextPaneKeptRows, AFrameAfterAChangePaintsAsAFirstFrame) {
+  const std::string text = "head {\n  lda #1 ; one\n  body (x)\n}\nend abc\n\tx\n";
+  struct Case {
+    const char* name;
+    std::function<void(EditorApp&)> change;
+  };
+  const auto caret_to = [](std::size_t at) {
+    return [at](EditorApp& app) { select(app, at, at); };
+  };
+  const std::vector<Case> cases{
+      {"typed",
+       [](EditorApp& app) { app_fixture::edit(app, editor_app::focused_leaf(app).document, "x"); }},
+      {"caret to another line", caret_to(12)},
+      {"caret beside a bracket", caret_to(24)},
+      {"selection", [](EditorApp& app) { select(app, 3, 20); }},
+      {"visual line",
+       [](EditorApp& app) {
+         select(app, 3, 20);
+         editor_app::focused_leaf_mut(app).mode = vim::kModeVisualLine;
+       }},
+      {"insert mode",
+       [](EditorApp& app) { editor_app::focused_leaf_mut(app).mode = editor_app::kModeInsert; }},
+      {"a mark",
+       [](EditorApp& app) {
+         app.documents.at(editor_app::focused_leaf(app).document).marks['q'] = CharOffset{8};
+       }},
+      {"a collapsed fold",
+       [](EditorApp& app) {
+         EditorPane& p = editor_app::focused_leaf_mut(app);
+         p.folds.ranges = {{0, 1, 2, 0}};
+         p.folds.collapsed = {{std::nullopt, 0}};
+         p.folds.hidden = {{1, 2}};
+       }},
+      {"the search term",
+       [](EditorApp& app) {
+         app.highlight_document = editor_app::focused_leaf(app).document;
+         app.last_search = "b";
+       }},
+      {"another theme", [](EditorApp& app) { app.theme = theme::builtin_themes().back(); }},
+      {"another gutter colour", [](EditorApp& app) { app.theme.muted = {0.5f, 0.5f, 0.5f, 1}; }},
+      {"scrolled sideways", [](EditorApp& app) { editor_app::focused_leaf_mut(app).hscroll = 2; }},
+      {"wrapped", [](EditorApp& app) { app.wrap = true; }},
+      {"scrolled down", [](EditorApp& app) { editor_app::focused_leaf_mut(app).top_line = 2; }},
+      {"standard keys", [](EditorApp& app) { app.keymap_profile = editor_app::kProfileStandard; }},
+  };
+  for (const Case& c : cases) {
+    EditorApp app = make_app(text, editor_app::kProfileVim);
+    const PaneId id = focused_id(app);
+    PaneScreen before(app, id, true);  // the frame whose rows are kept
+    c.change(app);
+    PaneScreen after(app, id, true);
+    std::optional<toolkit::Element<EditorMessage>> first;
+    std::thread([&] {
+      first.emplace(editor_render::text_pane_view(app, PaneScreen::find(app, id), true));
+    }).join();
+    PaneScreen fresh(std::move(*first));
+    EXPECT_EQ(drawing(after), drawing(fresh)) << c.name;
+  }
 }
 
 TEST(TextPaneSearch, TheSharedTermAndTheFindBarMatchesAreWashed) {
