@@ -89,6 +89,11 @@ void Runtime::draw(Painter& painter, Color text_color) const {
   ui_.draw(painter, cursor_, text_color);
 }
 
+void Runtime::frame_shown() {
+  ui_.release_retired();
+  program_.frame_shown();
+}
+
 void Runtime::run_task(Task<AnyMessage> task) {
   std::move(task).start(
       *this, [this](std::any v) { queue_.push_back(std::any_cast<AnyMessage>(std::move(v))); });

@@ -65,6 +65,8 @@ class Program {
   virtual Task<AnyMessage> update(AnyMessage message) = 0;
   virtual std::unique_ptr<Widget> view() = 0;
   virtual Subscription<AnyMessage> subscription() = 0;
+  // The host has shown a frame: work that would compete with making it starts here.
+  virtual void frame_shown() {}
 };
 
 class Runtime final : private TaskRunner {
@@ -80,6 +82,8 @@ class Runtime final : private TaskRunner {
   void send(AnyMessage message);
 
   void draw(Painter& painter, Color text_color = Color::black()) const;
+  // Hosts call this once a frame they drew is on screen.
+  void frame_shown();
   Interaction interaction() const { return ui_.interaction(cursor_); }
   const Cursor& cursor() const { return cursor_; }
   UserInterface& ui() { return ui_; }
@@ -149,6 +153,7 @@ class Application final : public Program {
   using UpdateFn = std::function<Task<M>(State&, M)>;
   using ViewFn = std::function<Element<M>(const State&)>;
   using SubscriptionFn = std::function<Subscription<M>(const State&)>;
+  using FrameShownFn = std::function<void(State&)>;
 
   Application(BootFn boot, UpdateFn update, ViewFn view, SubscriptionFn subscription = nullptr)
       : boot_(std::move(boot)),
@@ -170,6 +175,11 @@ class Application final : public Program {
     return subscription_(*state_).map([](M m) { return AnyMessage(std::move(m)); });
   }
 
+  void frame_shown() override {
+    if (frame_shown_ && state_) frame_shown_(*state_);
+  }
+  void on_frame_shown(FrameShownFn f) { frame_shown_ = std::move(f); }
+
   State& state() { return *state_; }
 
  private:
@@ -180,6 +190,7 @@ class Application final : public Program {
   UpdateFn update_;
   ViewFn view_;
   SubscriptionFn subscription_;
+  FrameShownFn frame_shown_;
   std::optional<State> state_;
 };
 

@@ -272,5 +272,19 @@ TEST(ToolkitRuntime, SubscriptionMapKeysSeparateSameIntervalTimers) {
   EXPECT_EQ(host.stopped_log.size(), 1u);
 }
 
+// The host's word that a frame is shown reaches the program, with the state, each time.
+TEST(ToolkitRuntime, AShownFrameReachesTheProgram) {
+  Harness h;
+  int shown = 0;
+  h.app.on_frame_shown([&](State& s) {
+    ++shown;
+    s.idle = shown;
+  });
+  h.rt.frame_shown();
+  h.rt.frame_shown();
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(h.state().idle, 2);
+}
+
 }  // namespace runtime_test
 }  // namespace toolkit

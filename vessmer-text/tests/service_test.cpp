@@ -141,6 +141,37 @@ TEST(SyntaxService, ColoursARetroDocument) {
   EXPECT_FALSE(service.collect(doc));
 }
 
+// With deferred wakes a request's job waits for `wake`; a later request wakes what an earlier
+// one left unwoken before it queues its own.
+TEST(SyntaxService, DeferredWakesHoldTheJobUntilWoken) {
+  auto gate = std::make_shared<GateEngines>();
+  gate->open();
+  SyntaxService::Options options{gate, kSyntaxDeadline};
+  options.defer_wakes = true;
+  SyntaxService service(options);
+  TextDocument doc = make("start lda #$01\n", "6502-acme-assembly");
+  EXPECT_EQ(service.request(doc, std::vector{range(0, 5)}).kind(), Kind::Pending);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(gate->runs(), 0);
+  EXPECT_FALSE(service.collect(doc));
+  service.wake();
+  ASSERT_TRUE(wait_collect(service, doc));
+  EXPECT_EQ(gate->runs(), 1);
+  EXPECT_EQ(doc.syntax_status().kind(), Kind::Ready);
+
+  ASSERT_TRUE(doc.replace(CharOffset{0}, CharOffset{0}, "x").has_value());
+  EXPECT_EQ(service.request(doc, std::vector{range(0, 6)}).kind(), Kind::Pending);
+  TextDocument other = make("lda #1\n", "6502-acme-assembly");
+  EXPECT_EQ(service.request(other, std::vector{range(0, 6)}).kind(), Kind::Pending);
+  ASSERT_TRUE(wait_collect(service, doc));  // woken by the second request
+  EXPECT_EQ(gate->runs(), 2);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(gate->runs(), 2);  // the second still waits for its wake
+  service.wake();
+  ASSERT_TRUE(wait_collect(service, other));
+  EXPECT_EQ(gate->runs(), 3);
+}
+
 TEST(SyntaxService, RefusedRequestsKeepTheColours) {
   SyntaxService service;
   TextDocument doc = make("lda #1\n", "6502-acme-assembly");

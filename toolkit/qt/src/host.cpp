@@ -194,8 +194,9 @@ void HostWindow::run_frame(bool now) {
     else
       update(stale_);
   }
-  // What the frame replaced goes now that the frame is recorded (and a typed key's shown).
-  runtime_->ui().release_retired();
+  // What the frame replaced goes, and waiting work starts, now that the frame is recorded
+  // (and a typed key's shown).
+  runtime_->frame_shown();
 }
 
 void HostWindow::record_frame() {

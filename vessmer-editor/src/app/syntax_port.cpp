@@ -7,7 +7,6 @@ namespace {
 
 class ServicePort final : public SyntaxPort {
  public:
-  ServicePort() = default;
   explicit ServicePort(vessmer_text::SyntaxService::Options options)
       : service_(std::move(options)) {}
   void request(vessmer_text::TextDocument& document,
@@ -15,6 +14,7 @@ class ServicePort final : public SyntaxPort {
     static_cast<void>(service_.request(document, ranges));
   }
   bool collect(vessmer_text::TextDocument& document) override { return service_.collect(document); }
+  void frame_shown() override { service_.wake(); }
 
  private:
   vessmer_text::SyntaxService service_;
@@ -22,8 +22,10 @@ class ServicePort final : public SyntaxPort {
 
 }  // namespace
 
-std::unique_ptr<SyntaxPort> start_syntax_service() {
-  return std::make_unique<ServicePort>();
+std::unique_ptr<SyntaxPort> start_syntax_service(SyntaxWakes wakes) {
+  vessmer_text::SyntaxService::Options options;
+  options.defer_wakes = wakes == SyntaxWakes::AfterFrame;
+  return std::make_unique<ServicePort>(std::move(options));
 }
 
 std::unique_ptr<SyntaxPort> start_syntax_service(

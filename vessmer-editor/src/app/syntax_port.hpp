@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -23,10 +24,18 @@ class SyntaxPort {
                        std::span<const vessmer_text::CharRange> ranges) = 0;
   // True when a result was installed into the document.
   virtual bool collect(vessmer_text::TextDocument& document) = 0;
+  // Once a frame is shown: wakes the workers for what was requested for it.
+  virtual void frame_shown() {}
+};
+
+// When the service's workers are woken for a request.
+enum class SyntaxWakes : std::uint8_t {
+  OnRequest,  // at once
+  AfterFrame  // by `frame_shown`, or by the next request if no frame was shown
 };
 
 // The window's syntax service.
-std::unique_ptr<SyntaxPort> start_syntax_service();
+std::unique_ptr<SyntaxPort> start_syntax_service(SyntaxWakes wakes = SyntaxWakes::OnRequest);
 // The same service over other engines and job deadline (tests hold or count jobs with theirs).
 std::unique_ptr<SyntaxPort> start_syntax_service(
     std::shared_ptr<vessmer_text::SyntaxEngines> engines, std::chrono::milliseconds deadline);

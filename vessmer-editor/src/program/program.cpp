@@ -6,6 +6,7 @@
 
 #include "platform/src/invariant.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/syntax_port.hpp"
 #include "vessmer-editor/src/app/syntax_requests.hpp"
 #include "vessmer-editor/src/program/file_access.hpp"
 #include "vessmer-editor/src/program/window_view.hpp"
@@ -46,8 +47,11 @@ State::~State() = default;
 std::pair<State, Task> boot(std::string helper_program) {
   auto blank = vessmer_text::TextDocument::create("");
   ZQM_INVARIANT(blank.has_value(), "an empty text is a document");
-  State state(editor_app::new_app(std::move(*blank), std::nullopt),
-              std::make_unique<FileAccess>(std::move(helper_program)));
+  // The colouring workers start once the frame a request was made for is shown.
+  State state(
+      editor_app::new_app(std::move(*blank), std::nullopt,
+                          editor_app::start_syntax_service(editor_app::SyntaxWakes::AfterFrame)),
+      std::make_unique<FileAccess>(std::move(helper_program)));
   editor_app::load_config_or_default(state.app);
   return {std::move(state), Task::none()};
 }
@@ -121,7 +125,11 @@ EditorProgram::EditorProgram(std::string helper_program)
             link(booted.first);
             return booted;
           },
-          update, view, subscription) {}
+          update, view, subscription) {
+  application_.on_frame_shown([](State& state) {
+    if (state.app.syntax) state.app.syntax->frame_shown();
+  });
+}
 
 void EditorProgram::connect(toolkit::Runtime& runtime) {
   loop_.emplace(runtime.inbox());

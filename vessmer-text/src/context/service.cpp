@@ -17,20 +17,32 @@
 namespace vessmer_text {
 
 // A bounded channel: the editor offers without waiting for room, the worker waits for work.
+// An offer may leave the worker asleep; `wake` then rings it for what is queued.
 class JobQueue {
  public:
-  bool try_push(SyntaxJob&& job) {
+  bool try_push(SyntaxJob&& job, bool wake) {
     std::lock_guard lock(mutex_);
     if (closed_ || jobs_.size() >= kSyntaxQueueCapacity) return false;
     jobs_.push_back(std::move(job));
-    ready_.notify_one();
+    if (wake)
+      ready_.notify_one();
+    else
+      owed_ = true;
     return true;
+  }
+
+  void wake() {
+    std::lock_guard lock(mutex_);
+    if (!owed_) return;
+    owed_ = false;
+    ready_.notify_one();
   }
 
   // The next job, or nothing once the queue is closed (jobs still queued then are dropped).
   std::optional<SyntaxJob> pop() {
     std::unique_lock lock(mutex_);
-    ready_.wait(lock, [&] { return closed_ || !jobs_.empty(); });
+    // Work offered without a wake waits for it, even when the worker looks on its own.
+    ready_.wait(lock, [&] { return closed_ || (!jobs_.empty() && !owed_); });
     if (closed_) return std::nullopt;
     SyntaxJob job = std::move(jobs_.front());
     jobs_.pop_front();
@@ -49,6 +61,7 @@ class JobQueue {
   std::condition_variable ready_;
   std::deque<SyntaxJob> jobs_;
   bool closed_ = false;
+  bool owed_ = false;  // queued without a wake
 };
 
 namespace {
@@ -101,7 +114,8 @@ SyntaxService::SyntaxService() : SyntaxService(Options{}) {}
 
 SyntaxService::SyntaxService(Options options)
     : engines_(options.engines ? std::move(options.engines) : default_syntax_engines()),
-      deadline_(options.deadline) {
+      deadline_(options.deadline),
+      defer_wakes_(options.defer_wakes) {
   for (std::size_t i = 0; i < kSyntaxWorkers; ++i) {
     queues_[i] = std::make_unique<JobQueue>();
     try {
@@ -191,15 +205,21 @@ SyntaxStatus SyntaxService::request(TextDocument& document, std::span<const Char
   auto cell = std::make_shared<CompletionCell>();
   std::vector<CharRange> copied(ranges.begin(), ranges.end());
   SyntaxJob job{key, copied, state.language_->engine, document.rope(), state.result_, cancel, cell};
+  // Work that was never woken (no frame was shown since) is not held back any longer.
+  if (defer_wakes_) wake();
   const std::uint64_t k = round_robin_.fetch_add(1, std::memory_order_seq_cst);
   for (std::uint64_t i = 0; i < kSyntaxWorkers; ++i) {
-    if (queues_[(k + i) % kSyntaxWorkers]->try_push(std::move(job))) {
+    if (queues_[(k + i) % kSyntaxWorkers]->try_push(std::move(job), !defer_wakes_)) {
       state.pending_.emplace(std::move(copied), key, std::move(cancel), std::move(cell));
       return state.status();
     }
   }
   state.failure_ = shared_text(kQueueFull);
   return state.status();
+}
+
+void SyntaxService::wake() {
+  for (auto& queue : queues_) queue->wake();
 }
 
 bool SyntaxService::collect(TextDocument& document) {

@@ -57,6 +57,10 @@ class SyntaxService {
   struct Options {
     std::shared_ptr<SyntaxEngines> engines;                // default: the real engines
     std::chrono::milliseconds deadline = kSyntaxDeadline;  // from when a worker takes a job
+    // Requests leave the workers asleep until `wake`: a window wakes them once the frame the
+    // request was made for is shown, so no worker competes with that frame for the processor.
+    // A request made while earlier work is still unwoken wakes that work first.
+    bool defer_wakes = false;
   };
 
   SyntaxService();
@@ -67,6 +71,8 @@ class SyntaxService {
   SyntaxService& operator=(const SyntaxService&) = delete;
 
   SyntaxStatus request(TextDocument& document, std::span<const CharRange> ranges);
+  // Rings the workers for what was requested without a wake.
+  void wake();
   // True when a finished outcome was installed (the views must repaint).
   bool collect(TextDocument& document);
 
@@ -81,6 +87,7 @@ class SyntaxService {
 
   std::shared_ptr<SyntaxEngines> engines_;
   std::chrono::milliseconds deadline_;
+  bool defer_wakes_;
   std::array<std::unique_ptr<JobQueue>, kSyntaxWorkers> queues_;
   std::array<std::thread, kSyntaxWorkers> workers_;
   std::atomic<std::uint64_t> round_robin_{0};
