@@ -444,11 +444,11 @@ class ShownLines {
     }
     return {CharOffset{starts_[i]}, CharOffset{content_end}, CharOffset{starts_[i + 1]}};
   }
-  std::string text(std::size_t line, const vessmer_text::LineRange& r) const {
+  std::string_view text(std::size_t line, const vessmer_text::LineRange& r) const {
     const std::size_t i = line - first_;
     std::size_t end_byte = bytes_[i + 1];
     for (std::size_t n = r.next_start.value - r.content_end.value; n > 0; --n) --end_byte;
-    return block_.substr(bytes_[i], end_byte - bytes_[i]);
+    return std::string_view(block_).substr(bytes_[i], end_byte - bytes_[i]);
   }
 
  private:
@@ -573,14 +573,20 @@ std::vector<Wash> intra_line_changes(const PaneFrame& f, std::size_t line,
   return out;
 }
 
+// The fold headed by `line`, or nothing: the ranges are ordered by their headers.
+const vessmer_text::FoldRange* fold_headed_by(const EditorPane& pane, std::size_t line) {
+  const auto& ranges = pane.folds.ranges;
+  const auto at = std::partition_point(ranges.begin(), ranges.end(),
+                                       [&](const auto& r) { return r.header < line; });
+  return at != ranges.end() && at->header == line ? &*at : nullptr;
+}
+
 // The hidden lines of a collapsed fold headed by `line`, or nothing.
 std::optional<std::uint64_t> collapsed_lines(const EditorPane& pane, std::size_t line) {
   const bool collapsed = std::any_of(pane.folds.collapsed.begin(), pane.folds.collapsed.end(),
                                      [&](const auto& c) { return c.header_line == line; });
   if (!collapsed) return std::nullopt;
-  for (const auto& range : pane.folds.ranges) {
-    if (range.header == line) return range.last - range.first + 1;
-  }
+  if (const auto* range = fold_headed_by(pane, line)) return range->last - range->first + 1;
   return std::nullopt;
 }
 
@@ -625,16 +631,25 @@ struct RowInputs {
   friend bool operator==(const RowInputs&, const RowInputs&) = default;
 };
 
-RowInputs row_inputs(const PaneFrame& f, const editor_app::DisplayRow& display_row) {
-  RowInputs in;
+// The row's inputs, written over `in` (which keeps its room from row to row).
+void row_inputs(const PaneFrame& f, const editor_app::DisplayRow& display_row, RowInputs& in) {
   const std::size_t n = display_row.line;
   in.line = n;
   in.segment = display_row.segment;
+  in.spans.clear();
+  in.changes.clear();
+  in.washes.clear();
+  in.caret.reset();
+  in.fold.reset();
+  in.tag = diff::DiffTag::Equal;
+  in.hunk_start = false;
   // One lookup of the line serves its text and its bounds.
   const bool shown = f.shown != nullptr && f.shown->holds(n);
   const auto range = shown ? f.shown->range(n) : f.text.line_range(n);
-  in.text = shown ? f.shown->text(n, range)
-                  : f.text.rope().slice({range.start, range.content_end}).to_string();
+  if (shown)
+    in.text.assign(f.shown->text(n, range));
+  else
+    in.text = f.text.rope().slice({range.start, range.content_end}).to_string();
   const std::size_t line_start = range.start.value;
   const std::size_t line_end = range.content_end.value;
 
@@ -691,16 +706,11 @@ RowInputs row_inputs(const PaneFrame& f, const editor_app::DisplayRow& display_r
   const auto marks = f.marks.find(n);
   in.marks = mark_letters(marks == f.marks.end() ? nullptr : &marks->second, in.segment);
   // Fold marker: the fold headed by this line, collapsed or open.
-  if (in.segment == 0) {
-    for (const auto& range : f.pane.folds.ranges) {
-      if (range.header != n) continue;
-      in.fold = std::any_of(f.pane.folds.collapsed.begin(), f.pane.folds.collapsed.end(),
-                            [&](const auto& c) { return c.header_line == n; });
-      break;
-    }
+  if (in.segment == 0 && fold_headed_by(f.pane, n) != nullptr) {
+    in.fold = std::any_of(f.pane.folds.collapsed.begin(), f.pane.folds.collapsed.end(),
+                          [&](const auto& c) { return c.header_line == n; });
   }
   in.hidden = collapsed_lines(f.pane, n);
-  return in;
 }
 
 // A piece of the gutter: regular Hack.
@@ -929,8 +939,8 @@ struct RowResult {
 // The row's element: the last frame's for the same line and inputs, or built now.
 RowResult paint_row(const PaneFrame& f, const RowLook& look,
                     const editor_app::DisplayRow& display_row, std::vector<KeptRow>& last,
-                    std::vector<KeptRow>& now) {
-  RowInputs inputs = row_inputs(f, display_row);
+                    std::vector<KeptRow>& now, RowInputs& inputs) {
+  row_inputs(f, display_row, inputs);
   const auto was =
       std::lower_bound(last.begin(), last.end(), inputs, [](const KeptRow& k, const RowInputs& in) {
         return std::pair{k.inputs.line, k.inputs.segment} < std::pair{in.line, in.segment};
@@ -942,7 +952,7 @@ RowResult paint_row(const PaneFrame& f, const RowLook& look,
   BuiltRow built = row_model(look, inputs);
   std::string key = built.model.key();
   auto model = std::make_shared<const RowModel>(std::move(built.model));
-  now.push_back({std::move(inputs), key, model, built.caret_painted, built.caret_cell});
+  now.push_back({inputs, key, model, built.caret_painted, built.caret_cell});
   return {lazy_row(std::move(key), std::move(model)), built.caret_painted, built.caret_cell};
 }
 
@@ -1060,8 +1070,9 @@ Element text_pane_view(const EditorApp& app, const EditorPane& pane, bool focuse
   std::vector<KeptRow> last = std::move(kept.rows);
   kept.rows.clear();
   kept.rows.reserve(layout.size());
+  RowInputs scratch;
   for (std::size_t r = 0; r < layout.size(); ++r) {
-    RowResult painted = paint_row(f, look, layout[r], last, kept.rows);
+    RowResult painted = paint_row(f, look, layout[r], last, kept.rows, scratch);
     if (painted.caret_painted) {
       caret_cell = toolkit::Rect{
           static_cast<float>(painted.caret_cell + f.gutter_cells()) * app.cell_width + kInset,

@@ -340,6 +340,21 @@ TEST(TextPaneGutter, MarksAndFoldsShowInTheirCells) {
   EXPECT_EQ(toggle->pane, focused_id(app));
 }
 
+// Every header of several folds, nested ones too, shows its marker; other lines show none.
+TEST(TextPaneGutter, EveryFoldHeaderShowsItsMarker) {
+  EditorApp app = make_app("head {\n  inner {\n    x\n  }\n}\ntail {\n  y\n}\nend");
+  EditorPane& p = editor_app::focused_leaf_mut(app);
+  p.folds.ranges = {{0, 1, 4, 0}, {1, 2, 2, 1}, {5, 6, 6, 0}};
+  p.folds.collapsed = {{std::nullopt, 5}};
+  p.folds.hidden = {{6, 6}};
+  PaneScreen s(app, focused_id(app), false);
+  EXPECT_EQ(s.row_text(0), "1  ▾ │ head {");
+  EXPECT_EQ(s.row_text(1), "2  ▾ │   inner {");
+  EXPECT_EQ(s.row_text(2), "3    │     x");
+  EXPECT_EQ(s.row_text(5), "6  ▸ │ tail {  ⋯ 1 lines");
+  EXPECT_EQ(s.row_text(6), "8    │ }");
+}
+
 // Two panes side by side: the baseline on the left, the current text focused on the right.
 struct Comparison {
   EditorApp app;
@@ -510,7 +525,10 @@ TEST(TextPaneKeptRows, AFrameAfterAChangePaintsAsAFirstFrame) {
          app.last_search = "b";
        }},
       {"another theme", [](EditorApp& app) { app.theme = theme::builtin_themes().back(); }},
-      {"another gutter colour", [](EditorApp& app) { app.theme.muted = {0.5f, 0.5f, 0.5f, 1}; }},
+      {"another gutter colour",
+       [](EditorApp& app) {
+         app.theme.muted = {0.5f, 0.5f, 0.5f, 1};
+       }},
       {"scrolled sideways", [](EditorApp& app) { editor_app::focused_leaf_mut(app).hscroll = 2; }},
       {"wrapped", [](EditorApp& app) { app.wrap = true; }},
       {"scrolled down", [](EditorApp& app) { editor_app::focused_leaf_mut(app).top_line = 2; }},
