@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <vector>
 
 #include "toolkit/qt/testing/screen.hpp"
@@ -201,6 +203,29 @@ TEST(EditorMenuBar, ItemsAndTheBackdrop) {
     EXPECT_FALSE(press->open);
     EXPECT_EQ(app.menu, menu::MenuState{menu::Closed{}});
     EXPECT_FALSE(bar.panel());
+  }
+}
+
+// The bar is kept between frames while its state, theme and size stay: after each change it
+// must paint what a bar built afresh for the same window paints.
+TEST(EditorMenuBar, AKeptBarPaintsAsAFreshOne) {
+  toolkit::testing::ensure_gui();
+  EditorApp app = bar_window(15);
+  Bar kept(app);
+  const std::vector<std::pair<const char*, std::function<void(EditorApp&)>>> changes{
+      {"title focused", [](EditorApp& a) { a.menu = menu::TitleFocused{1}; }},
+      {"opened", [](EditorApp& a) { a.menu = menu::Open{2, std::nullopt}; }},
+      {"an entry lit", [](EditorApp& a) { a.menu = menu::Open{2, 3}; }},
+      {"another menu", [](EditorApp& a) { a.menu = menu::Open{4, 3}; }},
+      {"closed", [](EditorApp& a) { a.menu = menu::Closed{}; }},
+      {"another theme", [](EditorApp& a) { a.theme = theme::builtin_themes().back(); }},
+      {"a larger text", [](EditorApp& a) { editor_app::set_font_size(a, 30); }},
+  };
+  for (const auto& [name, change] : changes) {
+    change(app);
+    kept.screen().rebuild(kept.view());
+    Bar fresh(app);
+    EXPECT_EQ(kept.screen().image(), fresh.screen().image()) << name;
   }
 }
 
