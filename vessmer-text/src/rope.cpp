@@ -1,6 +1,7 @@
 #include "vessmer-text/src/rope.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -223,9 +224,23 @@ template <class End>
 bool each_break(std::string_view s, LineBreaks kind, const End& end) {
   std::size_t i = 0;
   while (i < s.size()) {
-    if (i + 8 <= s.size() && !may_break(load8(s.data() + i), kind)) {
-      i += 8;
-      continue;
+    if (i + 8 <= s.size()) {
+      const std::uint64_t w = load8(s.data() + i);
+      if (!may_break(w, kind)) {
+        i += 8;
+        continue;
+      }
+      // ASCII without CR: the breaks are exactly its LF bytes (and VT and FF in Unicode),
+      // taken from the word's marks lowest first (the bytes are in memory order).
+      static_assert(std::endian::native == std::endian::little, "byte k of a word is bits 8k..");
+      if ((w & kHighs) == 0 && !has_byte(w, '\r')) {
+        std::uint64_t marks = bytes_equal(w, '\n');
+        if (kind == LineBreaks::Unicode) marks |= bytes_equal(w, 0x0B) | bytes_equal(w, 0x0C);
+        for (; marks != 0; marks &= marks - 1)
+          if (!end(i + static_cast<std::size_t>(std::countr_zero(marks)) / 8 + 1)) return true;
+        i += 8;
+        continue;
+      }
     }
     for (const std::size_t stop = std::min(s.size(), i + 8); i < stop; ++i)
       if (ends_break(s, i, kind) && !end(i + 1)) return true;

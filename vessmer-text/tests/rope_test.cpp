@@ -206,11 +206,7 @@ TEST(Rope, LargeDeletionsKeepTheTreeBalanced) {
 // break and both ways of counting them; a long run of plain words between breaks is skipped.
 TEST(Rope, BreakEndsAreWhereTheRopesLinesStart) {
   const std::string plain(40, 'w');
-  const std::vector<std::string> texts{"",
-                                       "a",
-                                       "a\nb\n",
-                                       "a\r\nb",
-                                       "a\rb\r",
+  const std::vector<std::string> texts{"", "a", "a\nb\n", "a\r\nb", "a\rb\r",
                                        "a\x0B"
                                        "b\x0C"
                                        "c",
@@ -218,8 +214,29 @@ TEST(Rope, BreakEndsAreWhereTheRopesLinesStart) {
                                        "b",
                                        "a\xE2\x80\xA8"
                                        "b\xE2\x80\xA9",
-                                       plain + "\n" + plain + "\r\n" + plain,
-                                       "\n\n\r\n\r"};
+                                       plain + "\n" + plain + "\r\n" + plain, "\n\n\r\n\r",
+                                       // Several breaks in one word of plain bytes.
+                                       "one\ntwo\x0Bx\x0C\n\n\nabcdefgh\nij\x0B\x0C\n" + plain,
+                                       "abcdefg\r\nabcdef\n\rabcdefgh\r"};
+  // Byte by byte: LF, VT, FF, a CR not before an LF, NEL, LS and PS (LF alone for LfOnly).
+  const auto reference = [](std::string_view t, LineBreaks kind) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const auto b = static_cast<unsigned char>(t[i]);
+      const auto before = [&](std::size_t k) {
+        return i >= k ? static_cast<unsigned char>(t[i - k]) : 0;
+      };
+      bool ends = b == '\n';
+      if (kind == LineBreaks::Unicode) {
+        ends = ends || b == 0x0B || b == 0x0C ||
+               (b == '\r' && (i + 1 == t.size() || t[i + 1] != '\n')) ||
+               (b == 0x85 && before(1) == 0xC2) ||
+               ((b == 0xA8 || b == 0xA9) && before(1) == 0x80 && before(2) == 0xE2);
+      }
+      if (ends) out.push_back(i + 1);
+    }
+    return out;
+  };
   for (const std::string& text : texts) {
     const Rope rope = Rope::from_utf8(text);
     for (const LineBreaks kind : {LineBreaks::Unicode, LineBreaks::LfOnly}) {
@@ -227,6 +244,7 @@ TEST(Rope, BreakEndsAreWhereTheRopesLinesStart) {
       for (std::size_t line = 1; line <= rope.len_breaks(kind); ++line)
         want.push_back(rope.line_to_byte(line, kind).value);
       EXPECT_EQ(break_ends(text, kind), want) << ::testing::PrintToString(text);
+      EXPECT_EQ(break_ends(text, kind), reference(text, kind)) << ::testing::PrintToString(text);
     }
   }
 }
