@@ -14,6 +14,7 @@
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/app/strip_edits.hpp"
+#include "vessmer-editor/src/app/syntax_port.hpp"
 #include "vessmer-editor/src/session/snapshot.hpp"
 #include "zqm-core/src/config.hpp"
 
@@ -22,7 +23,10 @@ namespace tollix_app {
 editor_app::EditorApp new_editor() {
   auto blank = vessmer_text::TextDocument::create("");
   ZQM_INVARIANT(blank.has_value(), "an empty text is a document");
-  editor_app::EditorApp editor = editor_app::new_app(std::move(*blank), std::nullopt);
+  // The colouring workers start once the frame a request was made for is shown.
+  editor_app::EditorApp editor =
+      editor_app::new_app(std::move(*blank), std::nullopt,
+                          editor_app::start_syntax_service(editor_app::SyntaxWakes::AfterFrame));
   editor_app::load_config_or_default(editor);
   editor.host_closes_window = true;
   editor.embedded = true;

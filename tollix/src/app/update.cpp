@@ -10,6 +10,7 @@
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/io_types.hpp"
+#include "vessmer-editor/src/app/syntax_port.hpp"
 #include "vessmer-editor/src/app/syntax_requests.hpp"
 
 namespace tollix_app {
@@ -77,6 +78,10 @@ bool editor_owns_keyboard(const Workbench& wb) {
   if (wb.explorer_edit) return false;
   if (editor_app::has_modal_state(*wb.editor)) return false;
   return !wb.sidebar_has_keyboard;
+}
+
+void frame_shown(Workbench& wb) {
+  if (wb.editor->syntax) wb.editor->syntax->frame_shown();
 }
 
 }  // namespace tollix_app

@@ -12,6 +12,8 @@ namespace tollix_app {
 struct Workbench;
 
 [[nodiscard]] Task update(Workbench& wb, WorkbenchMessage message);
+// Once the window has shown a frame: the editor's colouring workers start on what it asked.
+void frame_shown(Workbench& wb);
 // The menu check, then the message's arm.
 [[nodiscard]] Task handle_message(Workbench& wb, WorkbenchMessage message);
 // The arm of each message; every message has one.

@@ -2,11 +2,18 @@
 // active target, and a folder turned into an open request.
 #include "tollix/src/app/project_session.hpp"
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
+#include "tollix/src/app/update.hpp"
 #include "tollix/src/tollix_config.hpp"
 #include "tollix/tests/app/support.hpp"
+#include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/src/app/syntax_port.hpp"
+#include "vessmer-editor/src/app/syntax_requests.hpp"
+#include "vessmer-text/src/lang/registry.hpp"
 
 namespace project_session_test {
 
@@ -39,6 +46,30 @@ TEST_F(ProjectSession, ASessionWithoutTabsCountsAsNone) {
   config.projects[home_.string()].active_target = "gone";
   EXPECT_EQ(project::stored_active_target(project(), config), "c64")
       << "a stored target the project file no longer has";
+}
+
+// The workbench's editor asks for colours as it updates; its workers start on them once the
+// window says a frame is shown.
+TEST_F(ProjectSession, TheEditorsColouringStartsOnceAFrameIsShown) {
+  editor_app::EditorApp& editor = *wb().editor;
+  auto& text = *editor_app::focused_document_mut(editor).text();
+  ASSERT_TRUE(
+      text.replace(vessmer_text::CharOffset{0}, vessmer_text::CharOffset{0}, "start lda #$01\n")
+          .has_value());
+  editor_app::focused_document_mut(editor).language =
+      vessmer_text::lang::by_id("6502-acme-assembly");
+  static_cast<void>(editor_app::request_syntax(editor));
+  ASSERT_EQ(text.syntax_status().kind(), vessmer_text::SyntaxStatus::Kind::Pending);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(editor.syntax->collect(text)) << "no worker ran before the frame";
+  tollix_app::frame_shown(wb());
+  bool coloured = false;
+  for (int i = 0; i < 2000 && !coloured; ++i) {
+    coloured = editor.syntax->collect(text);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(coloured);
+  EXPECT_EQ(text.syntax_status().kind(), vessmer_text::SyntaxStatus::Kind::Ready);
 }
 
 TEST_F(ProjectSession, DistributionOfTheActiveTarget) {
