@@ -370,6 +370,7 @@ EditFigures measure_editing(const std::filesystem::path& folder) {
   PaintWatch& qt = qt_app();
   WorkbenchApplication application([&] { return boot_with_project(folder); }, tollix_app::update,
                                    tollix_app::view, tollix_app::subscription);
+  application.on_frame_shown(tollix_app::frame_shown);  // as the program's entry sets it
   const auto opened = Clock::now();
   auto window = toolkit::qt::open_window(application, {.size = {1024, 768}, .title = "Tollix"});
   qt.window = window.get();

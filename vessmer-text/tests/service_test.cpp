@@ -141,8 +141,8 @@ TEST(SyntaxService, ColoursARetroDocument) {
   EXPECT_FALSE(service.collect(doc));
 }
 
-// With deferred wakes a request's job waits for `wake`; a later request wakes what an earlier
-// one left unwoken before it queues its own.
+// With deferred wakes a request's job waits for `wake`; a later request, even one asking for
+// nothing new, wakes what an earlier one left unwoken before it queues its own.
 TEST(SyntaxService, DeferredWakesHoldTheJobUntilWoken) {
   auto gate = std::make_shared<GateEngines>();
   gate->open();
@@ -154,7 +154,7 @@ TEST(SyntaxService, DeferredWakesHoldTheJobUntilWoken) {
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(gate->runs(), 0);
   EXPECT_FALSE(service.collect(doc));
-  service.wake();
+  EXPECT_EQ(service.request(doc, std::vector{range(0, 5)}).kind(), Kind::Pending);  // the same
   ASSERT_TRUE(wait_collect(service, doc));
   EXPECT_EQ(gate->runs(), 1);
   EXPECT_EQ(doc.syntax_status().kind(), Kind::Ready);

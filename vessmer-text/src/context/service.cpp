@@ -162,6 +162,9 @@ void SyntaxService::worker_loop(JobQueue& queue, SyntaxEngines& engines,
 }
 
 SyntaxStatus SyntaxService::request(TextDocument& document, std::span<const CharRange> ranges) {
+  // Work that was never woken (no frame was shown since) is not held back any longer, also
+  // when this request asks for nothing new.
+  if (defer_wakes_) wake();
   SyntaxState& state = document.syntax();
   if (!state.language_) return {SyntaxStatus::NoSyntax{}};
 
@@ -205,8 +208,6 @@ SyntaxStatus SyntaxService::request(TextDocument& document, std::span<const Char
   auto cell = std::make_shared<CompletionCell>();
   std::vector<CharRange> copied(ranges.begin(), ranges.end());
   SyntaxJob job{key, copied, state.language_->engine, document.rope(), state.result_, cancel, cell};
-  // Work that was never woken (no frame was shown since) is not held back any longer.
-  if (defer_wakes_) wake();
   const std::uint64_t k = round_robin_.fetch_add(1, std::memory_order_seq_cst);
   for (std::uint64_t i = 0; i < kSyntaxWorkers; ++i) {
     if (queues_[(k + i) % kSyntaxWorkers]->try_push(std::move(job), !defer_wakes_)) {
