@@ -11,6 +11,7 @@
 #include "toolkit/src/button.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
+#include "toolkit/src/lazy.hpp"
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/space.hpp"
@@ -22,6 +23,7 @@
 #include "vessmer-editor/src/app/strip_edits.hpp"
 #include "vessmer-editor/src/app/strip_messages.hpp"
 #include "vessmer-editor/src/app/unsaved.hpp"
+#include "vessmer-editor/src/render/kept.hpp"
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/src/ui/view_styles.hpp"
 
@@ -356,7 +358,10 @@ Element rename_input(const EditorApp& app, std::string text) {
       .on_submit(m::CommitStripRename{});
 }
 
-Element tab_strip_view(const EditorApp& app) {
+namespace {
+
+// The strip, built from the whole state.
+Element strip_element(const EditorApp& app) {
   const theme::ResolvedTheme& th = app.theme;
   const float s = editor_app::chrome_scale(app.font_size);
   const std::vector<tabs::StripEntry> order = app.tabs.strip_order();
@@ -404,6 +409,67 @@ Element tab_strip_view(const EditorApp& app) {
   return toolkit::container(std::move(strip))
       .width(toolkit::Length::fill())
       .background(theme::to_toolkit(th.surface));
+}
+
+// Everything the strip's builders read while no name is edited and nothing is dragged: the
+// theme, the scale, the hovered drop target, the active item, and per item its kind and
+// place, its run, and what its chip shows (title, colour, face, group and counts).
+std::string strip_key(const EditorApp& app) {
+  KeyWriter key;
+  key.put(theme_serial(app.theme)).put(editor_app::chrome_scale(app.font_size));
+  key.put(app.drop_target.has_value());
+  if (app.drop_target) key.put(app.drop_target->kind).put(app.drop_target->id);
+  const std::optional<std::size_t> active = app.tabs.active_strip_position();
+  key.put(active.has_value()).put(active.value_or(0)).put(app.tabs.active);
+  const bool active_grouped = app.tabs.active < app.tabs.tabs.size();
+  const std::optional<tabs::GroupId> active_group =
+      active_grouped ? app.tabs.tabs[app.tabs.active].group : std::nullopt;
+  for (const tabs::StripEntry& entry : app.tabs.strip_order()) {
+    key.put(entry.index());
+    const std::optional<tabs::GroupId> run = run_group(app, entry);
+    key.put(run.has_value()).put(run.value_or(0));
+    if (const auto* tab = std::get_if<tabs::strip::Tab>(&entry)) {
+      const auto& t = app.tabs.tabs[tab->index];
+      const std::optional<std::string> title = strip_tab_title(app, tab->index);
+      ZQM_INVARIANT(title.has_value(), "a visible item names a live tab");
+      key.put(tab->index).put(t.id).text(*title);
+      key.color(strip_item_colour(app, tab->index)).put(tab_nailed(app, tab->index));
+      key.put(t.group.has_value()).put(t.group.value_or(0));
+      continue;
+    }
+    const bool collapsed = std::holds_alternative<tabs::strip::CollapsedGroup>(entry);
+    const tabs::GroupId id = collapsed ? std::get<tabs::strip::CollapsedGroup>(entry).group
+                                       : std::get<tabs::strip::GroupHeader>(entry).group;
+    const tabs::TabGroup& group = live_group(app, id);
+    key.put(group.id).text(group.name).color(group_colour(app, group));
+    key.put(active_group == group.id);
+    if (collapsed) {
+      const auto span = app.tabs.group_span(group.id);
+      key.put(std::get<tabs::strip::CollapsedGroup>(entry).representative);
+      key.put(span.has_value()).put(span ? span->first : 0).put(span ? span->second : 0);
+    }
+  }
+  return key.take();
+}
+
+}  // namespace
+
+Element tab_strip_view(const EditorApp& app) {
+  // Kept while its key stays. A name being edited (a field of its own) or a drag (which moves
+  // with the pointer) makes a key of its own each frame: the strip is then built every frame,
+  // in the same place of the tree, so its widgets keep their state (a click's count, the
+  // field's caret). It is built during the frame's rebuild, from the state this view shows.
+  std::string key;
+  if (app.rename || app.drag) {
+    thread_local std::uint64_t live = 0;
+    key = KeyWriter().put(++live).take();
+    key.insert(key.begin(), 'L');
+  } else {
+    key = 'K' + strip_key(app);
+  }
+  const toolkit::Sizing sizing{toolkit::Length::fill(), toolkit::Length::shrink()};
+  return toolkit::lazy<EditorMessage>(std::move(key), sizing,
+                                      [&app] { return strip_element(app); });
 }
 
 std::optional<Element> drag_ghost_view(const EditorApp& app) {

@@ -166,6 +166,7 @@ class StripScreen final : public toolkit::TaskRunner {
   void save(const std::string& name) {
     EXPECT_TRUE(zqm_ui::testing::save_shot(screen_->image(), name)) << name;
   }
+  QImage image() { return screen_->image(); }
 
   // The application loop's side of tasks.
   void operate(std::unique_ptr<toolkit::Operation> op, toolkit::ValueSink done) override {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/src/button.hpp"
@@ -272,6 +273,54 @@ TEST(TabStripTitles, CustomTitleOrDocumentTitleWithTheUnsavedMarkAndTheFaceOfANa
   EXPECT_EQ(editor_render::strip_tab_title(app, 1), std::nullopt);
   static_cast<void>(editor_app::open_host_tab(app, "tollix-file-manager", "Files"));
   EXPECT_EQ(editor_render::strip_tab_title(app, 1), "Files");
+}
+
+// The strip is kept between frames while its key stays: after each change it must paint what a
+// strip built afresh for the same state paints.
+TEST(TabStripKept, AKeptStripPaintsAsAFreshOne) {
+  const std::vector<std::pair<const char*, std::function<void(EditorApp&)>>> changes{
+      {"an edit marks the title",
+       [](EditorApp& a) { app_fixture::edit(a, editor_app::focused_leaf(a).document); }},
+      {"another tab active", [](EditorApp& a) { a.tabs.activate(2); }},
+      {"a tab opened",
+       [](EditorApp& a) {
+         app_fixture::open_tab(a, app_fixture::add_document(a, editor_app::Path("/src/f.s")));
+       }},
+      {"a tab's own colour", [](EditorApp& a) { a.tab_colours[a.tabs.tabs[0].id] = 5; }},
+      {"another group colour", [](EditorApp& a) { a.tabs.groups[0].color_slot = 3; }},
+      {"the group renamed", [](EditorApp& a) { a.tabs.groups[0].name = "Sound"; }},
+      {"the group collapsed", [](EditorApp& a) { a.tabs.groups[0].collapsed = true; }},
+      {"a tab out of its group", [](EditorApp& a) { a.tabs.tabs[3].group.reset(); }},
+      {"a hovered tab",
+       [](EditorApp& a) {
+         a.drop_target = editor_app::StripDropTarget{editor_app::kDropOnTab, 2};
+       }},
+      {"a file manager tab",
+       [](EditorApp& a) {
+         static_cast<void>(editor_app::open_host_tab(a, "tollix-file-manager", "Files"));
+       }},
+      {"another theme", [](EditorApp& a) { a.theme = theme::builtin_themes().back(); }},
+      {"another border colour",
+       [](EditorApp& a) {
+         a.theme.boundary_neutral = {1, 0, 0, 1};
+       }},
+      {"a larger text", [](EditorApp& a) { a.font_size = 30; }},
+      {"the hover on another tab",
+       [](EditorApp& a) {
+         a.drop_target = editor_app::StripDropTarget{editor_app::kDropOnTab, 4};
+       }},
+  };
+  for (const auto& [name, change] : changes) {
+    EditorApp app = grouped_app();
+    // The last case moves a hover: its frame before has one.
+    if (std::string_view(name) == "the hover on another tab")
+      app.drop_target = editor_app::StripDropTarget{editor_app::kDropOnTab, 2};
+    StripScreen kept(app);
+    change(app);
+    kept.rebuild();
+    StripScreen fresh(app);
+    EXPECT_EQ(kept.image(), fresh.image()) << name;
+  }
 }
 
 TEST(TabStripTitlesDeathTest, AVisibleTabWithoutATitleIsABrokenModel) {
