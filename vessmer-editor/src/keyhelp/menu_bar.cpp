@@ -47,15 +47,14 @@ toolkit::Element<EditorMessage> menu_row_view(const editor_app::EditorApp& app) 
       },
       app.menu);
   const toolkit::Sizing sizing{toolkit::Length::fill(), toolkit::px(26 * scale)};
-  return toolkit::lazy<EditorMessage>(
-      key.take(), sizing, [state = app.menu, theme = app.theme, scale] {
-        // The closed bar shows only the titles: the menus' entries and their enabling rules
-        // are not worked out for it on every frame.
-        std::vector<menu::Menu<EditorMessage>> titles;
-        for (std::string_view title : keyhelp::kMenuTitles)
-          titles.push_back({title, std::nullopt, {}});
-        return menu::menu_bar_view(titles, state, theme, scale, bar_messages());
-      });
+  return toolkit::lazy<EditorMessage>(key.take(), sizing, [&app, scale] {
+    // Built during the frame's rebuild, from the state this view shows. The closed bar
+    // shows only the titles: the menus' entries and their enabling rules are not worked
+    // out for it on every frame.
+    std::vector<menu::Menu<EditorMessage>> titles;
+    for (std::string_view title : keyhelp::kMenuTitles) titles.push_back({title, std::nullopt, {}});
+    return menu::menu_bar_view(titles, app.menu, app.theme, scale, bar_messages());
+  });
 }
 
 std::optional<toolkit::Element<EditorMessage>> dropdown_view(const editor_app::EditorApp& app) {

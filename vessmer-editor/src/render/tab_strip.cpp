@@ -421,9 +421,8 @@ std::string strip_key(const EditorApp& app) {
   if (app.drop_target) key.put(app.drop_target->kind).put(app.drop_target->id);
   const std::optional<std::size_t> active = app.tabs.active_strip_position();
   key.put(active.has_value()).put(active.value_or(0)).put(app.tabs.active);
-  const bool active_grouped = app.tabs.active < app.tabs.tabs.size();
   const std::optional<tabs::GroupId> active_group =
-      active_grouped ? app.tabs.tabs[app.tabs.active].group : std::nullopt;
+      app.tabs.active < app.tabs.tabs.size() ? app.tabs.tabs[app.tabs.active].group : std::nullopt;
   for (const tabs::StripEntry& entry : app.tabs.strip_order()) {
     key.put(entry.index());
     const std::optional<tabs::GroupId> run = run_group(app, entry);

@@ -22,6 +22,7 @@
 #include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/src/app/rows.hpp"
 #include "vessmer-editor/src/render/document_pane.hpp"
+#include "vessmer-editor/src/render/kept.hpp"
 #include "vessmer-editor/src/vim/brackets.hpp"
 #include "vessmer-editor/src/vim/key_state.hpp"
 #include "zqm-core/src/ui/ime_anchor.hpp"
@@ -220,6 +221,7 @@ struct Metrics {
   float font_size;
   float cell;
   float line;
+  friend bool operator==(const Metrics&, const Metrics&) = default;
 };
 
 // What a press on a piece of the gutter does.
@@ -590,9 +592,10 @@ std::optional<std::uint64_t> collapsed_lines(const EditorPane& pane, std::size_t
   return std::nullopt;
 }
 
-// What a frame's rows share: a row is drawn from these and its own inputs alone.
+// What a frame's rows share besides the theme they are drawn in: a row is drawn from the
+// theme, these and its own inputs alone.
 struct RowLook {
-  const theme::ResolvedTheme* theme = nullptr;  // compared by value, not by address
+  std::uint64_t theme = 0;  // the theme's number (`theme_serial`)
   Metrics metrics;
   std::uint32_t pane = 0;
   std::size_t digit_cells = 0;
@@ -603,12 +606,7 @@ struct RowLook {
   std::size_t columns = 1;
   theme::Color caret_color;
 
-  bool same_as(const RowLook& o) const {
-    return metrics.font_size == o.metrics.font_size && metrics.cell == o.metrics.cell &&
-           metrics.line == o.metrics.line && pane == o.pane && digit_cells == o.digit_cells &&
-           diff_pane == o.diff_pane && diff_current == o.diff_current && wrap == o.wrap &&
-           hscroll == o.hscroll && columns == o.columns && caret_color == o.caret_color;
-  }
+  friend bool operator==(const RowLook&, const RowLook&) = default;
 };
 
 // Everything of one row that is its own, by value: two rows with equal inputs under the same
@@ -718,8 +716,8 @@ void gutter_piece(RowModel& row, std::string text, theme::Color color, Press pre
   row.add(std::move(text), color, hack_font(), std::nullopt, press);
 }
 
-void gutter(const RowLook& look, const RowInputs& in, RowModel& row) {
-  const theme::ResolvedTheme& t = *look.theme;
+void gutter(const theme::ResolvedTheme& t, const RowLook& look, const RowInputs& in,
+            RowModel& row) {
   std::string number = in.segment == 0 ? std::to_string(in.line + 1) : std::string();
   if (number.size() < look.digit_cells) number.insert(0, look.digit_cells - number.size(), ' ');
   gutter_piece(row, std::move(number), t.muted);
@@ -751,9 +749,8 @@ struct BuiltRow {
   std::size_t caret_cell = 0;  // the caret's display column within the row, when painted
 };
 
-// The row's model, from the frame's look and the row's own inputs alone.
-BuiltRow row_model(const RowLook& look, const RowInputs& in) {
-  const theme::ResolvedTheme& t = *look.theme;
+// The row's model, from the theme, the frame's look and the row's own inputs alone.
+BuiltRow row_model(const theme::ResolvedTheme& t, const RowLook& look, const RowInputs& in) {
   const CellLine cells = expand(in.text);
   const std::size_t width = cells.width();
   const std::size_t c = in.caret ? cells.column(*in.caret) : 0;
@@ -764,7 +761,7 @@ BuiltRow row_model(const RowLook& look, const RowInputs& in) {
   row.metrics = look.metrics;
   row.line = in.line;
   row.pane = look.pane;
-  gutter(look, in, row);
+  gutter(t, look, in, row);
 
   // Syntax colours.
   Runs runs;
@@ -899,7 +896,6 @@ struct KeptRow {
 // The rows of a pane's last frame. A typed key changes a row or two: the others are taken as
 // they were instead of being modelled, keyed and compared again.
 struct KeptPane {
-  theme::ResolvedTheme theme;
   RowLook look;
   std::vector<KeptRow> rows;  // in display order: by line, then segment
   std::uint64_t used = 0;
@@ -919,13 +915,11 @@ KeptPane& kept_rows(const RowLook& look) {
       panes.erase(std::min_element(panes.begin(), panes.end(),
                                    [](const auto& a, const auto& b) { return a.used < b.used; }));
     }
-    found = panes.insert(panes.end(), KeptPane{*look.theme, look, {}, 0});
-  } else if (!found->look.same_as(look) || !(found->theme == *look.theme)) {
-    found->theme = *look.theme;
+    found = panes.insert(panes.end(), KeptPane{look, {}, 0});
+  } else if (!(found->look == look)) {
     found->rows.clear();
   }
   found->look = look;
-  found->look.theme = nullptr;  // the copy above stands for it
   found->used = clock;
   return *found;
 }
@@ -949,7 +943,7 @@ RowResult paint_row(const PaneFrame& f, const RowLook& look,
     KeptRow& kept = now.emplace_back(std::move(*was));
     return {lazy_row(kept.key, kept.model), kept.caret_painted, kept.caret_cell};
   }
-  BuiltRow built = row_model(look, inputs);
+  BuiltRow built = row_model(f.theme, look, inputs);
   std::string key = built.model.key();
   auto model = std::make_shared<const RowModel>(std::move(built.model));
   now.push_back({inputs, key, model, built.caret_painted, built.caret_cell});
@@ -1054,7 +1048,7 @@ Element text_pane_view(const EditorApp& app, const EditorPane& pane, bool focuse
     }
   }
   const bool vim = app.keymap_profile == editor_app::kProfileVim;
-  RowLook look{&app.theme,
+  RowLook look{theme_serial(app.theme),
                f.metrics,
                pane.id,
                f.digit_cells,
