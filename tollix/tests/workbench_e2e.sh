@@ -6,7 +6,8 @@
 # option spelled with a capital letter stands on the line as an ordinary argument.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
-# Runs its windowed part again under xvfb-run; the whole run is bounded in time.
+# Runs its windowed part again under a private X server (scripts/with-x); the whole run is
+# bounded in time.
 set -euo pipefail
 
 tollix=$(realpath "$1")
@@ -63,7 +64,7 @@ expect_run() {  # STATUS STDOUT STDERR-FIRST-LINE-PREFIX ARGUMENTS...
 }
 
 if [[ -z "${TOLLIX_E2E_INSIDE:-}" ]]; then
-  for tool in xvfb-run xauth xdotool xwd xwdtopnm pnmtopng timeout; do
+  for tool in Xvfb xauth xdotool xwd xwdtopnm pnmtopng timeout; do
     command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup" >&2; exit 1; }
   done
 
@@ -104,8 +105,8 @@ if [[ -z "${TOLLIX_E2E_INSIDE:-}" ]]; then
 
   export TOLLIX_E2E_INSIDE=1
   # A screen larger than the window, so that the window's own size is what is seen.
-  exec timeout --kill-after=5 100 xvfb-run --auto-servernum \
-    --server-args="-screen 0 1280x1024x24 -nolisten tcp" bash "$here" "$tollix" "$shots"
+  exec timeout --kill-after=5 100 bash "${here%/*}/../../scripts/with-x" --screen 1280x1024x24 \
+    bash "$here" "$tollix" "$shots"
 fi
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY

@@ -15,7 +15,7 @@ if(TOLLIX_TESTS)
   add_test(NAME vessmer_editor_window_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../../tests/program/window_e2e.sh
       $<TARGET_FILE:vessmer-editor-window> ${CMAKE_BINARY_DIR}/shots/editor-window)
-  # One private X server at a time: xvfb-run finds a free display number by looking.
+  # One private X server at a time.
   set_tests_properties(vessmer_editor_window_e2e PROPERTIES LABELS peer TIMEOUT 120
     RESOURCE_LOCK x-display)
 endif()

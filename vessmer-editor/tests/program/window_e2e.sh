@@ -8,7 +8,7 @@
 # kept for every step.
 #
 #   window_e2e.sh TOLLIX SHOTS_FOLDER
-# Runs itself again under xvfb-run; the whole run is bounded in time.
+# Runs itself again under a private X server (scripts/with-x); the whole run is bounded in time.
 set -euo pipefail
 
 tollix=$(realpath "$1")
@@ -16,11 +16,11 @@ shots=$(realpath -m "$2")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")
 
 if [[ -z "${TOLLIX_E2E_INSIDE:-}" ]]; then
-  for tool in xvfb-run xauth xdotool xwd xwdtopnm pnmtopng; do
+  for tool in Xvfb xauth xdotool xwd xwdtopnm pnmtopng; do
     command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup" >&2; exit 1; }
   done
   export TOLLIX_E2E_INSIDE=1
-  exec timeout --kill-after=5 100 xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -nolisten tcp" \
+  exec timeout --kill-after=5 100 bash "${here%/*}/../../../scripts/with-x" --screen 1024x768x24 \
     bash "$here" "$tollix" "$shots"
 fi
 
