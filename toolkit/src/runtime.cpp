@@ -55,6 +55,10 @@ void Runtime::send(AnyMessage message) {
 }
 
 EventStatus Runtime::dispatch(const Event& event) {
+  // The host's own redraw event belongs to the frame being made; anything else sees the
+  // subscriptions of the state it arrives in.
+  const bool redraw = event_as<window::RedrawRequested>(event) != nullptr;
+  if (!redraw) settle_subscriptions();
   if (const auto* m = event_as<mouse::CursorMoved>(event)) cursor_ = Cursor::at(m->position);
   if (event_as<mouse::CursorLeft>(event)) cursor_ = Cursor::unavailable();
   if (const auto* r = event_as<window::Resized>(event)) ui_.resize(r->size);
@@ -66,13 +70,29 @@ EventStatus Runtime::dispatch(const Event& event) {
       queue_.push_back(std::any_cast<AnyMessage>(std::move(*v)));
   }
   host_.request_redraw(result.redraw);
-  if (event_as<window::RedrawRequested>(event)) host_.set_input_method(result.input_method);
+  if (redraw) host_.set_input_method(result.input_method);
   process();
-  host_.set_interaction(ui_.interaction(cursor_));
+  // Only the pointer moves the pointer's shape at once; after a key or a tick the shape can
+  // wait for the frame the change shows in.
+  interaction_owed_ = true;
+  if (!host_.shows_frames() || std::holds_alternative<MouseEvent>(event)) settle_interaction();
   return result.status;
 }
 
+void Runtime::settle_interaction() {
+  if (!interaction_owed_) return;
+  interaction_owed_ = false;
+  host_.set_interaction(ui_.interaction(cursor_));
+}
+
+void Runtime::settle_subscriptions() {
+  if (!subscriptions_owed_) return;
+  subscriptions_owed_ = false;
+  sync_subscriptions();
+}
+
 void Runtime::timer_fired(std::uint64_t id) {
+  settle_subscriptions();  // the tick of a timer the new state has stopped is dropped
   auto k = timer_keys_.find(id);
   if (k == timer_keys_.end()) return;  // stopped after the tick was queued
   auto t = timers_.find(k->second);
@@ -91,6 +111,8 @@ void Runtime::draw(Painter& painter, Color text_color) const {
 
 void Runtime::frame_shown() {
   ui_.release_retired();
+  settle_subscriptions();
+  settle_interaction();
   program_.frame_shown();
 }
 
@@ -112,7 +134,10 @@ void Runtime::process() {
       updated = true;
     }
     if (updated) {
-      sync_subscriptions();
+      if (host_.shows_frames())
+        subscriptions_owed_ = true;
+      else
+        sync_subscriptions();
       rebuild();
     }
     auto ops = std::exchange(operations_, {});

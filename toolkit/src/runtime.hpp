@@ -39,6 +39,9 @@ class Host {
   virtual void set_input_method(const std::optional<InputMethodRequest>&) {}
   // A non-blocking picker; `done` runs once on the loop's thread.
   virtual void pick(const FileDialog&, PathsSink done) { done({}); }
+  // Whether the host calls Runtime::frame_shown after every frame a change asks for. Such a
+  // host gets its frame first: the subscriptions and the pointer shape follow it.
+  virtual bool shows_frames() const { return false; }
 };
 
 // Work handed to the loop from other threads; runs on the loop's thread when drained.
@@ -103,6 +106,9 @@ class Runtime final : private TaskRunner {
   void process();
   void rebuild();
   void sync_subscriptions();
+  // What a host that shows frames gets after the frame (see Host::shows_frames), done now.
+  void settle_subscriptions();
+  void settle_interaction();
   void run_operation(std::unique_ptr<Operation> op, const ValueSink& done);
 
   struct Timer {
@@ -129,6 +135,8 @@ class Runtime final : private TaskRunner {
   std::size_t view_builds_ = 0;
   bool processing_ = false;
   bool exit_requested_ = false;
+  bool subscriptions_owed_ = false;
+  bool interaction_owed_ = false;
   // Answers that arrive after the loop is gone (a picker still open) are dropped.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -109,6 +109,7 @@ class TestHost final : public Host {
   void pick(const FileDialog& d, PathsSink done) override {
     pickers.push_back({d, std::move(done)});
   }
+  bool shows_frames() const override { return frames; }
 
   // Moves the clock, firing every due timer tick in time order.
   void advance(std::chrono::nanoseconds by);
@@ -128,6 +129,7 @@ class TestHost final : public Host {
   bool exited = false;
   MemoryClipboard clip;
   std::optional<InputMethodRequest> input_method;
+  bool frames = false;  // the test calls Runtime::frame_shown itself
   struct Picker {
     FileDialog dialog;
     PathsSink answer;

@@ -286,5 +286,45 @@ TEST(ToolkitRuntime, AShownFrameReachesTheProgram) {
   EXPECT_EQ(h.state().idle, 2);
 }
 
+// A host that shows frames gets the frame first: a changed timer starts, and the pointer's
+// shape after anything but the pointer is looked up, once the frame is shown, or before the
+// next event or tick, whichever comes first.
+TEST(ToolkitRuntime, AHostThatShowsFramesGetsTimersAndThePointerShapeAfterTheFrame) {
+  Harness h;
+  h.host.frames = true;
+  ASSERT_EQ(h.host.started_log.size(), 1u);
+  const auto busy = h.host.timers.begin()->first;
+
+  h.rt.send(AnyMessage(Msg(SetIdle{90})));
+  EXPECT_EQ(h.host.started_log.size(), 1u);
+  h.rt.frame_shown();
+  ASSERT_EQ(h.host.timers.size(), 1u);
+  EXPECT_EQ(h.host.timers.begin()->second.interval, 500ms);
+  EXPECT_EQ(h.host.stopped_log, std::vector<std::uint64_t>{busy});
+
+  // Before any frame: the next event sees the new subscriptions.
+  h.rt.send(AnyMessage(Msg(SetIdle{0})));
+  h.rt.dispatch(WindowEvent{window::Focused{}});
+  ASSERT_EQ(h.host.timers.size(), 1u);
+  EXPECT_EQ(h.host.timers.begin()->second.interval, 33ms);
+
+  // A tick of the timer the new state stopped is dropped, not delivered.
+  h.rt.send(AnyMessage(Msg(SetIdle{90})));
+  const std::size_t ticks = h.state().ticks.size();
+  h.host.advance(33ms);
+  EXPECT_EQ(h.state().ticks.size(), ticks);
+  EXPECT_EQ(h.host.timers.begin()->second.interval, 500ms);
+
+  // The pointer over the button: its shape at once for a move, after the frame for a key.
+  h.rt.dispatch(MouseEvent{mouse::CursorMoved{h.rt.ui().root_node().child(1).bounds.center()}});
+  EXPECT_EQ(h.host.interaction, Interaction::Pointer);
+  h.host.interaction = Interaction::None;
+  const Key a = Key::character("a");
+  h.rt.dispatch(KeyboardEvent{KeyPressed{a, a, {}, KeyLocation::Standard, {}, "a", false}});
+  EXPECT_EQ(h.host.interaction, Interaction::None);
+  h.rt.frame_shown();
+  EXPECT_EQ(h.host.interaction, Interaction::Pointer);
+}
+
 }  // namespace runtime_test
 }  // namespace toolkit

@@ -194,6 +194,7 @@ void HostWindow::run_frame(bool now) {
     else
       update(stale_);
   }
+  tell_input_method();
   // What the frame replaced goes, and waiting work starts, now that the frame is recorded
   // (and a typed key's shown).
   runtime_->frame_shown();
@@ -224,6 +225,7 @@ void HostWindow::paintEvent(QPaintEvent* e) {
   }
   stale_ -= area;
   if (!stale_.isEmpty()) update(stale_);
+  tell_input_method();
 }
 
 QImage HostWindow::snapshot(qreal dpr) {
@@ -348,10 +350,17 @@ void HostWindow::set_input_method(const std::optional<InputMethodRequest>& reque
   if (request == input_method_) return;
   const bool was = input_method_.has_value();
   input_method_ = request;
+  if (was == request.has_value()) {
+    // The caret moved (or the field's purpose changed): what Qt asks for from now on is the
+    // new place; the input method hears of it after the frame that shows the caret there.
+    input_method_moved_ = true;
+    return;
+  }
+  input_method_moved_ = false;
   setAttribute(Qt::WA_InputMethodEnabled, request.has_value());
   if (auto* im = QGuiApplication::inputMethod()) {
     im->update(Qt::ImQueryAll);
-    if (was != request.has_value() && hasFocus()) {
+    if (hasFocus()) {
       if (request)
         im->show();
       else
@@ -361,6 +370,12 @@ void HostWindow::set_input_method(const std::optional<InputMethodRequest>& reque
   // Qt reports no opening or closing of composition; the enabling is that moment.
   if (!was && request) runtime_->dispatch(InputMethodEvent{input_method::Opened{}});
   if (was && !request) runtime_->dispatch(InputMethodEvent{input_method::Closed{}});
+}
+
+void HostWindow::tell_input_method() {
+  if (!input_method_moved_) return;
+  input_method_moved_ = false;
+  if (auto* im = QGuiApplication::inputMethod()) im->update(Qt::ImQueryAll);
 }
 
 QVariant HostWindow::inputMethodQuery(Qt::InputMethodQuery query) const {

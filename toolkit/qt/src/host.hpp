@@ -50,6 +50,7 @@ class HostWindow final : public QWidget, public Host {
   Clipboard* clipboard() override { return &clipboard_; }
   void set_input_method(const std::optional<InputMethodRequest>& request) override;
   void pick(const FileDialog& dialog, PathsSink done) override;
+  bool shows_frames() const override { return true; }
 
   // The pickers shown now, for tests that answer them.
   std::vector<QFileDialog*> open_dialogs() const;
@@ -90,6 +91,7 @@ class HostWindow final : public QWidget, public Host {
   void run_frame(bool now);
   void key_event(QKeyEvent* e, bool pressed);
   void set_modifiers(Modifiers m);
+  void tell_input_method();
 
   // The CLIPBOARD selection of the system.
   class SystemClipboard final : public Clipboard {
@@ -100,6 +102,7 @@ class HostWindow final : public QWidget, public Host {
   SystemClipboard clipboard_;
   Modifiers modifiers_;
   std::optional<InputMethodRequest> input_method_;
+  bool input_method_moved_ = false;  // Qt hears of it once the frame is painted
   std::vector<QFileDialog*> dialogs_;
   WindowSettings settings_;
   std::unique_ptr<Runtime> runtime_;
