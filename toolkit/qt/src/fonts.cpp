@@ -3,7 +3,14 @@
 #include <QByteArray>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
 
 #include "toolkit/embedded_fonts.hpp"
 
@@ -123,6 +130,97 @@ float Face::advance_units(char32_t c) const {
   float v = a.isEmpty() ? 0 : float(a.front().x());
   advances_.emplace(c, v);
   return v;
+}
+
+const Face::Mask& Face::mask(float pixel_size, char32_t c, int quarter) const {
+  quarter &= kQuarters - 1;
+  if (c < ascii_.size()) {
+    AsciiMasks* table = nullptr;
+    for (const auto& t : ascii_masks_)
+      if (t->size == pixel_size) table = t.get();
+    if (table == nullptr) {
+      // A window draws a handful of sizes; one that has been through many (a font size
+      // stepped up and down) starts afresh rather than keep them all.
+      if (ascii_masks_.size() == kMaskSizes) forget_masks();
+      ascii_masks_.push_back(std::make_unique<AsciiMasks>());
+      table = ascii_masks_.back().get();
+      table->size = pixel_size;
+    }
+    Mask* quarters = &table->masks[std::size_t(c) * kQuarters];
+    if (quarters[quarter].width < 0) {
+      const auto made = make_masks(pixel_size, glyph(c));
+      std::copy(made.begin(), made.end(), quarters);
+    }
+    return quarters[quarter];
+  }
+  const auto key = [&](int q) {
+    return std::uint64_t(std::bit_cast<std::uint32_t>(pixel_size)) << 32 |
+           std::uint64_t(glyph(c)) << 2 | std::uint64_t(q);
+  };
+  if (auto it = masks_.find(key(quarter)); it != masks_.end()) return it->second;
+  if (masks_.size() + kQuarters > kOtherMasks) forget_masks();
+  const auto made = make_masks(pixel_size, glyph(c));
+  for (int q = 0; q < kQuarters; ++q) masks_.emplace(key(q), made[std::size_t(q)]);
+  return masks_.find(key(quarter))->second;
+}
+
+void Face::forget_masks() const {
+  ascii_masks_.clear();
+  masks_.clear();
+  atlas_ = {};
+}
+
+std::array<Face::Mask, Face::kQuarters> Face::make_masks(float pixel_size, quint32 glyph) const {
+  // Qt draws the glyph at each quarter step, white on nothing, in cells of a scratch picture
+  // with room on every side for any bearing; what it covered in each cell is cut out.
+  const int pad = int(std::ceil(pixel_size)) + 2;
+  const int cell = 3 * pad;
+  QImage scratch(cell * kQuarters, cell, QImage::Format_Alpha8);
+  scratch.fill(0);
+  {
+    QPainter p(&scratch);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setPen(Qt::white);
+    QList<quint32> glyphs;
+    QList<QPointF> origins;
+    for (int q = 0; q < kQuarters; ++q) {
+      glyphs.push_back(glyph);
+      origins.push_back(QPointF(q * cell + pad + double(q) / kQuarters, 2 * pad));
+    }
+    QGlyphRun run;
+    run.setRawFont(at_size(pixel_size));
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(origins);
+    p.drawGlyphRun(QPointF(0, 0), run);
+  }
+  std::array<Mask, kQuarters> made;
+  for (int q = 0; q < kQuarters; ++q) {
+    int x0 = cell, y0 = cell, x1 = -1, y1 = -1;
+    for (int y = 0; y < cell; ++y) {
+      const uchar* row = scratch.constScanLine(y) + q * cell;
+      for (int x = 0; x < cell; ++x) {
+        if (row[x] == 0) continue;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+    }
+    Mask& m = made[std::size_t(q)];
+    m.width = 0;
+    if (x1 < 0) continue;  // no ink: a space
+    m.left = std::int16_t(x0 - pad);
+    m.top = std::int16_t(y0 - 2 * pad);
+    m.width = std::int16_t(x1 - x0 + 1);
+    m.height = std::int16_t(y1 - y0 + 1);
+    m.offset = std::uint32_t(atlas_.size());
+    for (int y = y0; y <= y1; ++y) {
+      const uchar* row = scratch.constScanLine(y) + q * cell;
+      atlas_.insert(atlas_.end(), row + x0, row + x1 + 1);
+    }
+  }
+  return made;
 }
 
 const QRawFont& Face::at_size(float pixel_size) const {

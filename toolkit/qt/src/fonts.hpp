@@ -7,10 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "toolkit/src/geometry.hpp"
 #include "toolkit/src/text.hpp"
@@ -38,6 +40,22 @@ class Face {
   // The face at a pixel size, for drawing; kept per size, since making one is costly.
   const QRawFont& at_size(float pixel_size) const;
 
+  // A character's coverage as Qt rasterizes its glyph at a pixel size, with its origin a
+  // quarter pixel step (0 to 3) right of a whole pixel: `width` x `height` bytes from
+  // `coverage(mask)`, 255 fully covered, placed `left` and `top` pixels from the origin's whole
+  // pixel on the baseline. Kept once made; the coverage of every mask lies in one block, the
+  // masks of ASCII at the sizes drawn last in tables, so the glyphs of a line stay close.
+  struct Mask {
+    std::int16_t left = 0;
+    std::int16_t top = 0;
+    std::int16_t width = -1;  // -1: not made yet
+    std::int16_t height = 0;
+    std::uint32_t offset = 0;
+  };
+  static constexpr int kQuarters = 4;
+  const Mask& mask(float pixel_size, char32_t c, int quarter) const;
+  const std::uint8_t* coverage(const Mask& m) const { return atlas_.data() + m.offset; }
+
  private:
   QRawFont raw_;
   float upem_ = 2048;
@@ -56,6 +74,21 @@ class Face {
   mutable std::unordered_map<char32_t, float> advances_;
   mutable std::unordered_map<char32_t, quint32> glyphs_;
   mutable std::unordered_map<float, QRawFont> sized_;
+  std::array<Mask, kQuarters> make_masks(float pixel_size, quint32 glyph) const;
+  mutable std::vector<std::uint8_t> atlas_;
+  struct AsciiMasks {
+    float size = -1;
+    std::array<Mask, 128 * kQuarters> masks{};
+  };
+  mutable std::vector<std::unique_ptr<AsciiMasks>> ascii_masks_;
+  static constexpr std::size_t kMaskSizes = 16;
+  static constexpr std::size_t kOtherMasks = 1 << 14;
+  void forget_masks() const;
+  // The rest by the size's bits, the glyph and the quarter in one number.
+  struct MaskHash {
+    std::size_t operator()(std::uint64_t key) const { return (key * 0x9e3779b97f4a7c15u) >> 20; }
+  };
+  mutable std::unordered_map<std::uint64_t, Mask, MaskHash> masks_;
 };
 
 class QtTextMeasurer final : public TextMeasurer {

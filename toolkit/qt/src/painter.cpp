@@ -4,6 +4,7 @@
 
 #include <QGlyphRun>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -58,6 +59,102 @@ QColor to_qcolor(Color c) {
 QtPainter::QtPainter(QPainter& p, const QtTextMeasurer& m) : p_(p), m_(m) {
   p_.setRenderHint(QPainter::Antialiasing, true);
   p_.setRenderHint(QPainter::TextAntialiasing, true);
+  // A widget's painter draws into its window's backing picture; the engine knows which.
+  QPaintEngine* engine = p_.paintEngine();
+  QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
+  if (device != nullptr && device->devType() == QInternal::Image) {
+    auto* image = static_cast<QImage*>(device);
+    const bool format = image->format() == QImage::Format_RGB32 ||
+                        image->format() == QImage::Format_ARGB32_Premultiplied;
+    // Writing into a shared picture would first copy it away from the painter's engine.
+    if (format && image->isDetached() && image->devicePixelRatio() == 1) {
+      target_ = image;
+      target_bits_ = image->bits();
+      target_stride_ = image->bytesPerLine();
+      opaque_ = image->format() == QImage::Format_RGB32 ? 0xff000000u : 0;
+      system_clip_ = engine->systemClip();
+    }
+  }
+  // A clip the caller set before holds until the first clip of ours replaces it.
+  if (target_ != nullptr && p_.hasClipping()) {
+    const QRegion set = p_.clipRegion();
+    if (set.rectCount() == 1)
+      clip_ = {true, p_.deviceTransform().mapRect(set.boundingRect())};
+    else
+      target_ = nullptr;
+  }
+}
+
+QtPainter::DeviceClip QtPainter::device_clip(const Rect& r) const {
+  const QRectF d = p_.deviceTransform().mapRect(to_qrect(r));
+  const int x1 = qRound(d.left()), y1 = qRound(d.top());
+  const int x2 = qRound(d.right()), y2 = qRound(d.bottom());
+  return {true, QRect(x1, y1, std::max(0, x2 - x1), std::max(0, y2 - y1))};
+}
+
+bool QtPainter::blits_text() const {
+  return target_ != nullptr && p_.deviceTransform().type() <= QTransform::TxTranslate &&
+         p_.opacity() == 1 && p_.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+namespace {
+
+// (x * a + y * b) / 255 for each byte of two pixels at once, rounded as Qt rounds it.
+inline QRgb interpolate_255(QRgb x, unsigned a, QRgb y, unsigned b) {
+  unsigned t = (x & 0xff00ff) * a + (y & 0xff00ff) * b;
+  t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+  unsigned u = ((x >> 8) & 0xff00ff) * a + ((y >> 8) & 0xff00ff) * b;
+  u = (u + ((u >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+  return u | t;
+}
+
+// The pen over `width` x `height` pixels of a picture by a glyph's coverage, which starts at
+// `coverage` and runs `pitch` bytes a row.
+// `opaque` is or-ed into every pixel written: a picture without alpha keeps its alpha byte set.
+void blend_coverage(uchar* __restrict bits, qsizetype stride, int width, int height,
+                    const std::uint8_t* __restrict coverage, int pitch, QRgb pen, QRgb opaque) {
+  const unsigned pen_alpha = qAlpha(pen);
+  for (int y = 0; y < height; ++y) {
+    auto* __restrict row = reinterpret_cast<QRgb*>(bits + stride * y);
+    const std::uint8_t* __restrict cov = coverage + std::ptrdiff_t(y) * pitch;
+    for (int x = 0; x < width; ++x) {
+      const unsigned c = cov[x];
+      if (c == 0) continue;
+      if (c == 255 && pen_alpha == 255) {
+        row[x] = pen;
+        continue;
+      }
+      // The pen's covered share lies over what the picture keeps of itself.
+      const unsigned a = (pen_alpha * c + 128 + ((pen_alpha * c + 128) >> 8)) >> 8;
+      row[x] = interpolate_255(pen, c, row[x], 255 - a) | opaque;
+    }
+  }
+}
+
+}  // namespace
+
+void QtPainter::blit(const Face::Mask& mask, const std::uint8_t* coverage, int x, int y, QRgb pen) {
+  if (mask.width <= 0) return;
+  QRect area(x + mask.left, y + mask.top, mask.width, mask.height);
+  area &= target_->rect();
+  if (clip_.on) area &= clip_.rect;
+  if (area.isEmpty()) return;
+  uchar* bits = target_bits_;
+  const qsizetype stride = target_stride_;
+  const auto one = [&](const QRect& piece) {
+    const std::uint8_t* cov = coverage + std::ptrdiff_t(piece.top() - y - mask.top) * mask.width +
+                              (piece.left() - x - mask.left);
+    blend_coverage(bits + stride * piece.top() + qsizetype(piece.left()) * 4, stride, piece.width(),
+                   piece.height(), cov, mask.width, pen, opaque_);
+  };
+  if (system_clip_.isEmpty()) {
+    one(area);
+    return;
+  }
+  for (const QRect& r : system_clip_) {
+    const QRect piece = area & r;
+    if (!piece.isEmpty()) one(piece);
+  }
 }
 
 void QtPainter::fill_rect(const Rect& r, const Radius& radius, Color color) {
@@ -97,11 +194,19 @@ void QtPainter::draw_text(Point baseline, std::string_view text, const Font& fon
                           Color color) {
   // Glyphs are placed at the measured advances, so drawing matches layout exactly; runs
   // change face where the font lacks a character.
-  if (!pen_ || !(*pen_ == color)) {
+  const bool blitting = blits_text();
+  if (!blitting && (!pen_ || !(*pen_ == color))) {
     p_.setPen(to_qcolor(color));
     pen_ = color;
   }
   const Face& primary = m_.primary(font);
+  QPointF moved;  // where the painter's origin lies in the target's pixels
+  QRgb premultiplied = 0;
+  if (blitting) {
+    const QTransform t = p_.deviceTransform();
+    moved = {t.dx(), t.dy()};
+    premultiplied = to_qcolor(color).rgba64().premultiplied().toArgb32();
+  }
   double x = baseline.x;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -126,7 +231,13 @@ void QtPainter::draw_text(Point baseline, std::string_view text, const Font& fon
           wanted = box.intersects(*limit_);
         }
       }
-      if (wanted) {
+      if (wanted && blitting) {
+        const double gx = x + moved.x();
+        const double whole = std::floor(gx);
+        const int quarter = std::min(Face::kQuarters - 1, int((gx - whole) * Face::kQuarters));
+        const Face::Mask& mask = f->mask(size, c, quarter);
+        blit(mask, f->coverage(mask), int(whole), qRound(baseline.y + moved.y()), premultiplied);
+      } else if (wanted) {
         glyphs_.push_back(f->glyph(c));
         positions_.push_back({x, baseline.y});
       }
@@ -145,6 +256,9 @@ void QtPainter::draw_text(Point baseline, std::string_view text, const Font& fon
 void QtPainter::push_clip(const Rect& r) {
   p_.save();
   ++saves_;
+  saved_clips_.push_back(clip_);
+  const DeviceClip d = device_clip(r);
+  clip_ = {true, clip_.on ? (clip_.rect & d.rect) : d.rect};
   p_.setClipRect(to_qrect(r), Qt::IntersectClip);
 }
 
@@ -152,20 +266,26 @@ void QtPainter::pop_clip() {
   if (saves_ == 0) return;
   p_.restore();
   --saves_;
+  clip_ = saved_clips_.back();
+  saved_clips_.pop_back();
   pen_.reset();  // the pen went back with the rest of the state
 }
 
 void QtPainter::replace_clip(const std::optional<Rect>& clip) {
   // Qt keeps the paint event's own area apart from this clip and applies both.
-  if (clip)
+  if (clip) {
+    clip_ = device_clip(*clip);
     p_.setClipRect(to_qrect(*clip), Qt::ReplaceClip);
-  else
+  } else {
+    clip_ = {};
     p_.setClipping(false);
+  }
 }
 
 void QtPainter::push_translation(Vector v) {
   p_.save();
   ++saves_;
+  saved_clips_.push_back(clip_);
   p_.translate(v.x, v.y);
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPainter>
 #include <QPointF>
+#include <QRegion>
 
 #include <optional>
 #include <vector>
@@ -32,6 +33,17 @@ class QtPainter final : public Painter {
                     float opacity) override;
 
  private:
+  // Where the painter's clip lies in the target's pixels, as Qt rounds a clip rectangle.
+  struct DeviceClip {
+    bool on = false;
+    QRect rect;
+  };
+  DeviceClip device_clip(const Rect& r) const;
+  // Text goes straight into the target's pixels when the painter only moves what it draws;
+  // the glyphs are Qt's own coverage (Face::mask), blended as Qt blends them.
+  bool blits_text() const;
+  void blit(const Face::Mask& mask, const std::uint8_t* coverage, int x, int y, QRgb premultiplied);
+
   QPainter& p_;
   const QtTextMeasurer& m_;
   int saves_ = 0;
@@ -39,6 +51,13 @@ class QtPainter final : public Painter {
   std::optional<Rect> limit_;
   QList<quint32> glyphs_;
   QList<QPointF> positions_;
+  QImage* target_ = nullptr;  // the raster picture painted, when text can be blitted into it
+  uchar* target_bits_ = nullptr;
+  qsizetype target_stride_ = 0;
+  QRgb opaque_ = 0;      // the alpha byte a picture without alpha keeps
+  QRegion system_clip_;  // the paint's own area in the target's pixels; empty for all
+  DeviceClip clip_;
+  std::vector<DeviceClip> saved_clips_;
 };
 
 QColor to_qcolor(Color c);
