@@ -106,6 +106,9 @@ class TextDocument {
   std::optional<std::vector<HighlightSpan>> spans_in(CharOffset start, CharOffset end) const {
     return syntax_.spans_in(start, end);
   }
+  bool spans_into(CharOffset start, CharOffset end, std::vector<HighlightSpan>& out) const {
+    return syntax_.spans_into(start, end, out);
+  }
   std::optional<HighlightSpan> span_at(CharOffset offset) const { return syntax_.span_at(offset); }
   SyntaxAt syntax_at(CharOffset offset) const { return syntax_.syntax_at(offset); }
 

@@ -421,8 +421,8 @@ std::string strip_key(const EditorApp& app) {
   if (app.drop_target) key.put(app.drop_target->kind).put(app.drop_target->id);
   const std::optional<std::size_t> active = app.tabs.active_strip_position();
   key.put(active.has_value()).put(active.value_or(0)).put(app.tabs.active);
-  const std::optional<tabs::GroupId> active_group =
-      app.tabs.active < app.tabs.tabs.size() ? app.tabs.tabs[app.tabs.active].group : std::nullopt;
+  const std::optional<tabs::GroupId>* active_group =
+      app.tabs.active < app.tabs.tabs.size() ? &app.tabs.tabs[app.tabs.active].group : nullptr;
   for (const tabs::StripEntry& entry : app.tabs.strip_order()) {
     key.put(entry.index());
     const std::optional<tabs::GroupId> run = run_group(app, entry);
@@ -441,7 +441,7 @@ std::string strip_key(const EditorApp& app) {
                                        : std::get<tabs::strip::GroupHeader>(entry).group;
     const tabs::TabGroup& group = live_group(app, id);
     key.put(group.id).text(group.name).color(group_colour(app, group));
-    key.put(active_group == group.id);
+    key.put(active_group != nullptr && *active_group == group.id);
     if (collapsed) {
       const auto span = app.tabs.group_span(group.id);
       key.put(std::get<tabs::strip::CollapsedGroup>(entry).representative);

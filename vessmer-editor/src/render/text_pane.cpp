@@ -652,9 +652,11 @@ void row_inputs(const PaneFrame& f, const editor_app::DisplayRow& display_row, R
   const std::size_t line_end = range.content_end.value;
 
   if (f.has_language) {
-    if (const auto spans = f.text.spans_in(range.start, range.content_end)) {
-      in.spans.reserve(spans->size());
-      for (const auto& span : *spans) {
+    // The spans of every shown line pass through one list that keeps its room.
+    thread_local std::vector<vessmer_text::HighlightSpan> spans;
+    if (f.text.spans_into(range.start, range.content_end, spans)) {
+      in.spans.reserve(spans.size());
+      for (const auto& span : spans) {
         if (span.kind == HighlightKind::None) continue;
         if (span.end <= line_start || span.start >= line_end) continue;
         const std::size_t from = span.start > line_start ? span.start - line_start : 0;

@@ -99,24 +99,35 @@ SyntaxStatus SyntaxState::status() const {
 
 std::optional<std::vector<HighlightSpan>> SyntaxState::spans_in(CharOffset start,
                                                                 CharOffset end) const {
-  if (!language_) return std::vector<HighlightSpan>{};
-  if (!result_) return std::nullopt;
-  if (const auto* tree_state = std::get_if<grammar::TreeSitterState>(&result_->value))
-    return grammar::spans_in(*tree_state, start, end);
+  std::vector<HighlightSpan> out;
+  if (!spans_into(start, end, out)) return std::nullopt;
+  return out;
+}
+
+bool SyntaxState::spans_into(CharOffset start, CharOffset end,
+                             std::vector<HighlightSpan>& out) const {
+  out.clear();
+  if (!language_) return true;
+  if (!result_) return false;
+  if (const auto* tree_state = std::get_if<grammar::TreeSitterState>(&result_->value)) {
+    auto spans = grammar::spans_in(*tree_state, start, end);
+    if (!spans) return false;
+    out = std::move(*spans);
+    return true;
+  }
   const auto& state = std::get<RetroState>(result_->value);
   if (std::none_of(state.covered.begin(), state.covered.end(),
                    [&](const CharRange& r) { return r.start <= start && end <= r.end; }))
-    return std::nullopt;
+    return false;
   // Sorted, non-overlapping spans: their ends rise with their starts.
   auto it = std::partition_point(state.spans.begin(), state.spans.end(),
                                  [&](const HighlightSpan& s) { return s.end <= start.value; });
-  std::vector<HighlightSpan> out;
   for (; it != state.spans.end() && it->start < end.value; ++it) {
     const std::uint64_t a = std::max<std::uint64_t>(it->start, start.value);
     const std::uint64_t b = std::min<std::uint64_t>(it->end, end.value);
     if (a < b) out.push_back({a, b, it->kind});
   }
-  return out;
+  return true;
 }
 
 std::optional<HighlightSpan> SyntaxState::span_at(CharOffset offset) const {

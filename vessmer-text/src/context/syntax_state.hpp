@@ -122,6 +122,9 @@ class SyntaxState {
   // The kept painted spans cut to [start, end): empty when no language is bound; nothing
   // when no result is kept or its ranges do not cover the range.
   std::optional<std::vector<HighlightSpan>> spans_in(CharOffset start, CharOffset end) const;
+  // The same into `out`, which keeps its room (a view asks for every shown line every frame);
+  // false where spans_in gives nothing.
+  bool spans_into(CharOffset start, CharOffset end, std::vector<HighlightSpan>& out) const;
   std::optional<HighlightSpan> span_at(CharOffset offset) const;
   SyntaxAt syntax_at(CharOffset offset) const;
 
