@@ -1,5 +1,6 @@
 #include "toolkit/qt/src/host.hpp"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -219,9 +220,18 @@ void HostWindow::paintEvent(QPaintEvent* e) {
     std::vector<Rect> rects;
     for (const QRect& r : area)
       rects.push_back({float(r.x()), float(r.y()), float(r.width()), float(r.height())});
-    QPainter p(this);
-    QtPainter painter(p, measurer());
-    shown_frame_.replay(painter, rects);
+    // Plain fills and text go straight into the window's picture; Qt's painter opens only
+    // for what needs it.
+    QPaintDevice* picture = backingStore() != nullptr ? backingStore()->paintDevice() : nullptr;
+    std::optional<QPainter> p;
+    std::optional<QtPainter> painter;
+    if (picture != nullptr && picture->devType() == QInternal::Image && isWindow()) {
+      painter.emplace(*this, *static_cast<QImage*>(picture), area, measurer());
+    } else {
+      p.emplace(this);
+      painter.emplace(*p, measurer());
+    }
+    shown_frame_.replay(*painter, rects);
   }
   stale_ -= area;
   if (!stale_.isEmpty()) update(stale_);

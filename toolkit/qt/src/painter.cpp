@@ -56,45 +56,84 @@ QColor to_qcolor(Color c) {
   return q;
 }
 
-QtPainter::QtPainter(QPainter& p, const QtTextMeasurer& m) : p_(p), m_(m) {
-  p_.setRenderHint(QPainter::Antialiasing, true);
-  p_.setRenderHint(QPainter::TextAntialiasing, true);
+QtPainter::QtPainter(QPainter& p, const QtTextMeasurer& m) : p_(&p), m_(m) {
+  p_->setRenderHint(QPainter::Antialiasing, true);
+  p_->setRenderHint(QPainter::TextAntialiasing, true);
   // A widget's painter draws into its window's backing picture; the engine knows which.
-  QPaintEngine* engine = p_.paintEngine();
+  QPaintEngine* engine = p_->paintEngine();
   QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
   if (device != nullptr && device->devType() == QInternal::Image) {
-    auto* image = static_cast<QImage*>(device);
-    const bool format = image->format() == QImage::Format_RGB32 ||
-                        image->format() == QImage::Format_ARGB32_Premultiplied;
-    // Writing into a shared picture would first copy it away from the painter's engine.
-    if (format && image->isDetached() && image->devicePixelRatio() == 1) {
-      target_ = image;
-      target_bits_ = image->bits();
-      target_stride_ = image->bytesPerLine();
-      opaque_ = image->format() == QImage::Format_RGB32 ? 0xff000000u : 0;
-      system_clip_ = engine->systemClip();
-    }
+    take_target(*static_cast<QImage*>(device));
+    if (target_ != nullptr) system_clip_ = engine->systemClip();
   }
   // A clip the caller set before holds until the first clip of ours replaces it.
-  if (target_ != nullptr && p_.hasClipping()) {
-    const QRegion set = p_.clipRegion();
+  if (target_ != nullptr && p_->hasClipping()) {
+    const QRegion set = p_->clipRegion();
     if (set.rectCount() == 1)
-      clip_ = {true, p_.deviceTransform().mapRect(set.boundingRect())};
+      clip_ = {true, p_->deviceTransform().mapRect(set.boundingRect())};
     else
       target_ = nullptr;
   }
 }
 
+QtPainter::QtPainter(QPaintDevice& device, QImage& target, const QRegion& area,
+                     const QtTextMeasurer& m)
+    : m_(m), lazy_device_(&device) {
+  take_target(target);
+  system_clip_ = area;
+  // A picture this painter cannot write into gets Qt's painter from the start.
+  if (target_ == nullptr) painter();
+}
+
+void QtPainter::take_target(QImage& image) {
+  const bool format = image.format() == QImage::Format_RGB32 ||
+                      image.format() == QImage::Format_ARGB32_Premultiplied;
+  // Writing into a shared picture would first copy it away from the painter's engine.
+  if (!format || !image.isDetached() || image.devicePixelRatio() != 1) return;
+  target_ = &image;
+  target_bits_ = image.bits();
+  target_stride_ = image.bytesPerLine();
+  opaque_ = image.format() == QImage::Format_RGB32 ? 0xff000000u : 0;
+}
+
+QPainter& QtPainter::painter() {
+  if (p_ != nullptr) return *p_;
+  // Opened on the window in the middle of its paint: Qt keeps it to the paint's area.
+  p_ = &lazy_.emplace(lazy_device_);
+  p_->setRenderHint(QPainter::Antialiasing, true);
+  p_->setRenderHint(QPainter::TextAntialiasing, true);
+  apply_state();
+  return *p_;
+}
+
+void QtPainter::apply_state() {
+  if (p_ == nullptr || lazy_device_ == nullptr) return;
+  p_->setTransform(QTransform::fromTranslate(offset_.x(), offset_.y()));
+  if (clip_.on)
+    p_->setClipRect(QRectF(clip_.rect).translated(-offset_), Qt::ReplaceClip);
+  else
+    p_->setClipping(false);
+}
+
+QPointF QtPainter::origin() const {
+  if (lazy_device_ != nullptr) return offset_;
+  const QTransform t = p_->deviceTransform();
+  return {t.dx(), t.dy()};
+}
+
 QtPainter::DeviceClip QtPainter::device_clip(const Rect& r) const {
-  const QRectF d = p_.deviceTransform().mapRect(to_qrect(r));
+  const QPointF o = origin();
+  const QRectF d = to_qrect(r).translated(o);
   const int x1 = qRound(d.left()), y1 = qRound(d.top());
   const int x2 = qRound(d.right()), y2 = qRound(d.bottom());
   return {true, QRect(x1, y1, std::max(0, x2 - x1), std::max(0, y2 - y1))};
 }
 
-bool QtPainter::blits_text() const {
-  return target_ != nullptr && p_.deviceTransform().type() <= QTransform::TxTranslate &&
-         p_.opacity() == 1 && p_.compositionMode() == QPainter::CompositionMode_SourceOver;
+bool QtPainter::direct() const {
+  if (target_ == nullptr) return false;
+  if (lazy_device_ != nullptr) return true;  // only this painter moves or clips the lazy one
+  return p_->deviceTransform().type() <= QTransform::TxTranslate && p_->opacity() == 1 &&
+         p_->compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
 namespace {
@@ -131,6 +170,11 @@ void blend_coverage(uchar* __restrict bits, qsizetype stride, int width, int hei
   }
 }
 
+// How much of the pixel [p, p + 1) the span [from, to) covers.
+inline double covered(int p, double from, double to) {
+  return std::clamp(std::min(to, double(p) + 1) - std::max(from, double(p)), 0.0, 1.0);
+}
+
 }  // namespace
 
 void QtPainter::blit(const Face::Mask& mask, const std::uint8_t* coverage, int x, int y, QRgb pen) {
@@ -157,12 +201,69 @@ void QtPainter::blit(const Face::Mask& mask, const std::uint8_t* coverage, int x
   }
 }
 
-void QtPainter::fill_rect(const Rect& r, const Radius& radius, Color color) {
-  if (radius.is_zero()) {
-    p_.fillRect(to_qrect(r), to_qcolor(color));
+void QtPainter::fill_direct(const Rect& r, Color color) {
+  // Each pixel gets the share of it the rectangle covers, as Qt's antialiased fill gives it.
+  const QPointF o = origin();
+  const double left = double(r.x) + o.x(), top = double(r.y) + o.y();
+  const double right = left + double(r.width), bottom = top + double(r.height);
+  if (!(right > left && bottom > top)) return;
+  QRect area(QPoint(int(std::floor(left)), int(std::floor(top))),
+             QPoint(int(std::ceil(right)) - 1, int(std::ceil(bottom)) - 1));
+  area &= target_->rect();
+  if (clip_.on) area &= clip_.rect;
+  if (area.isEmpty()) return;
+  const QRgb pen = to_qcolor(color).rgba64().premultiplied().toArgb32();
+  const unsigned pen_alpha = qAlpha(pen);
+  const int first_column = int(std::floor(left)), last_column = int(std::ceil(right)) - 1;
+  const auto put = [&](QRgb& pixel, unsigned c) {
+    if (c == 0) return;
+    if (c == 255 && pen_alpha == 255) {
+      pixel = pen;
+      return;
+    }
+    const unsigned a = (pen_alpha * c + 128 + ((pen_alpha * c + 128) >> 8)) >> 8;
+    pixel = interpolate_255(pen, c, pixel, 255 - a) | opaque_;
+  };
+  const auto one = [&](const QRect& piece) {
+    for (int y = piece.top(); y <= piece.bottom(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(target_bits_ + target_stride_ * y);
+      const double down = covered(y, top, bottom);
+      const auto edge = [&](int x) {
+        return unsigned(std::lround(down * covered(x, left, right) * 255));
+      };
+      int from = piece.left(), to = piece.right();
+      // The columns at the rectangle's two sides may be covered in part; those between whole.
+      if (from == first_column) put(row[from++], edge(first_column));
+      if (to == last_column && to >= from) put(row[to--], edge(last_column));
+      if (from > to) continue;
+      const unsigned inner = unsigned(std::lround(down * 255));
+      if (inner == 255 && pen_alpha == 255) {
+        std::fill(row + from, row + to + 1, pen);
+        continue;
+      }
+      for (int x = from; x <= to; ++x) put(row[x], inner);
+    }
+  };
+  if (system_clip_.isEmpty()) {
+    one(area);
     return;
   }
-  p_.fillPath(rounded(to_qrect(r), radius), to_qcolor(color));
+  for (const QRect& s : system_clip_) {
+    const QRect piece = area & s;
+    if (!piece.isEmpty()) one(piece);
+  }
+}
+
+void QtPainter::fill_rect(const Rect& r, const Radius& radius, Color color) {
+  if (radius.is_zero()) {
+    if (direct()) {
+      fill_direct(r, color);
+      return;
+    }
+    painter().fillRect(to_qrect(r), to_qcolor(color));
+    return;
+  }
+  painter().fillPath(rounded(to_qrect(r), radius), to_qcolor(color));
 }
 
 void QtPainter::stroke_border(const Rect& r, const Radius& radius, float width, Color color) {
@@ -173,7 +274,7 @@ void QtPainter::stroke_border(const Rect& r, const Radius& radius, float width, 
   QPainterPath ring = rounded(outer, radius);
   if (inner.width() > 0 && inner.height() > 0)
     ring = ring.subtracted(rounded(inner, shrunk(radius, width)));
-  p_.fillPath(ring, to_qcolor(color));
+  painter().fillPath(ring, to_qcolor(color));
 }
 
 void QtPainter::draw_shadow(const Rect& r, const Radius& radius, const Shadow& shadow) {
@@ -194,17 +295,16 @@ void QtPainter::draw_text(Point baseline, std::string_view text, const Font& fon
                           Color color) {
   // Glyphs are placed at the measured advances, so drawing matches layout exactly; runs
   // change face where the font lacks a character.
-  const bool blitting = blits_text();
+  const bool blitting = direct();
   if (!blitting && (!pen_ || !(*pen_ == color))) {
-    p_.setPen(to_qcolor(color));
+    painter().setPen(to_qcolor(color));
     pen_ = color;
   }
   const Face& primary = m_.primary(font);
   QPointF moved;  // where the painter's origin lies in the target's pixels
   QRgb premultiplied = 0;
   if (blitting) {
-    const QTransform t = p_.deviceTransform();
-    moved = {t.dx(), t.dy()};
+    moved = origin();
     premultiplied = to_qcolor(color).rgba64().premultiplied().toArgb32();
   }
   double x = baseline.x;
@@ -249,44 +349,60 @@ void QtPainter::draw_text(Point baseline, std::string_view text, const Font& fon
     run.setRawFont(face->at_size(size));
     run.setGlyphIndexes(glyphs_);
     run.setPositions(positions_);
-    p_.drawGlyphRun(QPointF(0, 0), run);
+    painter().drawGlyphRun(QPointF(0, 0), run);
   }
 }
 
 void QtPainter::push_clip(const Rect& r) {
-  p_.save();
   ++saves_;
-  saved_clips_.push_back(clip_);
+  saved_.push_back({clip_, offset_});
   const DeviceClip d = device_clip(r);
   clip_ = {true, clip_.on ? (clip_.rect & d.rect) : d.rect};
-  p_.setClipRect(to_qrect(r), Qt::IntersectClip);
+  if (lazy_device_ != nullptr) {
+    apply_state();
+    return;
+  }
+  p_->save();
+  p_->setClipRect(to_qrect(r), Qt::IntersectClip);
 }
 
 void QtPainter::pop_clip() {
   if (saves_ == 0) return;
-  p_.restore();
   --saves_;
-  clip_ = saved_clips_.back();
-  saved_clips_.pop_back();
+  clip_ = saved_.back().clip;
+  offset_ = saved_.back().offset;
+  saved_.pop_back();
+  if (lazy_device_ != nullptr) {
+    apply_state();
+    return;
+  }
+  p_->restore();
   pen_.reset();  // the pen went back with the rest of the state
 }
 
 void QtPainter::replace_clip(const std::optional<Rect>& clip) {
-  // Qt keeps the paint event's own area apart from this clip and applies both.
-  if (clip) {
-    clip_ = device_clip(*clip);
-    p_.setClipRect(to_qrect(*clip), Qt::ReplaceClip);
-  } else {
-    clip_ = {};
-    p_.setClipping(false);
+  clip_ = clip ? device_clip(*clip) : DeviceClip{};
+  if (lazy_device_ != nullptr) {
+    apply_state();
+    return;
   }
+  // Qt keeps the paint event's own area apart from this clip and applies both.
+  if (clip)
+    p_->setClipRect(to_qrect(*clip), Qt::ReplaceClip);
+  else
+    p_->setClipping(false);
 }
 
 void QtPainter::push_translation(Vector v) {
-  p_.save();
   ++saves_;
-  saved_clips_.push_back(clip_);
-  p_.translate(v.x, v.y);
+  saved_.push_back({clip_, offset_});
+  offset_ += QPointF(v.x, v.y);
+  if (lazy_device_ != nullptr) {
+    apply_state();
+    return;
+  }
+  p_->save();
+  p_->translate(v.x, v.y);
 }
 
 void QtPainter::pop_translation() {
@@ -295,15 +411,16 @@ void QtPainter::pop_translation() {
 
 void QtPainter::draw_picture(const PictureHandle& picture, const Rect& r, std::optional<Color> tint,
                              float opacity) {
-  const qreal dpr = p_.device() ? p_.device()->devicePixelRatioF() : 1;
+  QPainter& qp = painter();
+  const qreal dpr = qp.device() ? qp.device()->devicePixelRatioF() : 1;
   QSize px(int(std::ceil(r.width * dpr)), int(std::ceil(r.height * dpr)));
   QImage img = render_picture(*picture, px, tint);
   if (img.isNull()) return;
   img.setDevicePixelRatio(dpr);
-  const qreal before = p_.opacity();
-  p_.setOpacity(before * std::clamp(opacity, 0.0f, 1.0f));
-  p_.drawImage(QRectF(r.x, r.y, r.width, r.height), img);
-  p_.setOpacity(before);
+  const qreal before = qp.opacity();
+  qp.setOpacity(before * std::clamp(opacity, 0.0f, 1.0f));
+  qp.drawImage(QRectF(r.x, r.y, r.width, r.height), img);
+  qp.setOpacity(before);
 }
 
 }  // namespace toolkit::qt

@@ -16,7 +16,12 @@ namespace toolkit::qt {
 
 class QtPainter final : public Painter {
  public:
+  // Over a painter the caller opened.
   QtPainter(QPainter& p, const QtTextMeasurer& m);
+  // Over a window's picture in the middle of its paint: plain fills and text go straight into
+  // `target`'s pixels inside `area`, and a painter on `device` (which paints into `target`) is
+  // opened only for what needs Qt: rounded shapes, borders, shadows, pictures.
+  QtPainter(QPaintDevice& device, QImage& target, const QRegion& area, const QtTextMeasurer& m);
 
   void fill_rect(const Rect& r, const Radius& radius, Color color) override;
   void stroke_border(const Rect& r, const Radius& radius, float width, Color color) override;
@@ -39,13 +44,22 @@ class QtPainter final : public Painter {
     QRect rect;
   };
   DeviceClip device_clip(const Rect& r) const;
-  // Text goes straight into the target's pixels when the painter only moves what it draws;
-  // the glyphs are Qt's own coverage (Face::mask), blended as Qt blends them.
-  bool blits_text() const;
+  void take_target(QImage& image);
+  // Qt's painter, opened on first use when this painter was made over a window's picture.
+  QPainter& painter();
+  void apply_state();      // the opened painter's origin and clip from this painter's own
+  QPointF origin() const;  // where the drawing's origin lies in the target's pixels
+  // Plain fills and text go straight into the target's pixels when the painter only moves
+  // what it draws; the glyphs are Qt's own coverage (Face::mask), blended as Qt blends them.
+  bool direct() const;
+  void fill_direct(const Rect& r, Color color);
   void blit(const Face::Mask& mask, const std::uint8_t* coverage, int x, int y, QRgb premultiplied);
 
-  QPainter& p_;
+  QPainter* p_ = nullptr;
+  std::optional<QPainter> lazy_;
   const QtTextMeasurer& m_;
+  QPaintDevice* lazy_device_ = nullptr;  // set when the painter opens only when needed
+  QPointF offset_;                       // the moves pushed, for the painter opened late
   int saves_ = 0;
   std::optional<Color> pen_;  // the pen's colour, once text has set it
   std::optional<Rect> limit_;
@@ -57,7 +71,11 @@ class QtPainter final : public Painter {
   QRgb opaque_ = 0;      // the alpha byte a picture without alpha keeps
   QRegion system_clip_;  // the paint's own area in the target's pixels; empty for all
   DeviceClip clip_;
-  std::vector<DeviceClip> saved_clips_;
+  struct Saved {
+    DeviceClip clip;
+    QPointF offset;
+  };
+  std::vector<Saved> saved_;
 };
 
 QColor to_qcolor(Color c);

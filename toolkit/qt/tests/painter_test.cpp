@@ -1,5 +1,6 @@
-// Text the painter blits into a raster picture itself looks as Qt's own drawing of the same
-// glyphs: the same coverage in the same pixels, cut by the same clips, blended the same way.
+// Fills and text the painter puts into a raster picture itself look as Qt's own drawing of
+// them: the same coverage in the same pixels, cut by the same clips, blended the same way; and
+// what it leaves to Qt, in the middle of its own drawing, lands where Qt alone puts it.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -22,6 +23,10 @@ namespace {
 void draw_scene(Painter& painter) {
   const Font mono = Font::monospace();
   const Color ink = Color::rgb(0.9f, 0.85f, 0.3f);
+  // Fills with edges between pixels, opaque and translucent, under the text and over it.
+  painter.fill_rect({5.3f, 3.7f, 60.4f, 22.2f}, {}, Color::rgb(0.1f, 0.2f, 0.6f));
+  painter.fill_rect({30.8f, 6.1f, 9.03f, 17.46f}, {},
+                    Color::rgb(0.9f, 0.3f, 0.2f).with_alpha(0.4f));
   const char* words[] = {"lda", "#$0", "é;", "Wg"};
   const float fractions[] = {0, 0.3f, 0.55f, 0.8f};
   for (int i = 0; i < 4; ++i)
@@ -38,37 +43,56 @@ void draw_scene(Painter& painter) {
   painter.pop_clip();
   painter.push_translation({63, 2});
   painter.push_clip({0, 54, 40, 30});
+  painter.fill_rect({-2.5f, 57.25f, 30.5f, 4.5f}, {}, Color::rgb(0.3f, 0.7f, 0.3f));
   painter.draw_text({0.3f, 70.4f}, "moved", mono, 15, ink);
+  // A rounded fill and a border are Qt's to draw, moved and clipped as the rest.
+  painter.fill_rect({20.5f, 60.5f, 30, 12}, Radius::all(4), Color::rgb(0.8f, 0.8f, 0.8f));
+  painter.stroke_border({1.5f, 72.5f, 30, 9}, {}, 1, Color::rgb(1, 0.5f, 0));
+  painter.draw_text({24.3f, 82.4f}, "on", mono, 15, ink);
   painter.pop_clip();
   painter.pop_translation();
+  painter.fill_rect({180.2f, 3.5f, 14.6f, 40.25f}, {}, Color::rgb(0.7f, 0.2f, 0.7f));
   painter.replace_clip(Rect{150.4f, 55, 20.3f, 30});
   painter.draw_text({145.55f, 72.4f}, "cut", mono, 15, ink);
   painter.replace_clip(std::nullopt);
 }
 
-// A format the painter draws into itself, or one it leaves to Qt; `clipped`, a clip the
-// caller sets on the QPainter before, which holds until the scene's first clip of its own.
-QImage paint_scene(QImage::Format format, bool clipped) {
-  QImage image(200, 90, format);
+// How the scene is painted: over a QPainter the caller opened on a picture of `format`, with
+// a clip of the caller's own (which holds until the scene's first clip) or without; or over the
+// picture alone, with Qt's painter opened only where the scene needs it.
+struct Way {
+  QImage::Format format;
+  bool clipped = false;
+  bool late = false;
+};
+
+QImage paint_scene(const Way& way) {
+  QImage image(200, 90, way.format);
   image.fill(QColor(20, 24, 30));
-  {
+  if (way.late) {
+    QtPainter painter(image, image, QRegion(), measurer());
+    draw_scene(painter);
+  } else {
     QPainter p(&image);
-    if (clipped) p.setClipRect(QRect(20, 0, 100, 90));
+    if (way.clipped) p.setClipRect(QRect(20, 0, 100, 90));
     QtPainter painter(p, measurer());
     draw_scene(painter);
   }
   return image.convertToFormat(QImage::Format_RGB32);
 }
 
-TEST(QtPainterText, BlittedGlyphsMatchQtsOwnDrawing) {
+TEST(QtPainterPicture, DrawnIntoThePictureAsQtDrawsIt) {
   testing::ensure_gui();
   const QColor background(20, 24, 30);
-  for (const auto& [format, clipped] : {std::pair{QImage::Format_RGB32, false},
-                                        std::pair{QImage::Format_ARGB32_Premultiplied, false},
-                                        std::pair{QImage::Format_RGB32, true}}) {
-    SCOPED_TRACE(std::to_string(int(format)) + (clipped ? " clipped" : ""));
-    const QImage by_qt = paint_scene(QImage::Format_ARGB32, clipped);
-    const QImage blitted = paint_scene(format, clipped);
+  for (const Way& way : {Way{QImage::Format_RGB32}, Way{QImage::Format_ARGB32_Premultiplied},
+                         Way{QImage::Format_RGB32, true}, Way{QImage::Format_RGB32, false, true},
+                         Way{QImage::Format_ARGB32_Premultiplied, false, true}}) {
+    SCOPED_TRACE(std::to_string(int(way.format)) + (way.clipped ? " clipped" : "") +
+                 (way.late ? " late" : ""));
+    // A picture format the painter leaves to Qt: Qt draws everything.
+    const QImage by_qt = paint_scene({QImage::Format_ARGB32, way.clipped});
+    const QImage blitted = paint_scene(way);
+    const bool clipped = way.clipped;
     int inked = 0, worst = 0;
     for (int y = 0; y < by_qt.height(); ++y) {
       for (int x = 0; x < by_qt.width(); ++x) {
