@@ -164,6 +164,24 @@ const Face::Mask& Face::mask(float pixel_size, char32_t c, int quarter) const {
   return masks_.find(key(quarter))->second;
 }
 
+std::size_t Face::warm_masks(std::size_t& budget) const {
+  std::size_t left = 0;
+  for (std::size_t t = 0; t < ascii_masks_.size(); ++t) {
+    for (char32_t c = 0x20; c < 0x7f; ++c) {
+      // Looked up by index: making a mask may add a size's table, never at a size made.
+      AsciiMasks& table = *ascii_masks_[t];
+      if (table.masks[std::size_t(c) * kQuarters].width >= 0) continue;
+      if (budget == 0) {
+        ++left;
+        continue;
+      }
+      --budget;
+      mask(table.size, c, 0);
+    }
+  }
+  return left;
+}
+
 void Face::forget_masks() const {
   ascii_masks_.clear();
   masks_.clear();
@@ -258,6 +276,12 @@ float QtTextMeasurer::advance(const Font& font, float size, std::string_view tex
     total += double(f.advance_units(c)) / f.units_per_em() * size;
   }
   return float(total);
+}
+
+bool QtTextMeasurer::warm_masks(std::size_t budget) const {
+  std::size_t left = 0;
+  for (const Face* f : {&regular_, &bold_, &italic_}) left += f->warm_masks(budget);
+  return left > 0;
 }
 
 FontMetrics QtTextMeasurer::metrics(const Font& font, float size) const {

@@ -55,6 +55,10 @@ class Face {
   static constexpr int kQuarters = 4;
   const Mask& mask(float pixel_size, char32_t c, int quarter) const;
   const std::uint8_t* coverage(const Mask& m) const { return atlas_.data() + m.offset; }
+  // Makes the masks of up to `budget` printable ASCII characters not made yet at the sizes
+  // drawn so far (taking them off `budget`), so that typing meets them made; the number of
+  // characters still to make.
+  std::size_t warm_masks(std::size_t& budget) const;
 
  private:
   QRawFont raw_;
@@ -101,6 +105,8 @@ class QtTextMeasurer final : public TextMeasurer {
   // character, else the system fallback.
   const Face& face_for(const Font& font, char32_t c) const;
   const Face& primary(const Font& font) const;
+  // Face::warm_masks over the faces; whether any character is still to make.
+  bool warm_masks(std::size_t budget) const;
 
  private:
   Face regular_;

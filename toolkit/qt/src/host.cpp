@@ -199,6 +199,18 @@ void HostWindow::run_frame(bool now) {
   // What the frame replaced goes, and waiting work starts, now that the frame is recorded
   // (and a typed key's shown).
   runtime_->frame_shown();
+  warm_glyphs();
+}
+
+void HostWindow::warm_glyphs() {
+  // The glyphs of the sizes drawn so far are made a few at a time while the loop is idle, so
+  // that a typed character meets its glyph made.
+  if (warming_) return;
+  warming_ = true;
+  QTimer::singleShot(0, this, [this] {
+    warming_ = false;
+    if (measurer().warm_masks(kWarmGlyphs)) warm_glyphs();
+  });
 }
 
 void HostWindow::record_frame() {

@@ -117,6 +117,9 @@ class HostWindow final : public QWidget, public Host {
   std::uint64_t shown_generation_ = ~std::uint64_t{0};
   QRegion stale_;
   bool frame_posted_ = false;
+  void warm_glyphs();
+  bool warming_ = false;
+  static constexpr std::size_t kWarmGlyphs = 8;  // a slice of about a quarter millisecond
 };
 
 // Creates the window, boots the program and shows it; the caller's QApplication::exec()
