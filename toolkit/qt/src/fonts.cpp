@@ -146,12 +146,10 @@ const Face::Mask& Face::mask(float pixel_size, char32_t c, int quarter) const {
       table = ascii_masks_.back().get();
       table->size = pixel_size;
     }
-    Mask* quarters = &table->masks[std::size_t(c) * kQuarters];
-    if (quarters[quarter].width < 0) {
-      const auto made = make_masks(pixel_size, glyph(c));
-      std::copy(made.begin(), made.end(), quarters);
-    }
-    return quarters[quarter];
+    // Only the step drawn is made now; idle warming makes the other three.
+    Mask& m = table->masks[std::size_t(c) * kQuarters + std::size_t(quarter)];
+    if (m.width < 0) m = make_masks(pixel_size, glyph(c), 1u << quarter)[std::size_t(quarter)];
+    return m;
   }
   const auto key = [&](int q) {
     return std::uint64_t(std::bit_cast<std::uint32_t>(pixel_size)) << 32 |
@@ -159,7 +157,7 @@ const Face::Mask& Face::mask(float pixel_size, char32_t c, int quarter) const {
   };
   if (auto it = masks_.find(key(quarter)); it != masks_.end()) return it->second;
   if (masks_.size() + kQuarters > kOtherMasks) forget_masks();
-  const auto made = make_masks(pixel_size, glyph(c));
+  const auto made = make_masks(pixel_size, glyph(c), (1u << kQuarters) - 1);
   for (int q = 0; q < kQuarters; ++q) masks_.emplace(key(q), made[std::size_t(q)]);
   return masks_.find(key(quarter))->second;
 }
@@ -167,16 +165,21 @@ const Face::Mask& Face::mask(float pixel_size, char32_t c, int quarter) const {
 std::size_t Face::warm_masks(std::size_t& budget) const {
   std::size_t left = 0;
   for (std::size_t t = 0; t < ascii_masks_.size(); ++t) {
+    AsciiMasks& table = *ascii_masks_[t];
     for (char32_t c = 0x20; c < 0x7f; ++c) {
-      // Looked up by index: making a mask may add a size's table, never at a size made.
-      AsciiMasks& table = *ascii_masks_[t];
-      if (table.masks[std::size_t(c) * kQuarters].width >= 0) continue;
+      Mask* quarters = &table.masks[std::size_t(c) * kQuarters];
+      unsigned missing = 0;
+      for (int q = 0; q < kQuarters; ++q)
+        if (quarters[q].width < 0) missing |= 1u << q;
+      if (missing == 0) continue;
       if (budget == 0) {
         ++left;
         continue;
       }
       --budget;
-      mask(table.size, c, 0);
+      const auto made = make_masks(table.size, glyph(c), missing);
+      for (int q = 0; q < kQuarters; ++q)
+        if (missing & (1u << q)) quarters[q] = made[std::size_t(q)];
     }
   }
   return left;
@@ -188,9 +191,10 @@ void Face::forget_masks() const {
   atlas_ = {};
 }
 
-std::array<Face::Mask, Face::kQuarters> Face::make_masks(float pixel_size, quint32 glyph) const {
-  // Qt draws the glyph at each quarter step, white on nothing, in cells of a scratch picture
-  // with room on every side for any bearing; what it covered in each cell is cut out.
+std::array<Face::Mask, Face::kQuarters> Face::make_masks(float pixel_size, quint32 glyph,
+                                                         unsigned quarters) const {
+  // Qt draws the glyph at each quarter step asked for, white on nothing, in cells of a scratch
+  // picture with room on every side for any bearing; what it covered in each cell is cut out.
   const int pad = int(std::ceil(pixel_size)) + 2;
   const int cell = 3 * pad;
   QImage scratch(cell * kQuarters, cell, QImage::Format_Alpha8);
@@ -203,6 +207,7 @@ std::array<Face::Mask, Face::kQuarters> Face::make_masks(float pixel_size, quint
     QList<quint32> glyphs;
     QList<QPointF> origins;
     for (int q = 0; q < kQuarters; ++q) {
+      if (!(quarters & (1u << q))) continue;
       glyphs.push_back(glyph);
       origins.push_back(QPointF(q * cell + pad + double(q) / kQuarters, 2 * pad));
     }
@@ -214,6 +219,7 @@ std::array<Face::Mask, Face::kQuarters> Face::make_masks(float pixel_size, quint
   }
   std::array<Mask, kQuarters> made;
   for (int q = 0; q < kQuarters; ++q) {
+    if (!(quarters & (1u << q))) continue;
     int x0 = cell, y0 = cell, x1 = -1, y1 = -1;
     for (int y = 0; y < cell; ++y) {
       const uchar* row = scratch.constScanLine(y) + q * cell;

@@ -78,7 +78,8 @@ class Face {
   mutable std::unordered_map<char32_t, float> advances_;
   mutable std::unordered_map<char32_t, quint32> glyphs_;
   mutable std::unordered_map<float, QRawFont> sized_;
-  std::array<Mask, kQuarters> make_masks(float pixel_size, quint32 glyph) const;
+  // The masks of the quarter steps whose bits `quarters` holds; the rest stay unmade.
+  std::array<Mask, kQuarters> make_masks(float pixel_size, quint32 glyph, unsigned quarters) const;
   mutable std::vector<std::uint8_t> atlas_;
   struct AsciiMasks {
     float size = -1;

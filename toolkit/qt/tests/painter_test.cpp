@@ -109,5 +109,26 @@ TEST(QtPainterPicture, DrawnIntoThePictureAsQtDrawsIt) {
   }
 }
 
+// Idle warming makes, a slice at a time, every printable character of each size drawn so far,
+// and stops when nothing is left.
+TEST(GlyphMasks, WarmingMakesThePrintableCharactersOfTheSizesDrawn) {
+  testing::ensure_gui();
+  const Face& face = measurer().primary(Font::monospace());
+  static_cast<void>(face.mask(17.25f, 'a', 1));  // a size nothing else draws
+  std::size_t budget = 8;
+  EXPECT_GT(face.warm_masks(budget), 0u);
+  EXPECT_EQ(budget, 0u);
+  for (int slice = 0; slice < 100; ++slice) {
+    budget = 8;
+    if (face.warm_masks(budget) == 0) break;
+  }
+  budget = 8;
+  EXPECT_EQ(face.warm_masks(budget), 0u);
+  EXPECT_EQ(budget, 8u);
+  // Made means made at every quarter step: `~` has ink at each.
+  for (int quarter = 0; quarter < Face::kQuarters; ++quarter)
+    EXPECT_GT(face.mask(17.25f, '~', quarter).width, 0);
+}
+
 }  // namespace
 }  // namespace toolkit::qt
