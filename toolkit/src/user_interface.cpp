@@ -27,7 +27,14 @@ void UserInterface::relayout() {
   Node laid = root_->layout(tree_, ctx, Limits({0, 0}, window_));
   retired_node_ = std::move(node_);
   node_ = std::move(laid);
-  collect_layers();
+  layers_stale_ = true;
+}
+
+void UserInterface::ensure_layers() const {
+  if (!layers_stale_) return;
+  layers_stale_ = false;
+  // Finding the overlays changes nothing the tree draws; only the list of them is made.
+  const_cast<UserInterface*>(this)->collect_layers();
 }
 
 void UserInterface::release_retired() {
@@ -41,6 +48,7 @@ void UserInterface::resize(Size window) {
 }
 
 void UserInterface::collect_layers() {
+  layers_stale_ = false;
   layers_.clear();
   if (!root_) return;
   LayoutContext ctx{measurer_, layout_epoch_};
@@ -58,6 +66,7 @@ void UserInterface::collect_layers() {
 }
 
 std::vector<Cursor> UserInterface::layer_cursors(const Cursor& cursor, Cursor& base) const {
+  ensure_layers();
   const Rect viewport{0, 0, window_.width, window_.height};
   std::vector<Cursor> out(layers_.size());
   Cursor c = cursor;
@@ -99,8 +108,9 @@ EventResult UserInterface::dispatch(const Event& event, const Cursor& cursor, In
   if (shell.layout_invalid()) {
     ++layout_epoch_;
     relayout();
-  } else
-    collect_layers();
+  } else {
+    layers_stale_ = true;
+  }
   return r;
 }
 
@@ -121,12 +131,14 @@ void UserInterface::operate(Operation& op) {
   ++generation_;
   if (op.changes_state()) ++layout_epoch_;
   if (!root_) return;
+  ensure_layers();
   root_->operate(tree_, Layout(node_), op);
   for (auto& l : layers_) l.overlay->operate(Layout(*l.node), op);
 }
 
 Interaction UserInterface::interaction(const Cursor& cursor) const {
   if (!root_) return Interaction::None;
+  ensure_layers();
   const Rect viewport{0, 0, window_.width, window_.height};
   Cursor c = cursor;
   for (std::size_t i = layers_.size(); i-- > 0;) {
@@ -138,6 +150,7 @@ Interaction UserInterface::interaction(const Cursor& cursor) const {
 }
 
 std::vector<Rect> UserInterface::overlay_bounds() const {
+  ensure_layers();
   std::vector<Rect> out;
   for (const auto& l : layers_) out.push_back(l.node->bounds);
   return out;

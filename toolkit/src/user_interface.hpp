@@ -68,8 +68,11 @@ class UserInterface {
     std::unique_ptr<Overlay> overlay;
     std::unique_ptr<Node> node;
   };
-  // Rebuilt after every layout and event, since they point into the tree's state.
-  std::vector<Layer> layers_;
+  // Made again after every layout and event, since they point into the tree's state; made
+  // when next asked for, since a key's event is mostly followed by a new tree at once.
+  mutable std::vector<Layer> layers_;
+  mutable bool layers_stale_ = false;
+  void ensure_layers() const;
   void collect_layers();
   // The cursor each layer sees, top layer first, and what the tree beneath them sees.
   std::vector<Cursor> layer_cursors(const Cursor& cursor, Cursor& base) const;
