@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vessmer-text/src/document.hpp"
+#include "vessmer-text/src/lines.hpp"
 #include "vessmer-text/src/rope.hpp"
 
 namespace vessmer_text {
@@ -116,6 +117,15 @@ void BM_LineToChar(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(rope.line_to_char(rng() % rope.len_lines()));
 }
 BENCHMARK(BM_LineToChar);
+
+// A line's bounds (its start, its content's end, the next line's start), as every shown row
+// and every colouring request asks for them.
+void BM_LineRange(benchmark::State& state) {
+  const Rope& rope = big_rope();
+  std::mt19937_64 rng(5);
+  for (auto _ : state) benchmark::DoNotOptimize(lines::line_range(rope, rng() % rope.len_lines()));
+}
+BENCHMARK(BM_LineRange);
 
 void BM_CharToByte(benchmark::State& state) {
   const Rope& rope = big_rope();

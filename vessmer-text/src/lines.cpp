@@ -140,16 +140,8 @@ std::size_t len_lines(const Rope& text) {
 }
 
 LineRange line_range(const Rope& text, std::size_t line) {
-  const bool last = line + 1 >= len_lines(text);
-  const CharOffset start = text.line_to_char(line);
-  const CharOffset next = last ? text.end() : text.line_to_char(line + 1);
-  CharOffset content_end = next;
-  if (!last && text.char_at(content_end - 1) == U'\n') {
-    content_end = content_end - 1;
-    if (content_end > start && text.char_at(content_end - 1) == U'\r')
-      content_end = content_end - 1;
-  }
-  return {start, content_end, next};
+  const Rope::LineSpan span = text.line_span(line);
+  return {span.start, span.next - span.newline, span.next};
 }
 
 std::string line_string(const Rope& text, std::size_t line) {

@@ -690,6 +690,39 @@ CharOffset Rope::line_to_char(std::size_t line, LineBreaks kind) const {
   return CharOffset{at.before.chars + chars_in_prefix(at.leaf->text, k)};
 }
 
+Rope::LineSpan Rope::line_span(std::size_t line, LineBreaks kind) const {
+  ZQM_INVARIANT(line <= len_breaks(kind), "line inside the rope");
+  const bool last = line == len_breaks(kind);
+  const Located at = line == 0 ? find(root_.get(), Unit::Bytes, 0, Bias::Right)
+                               : find_break(root_.get(), line, kind);
+  const std::string_view leaf = at.leaf->text;
+  const std::size_t k =
+      line == 0 ? 0 : byte_after_break(leaf, line - at.before.lines_of(kind), kind);
+  LineSpan span;
+  span.start = CharOffset{at.before.chars + chars_in_prefix(leaf, k)};
+  if (last) {
+    span.next = end();
+    return span;
+  }
+  // The line's own break, when it ends in this leaf; a CR that ends the leaf may be the
+  // first half of a CR LF whose LF begins the next one.
+  std::size_t e = 0;
+  each_break(leaf.substr(k), kind, [&](std::size_t found) {
+    e = k + found;
+    return false;
+  });
+  if (e > k && !(e == leaf.size() && leaf[e - 1] == '\r')) {
+    span.next = CharOffset{span.start.value + chars_in_prefix(leaf.substr(k), e - k)};
+    if (leaf[e - 1] == '\n') span.newline = e >= k + 2 && leaf[e - 2] == '\r' ? 2 : 1;
+    return span;
+  }
+  // Elsewhere (a later leaf, or a CR LF that a leaf boundary splits): one more walk.
+  span.next = line_to_char(line + 1, kind);
+  if (char_at(span.next - 1) == U'\n')
+    span.newline = span.next - 1 > span.start && char_at(span.next - 2) == U'\r' ? 2 : 1;
+  return span;
+}
+
 char32_t Rope::char_at(CharOffset offset) const {
   ZQM_INVARIANT(offset.value < len_chars(), "character offset inside the rope");
   const Located at = find(root_.get(), Unit::Chars, offset.value, Bias::Right);

@@ -107,6 +107,15 @@ class Rope {
   std::size_t byte_to_line(ByteOffset offset, LineBreaks kind = LineBreaks::Unicode) const;
   // The first character of a line; `line` must not exceed the break count.
   CharOffset line_to_char(std::size_t line, LineBreaks kind = LineBreaks::Unicode) const;
+  // A line's first character, the first of the next line (the end on the last line), and the
+  // characters before that the line's closing LF or CR LF takes (0 for another break or none):
+  // found with one walk down the tree when the line ends in the leaf it starts in.
+  struct LineSpan {
+    CharOffset start;
+    CharOffset next;
+    std::size_t newline = 0;
+  };
+  LineSpan line_span(std::size_t line, LineBreaks kind = LineBreaks::Unicode) const;
   ByteOffset line_to_byte(std::size_t line, LineBreaks kind = LineBreaks::Unicode) const;
   // Number of LF characters before the offset.
   std::size_t lfs_before(CharOffset offset) const {

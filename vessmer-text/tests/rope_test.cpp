@@ -270,6 +270,30 @@ TEST(Rope, CrAndLfMeetingAtAChunkBoundaryCountAsOneBreak) {
   EXPECT_EQ(rope.to_string(), left + "\r" + tail);
 }
 
+// A line's span found in one walk agrees with its start and the next line's start found
+// apart, and with the characters before that: on a text of every break kind cut into leaves
+// by edits (CRs put before LFs and after them), both ways of counting breaks.
+TEST(Rope, ALinesSpanAgreesWithItsStartsFoundApart) {
+  const auto check = [](const Rope& rope, LineBreaks kind) {
+    for (std::size_t line = 0; line <= rope.len_breaks(kind); ++line) {
+      const Rope::LineSpan span = rope.line_span(line, kind);
+      const bool last = line == rope.len_breaks(kind);
+      const CharOffset next = last ? rope.end() : rope.line_to_char(line + 1, kind);
+      std::size_t newline = 0;
+      if (!last && rope.char_at(next - 1) == U'\n')
+        newline = next - 1 > span.start && rope.char_at(next - 2) == U'\r' ? 2 : 1;
+      ASSERT_EQ(span.start, rope.line_to_char(line, kind)) << line;
+      ASSERT_EQ(span.next, next) << line;
+      ASSERT_EQ(span.newline, newline) << line;
+    }
+  };
+  std::mt19937 rng(11);
+  Rope mixed = Rope::from_utf8(utf8(random_text(rng, 20000, kMixed)));
+  for (int i = 0; i < 200; ++i)
+    mixed.insert(CharOffset{std::size_t(rng()) % mixed.len_chars()}, i % 2 ? "\r" : "\n\r");
+  for (const LineBreaks kind : {LineBreaks::Unicode, LineBreaks::LfOnly}) check(mixed, kind);
+}
+
 TEST(Rope, BreakKindsAndCounts) {
   struct Case {
     std::string text;
