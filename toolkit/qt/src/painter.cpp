@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace toolkit::qt {
 
@@ -225,6 +226,8 @@ void QtPainter::fill_direct(const Rect& r, Color color) {
     pixel = interpolate_255(pen, c, pixel, 255 - a) | opaque_;
   };
   const auto one = [&](const QRect& piece) {
+    // Whole rows of the pen are copied from the first one made: the copy runs wide.
+    const QRgb* made = nullptr;
     for (int y = piece.top(); y <= piece.bottom(); ++y) {
       auto* row = reinterpret_cast<QRgb*>(target_bits_ + target_stride_ * y);
       const double down = covered(y, top, bottom);
@@ -238,7 +241,12 @@ void QtPainter::fill_direct(const Rect& r, Color color) {
       if (from > to) continue;
       const unsigned inner = unsigned(std::lround(down * 255));
       if (inner == 255 && pen_alpha == 255) {
-        std::fill(row + from, row + to + 1, pen);
+        if (made != nullptr) {
+          std::memcpy(row + from, made, std::size_t(to - from + 1) * sizeof(QRgb));
+        } else {
+          std::fill(row + from, row + to + 1, pen);
+          made = row + from;
+        }
         continue;
       }
       for (int x = from; x <= to; ++x) put(row[x], inner);
@@ -256,7 +264,8 @@ void QtPainter::fill_direct(const Rect& r, Color color) {
 
 void QtPainter::fill_rect(const Rect& r, const Radius& radius, Color color) {
   if (radius.is_zero()) {
-    if (direct()) {
+    // A large see-through fill is Qt's: its blend of a whole area runs wider than ours.
+    if (direct() && (color.a >= 1 || double(r.width) * double(r.height) <= kDirectBlendArea)) {
       fill_direct(r, color);
       return;
     }

@@ -53,6 +53,7 @@ class QtPainter final : public Painter {
   // what it draws; the glyphs are Qt's own coverage (Face::mask), blended as Qt blends them.
   bool direct() const;
   void fill_direct(const Rect& r, Color color);
+  static constexpr double kDirectBlendArea = 32768;  // pixels
   void blit(const Face::Mask& mask, const std::uint8_t* coverage, int x, int y, QRgb premultiplied);
 
   QPainter* p_ = nullptr;
