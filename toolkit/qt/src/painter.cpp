@@ -171,6 +171,19 @@ void blend_coverage(uchar* __restrict bits, qsizetype stride, int width, int hei
   }
 }
 
+// `one` for each piece of `area` inside the paint's own area (all of it when that is empty).
+template <class One>
+void each_piece(const QRegion& paint_area, const QRect& area, const One& one) {
+  if (paint_area.isEmpty()) {
+    one(area);
+    return;
+  }
+  for (const QRect& r : paint_area) {
+    const QRect piece = area & r;
+    if (!piece.isEmpty()) one(piece);
+  }
+}
+
 // How much of the pixel [p, p + 1) the span [from, to) covers.
 inline double covered(int p, double from, double to) {
   return std::clamp(std::min(to, double(p) + 1) - std::max(from, double(p)), 0.0, 1.0);
@@ -192,14 +205,7 @@ void QtPainter::blit(const Face::Mask& mask, const std::uint8_t* coverage, int x
     blend_coverage(bits + stride * piece.top() + qsizetype(piece.left()) * 4, stride, piece.width(),
                    piece.height(), cov, mask.width, pen, opaque_);
   };
-  if (system_clip_.isEmpty()) {
-    one(area);
-    return;
-  }
-  for (const QRect& r : system_clip_) {
-    const QRect piece = area & r;
-    if (!piece.isEmpty()) one(piece);
-  }
+  each_piece(system_clip_, area, one);
 }
 
 void QtPainter::fill_direct(const Rect& r, Color color) {
@@ -252,14 +258,7 @@ void QtPainter::fill_direct(const Rect& r, Color color) {
       for (int x = from; x <= to; ++x) put(row[x], inner);
     }
   };
-  if (system_clip_.isEmpty()) {
-    one(area);
-    return;
-  }
-  for (const QRect& s : system_clip_) {
-    const QRect piece = area & s;
-    if (!piece.isEmpty()) one(piece);
-  }
+  each_piece(system_clip_, area, one);
 }
 
 void QtPainter::fill_rect(const Rect& r, const Radius& radius, Color color) {
