@@ -135,9 +135,9 @@ float Face::advance_units(char32_t c) const {
 const Face::Mask& Face::mask(float pixel_size, char32_t c, int quarter) const {
   quarter &= kQuarters - 1;
   if (c < ascii_.size()) {
-    AsciiMasks* table = nullptr;
-    for (const auto& t : ascii_masks_)
-      if (t->size == pixel_size) table = t.get();
+    const auto found = std::find_if(ascii_masks_.begin(), ascii_masks_.end(),
+                                    [&](const auto& t) { return t->size == pixel_size; });
+    AsciiMasks* table = found != ascii_masks_.end() ? found->get() : nullptr;
     if (table == nullptr) {
       // A window draws a handful of sizes; one that has been through many (a font size
       // stepped up and down) starts afresh rather than keep them all.
@@ -164,10 +164,9 @@ const Face::Mask& Face::mask(float pixel_size, char32_t c, int quarter) const {
 
 std::size_t Face::warm_masks(std::size_t& budget) const {
   std::size_t left = 0;
-  for (std::size_t t = 0; t < ascii_masks_.size(); ++t) {
-    AsciiMasks& table = *ascii_masks_[t];
+  for (const auto& table : ascii_masks_) {
     for (char32_t c = 0x20; c < 0x7f; ++c) {
-      Mask* quarters = &table.masks[std::size_t(c) * kQuarters];
+      Mask* quarters = &table->masks[std::size_t(c) * kQuarters];
       unsigned missing = 0;
       for (int q = 0; q < kQuarters; ++q)
         if (quarters[q].width < 0) missing |= 1u << q;
@@ -177,7 +176,7 @@ std::size_t Face::warm_masks(std::size_t& budget) const {
         continue;
       }
       --budget;
-      const auto made = make_masks(table.size, glyph(c), missing);
+      const auto made = make_masks(table->size, glyph(c), missing);
       for (int q = 0; q < kQuarters; ++q)
         if (missing & (1u << q)) quarters[q] = made[std::size_t(q)];
     }

@@ -82,8 +82,13 @@ QtPainter::QtPainter(QPaintDevice& device, QImage& target, const QRegion& area,
     : m_(m), lazy_device_(&device) {
   take_target(target);
   system_clip_ = area;
-  // A picture this painter cannot write into gets Qt's painter from the start.
-  if (target_ == nullptr) painter();
+  if (target_ != nullptr) return;
+  // A picture this painter cannot write into (a scaled one) gets Qt's painter from the start,
+  // used as one the caller opened: Qt keeps the clips and moves, in the picture's own pixels.
+  lazy_device_ = nullptr;
+  p_ = &lazy_.emplace(&device);
+  p_->setRenderHint(QPainter::Antialiasing, true);
+  p_->setRenderHint(QPainter::TextAntialiasing, true);
 }
 
 void QtPainter::take_target(QImage& image) {

@@ -59,7 +59,8 @@ void draw_scene(Painter& painter) {
 
 // How the scene is painted: over a QPainter the caller opened on a picture of `format`, with
 // a clip of the caller's own (which holds until the scene's first clip) or without; or over the
-// picture alone, with Qt's painter opened only where the scene needs it.
+// picture alone, with Qt's painter opened only where the scene needs it (from the start for a
+// picture the painter cannot write into).
 struct Way {
   QImage::Format format;
   bool clipped = false;
@@ -86,7 +87,8 @@ TEST(QtPainterPicture, DrawnIntoThePictureAsQtDrawsIt) {
   const QColor background(20, 24, 30);
   for (const Way& way : {Way{QImage::Format_RGB32}, Way{QImage::Format_ARGB32_Premultiplied},
                          Way{QImage::Format_RGB32, true}, Way{QImage::Format_RGB32, false, true},
-                         Way{QImage::Format_ARGB32_Premultiplied, false, true}}) {
+                         Way{QImage::Format_ARGB32_Premultiplied, false, true},
+                         Way{QImage::Format_ARGB32, false, true}}) {
     SCOPED_TRACE(std::to_string(int(way.format)) + (way.clipped ? " clipped" : "") +
                  (way.late ? " late" : ""));
     // A picture format the painter leaves to Qt: Qt draws everything.
