@@ -84,7 +84,10 @@ bool Face::covers(char32_t c) const {
     if (a.covers < 0) a.covers = raw_.supportsCharacter(c) ? 1 : 0;
     return a.covers == 1;
   }
-  return raw_.supportsCharacter(c);
+  // The gutter's bar and the bars' marks come every frame; Qt looks each one up afresh.
+  const auto [at, made] = covers_.try_emplace(c, false);
+  if (made) at->second = raw_.supportsCharacter(c);
+  return at->second;
 }
 
 const Face::Ascii& Face::ascii(char32_t c) const {

@@ -75,6 +75,7 @@ class Face {
   };
   mutable std::array<Ascii, 128> ascii_{};
   const Ascii& ascii(char32_t c) const;
+  mutable std::unordered_map<char32_t, bool> covers_;
   mutable std::unordered_map<char32_t, float> advances_;
   mutable std::unordered_map<char32_t, quint32> glyphs_;
   mutable std::unordered_map<float, QRawFont> sized_;

@@ -1,5 +1,6 @@
 #include "toolkit/qt/src/painter.hpp"
 
+#include "toolkit/qt/src/blend.hpp"
 #include "toolkit/qt/src/pictures.hpp"
 
 #include <QGlyphRun>
@@ -144,38 +145,6 @@ bool QtPainter::direct() const {
 
 namespace {
 
-// (x * a + y * b) / 255 for each byte of two pixels at once, rounded as Qt rounds it.
-inline QRgb interpolate_255(QRgb x, unsigned a, QRgb y, unsigned b) {
-  unsigned t = (x & 0xff00ff) * a + (y & 0xff00ff) * b;
-  t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-  unsigned u = ((x >> 8) & 0xff00ff) * a + ((y >> 8) & 0xff00ff) * b;
-  u = (u + ((u >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-  return u | t;
-}
-
-// The pen over `width` x `height` pixels of a picture by a glyph's coverage, which starts at
-// `coverage` and runs `pitch` bytes a row.
-// `opaque` is or-ed into every pixel written: a picture without alpha keeps its alpha byte set.
-void blend_coverage(uchar* __restrict bits, qsizetype stride, int width, int height,
-                    const std::uint8_t* __restrict coverage, int pitch, QRgb pen, QRgb opaque) {
-  const unsigned pen_alpha = qAlpha(pen);
-  for (int y = 0; y < height; ++y) {
-    auto* __restrict row = reinterpret_cast<QRgb*>(bits + stride * y);
-    const std::uint8_t* __restrict cov = coverage + std::ptrdiff_t(y) * pitch;
-    for (int x = 0; x < width; ++x) {
-      const unsigned c = cov[x];
-      if (c == 0) continue;
-      if (c == 255 && pen_alpha == 255) {
-        row[x] = pen;
-        continue;
-      }
-      // The pen's covered share lies over what the picture keeps of itself.
-      const unsigned a = (pen_alpha * c + 128 + ((pen_alpha * c + 128) >> 8)) >> 8;
-      row[x] = interpolate_255(pen, c, row[x], 255 - a) | opaque;
-    }
-  }
-}
-
 // `one` for each piece of `area` inside the paint's own area (all of it when that is empty).
 template <class One>
 void each_piece(const QRegion& paint_area, const QRect& area, const One& one) {
@@ -207,8 +176,8 @@ void QtPainter::blit(const Face::Mask& mask, const std::uint8_t* coverage, int x
   const auto one = [&](const QRect& piece) {
     const std::uint8_t* cov = coverage + std::ptrdiff_t(piece.top() - y - mask.top) * mask.width +
                               (piece.left() - x - mask.left);
-    blend_coverage(bits + stride * piece.top() + qsizetype(piece.left()) * 4, stride, piece.width(),
-                   piece.height(), cov, mask.width, pen, opaque_);
+    blend::by_coverage(bits + stride * piece.top() + qsizetype(piece.left()) * 4, stride,
+                       piece.width(), piece.height(), cov, mask.width, pen, opaque_);
   };
   each_piece(system_clip_, area, one);
 }
@@ -233,8 +202,7 @@ void QtPainter::fill_direct(const Rect& r, Color color) {
       pixel = pen;
       return;
     }
-    const unsigned a = (pen_alpha * c + 128 + ((pen_alpha * c + 128) >> 8)) >> 8;
-    pixel = interpolate_255(pen, c, pixel, 255 - a) | opaque_;
+    pixel = blend::over(pen, c, pixel, opaque_);
   };
   const auto one = [&](const QRect& piece) {
     // Whole rows of the pen are copied from the first one made: the copy runs wide.

@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "toolkit/qt/src/blend.hpp"
 #include "toolkit/qt/src/fonts.hpp"
 #include "toolkit/qt/src/painter.hpp"
 #include "toolkit/qt/testing/screen.hpp"
@@ -130,6 +133,47 @@ TEST(GlyphMasks, WarmingMakesThePrintableCharactersOfTheSizesDrawn) {
   // Made means made at every quarter step: `~` has ink at each.
   for (int quarter = 0; quarter < Face::kQuarters; ++quarter)
     EXPECT_GT(face.mask(17.25f, '~', quarter).width, 0);
+}
+
+// A glyph's block blended several pixels at a time comes out as each pixel blended alone, for
+// any width (the wide steps and what is left after them), opaque and see-through pens, and
+// pictures with and without alpha.
+TEST(GlyphBlend, ABlockBlendsAsItsPixelsOneByOne) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> byte(0, 255);
+  const QRgb pens[] = {qPremultiply(qRgba(230, 217, 77, 255)),
+                       qPremultiply(qRgba(255, 255, 255, 128)), qPremultiply(qRgba(12, 200, 99, 3)),
+                       qRgba(0, 0, 0, 255)};
+  for (const QRgb opaque : {QRgb(0xff000000), QRgb(0)}) {
+    for (const QRgb pen : pens) {
+      for (int width = 1; width <= 13; ++width) {
+        SCOPED_TRACE("pen " + std::to_string(pen) + " width " + std::to_string(width));
+        constexpr int kHeight = 5, kStride = 16;
+        // Coverage with the edges a glyph has: runs of nothing and of full ink among the rest.
+        std::vector<std::uint8_t> coverage(std::size_t(kHeight * width));
+        for (auto& c : coverage) {
+          const int pick = byte(random);
+          c = std::uint8_t(pick < 80 ? 0 : pick < 140 ? 255 : byte(random));
+        }
+        std::vector<QRgb> picture(kHeight * kStride);
+        for (auto& p : picture) {
+          const int alpha = opaque != 0 ? 255 : byte(random);
+          p = qPremultiply(qRgba(byte(random), byte(random), byte(random), alpha)) | opaque;
+        }
+        std::vector<QRgb> one_by_one = picture;
+        for (int y = 0; y < kHeight; ++y) {
+          for (int x = 0; x < width; ++x) {
+            const unsigned c = coverage[std::size_t(y * width + x)];
+            QRgb& p = one_by_one[std::size_t(y * kStride + x)];
+            if (c != 0) p = blend::over(pen, c, p, opaque);
+          }
+        }
+        blend::by_coverage(reinterpret_cast<uchar*>(picture.data()), kStride * 4, width, kHeight,
+                           coverage.data(), width, pen, opaque);
+        EXPECT_EQ(picture, one_by_one);
+      }
+    }
+  }
 }
 
 }  // namespace
