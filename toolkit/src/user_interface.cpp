@@ -108,7 +108,9 @@ EventResult UserInterface::dispatch(const Event& event, const Cursor& cursor, In
   if (shell.layout_invalid()) {
     ++layout_epoch_;
     relayout();
-  } else {
+  } else if (r.redraw.kind != RedrawRequest::Kind::Wait || !r.messages.empty()) {
+    // A widget that changed what it shows (a list opened, a tip due) asks for a frame; an
+    // event that asked for nothing left the overlays as they were.
     layers_stale_ = true;
   }
   return r;
