@@ -51,6 +51,7 @@ void ContainerWidget::operate(Tree& tree, Layout layout, Operation& op) {
 
 EventStatus ContainerWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
                                       const Event& event) {
+  if (tree.children[0].passes_by(event)) return EventStatus::Ignored;
   if (!clip || ctx.cursor.is_over(layout.bounds()))
     return content_->on_event(tree.children[0], ctx, layout.child(0), event);
   // Outside a clipping box the content is out of sight: it sees no pointer.

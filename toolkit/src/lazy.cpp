@@ -8,7 +8,7 @@ namespace toolkit {
 namespace {
 
 struct LazyState {
-  std::string key;
+  LazyKey key;
   std::unique_ptr<Widget> content;
   // The content's last layout, for the limits and layout epoch it was made under.
   std::shared_ptr<const Node> node;  // the content's, at the part's origin
@@ -62,7 +62,11 @@ std::span<const std::unique_ptr<Widget>> LazyWidget::children() const {
 void LazyWidget::diff(Tree& tree) const {
   LazyState& s = of(tree);
   content_ = &s.content;
-  if (s.key == key_ && tree.children.size() == 1) return;  // kept, with its state
+  if (tree.children.size() == 1 && s.key != nullptr &&
+      (s.key == key_ || *s.key == *key_)) {  // kept, with its state
+    s.key = key_;
+    return;
+  }
   s.key = key_;
   s.content = built();
   s.epoch = 0;

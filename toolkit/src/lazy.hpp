@@ -11,6 +11,10 @@
 
 namespace toolkit {
 
+// A part's key, shared: a key handed on from the frame before is known the same by its
+// address, without a look at its bytes (which by then lie far from the cache).
+using LazyKey = std::shared_ptr<const std::string>;
+
 class LazyWidget final : public Widget {
  public:
   using Build = std::function<std::unique_ptr<Widget>()>;
@@ -20,13 +24,19 @@ class LazyWidget final : public Widget {
   // only the pointer's events concern it. A recording of it is then copied from the last
   // frame while its key, place and clip stay, and other events and the overlay walk pass it
   // by.
-  LazyWidget(std::string key, Sizing sizing, Build build, bool drawing_kept = false)
+  LazyWidget(LazyKey key, Sizing sizing, Build build, bool drawing_kept = false)
       : key_(std::move(key)),
         sizing_(sizing),
         build_(std::move(build)),
         drawing_kept_(drawing_kept) {}
+  LazyWidget(std::string key, Sizing sizing, Build build, bool drawing_kept = false)
+      : LazyWidget(std::make_shared<const std::string>(std::move(key)), sizing, std::move(build),
+                   drawing_kept) {}
 
   const char* name() const override { return "lazy"; }
+  bool shows_overlays() const override { return false; }
+  bool takes_keys() const override { return false; }
+  bool follows_redraws() const override { return false; }
   Sizing size() const override { return sizing_; }
   TypeTag tag() const override;
   std::unique_ptr<StateBase> state() const override;
@@ -41,7 +51,7 @@ class LazyWidget final : public Widget {
  private:
   std::unique_ptr<Widget> built() const;
 
-  std::string key_;
+  LazyKey key_;
   Sizing sizing_;
   Build build_;
   bool drawing_kept_;
@@ -51,13 +61,19 @@ class LazyWidget final : public Widget {
 
 // lazy<M>(key, sizing, [..] { return element; }): the element, built when the key is new.
 template <class M, class F>
-Element<M> lazy(std::string key, Sizing sizing, F build, bool drawing_kept = false) {
+Element<M> lazy(LazyKey key, Sizing sizing, F build, bool drawing_kept = false) {
   return Element<M>(std::make_unique<LazyWidget>(
       std::move(key), sizing,
       [build = std::move(build)]() -> std::unique_ptr<Widget> {
         return Element<M>(build()).into_widget();
       },
       drawing_kept));
+}
+
+template <class M, class F>
+Element<M> lazy(std::string key, Sizing sizing, F build, bool drawing_kept = false) {
+  return lazy<M>(std::make_shared<const std::string>(std::move(key)), sizing, std::move(build),
+                 drawing_kept);
 }
 
 }  // namespace toolkit

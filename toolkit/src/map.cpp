@@ -6,6 +6,7 @@
 namespace toolkit {
 
 EventStatus MapWidget::on_event(Tree& tree, EventContext& ctx, Layout layout, const Event& event) {
+  if (tree.passes_by(event)) return EventStatus::Ignored;
   Shell local(ctx.shell.clipboard());
   EventContext inner{local, ctx.measurer, ctx.cursor, ctx.viewport, ctx.now};
   EventStatus status = content_->on_event(tree, inner, layout, event);

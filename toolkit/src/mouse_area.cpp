@@ -18,7 +18,8 @@ void MouseAreaWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) co
 
 EventStatus MouseAreaWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
                                       const Event& event) {
-  if (content_->on_event(tree.children[0], ctx, layout.child(0), event) == EventStatus::Captured)
+  if (!tree.children[0].passes_by(event) &&
+      content_->on_event(tree.children[0], ctx, layout.child(0), event) == EventStatus::Captured)
     return EventStatus::Captured;
   auto& st = tree.state_as<State>(name());
   const Rect bounds = layout.bounds();

@@ -58,9 +58,11 @@ std::unique_ptr<Overlay> group_overlays(std::vector<std::unique_ptr<Overlay>> ov
 std::unique_ptr<Overlay> children_overlay(std::span<const std::unique_ptr<Widget>> children,
                                           Tree& tree, Layout layout, Vector translation) {
   std::vector<std::unique_ptr<Overlay>> found;
-  for (std::size_t i = 0; i < children.size() && i < layout.child_count(); ++i)
+  for (std::size_t i = 0; i < children.size() && i < layout.child_count(); ++i) {
+    if (!tree.children[i].overlays) continue;
     if (auto o = children[i]->overlay(tree.children[i], layout.child(i), translation))
       found.push_back(std::move(o));
+  }
   return group_overlays(std::move(found));
 }
 

@@ -178,8 +178,9 @@ EventStatus ScrollableWidget::on_event(Tree& tree, EventContext& ctx, Layout lay
   EventContext inner = ctx;
   inner.viewport = ctx.viewport.intersection(b);
   if (!ctx.cursor.is_over(b) || over_bar) inner.cursor = Cursor::unavailable();
-  if (content_->on_event(tree.children[0], inner, layout.child(0).translated(-st.offset_), event) ==
-      EventStatus::Captured)
+  if (!tree.children[0].passes_by(event) &&
+      content_->on_event(tree.children[0], inner, layout.child(0).translated(-st.offset_), event) ==
+          EventStatus::Captured)
     return finish(EventStatus::Captured);
 
   if (const auto* w = event_as<mouse::WheelScrolled>(event); w && ctx.cursor.is_over(b)) {

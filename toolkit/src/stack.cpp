@@ -51,7 +51,10 @@ EventStatus StackWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
   for (std::size_t i = layers.size(); i-- > 0;) {
     EventContext layer = ctx;
     layer.cursor = c;
-    EventStatus s = layers[i]->on_event(tree.children[i], layer, layout.child(i), event);
+    const EventStatus s =
+        tree.children[i].passes_by(event)
+            ? EventStatus::Ignored
+            : layers[i]->on_event(tree.children[i], layer, layout.child(i), event);
     // A layer that took the event keeps it from the layers beneath.
     if (s == EventStatus::Captured) return s;
     if (c.position && layers[i]->mouse_interaction(tree.children[i], layout.child(i), c,

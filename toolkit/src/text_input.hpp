@@ -56,6 +56,7 @@ class TextInputWidget final : public Widget {
   };
 
   const char* name() const override { return "text_input"; }
+  bool shows_overlays() const override { return false; }
   Sizing size() const override { return {width, Length::shrink()}; }
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

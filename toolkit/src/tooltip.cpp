@@ -92,7 +92,9 @@ void TooltipWidget::operate(Tree& tree, Layout layout, Operation& op) {
 
 EventStatus TooltipWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
                                     const Event& event) {
-  EventStatus status = content().on_event(tree.children[0], ctx, layout.child(0), event);
+  EventStatus status = tree.children[0].passes_by(event)
+                           ? EventStatus::Ignored
+                           : content().on_event(tree.children[0], ctx, layout.child(0), event);
   if (!as_mouse(event) && !event_as<window::RedrawRequested>(event)) return status;
   auto& st = tree.state_as<State>(name());
   const bool was_shown = st.shown;

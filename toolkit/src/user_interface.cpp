@@ -50,7 +50,7 @@ void UserInterface::resize(Size window) {
 void UserInterface::collect_layers() {
   layers_stale_ = false;
   layers_.clear();
-  if (!root_) return;
+  if (!root_ || !tree_.overlays) return;
   LayoutContext ctx{measurer_, layout_epoch_};
   std::unique_ptr<Overlay> next = root_->overlay(tree_, Layout(node_), {});
   // An overlay may show one of its own (a submenu); those stack above it.
@@ -99,7 +99,8 @@ EventResult UserInterface::dispatch(const Event& event, const Cursor& cursor, In
   }
   if (r.status == EventStatus::Captured || shell.is_event_captured()) base = Cursor::unavailable();
   EventContext ctx{shell, measurer_, base, viewport, now};
-  if (root_->on_event(tree_, ctx, Layout(node_), event) == EventStatus::Captured)
+  if (!tree_.passes_by(event) &&
+      root_->on_event(tree_, ctx, Layout(node_), event) == EventStatus::Captured)
     r.status = EventStatus::Captured;
   if (shell.is_event_captured()) r.status = EventStatus::Captured;
   r.messages = std::move(shell.messages());

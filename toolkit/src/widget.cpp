@@ -13,6 +13,22 @@ void state_mismatch(const char* widget_name) {
   platform::invariant_broken(what.c_str(), __FILE__, __LINE__);
 }
 
+namespace {
+
+// What the widget and the parts below it take and show, into its tree.
+void note_subtree(const Widget& w, Tree& t) {
+  t.keys = w.takes_keys();
+  t.redraws = w.follows_redraws();
+  t.overlays = w.shows_overlays();
+  for (const Tree& child : t.children) {
+    t.keys = t.keys || child.keys;
+    t.redraws = t.redraws || child.redraws;
+    t.overlays = t.overlays || child.overlays;
+  }
+}
+
+}  // namespace
+
 Tree Tree::make(const Widget& w) {
   Tree t;
   t.tag = w.tag();
@@ -20,15 +36,22 @@ Tree Tree::make(const Widget& w) {
   auto kids = w.children();
   t.children.reserve(kids.size());
   for (const auto& k : kids) t.children.push_back(make(*k));
+  note_subtree(w, t);
   return t;
 }
 
 void Tree::diff(const Widget& w) {
   if (tag == w.tag()) {
     w.diff(*this);
+    note_subtree(w, *this);
   } else {
     *this = make(w);
   }
+}
+
+bool Tree::passes_by(const Event& event) const {
+  if (std::holds_alternative<KeyboardEvent>(event)) return !keys;
+  return !redraws && event_as<window::RedrawRequested>(event) != nullptr;
 }
 
 void Tree::diff_children(std::span<const std::unique_ptr<Widget>> widgets) {
@@ -68,6 +91,7 @@ EventStatus Widget::on_event(Tree& tree, EventContext& ctx, Layout layout, const
   auto kids = children();
   EventStatus status = EventStatus::Ignored;
   for (std::size_t i = 0; i < kids.size(); ++i) {
+    if (tree.children[i].passes_by(event)) continue;
     if (kids[i]->on_event(tree.children[i], ctx, layout.child(i), event) == EventStatus::Captured)
       status = EventStatus::Captured;
   }

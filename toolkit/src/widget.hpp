@@ -45,12 +45,22 @@ class Tree {
   TypeTag tag = nullptr;
   std::unique_ptr<StateBase> state;
   std::vector<Tree> children;
+  // Whether the widget here or one below it takes the keyboard's events (as
+  // Widget::takes_keys says), or follows the frame's redraw (Widget::follows_redraws); those
+  // events pass a part without such a widget by.
+  bool keys = true;
+  bool redraws = true;
+  // The same for floating layers (Widget::shows_overlays): the search for them passes by a
+  // part without a widget that shows one.
+  bool overlays = true;
 
   static Tree make(const Widget& w);
   // Keeps this state when the widget has the same tag, otherwise starts afresh.
   void diff(const Widget& w);
   // Diffs children by position: extra states are dropped, missing ones made.
   void diff_children(std::span<const std::unique_ptr<Widget>> widgets);
+  // Whether `event` is one of the keyboard's, or the redraw, and nothing here takes it.
+  bool passes_by(const Event& event) const;
 
   template <class T>
   T& state_as(const char* widget_name) {
@@ -185,6 +195,15 @@ class Widget {
   virtual Interaction mouse_interaction(const Tree& tree, Layout layout, const Cursor& cursor,
                                         const Rect& viewport) const;
   virtual std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Vector translation);
+  // Whether the widget itself (not its children) does anything with the keyboard's events
+  // (the input method's reach every widget). A widget that only draws or follows the pointer
+  // says no, so a typed key need not walk the parts of the window made of such widgets alone.
+  virtual bool takes_keys() const { return true; }
+  // The same for the redraw before each frame (a tip's delay, a caret's blink).
+  virtual bool follows_redraws() const { return true; }
+  // Whether the widget itself (not its children) can show a floating layer (a list's choices,
+  // a tip). Widgets that never do say no, so the search for layers passes their parts by.
+  virtual bool shows_overlays() const { return true; }
 };
 
 // A floating layer a widget hands out while it shows something above the tree.

@@ -7,6 +7,7 @@
 #include "toolkit/src/button.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
+#include "toolkit/src/lazy.hpp"
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/recording_painter.hpp"
 #include "toolkit/src/scrollable.hpp"
@@ -14,6 +15,7 @@
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/stack.hpp"
 #include "toolkit/src/text_widget.hpp"
+#include "toolkit/src/tooltip.hpp"
 #include "toolkit/tests/print_rect.hpp"
 
 namespace toolkit {
@@ -293,6 +295,72 @@ TEST(ToolkitDrawing, TextBaselinesColoursAndClips) {
   EXPECT_FLOAT_EQ(p.strokes[0].width, 1);
   ASSERT_EQ(p.clips.size(), 1u);
   EXPECT_EQ(p.depth, 0);
+}
+
+// A widget that counts the events that reach it, and says whether it takes keys.
+class Listening final : public Widget {
+ public:
+  Listening(int& events, bool keys) : events_(events), keys_(keys) {}
+  const char* name() const override { return "listening"; }
+  Sizing size() const override { return {px(50), px(20)}; }
+  Node layout(Tree&, LayoutContext&, const Limits&) override { return Node({50, 20}); }
+  void draw(const Tree&, DrawContext&, Layout) const override {}
+  EventStatus on_event(Tree&, EventContext&, Layout, const Event&) override {
+    ++events_;
+    return EventStatus::Ignored;
+  }
+  bool takes_keys() const override { return keys_; }
+
+ private:
+  int& events_;
+  bool keys_;
+};
+
+// The listener (or a space in its place) deep inside every kind of part that only draws or
+// follows the pointer, beside parts with nothing that takes keys.
+Element<Msg> nested(int& events, bool listener, bool keys) {
+  Element<Msg> inner =
+      listener
+          ? Element<Msg>(std::make_unique<Listening>(events, keys)).map([](Msg m) { return m; })
+          : Element<Msg>(space(px(50), px(20)));
+  auto part = mouse_area<Msg>(button(container(std::move(inner))).on_press({Kind::Save}))
+                  .on_press({Kind::LowerPress});
+  auto tipped =
+      tooltip(scrollable(column<Msg>(std::move(part))), text("tip"), TooltipPosition::Bottom);
+  auto kept =
+      lazy<Msg>(listener ? "listener" : "space", Sizing{Length::shrink(), Length::shrink()},
+                [t = std::make_shared<Element<Msg>>(std::move(tipped))] { return std::move(*t); });
+  return Element<Msg>(row<Msg>(text("beside"), stack(std::move(kept), space(px(10), px(10)))))
+      .map([](Msg m) { return m; });
+}
+
+TEST(ToolkitEvents, KeysReachWhatTakesThemWhereverItLiesAndPassTheRestBy) {
+  struct Case {
+    const char* name;
+    bool keys;
+    int after_keys;  // events heard after a key's press and release
+  };
+  for (const Case& c : {Case{"takes keys", true, 2}, Case{"takes none", false, 0}}) {
+    SCOPED_TRACE(c.name);
+    int events = 0;
+    ViewSimulator<Msg> sim(nested(events, true, c.keys), {300, 200});
+    sim.key(NamedKey::Enter);
+    EXPECT_EQ(events, c.after_keys);
+    // The pointer reaches it either way.
+    sim.move_to({60, 10});
+    EXPECT_EQ(events, c.after_keys + 1);
+  }
+  // A tree that took no keys and is rebuilt with a part that does passes the keys to it.
+  int events = 0;
+  ViewSimulator<Msg> sim(nested(events, false, true), {300, 200});
+  sim.key(NamedKey::Enter);
+  sim.rebuild(nested(events, true, true));
+  sim.key(NamedKey::Enter);
+  EXPECT_EQ(events, 2);
+  // And one that loses it passes them by again.
+  sim.rebuild(nested(events, false, true));
+  sim.key(NamedKey::Enter);
+  EXPECT_EQ(events, 2);
 }
 
 }  // namespace event_test

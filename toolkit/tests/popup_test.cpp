@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "toolkit/src/container.hpp"
+#include "toolkit/src/flex.hpp"
+#include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/pick_list.hpp"
 #include "toolkit/src/recording_painter.hpp"
 #include "toolkit/src/simulator.hpp"
 #include "toolkit/src/space.hpp"
+#include "toolkit/src/stack.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "toolkit/src/tooltip.hpp"
 #include "toolkit/tests/print_rect.hpp"
@@ -152,6 +155,24 @@ TEST(Tooltip, ShowsAfterRestingOnTheTargetForTheDelayAndHidesWhenLeft) {
   sim.advance(299ms);
   sim.redraw();
   EXPECT_TRUE(sim.ui().overlay_bounds().empty());
+}
+
+// A tip that a rebuild puts deep inside parts that showed no layer before shows there.
+TEST(Tooltip, ATipARebuildPutsAmongPlainPartsShows) {
+  const auto inside = [](Element<Never> part) {
+    return Element<Never>(
+        column<Never>(stack(mouse_area<Never>(std::move(part)), space(px(10), px(10)))));
+  };
+  Simulator sim(
+      inside(
+          container(container(space(px(40), px(20))).id("target")).padding(Padding{40, 0, 0, 80}))
+          .into_widget(),
+      {300, 200});
+  sim.rebuild(inside(tipped()).into_widget());
+  sim.move_to({90, 50});
+  sim.advance(300ms);
+  sim.redraw();
+  EXPECT_EQ(sim.ui().overlay_bounds().size(), 1u);
 }
 
 TEST(Tooltip, PlacesTheTipBySideAndKeepsItInsideTheWindow) {

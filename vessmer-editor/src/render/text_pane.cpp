@@ -877,7 +877,7 @@ Element row_element(const RowModel& model) {
 }
 
 // The row, built again only when its model changed.
-Element lazy_row(std::string key, std::shared_ptr<const RowModel> model) {
+Element lazy_row(toolkit::LazyKey key, std::shared_ptr<const RowModel> model) {
   using toolkit::Length;
   const toolkit::Sizing sizing{model->tint ? Length::fill() : Length::shrink(), Length::shrink()};
   return toolkit::lazy<EditorMessage>(
@@ -889,7 +889,7 @@ Element lazy_row(std::string key, std::shared_ptr<const RowModel> model) {
 // A row as the last frame of its pane built it, with what it was built from.
 struct KeptRow {
   RowInputs inputs;
-  std::string key;
+  toolkit::LazyKey key;  // shared with the row's part, which then knows it unchanged at once
   std::shared_ptr<const RowModel> model;
   bool caret_painted = false;
   std::size_t caret_cell = 0;
@@ -946,7 +946,7 @@ RowResult paint_row(const PaneFrame& f, const RowLook& look,
     return {lazy_row(kept.key, kept.model), kept.caret_painted, kept.caret_cell};
   }
   BuiltRow built = row_model(f.theme, look, inputs);
-  std::string key = built.model.key();
+  auto key = std::make_shared<const std::string>(built.model.key());
   auto model = std::make_shared<const RowModel>(std::move(built.model));
   now.push_back({inputs, key, model, built.caret_painted, built.caret_cell});
   return {lazy_row(std::move(key), std::move(model)), built.caret_painted, built.caret_cell};

@@ -28,6 +28,8 @@ class ImeAnchorWidget final : public toolkit::Widget {
   toolkit::InputPurpose purpose = toolkit::InputPurpose::Normal;
 
   const char* name() const override { return "ime anchor"; }
+  // It follows the redraw and the input method; typed keys only pass through it.
+  bool takes_keys() const override { return false; }
   toolkit::Sizing size() const override { return content_->size(); }
   toolkit::Sizing size_hint() const override { return content_->size_hint(); }
   toolkit::Node layout(toolkit::Tree& tree, toolkit::LayoutContext& ctx,
