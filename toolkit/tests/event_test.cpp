@@ -16,6 +16,7 @@
 #include "toolkit/src/stack.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "toolkit/src/tooltip.hpp"
+#include "toolkit/tests/listening.hpp"
 #include "toolkit/tests/print_rect.hpp"
 
 namespace toolkit {
@@ -296,25 +297,6 @@ TEST(ToolkitDrawing, TextBaselinesColoursAndClips) {
   ASSERT_EQ(p.clips.size(), 1u);
   EXPECT_EQ(p.depth, 0);
 }
-
-// A widget that counts the events that reach it, and says whether it takes keys.
-class Listening final : public Widget {
- public:
-  Listening(int& events, bool keys) : events_(events), keys_(keys) {}
-  const char* name() const override { return "listening"; }
-  Sizing size() const override { return {px(50), px(20)}; }
-  Node layout(Tree&, LayoutContext&, const Limits&) override { return Node({50, 20}); }
-  void draw(const Tree&, DrawContext&, Layout) const override {}
-  EventStatus on_event(Tree&, EventContext&, Layout, const Event&) override {
-    ++events_;
-    return EventStatus::Ignored;
-  }
-  bool takes_keys() const override { return keys_; }
-
- private:
-  int& events_;
-  bool keys_;
-};
 
 // The listener (or a space in its place) deep inside every kind of part that only draws or
 // follows the pointer, beside parts with nothing that takes keys.

@@ -11,6 +11,7 @@
 #include "toolkit/src/simulator.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "toolkit/src/user_interface.hpp"
+#include "toolkit/tests/listening.hpp"
 
 namespace toolkit {
 namespace lazy_test {
@@ -106,23 +107,6 @@ TEST(Lazy, AnEventThatChangesLayoutLaysKeptPartsOutAgain) {
   EXPECT_EQ(parts.layouts, 2);
   EXPECT_EQ(parts.builds, 1);
 }
-
-// A widget that counts the events that reach it.
-class Listening final : public Widget {
- public:
-  explicit Listening(int& events) : events_(events) {}
-  const char* name() const override { return "listening"; }
-  Sizing size() const override { return {px(50), px(20)}; }
-  Node layout(Tree&, LayoutContext&, const Limits&) override { return Node({50, 20}); }
-  void draw(const Tree&, DrawContext&, Layout) const override {}
-  EventStatus on_event(Tree&, EventContext&, Layout, const Event&) override {
-    ++events_;
-    return EventStatus::Ignored;
-  }
-
- private:
-  int& events_;
-};
 
 TEST(Lazy, APlainPartHearsOnlyThePointer) {
   for (const bool plain : {false, true}) {
