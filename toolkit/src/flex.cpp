@@ -3,12 +3,19 @@
 namespace toolkit {
 
 Sizing FlexWidget::size() const {
-  Sizing s{params.width, params.height};
-  for (const auto& item : items) {
-    Sizing c = item->size();
-    s.width = s.width.fluid_of(c.width);
-    s.height = s.height.fluid_of(c.height);
+  // A shrinking flex takes the first filling item's length; later items change nothing.
+  if (!fills_.known || fills_.items != items.size()) {
+    fills_ = {items.size(), true, std::nullopt, std::nullopt};
+    for (const auto& item : items) {
+      const Sizing c = item->size();
+      if (!fills_.width && c.width.fills()) fills_.width = c.width;
+      if (!fills_.height && c.height.fills()) fills_.height = c.height;
+      if (fills_.width && fills_.height) break;
+    }
   }
+  Sizing s{params.width, params.height};
+  if (fills_.width) s.width = s.width.fluid_of(*fills_.width);
+  if (fills_.height) s.height = s.height.fluid_of(*fills_.height);
   return s;
 }
 

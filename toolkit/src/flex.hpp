@@ -1,6 +1,7 @@
 // Rows and columns: children along an axis with spacing, padding and cross alignment.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "toolkit/src/element.hpp"
@@ -22,6 +23,16 @@ class FlexWidget final : public Widget {
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;
   std::span<const std::unique_ptr<Widget>> children() const override { return items; }
+
+ private:
+  // The first filling width and height among the items, found for the items there were.
+  // Parents ask for a flex's sizing at every level of a layout; items are only ever added.
+  struct Fills {
+    std::size_t items = 0;
+    bool known = false;
+    std::optional<Length> width, height;
+  };
+  mutable Fills fills_;
 };
 
 template <class M>
