@@ -16,9 +16,7 @@ class FlexWidget final : public Widget {
   std::vector<std::unique_ptr<Widget>> items;
 
   const char* name() const override { return params.axis == Axis::Horizontal ? "row" : "column"; }
-  bool shows_overlays() const override { return false; }
-  bool takes_keys() const override { return false; }
-  bool follows_redraws() const override { return false; }
+  Concerns concerns() const override { return kNoConcerns; }
   Sizing size() const override;
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

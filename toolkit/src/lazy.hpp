@@ -34,9 +34,7 @@ class LazyWidget final : public Widget {
                    drawing_kept) {}
 
   const char* name() const override { return "lazy"; }
-  bool shows_overlays() const override { return false; }
-  bool takes_keys() const override { return false; }
-  bool follows_redraws() const override { return false; }
+  Concerns concerns() const override { return kNoConcerns; }
   Sizing size() const override { return sizing_; }
   TypeTag tag() const override;
   std::unique_ptr<StateBase> state() const override;

@@ -38,9 +38,7 @@ class Wrapper : public Widget {
   std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Vector translation) override {
     return content_->overlay(tree, layout, translation);
   }
-  bool takes_keys() const override { return content_->takes_keys(); }
-  bool follows_redraws() const override { return content_->follows_redraws(); }
-  bool shows_overlays() const override { return content_->shows_overlays(); }
+  Concerns concerns() const override { return content_->concerns(); }
 
  protected:
   std::unique_ptr<Widget> content_;

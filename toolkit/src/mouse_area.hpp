@@ -35,9 +35,7 @@ class MouseAreaWidget final : public Widget {
   };
 
   const char* name() const override { return "mouse area"; }
-  bool shows_overlays() const override { return false; }
-  bool takes_keys() const override { return false; }
-  bool follows_redraws() const override { return false; }
+  Concerns concerns() const override { return kNoConcerns; }
   Sizing size() const override { return content_->size(); }
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

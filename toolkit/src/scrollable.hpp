@@ -79,9 +79,7 @@ class ScrollableWidget final : public Widget {
 
   bool scrolls(Axis a) const;
   const char* name() const override { return "scrollable"; }
-  bool shows_overlays() const override { return false; }
-  bool takes_keys() const override { return false; }
-  bool follows_redraws() const override { return false; }
+  Concerns concerns() const override { return kNoConcerns; }
   Sizing size() const override { return {width, height}; }
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

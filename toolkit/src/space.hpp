@@ -12,9 +12,7 @@ class SpaceWidget final : public Widget {
   Length height;
 
   const char* name() const override { return "space"; }
-  bool shows_overlays() const override { return false; }
-  bool takes_keys() const override { return false; }
-  bool follows_redraws() const override { return false; }
+  Concerns concerns() const override { return kNoConcerns; }
   Sizing size() const override { return {width, height}; }
   Node layout(Tree&, LayoutContext&, const Limits& limits) override {
     return sized(limits, width, height, {});
@@ -62,9 +60,7 @@ class RuleWidget final : public Widget {
   RuleStyle style;
 
   const char* name() const override { return "rule"; }
-  bool shows_overlays() const override { return false; }
-  bool takes_keys() const override { return false; }
-  bool follows_redraws() const override { return false; }
+  Concerns concerns() const override { return kNoConcerns; }
   Sizing size() const override;
   Node layout(Tree&, LayoutContext&, const Limits& limits) override;
   void draw(const Tree&, DrawContext& ctx, Layout layout) const override;

@@ -15,9 +15,7 @@ class StackWidget final : public Widget {
   Length height = Length::shrink();
 
   const char* name() const override { return "stack"; }
-  bool shows_overlays() const override { return false; }
-  bool takes_keys() const override { return false; }
-  bool follows_redraws() const override { return false; }
+  Concerns concerns() const override { return kNoConcerns; }
   Sizing size() const override;
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

@@ -40,9 +40,7 @@ class TextWidget final : public Widget {
   Alignment align_y = Alignment::Start;
 
   const char* name() const override { return "text"; }
-  bool shows_overlays() const override { return false; }
-  bool takes_keys() const override { return false; }
-  bool follows_redraws() const override { return false; }
+  Concerns concerns() const override { return kNoConcerns; }
   TypeTag tag() const override { return type_tag<TextLayoutCache>(); }
   std::unique_ptr<StateBase> state() const override { return make_state<TextLayoutCache>(); }
   Sizing size() const override { return {width, height}; }

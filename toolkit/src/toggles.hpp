@@ -33,9 +33,7 @@ class ToggleWidget final : public Widget {
   ToggleStyle style;
 
   const char* name() const override { return kind == Kind::Checkbox ? "checkbox" : "toggler"; }
-  bool shows_overlays() const override { return false; }
-  bool takes_keys() const override { return false; }
-  bool follows_redraws() const override { return false; }
+  Concerns concerns() const override { return kNoConcerns; }
   Sizing size() const override { return {Length::shrink(), Length::shrink()}; }
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

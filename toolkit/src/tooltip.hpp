@@ -36,7 +36,7 @@ class TooltipWidget final : public Widget {
   Point place(Size tip, const Rect& target, Point pointer, Size window) const;
 
   const char* name() const override { return "tooltip"; }
-  bool takes_keys() const override { return false; }
+  Concerns concerns() const override { return {.keys = false, .redraws = true, .overlays = true}; }
   Sizing size() const override { return children_[0]->size(); }
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

@@ -17,13 +17,12 @@ namespace {
 
 // What the widget and the parts below it take and show, into its tree.
 void note_subtree(const Widget& w, Tree& t) {
-  t.keys = w.takes_keys();
-  t.redraws = w.follows_redraws();
-  t.overlays = w.shows_overlays();
+  Concerns& c = t.below;
+  c = w.concerns();
   for (const Tree& child : t.children) {
-    t.keys = t.keys || child.keys;
-    t.redraws = t.redraws || child.redraws;
-    t.overlays = t.overlays || child.overlays;
+    c.keys = c.keys || child.below.keys;
+    c.redraws = c.redraws || child.below.redraws;
+    c.overlays = c.overlays || child.below.overlays;
   }
 }
 
@@ -50,8 +49,8 @@ void Tree::diff(const Widget& w) {
 }
 
 bool Tree::passes_by(const Event& event) const {
-  if (std::holds_alternative<KeyboardEvent>(event)) return !keys;
-  return !redraws && event_as<window::RedrawRequested>(event) != nullptr;
+  if (std::holds_alternative<KeyboardEvent>(event)) return !below.keys;
+  return !below.redraws && event_as<window::RedrawRequested>(event) != nullptr;
 }
 
 void Tree::diff_children(std::span<const std::unique_ptr<Widget>> widgets) {

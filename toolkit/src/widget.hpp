@@ -39,20 +39,27 @@ struct StateOf final : StateBase {
 
 [[noreturn]] void state_mismatch(const char* widget_name);
 
+// What a widget itself (not its children) does beyond drawing and following the pointer: take
+// the keyboard's events, follow the redraw before each frame (a tip's delay, a caret's blink),
+// show a floating layer (a list's choices, a tip). The input method's events reach every
+// widget. A widget says no to what it never does.
+struct Concerns {
+  bool keys = true;
+  bool redraws = true;
+  bool overlays = true;
+};
+inline constexpr Concerns kNoConcerns{false, false, false};
+
 // Persistent widget state, kept between frames by position and type tag.
 class Tree {
  public:
   TypeTag tag = nullptr;
   std::unique_ptr<StateBase> state;
   std::vector<Tree> children;
-  // Whether the widget here or one below it takes the keyboard's events (as
-  // Widget::takes_keys says), or follows the frame's redraw (Widget::follows_redraws); those
-  // events pass a part without such a widget by.
-  bool keys = true;
-  bool redraws = true;
-  // The same for floating layers (Widget::shows_overlays): the search for them passes by a
-  // part without a widget that shows one.
-  bool overlays = true;
+  // What the widget here and those below it concern themselves with (Widget::concerns): the
+  // keyboard's events, the redraw and the search for floating layers pass a part by that has
+  // no widget for them.
+  Concerns below;
 
   static Tree make(const Widget& w);
   // Keeps this state when the widget has the same tag, otherwise starts afresh.
@@ -195,15 +202,9 @@ class Widget {
   virtual Interaction mouse_interaction(const Tree& tree, Layout layout, const Cursor& cursor,
                                         const Rect& viewport) const;
   virtual std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Vector translation);
-  // Whether the widget itself (not its children) does anything with the keyboard's events
-  // (the input method's reach every widget). A widget that only draws or follows the pointer
-  // says no, so a typed key need not walk the parts of the window made of such widgets alone.
-  virtual bool takes_keys() const { return true; }
-  // The same for the redraw before each frame (a tip's delay, a caret's blink).
-  virtual bool follows_redraws() const { return true; }
-  // Whether the widget itself (not its children) can show a floating layer (a list's choices,
-  // a tip). Widgets that never do say no, so the search for layers passes their parts by.
-  virtual bool shows_overlays() const { return true; }
+  // All of them unless the widget says otherwise, so a typed key, the redraw and the search
+  // for layers need not walk the parts of the window made of widgets that say no.
+  virtual Concerns concerns() const { return {}; }
 };
 
 // A floating layer a widget hands out while it shows something above the tree.

@@ -17,7 +17,7 @@ class Listening final : public Widget {
     ++events_;
     return EventStatus::Ignored;
   }
-  bool takes_keys() const override { return keys_; }
+  Concerns concerns() const override { return {.keys = keys_}; }
 
  private:
   int& events_;

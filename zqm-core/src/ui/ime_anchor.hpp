@@ -29,7 +29,9 @@ class ImeAnchorWidget final : public toolkit::Widget {
 
   const char* name() const override { return "ime anchor"; }
   // It follows the redraw and the input method; typed keys only pass through it.
-  bool takes_keys() const override { return false; }
+  toolkit::Concerns concerns() const override {
+    return {.keys = false, .redraws = true, .overlays = true};
+  }
   toolkit::Sizing size() const override { return content_->size(); }
   toolkit::Sizing size_hint() const override { return content_->size_hint(); }
   toolkit::Node layout(toolkit::Tree& tree, toolkit::LayoutContext& ctx,
