@@ -2,6 +2,7 @@
 
 #include "platform/src/invariant.hpp"
 #include "toolkit/src/display_list.hpp"
+#include "toolkit/src/operation.hpp"
 
 namespace toolkit {
 
@@ -23,6 +24,7 @@ struct LazyState {
     Rect bounds, clip, viewport;
     Vector translation;
     Color text_color;
+    std::optional<Point> cursor;  // where the pointer was, for a part that may show it
   };
   mutable Drawn drawn;
 };
@@ -83,6 +85,9 @@ Node LazyWidget::layout(Tree& tree, LayoutContext& ctx, const Limits& limits) {
     s.limits = limits;
     s.epoch = ctx.epoch;
     s.measurer = &ctx.measurer;
+    // A part with widget state may draw differently in its new layout (a field scrolled
+    // along); a plain one draws by its key and place alone.
+    if (!drawing_kept_) s.drawn.list = 0;
   }
   // The kept layout is shared with the frame's tree, not copied into it.
   return Node(s.node->size(), s.node);
@@ -90,8 +95,11 @@ Node LazyWidget::layout(Tree& tree, LayoutContext& ctx, const Limits& limits) {
 
 void LazyWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) const {
   // Only a frame's recording, made over the frame before, keeps and copies drawings; any
-  // other painting (a snapshot) leaves what is kept alone.
-  DisplayList* list = drawing_kept_ ? ctx.painter.recording() : nullptr;
+  // other painting (a snapshot) leaves what is kept alone. A part with widget state is copied
+  // too while no event or operation has reached it since it was drawn and the pointer stands
+  // where it stood: its widgets' state and what they show of the pointer are then as they
+  // were.
+  DisplayList* list = ctx.painter.recording();
   if (list == nullptr || !list->has_previous()) {
     draw_children(children(), tree, ctx, layout);
     return;
@@ -104,12 +112,13 @@ void LazyWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) const {
                        list->current_clip(),
                        ctx.viewport,
                        list->current_translation(),
-                       ctx.text_color};
+                       ctx.text_color,
+                       drawing_kept_ ? std::nullopt : ctx.cursor.position};
   const LazyState::Drawn& was = s.drawn;
   const std::size_t begin = list->ops().size();
   const bool same = was.list != 0 && was.bounds == now.bounds && was.clip == now.clip &&
                     was.viewport == now.viewport && was.translation == now.translation &&
-                    was.text_color == now.text_color;
+                    was.text_color == now.text_color && was.cursor == now.cursor;
   if (!same || !list->copy_from_previous(was.list, was.begin, was.end))
     draw_children(children(), tree, ctx, layout);
   now.list = list->serial();
@@ -119,8 +128,17 @@ void LazyWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) const {
 }
 
 EventStatus LazyWidget::on_event(Tree& tree, EventContext& ctx, Layout layout, const Event& event) {
-  if (drawing_kept_ && as_mouse(event) == nullptr) return EventStatus::Ignored;
+  if (drawing_kept_) {
+    if (as_mouse(event) == nullptr) return EventStatus::Ignored;
+  } else {
+    of(tree).drawn.list = 0;  // its widgets may change what they show
+  }
   return Widget::on_event(tree, ctx, layout, event);
+}
+
+void LazyWidget::operate(Tree& tree, Layout layout, Operation& op) {
+  if (!drawing_kept_ && op.changes_state()) of(tree).drawn.list = 0;
+  Widget::operate(tree, layout, op);
 }
 
 std::unique_ptr<Overlay> LazyWidget::overlay(Tree& tree, Layout layout, Vector translation) {

@@ -23,7 +23,8 @@ class LazyWidget final : public Widget {
   // alone (it draws nothing from the pointer or from widget state), it shows no pop-ups and
   // only the pointer's events concern it. A recording of it is then copied from the last
   // frame while its key, place and clip stay, and other events and the overlay walk pass it
-  // by.
+  // by. Without it, a recording is copied only while, besides those, the pointer stays and
+  // no event or operation reaches the part.
   LazyWidget(LazyKey key, Sizing sizing, Build build, bool drawing_kept = false)
       : key_(std::move(key)),
         sizing_(sizing),
@@ -44,6 +45,7 @@ class LazyWidget final : public Widget {
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;
   EventStatus on_event(Tree& tree, EventContext& ctx, Layout layout, const Event& event) override;
+  void operate(Tree& tree, Layout layout, Operation& op) override;
   std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Vector translation) override;
 
  private:

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "toolkit/src/button.hpp"
 #include "toolkit/src/container.hpp"
+#include "toolkit/src/display_list.hpp"
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/lazy.hpp"
 #include "toolkit/src/operation.hpp"
@@ -120,6 +124,65 @@ TEST(Lazy, APlainPartHearsOnlyThePointer) {
     EXPECT_EQ(events, plain ? 0 : 2) << plain;
     sim.move_to({10, 10});
     EXPECT_EQ(events, plain ? 1 : 3) << plain;
+  }
+}
+
+// A frame's recording over the one before, and the same frame drawn afresh, call by call.
+struct Frames {
+  DisplayList shown{Rect{0, 0, 300, 200}};
+
+  // Records the next frame over the one shown; whether it matched a fresh drawing and how
+  // many calls it copied.
+  std::pair<bool, std::size_t> next(const UserInterface& ui, const Cursor& cursor) {
+    DisplayList now(shown.viewport());
+    now.set_previous(&shown);
+    ui.draw(now, cursor, Color::black());
+    now.set_previous(nullptr);
+    DisplayList fresh(shown.viewport());
+    ui.draw(fresh, cursor, Color::black());
+    bool same = now.ops().size() == fresh.ops().size();
+    for (std::size_t i = 0; same && i < now.ops().size(); ++i)
+      same = same_op(now, now.ops()[i], fresh, fresh.ops()[i]);
+    std::size_t copied = 0;
+    for (const auto& run : now.copied()) copied += run.count;
+    shown = std::move(now);
+    return {same, copied};
+  }
+};
+
+TEST(Lazy, APartWithWidgetStateIsCopiedOnlyWhileNothingReachedItAndThePointerStayed) {
+  ViewSimulator<Pressed> sim(
+      column<Pressed>(text("above"),
+                      lazy<Pressed>("k", Sizing{Length::shrink(), Length::shrink()},
+                                    [] { return button(text("press")).on_press(Pressed{"p"}); })),
+      {300, 200});
+  const auto at = sim.find_text("press");
+  ASSERT_TRUE(at);
+  const Point over{at->x + 2, at->y + 2};
+  Frames frames;
+  frames.next(sim.ui(), Cursor::at({250, 190}));
+  struct Step {
+    const char* what;
+    std::function<void()> before;
+    Cursor cursor;
+    bool copied;
+  };
+  auto focus = operation::focus(WidgetId("nothing"));
+  const std::vector<Step> steps{
+      {"a quiet frame", [] {}, Cursor::at({250, 190}), true},
+      {"the pointer moved over the button", [&] { sim.move_to(over); }, Cursor::at(over), false},
+      {"a quiet frame, hovered", [] {}, Cursor::at(over), true},
+      {"the button pressed", [&] { sim.press(); }, Cursor::at(over), false},
+      {"an operation", [&] { sim.ui().operate(*focus); }, Cursor::at(over), false},
+      {"the button released", [&] { sim.release(); }, Cursor::at(over), false},
+      {"a pointer elsewhere with no event", [] {}, Cursor::at({250, 190}), false},
+      {"a quiet frame again", [] {}, Cursor::at({250, 190}), true},
+  };
+  for (const Step& step : steps) {
+    step.before();
+    const auto [same, copied] = frames.next(sim.ui(), step.cursor);
+    EXPECT_TRUE(same) << step.what;
+    EXPECT_EQ(copied > 0, step.copied) << step.what;
   }
 }
 
