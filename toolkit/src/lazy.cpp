@@ -8,6 +8,45 @@ namespace toolkit {
 
 namespace {
 
+// Where a part's drawing was last recorded: the list, its calls, and what the drawing
+// depended on.
+struct Drawn {
+  std::uint64_t list = 0;  // 0: nowhere
+  std::size_t begin = 0, end = 0;
+  Rect bounds, clip, viewport;
+  Vector translation;
+  Color text_color;
+  std::optional<Point> cursor;  // where the pointer was, for a part that may show it
+
+  // What drawing at `layout` into `list` now depends on.
+  static Drawn at(const DisplayList& list, const DrawContext& ctx, Layout layout,
+                  std::optional<Point> cursor) {
+    return {0,
+            0,
+            0,
+            layout.bounds(),
+            list.current_clip(),
+            ctx.viewport,
+            list.current_translation(),
+            ctx.text_color,
+            cursor};
+  }
+  // Copies the drawing recorded before into `list` when it depended on the same, and
+  // otherwise draws it with `draw`; then notes where it now lies.
+  template <class F>
+  void copy_or_draw(DisplayList& list, Drawn now, const F& draw) {
+    const std::size_t first = list.ops().size();
+    const bool same = this->list != 0 && bounds == now.bounds && clip == now.clip &&
+                      viewport == now.viewport && translation == now.translation &&
+                      text_color == now.text_color && cursor == now.cursor;
+    if (!same || !list.copy_from_previous(this->list, begin, end)) draw();
+    now.list = list.serial();
+    now.begin = first;
+    now.end = list.ops().size();
+    *this = now;
+  }
+};
+
 struct LazyState {
   LazyKey key;
   std::unique_ptr<Widget> content;
@@ -16,18 +55,12 @@ struct LazyState {
   Limits limits;
   std::uint64_t epoch = 0;  // 0: none kept
   const TextMeasurer* measurer = nullptr;
-  // Where the content's drawing was last recorded: the list, its calls, and what the
-  // drawing depended on.
-  struct Drawn {
-    std::uint64_t list = 0;  // 0: nowhere
-    std::size_t begin = 0, end = 0;
-    Rect bounds, clip, viewport;
-    Vector translation;
-    Color text_color;
-    std::optional<Point> cursor;  // where the pointer was, for a part that may show it
-  };
   mutable Drawn drawn;
 };
+
+bool same_key(const LazyKey& a, const LazyKey& b) {
+  return a == b || (a != nullptr && b != nullptr && *a == *b);
+}
 
 LazyState& of(Tree& tree) {
   return tree.state_as<LazyState>("lazy");
@@ -64,8 +97,8 @@ std::span<const std::unique_ptr<Widget>> LazyWidget::children() const {
 void LazyWidget::diff(Tree& tree) const {
   LazyState& s = of(tree);
   content_ = &s.content;
-  if (tree.children.size() == 1 && s.key != nullptr &&
-      (s.key == key_ || *s.key == *key_)) {  // kept, with its state
+  if (tree.children.size() == 1 && s.key != nullptr && same_key(s.key, key_)) {
+    // kept, with its state
     s.key = key_;
     return;
   }
@@ -105,26 +138,9 @@ void LazyWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) const {
     return;
   }
   const LazyState& s = tree.state_as<LazyState>("lazy");
-  LazyState::Drawn now{0,
-                       0,
-                       0,
-                       layout.bounds(),
-                       list->current_clip(),
-                       ctx.viewport,
-                       list->current_translation(),
-                       ctx.text_color,
-                       drawing_kept_ ? std::nullopt : ctx.cursor.position};
-  const LazyState::Drawn& was = s.drawn;
-  const std::size_t begin = list->ops().size();
-  const bool same = was.list != 0 && was.bounds == now.bounds && was.clip == now.clip &&
-                    was.viewport == now.viewport && was.translation == now.translation &&
-                    was.text_color == now.text_color && was.cursor == now.cursor;
-  if (!same || !list->copy_from_previous(was.list, was.begin, was.end))
-    draw_children(children(), tree, ctx, layout);
-  now.list = list->serial();
-  now.begin = begin;
-  now.end = list->ops().size();
-  s.drawn = now;
+  s.drawn.copy_or_draw(
+      *list, Drawn::at(*list, ctx, layout, drawing_kept_ ? std::nullopt : ctx.cursor.position),
+      [&] { draw_children(children(), tree, ctx, layout); });
 }
 
 EventStatus LazyWidget::on_event(Tree& tree, EventContext& ctx, Layout layout, const Event& event) {
@@ -144,6 +160,135 @@ void LazyWidget::operate(Tree& tree, Layout layout, Operation& op) {
 std::unique_ptr<Overlay> LazyWidget::overlay(Tree& tree, Layout layout, Vector translation) {
   if (drawing_kept_) return nullptr;
   return Widget::overlay(tree, layout, translation);
+}
+
+namespace {
+
+struct KeptColumnState {
+  // The parts, kept from frame to frame: each a plain lazy part.
+  std::vector<std::unique_ptr<Widget>> parts;
+  struct Kept {
+    LazyKey key;
+    // The part's last layout (its content's, shared), for the limits and epoch it was made
+    // under.
+    Node node;
+    Limits limits;
+    std::uint64_t epoch = 0;  // 0: none kept
+    const TextMeasurer* measurer = nullptr;
+    Drawn drawn;
+  };
+  mutable std::vector<Kept> kept;  // one for each part
+};
+
+KeptColumnState& column_of(Tree& tree) {
+  return tree.state_as<KeptColumnState>("kept column");
+}
+
+std::unique_ptr<Widget> part_widget(const KeptColumnWidget::Part& part) {
+  return std::make_unique<LazyWidget>(part.key, part.sizing, part.build, true);
+}
+
+}  // namespace
+
+KeptColumnWidget::KeptColumnWidget(std::vector<Part> parts) : parts_(std::move(parts)) {
+  // Like a column's: a part that fills makes the column fill, by that part's portion.
+  for (const Part& p : parts_) {
+    if (p.sizing.width.fills() && !sizing_.width.fills()) sizing_.width = p.sizing.width;
+    if (p.sizing.height.fills() && !sizing_.height.fills()) sizing_.height = p.sizing.height;
+  }
+}
+
+TypeTag KeptColumnWidget::tag() const {
+  return type_tag<KeptColumnState>();
+}
+
+std::unique_ptr<StateBase> KeptColumnWidget::state() const {
+  auto state = make_state<KeptColumnState>();
+  KeptColumnState& s = static_cast<StateOf<KeptColumnState>&>(*state).value;
+  s.parts.reserve(parts_.size());
+  s.kept.reserve(parts_.size());
+  for (const Part& p : parts_) {
+    s.parts.push_back(part_widget(p));
+    s.kept.push_back({p.key, {}, {}, 0, nullptr, {}});
+  }
+  kept_ = &s.parts;
+  return state;
+}
+
+void KeptColumnWidget::diff(Tree& tree) const {
+  KeptColumnState& s = column_of(tree);
+  kept_ = &s.parts;
+  const std::size_t n = parts_.size();
+  if (s.parts.size() > n) {
+    s.parts.resize(n);
+    s.kept.resize(n);
+  }
+  if (tree.children.size() > n) tree.children.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Part& p = parts_[i];
+    if (i < s.parts.size()) {
+      KeptColumnState::Kept& k = s.kept[i];
+      if (same_key(k.key, p.key)) {
+        k.key = p.key;
+        continue;
+      }
+      s.parts[i] = part_widget(p);
+      k = {p.key, {}, {}, 0, nullptr, {}};
+      tree.children[i].diff(*s.parts[i]);
+    } else {
+      s.parts.push_back(part_widget(p));
+      s.kept.push_back({p.key, {}, {}, 0, nullptr, {}});
+      tree.children.push_back(Tree::make(*s.parts.back()));
+    }
+  }
+}
+
+std::span<const std::unique_ptr<Widget>> KeptColumnWidget::children() const {
+  ZQM_INVARIANT(kept_ != nullptr, "a kept column is matched with its state before use");
+  return *kept_;
+}
+
+Node KeptColumnWidget::layout(Tree& tree, LayoutContext& ctx, const Limits& limits) {
+  KeptColumnState& s = column_of(tree);
+  std::vector<FlexItem> items;
+  items.reserve(parts_.size());
+  for (const Part& p : parts_) items.push_back({p.sizing.height, p.sizing.width});
+  FlexParams params;
+  params.axis = Axis::Vertical;
+  params.width = sizing_.width;
+  params.height = sizing_.height;
+  return flex(limits, params, items, [&](std::size_t i, const Limits& l) {
+    KeptColumnState::Kept& k = s.kept[i];
+    if (ctx.epoch == 0 || k.epoch != ctx.epoch || k.measurer != &ctx.measurer || !(k.limits == l)) {
+      k.node = s.parts[i]->layout(tree.children[i], ctx, l);
+      k.limits = l;
+      k.epoch = ctx.epoch;
+      k.measurer = &ctx.measurer;
+    }
+    return k.node;
+  });
+}
+
+void KeptColumnWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) const {
+  DisplayList* list = ctx.painter.recording();
+  if (list == nullptr || !list->has_previous()) {
+    draw_children(children(), tree, ctx, layout);
+    return;
+  }
+  const auto& s = tree.state_as<KeptColumnState>("kept column");
+  for (std::size_t i = 0; i < s.parts.size(); ++i) {
+    const Layout part = layout.child(i);
+    if (!part.bounds().intersects(ctx.viewport) && part.bounds().width > 0) continue;
+    s.kept[i].drawn.copy_or_draw(*list, Drawn::at(*list, ctx, part, std::nullopt),
+                                 [&] { s.parts[i]->draw(tree.children[i], ctx, part); });
+  }
+}
+
+EventStatus KeptColumnWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
+                                       const Event& event) {
+  // Plain parts hear only the pointer.
+  if (as_mouse(event) == nullptr) return EventStatus::Ignored;
+  return Widget::on_event(tree, ctx, layout, event);
 }
 
 }  // namespace toolkit

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "toolkit/src/element.hpp"
 
@@ -59,6 +60,40 @@ class LazyWidget final : public Widget {
   mutable const std::unique_ptr<Widget>* content_ = nullptr;
 };
 
+// A column of plain kept parts, each as `LazyWidget` with `drawing_kept` makes it, in one
+// widget that keeps them from frame to frame. A part handed over with its key unchanged is not
+// looked at again: its widget, its layout for the room it has and its place in the last
+// recording stay in the column's one list, so a frame of a long column where a row or two
+// changed walks that list instead of a new widget and a kept state for every row.
+class KeptColumnWidget final : public Widget {
+ public:
+  struct Part {
+    LazyKey key;
+    Sizing sizing;  // the built part's own
+    LazyWidget::Build build;
+  };
+  explicit KeptColumnWidget(std::vector<Part> parts);
+
+  const char* name() const override { return "kept column"; }
+  Concerns concerns() const override { return kNoConcerns; }
+  Sizing size() const override { return sizing_; }
+  TypeTag tag() const override;
+  std::unique_ptr<StateBase> state() const override;
+  void diff(Tree& tree) const override;
+  // The kept parts, each a plain `LazyWidget`.
+  std::span<const std::unique_ptr<Widget>> children() const override;
+  Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
+  void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;
+  EventStatus on_event(Tree& tree, EventContext& ctx, Layout layout, const Event& event) override;
+  std::unique_ptr<Overlay> overlay(Tree&, Layout, Vector) override { return nullptr; }
+
+ private:
+  std::vector<Part> parts_;
+  Sizing sizing_;
+  // The parts in the state this widget was last matched with (state() or diff() set it).
+  mutable const std::vector<std::unique_ptr<Widget>>* kept_ = nullptr;
+};
+
 // lazy<M>(key, sizing, [..] { return element; }): the element, built when the key is new.
 template <class M, class F>
 Element<M> lazy(LazyKey key, Sizing sizing, F build, bool drawing_kept = false) {
@@ -74,6 +109,11 @@ template <class M, class F>
 Element<M> lazy(std::string key, Sizing sizing, F build, bool drawing_kept = false) {
   return lazy<M>(std::make_shared<const std::string>(std::move(key)), sizing, std::move(build),
                  drawing_kept);
+}
+
+template <class M>
+Element<M> kept_column(std::vector<KeptColumnWidget::Part> parts) {
+  return Element<M>(std::make_unique<KeptColumnWidget>(std::move(parts)));
 }
 
 }  // namespace toolkit

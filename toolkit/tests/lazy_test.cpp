@@ -186,6 +186,110 @@ TEST(Lazy, APartWithWidgetStateIsCopiedOnlyWhileNothingReachedItAndThePointerSta
   }
 }
 
+// A column of kept rows, `label` naming each row's text; the rows are keyed by their text,
+// and row `press` is a button.
+Element<Pressed> kept_rows(const std::vector<std::string>& labels, int& builds,
+                           std::size_t press = 0, bool fill = false) {
+  std::vector<KeptColumnWidget::Part> parts;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const std::string label = labels[i];
+    const bool button_row = i == press;
+    const Sizing sizing{fill && i == 1 ? Length::fill() : Length::shrink(), Length::shrink()};
+    parts.push_back({std::make_shared<const std::string>(label + (button_row ? "*" : "")), sizing,
+                     [label, button_row, fill, i, &builds]() -> std::unique_ptr<Widget> {
+                       ++builds;
+                       Element<Pressed> content =
+                           button_row
+                               ? Element<Pressed>(button(text(label)).on_press(Pressed{label}))
+                               : Element<Pressed>(text(label));
+                       if (fill && i == 1)
+                         content = Element<Pressed>(container(std::move(content))
+                                                        .width(Length::fill())
+                                                        .background(Color::rgb(0, 0, 1)));
+                       return std::move(content).into_widget();
+                     }});
+  }
+  return Element<Pressed>(column<Pressed>(text("title"), kept_column<Pressed>(std::move(parts))));
+}
+
+TEST(KeptColumn, RowsAreBuiltOnlyForNewKeysAndDrawAsAFreshFrameWould) {
+  int builds = 0;
+  const std::vector<std::string> first{"alpha", "beta", "gamma", "delta", "epsilon"};
+  ViewSimulator<Pressed> sim(kept_rows(first, builds), {300, 200});
+  EXPECT_EQ(builds, 5);
+  Frames frames;
+  frames.next(sim.ui(), Cursor::at({290, 190}));
+  struct Step {
+    const char* what;
+    std::vector<std::string> labels;
+    int built;           // rows built for the frame
+    std::size_t copied;  // calls copied from the frame before
+  };
+  const std::vector<Step> steps{
+      {"the same rows", first, 0, 7},
+      {"one row changed", {"alpha", "beta", "GAMMA", "delta", "epsilon"}, 1, 6},
+      {"a row added at the end", {"alpha", "beta", "GAMMA", "delta", "epsilon", "zeta"}, 1, 7},
+      {"the last two gone", {"alpha", "beta", "GAMMA", "delta"}, 0, 6},
+      {"scrolled by a row", {"beta", "GAMMA", "delta", "eta"}, 4, 0},
+  };
+  for (const Step& step : steps) {
+    const int before = builds;
+    sim.rebuild(kept_rows(step.labels, builds));
+    EXPECT_EQ(builds - before, step.built) << step.what;
+    const auto [same, copied] = frames.next(sim.ui(), Cursor::at({290, 190}));
+    EXPECT_TRUE(same) << step.what;
+    // The title is drawn afresh; an unchanged row in its place is copied: its text, and the
+    // first row's button (three calls).
+    EXPECT_EQ(copied, step.copied) << step.what;
+    for (const std::string& label : step.labels) EXPECT_TRUE(sim.find_text(label)) << step.what;
+  }
+  // The button of a kept row still answers the pointer; a key reaches no row.
+  sim.key(NamedKey::Enter);
+  ASSERT_TRUE(sim.click_text("beta"));
+  const auto messages = sim.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].what, "beta");
+}
+
+TEST(KeptColumn, LaysRowsOutAsAColumnOfTheSameLazyPartsWould) {
+  for (const bool fill : {false, true}) {
+    int builds = 0;
+    const std::vector<std::string> labels{"one", "two", "three"};
+    ViewSimulator<Pressed> kept(kept_rows(labels, builds, 0, fill), {300, 200});
+    // The same rows as lazy parts in a plain column.
+    std::vector<Element<Pressed>> rows;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      const std::string label = labels[i];
+      const bool filling = fill && i == 1;
+      rows.push_back(lazy<Pressed>(
+          label, Sizing{filling ? Length::fill() : Length::shrink(), Length::shrink()},
+          [label, i, filling]() -> Element<Pressed> {
+            Element<Pressed> content =
+                i == 0 ? Element<Pressed>(button(text(label)).on_press(Pressed{label}))
+                       : Element<Pressed>(text(label));
+            if (!filling) return content;
+            return Element<Pressed>(container(std::move(content))
+                                        .width(Length::fill())
+                                        .background(Color::rgb(0, 0, 1)));
+          },
+          true));
+    }
+    ViewSimulator<Pressed> plain(
+        Element<Pressed>(column<Pressed>(text("title"), column<Pressed>(std::move(rows)))),
+        {300, 200});
+    for (const std::string& label : labels) {
+      const auto a = kept.find_text(label);
+      const auto b = plain.find_text(label);
+      ASSERT_TRUE(a && b) << label;
+      EXPECT_EQ(*a, *b) << label << (fill ? " with a filling row" : "");
+    }
+    DisplayList x(Rect{0, 0, 300, 200}), y(Rect{0, 0, 300, 200});
+    kept.ui().draw(x, Cursor::at({290, 190}), Color::black());
+    plain.ui().draw(y, Cursor::at({290, 190}), Color::black());
+    EXPECT_TRUE(damage(x, y).empty()) << fill;
+  }
+}
+
 // A widget that says when it is taken apart.
 class Dying final : public Widget {
  public:

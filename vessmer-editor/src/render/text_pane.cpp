@@ -877,13 +877,13 @@ Element row_element(const RowModel& model) {
 }
 
 // The row, built again only when its model changed.
-Element lazy_row(toolkit::LazyKey key, std::shared_ptr<const RowModel> model) {
+toolkit::KeptColumnWidget::Part kept_row(toolkit::LazyKey key,
+                                         std::shared_ptr<const RowModel> model) {
   using toolkit::Length;
   const toolkit::Sizing sizing{model->tint ? Length::fill() : Length::shrink(), Length::shrink()};
-  return toolkit::lazy<EditorMessage>(
-      std::move(key), sizing, [model = std::move(model)] { return row_element(*model); },
-      // A row draws only its pieces: no hover, no widget state.
-      true);
+  // A row draws only its pieces: no hover, no widget state.
+  return {std::move(key), sizing,
+          [model = std::move(model)] { return row_element(*model).into_widget(); }};
 }
 
 // A row as the last frame of its pane built it, with what it was built from.
@@ -927,7 +927,7 @@ KeptPane& kept_rows(const RowLook& look) {
 }
 
 struct RowResult {
-  Element element;
+  toolkit::KeptColumnWidget::Part part;
   bool caret_painted = false;
   std::size_t caret_cell = 0;  // the caret's display column within the row, when painted
 };
@@ -943,13 +943,13 @@ RowResult paint_row(const PaneFrame& f, const RowLook& look,
       });
   if (was != last.end() && was->model && was->inputs == inputs) {
     KeptRow& kept = now.emplace_back(std::move(*was));
-    return {lazy_row(kept.key, kept.model), kept.caret_painted, kept.caret_cell};
+    return {kept_row(kept.key, kept.model), kept.caret_painted, kept.caret_cell};
   }
   BuiltRow built = row_model(f.theme, look, inputs);
   auto key = std::make_shared<const std::string>(built.model.key());
   auto model = std::make_shared<const RowModel>(std::move(built.model));
   now.push_back({inputs, key, model, built.caret_painted, built.caret_cell});
-  return {lazy_row(std::move(key), std::move(model)), built.caret_painted, built.caret_cell};
+  return {kept_row(std::move(key), std::move(model)), built.caret_painted, built.caret_cell};
 }
 
 SelectionShape selection_shape(const EditorApp& app, const EditorPane& pane,
@@ -1036,7 +1036,7 @@ Element text_pane_view(const EditorApp& app, const EditorPane& pane, bool focuse
   f.search_shown = app.highlight_document == pane.document;
   if (!app.find_bar && !app.last_search.empty()) f.literal_term = app.last_search;
 
-  std::vector<Element> rows;
+  std::vector<toolkit::KeptColumnWidget::Part> rows;
   std::optional<toolkit::Rect> caret_cell;
   const auto layout = editor_app::pane_rows_layout(app, pane);
   std::optional<ShownLines> shown;
@@ -1062,6 +1062,7 @@ Element text_pane_view(const EditorApp& app, const EditorPane& pane, bool focuse
                !vim                                   ? app.theme.cursor
                : pane.mode == editor_app::kModeInsert ? app.theme.accent_2
                                                       : app.theme.accent};
+  rows.reserve(layout.size());
   KeptPane& kept = kept_rows(look);
   std::vector<KeptRow> last = std::move(kept.rows);
   kept.rows.clear();
@@ -1075,10 +1076,10 @@ Element text_pane_view(const EditorApp& app, const EditorPane& pane, bool focuse
           static_cast<float>(r) * app.line_height + (kInset - pane.row_offset), app.cell_width,
           app.line_height};
     }
-    rows.push_back(std::move(painted.element));
+    rows.push_back(std::move(painted.part));
   }
 
-  auto body = toolkit::container(toolkit::column(std::move(rows)))
+  auto body = toolkit::container(toolkit::kept_column<EditorMessage>(std::move(rows)))
                   .width(toolkit::Length::fill())
                   .height(toolkit::Length::fill())
                   .padding(toolkit::Padding{kInset - pane.row_offset, kInset, kInset, kInset})
