@@ -10,9 +10,7 @@
 
 #include "platform/src/invariant.hpp"
 #include "toolkit/src/container.hpp"
-#include "toolkit/src/flex.hpp"
 #include "toolkit/src/lazy.hpp"
-#include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/stack.hpp"
 #include "vessmer-diff/src/lib.hpp"
@@ -849,32 +847,128 @@ BuiltRow row_model(const theme::ResolvedTheme& t, const RowLook& look, const Row
   return built;
 }
 
-// The row's element, exactly as its model says.
-Element row_element(const RowModel& model) {
-  const Metrics& m = model.metrics;
-  std::vector<Element> pieces;
-  pieces.reserve(model.pieces.size());
-  for (const Piece& p : model.pieces) {
-    Element piece =
-        p.background
-            ? font_span(p.text, m.font_size, m.cell, m.line, p.color, p.font, *p.background)
-            : styled_span(p.text, m.font_size, m.cell, m.line, p.color, p.font);
-    if (p.press != Press::None) {
-      EditorMessage press = p.press == Press::RevertHunk
-                                ? EditorMessage(message::RevertHunkAt{model.line, model.pane})
-                                : EditorMessage(message::ToggleFoldAt{model.line, model.pane});
-      piece = Element(toolkit::mouse_area<EditorMessage>(std::move(piece))
-                          .on_press(std::move(press))
-                          .interaction(toolkit::Interaction::Pointer));
-    }
-    pieces.push_back(std::move(piece));
+// A row as one widget: its pieces, each in cells of its own width and clipped there, drawn
+// and hit as a row of clipped spans (`cell_span`) would be, without a widget for each.
+class CellRowWidget final : public toolkit::Widget {
+ public:
+  explicit CellRowWidget(std::shared_ptr<const RowModel> model) : model_(std::move(model)) {
+    widths_.reserve(model_->pieces.size());
+    laid_.reserve(model_->pieces.size());
+    for (const Piece& p : model_->pieces)
+      widths_.push_back(model_->metrics.cell * static_cast<float>(cell_count(p.text)));
   }
-  auto line_row = toolkit::row(std::move(pieces));
-  if (!model.tint) return Element(std::move(line_row));
-  return Element(toolkit::container(std::move(line_row))
-                     .width(toolkit::Length::fill())
-                     .background(theme::to_toolkit(*model.tint)));
-}
+
+  const char* name() const override { return "cell row"; }
+  toolkit::Concerns concerns() const override { return toolkit::kNoConcerns; }
+  toolkit::Sizing size() const override {
+    using toolkit::Length;
+    return {model_->tint ? Length::fill() : Length::shrink(), Length::shrink()};
+  }
+
+  toolkit::Node layout(toolkit::Tree&, toolkit::LayoutContext&,
+                       const toolkit::Limits& limits) override {
+    // Each piece gets what the ones before it left of the width, and at most the height.
+    const toolkit::Limits own = limits.width(size().width);
+    laid_.clear();
+    float used = 0;
+    laid_height_ = 0;
+    for (const float w : widths_) {
+      laid_.push_back(std::min(w, std::max(0.0f, own.max().width - used)));
+      used += laid_.back();
+      laid_height_ = std::max(laid_height_, std::min(model_->metrics.line, own.max().height));
+    }
+    return toolkit::Node(limits.resolve(size().width, size().height, {used, laid_height_}));
+  }
+
+  void draw(const toolkit::Tree&, toolkit::DrawContext& ctx,
+            toolkit::Layout layout) const override {
+    const toolkit::Rect row = layout.bounds();
+    if (model_->tint) {
+      const toolkit::Color tint = theme::to_toolkit(*model_->tint);
+      if (tint.a > 0) ctx.painter.fill_rect(row, {}, tint);
+    }
+    const Metrics& m = model_->metrics;
+    each_piece(row, [&](const Piece& p, const toolkit::Rect& b) {
+      if (!b.intersects(ctx.viewport) && b.width > 0) return;
+      if (p.background) {
+        const toolkit::Color background = theme::to_toolkit(*p.background);
+        if (background.a > 0) ctx.painter.fill_rect(b, {}, background);
+      }
+      const toolkit::Rect shown = ctx.viewport.intersection(b);
+      if (shown.width <= 0 || shown.height <= 0 || p.text.empty()) return;
+      if (b.y > shown.bottom() || b.y + m.line < shown.y) return;
+      const toolkit::FontMetrics fm = ctx.measurer.metrics(p.font, m.font_size);
+      // The glyph box is centred in the line's height.
+      const float baseline = (m.line - (fm.ascent + fm.descent)) / 2 + fm.ascent;
+      ctx.painter.push_clip(b);
+      ctx.painter.draw_text({b.x, b.y + baseline}, p.text, p.font, m.font_size,
+                            theme::to_toolkit(p.color));
+      ctx.painter.pop_clip();
+    });
+  }
+
+  toolkit::EventStatus on_event(toolkit::Tree&, toolkit::EventContext& ctx, toolkit::Layout layout,
+                                const toolkit::Event& event) override {
+    const auto* pressed = toolkit::event_as<toolkit::mouse::ButtonPressed>(event);
+    if (pressed == nullptr || pressed->button != toolkit::MouseButton::Left) {
+      return toolkit::EventStatus::Ignored;
+    }
+    std::optional<EditorMessage> message;
+    each_piece(layout.bounds(), [&](const Piece& p, const toolkit::Rect& b) {
+      if (p.press == Press::None || message || !ctx.cursor.is_over(b)) return;
+      message = p.press == Press::RevertHunk
+                    ? EditorMessage(message::RevertHunkAt{model_->line, model_->pane})
+                    : EditorMessage(message::ToggleFoldAt{model_->line, model_->pane});
+    });
+    if (!message) return toolkit::EventStatus::Ignored;
+    ctx.shell.publish(toolkit::AnyMessage(std::move(*message)));
+    ctx.shell.capture_event();
+    return toolkit::EventStatus::Captured;
+  }
+
+  toolkit::Interaction mouse_interaction(const toolkit::Tree&, toolkit::Layout layout,
+                                         const toolkit::Cursor& cursor,
+                                         const toolkit::Rect&) const override {
+    toolkit::Interaction found = toolkit::Interaction::None;
+    each_piece(layout.bounds(), [&](const Piece& p, const toolkit::Rect& b) {
+      if (p.press != Press::None && cursor.is_over(b)) found = toolkit::Interaction::Pointer;
+    });
+    return found;
+  }
+
+  void operate(toolkit::Tree&, toolkit::Layout layout, toolkit::Operation& op) override {
+    const auto pieces = [&](toolkit::Operation& o) {
+      each_piece(layout.bounds(), [&](const Piece& p, const toolkit::Rect& b) {
+        o.container(nullptr, b, true,
+                    [&](toolkit::Operation& inner) { inner.text(nullptr, b, p.text); });
+      });
+    };
+    if (model_->tint)
+      op.container(nullptr, layout.bounds(), false, pieces);
+    else
+      pieces(op);
+  }
+
+  const RowModel& model() const { return *model_; }
+
+  // Each piece with its cell box as last laid out, for the row at `row`.
+  template <class F>
+  void each_piece(const toolkit::Rect& row, const F& f) const {
+    float x = 0;
+    for (std::size_t i = 0; i < laid_.size(); ++i) {
+      f(model_->pieces[i], toolkit::Rect{row.x + x, row.y, laid_[i], laid_height_});
+      x += laid_[i];
+    }
+  }
+
+ private:
+  std::shared_ptr<const RowModel> model_;
+  std::vector<float> widths_;  // each piece's cells
+  // The pieces' widths and height in the last layout: a kept row is drawn and hit with the
+  // layout it was kept with.
+  std::vector<float> laid_;
+  float laid_height_ = 0;
+};
 
 // The row, built again only when its model changed.
 toolkit::KeptColumnWidget::Part kept_row(toolkit::LazyKey key,
@@ -882,8 +976,9 @@ toolkit::KeptColumnWidget::Part kept_row(toolkit::LazyKey key,
   using toolkit::Length;
   const toolkit::Sizing sizing{model->tint ? Length::fill() : Length::shrink(), Length::shrink()};
   // A row draws only its pieces: no hover, no widget state.
-  return {std::move(key), sizing,
-          [model = std::move(model)] { return row_element(*model).into_widget(); }};
+  return {std::move(key), sizing, [model = std::move(model)]() -> std::unique_ptr<toolkit::Widget> {
+            return std::make_unique<CellRowWidget>(model);
+          }};
 }
 
 // A row as the last frame of its pane built it, with what it was built from.
@@ -981,6 +1076,21 @@ SelectionShape selection_shape(const EditorApp& app, const EditorPane& pane,
 }
 
 }  // namespace
+
+std::optional<RowPaint> row_paint(const toolkit::Widget& widget, const toolkit::Rect& bounds) {
+  const auto* row = dynamic_cast<const CellRowWidget*>(&widget);
+  if (row == nullptr) return std::nullopt;
+  RowPaint paint;
+  if (row->model().tint) paint.tint = theme::to_toolkit(*row->model().tint);
+  paint.text_size = row->model().metrics.font_size;
+  paint.line_height = row->model().metrics.line;
+  row->each_piece(bounds, [&](const Piece& p, const toolkit::Rect& b) {
+    paint.pieces.push_back(
+        {p.text, theme::to_toolkit(p.color),
+         p.background ? std::optional(theme::to_toolkit(*p.background)) : std::nullopt, p.font, b});
+  });
+  return paint;
+}
 
 Element text_pane_view(const EditorApp& app, const EditorPane& pane, bool focused) {
   const auto found = app.documents.find(pane.document);

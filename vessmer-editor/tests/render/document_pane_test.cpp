@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/pointer.hpp"
+#include "vessmer-editor/src/render/text_pane.hpp"
 #include "vessmer-editor/tests/app_scroll/task_runner.hpp"
 #include "vessmer-editor/tests/editor/support.hpp"
 #include "vessmer-editor/tests/sidebar/widget_walk.hpp"
@@ -43,20 +45,35 @@ toolkit::Color colour(theme::Color c) {
   return theme::to_toolkit(c);
 }
 
-// A text of the laid-out view with the box its span sits in (the span's own container).
+// A text of the laid-out view with the background of the box its span sits in (the span's
+// own container, or a pane row's piece).
 struct Shown {
-  const toolkit::TextWidget* text = nullptr;
-  const toolkit::ContainerWidget* box = nullptr;
+  std::string content;
+  toolkit::Color color;
+  std::optional<toolkit::Color> background;
   toolkit::Rect bounds;
+  toolkit::Font font;
+  float text_size = 0;
+  toolkit::LineHeight line_height;
 };
 
 std::vector<Shown> texts_of(toolkit::Widget& root, const toolkit::Node& node) {
   std::vector<Shown> out;
   const toolkit::ContainerWidget* last_box = nullptr;
   sidebar_test::walk(root, &node, {}, [&](toolkit::Widget& w, const toolkit::Rect& bounds) {
+    if (const auto row = editor_render::row_paint(w, bounds)) {
+      for (const auto& p : row->pieces) {
+        out.push_back({p.text, p.color, p.background, p.bounds, p.font, row->text_size,
+                       toolkit::LineHeight::absolute(row->line_height)});
+      }
+      return;
+    }
     if (const auto* box = dynamic_cast<const toolkit::ContainerWidget*>(&w)) last_box = box;
-    if (const auto* text = dynamic_cast<const toolkit::TextWidget*>(&w))
-      out.push_back({text, last_box, bounds});
+    if (const auto* text = dynamic_cast<const toolkit::TextWidget*>(&w)) {
+      out.push_back({text->content, text->color.value_or(toolkit::Color::black()),
+                     last_box ? last_box->style.background : std::nullopt, bounds, text->font,
+                     text->text_size, text->line_height});
+    }
   });
   return out;
 }
@@ -66,6 +83,12 @@ std::vector<toolkit::Rect> boxes_filled(toolkit::Widget& root, const toolkit::No
                                         toolkit::Color fill) {
   std::vector<toolkit::Rect> out;
   sidebar_test::walk(root, &node, {}, [&](toolkit::Widget& w, const toolkit::Rect& bounds) {
+    if (const auto row = editor_render::row_paint(w, bounds)) {
+      if (row->tint == fill) out.push_back(bounds);
+      for (const auto& p : row->pieces)
+        if (p.background == fill) out.push_back(p.bounds);
+      return;
+    }
     const auto* box = dynamic_cast<const toolkit::ContainerWidget*>(&w);
     if (box && box->style.background && *box->style.background == fill) out.push_back(bounds);
   });
@@ -141,13 +164,13 @@ class Panes {
 
 const Shown* find(const std::vector<Shown>& shown, std::string_view content) {
   for (const Shown& s : shown)
-    if (s.text->content == content) return &s;
+    if (s.content == content) return &s;
   return nullptr;
 }
 
 std::size_t count(const std::vector<Shown>& shown, std::string_view content) {
   return static_cast<std::size_t>(std::count_if(
-      shown.begin(), shown.end(), [&](const Shown& s) { return s.text->content == content; }));
+      shown.begin(), shown.end(), [&](const Shown& s) { return s.content == content; }));
 }
 
 std::string row_text(std::string_view bytes, std::size_t row, std::uint16_t per_row) {
@@ -197,12 +220,12 @@ TEST(DocumentNotice, LoadingAndFailedDocumentsSayWhatHappened) {
     const Shown& first = *find(shown, c.first);
     const Shown& second = *find(shown, c.second);
     const auto& th = panes.app.theme;
-    EXPECT_EQ(first.text->color, colour(c.failed ? th.danger : th.muted)) << c.first;
-    EXPECT_EQ(second.text->color, colour(th.muted)) << c.second;
+    EXPECT_EQ(first.color, colour(c.failed ? th.danger : th.muted)) << c.first;
+    EXPECT_EQ(second.color, colour(th.muted)) << c.second;
     for (const Shown* line : {&first, &second}) {
-      EXPECT_EQ(line->text->font, editor_render::hack_font());
-      EXPECT_EQ(line->text->text_size, 15);
-      EXPECT_EQ(line->text->line_height, toolkit::LineHeight::absolute(kRow));
+      EXPECT_EQ(line->font, editor_render::hack_font());
+      EXPECT_EQ(line->text_size, 15);
+      EXPECT_EQ(line->line_height, toolkit::LineHeight::absolute(kRow));
       EXPECT_FLOAT_EQ(line->bounds.x, 8) << "inside the padding";
     }
     EXPECT_FLOAT_EQ(first.bounds.y, 8);
@@ -248,14 +271,14 @@ TEST(ByteView, RowsFromTheFirstVisibleRow) {
     panes.focused().byte_caret = 1000;  // no caret cells in the way
     const auto shown = panes.texts();
     std::vector<std::string> rows;
-    for (const Shown& s : shown) rows.push_back(s.text->content);
+    for (const Shown& s : shown) rows.push_back(s.content);
     std::vector<std::string> expected;
     for (std::size_t r = c.first; r < c.end; ++r) expected.push_back(row_text(bytes, r, 16));
     EXPECT_EQ(rows, expected) << "top " << c.top << " visible " << c.visible;
     if (c.first < c.end) {
       EXPECT_FLOAT_EQ(shown.front().bounds.y, 8 - c.offset) << "top " << c.top;
       EXPECT_FLOAT_EQ(shown.front().bounds.x, 8);
-      EXPECT_EQ(shown.front().text->color, colour(panes.app.theme.fg));
+      EXPECT_EQ(shown.front().color, colour(panes.app.theme.fg));
     }
   }
   EXPECT_EQ(row_text(bytes, 6, 16).substr(0, 22), "00000060  20 21 22 23 ");
@@ -296,15 +319,15 @@ TEST(ByteView, TheCaretsHexAndCharacterCells) {
     const float cell = panes.app.cell_width *
                        editor_app::byte_font_size(panes.app, panes.focused()) / panes.app.font_size;
     for (const Shown& s : shown) {
-      const bool is_lit = s.box != nullptr && s.box->style.background == colour(th.accent);
+      const bool is_lit = s.background == colour(th.accent);
       if (!is_lit) continue;
-      lit.push_back(s.text->content);
-      EXPECT_EQ(s.text->color, colour(th.bg));
+      lit.push_back(s.content);
+      EXPECT_EQ(s.color, colour(th.bg));
     }
     EXPECT_EQ(lit, (std::vector<std::string>{pieces[1], pieces[3]})) << "caret " << c.caret;
     const Shown* hex_cell = nullptr;
     for (const Shown& s : shown)
-      if (s.box && s.box->style.background == colour(th.accent) && !hex_cell) hex_cell = &s;
+      if (s.background == colour(th.accent) && !hex_cell) hex_cell = &s;
     ASSERT_NE(hex_cell, nullptr);
     EXPECT_NEAR(hex_cell->bounds.x, 8 + cell * static_cast<float>(c.hex_column), 0.01)
         << "caret " << c.caret;
@@ -321,8 +344,8 @@ TEST(ByteView, AnEmptyDocumentShowsEightZerosAndNoCaret) {
   panes.show_bytes("");
   const auto shown = panes.texts();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text->content, "00000000  <empty>");
-  EXPECT_EQ(shown[0].text->color, colour(panes.app.theme.muted));
+  EXPECT_EQ(shown[0].content, "00000000  <empty>");
+  EXPECT_EQ(shown[0].color, colour(panes.app.theme.muted));
   EXPECT_TRUE(panes.filled(colour(panes.app.theme.accent)).empty());
   panes.shot("byte-empty.png");
 }
@@ -539,8 +562,7 @@ TEST(PaneTree, SplitsShowBothSidesWithABarBetween) {
     const float first_row = c.axis == panel::Axis::LeftRight ? 8 : c.bar.y + c.bar.height + 8;
     std::string second_row;
     for (const Shown& s : shown) {
-      if (in_second(s.bounds) && std::abs(s.bounds.y - first_row) < 1)
-        second_row += s.text->content;
+      if (in_second(s.bounds) && std::abs(s.bounds.y - first_row) < 1) second_row += s.content;
     }
     EXPECT_NE(second_row.find("hello"), std::string::npos) << second_row;
     // Only the focused text side shows caret cells; the byte side shows none.

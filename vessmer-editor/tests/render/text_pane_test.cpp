@@ -65,6 +65,12 @@ struct Painted {
 void collect(toolkit::Widget& widget, const toolkit::Node& node, toolkit::Vector offset,
              std::optional<toolkit::Color> background, std::vector<Painted>& out) {
   const toolkit::Rect bounds = node.bounds.translated(offset);
+  if (const auto row = editor_render::row_paint(widget, bounds)) {
+    const auto around = row->tint ? row->tint : background;
+    for (const auto& p : row->pieces)
+      out.push_back({p.text, p.color, p.background ? p.background : around, p.font, p.bounds});
+    return;
+  }
   if (auto* box = dynamic_cast<toolkit::ContainerWidget*>(&widget)) {
     if (box->style.background) background = box->style.background;
   }
@@ -338,6 +344,13 @@ TEST(TextPaneGutter, MarksAndFoldsShowInTheirCells) {
   ASSERT_NE(toggle, nullptr);
   EXPECT_EQ(toggle->line, 0u);
   EXPECT_EQ(toggle->pane, focused_id(app));
+  // The marker shows a pointer; the text beside it does not.
+  s.screen().move_to(marker->center());
+  EXPECT_EQ(s.screen().interaction(), toolkit::Interaction::Pointer);
+  const auto text = s.screen().find_text("end");
+  ASSERT_TRUE(text.has_value());
+  s.screen().move_to(text->center());
+  EXPECT_EQ(s.screen().interaction(), toolkit::Interaction::None);
 }
 
 // Every header of several folds, nested ones too, shows its marker; other lines show none.
