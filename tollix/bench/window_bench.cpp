@@ -373,7 +373,7 @@ EditFigures measure_editing(const std::filesystem::path& folder) {
   application.on_frame_shown(tollix_app::frame_shown);  // as the program's entry sets it
   const auto opened = Clock::now();
   auto window = toolkit::qt::open_window(application, {.size = {1024, 768}, .title = "Tollix"});
-  qt.window = window.get();
+  qt.watch(window.get());
   const Workbench& wb = application.state();
   const auto loaded = [&] { return tollix_test::entry_loaded(wb, folder); };
   if (auto at = until_painted(qt, loaded, 60s)) {
@@ -433,7 +433,7 @@ EditFigures measure_editing(const std::filesystem::path& folder) {
     f.tick_ms = median(ticks);
     f.tick_max_ms = *std::max_element(ticks.begin(), ticks.end());
   }
-  qt.window = nullptr;
+  qt.watch(nullptr);
   window.reset();
   return f;
 }

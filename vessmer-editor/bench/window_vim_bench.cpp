@@ -126,7 +126,7 @@ std::unique_ptr<toolkit::qt::HostWindow> open_watched(PaintWatch& qt,
   auto window = toolkit::qt::open_window(
       editor.application(),
       {.size = editor_program::kWindowSize, .title = editor_program::kWindowTitle});
-  qt.window = window.get();
+  qt.watch(window.get());
   editor.connect(window->runtime());
   return window;
 }
@@ -191,7 +191,7 @@ WindowFigures measure_window(const std::string& path) {
   }
   f.peak = peak_of("self");
   if (auto pid = helper_pid()) f.helper_peak = peak_of(*pid);
-  qt.window = nullptr;
+  qt.watch(nullptr);
   editor.disconnect();
   window.reset();
   return f;

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QShowEvent>
@@ -190,10 +191,10 @@ void HostWindow::run_frame(bool now) {
   frame_posted_ = false;
   record_frame();
   if (!stale_.isEmpty()) {
-    if (now)
-      repaint(stale_);
-    else
+    if (!now)
       update(stale_);
+    else if (!paint_now(stale_))
+      repaint(stale_);
   }
   tell_input_method();
   // What the frame replaced goes, and waiting work starts, now that the frame is recorded
@@ -223,31 +224,75 @@ void HostWindow::record_frame() {
   shown_generation_ = runtime_->ui().generation();
 }
 
+void HostWindow::paint_area(QPaintDevice& device, QImage& picture, const QRegion& area) {
+  std::vector<Rect> rects;
+  for (const QRect& r : area)
+    rects.push_back({float(r.x()), float(r.y()), float(r.width()), float(r.height())});
+  // Plain fills and text go straight into the window's picture; Qt's painter opens only for
+  // what needs it.
+  QtPainter painter(device, picture, area, measurer());
+  shown_frame_.replay(painter, rects);
+}
+
 void HostWindow::paintEvent(QPaintEvent* e) {
   if (shown_generation_ != runtime_->ui().generation()) record_frame();
   // The area Qt asks for is painted whole (an exposed window needs it); the rest of what
   // changed follows in a paint of its own.
   const QRegion area = e->region();
-  {
+  QPaintDevice* picture = backingStore() != nullptr ? backingStore()->paintDevice() : nullptr;
+  if (picture != nullptr && picture->devType() == QInternal::Image && isWindow()) {
+    paint_area(*this, *static_cast<QImage*>(picture), area);
+  } else {
+    QPainter p(this);
+    QtPainter painter(p, measurer());
     std::vector<Rect> rects;
     for (const QRect& r : area)
       rects.push_back({float(r.x()), float(r.y()), float(r.width()), float(r.height())});
-    // Plain fills and text go straight into the window's picture; Qt's painter opens only
-    // for what needs it.
-    QPaintDevice* picture = backingStore() != nullptr ? backingStore()->paintDevice() : nullptr;
-    std::optional<QPainter> p;
-    std::optional<QtPainter> painter;
-    if (picture != nullptr && picture->devType() == QInternal::Image && isWindow()) {
-      painter.emplace(*this, *static_cast<QImage*>(picture), area, measurer());
-    } else {
-      p.emplace(this);
-      painter.emplace(*p, measurer());
-    }
-    shown_frame_.replay(*painter, rects);
+    shown_frame_.replay(painter, rects);
   }
   stale_ -= area;
   if (!stale_.isEmpty()) update(stale_);
   tell_input_method();
+  if (paint_listener_) paint_listener_();
+}
+
+bool HostWindow::paint_now(const QRegion& area) {
+  // Qt's own round for a repaint (an update request, the repaint manager's walk, a paint
+  // event) costs about as much as painting a typed character: a typed key's frame goes
+  // straight into the window's picture and out to the screen instead. Exposes, resizes and
+  // the frames that wait still come as paint events.
+  QBackingStore* store = backingStore();
+  QWindow* window = windowHandle();
+  if (store == nullptr || window == nullptr || !isWindow() || !isVisible() || !updatesEnabled() ||
+      !window->isExposed() || store->size() != size())
+    return false;
+  const auto plain = [&](QPaintDevice* device) {
+    // A picture of the window's own size in whole pixels, which this painter writes into.
+    return device != nullptr && device->devType() == QInternal::Image &&
+           static_cast<QImage*>(device)->devicePixelRatio() == 1 &&
+           static_cast<QImage*>(device)->size() == size();
+  };
+  if (!plain(store->paintDevice())) return false;
+  store->beginPaint(area);
+  QPaintDevice* device = store->paintDevice();  // a platform may hand out another buffer
+  if (plain(device)) {
+    auto& picture = *static_cast<QImage*>(device);
+    // What Qt's painter draws keeps to the area, as in a paint event.
+    picture.paintEngine()->setSystemClip(area);
+    paint_area(picture, picture, area);
+    picture.paintEngine()->setSystemClip(QRegion());
+  } else if (device != nullptr) {
+    // Some other picture after all: the whole frame, through Qt's painter.
+    QPainter p(device);
+    QtPainter painter(p, measurer());
+    shown_frame_.replay(painter, shown_frame_.viewport());
+  }
+  store->endPaint();
+  store->flush(area, window);
+  stale_ -= area;
+  // The input method hears where the caret went once the frame is out (run_frame tells it).
+  if (paint_listener_) paint_listener_();
+  return true;
 }
 
 QImage HostWindow::snapshot(qreal dpr) {

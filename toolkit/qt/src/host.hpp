@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -52,6 +53,10 @@ class HostWindow final : public QWidget, public Host {
   void pick(const FileDialog& dialog, PathsSink done) override;
   bool shows_frames() const override { return true; }
 
+  // Told after every paint of the window, in a paint event of Qt's or out of one (a typed
+  // key's frame); benchmarks watch frames with it.
+  void set_paint_listener(std::function<void()> listener) { paint_listener_ = std::move(listener); }
+
   // The pickers shown now, for tests that answer them.
   std::vector<QFileDialog*> open_dialogs() const;
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -89,6 +94,13 @@ class HostWindow final : public QWidget, public Host {
   void post_frame();
   // Shows a wanted frame: painted at once, or when Qt paints next.
   void run_frame(bool now);
+  // Paints `area` of the frame on screen into the window's picture and shows it at once,
+  // outside Qt's paint events; false, with nothing done, where the picture is not one this
+  // window can paint so.
+  bool paint_now(const QRegion& area);
+  // Paints `area` of the frame on screen into the window's picture `picture`; Qt's painter,
+  // for what it must draw itself, opens on `device`.
+  void paint_area(QPaintDevice& device, QImage& picture, const QRegion& area);
   void key_event(QKeyEvent* e, bool pressed);
   void set_modifiers(Modifiers m);
   void tell_input_method();
@@ -117,6 +129,7 @@ class HostWindow final : public QWidget, public Host {
   std::uint64_t shown_generation_ = ~std::uint64_t{0};
   QRegion stale_;
   bool frame_posted_ = false;
+  std::function<void()> paint_listener_;
   void warm_glyphs();
   bool warming_ = false;
   static constexpr std::size_t kWarmGlyphs = 8;  // a slice of about a quarter millisecond

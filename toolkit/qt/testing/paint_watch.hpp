@@ -13,20 +13,28 @@
 #include <functional>
 #include <optional>
 
+#include "toolkit/qt/src/host.hpp"
+
 namespace toolkit::testing {
 
 class PaintWatch final : public QApplication {
  public:
   using QApplication::QApplication;
-  QObject* window = nullptr;
   std::function<void()> painted;
 
-  bool notify(QObject* receiver, QEvent* event) override {
-    const bool paint = receiver == window && event->type() == QEvent::Paint;
-    const bool result = QApplication::notify(receiver, event);
-    if (paint && painted) painted();
-    return result;
+  // Watches the paints of `window` (none: stops watching).
+  void watch(toolkit::qt::HostWindow* window) {
+    if (window_ != nullptr) window_->set_paint_listener({});
+    window_ = window;
+    if (window_ != nullptr) {
+      window_->set_paint_listener([this] {
+        if (painted) painted();
+      });
+    }
   }
+
+ private:
+  toolkit::qt::HostWindow* window_ = nullptr;
 };
 
 // The process's one application, made on first use. `force_offscreen` overrides a platform

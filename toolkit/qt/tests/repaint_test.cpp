@@ -4,10 +4,13 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QScreen>
 
+#include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "toolkit/src/lazy.hpp"
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/stack.hpp"
+#include "toolkit/src/subscription.hpp"
 #include "toolkit/src/text_widget.hpp"
 
 namespace toolkit {
@@ -40,12 +44,13 @@ Element<Step> scene(int n) {
   for (int i = 0; i < 12; ++i) {
     if (n == 2 && i == 4) lines.push(text("an inserted line").font(Font::monospace()).size(15));
     Color c = i % 2 ? Color::rgb(0.6f, 0.1f, 0.1f) : Color::rgb(0.1f, 0.1f, 0.6f);
-    if (n == 3 && i == 7) c = Color::rgb(0, 0.5f, 0);
+    const bool green = (n == 3 && i == 7) || (n == 7 && i == 2);  // 7: under the card
+    if (green) c = Color::rgb(0, 0.5f, 0);
     // Kept lines copy their drawing from the frame before while their key and place stay.
     const std::string words = "line " + std::to_string(i) + " with some words on it";
     const FontStyle style = i % 3 ? FontStyle::Normal : FontStyle::Italic;
     lines.push(lazy<Step>(
-        words + (n == 3 && i == 7 ? " green" : ""), Sizing{},
+        words + (green ? " green" : ""), Sizing{},
         [=] {
           return text(words).font(Font{"Hack", Weight::Normal, style}).size(15).color(c);
         },
@@ -57,7 +62,7 @@ Element<Step> scene(int n) {
                 container(space(px(40.3f), px(20))).style({.background = Color::rgb(1, 0.8f, 0)})));
   // Half-pixel padding puts every edge between pixels, where antialiasing shows.
   Element<Step> page(container(std::move(lines)).padding(6.5f));
-  if (n != 5) return page;
+  if (n != 5 && n != 7) return page;
   // A card drawn over part of the page.
   return Element<Step>(
       stack<Step>(std::move(page),
@@ -77,14 +82,27 @@ struct PaintedAreas : QObject {
 };
 
 struct ToolkitRepaint : ::testing::Test {
-  Application<int, Step> app{[] {
-                               return std::pair{0, Task<Step>::none()};
-                             },
-                             [](int& s, Step m) {
-                               s = m.to;
-                               return Task<Step>::none();
-                             },
-                             [](const int& s) { return scene(s); }};
+  Application<int, Step> app{
+      [] {
+        return std::pair{0, Task<Step>::none()};
+      },
+      [](int& s, Step m) {
+        s = m.to;
+        return Task<Step>::none();
+      },
+      [](const int& s) { return scene(s); },
+      [](const int&) {
+        // A typed digit shows that scene.
+        return subscription::listen_with(
+            "digits", [](const Event& e, EventStatus) -> std::optional<Step> {
+              const auto* key = std::get_if<KeyboardEvent>(&e);
+              const auto* pressed = key ? std::get_if<KeyPressed>(key) : nullptr;
+              if (pressed == nullptr || !pressed->text || pressed->text->size() != 1 ||
+                  !std::isdigit((*pressed->text)[0]))
+                return std::nullopt;
+              return Step{(*pressed->text)[0] - '0'};
+            });
+      }};
   std::unique_ptr<qt::HostWindow> window;
   PaintedAreas painted;
   void SetUp() override {
@@ -148,6 +166,28 @@ TEST_F(ToolkitRepaint, EveryFrameHoldsWhatAWholePaintGivesAndSmallChangesPaintLi
   window->runtime().send(AnyMessage(Step{0}));
   settle();
   EXPECT_TRUE(painted.regions.empty());
+}
+
+// A typed key's frame is painted and shown before the key event returns, outside Qt's paint
+// events, and holds what a whole paint gives.
+TEST_F(ToolkitRepaint, ATypedKeysFrameIsShownBeforeItsEventReturns) {
+  ASSERT_EQ(held(), whole());
+  // 5 to 7 changes a line under the card: the card's rounded edges are drawn again by Qt's
+  // painter, which must keep to the line's band.
+  for (int n : {1, 0, 3, 5, 7, 5, 0, 2, 6, 0}) {
+    painted.regions.clear();
+    const QString digit = QString::number(n);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + n, Qt::NoModifier, digit);
+    QCoreApplication::sendEvent(window.get(), &press);
+    ASSERT_EQ(app.state(), n);
+    // Nothing of the loop has run since the key.
+    EXPECT_EQ(held(), whole()) << "scene " << n;
+    EXPECT_TRUE(painted.regions.empty()) << "scene " << n;
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + n, Qt::NoModifier, digit);
+    QCoreApplication::sendEvent(window.get(), &release);
+    settle();
+    EXPECT_EQ(held(), whole()) << "scene " << n;
+  }
 }
 
 }  // namespace repaint_test
