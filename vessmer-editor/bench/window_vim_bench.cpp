@@ -96,6 +96,8 @@ std::optional<std::string> helper_pid() {
 
 using toolkit::testing::PaintWatch;
 using toolkit::testing::post_key;
+using toolkit::testing::post_press;
+using toolkit::testing::post_release;
 using toolkit::testing::until_painted;
 
 PaintWatch& qt_app() {
@@ -172,7 +174,7 @@ WindowFigures measure_window(const std::string& path) {
           qt, [] { return false; }, 100ms);
       const std::string want(static_cast<std::size_t>(k + 1), 'x');
       const auto typed = Clock::now();
-      post_key(*window, Qt::Key_X, "x");
+      post_press(*window, Qt::Key_X, "x");
       const auto at = until_painted(
           qt,
           [&] {
@@ -180,6 +182,7 @@ WindowFigures measure_window(const std::string& path) {
             return text != nullptr && text->line_string(0).rfind(want, 0) == 0;
           },
           10s);
+      post_release(*window, Qt::Key_X, "x");
       if (!at) {
         f.error = "a typed key was never painted";
         break;

@@ -64,10 +64,18 @@ inline std::optional<std::chrono::steady_clock::time_point> until_painted(
   return at;
 }
 
-inline void post_key(QWidget& window, Qt::Key key, const QString& text) {
+// A key pressed, and let go. A timed key is let go after its frame, as in typing (where the
+// release comes tens of milliseconds later) and as a terminal, which sends no release, has it.
+inline void post_press(QWidget& window, Qt::Key key, const QString& text) {
   QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+}
+inline void post_release(QWidget& window, Qt::Key key, const QString& text) {
   QCoreApplication::postEvent(&window,
                               new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+inline void post_key(QWidget& window, Qt::Key key, const QString& text) {
+  post_press(window, key, text);
+  post_release(window, key, text);
 }
 
 }  // namespace toolkit::testing
