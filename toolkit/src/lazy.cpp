@@ -47,14 +47,34 @@ struct Drawn {
   }
 };
 
+// What a kept layout was made under: it holds while the limits, the layout epoch and the
+// measurer stay.
+struct LaidUnder {
+  Limits limits;
+  std::uint64_t epoch = 0;  // 0: nothing kept
+  const TextMeasurer* measurer = nullptr;
+
+  bool holds(const LayoutContext& ctx, const Limits& now) const {
+    return ctx.epoch != 0 && epoch == ctx.epoch && measurer == &ctx.measurer && limits == now;
+  }
+  void note(const LayoutContext& ctx, const Limits& now) {
+    *this = {now, ctx.epoch, &ctx.measurer};
+  }
+};
+
+// The frame's recording when it is made over the frame before, which kept drawings are copied
+// from; none for any other painting (a snapshot), which leaves what is kept alone.
+DisplayList* recording_over_shown(const DrawContext& ctx) {
+  DisplayList* list = ctx.painter.recording();
+  return list != nullptr && list->has_previous() ? list : nullptr;
+}
+
 struct LazyState {
   LazyKey key;
   std::unique_ptr<Widget> content;
-  // The content's last layout, for the limits and layout epoch it was made under.
+  // The content's last layout, and what it was made under.
   std::shared_ptr<const Node> node;  // the content's, at the part's origin
-  Limits limits;
-  std::uint64_t epoch = 0;  // 0: none kept
-  const TextMeasurer* measurer = nullptr;
+  LaidUnder laid;
   mutable Drawn drawn;
 };
 
@@ -104,20 +124,17 @@ void LazyWidget::diff(Tree& tree) const {
   }
   s.key = key_;
   s.content = built();
-  s.epoch = 0;
+  s.laid = {};
   s.drawn.list = 0;
   tree.diff_children(children());
 }
 
 Node LazyWidget::layout(Tree& tree, LayoutContext& ctx, const Limits& limits) {
   LazyState& s = of(tree);
-  if (ctx.epoch == 0 || s.epoch != ctx.epoch || s.measurer != &ctx.measurer ||
-      !(s.limits == limits)) {
+  if (!s.laid.holds(ctx, limits)) {
     s.node = std::make_shared<const Node>(
         s.content->layout(tree.children[0], ctx, limits).moved_to({0, 0}));
-    s.limits = limits;
-    s.epoch = ctx.epoch;
-    s.measurer = &ctx.measurer;
+    s.laid.note(ctx, limits);
     // A part with widget state may draw differently in its new layout (a field scrolled
     // along); a plain one draws by its key and place alone.
     if (!drawing_kept_) s.drawn.list = 0;
@@ -127,16 +144,11 @@ Node LazyWidget::layout(Tree& tree, LayoutContext& ctx, const Limits& limits) {
 }
 
 void LazyWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) const {
-  // Only a frame's recording, made over the frame before, keeps and copies drawings; any
-  // other painting (a snapshot) leaves what is kept alone. A part with widget state is copied
-  // too while no event or operation has reached it since it was drawn and the pointer stands
-  // where it stood: its widgets' state and what they show of the pointer are then as they
-  // were.
-  DisplayList* list = ctx.painter.recording();
-  if (list == nullptr || !list->has_previous()) {
-    draw_children(children(), tree, ctx, layout);
-    return;
-  }
+  // A part with widget state is copied too while no event or operation has reached it since
+  // it was drawn and the pointer stands where it stood: its widgets' state and what they show
+  // of the pointer are then as they were.
+  DisplayList* list = recording_over_shown(ctx);
+  if (list == nullptr) return draw_children(children(), tree, ctx, layout);
   const LazyState& s = tree.state_as<LazyState>("lazy");
   s.drawn.copy_or_draw(
       *list, Drawn::at(*list, ctx, layout, drawing_kept_ ? std::nullopt : ctx.cursor.position),
@@ -169,12 +181,9 @@ struct KeptColumnState {
   std::vector<std::unique_ptr<Widget>> parts;
   struct Kept {
     LazyKey key;
-    // The part's last layout (its content's, shared), for the limits and epoch it was made
-    // under.
+    // The part's last layout (its content's, shared), and what it was made under.
     Node node;
-    Limits limits;
-    std::uint64_t epoch = 0;  // 0: none kept
-    const TextMeasurer* measurer = nullptr;
+    LaidUnder laid;
     Drawn drawn;
   };
   mutable std::vector<Kept> kept;  // one for each part
@@ -209,7 +218,7 @@ std::unique_ptr<StateBase> KeptColumnWidget::state() const {
   s.kept.reserve(parts_.size());
   for (const Part& p : parts_) {
     s.parts.push_back(part_widget(p));
-    s.kept.push_back({p.key, {}, {}, 0, nullptr, {}});
+    s.kept.push_back({p.key, {}, {}, {}});
   }
   kept_ = &s.parts;
   return state;
@@ -233,11 +242,11 @@ void KeptColumnWidget::diff(Tree& tree) const {
         continue;
       }
       s.parts[i] = part_widget(p);
-      k = {p.key, {}, {}, 0, nullptr, {}};
+      k = {p.key, {}, {}, {}};
       tree.children[i].diff(*s.parts[i]);
     } else {
       s.parts.push_back(part_widget(p));
-      s.kept.push_back({p.key, {}, {}, 0, nullptr, {}});
+      s.kept.push_back({p.key, {}, {}, {}});
       tree.children.push_back(Tree::make(*s.parts.back()));
     }
   }
@@ -259,22 +268,17 @@ Node KeptColumnWidget::layout(Tree& tree, LayoutContext& ctx, const Limits& limi
   params.height = sizing_.height;
   return flex(limits, params, items, [&](std::size_t i, const Limits& l) {
     KeptColumnState::Kept& k = s.kept[i];
-    if (ctx.epoch == 0 || k.epoch != ctx.epoch || k.measurer != &ctx.measurer || !(k.limits == l)) {
+    if (!k.laid.holds(ctx, l)) {
       k.node = s.parts[i]->layout(tree.children[i], ctx, l);
-      k.limits = l;
-      k.epoch = ctx.epoch;
-      k.measurer = &ctx.measurer;
+      k.laid.note(ctx, l);
     }
     return k.node;
   });
 }
 
 void KeptColumnWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) const {
-  DisplayList* list = ctx.painter.recording();
-  if (list == nullptr || !list->has_previous()) {
-    draw_children(children(), tree, ctx, layout);
-    return;
-  }
+  DisplayList* list = recording_over_shown(ctx);
+  if (list == nullptr) return draw_children(children(), tree, ctx, layout);
   const auto& s = tree.state_as<KeptColumnState>("kept column");
   for (std::size_t i = 0; i < s.parts.size(); ++i) {
     const Layout part = layout.child(i);
