@@ -10,6 +10,7 @@
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/keyhelp/menu_registry.hpp"
 #include "vessmer-editor/src/keyhelp/menus.hpp"
 #include "zqm-core/src/keys.hpp"
 
@@ -248,6 +249,22 @@ std::vector<Menu> menu_bar_model(const Workbench& wb) {
             message::MenuItem{std::make_shared<const WorkbenchMessage>(std::move(i->message))};
       }
     }
+  }
+  return menus;
+}
+
+std::vector<Menu> menu_bar_titles(const Workbench& wb) {
+  // The menus menu_bar_model makes, in its order, without their entries.
+  std::vector<Menu> menus;
+  if (!wb.project) {
+    menus.push_back(Menu{"File", std::nullopt, {}});
+  } else {
+    for (std::string_view title : keyhelp::kMenuTitles)
+      if (title != "Workspace") menus.push_back(Menu{title, std::nullopt, {}});
+  }
+  for (std::string_view title : {"Build", "Machine", "Window", "Help"}) {
+    if (std::ranges::none_of(menus, [&](const Menu& m) { return m.title == title; }))
+      menus.push_back(Menu{title, std::nullopt, {}});
   }
   return menus;
 }

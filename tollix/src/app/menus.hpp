@@ -21,6 +21,8 @@ using MenuEntry = menu::MenuEntry<tollix_app::WorkbenchMessage>;
 // project still there, the active file inside the project) are skipped and their items
 // left disabled.
 [[nodiscard]] std::vector<Menu> menu_bar_model(const tollix_app::Workbench& wb);
+// The same menus' titles alone, for the closed bar: no entry is worked out.
+[[nodiscard]] std::vector<Menu> menu_bar_titles(const tollix_app::Workbench& wb);
 // The project and Explorer block: 19 entries.
 [[nodiscard]] std::vector<MenuEntry> project_menu_entries(const tollix_app::Workbench& wb);
 

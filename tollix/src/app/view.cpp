@@ -114,7 +114,9 @@ std::string project_label(const Workbench& wb) {
 
 Element view(const Workbench& wb) {
   const float s = ui_scale(wb.text_size);
-  const auto menus = menus::menu_bar_model(wb);
+  // Entries are worked out only while a menu is open; the closed bar shows its titles.
+  const auto menus = std::holds_alternative<menu::Closed>(wb.menu_bar) ? menus::menu_bar_titles(wb)
+                                                                       : menus::menu_bar_model(wb);
   const ChromeMetrics metrics = chrome_metrics(wb);
   Content middle = content(wb);
 

@@ -107,6 +107,19 @@ TEST_F(Menus, WithoutAProjectOneFileMenuHoldsTheProjectBlockAndQuit) {
   EXPECT_FALSE(find(bar, "Search in Files\u2026").enabled);
 }
 
+TEST_F(Menus, TheClosedBarsTitlesAreTheWholeModelsWithoutEntries) {
+  for (const bool with_project : {false, true}) {
+    if (with_project) open_project(1);
+    const auto model = menus::menu_bar_model(wb());
+    const auto bar = menus::menu_bar_titles(wb());
+    EXPECT_EQ(titles(bar), titles(model)) << with_project;
+    for (std::size_t i = 0; i < bar.size() && i < model.size(); ++i) {
+      EXPECT_EQ(bar[i].prefix, model[i].prefix) << bar[i].title;
+      EXPECT_TRUE(bar[i].entries.empty()) << bar[i].title;
+    }
+  }
+}
+
 TEST_F(Menus, EveryItemSendsItsMessageBoxed) {
   for (const auto& m : menus::menu_bar_model(wb())) {
     for (const auto& e : m.entries) {
