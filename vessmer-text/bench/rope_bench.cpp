@@ -1,11 +1,15 @@
 // Figures for the rope that documents keep their text in: building from a large text,
-// single-character edits against std::string, line conversions and copies.
+// single-character edits against std::string, line conversions and copies; and the folds
+// found again after a typed character.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "vessmer-text/src/document.hpp"
+#include "vessmer-text/src/fold.hpp"
 #include "vessmer-text/src/lines.hpp"
 #include "vessmer-text/src/rope.hpp"
 
@@ -145,6 +149,30 @@ void BM_RopeCopy(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RopeCopy)->Arg(0)->Arg(1);
+
+// A character typed, then taken back, at the top of a text of `blocks` labelled, indented
+// blocks: the folds below move by no lines, so finding them again costs the same however many
+// the text has.
+void BM_RefoldTypedCharacter(benchmark::State& state) {
+  std::string source;
+  for (std::int64_t i = 0; i < state.range(0); ++i)
+    source += "block" + std::to_string(i) + ":\n    lda #1\n    rts\n";
+  Rope text = Rope::from_utf8(source);
+  std::vector<FoldRange> ranges = fold::fold_ranges(text, 4);
+  bool typed = false;
+  for (auto _ : state) {
+    const Rope before = text;
+    if (typed)
+      text.replace(CharRange{CharOffset{0}, CharOffset{1}}, "");
+    else
+      text.replace(CharRange{CharOffset{0}, CharOffset{0}}, "x");
+    typed = !typed;
+    ranges = fold::refold(std::move(ranges), before, text, 4);
+    benchmark::DoNotOptimize(ranges.data());
+  }
+  state.counters["folds"] = static_cast<double>(ranges.size());
+}
+BENCHMARK(BM_RefoldTypedCharacter)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vessmer_text

@@ -299,26 +299,38 @@ std::vector<FoldRange> refold(std::vector<FoldRange> ranges, const Rope& before,
                                  });
   std::vector<FoldRange> middle = resume ? builder.finish_before_anchor() : builder.finish();
 
+  // The ranges are changed where they stand: a typed key must not copy a document's worth of
+  // them. Those before the rescanned lines stay; the rescanned ones replace theirs; those after
+  // move by the lines the change added or took.
   const auto kept_end =
       std::lower_bound(ranges.begin(), ranges.end(), *restart,
                        [](const FoldRange& r, std::size_t line) { return r.header < line; });
-  std::vector<FoldRange> out(ranges.begin(), kept_end);
-  out.insert(out.end(), middle.begin(), middle.end());
+  auto tail = ranges.end();
   if (resume) {
     // The same line of the earlier text, and everything from it on, moved by the change.
     const std::size_t resume_before = *resume - last_changed + last_changed_before;
-    auto tail =
-        std::lower_bound(kept_end, ranges.end(), resume_before,
-                         [](const FoldRange& r, std::size_t line) { return r.header < line; });
-    for (; tail != ranges.end(); ++tail) {
-      FoldRange r = *tail;
-      r.header = r.header - resume_before + *resume;
-      r.first = r.first - resume_before + *resume;
-      r.last = r.last - resume_before + *resume;
-      out.push_back(r);
+    tail = std::lower_bound(kept_end, ranges.end(), resume_before,
+                            [](const FoldRange& r, std::size_t line) { return r.header < line; });
+    if (*resume != resume_before) {
+      for (auto r = tail; r != ranges.end(); ++r) {
+        r->header = r->header - resume_before + *resume;
+        r->first = r->first - resume_before + *resume;
+        r->last = r->last - resume_before + *resume;
+      }
     }
   }
-  return out;
+  const std::size_t from = static_cast<std::size_t>(kept_end - ranges.begin());
+  const std::size_t replaced = static_cast<std::size_t>(tail - kept_end);
+  const std::size_t common = std::min(replaced, middle.size());
+  std::copy(middle.begin(), middle.begin() + static_cast<std::ptrdiff_t>(common), kept_end);
+  if (middle.size() > common) {
+    ranges.insert(ranges.begin() + static_cast<std::ptrdiff_t>(from + common),
+                  middle.begin() + static_cast<std::ptrdiff_t>(common), middle.end());
+  } else {
+    ranges.erase(ranges.begin() + static_cast<std::ptrdiff_t>(from + common),
+                 ranges.begin() + static_cast<std::ptrdiff_t>(from + replaced));
+  }
+  return ranges;
 }
 
 }  // namespace vessmer_text::fold
