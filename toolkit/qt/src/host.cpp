@@ -177,6 +177,14 @@ QRect outward(const Rect& r) {
   return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
+// The area's rectangles, as the recorded frame's replay takes them.
+std::vector<Rect> rects_of(const QRegion& area) {
+  std::vector<Rect> rects;
+  for (const QRect& r : area)
+    rects.push_back({float(r.x()), float(r.y()), float(r.width()), float(r.height())});
+  return rects;
+}
+
 }  // namespace
 
 void HostWindow::post_frame() {
@@ -225,13 +233,10 @@ void HostWindow::record_frame() {
 }
 
 void HostWindow::paint_area(QPaintDevice& device, QImage& picture, const QRegion& area) {
-  std::vector<Rect> rects;
-  for (const QRect& r : area)
-    rects.push_back({float(r.x()), float(r.y()), float(r.width()), float(r.height())});
   // Plain fills and text go straight into the window's picture; Qt's painter opens only for
   // what needs it.
   QtPainter painter(device, picture, area, measurer());
-  shown_frame_.replay(painter, rects);
+  shown_frame_.replay(painter, rects_of(area));
 }
 
 void HostWindow::paintEvent(QPaintEvent* e) {
@@ -245,10 +250,7 @@ void HostWindow::paintEvent(QPaintEvent* e) {
   } else {
     QPainter p(this);
     QtPainter painter(p, measurer());
-    std::vector<Rect> rects;
-    for (const QRect& r : area)
-      rects.push_back({float(r.x()), float(r.y()), float(r.width()), float(r.height())});
-    shown_frame_.replay(painter, rects);
+    shown_frame_.replay(painter, rects_of(area));
   }
   stale_ -= area;
   if (!stale_.isEmpty()) update(stale_);

@@ -43,12 +43,6 @@ Element styled_span(std::string text, float font_size, float cell_width, float l
                      std::nullopt);
 }
 
-Element font_span(std::string text, float font_size, float cell_width, float line_height,
-                  theme::Color color, toolkit::Font font, theme::Color background) {
-  return fixed_cells(std::move(text), font_size, cell_width, line_height, color, std::move(font),
-                     background);
-}
-
 toolkit::Font hack_font(toolkit::Weight weight, toolkit::FontStyle style) {
   return toolkit::Font{"Hack", weight, style};
 }

@@ -26,10 +26,6 @@ Element cell_span(std::string text, float font_size, float cell_width, float lin
 Element styled_span(std::string text, float font_size, float cell_width, float line_height,
                     theme::Color color, toolkit::Font font);
 
-// `text` in `color` and `font` on `background`, cell width × characters wide.
-Element font_span(std::string text, float font_size, float cell_width, float line_height,
-                  theme::Color color, toolkit::Font font, theme::Color background);
-
 // The regular, bold and italic faces of the embedded monospace font.
 toolkit::Font hack_font(toolkit::Weight weight = toolkit::Weight::Normal,
                         toolkit::FontStyle style = toolkit::FontStyle::Normal);

@@ -847,6 +847,12 @@ BuiltRow row_model(const theme::ResolvedTheme& t, const RowLook& look, const Row
   return built;
 }
 
+// A row's own sizing: a tinted row (a comparison's changed line) fills the pane's width.
+toolkit::Sizing row_sizing(const RowModel& model) {
+  using toolkit::Length;
+  return {model.tint ? Length::fill() : Length::shrink(), Length::shrink()};
+}
+
 // A row as one widget: its pieces, each in cells of its own width and clipped there, drawn
 // and hit as a row of clipped spans (`cell_span`) would be, without a widget for each.
 class CellRowWidget final : public toolkit::Widget {
@@ -860,10 +866,7 @@ class CellRowWidget final : public toolkit::Widget {
 
   const char* name() const override { return "cell row"; }
   toolkit::Concerns concerns() const override { return toolkit::kNoConcerns; }
-  toolkit::Sizing size() const override {
-    using toolkit::Length;
-    return {model_->tint ? Length::fill() : Length::shrink(), Length::shrink()};
-  }
+  toolkit::Sizing size() const override { return row_sizing(*model_); }
 
   toolkit::Node layout(toolkit::Tree&, toolkit::LayoutContext&,
                        const toolkit::Limits& limits) override {
@@ -871,12 +874,11 @@ class CellRowWidget final : public toolkit::Widget {
     const toolkit::Limits own = limits.width(size().width);
     laid_.clear();
     float used = 0;
-    laid_height_ = 0;
     for (const float w : widths_) {
       laid_.push_back(std::min(w, std::max(0.0f, own.max().width - used)));
       used += laid_.back();
-      laid_height_ = std::max(laid_height_, std::min(model_->metrics.line, own.max().height));
     }
+    laid_height_ = laid_.empty() ? 0 : std::min(model_->metrics.line, own.max().height);
     return toolkit::Node(limits.resolve(size().width, size().height, {used, laid_height_}));
   }
 
@@ -973,8 +975,7 @@ class CellRowWidget final : public toolkit::Widget {
 // The row, built again only when its model changed.
 toolkit::KeptColumnWidget::Part kept_row(toolkit::LazyKey key,
                                          std::shared_ptr<const RowModel> model) {
-  using toolkit::Length;
-  const toolkit::Sizing sizing{model->tint ? Length::fill() : Length::shrink(), Length::shrink()};
+  const toolkit::Sizing sizing = row_sizing(*model);
   // A row draws only its pieces: no hover, no widget state.
   return {std::move(key), sizing, [model = std::move(model)]() -> std::unique_ptr<toolkit::Widget> {
             return std::make_unique<CellRowWidget>(model);
