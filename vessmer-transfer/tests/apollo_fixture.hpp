@@ -19,9 +19,11 @@ namespace transfer_test {
 
 using namespace std::chrono_literals;
 
-inline constexpr apollo::ApolloTimeouts kApolloShort{1s, 1s, 500ms};
-// Scheduling, and Python starting a thread per connection.
-inline constexpr auto kApolloMargin = 400ms;
+inline constexpr apollo::ApolloTimeouts kApolloShort{1s, 1s, 1s};
+// What a step may take beyond its read time-outs: scheduling in a loaded test run, and Python
+// starting a thread per connection. It stays under one more read time-out, so a reply that
+// waits once too often still fails.
+inline constexpr auto kApolloMargin = kApolloShort.read - 1ms;
 
 inline constexpr const char* kStalledTail =
     " \u2014 if the machine is on, check its screen: a system requester blocks the server until it "

@@ -349,7 +349,7 @@ TEST_F(ApolloOperations, ScriptedRepliesEndInTheirLineInTime) {
       {"silence", Volumes, {"silent"}, stalled("listing volumes")},
       {"a slow listing",
        Drawer,
-       {"trickle 30 " + hex(apollo_frame(21, u32(1) + u32(12) + u32(2) + u32(0)))},
+       {"trickle 60 " + hex(apollo_frame(21, u32(1) + u32(12) + u32(2) + u32(0)))},
        stalled("listing a drawer")},
       {"a listing of 2^32 - 1 entries in 40 bytes",
        Drawer,

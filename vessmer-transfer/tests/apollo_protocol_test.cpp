@@ -63,10 +63,10 @@ TEST(ApolloFrames, AWholeFrameArrivesWithinOneReadTimeOut) {
        {"send " + hex(version.substr(0, 13)), "close"},
        kReplyLimit,
        closed},
-      // A byte every 40 ms never trips a single read's time-out; the frame's deadline does.
-      {"a slow frame", {"trickle 40 " + hex(version)}, kReplyLimit, stalled},
+      // A byte every 100 ms never trips a single read's time-out; the frame's deadline does.
+      {"a slow frame", {"trickle 100 " + hex(version)}, kReplyLimit, stalled},
       {"a slow payload",
-       {"send " + hex(version.substr(0, 12)), "trickle 300 010203"},
+       {"send " + hex(version.substr(0, 12)), "trickle 600 010203"},
        kReplyLimit,
        stalled},
   };
