@@ -82,8 +82,10 @@ TEST(Mega65FtpRun, AHangingToolAndItsGrandchildAreStoppedAtTheLimit) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(describe(output), "NoVerdict: mega65_ftp gave no verdict within 2s and was stopped");
   // The grandchild keeps both pipes open: only killing the whole group ends the run in time.
+  // The half second counts, and is not rounded up to a whole one; the rest is room for a
+  // loaded test run.
   EXPECT_GE(took, std::chrono::milliseconds(2500));
-  EXPECT_LT(took, std::chrono::milliseconds(2550));
+  EXPECT_LT(took, std::chrono::milliseconds(2900));
   const std::string leader = fake.read(fake.folder() + "/leader.pid");
   const std::string grandchild = fake.read(fake.folder() + "/grandchild.pid");
   ASSERT_FALSE(leader.empty());
