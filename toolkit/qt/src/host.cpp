@@ -190,6 +190,9 @@ std::vector<Rect> rects_of(const QRegion& area) {
 void HostWindow::post_frame() {
   if (frame_posted_) return;
   frame_posted_ = true;
+  // A typed key's frame runs as soon as the key is handled: waking the loop for it would
+  // cost a round through the kernel for nothing.
+  if (frame_follows_) return;
   QMetaObject::invokeMethod(
       this, [this] { run_frame(false); }, Qt::QueuedConnection);
 }
@@ -387,7 +390,9 @@ void HostWindow::key_event(QKeyEvent* e, bool pressed) {
   // Qt has no event of its own for the modifiers; they follow the modifier keys.
   set_modifiers(modifiers_after(p, pressed));
   if (pressed) {
+    frame_follows_ = true;
     runtime_->dispatch(KeyboardEvent{p});
+    frame_follows_ = false;
     // What a typed key changed is shown before anything else the loop has waiting.
     run_frame(true);
   } else {

@@ -129,6 +129,7 @@ class HostWindow final : public QWidget, public Host {
   std::uint64_t shown_generation_ = ~std::uint64_t{0};
   QRegion stale_;
   bool frame_posted_ = false;
+  bool frame_follows_ = false;  // a typed key is being handled: its frame runs right after
   std::function<void()> paint_listener_;
   void warm_glyphs();
   bool warming_ = false;
