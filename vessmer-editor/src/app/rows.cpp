@@ -89,6 +89,7 @@ std::vector<DisplayRow> pane_rows_layout(const EditorApp& app, const EditorPane&
   const std::size_t columns = app.wrap ? pane_text_columns(app, pane) : 0;
   std::size_t line = pane.top_line;
   std::size_t segment = app.wrap ? pane.top_segment : 0;
+  rows.reserve(std::min(wanted, lines - std::min(line, lines)));
   while (rows.size() < wanted && line < lines) {
     // A collapsed block is stepped over at once, however long it is.
     if (const HiddenRange* hidden = hidden_range_at(pane.folds, line)) {

@@ -1,6 +1,7 @@
 #include "vessmer-editor/src/render/text_pane.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -416,9 +417,27 @@ class ShownLines {
     block_ = rope.slice({from, to}).to_string();
     bytes_.reserve(last - first + 2);
     bytes_.push_back(0);
-    for (const std::size_t end : vessmer_text::break_ends(block_)) {
-      if (bytes_.size() == last - first + 1) break;
-      bytes_.push_back(end);
+    // Most source is ASCII broken by LF alone: then the breaks are the LFs, found a block at
+    // a time, and a byte is a character. Anything else (VT, FF, CR, bytes of multi-byte
+    // characters, among them NEL, LS and PS) takes the general break rules.
+    bool plain = true;
+    for (const char c : block_) {
+      const auto b = static_cast<unsigned char>(c);
+      plain &= b < 0x80 && (b < 0x0B || b > 0x0D);
+    }
+    const std::size_t wanted = last - first + 1;
+    if (plain) {
+      for (const char* at = block_.data(); bytes_.size() < wanted;) {
+        const void* lf = std::memchr(at, '\n', block_.size() - std::size_t(at - block_.data()));
+        if (lf == nullptr) break;
+        at = static_cast<const char*>(lf) + 1;
+        bytes_.push_back(std::size_t(at - block_.data()));
+      }
+    } else {
+      for (const std::size_t end : vessmer_text::break_ends(block_)) {
+        if (bytes_.size() == wanted) break;
+        bytes_.push_back(end);
+      }
     }
     bytes_.push_back(block_.size());
     ZQM_INVARIANT(bytes_.size() == last - first + 2, "the block holds the shown lines");
@@ -426,6 +445,10 @@ class ShownLines {
     starts_.reserve(bytes_.size());
     std::size_t chars = from.value, at = 0;
     for (const std::size_t byte : bytes_) {
+      if (plain) {
+        chars += byte - at;
+        at = byte;
+      }
       for (; at < byte; ++at) chars += (static_cast<unsigned char>(block_[at]) & 0xC0) != 0x80;
       starts_.push_back(chars);
     }

@@ -186,6 +186,7 @@ TEST(TextPaneLines, EveryRowShowsItsLineWhateverEndsIt) {
   const std::string_view texts[] = {
       "ab\ncd\n\nend",                  // an empty line, no closing break
       "a\u0085b\nc\u2028d\u2029é漢\n",  // the Unicode breaks, wide characters, a closing LF
+      "a\vb\fc\nd",                     // ASCII breaks other than LF
       "\n\n\n",                         // only breaks
       "x",                              // one line
   };
