@@ -75,23 +75,36 @@ bool DisplayList::copy_from_previous(std::uint64_t serial, std::size_t begin, st
     else
       copied_.push_back({begin, ops_.size(), end - begin});
   }
-  for (std::size_t i = begin; i < end; ++i) {
-    DisplayOp op = from.ops_[i];
+  // The calls come over in one piece; then their texts, fonts and pictures are made this
+  // list's own. A font is looked up here once per frame, not once per text.
+  if (font_map_from_ != serial) {
+    font_map_.assign(from.fonts_.size(), kNoFont);
+    font_map_from_ = serial;
+  }
+  const std::size_t first = ops_.size();
+  ops_.insert(ops_.end(), from.ops_.begin() + std::ptrdiff_t(begin),
+              from.ops_.begin() + std::ptrdiff_t(end));
+  for (std::size_t i = first; i < ops_.size(); ++i) {
+    DisplayOp& op = ops_[i];
     switch (op.kind) {
       case DisplayOp::Kind::Text: {
+        const std::string_view text = from.text_of(op);
         op.text_at = static_cast<std::uint32_t>(texts_.size());
-        texts_.append(from.text_of(from.ops_[i]));
-        op.font = font_index(from.font_of(from.ops_[i]));
+        texts_.append(text);
+        std::uint16_t& mine = font_map_[op.font];
+        if (mine == kNoFont) mine = font_index(from.fonts_[op.font]);
+        op.font = mine;
         break;
       }
-      case DisplayOp::Kind::Picture:
+      case DisplayOp::Kind::Picture: {
+        const PictureHandle& picture = from.pictures_[op.picture];
         op.picture = static_cast<std::uint32_t>(pictures_.size());
-        pictures_.push_back(from.picture_of(from.ops_[i]));
+        pictures_.push_back(picture);
         break;
+      }
       default:
         break;
     }
-    ops_.push_back(op);
   }
   return true;
 }
@@ -106,6 +119,7 @@ void DisplayList::reset(Rect viewport) {
   texts_.clear();
   fonts_.clear();
   last_font_ = 0;
+  font_map_from_ = 0;
   pictures_.clear();
   clips_.assign(1, viewport);
   translations_.clear();
