@@ -1,6 +1,7 @@
 #include "vessmer-editor/src/render/text_pane.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -401,6 +402,27 @@ std::optional<LineSelection> selection_on_line(const SelectionShape& s, std::siz
   return LineSelection{from, to};
 }
 
+// Whether the text is ASCII broken by LF alone: no byte of 0x80 or above, and none of VT,
+// FF and CR. Eight bytes at a time.
+bool plain_lf_text(std::string_view s) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = kOnes * 0x80;
+  std::uint64_t high = 0, breaks = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    high |= w;
+    // The high bit of each byte below 0x80 that lies between 0x0A and 0x0E.
+    const std::uint64_t low = w & (kOnes * 0x7F);
+    breaks |= (kOnes * (127 + 0x0E) - low) & ~w & (low + kOnes * (127 - 0x0A));
+  }
+  for (; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b >= 0x80 || (b >= 0x0B && b <= 0x0D)) return false;
+  }
+  return ((high | breaks) & kHighs) == 0;
+}
+
 // The text of the lines a frame shows, read from the rope in one piece: each line's bounds are
 // found once, where looking every line up alone would walk the rope four times a line.
 class ShownLines {
@@ -420,11 +442,7 @@ class ShownLines {
     // Most source is ASCII broken by LF alone: then the breaks are the LFs, found a block at
     // a time, and a byte is a character. Anything else (VT, FF, CR, bytes of multi-byte
     // characters, among them NEL, LS and PS) takes the general break rules.
-    bool plain = true;
-    for (const char c : block_) {
-      const auto b = static_cast<unsigned char>(c);
-      plain &= b < 0x80 && (b < 0x0B || b > 0x0D);
-    }
+    const bool plain = plain_lf_text(block_);
     const std::size_t wanted = last - first + 1;
     if (plain) {
       for (const char* at = block_.data(); bytes_.size() < wanted;) {

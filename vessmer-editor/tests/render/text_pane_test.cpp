@@ -186,7 +186,8 @@ TEST(TextPaneLines, EveryRowShowsItsLineWhateverEndsIt) {
   const std::string_view texts[] = {
       "ab\ncd\n\nend",                  // an empty line, no closing break
       "a\u0085b\nc\u2028d\u2029é漢\n",  // the Unicode breaks, wide characters, a closing LF
-      "a\vb\fc\nd",                     // ASCII breaks other than LF
+      "a\vb\fc\ndefghij",               // ASCII breaks other than LF
+      "abcdefgh\nij\vk",                // one among the last few bytes
       "\n\n\n",                         // only breaks
       "x",                              // one line
   };
