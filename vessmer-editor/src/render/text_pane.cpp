@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -1013,13 +1014,21 @@ class CellRowWidget final : public toolkit::Widget {
   float laid_height_ = 0;
 };
 
-// The row, built again only when its model changed.
-toolkit::KeptColumnWidget::Part kept_row(toolkit::LazyKey key,
-                                         std::shared_ptr<const RowModel> model) {
-  const toolkit::Sizing sizing = row_sizing(*model);
+// A row's model with its key, in one piece: the part's key owns the model.
+struct KeyedRow : std::enable_shared_from_this<KeyedRow> {
+  std::string key;
+  RowModel model;
+};
+
+// The row, built again only when its model changed. The part's builder holds the row by its
+// address alone, so that making a part for a kept row allocates nothing: whoever holds the
+// builder (the part, the lazy widget made of it) holds the key, and with it the row.
+toolkit::KeptColumnWidget::Part kept_row(toolkit::LazyKey key, const KeyedRow* row) {
+  const toolkit::Sizing sizing = row_sizing(row->model);
   // A row draws only its pieces: no hover, no widget state.
-  return {std::move(key), sizing, [model = std::move(model)]() -> std::unique_ptr<toolkit::Widget> {
-            return std::make_unique<CellRowWidget>(model);
+  return {std::move(key), sizing, [row]() -> std::unique_ptr<toolkit::Widget> {
+            return std::make_unique<CellRowWidget>(
+                std::shared_ptr<const RowModel>(row->shared_from_this(), &row->model));
           }};
 }
 
@@ -1027,7 +1036,7 @@ toolkit::KeptColumnWidget::Part kept_row(toolkit::LazyKey key,
 struct KeptRow {
   RowInputs inputs;
   toolkit::LazyKey key;  // shared with the row's part, which then knows it unchanged at once
-  std::shared_ptr<const RowModel> model;
+  const KeyedRow* row = nullptr;  // owned through `key`
   bool caret_painted = false;
   std::size_t caret_cell = 0;
 };
@@ -1078,15 +1087,17 @@ RowResult paint_row(const PaneFrame& f, const RowLook& look,
       std::lower_bound(last.begin(), last.end(), inputs, [](const KeptRow& k, const RowInputs& in) {
         return std::pair{k.inputs.line, k.inputs.segment} < std::pair{in.line, in.segment};
       });
-  if (was != last.end() && was->model && was->inputs == inputs) {
+  if (was != last.end() && was->row != nullptr && was->inputs == inputs) {
     KeptRow& kept = now.emplace_back(std::move(*was));
-    return {kept_row(kept.key, kept.model), kept.caret_painted, kept.caret_cell};
+    return {kept_row(kept.key, kept.row), kept.caret_painted, kept.caret_cell};
   }
   BuiltRow built = row_model(f.theme, look, inputs);
-  auto key = std::make_shared<const std::string>(built.model.key());
-  auto model = std::make_shared<const RowModel>(std::move(built.model));
-  now.push_back({inputs, key, model, built.caret_painted, built.caret_cell});
-  return {kept_row(std::move(key), std::move(model)), built.caret_painted, built.caret_cell};
+  auto row = std::make_shared<KeyedRow>();
+  row->key = built.model.key();
+  row->model = std::move(built.model);
+  toolkit::LazyKey key(row, &row->key);
+  now.push_back({inputs, key, row.get(), built.caret_painted, built.caret_cell});
+  return {kept_row(std::move(key), row.get()), built.caret_painted, built.caret_cell};
 }
 
 SelectionShape selection_shape(const EditorApp& app, const EditorPane& pane,
