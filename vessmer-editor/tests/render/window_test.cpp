@@ -272,9 +272,6 @@ TEST(WindowViewShots, TheWholeWindow) {
        }},
       {"hover-d020.png", 15,
        [](EditorApp& a) {
-         auto& document =
-             std::get<vessmer_text::TextDocument>(editor_app::focused_document_mut(a).content);
-         app_fixture::colour(document);
          // Over "$d020" of line 4: column 13 after a one-digit gutter.
          const float x = 8 + a.cell_width * (7 + 13.5f);
          const float y = 8 + a.line_height * 3.5f;
@@ -308,6 +305,9 @@ TEST(WindowViewShots, TheWholeWindow) {
   for (const auto& s : shots) {
     SCOPED_TRACE(s.file);
     EditorApp app = window_of(source, s.font);
+    // Coloured before the shot, so that no shot depends on when the colouring worker is done.
+    app_fixture::colour(
+        std::get<vessmer_text::TextDocument>(editor_app::focused_document_mut(app).content));
     s.setup(app);
     Screen screen(drawn(app), kWindow);
     EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), s.file));
