@@ -105,6 +105,10 @@ bool DisplayList::copy_from_previous(std::uint64_t serial, std::size_t begin, st
       default:
         break;
     }
+    if (op.extra != 0) {
+      extras_.push_back(from.extras_[op.extra - 1]);
+      op.extra = static_cast<std::uint32_t>(extras_.size());
+    }
   }
   return true;
 }
@@ -121,6 +125,7 @@ void DisplayList::reset(Rect viewport) {
   last_font_ = 0;
   font_map_from_ = 0;
   pictures_.clear();
+  extras_.clear();
   clips_.assign(1, viewport);
   translations_.clear();
   t_ = {};
@@ -131,20 +136,22 @@ void DisplayList::reserve_like(const DisplayList& other) {
   texts_.reserve(other.texts_.size());
 }
 
-void DisplayList::add(DisplayOp op) {
+void DisplayList::add(DisplayOp op, const DisplayExtra* extra) {
   op.clip = clip();
   op.reach = op.reach.intersection(op.clip);
   if (empty(op.reach)) return;  // draws nothing that can be seen
+  static const DisplayExtra none;
+  const DisplayExtra& x = extra != nullptr ? *extra : none;
   std::uint64_t h = mix(static_cast<std::uint64_t>(op.kind), op.clip);
   h = mix(mix(mix(h, op.rect), op.color), op.width);
   switch (op.kind) {
     case DisplayOp::Kind::Fill:
     case DisplayOp::Kind::Border:
-      h = mix(h, op.radius);
+      h = mix(h, x.radius);
       break;
     case DisplayOp::Kind::Shadow:
-      h = mix(mix(mix(mix(h, op.radius), op.shadow.color), op.shadow.offset.x), op.shadow.offset.y);
-      h = mix(h, op.shadow.blur_radius);
+      h = mix(mix(mix(mix(h, x.radius), x.shadow.color), x.shadow.offset.x), x.shadow.offset.y);
+      h = mix(h, x.shadow.blur_radius);
       break;
     case DisplayOp::Kind::Text: {
       const Font& f = fonts_[op.font];
@@ -154,11 +161,15 @@ void DisplayList::add(DisplayOp op) {
       break;
     }
     case DisplayOp::Kind::Picture:
-      h = mix(mix(h, reinterpret_cast<std::uintptr_t>(pictures_[op.picture].get())), op.opacity);
-      h = op.tint ? mix(mix(h, std::uint64_t{1}), *op.tint) : mix(h, std::uint64_t{0});
+      h = mix(mix(h, reinterpret_cast<std::uintptr_t>(pictures_[op.picture].get())), x.opacity);
+      h = x.tint ? mix(mix(h, std::uint64_t{1}), *x.tint) : mix(h, std::uint64_t{0});
       break;
   }
   op.hash = h;
+  if (extra != nullptr) {
+    extras_.push_back(*extra);
+    op.extra = static_cast<std::uint32_t>(extras_.size());
+  }
   ops_.push_back(op);
 }
 
@@ -168,10 +179,15 @@ void DisplayList::add_shape(DisplayOp::Kind kind, const Rect& r, const Radius& r
   op.kind = kind;
   op.rect = r.translated(t_);
   op.reach = op.rect;
-  op.radius = radius;
   op.width = width;
   op.color = color;
-  add(op);
+  if (radius.is_zero()) {
+    add(op);
+  } else {
+    DisplayExtra extra;
+    extra.radius = radius;
+    add(op, &extra);
+  }
 }
 
 void DisplayList::fill_rect(const Rect& r, const Radius& radius, Color color) {
@@ -197,9 +213,10 @@ void DisplayList::draw_shadow(const Rect& r, const Radius& radius, const Shadow&
   op.kind = DisplayOp::Kind::Shadow;
   op.rect = r.translated(t_);
   op.reach = op.rect.translated(shadow.offset).expanded(shadow.blur_radius + 1);
-  op.radius = radius;
-  op.shadow = shadow;
-  add(op);
+  DisplayExtra extra;
+  extra.radius = radius;
+  extra.shadow = shadow;
+  add(op, &extra);
 }
 
 void DisplayList::draw_text(Point baseline, std::string_view text, const Font& font, float size,
@@ -234,12 +251,13 @@ void DisplayList::draw_picture(const PictureHandle& picture, const Rect& r,
   op.kind = DisplayOp::Kind::Picture;
   op.rect = r.translated(t_);
   op.reach = op.rect;
-  op.tint = tint;
-  op.opacity = opacity;
   op.picture = static_cast<std::uint32_t>(pictures_.size());
   pictures_.push_back(picture);
+  DisplayExtra extra;
+  extra.tint = tint;
+  extra.opacity = opacity;
   const std::size_t before = ops_.size();
-  add(op);
+  add(op, &extra);
   if (ops_.size() == before) pictures_.pop_back();
 }
 
@@ -276,7 +294,7 @@ void DisplayList::replay(Painter& painter, std::span<const Rect> areas) const {
   std::vector<std::size_t> cover(areas.size(), 0);
   for (std::size_t i = 0; i < ops_.size(); ++i) {
     const DisplayOp& op = ops_[i];
-    if (op.kind != DisplayOp::Kind::Fill || !op.radius.is_zero() || op.color.a < 1) continue;
+    if (op.kind != DisplayOp::Kind::Fill || op.extra != 0 || op.color.a < 1) continue;
     for (std::size_t k = 0; k < areas.size(); ++k)
       if (holds(op.rect, areas[k]) && holds(op.clip, areas[k])) cover[k] = i;
   }
@@ -303,21 +321,21 @@ void DisplayList::replay(Painter& painter, std::span<const Rect> areas) const {
         // a large one (a pane's background) to find the few rows that show. The areas do not
         // overlap and their edges lie on whole pixels, so the pieces add no partly covered
         // pixels and cover none twice.
-        if (op.radius.is_zero()) {
+        if (op.extra == 0) {
           for (std::size_t k = 0; k < areas.size(); ++k) {
             if (!shows(i, k)) continue;
             const Rect piece = op.rect.intersection(areas[k]);
-            if (piece.width > 0 && piece.height > 0) painter.fill_rect(piece, op.radius, op.color);
+            if (piece.width > 0 && piece.height > 0) painter.fill_rect(piece, {}, op.color);
           }
         } else {
-          painter.fill_rect(op.rect, op.radius, op.color);
+          painter.fill_rect(op.rect, extra_of(op).radius, op.color);
         }
         break;
       case DisplayOp::Kind::Border:
-        painter.stroke_border(op.rect, op.radius, op.width, op.color);
+        painter.stroke_border(op.rect, extra_of(op).radius, op.width, op.color);
         break;
       case DisplayOp::Kind::Shadow:
-        painter.draw_shadow(op.rect, op.radius, op.shadow);
+        painter.draw_shadow(op.rect, extra_of(op).radius, extra_of(op).shadow);
         break;
       case DisplayOp::Kind::Text: {
         // What of the text the areas want: a line that only touches an area's edge (the row
@@ -335,7 +353,7 @@ void DisplayList::replay(Painter& painter, std::span<const Rect> areas) const {
         break;
       }
       case DisplayOp::Kind::Picture:
-        painter.draw_picture(picture_of(op), op.rect, op.tint, op.opacity);
+        painter.draw_picture(picture_of(op), op.rect, extra_of(op).tint, extra_of(op).opacity);
         break;
     }
   }
@@ -349,14 +367,16 @@ bool same_op(const DisplayList& a, const DisplayOp& x, const DisplayList& b, con
   switch (x.kind) {
     case DisplayOp::Kind::Fill:
     case DisplayOp::Kind::Border:
-      return x.radius == y.radius;
+      return a.extra_of(x).radius == b.extra_of(y).radius;
     case DisplayOp::Kind::Shadow:
-      return x.radius == y.radius && x.shadow == y.shadow;
+      return a.extra_of(x).radius == b.extra_of(y).radius &&
+             a.extra_of(x).shadow == b.extra_of(y).shadow;
     case DisplayOp::Kind::Text:
       return x.baseline == y.baseline && a.text_of(x) == b.text_of(y) &&
              a.font_of(x) == b.font_of(y);
     case DisplayOp::Kind::Picture:
-      return a.picture_of(x) == b.picture_of(y) && x.tint == y.tint && x.opacity == y.opacity;
+      return a.picture_of(x) == b.picture_of(y) && a.extra_of(x).tint == b.extra_of(y).tint &&
+             a.extra_of(x).opacity == b.extra_of(y).opacity;
   }
   return false;
 }

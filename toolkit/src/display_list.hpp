@@ -14,22 +14,30 @@
 
 namespace toolkit {
 
+// What few calls carry besides the common fields: the rounding of a rounded shape, a
+// shadow, a picture's tint and opacity. Kept in a table of the list's own.
+struct DisplayExtra {
+  Radius radius;
+  Shadow shadow;              // shadows
+  std::optional<Color> tint;  // pictures
+  float opacity = 1;          // pictures
+};
+
+// One call, in little memory: a frame lists hundreds, and each frame's list is written,
+// compared and read again.
 struct DisplayOp {
   enum class Kind : std::uint8_t { Fill, Border, Shadow, Text, Picture };
   Kind kind = Kind::Fill;
-  Rect rect;   // the shape (fills, borders, shadows, pictures)
-  Rect clip;   // the clip in force, in window coordinates
-  Rect reach;  // the pixels it can touch: its extent inside the clip
-  Radius radius;
+  std::uint16_t font = 0;  // texts, in the list's font table
+  float width = 0;         // border width; text size
+  Rect rect;               // the shape (fills, borders, shadows, pictures)
+  Rect clip;               // the clip in force, in window coordinates
+  Rect reach;              // the pixels it can touch: its extent inside the clip
   Color color;
-  float width = 0;                             // border width; text size
-  Shadow shadow;                               // shadows
   Point baseline;                              // texts
   std::uint32_t text_at = 0, text_length = 0;  // texts, in the list's text pool
-  std::uint16_t font = 0;                      // texts, in the list's font table
-  std::optional<Color> tint;                   // pictures
-  float opacity = 1;                           // pictures
   std::uint32_t picture = 0;                   // pictures, in the list's picture table
+  std::uint32_t extra = 0;  // one past its extra in the list's table; 0: none (square, plain)
   std::uint64_t hash = 0;
 };
 
@@ -83,6 +91,10 @@ class DisplayList final : public Painter {
   }
   const Font& font_of(const DisplayOp& op) const { return fonts_[op.font]; }
   const PictureHandle& picture_of(const DisplayOp& op) const { return pictures_[op.picture]; }
+  const DisplayExtra& extra_of(const DisplayOp& op) const {
+    static const DisplayExtra none;
+    return op.extra == 0 ? none : extras_[op.extra - 1];
+  }
 
   // Draws the calls that reach into the areas, each once, under its own clip, in their order;
   // the painter keeps to the areas itself (the areas of one paint: whole pixels, apart).
@@ -90,7 +102,7 @@ class DisplayList final : public Painter {
   void replay(Painter& painter, const Rect& area) const { replay(painter, std::span(&area, 1)); }
 
  private:
-  void add(DisplayOp op);
+  void add(DisplayOp op, const DisplayExtra* extra = nullptr);
   void add_shape(DisplayOp::Kind kind, const Rect& r, const Radius& radius, float width,
                  Color color);
   std::uint16_t font_index(const Font& font);
@@ -111,6 +123,7 @@ class DisplayList final : public Painter {
   std::vector<std::uint16_t> font_map_;
   std::uint64_t font_map_from_ = 0;
   std::vector<PictureHandle> pictures_;  // held, so a picture's address names it while listed
+  std::vector<DisplayExtra> extras_;
   std::vector<Rect> clips_;
   std::vector<Vector> translations_;
   Vector t_;

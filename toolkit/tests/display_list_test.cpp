@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "toolkit/src/display_list.hpp"
+#include "toolkit/src/picture.hpp"
 #include "toolkit/src/recording_painter.hpp"
 
 namespace toolkit {
@@ -171,6 +173,49 @@ TEST(DisplayListDamage, CopiedCallsStaySharedBetweenChangesAtBothEnds) {
   other.fill_rect(tall, {}, Color::white());
   for (int i = 0; i < 60; ++i) line(other, i, false);
   EXPECT_TRUE(covers(damage(other, after), {20, 598}));
+}
+
+// Calls that carry more than the common fields (a rounded fill or border, a shadow, a tinted
+// picture) keep all of it when a later frame copies them after calls of its own, and a
+// comparison looks at it.
+TEST(DisplayListDamage, CopiedCallsKeepTheirRoundingShadowsAndTints) {
+  struct Square final : PictureData {
+    Size natural_size() const override { return {8, 8}; }
+  };
+  const PictureHandle picture = std::make_shared<Square>();
+  const auto calls = [&](Painter& p, Vector shadow_offset) {
+    p.fill_rect({10, 10, 50, 20}, Radius::all(4), Color::rgb(1, 0, 0));
+    p.stroke_border({10, 40, 50, 20}, Radius::all(2), 1, Color::black());
+    p.draw_shadow({70, 10, 40, 40}, Radius::all(6),
+                  Shadow{Color::black().with_alpha(0.5f), shadow_offset, 4});
+    p.draw_picture(picture, {120, 10, 16, 16}, Color::rgb(0, 1, 0), 0.5f);
+    p.draw_text({12, 90}, "text", Font::monospace(), 15, Color::black());
+  };
+  const auto own = [](Painter& p) {
+    p.fill_rect({200, 200, 30, 30}, Radius::all(9), Color::rgb(0, 0, 1));
+  };
+  DisplayList before(kWindow);
+  before.fill_rect(kWindow, {}, Color::white());
+  calls(before, {2, 3});
+
+  DisplayList copied(kWindow);
+  copied.set_previous(&before);
+  own(copied);
+  ASSERT_TRUE(copied.copy_from_previous(before.serial(), 1, before.ops().size()));
+  copied.set_previous(nullptr);
+
+  const auto fresh = [&](Vector shadow_offset) {
+    DisplayList d(kWindow);
+    own(d);
+    calls(d, shadow_offset);
+    return d;
+  };
+  const DisplayList same = fresh({2, 3});
+  ASSERT_EQ(copied.ops().size(), same.ops().size());
+  for (std::size_t i = 0; i < same.ops().size(); ++i)
+    EXPECT_TRUE(same_op(copied, copied.ops()[i], same, same.ops()[i])) << "call " << i;
+  EXPECT_TRUE(damage(same, copied).empty());
+  EXPECT_FALSE(damage(fresh({5, 3}), copied).empty()) << "a shadow moved";
 }
 
 TEST(DisplayListReplay, DrawsTheCallsThatReachTheAreaInOrderUnderTheirClips) {
