@@ -259,15 +259,48 @@ std::size_t byte_after_break(std::string_view s, std::size_t line, LineBreaks ki
   return found;
 }
 
+// Whether the only breaks of the text are its LF bytes: always counting LF alone; counting
+// every break, when it is ASCII without VT, FF or CR.
+bool only_lf_breaks(std::string_view s, LineBreaks kind) {
+  if (kind == LineBreaks::LfOnly) return true;
+  std::uint64_t seen = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    const std::uint64_t w = load8(s.data() + i);
+    // Bytes of 0x80 and above, and the high bit of each byte below them in 0x0B..0x0D.
+    const std::uint64_t low = w & (kOnes * 127);
+    seen |= w | ((kOnes * (127 + 0x0E) - low) & ~w & (low + kOnes * (127 - 0x0A)));
+  }
+  for (; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b >= 0x80 || (b >= 0x0B && b <= 0x0D)) return false;
+  }
+  return (seen & kHighs) == 0;
+}
+
 }  // namespace
 
 std::vector<std::size_t> break_ends(std::string_view s, LineBreaks kind) {
   std::vector<std::size_t> out;
+  if (only_lf_breaks(s, kind)) {
+    // Most source: the LFs are found by the library's search, a block at a time.
+    for (std::size_t at = 0; at < s.size();) {
+      const void* lf = std::memchr(s.data() + at, '\n', s.size() - at);
+      if (lf == nullptr) break;
+      at = std::size_t(static_cast<const char*>(lf) - s.data()) + 1;
+      out.push_back(at);
+    }
+    return out;
+  }
   each_break(s, kind, [&](std::size_t end) {
     out.push_back(end);
     return true;
   });
   return out;
+}
+
+std::size_t count_utf8_chars(std::string_view text) {
+  return chars_in_prefix(text, text.size());
 }
 
 namespace {

@@ -53,6 +53,8 @@ struct RopeChunk {
 // The byte offsets just past each line break in `text`, in order, as a rope counts breaks.
 // The text must not cut a CR LF pair at its end (a rope's lines, read whole, never do).
 std::vector<std::size_t> break_ends(std::string_view text, LineBreaks kind = LineBreaks::Unicode);
+// The characters of UTF-8 text (the bytes that do not continue a sequence), eight at a time.
+std::size_t count_utf8_chars(std::string_view text);
 
 // Walks the characters of a rope (or of a slice of it) in both directions from any offset.
 // Holds a share of the rope, so it stays valid while the rope it came from is edited.

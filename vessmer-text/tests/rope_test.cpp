@@ -217,7 +217,11 @@ TEST(Rope, BreakEndsAreWhereTheRopesLinesStart) {
                                        plain + "\n" + plain + "\r\n" + plain, "\n\n\r\n\r",
                                        // Several breaks in one word of plain bytes.
                                        "one\ntwo\x0Bx\x0C\n\n\nabcdefgh\nij\x0B\x0C\n" + plain,
-                                       "abcdefg\r\nabcdef\n\rabcdefgh\r"};
+                                       "abcdefg\r\nabcdef\n\rabcdefgh\r",
+                                       // Plain text broken by LF alone, and with a VT, FF or
+                                       // multi-byte character only among its last bytes.
+                                       plain + "\n" + plain + "\n\n", plain + "\nab\x0B",
+                                       plain + "\nab\x0C\n", plain + "\n\xC3\xA9\n"};
   // Byte by byte: LF, VT, FF, a CR not before an LF, NEL, LS and PS (LF alone for LfOnly).
   const auto reference = [](std::string_view t, LineBreaks kind) {
     std::vector<std::size_t> out;

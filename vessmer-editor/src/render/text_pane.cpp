@@ -1,8 +1,6 @@
 #include "vessmer-editor/src/render/text_pane.hpp"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -403,27 +401,6 @@ std::optional<LineSelection> selection_on_line(const SelectionShape& s, std::siz
   return LineSelection{from, to};
 }
 
-// Whether the text is ASCII broken by LF alone: no byte of 0x80 or above, and none of VT,
-// FF and CR. Eight bytes at a time.
-bool plain_lf_text(std::string_view s) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = kOnes * 0x80;
-  std::uint64_t high = 0, breaks = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    high |= w;
-    // The high bit of each byte below 0x80 that lies between 0x0A and 0x0E.
-    const std::uint64_t low = w & (kOnes * 0x7F);
-    breaks |= (kOnes * (127 + 0x0E) - low) & ~w & (low + kOnes * (127 - 0x0A));
-  }
-  for (; i < s.size(); ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b >= 0x80 || (b >= 0x0B && b <= 0x0D)) return false;
-  }
-  return ((high | breaks) & kHighs) == 0;
-}
-
 // The text of the lines a frame shows, read from the rope in one piece: each line's bounds are
 // found once, where looking every line up alone would walk the rope four times a line.
 class ShownLines {
@@ -440,23 +417,9 @@ class ShownLines {
     block_ = rope.slice({from, to}).to_string();
     bytes_.reserve(last - first + 2);
     bytes_.push_back(0);
-    // Most source is ASCII broken by LF alone: then the breaks are the LFs, found a block at
-    // a time, and a byte is a character. Anything else (VT, FF, CR, bytes of multi-byte
-    // characters, among them NEL, LS and PS) takes the general break rules.
-    const bool plain = plain_lf_text(block_);
-    const std::size_t wanted = last - first + 1;
-    if (plain) {
-      for (const char* at = block_.data(); bytes_.size() < wanted;) {
-        const void* lf = std::memchr(at, '\n', block_.size() - std::size_t(at - block_.data()));
-        if (lf == nullptr) break;
-        at = static_cast<const char*>(lf) + 1;
-        bytes_.push_back(std::size_t(at - block_.data()));
-      }
-    } else {
-      for (const std::size_t end : vessmer_text::break_ends(block_)) {
-        if (bytes_.size() == wanted) break;
-        bytes_.push_back(end);
-      }
+    for (const std::size_t end : vessmer_text::break_ends(block_)) {
+      if (bytes_.size() == last - first + 1) break;
+      bytes_.push_back(end);
     }
     bytes_.push_back(block_.size());
     ZQM_INVARIANT(bytes_.size() == last - first + 2, "the block holds the shown lines");
@@ -464,11 +427,8 @@ class ShownLines {
     starts_.reserve(bytes_.size());
     std::size_t chars = from.value, at = 0;
     for (const std::size_t byte : bytes_) {
-      if (plain) {
-        chars += byte - at;
-        at = byte;
-      }
-      for (; at < byte; ++at) chars += (static_cast<unsigned char>(block_[at]) & 0xC0) != 0x80;
+      chars += vessmer_text::count_utf8_chars(std::string_view(block_).substr(at, byte - at));
+      at = byte;
       starts_.push_back(chars);
     }
     last_ = last;
