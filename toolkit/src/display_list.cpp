@@ -140,8 +140,7 @@ void DisplayList::add(DisplayOp op, const DisplayExtra* extra) {
   op.clip = clip();
   op.reach = op.reach.intersection(op.clip);
   if (empty(op.reach)) return;  // draws nothing that can be seen
-  static const DisplayExtra none;
-  const DisplayExtra& x = extra != nullptr ? *extra : none;
+  const DisplayExtra& x = extra != nullptr ? *extra : kNoExtra;
   std::uint64_t h = mix(static_cast<std::uint64_t>(op.kind), op.clip);
   h = mix(mix(mix(h, op.rect), op.color), op.width);
   switch (op.kind) {

@@ -23,6 +23,9 @@ struct DisplayExtra {
   float opacity = 1;          // pictures
 };
 
+// What a call without an extra has: square corners, no shadow, no tint, fully opaque.
+inline const DisplayExtra kNoExtra{};
+
 // One call, in little memory: a frame lists hundreds, and each frame's list is written,
 // compared and read again.
 struct DisplayOp {
@@ -92,8 +95,7 @@ class DisplayList final : public Painter {
   const Font& font_of(const DisplayOp& op) const { return fonts_[op.font]; }
   const PictureHandle& picture_of(const DisplayOp& op) const { return pictures_[op.picture]; }
   const DisplayExtra& extra_of(const DisplayOp& op) const {
-    static const DisplayExtra none;
-    return op.extra == 0 ? none : extras_[op.extra - 1];
+    return op.extra == 0 ? kNoExtra : extras_[op.extra - 1];
   }
 
   // Draws the calls that reach into the areas, each once, under its own clip, in their order;
