@@ -58,6 +58,9 @@ class Handler(BaseHTTPRequestHandler):
         pass
 
     def answer(self, status, body, kind="application/json"):
+        # The request stops counting as in progress before its answer goes out: a client may
+        # send its next request as soon as it has the answer.
+        self.stop_counting()
         self.send_response(status)
         self.send_header("Content-Type", kind)
         self.send_header("Content-Length", str(len(body)))
@@ -66,9 +69,16 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.write(body)
         self.close_connection = True
 
+    def stop_counting(self):
+        with LOCK:
+            if self.counted:
+                self.counted = False
+                ACTIVE[0] -= 1
+
     def handle_any(self):
         with LOCK:
             ACTIVE[0] += 1
+            self.counted = True
             if ACTIVE[0] > ACTIVE[1]:
                 ACTIVE[1] = ACTIVE[0]
                 with open(LOG + ".peak", "w") as peak:
@@ -78,8 +88,7 @@ class Handler(BaseHTTPRequestHandler):
                 time.sleep(HOLD)
             self.handle_counted()
         finally:
-            with LOCK:
-                ACTIVE[0] -= 1
+            self.stop_counting()
 
     def handle_counted(self):
         length = int(self.headers.get("Content-Length", "0"))
