@@ -1,5 +1,6 @@
 #include "toolkit/qt/src/host.hpp"
 
+#include <QAbstractEventDispatcher>
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <cstdlib>
 
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -76,6 +78,11 @@ Qt::CursorShape shape_of(Interaction i) {
       return Qt::SizeAllCursor;
   }
   return Qt::ArrowCursor;
+}
+
+bool runs_glib_loop() {
+  const QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+  return loop != nullptr && loop->inherits("QEventDispatcherGlib");
 }
 
 Point logical(const QPointF& p) {
@@ -539,6 +546,8 @@ void HostWindow::SystemClipboard::write(std::string text) {
 
 void HostWindow::pick(const FileDialog& dialog, PathsSink done) {
   auto* d = new QFileDialog(this, QString::fromStdString(dialog.title));
+  // GTK's picker answers only through GLib's loop.
+  if (!runs_glib_loop()) d->setOption(QFileDialog::DontUseNativeDialog);
   if (dialog.start_folder) d->setDirectory(QString::fromStdString(dialog.start_folder->string()));
   switch (dialog.kind) {
     case PickKind::OpenFile:
@@ -578,6 +587,10 @@ std::vector<QFileDialog*> HostWindow::open_dialogs() const {
 void HostWindow::closeEvent(QCloseEvent* e) {
   e->ignore();
   runtime_->dispatch(WindowEvent{window::CloseRequested{}});
+}
+
+void use_plain_event_loop() {
+  setenv("QT_NO_GLIB", "1", 0);
 }
 
 std::unique_ptr<HostWindow> open_window(Program& program, const WindowSettings& settings) {

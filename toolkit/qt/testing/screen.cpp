@@ -1,5 +1,6 @@
 #include "toolkit/qt/testing/screen.hpp"
 
+#include "toolkit/qt/src/host.hpp"
 #include "toolkit/qt/src/pictures.hpp"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ void ensure_gui() {
     static int argc = 1;
     static char name[] = "toolkit-test";
     static char* argv[] = {name, nullptr};
+    qt::use_plain_event_loop();
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
   }
