@@ -137,9 +137,9 @@ class HostWindow final : public QWidget, public Host {
 };
 
 // Called before the QApplication is made: the application runs Qt's own event loop rather
-// than GLib's, whose every turn costs a typed key about a tenth of its frame. A value the
-// environment already gives QT_NO_GLIB stands. Native pickers that need GLib's loop (GTK's)
-// give way to Qt's own picker then.
+// than GLib's, which takes ten to fifteen microseconds longer to hand a typed key to the
+// window. A value the environment already gives QT_NO_GLIB stands. Native pickers that need
+// GLib's loop (GTK's) give way to Qt's own picker then.
 void use_plain_event_loop();
 
 // Creates the window, boots the program and shows it; the caller's QApplication::exec()

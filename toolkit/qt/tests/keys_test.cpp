@@ -202,6 +202,8 @@ TEST(ToolkitHostTasks, APickerOpensWithoutBlockingAndAnswersExactlyOnce) {
     QFileDialog* d = dialogs[0];
     EXPECT_EQ(d->windowTitle().toStdString(), "Choose a folder");
     EXPECT_EQ(d->fileMode(), QFileDialog::Directory);
+    // The windows run Qt's own loop, where GTK's picker would never answer.
+    EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(std::filesystem::path(d->directory().absolutePath().toStdString()),
               std::filesystem::canonical(dir));
     EXPECT_TRUE(app.state().answers.empty());  // boot returned with the dialog open
