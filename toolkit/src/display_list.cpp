@@ -66,6 +66,7 @@ bool DisplayList::copy_from_previous(std::uint64_t serial, std::size_t begin, st
   const DisplayList& from = *previous_;
   if (copied_from_ != serial) {
     copied_.clear();
+    font_map_.assign(from.fonts_.size(), kNoFont);
     copied_from_ = serial;
   }
   if (begin < end) {
@@ -77,10 +78,6 @@ bool DisplayList::copy_from_previous(std::uint64_t serial, std::size_t begin, st
   }
   // The calls come over in one piece; then their texts, fonts and pictures are made this
   // list's own. A font is looked up here once per frame, not once per text.
-  if (font_map_from_ != serial) {
-    font_map_.assign(from.fonts_.size(), kNoFont);
-    font_map_from_ = serial;
-  }
   const std::size_t first = ops_.size();
   ops_.insert(ops_.end(), from.ops_.begin() + std::ptrdiff_t(begin),
               from.ops_.begin() + std::ptrdiff_t(end));
@@ -123,7 +120,6 @@ void DisplayList::reset(Rect viewport) {
   texts_.clear();
   fonts_.clear();
   last_font_ = 0;
-  font_map_from_ = 0;
   pictures_.clear();
   extras_.clear();
   clips_.assign(1, viewport);

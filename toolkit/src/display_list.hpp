@@ -119,11 +119,10 @@ class DisplayList final : public Painter {
   std::string texts_;
   std::vector<Font> fonts_;
   std::uint16_t last_font_ = 0;
-  // The fonts of the list calls are copied from (numbered `font_map_from_`) by their number
+  // The fonts of the list calls are copied from (numbered `copied_from_`) by their number
   // in this list, once looked up.
   static constexpr std::uint16_t kNoFont = 0xFFFF;
   std::vector<std::uint16_t> font_map_;
-  std::uint64_t font_map_from_ = 0;
   std::vector<PictureHandle> pictures_;  // held, so a picture's address names it while listed
   std::vector<DisplayExtra> extras_;
   std::vector<Rect> clips_;
