@@ -1,10 +1,10 @@
-#include "vessmer-editor/src/fs_agent/serve.hpp"
+#include "vessmer-editor/src/fs_agent/helper/serve.hpp"
 
 #include "platform/src/fd.hpp"
 #include "platform/src/files.hpp"
 #include "platform/src/huge_pages.hpp"
-#include "vessmer-editor/src/fs_agent/compare_bridge.hpp"
 #include "vessmer-editor/src/fs_agent/frame.hpp"
+#include "vessmer-editor/src/fs_agent/helper/compare_bridge.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 
 #include <dirent.h>

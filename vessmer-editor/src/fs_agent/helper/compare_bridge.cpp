@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/fs_agent/compare_bridge.hpp"
+#include "vessmer-editor/src/fs_agent/helper/compare_bridge.hpp"
 
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 

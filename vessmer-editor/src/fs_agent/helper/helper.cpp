@@ -1,6 +1,6 @@
-#include "vessmer-editor/src/fs_agent/helper.hpp"
+#include "vessmer-editor/src/fs_agent/helper/helper.hpp"
 
-#include "vessmer-editor/src/fs_agent/serve.hpp"
+#include "vessmer-editor/src/fs_agent/helper/serve.hpp"
 #include "vessmer-editor/src/fs_agent/threads.hpp"
 
 #include <fcntl.h>
