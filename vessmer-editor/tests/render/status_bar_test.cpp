@@ -14,7 +14,7 @@
 #include "toolkit/src/space.hpp"
 #include "vessmer-editor/src/app/compare_open.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
-#include "vessmer-editor/src/vim/key_state.hpp"
+#include "vessmer-editor/src/app/key_state.hpp"
 #include "vessmer-editor/tests/editor/support.hpp"
 #include "vessmer-editor/tests/sidebar/widget_walk.hpp"
 #include "zqm-core/src/ui/style.hpp"
