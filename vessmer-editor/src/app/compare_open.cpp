@@ -4,12 +4,12 @@
 
 #include "platform/src/invariant.hpp"
 #include "vessmer-editor/src/app/compare_state.hpp"
+#include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"
 #include "vessmer-editor/src/app/load.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-editor/src/comparison/baseline.hpp"
-#include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-text/src/codec.hpp"
 

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "toolkit/src/platform_tasks.hpp"
+#include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/unsaved.hpp"
-#include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/io/load.hpp"
 #include "vessmer-editor/src/io/save.hpp"
 

@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "toolkit/src/task.hpp"
+#include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"
-#include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 
 namespace editor_app {

@@ -7,10 +7,10 @@
 
 #include "platform/src/files.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"
 #include "vessmer-editor/src/app/renames.hpp"
 #include "vessmer-editor/src/explorer/reveal.hpp"
-#include "vessmer-editor/src/external_write.hpp"
 
 namespace editor_io {
 namespace {

@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/external_write.hpp"
+#include "vessmer-editor/src/app/external_write.hpp"
 
 #include <algorithm>
 
