@@ -11,7 +11,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/settings.hpp"
-#include "vessmer-editor/src/keyhelp/help_overlay.hpp"
+#include "vessmer-editor/src/render/help_overlay.hpp"
 #include "vessmer-editor/src/render/page_card.hpp"
 #include "vessmer-editor/src/render/settings_pieces.hpp"
 #include "vessmer-editor/tests/sidebar/widget_walk.hpp"

@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/keyhelp/menu_bar.hpp"
+#include "vessmer-editor/src/render/menu_bar.hpp"
 
 #include <optional>
 #include <type_traits>

@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/changelog.hpp"
+#include "vessmer-editor/src/render/changelog.hpp"
 
 #include <algorithm>
 #include <vector>

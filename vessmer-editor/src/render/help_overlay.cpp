@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/keyhelp/help_overlay.hpp"
+#include "vessmer-editor/src/render/help_overlay.hpp"
 
 #include <algorithm>
 
