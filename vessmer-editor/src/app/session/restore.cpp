@@ -8,7 +8,7 @@
 #include "vessmer-editor/src/app/load.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
-#include "vessmer-editor/src/session/snapshot.hpp"
+#include "vessmer-editor/src/app/session/snapshot.hpp"
 
 namespace editor_app {
 namespace {

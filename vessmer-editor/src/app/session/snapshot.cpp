@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/session/snapshot.hpp"
+#include "vessmer-editor/src/app/session/snapshot.hpp"
 
 #include <algorithm>
 
