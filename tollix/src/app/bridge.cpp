@@ -10,7 +10,7 @@
 #include "tollix/src/tollix_config.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/external_write.hpp"
-#include "vessmer-editor/src/app/host_info.hpp"
+#include "vessmer-editor/src/app/files/host_info.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/program/file_access.hpp"
 #include "vessmer-run/src/run/execute.hpp"

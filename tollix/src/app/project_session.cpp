@@ -10,11 +10,11 @@
 #include "tollix/src/machine_settings.hpp"
 #include "tollix/src/tollix_config.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/files/strip_edits.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/session/snapshot.hpp"
 #include "vessmer-editor/src/app/state.hpp"
-#include "vessmer-editor/src/app/strip_edits.hpp"
 #include "vessmer-editor/src/app/syntax_port.hpp"
 #include "zqm-core/src/config.hpp"
 

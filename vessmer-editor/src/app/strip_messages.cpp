@@ -6,7 +6,7 @@
 
 #include "vessmer-editor/src/app/closing.hpp"
 #include "vessmer-editor/src/app/commands.hpp"
-#include "vessmer-editor/src/app/strip_edits.hpp"
+#include "vessmer-editor/src/app/files/strip_edits.hpp"
 
 namespace editor_app {
 namespace {

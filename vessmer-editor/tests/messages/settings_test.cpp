@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "vessmer-editor/src/app/files/strip_edits.hpp"
 #include "vessmer-editor/src/app/settings.hpp"
-#include "vessmer-editor/src/app/strip_edits.hpp"
 #include "vessmer-editor/src/app/strip_messages.hpp"
 #include "vessmer-editor/tests/messages/support.hpp"
 

@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/host_info.hpp"
+#include "vessmer-editor/src/app/files/host_info.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/renames.hpp"
+#include "vessmer-editor/src/app/files/renames.hpp"
 
 #include <algorithm>
 #include <string_view>

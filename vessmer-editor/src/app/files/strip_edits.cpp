@@ -1,11 +1,11 @@
-#include "vessmer-editor/src/app/strip_edits.hpp"
+#include "vessmer-editor/src/app/files/strip_edits.hpp"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
 #include "vessmer-editor/src/app/app.hpp"
-#include "vessmer-editor/src/app/rename_file.hpp"
+#include "vessmer-editor/src/app/files/rename_file.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace editor_app {

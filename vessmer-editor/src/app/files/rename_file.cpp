@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/rename_file.hpp"
+#include "vessmer-editor/src/app/files/rename_file.hpp"
 
 #include <sys/stat.h>
 
@@ -8,8 +8,8 @@
 #include "platform/src/files.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/external_write.hpp"
+#include "vessmer-editor/src/app/files/renames.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"
-#include "vessmer-editor/src/app/renames.hpp"
 #include "vessmer-editor/src/explorer/reveal.hpp"
 
 namespace editor_io {

@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/prune.hpp"
+#include "vessmer-editor/src/app/files/prune.hpp"
 
 #include <iterator>
 #include <utility>

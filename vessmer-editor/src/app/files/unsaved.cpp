@@ -4,9 +4,9 @@
 #include <string>
 #include <unordered_set>
 
+#include "vessmer-editor/src/app/files/renames.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
-#include "vessmer-editor/src/app/renames.hpp"
 
 namespace editor_app {
 namespace {
