@@ -8,7 +8,7 @@
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-editor/src/app/caret_scroll.hpp"
 #include "vessmer-editor/src/app/close_guard.hpp"
-#include "vessmer-editor/src/app/compare_open.hpp"
+#include "vessmer-editor/src/app/compare/compare_open.hpp"
 #include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/host.hpp"

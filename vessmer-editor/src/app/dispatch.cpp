@@ -5,7 +5,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/caret_scroll.hpp"
 #include "vessmer-editor/src/app/commands.hpp"
-#include "vessmer-editor/src/app/compare_open.hpp"
+#include "vessmer-editor/src/app/compare/compare_open.hpp"
 #include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/files/strip_edits.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "vessmer-editor/src/app/caret_scroll.hpp"
-#include "vessmer-editor/src/app/compare_open.hpp"
+#include "vessmer-editor/src/app/compare/compare_open.hpp"
 #include "vessmer-editor/src/app/jumps.hpp"
 #include "vessmer-editor/src/comparison/hunk_revert.hpp"
 

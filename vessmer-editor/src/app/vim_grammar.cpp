@@ -8,7 +8,7 @@
 #include "vessmer-editor/src/app/caret_scroll.hpp"
 #include "vessmer-editor/src/app/closing.hpp"
 #include "vessmer-editor/src/app/commands.hpp"
-#include "vessmer-editor/src/app/compare_open.hpp"
+#include "vessmer-editor/src/app/compare/compare_open.hpp"
 #include "vessmer-editor/src/app/dialogs.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/open.hpp"

@@ -10,7 +10,7 @@
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "vessmer-editor/src/app/app.hpp"
-#include "vessmer-editor/src/app/compare_open.hpp"
+#include "vessmer-editor/src/app/compare/compare_open.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/src/app/key_state.hpp"

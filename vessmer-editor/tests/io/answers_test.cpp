@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "vessmer-editor/src/app/commands.hpp"
-#include "vessmer-editor/src/app/compare_open.hpp"
+#include "vessmer-editor/src/app/compare/compare_open.hpp"
 #include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/helper_answers.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"

@@ -12,7 +12,7 @@
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/space.hpp"
-#include "vessmer-editor/src/app/compare_open.hpp"
+#include "vessmer-editor/src/app/compare/compare_open.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/src/app/key_state.hpp"
 #include "vessmer-editor/tests/editor/support.hpp"

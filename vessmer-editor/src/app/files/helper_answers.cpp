@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "vessmer-editor/src/app/caret_scroll.hpp"
-#include "vessmer-editor/src/app/compare_open.hpp"
+#include "vessmer-editor/src/app/compare/compare_open.hpp"
 #include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/frame.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"

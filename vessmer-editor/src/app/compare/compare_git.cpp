@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/compare_git.hpp"
+#include "vessmer-editor/src/app/compare/compare_git.hpp"
 
 #include "vessmer-editor/src/comparison/git.hpp"
 #include "vessmer-editor/src/comparison/repo.hpp"

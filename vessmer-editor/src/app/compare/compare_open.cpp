@@ -1,9 +1,9 @@
-#include "vessmer-editor/src/app/compare_open.hpp"
+#include "vessmer-editor/src/app/compare/compare_open.hpp"
 
 #include <algorithm>
 
 #include "platform/src/invariant.hpp"
-#include "vessmer-editor/src/app/compare_state.hpp"
+#include "vessmer-editor/src/app/compare/compare_state.hpp"
 #include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "vessmer-editor/src/app/app.hpp"
-#include "vessmer-editor/src/app/compare_git.hpp"
+#include "vessmer-editor/src/app/compare/compare_git.hpp"
 
 namespace editor_app {
 

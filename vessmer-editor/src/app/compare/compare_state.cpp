@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/compare_state.hpp"
+#include "vessmer-editor/src/app/compare/compare_state.hpp"
 
 #include <algorithm>
 #include <variant>
