@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/vim_modes.hpp"
+#include "vessmer-editor/src/app/keys/vim_modes.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/held_keys.hpp"
+#include "vessmer-editor/src/app/keys/held_keys.hpp"
 
 #include "vessmer-editor/src/app/commands.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"

@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/vim_grammar.hpp"
+#include "vessmer-editor/src/app/keys/vim_grammar.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -11,9 +11,9 @@
 #include "vessmer-editor/src/app/compare/compare_open.hpp"
 #include "vessmer-editor/src/app/dialogs.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/keys/vim_modes.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/resume.hpp"
-#include "vessmer-editor/src/app/vim_modes.hpp"
 #include "vessmer-editor/src/edit_context.hpp"
 #include "vessmer-editor/src/io/save.hpp"
 #include "vessmer-editor/src/typing/edit_keys.hpp"
