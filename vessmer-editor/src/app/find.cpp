@@ -7,7 +7,7 @@
 #include "vessmer-editor/src/app/commands.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/jumps.hpp"
-#include "vessmer-editor/src/app/revert.hpp"
+#include "vessmer-editor/src/app/menu/revert.hpp"
 #include "vessmer-editor/src/fold/fold_map.hpp"
 #include "vessmer-editor/src/fold/panes.hpp"
 #include "vessmer-editor/src/search/find_bar.hpp"

@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/pane_ops.hpp"
+#include "vessmer-editor/src/app/menu/pane_ops.hpp"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/revert.hpp"
+#include "vessmer-editor/src/app/menu/revert.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/menu_edit.hpp"
+#include "vessmer-editor/src/app/menu/menu_edit.hpp"
 
 #include <algorithm>
 #include <string>
