@@ -23,8 +23,8 @@
 // (one include per family, in any order)
 #include "vessmer-editor/src/app/close_guard.hpp"
 #include "vessmer-editor/src/app/dialogs.hpp"
-#include "vessmer-editor/src/app/find.hpp"
 #include "vessmer-editor/src/app/pointer.hpp"
+#include "vessmer-editor/src/app/pointer/find.hpp"
 #include "vessmer-editor/src/app/strip_messages.hpp"
 #include "vessmer-editor/src/app/window_messages.hpp"
 #include "vessmer-editor/src/app/workspace_messages.hpp"

@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/find.hpp"
+#include "vessmer-editor/src/app/pointer/find.hpp"
 
 #include <algorithm>
 #include <string>
