@@ -11,7 +11,7 @@
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/project/validate.hpp"
 #include "tollix/src/tollix_config.hpp"
-#include "vessmer-editor/src/app/settings.hpp"
+#include "vessmer-editor/src/app/messages/settings.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 

@@ -12,7 +12,7 @@
 #include "vessmer-editor/src/app/io_events.hpp"
 #include "vessmer-editor/src/app/io_types.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
-#include "vessmer-editor/src/app/settings.hpp"
+#include "vessmer-editor/src/app/messages/settings.hpp"
 #include "vessmer-editor/src/app_scroll/wheel_scroll.hpp"
 #include "vessmer-editor/src/io/load.hpp"
 #include "vessmer-editor/src/io/save.hpp"
@@ -22,11 +22,11 @@
 // `Task arms::handle(EditorApp&, message::X&)` for the variants it takes.
 // (one include per family, in any order)
 #include "vessmer-editor/src/app/close_guard.hpp"
-#include "vessmer-editor/src/app/dialogs.hpp"
+#include "vessmer-editor/src/app/messages/dialogs.hpp"
+#include "vessmer-editor/src/app/messages/strip_messages.hpp"
+#include "vessmer-editor/src/app/messages/window_messages.hpp"
 #include "vessmer-editor/src/app/pointer.hpp"
 #include "vessmer-editor/src/app/pointer/find.hpp"
-#include "vessmer-editor/src/app/strip_messages.hpp"
-#include "vessmer-editor/src/app/window_messages.hpp"
 #include "vessmer-editor/src/app/workspace_messages.hpp"
 
 namespace editor_app::arms {

@@ -12,7 +12,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/close_guard.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
-#include "vessmer-editor/src/app/window_messages.hpp"
+#include "vessmer-editor/src/app/messages/window_messages.hpp"
 #include "vessmer-editor/src/render/find_bar.hpp"
 #include "vessmer-editor/src/render/help_overlay.hpp"
 #include "vessmer-editor/src/render/legal.hpp"

@@ -21,7 +21,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/files/strip_edits.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
-#include "vessmer-editor/src/app/strip_messages.hpp"
+#include "vessmer-editor/src/app/messages/strip_messages.hpp"
 #include "vessmer-editor/src/app/unsaved.hpp"
 #include "vessmer-editor/src/render/kept.hpp"
 #include "zqm-core/src/ui/style.hpp"

@@ -10,7 +10,7 @@
 #include "toolkit/qt/testing/screen.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
-#include "vessmer-editor/src/app/settings.hpp"
+#include "vessmer-editor/src/app/messages/settings.hpp"
 #include "vessmer-editor/src/render/help_overlay.hpp"
 #include "vessmer-editor/src/render/page_card.hpp"
 #include "vessmer-editor/src/render/settings_pieces.hpp"

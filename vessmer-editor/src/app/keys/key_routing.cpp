@@ -12,7 +12,7 @@
 #include "vessmer-editor/src/app/keys/held_keys.hpp"
 #include "vessmer-editor/src/app/keys/vim_grammar.hpp"
 #include "vessmer-editor/src/app/keys/vim_modes.hpp"
-#include "vessmer-editor/src/app/settings.hpp"
+#include "vessmer-editor/src/app/messages/settings.hpp"
 #include "vessmer-editor/src/app/workspace_messages.hpp"
 #include "vessmer-editor/src/app_scroll/wheel_scroll.hpp"
 #include "vessmer-editor/src/complete/complete.hpp"

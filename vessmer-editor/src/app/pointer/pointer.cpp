@@ -12,8 +12,8 @@
 #include "vessmer-editor/src/app/key_state.hpp"
 #include "vessmer-editor/src/app/keys/vim_grammar.hpp"
 #include "vessmer-editor/src/app/load.hpp"
+#include "vessmer-editor/src/app/messages/strip_messages.hpp"
 #include "vessmer-editor/src/app/rows.hpp"
-#include "vessmer-editor/src/app/strip_messages.hpp"
 #include "vessmer-editor/src/app_scroll/wheel_scroll.hpp"
 #include "zqm-core/src/hex.hpp"
 

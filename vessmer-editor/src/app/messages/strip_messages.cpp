@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/strip_messages.hpp"
+#include "vessmer-editor/src/app/messages/strip_messages.hpp"
 
 #include <optional>
 #include <utility>

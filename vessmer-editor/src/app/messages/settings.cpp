@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/settings.hpp"
+#include "vessmer-editor/src/app/messages/settings.hpp"
 
 #include <algorithm>
 #include <cmath>

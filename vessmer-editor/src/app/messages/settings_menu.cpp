@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/settings_menu.hpp"
+#include "vessmer-editor/src/app/messages/settings_menu.hpp"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "vessmer-editor/src/app/window_messages.hpp"
+#include "vessmer-editor/src/app/messages/window_messages.hpp"
 
 #include "vessmer-editor/src/app/geometry.hpp"
-#include "vessmer-editor/src/app/settings.hpp"
+#include "vessmer-editor/src/app/messages/settings.hpp"
 
 namespace editor_app {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "toolkit/src/element.hpp"
-#include "vessmer-editor/src/app/settings.hpp"
+#include "vessmer-editor/src/app/messages/settings.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 
 namespace editor_render {

@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/dialogs.hpp"
+#include "vessmer-editor/src/app/messages/dialogs.hpp"
 
 #include <utility>
 
