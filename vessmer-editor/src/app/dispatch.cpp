@@ -27,7 +27,7 @@
 #include "vessmer-editor/src/app/messages/window_messages.hpp"
 #include "vessmer-editor/src/app/pointer.hpp"
 #include "vessmer-editor/src/app/pointer/find.hpp"
-#include "vessmer-editor/src/app/workspace_messages.hpp"
+#include "vessmer-editor/src/app/workspace/workspace_messages.hpp"
 
 namespace editor_app::arms {
 // Never viable: it only gives the name a declaration for families that take no variant.

@@ -9,7 +9,7 @@
 #include "vessmer-editor/src/app/io_requests.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
-#include "vessmer-editor/src/explorer/answers.hpp"
+#include "vessmer-editor/src/app/workspace/answers.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/src/io/load.hpp"
 

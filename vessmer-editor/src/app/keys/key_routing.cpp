@@ -13,7 +13,7 @@
 #include "vessmer-editor/src/app/keys/vim_grammar.hpp"
 #include "vessmer-editor/src/app/keys/vim_modes.hpp"
 #include "vessmer-editor/src/app/messages/settings.hpp"
-#include "vessmer-editor/src/app/workspace_messages.hpp"
+#include "vessmer-editor/src/app/workspace/workspace_messages.hpp"
 #include "vessmer-editor/src/app_scroll/wheel_scroll.hpp"
 #include "vessmer-editor/src/complete/complete.hpp"
 #include "vessmer-editor/src/edit_context.hpp"

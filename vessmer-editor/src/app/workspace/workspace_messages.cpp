@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/app/workspace_messages.hpp"
+#include "vessmer-editor/src/app/workspace/workspace_messages.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "vessmer-editor/src/explorer/answers.hpp"
+#include "vessmer-editor/src/app/workspace/answers.hpp"
 
 #include "vessmer-editor/src/app/frame.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"
