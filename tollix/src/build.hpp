@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "tollix/src/jobs.hpp"
+#include "tollix/src/jobs/jobs.hpp"
 
 namespace project {
 struct ActiveTarget;

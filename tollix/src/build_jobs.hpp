@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tollix/src/build.hpp"
-#include "tollix/src/jobs.hpp"
+#include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/project/manifest.hpp"
 #include "tollix/src/verify.hpp"
 

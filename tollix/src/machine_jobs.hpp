@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tollix/src/jobs.hpp"
+#include "tollix/src/jobs/jobs.hpp"
 
 namespace machine_jobs {
 

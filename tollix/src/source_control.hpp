@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "tollix/src/jobs.hpp"
+#include "tollix/src/jobs/jobs.hpp"
 
 namespace tollix_app {
 struct Workbench;

@@ -1,8 +1,8 @@
 #include "tollix/src/updates.hpp"
 
 #include "platform/src/open.hpp"
-#include "tollix/src/app/status.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/status/status.hpp"
 
 namespace updates {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "tollix/src/app/status.hpp"
 #include "tollix/src/project/manifest.hpp"
+#include "tollix/src/status/status.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 
 namespace keychain {

@@ -3,10 +3,10 @@
 #include "tollix/src/app/settings_drafts.hpp"
 
 #include "tollix/src/app/message.hpp"
-#include "tollix/src/app/status.hpp"
 #include "tollix/src/app/target_page.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/project/project.hpp"
+#include "tollix/src/status/status.hpp"
 #include "tollix/src/tollix_config.hpp"
 #include "zqm-core/src/unicode.hpp"
 

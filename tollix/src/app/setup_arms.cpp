@@ -5,8 +5,8 @@
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/setup_wizard.hpp"
 #include "tollix/src/app/tool_jobs.hpp"
-#include "tollix/src/app/status.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/status/status.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 
 namespace tollix_app::arms {

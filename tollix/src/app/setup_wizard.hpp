@@ -17,7 +17,7 @@
 
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/app/wizard_rows.hpp"
-#include "tollix/src/jobs.hpp"
+#include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/src/samples.hpp"
 #include "tollix/src/shared_setup.hpp"

@@ -1,8 +1,8 @@
 #include "tollix/src/app/tool_jobs.hpp"
 
 #include "platform/src/home.hpp"
-#include "tollix/src/app/status.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/status/status.hpp"
 
 namespace manifest {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "tollix/src/app/wizard_rows.hpp"
-#include "tollix/src/jobs.hpp"
+#include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/shared_setup.hpp"
 
 namespace tollix_app {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tollix/src/app/status.hpp"
+#include "tollix/src/status/status.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 
 namespace machine_settings {

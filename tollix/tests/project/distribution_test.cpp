@@ -14,7 +14,7 @@
 #include "tollix/src/build.hpp"
 #include "tollix/src/build_jobs.hpp"
 #include "tollix/src/distribution.hpp"
-#include "tollix/src/jobs.hpp"
+#include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/project/validate.hpp"
 
 namespace distribution_test {
