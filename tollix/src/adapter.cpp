@@ -10,8 +10,8 @@
 #include "tollix/src/adapter_petcat.hpp"
 #include "tollix/src/adapter_vasm.hpp"
 #include "tollix/src/adapter_vbcc.hpp"
-#include "tollix/src/app/active_target.hpp"
 #include "tollix/src/command.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace toolchains {

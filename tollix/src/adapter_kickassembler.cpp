@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "tollix/src/app/active_target.hpp"
+#include "tollix/src/project/active_target.hpp"
 
 namespace kickassembler {
 namespace {

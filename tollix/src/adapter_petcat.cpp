@@ -3,7 +3,7 @@
 #include <array>
 
 #include "platform/src/files.hpp"
-#include "tollix/src/app/active_target.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace petcat {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "tollix/src/app/active_target.hpp"
 #include "tollix/src/command.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace vbcc {

@@ -5,9 +5,9 @@
 
 #include "platform/src/process.hpp"
 #include "tollix/src/adapter.hpp"
-#include "tollix/src/app/active_target.hpp"
 #include "tollix/src/build_jobs.hpp"
 #include "tollix/src/command.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace build {

@@ -1,6 +1,6 @@
 #include "tollix/src/build_jobs.hpp"
 
-#include "tollix/src/samples.hpp"
+#include "tollix/src/project/samples.hpp"
 
 #include <exception>
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "tollix/src/adapter.hpp"
-#include "tollix/src/app/active_target.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace command {

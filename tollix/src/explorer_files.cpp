@@ -10,10 +10,10 @@
 
 #include "platform/src/files.hpp"
 #include "tollix/src/app/metrics.hpp"
-#include "tollix/src/app/path_rules.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/update.hpp"
-#include "tollix/src/folders/folders.hpp"
+#include "tollix/src/project/folders.hpp"
+#include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/src/source_control.hpp"
 #include "toolkit/src/platform_tasks.hpp"

@@ -4,11 +4,11 @@
 #include <set>
 #include <utility>
 
-#include "tollix/src/app/active_target.hpp"
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/workbench.hpp"
-#include "tollix/src/folders/folders.hpp"
+#include "tollix/src/project/active_target.hpp"
+#include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/src/status/status.hpp"
 #include "vessmer-editor/src/app/open.hpp"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "tollix/src/app/path_rules.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/status/status.hpp"
 #include "vessmer-editor/src/comparison/repo.hpp"
 

@@ -8,9 +8,9 @@
 
 #include "platform/src/files.hpp"
 #include "platform/src/os_error.hpp"
-#include "tollix/src/app/active_target.hpp"
 #include "tollix/src/build.hpp"
-#include "tollix/src/samples.hpp"
+#include "tollix/src/project/active_target.hpp"
+#include "tollix/src/project/samples.hpp"
 #include "zqm-core/src/os.hpp"
 #include "zqm-core/src/unicode.hpp"
 

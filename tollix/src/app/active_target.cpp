@@ -1,4 +1,4 @@
-#include "tollix/src/app/active_target.hpp"
+#include "tollix/src/project/active_target.hpp"
 
 #include "platform/src/invariant.hpp"
 #include "tollix/src/app/shortcuts.hpp"

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "tollix/src/app/metrics.hpp"
-#include "tollix/src/app/path_rules.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/machine_settings.hpp"
+#include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/shared_setup.hpp"
 #include "tollix/src/tollix_config.hpp"
 #include "toolkit/embedded_fonts.hpp"

@@ -1,12 +1,12 @@
 // Build, Run, Build and Run, the distribution image, sending assets to a MEGA65, the machine
 // actions and walking the build's diagnostics. Each command checks again what it needs and
 // refuses with one status line instead of trusting the menu.
-#include "tollix/src/app/active_target.hpp"
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/build_commands.hpp"
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 
 namespace tollix_app::arms {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "tollix/src/adapter.hpp"
-#include "tollix/src/app/active_target.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/shortcuts.hpp"
@@ -12,6 +11,7 @@
 #include "tollix/src/build/run_targets.hpp"
 #include "tollix/src/build_jobs.hpp"
 #include "tollix/src/command.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "vessmer-editor/src/app/save.hpp"
 #include "vessmer-run/src/run/execute.hpp"
 

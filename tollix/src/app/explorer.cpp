@@ -7,11 +7,11 @@
 
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
-#include "tollix/src/app/path_rules.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/explorer_files.hpp"
-#include "tollix/src/folders/folders.hpp"
+#include "tollix/src/project/folders.hpp"
+#include "tollix/src/project/path_rules.hpp"
 #include "vessmer-editor/src/bookmarks/store.hpp"
 #include "zqm-core/src/os.hpp"
 

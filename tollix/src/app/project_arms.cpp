@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "tollix/src/app/arms.hpp"
-#include "tollix/src/app/path_rules.hpp"
 #include "tollix/src/app/project_lifecycle.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/report.hpp"
@@ -15,9 +14,10 @@
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/app/workbench.hpp"
-#include "tollix/src/folders/folders.hpp"
 #include "tollix/src/project/create.hpp"
-#include "tollix/src/samples.hpp"
+#include "tollix/src/project/folders.hpp"
+#include "tollix/src/project/path_rules.hpp"
+#include "tollix/src/project/samples.hpp"
 #include "tollix/src/shared_setup.hpp"
 #include "tollix/src/status/status.hpp"
 #include "toolkit/src/platform_tasks.hpp"

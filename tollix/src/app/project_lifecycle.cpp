@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <system_error>
 
-#include "tollix/src/app/active_target.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/metrics.hpp"
-#include "tollix/src/app/path_rules.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/explorer_files.hpp"
 #include "tollix/src/machine_settings.hpp"
+#include "tollix/src/project/active_target.hpp"
+#include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/source_control.hpp"
 #include "tollix/src/status/status.hpp"
 #include "tollix/src/tollix_config.hpp"

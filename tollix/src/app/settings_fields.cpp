@@ -5,10 +5,10 @@
 
 #include "tollix/src/adapter.hpp"
 #include "tollix/src/app/arms.hpp"
-#include "tollix/src/app/path_rules.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/build/run_targets.hpp"
-#include "tollix/src/folders/folders.hpp"
+#include "tollix/src/project/folders.hpp"
+#include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/project/validate.hpp"
 #include "tollix/src/status/status.hpp"
 #include "toolkit/src/platform_tasks.hpp"

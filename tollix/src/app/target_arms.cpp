@@ -8,14 +8,14 @@
 #include <system_error>
 #include <utility>
 
-#include "tollix/src/app/active_target.hpp"
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/metrics.hpp"
-#include "tollix/src/app/path_rules.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/target_page.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/project/active_target.hpp"
+#include "tollix/src/project/path_rules.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "zqm-core/src/os.hpp"

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "tollix/src/samples.hpp"
+#include "tollix/src/project/samples.hpp"
 #include "tollix/tests/app/fake_tools.hpp"
 #include "zqm-core/src/json/value.hpp"
 

@@ -15,9 +15,9 @@
 
 #include "platform/tests/temp_folder.hpp"
 #include "tollix/src/adapter_vbcc.hpp"
-#include "tollix/src/app/active_target.hpp"
 #include "tollix/src/build.hpp"
 #include "tollix/src/command.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/tests/app/fake_tools.hpp"
 

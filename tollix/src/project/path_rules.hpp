@@ -13,7 +13,7 @@
 #include <system_error>
 #include <type_traits>
 
-#include "tollix/src/recent.hpp"
+#include "tollix/src/project/recent.hpp"
 
 namespace platform::trash {
 struct TrashContext;

@@ -1,9 +1,9 @@
-#include "tollix/src/folders/folders.hpp"
+#include "tollix/src/project/folders.hpp"
 
 #include <system_error>
 #include <utility>
 
-#include "tollix/src/app/path_rules.hpp"
+#include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/project/project.hpp"
 #include "zqm-core/src/os.hpp"
 

@@ -1,4 +1,4 @@
-#include "tollix/src/samples.hpp"
+#include "tollix/src/project/samples.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 
 #include "platform/src/fd.hpp"
 #include "platform/src/os_error.hpp"
-#include "tollix/src/app/path_rules.hpp"
-#include "tollix/src/folders/folders.hpp"
+#include "tollix/src/project/folders.hpp"
+#include "tollix/src/project/path_rules.hpp"
 #include "zqm-core/src/json/reader.hpp"
 #include "zqm-core/src/json/writer.hpp"
 #include "zqm-core/src/os.hpp"

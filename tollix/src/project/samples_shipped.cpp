@@ -1,7 +1,7 @@
 // The shipped sample projects: each a project file and one source file, byte for byte as a
 // copy is written. The two ACME samples assemble with the real acme; their guards fail the
 // build when `start` moves away from the address the BASIC upstart jumps to.
-#include "tollix/src/samples.hpp"
+#include "tollix/src/project/samples.hpp"
 
 namespace samples {
 namespace {
