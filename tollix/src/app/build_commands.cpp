@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "tollix/src/adapter.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/build/adapter.hpp"
+#include "tollix/src/build/build_jobs.hpp"
+#include "tollix/src/build/command.hpp"
 #include "tollix/src/build/run_targets.hpp"
-#include "tollix/src/build_jobs.hpp"
-#include "tollix/src/command.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "vessmer-editor/src/app/save.hpp"
 #include "vessmer-run/src/run/execute.hpp"

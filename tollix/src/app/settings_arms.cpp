@@ -1,12 +1,12 @@
 // Opening, paging, saving and dismissing the Settings dialog, and the Project page's name.
 // The dialog edits drafts only: Save writes what changed, Dismiss puts the previews back.
-#include "tollix/src/adapter.hpp"
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/settings_drafts.hpp"
 #include "tollix/src/app/target_page.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/build/adapter.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/validate.hpp"
 #include "tollix/src/status/status.hpp"

@@ -3,9 +3,9 @@
 // dialog closed (a late picker answer) is dropped.
 #include <algorithm>
 
-#include "tollix/src/adapter.hpp"
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/build/adapter.hpp"
 #include "tollix/src/build/run_targets.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "tollix/src/adapter.hpp"
 #include "tollix/src/app/settings_drafts.hpp"
+#include "tollix/src/build/adapter.hpp"
 #include "toolkit/src/button.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"

@@ -1,6 +1,6 @@
 #include "tollix/src/app/setup_wizard.hpp"
 
-#include "tollix/src/build_jobs.hpp"
+#include "tollix/src/build/build_jobs.hpp"
 
 #include <algorithm>
 

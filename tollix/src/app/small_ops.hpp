@@ -13,7 +13,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "tollix/src/build.hpp"
+#include "tollix/src/build/build.hpp"
 #include "tollix/src/docs.hpp"
 
 namespace report {

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "tollix/src/adapter.hpp"
 #include "tollix/src/app/settings_drafts.hpp"
 #include "tollix/src/app/target_page.hpp"
+#include "tollix/src/build/adapter.hpp"
 #include "tollix/src/project/project.hpp"
 #include "zqm-core/src/unicode.hpp"
 

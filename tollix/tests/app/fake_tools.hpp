@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/tests/temp_folder.hpp"
-#include "tollix/src/build.hpp"
+#include "tollix/src/build/build.hpp"
 #include "tollix/src/project/active_target.hpp"
 
 namespace tollix_test {

@@ -7,8 +7,8 @@
 #include <string>
 #include <variant>
 
-#include "tollix/src/adapter.hpp"
 #include "tollix/src/app/message.hpp"
+#include "tollix/src/build/adapter.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"

@@ -11,9 +11,9 @@
 
 #include "platform/tests/temp_folder.hpp"
 #include "tollix/src/app/target_page.hpp"
-#include "tollix/src/build.hpp"
-#include "tollix/src/build_jobs.hpp"
-#include "tollix/src/distribution.hpp"
+#include "tollix/src/build/build.hpp"
+#include "tollix/src/build/build_jobs.hpp"
+#include "tollix/src/build/distribution.hpp"
 #include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/project/validate.hpp"
 

@@ -1,11 +1,11 @@
-#include "tollix/src/adapter_vbcc.hpp"
+#include "tollix/src/build/adapter_vbcc.hpp"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "tollix/src/command.hpp"
+#include "tollix/src/build/command.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "zqm-core/src/unicode.hpp"
 

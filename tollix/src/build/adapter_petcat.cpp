@@ -1,4 +1,4 @@
-#include "tollix/src/adapter_petcat.hpp"
+#include "tollix/src/build/adapter_petcat.hpp"
 
 #include <array>
 

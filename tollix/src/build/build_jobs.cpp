@@ -1,10 +1,10 @@
-#include "tollix/src/build_jobs.hpp"
+#include "tollix/src/build/build_jobs.hpp"
 
 #include "tollix/src/project/samples.hpp"
 
 #include <exception>
 
-#include "tollix/src/distribution.hpp"
+#include "tollix/src/build/distribution.hpp"
 
 namespace build_jobs {
 

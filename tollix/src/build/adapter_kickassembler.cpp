@@ -1,4 +1,4 @@
-#include "tollix/src/adapter_kickassembler.hpp"
+#include "tollix/src/build/adapter_kickassembler.hpp"
 
 #include <array>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tollix/src/verify.hpp"
+#include "tollix/src/build/verify.hpp"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 
 #include "platform/src/files.hpp"
 #include "platform/src/os_error.hpp"
-#include "tollix/src/build.hpp"
+#include "tollix/src/build/build.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/samples.hpp"
 #include "zqm-core/src/os.hpp"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "tollix/src/adapter.hpp"
+#include "tollix/src/build/adapter.hpp"
 
 namespace acme {
 

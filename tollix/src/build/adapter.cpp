@@ -1,16 +1,16 @@
-#include "tollix/src/adapter.hpp"
+#include "tollix/src/build/adapter.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "tollix/src/adapter_acme.hpp"
-#include "tollix/src/adapter_kickassembler.hpp"
-#include "tollix/src/adapter_petcat.hpp"
-#include "tollix/src/adapter_vasm.hpp"
-#include "tollix/src/adapter_vbcc.hpp"
-#include "tollix/src/command.hpp"
+#include "tollix/src/build/adapter_acme.hpp"
+#include "tollix/src/build/adapter_kickassembler.hpp"
+#include "tollix/src/build/adapter_petcat.hpp"
+#include "tollix/src/build/adapter_vasm.hpp"
+#include "tollix/src/build/adapter_vbcc.hpp"
+#include "tollix/src/build/command.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "zqm-core/src/unicode.hpp"
 

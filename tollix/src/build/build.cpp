@@ -1,12 +1,12 @@
-#include "tollix/src/build.hpp"
+#include "tollix/src/build/build.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/src/process.hpp"
-#include "tollix/src/adapter.hpp"
-#include "tollix/src/build_jobs.hpp"
-#include "tollix/src/command.hpp"
+#include "tollix/src/build/adapter.hpp"
+#include "tollix/src/build/build_jobs.hpp"
+#include "tollix/src/build/command.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "zqm-core/src/unicode.hpp"
 

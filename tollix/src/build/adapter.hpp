@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tollix/src/build.hpp"
+#include "tollix/src/build/build.hpp"
 
 namespace project {
 struct ActiveTarget;

@@ -1,7 +1,7 @@
 // ACME's printed output read into diagnostics; kept apart from the adapter so the reader of
 // what the tool prints stands alone.
-#include "tollix/src/adapter_acme.hpp"
-#include "tollix/src/tool_output.hpp"
+#include "tollix/src/build/adapter_acme.hpp"
+#include "tollix/src/build/tool_output.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace acme {

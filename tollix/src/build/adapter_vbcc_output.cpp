@@ -1,7 +1,7 @@
 // What vc and its stages print, read into diagnostics; apart from the adapter so the reader of
 // what the tools print stands alone.
-#include "tollix/src/adapter_vbcc.hpp"
-#include "tollix/src/tool_output.hpp"
+#include "tollix/src/build/adapter_vbcc.hpp"
+#include "tollix/src/build/tool_output.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace vbcc {

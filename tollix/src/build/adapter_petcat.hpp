@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tollix/src/adapter.hpp"
+#include "tollix/src/build/adapter.hpp"
 
 namespace petcat {
 

@@ -1,4 +1,4 @@
-#include "tollix/src/adapter_vasm.hpp"
+#include "tollix/src/build/adapter_vasm.hpp"
 
 #include <array>
 

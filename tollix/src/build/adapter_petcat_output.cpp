@@ -2,8 +2,8 @@
 // adapter so the readers of outside text stand alone.
 #include <string>
 
-#include "tollix/src/adapter_petcat.hpp"
-#include "tollix/src/tool_output.hpp"
+#include "tollix/src/build/adapter_petcat.hpp"
+#include "tollix/src/build/tool_output.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace petcat {

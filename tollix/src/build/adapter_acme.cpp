@@ -1,4 +1,4 @@
-#include "tollix/src/adapter_acme.hpp"
+#include "tollix/src/build/adapter_acme.hpp"
 
 #include <array>
 

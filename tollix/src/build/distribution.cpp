@@ -1,4 +1,4 @@
-#include "tollix/src/distribution.hpp"
+#include "tollix/src/build/distribution.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <system_error>
 
-#include "tollix/src/adapter.hpp"
-#include "tollix/src/build.hpp"
+#include "tollix/src/build/adapter.hpp"
+#include "tollix/src/build/build.hpp"
 #include "tollix/src/project/project.hpp"
 #include "zqm-core/src/unicode.hpp"
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "tollix/src/build.hpp"
+#include "tollix/src/build/build.hpp"
+#include "tollix/src/build/verify.hpp"
 #include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/project/manifest.hpp"
-#include "tollix/src/verify.hpp"
 
 namespace build_jobs {
 

@@ -1,7 +1,7 @@
 // vasm's printed reports read into diagnostics, apart from the adapter so the reader of what
 // the tool prints stands alone.
-#include "tollix/src/adapter_vasm.hpp"
-#include "tollix/src/tool_output.hpp"
+#include "tollix/src/build/adapter_vasm.hpp"
+#include "tollix/src/build/tool_output.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace vasm {

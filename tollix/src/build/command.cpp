@@ -1,9 +1,9 @@
-#include "tollix/src/command.hpp"
+#include "tollix/src/build/command.hpp"
 
 #include <cstdio>
 #include <optional>
 
-#include "tollix/src/adapter.hpp"
+#include "tollix/src/build/adapter.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "zqm-core/src/unicode.hpp"
 

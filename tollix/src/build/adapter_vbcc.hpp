@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tollix/src/adapter.hpp"
+#include "tollix/src/build/adapter.hpp"
 
 namespace vbcc {
 
