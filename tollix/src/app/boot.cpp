@@ -6,7 +6,7 @@
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/shortcuts.hpp"
-#include "tollix/src/machine_settings.hpp"
+#include "tollix/src/machines/machine_settings.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/shared_setup.hpp"
 #include "tollix/src/tollix_config.hpp"

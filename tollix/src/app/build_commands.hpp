@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "tollix/src/app/message.hpp"
-#include "tollix/src/machine_jobs.hpp"
+#include "tollix/src/machines/machine_jobs.hpp"
 #include "tollix/src/status/status.hpp"
 
 namespace tollix_app {

@@ -8,7 +8,7 @@
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/explorer_files.hpp"
-#include "tollix/src/machine_settings.hpp"
+#include "tollix/src/machines/machine_settings.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/source_control.hpp"

@@ -4,7 +4,7 @@
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/app/target_page.hpp"
 #include "tollix/src/app/workbench.hpp"
-#include "tollix/src/machine_settings.hpp"
+#include "tollix/src/machines/machine_settings.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"

@@ -24,7 +24,7 @@
 #include "tollix/src/build/build.hpp"
 #include "tollix/src/build/build_jobs.hpp"
 #include "tollix/src/jobs/jobs.hpp"
-#include "tollix/src/machine_jobs.hpp"
+#include "tollix/src/machines/machine_jobs.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/src/search.hpp"
 #include "tollix/src/source_control.hpp"

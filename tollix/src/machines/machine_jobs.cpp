@@ -1,4 +1,4 @@
-#include "tollix/src/machine_jobs.hpp"
+#include "tollix/src/machines/machine_jobs.hpp"
 
 #include "vessmer-run/src/etherload/etherload.hpp"
 

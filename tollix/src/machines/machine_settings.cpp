@@ -1,4 +1,4 @@
-#include "tollix/src/machine_settings.hpp"
+#include "tollix/src/machines/machine_settings.hpp"
 
 #include <system_error>
 

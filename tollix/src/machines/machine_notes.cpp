@@ -1,4 +1,4 @@
-#include "tollix/src/project/machine_notes.hpp"
+#include "tollix/src/machines/machine_notes.hpp"
 
 #include <algorithm>
 
