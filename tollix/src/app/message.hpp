@@ -11,8 +11,8 @@
 #include <variant>
 
 #include "tollix/src/app/zoom.hpp"
-#include "tollix/src/app/target_rows.hpp"
 #include "tollix/src/search.hpp"
+#include "tollix/src/settings/target_rows.hpp"
 #include "tollix/src/source_control.hpp"
 #include "toolkit/src/event.hpp"
 #include "toolkit/src/task.hpp"

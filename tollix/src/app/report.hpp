@@ -11,7 +11,7 @@
 
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/jobs/jobs.hpp"
-#include "tollix/src/shared_setup.hpp"
+#include "tollix/src/settings/shared_setup.hpp"
 #include "tollix/src/status/status.hpp"
 
 namespace report {

@@ -21,7 +21,7 @@
 #include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/src/project/samples.hpp"
-#include "tollix/src/shared_setup.hpp"
+#include "tollix/src/settings/shared_setup.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 
 namespace tollix_app {

@@ -20,7 +20,7 @@
 
 #include "tollix/src/app/wizard_rows.hpp"
 #include "tollix/src/jobs/jobs.hpp"
-#include "tollix/src/shared_setup.hpp"
+#include "tollix/src/settings/shared_setup.hpp"
 
 namespace tollix_app {
 struct Workbench;

@@ -1,6 +1,6 @@
 // The tool setting field row of the Settings pages, painted offscreen: the required tag, the
 // inherited hint, an own value, the label column, and what its input and button send.
-#include "tollix/src/app/settings_view.hpp"
+#include "tollix/src/app/settings/settings_view.hpp"
 
 #include <gtest/gtest.h>
 

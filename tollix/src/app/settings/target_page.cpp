@@ -1,4 +1,4 @@
-#include "tollix/src/app/target_page.hpp"
+#include "tollix/src/app/settings/target_page.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -6,9 +6,9 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "tollix/src/app/settings/validate.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/project/project.hpp"
-#include "tollix/src/project/validate.hpp"
 #include "zqm-core/src/os.hpp"
 #include "zqm-core/src/unicode.hpp"
 

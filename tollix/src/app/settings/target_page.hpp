@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "tollix/src/app/settings_drafts.hpp"
 #include "tollix/src/project/manifest.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 
 namespace tollix_app {
 struct Workbench;

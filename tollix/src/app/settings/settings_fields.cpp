@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "tollix/src/app/arms.hpp"
+#include "tollix/src/app/settings/validate.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/build/adapter.hpp"
 #include "tollix/src/build/run_targets.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
-#include "tollix/src/project/validate.hpp"
 #include "tollix/src/status/status.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "zqm-core/src/unicode.hpp"

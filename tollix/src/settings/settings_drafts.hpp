@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tollix/src/project/manifest.hpp"
-#include "tollix/src/shared_setup.hpp"
+#include "tollix/src/settings/shared_setup.hpp"
 #include "vessmer-editor/src/app/editor_settings.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 #include "zqm-core/src/json/value.hpp"

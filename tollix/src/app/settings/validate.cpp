@@ -1,4 +1,4 @@
-#include "tollix/src/project/validate.hpp"
+#include "tollix/src/app/settings/validate.hpp"
 
 #include <cstddef>
 #include <optional>
@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "tollix/src/app/settings_drafts.hpp"
-#include "tollix/src/app/target_page.hpp"
+#include "tollix/src/app/settings/target_page.hpp"
 #include "tollix/src/build/adapter.hpp"
 #include "tollix/src/project/project.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace project {

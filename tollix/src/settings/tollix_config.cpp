@@ -1,4 +1,4 @@
-#include "tollix/src/tollix_config.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

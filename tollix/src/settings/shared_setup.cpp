@@ -1,6 +1,6 @@
-#include "tollix/src/shared_setup.hpp"
+#include "tollix/src/settings/shared_setup.hpp"
 
-#include "tollix/src/tollix_config.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
 
 #include "vessmer-run/src/setup/setup_passwords.hpp"
 

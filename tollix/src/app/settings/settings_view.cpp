@@ -1,9 +1,9 @@
-#include "tollix/src/app/settings_view.hpp"
+#include "tollix/src/app/settings/settings_view.hpp"
 
 #include <utility>
 
-#include "tollix/src/app/settings_drafts.hpp"
 #include "tollix/src/build/adapter.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 #include "toolkit/src/button.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"

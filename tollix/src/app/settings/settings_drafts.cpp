@@ -1,13 +1,13 @@
 // Building the Settings dialog's drafts, keeping the set of changed tool fields exact, and the
 // tool rows' messages and draft edits.
-#include "tollix/src/app/settings_drafts.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 
 #include "tollix/src/app/message.hpp"
-#include "tollix/src/app/target_page.hpp"
+#include "tollix/src/app/settings/target_page.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/project/project.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
 #include "tollix/src/status/status.hpp"
-#include "tollix/src/tollix_config.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace settings {
