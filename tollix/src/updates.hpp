@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tollix/src/app/message.hpp"
-#include "tollix/src/app/tool_jobs.hpp"
+#include "tollix/src/manifest/tool_jobs.hpp"
 
 namespace updates {
 

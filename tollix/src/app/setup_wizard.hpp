@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "tollix/src/app/message.hpp"
-#include "tollix/src/app/wizard_rows.hpp"
 #include "tollix/src/build/verify.hpp"
+#include "tollix/src/discovery/wizard_rows.hpp"
 #include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/src/project/samples.hpp"

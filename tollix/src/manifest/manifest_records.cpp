@@ -1,4 +1,4 @@
-#include "tollix/src/manifest_records.hpp"
+#include "tollix/src/manifest/manifest_records.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "tollix/src/app/tool_jobs.hpp"
+#include "tollix/src/manifest/tool_jobs.hpp"
 
 #include "platform/src/home.hpp"
 #include "tollix/src/app/workbench.hpp"

@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "tollix/src/app/wizard_rows.hpp"
+#include "tollix/src/discovery/wizard_rows.hpp"
 #include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/settings/shared_setup.hpp"
 

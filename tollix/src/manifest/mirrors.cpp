@@ -1,4 +1,4 @@
-#include "tollix/src/mirrors.hpp"
+#include "tollix/src/manifest/mirrors.hpp"
 
 #include <mutex>
 

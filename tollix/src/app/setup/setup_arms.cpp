@@ -4,8 +4,8 @@
 // arrives after the wizard closed is dropped.
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/setup_wizard.hpp"
-#include "tollix/src/app/tool_jobs.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/manifest/tool_jobs.hpp"
 #include "tollix/src/status/status.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 

@@ -6,8 +6,8 @@
 
 #include "platform/src/process.hpp"
 #include "tollix/src/app/project_session.hpp"
-#include "tollix/src/app/tool_jobs.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/manifest/tool_jobs.hpp"
 #include "tollix/src/status/status.hpp"
 #include "zqm-core/src/unicode.hpp"
 
