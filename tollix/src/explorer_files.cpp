@@ -15,7 +15,7 @@
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/project/project.hpp"
-#include "tollix/src/source_control.hpp"
+#include "tollix/src/source_control/source_control.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-editor/src/app/caret_scroll.hpp"
 #include "vessmer-editor/src/app/closing.hpp"

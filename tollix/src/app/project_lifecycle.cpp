@@ -12,7 +12,7 @@
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
-#include "tollix/src/source_control.hpp"
+#include "tollix/src/source_control/source_control.hpp"
 #include "tollix/src/status/status.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/host_info.hpp"

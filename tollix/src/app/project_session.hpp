@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tollix/src/docs.hpp"
+#include "tollix/src/docs/docs.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/src/project/recent.hpp"
 #include "tollix/src/project/samples.hpp"

@@ -10,7 +10,7 @@
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/explorer_files.hpp"
 #include "tollix/src/project/path_rules.hpp"
-#include "tollix/src/source_control.hpp"
+#include "tollix/src/source_control/source_control.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 
 namespace tollix_app::arms {

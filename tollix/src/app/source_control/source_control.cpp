@@ -1,4 +1,4 @@
-#include "tollix/src/source_control.hpp"
+#include "tollix/src/source_control/source_control.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tollix/src/search.hpp"
+#include "tollix/src/search/search.hpp"
 
 #include <exception>
 #include <set>

@@ -1,4 +1,4 @@
-#include "tollix/src/docs.hpp"
+#include "tollix/src/docs/docs.hpp"
 
 #include "vessmer-text/src/machine/machine.hpp"
 

@@ -3,7 +3,7 @@
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
-#include "tollix/src/search.hpp"
+#include "tollix/src/search/search.hpp"
 
 namespace tollix_app::arms {
 
