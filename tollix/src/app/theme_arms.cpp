@@ -2,11 +2,11 @@
 // page, and the Release Notes buttons and update switches.
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/explorer_files.hpp"
 #include "tollix/src/app/metrics.hpp"
+#include "tollix/src/app/updates.hpp"
 #include "tollix/src/app/workbench.hpp"
-#include "tollix/src/explorer_files.hpp"
 #include "tollix/src/status/status.hpp"
-#include "tollix/src/updates.hpp"
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/render/legal.hpp"
 #include "zqm-core/src/os.hpp"

@@ -1,4 +1,4 @@
-#include "tollix/src/updates.hpp"
+#include "tollix/src/app/updates.hpp"
 
 #include "platform/src/open.hpp"
 #include "tollix/src/app/workbench.hpp"

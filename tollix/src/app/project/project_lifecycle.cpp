@@ -4,10 +4,10 @@
 #include <system_error>
 
 #include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/explorer_files.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/workbench.hpp"
-#include "tollix/src/explorer_files.hpp"
 #include "tollix/src/machines/machine_settings.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/path_rules.hpp"
