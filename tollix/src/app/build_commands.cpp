@@ -13,7 +13,7 @@
 #include "tollix/src/build_jobs.hpp"
 #include "tollix/src/command.hpp"
 #include "vessmer-editor/src/app/save.hpp"
-#include "vessmer-run/src/run/execute.hpp"
+#include "vessmer-run/src/execute/execute.hpp"
 
 namespace build {
 namespace {

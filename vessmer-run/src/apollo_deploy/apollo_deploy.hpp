@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vessmer-run/src/run/run_plan.hpp"
+#include "vessmer-run/src/plan/run_plan.hpp"
 
 namespace apollo {
 class ApolloSession;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "vessmer-run/src/c64u/c64u_plan.hpp"
-#include "vessmer-run/src/keychain.hpp"
-#include "vessmer-run/src/run/execute.hpp"
+#include "vessmer-run/src/execute/execute.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_launch_settings.hpp"
 #include "vessmer-run/src/setup/setup_passwords.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"

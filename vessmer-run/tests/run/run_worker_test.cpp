@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "vessmer-run/src/apollo_deploy/apollo_deploy.hpp"
-#include "vessmer-run/src/run/execute.hpp"
-#include "vessmer-run/src/run/run_worker.hpp"
+#include "vessmer-run/src/execute/execute.hpp"
+#include "vessmer-run/src/execute/run_worker.hpp"
 #include "vessmer-run/tests/run/machine_fixtures.hpp"
 #include "vessmer-transfer/tests/apollo_fixture.hpp"
 
