@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "tollix/src/settings/shared_setup.hpp"
-#include "vessmer-run/src/keychain.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 #include "zqm-core/src/config.hpp"
 

@@ -15,7 +15,7 @@
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/host_info.hpp"
 #include "vessmer-editor/src/app/state.hpp"
-#include "vessmer-run/src/keychain.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 #include "zqm-core/src/config.hpp"
 #include "zqm-core/src/theme/font.hpp"

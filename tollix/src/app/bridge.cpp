@@ -13,7 +13,7 @@
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/program/file_access.hpp"
-#include "vessmer-run/src/run/execute.hpp"
+#include "vessmer-run/src/execute/execute.hpp"
 #include "zqm-core/src/theme/loading.hpp"
 
 namespace tollix_app {

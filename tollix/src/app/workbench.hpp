@@ -33,8 +33,8 @@
 #include "tollix/src/status/status.hpp"
 #include "vessmer-editor/src/bookmarks/store.hpp"
 #include "vessmer-editor/src/explorer/tree_list.hpp"
-#include "vessmer-run/src/keychain.hpp"
-#include "vessmer-run/src/run_executor.hpp"
+#include "vessmer-run/src/execute/run_executor.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/src/ui/menu.hpp"
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "tollix/src/project/active_target.hpp"
-#include "vessmer-run/src/keychain.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 
 namespace run_targets {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "vessmer-run/src/keychain.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 #include "zqm-core/src/json/value.hpp"
 

@@ -13,7 +13,7 @@
 #include "tollix/src/build/run_targets.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "vessmer-editor/src/app/save.hpp"
-#include "vessmer-run/src/run/execute.hpp"
+#include "vessmer-run/src/execute/execute.hpp"
 
 namespace build {
 namespace {

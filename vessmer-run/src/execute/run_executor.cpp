@@ -1,6 +1,6 @@
-#include "vessmer-run/src/run_executor.hpp"
+#include "vessmer-run/src/execute/run_executor.hpp"
 
-#include "vessmer-run/src/run/execute.hpp"
+#include "vessmer-run/src/execute/execute.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,8 +15,8 @@
 #include "platform/src/environment.hpp"
 #include "platform/src/process.hpp"
 #include "vessmer-run/src/deploy/deploy_folder.hpp"
-#include "vessmer-run/src/run/run_worker.hpp"
-#include "vessmer-run/src/run/task_scan.hpp"
+#include "vessmer-run/src/execute/run_worker.hpp"
+#include "vessmer-run/src/execute/task_scan.hpp"
 
 namespace run {
 

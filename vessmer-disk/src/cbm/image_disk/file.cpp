@@ -1,4 +1,4 @@
-#include "vessmer-disk/src/cbm/disk/file.hpp"
+#include "vessmer-disk/src/cbm/image_disk/file.hpp"
 
 #include "vessmer-disk/src/cbm/disk/chain.hpp"
 #include "vessmer-disk/src/cbm/util/petscii.hpp"

@@ -1,4 +1,4 @@
-// The executor that carries out run plans for one window (run/execute.hpp): the program it
+// The executor that carries out run plans for one window (execute/execute.hpp): the program it
 // started last, and a remote action's one report waiting in `result` for the caller.
 #pragma once
 

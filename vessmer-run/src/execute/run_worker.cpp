@@ -1,4 +1,4 @@
-#include "vessmer-run/src/run/run_worker.hpp"
+#include "vessmer-run/src/execute/run_worker.hpp"
 
 #include <chrono>
 #include <future>

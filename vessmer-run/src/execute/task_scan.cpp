@@ -1,4 +1,4 @@
-#include "vessmer-run/src/run/task_scan.hpp"
+#include "vessmer-run/src/execute/task_scan.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "vessmer-text/src/context/line_scan.hpp"
+#include "vessmer-text/src/lang/line_scan.hpp"
 
 namespace vessmer_text::scan_detail {
 

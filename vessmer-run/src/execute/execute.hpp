@@ -9,8 +9,8 @@
 #include <string>
 #include <variant>
 
-#include "vessmer-run/src/run/run_plan.hpp"
-#include "vessmer-run/src/run_executor.hpp"
+#include "vessmer-run/src/execute/run_executor.hpp"
+#include "vessmer-run/src/plan/run_plan.hpp"
 
 namespace run {
 

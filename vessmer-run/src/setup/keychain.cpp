@@ -1,4 +1,4 @@
-#include "vessmer-run/src/keychain.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 
 namespace keychain {
 namespace {

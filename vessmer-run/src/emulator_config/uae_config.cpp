@@ -1,4 +1,4 @@
-#include "vessmer-run/src/run/uae_config.hpp"
+#include "vessmer-run/src/emulator_config/uae_config.hpp"
 
 #include <set>
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "vessmer-run/src/run/execute.hpp"
-#include "vessmer-run/src/run/run_plan.hpp"
+#include "vessmer-run/src/execute/execute.hpp"
+#include "vessmer-run/src/plan/run_plan.hpp"
 
 namespace run {
 

@@ -1,4 +1,4 @@
-#include "vessmer-disk/src/cbm/disk/disk.hpp"
+#include "vessmer-disk/src/cbm/image_disk/disk.hpp"
 
 #include "platform/src/invariant.hpp"
 

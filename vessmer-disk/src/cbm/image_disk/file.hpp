@@ -1,5 +1,5 @@
 // Files opened from directory entries: linear files (one sector chain), relative files
-// (fixed-length records found through side sectors) and, in geos/, GEOS files.
+// (fixed-length records found through side sectors) and, in cbm/disk/geos/, GEOS files.
 #pragma once
 
 #include "vessmer-disk/src/cbm/disk/file_interface.hpp"

@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "vessmer-text/src/context/spans.hpp"
+#include "vessmer-text/src/lang/spans.hpp"
 #include "vessmer-text/src/positions.hpp"
 
 namespace vessmer_text {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vessmer-text/src/context/spans.hpp"
+#include "vessmer-text/src/lang/spans.hpp"
 
 namespace vessmer_text {
 

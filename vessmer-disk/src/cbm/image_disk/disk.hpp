@@ -5,9 +5,9 @@
 #include "vessmer-disk/src/cbm/disk/bam.hpp"
 #include "vessmer-disk/src/cbm/disk/chain.hpp"
 #include "vessmer-disk/src/cbm/disk/directory.hpp"
-#include "vessmer-disk/src/cbm/disk/file.hpp"
 #include "vessmer-disk/src/cbm/disk/header.hpp"
-#include "vessmer-disk/src/cbm/disk/validation.hpp"
+#include "vessmer-disk/src/cbm/image_disk/file.hpp"
+#include "vessmer-disk/src/cbm/image_disk/validation.hpp"
 
 #include <memory>
 #include <optional>

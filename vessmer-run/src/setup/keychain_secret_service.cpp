@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "vessmer-run/src/keychain.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 
 namespace keychain {
 namespace {
