@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tollix/src/shared_setup.hpp"
+#include "tollix/src/settings/shared_setup.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 #include "zqm-core/src/config.hpp"

@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "tollix/src/app/metrics.hpp"
-#include "tollix/src/app/path_rules.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/shortcuts.hpp"
-#include "tollix/src/machine_settings.hpp"
-#include "tollix/src/shared_setup.hpp"
-#include "tollix/src/tollix_config.hpp"
+#include "tollix/src/machines/machine_settings.hpp"
+#include "tollix/src/project/path_rules.hpp"
+#include "tollix/src/settings/shared_setup.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
 #include "toolkit/embedded_fonts.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/host.hpp"

@@ -6,8 +6,8 @@
 
 #include "tollix/src/app/build_commands.hpp"
 #include "tollix/src/app/metrics.hpp"
-#include "tollix/src/search.hpp"
-#include "tollix/src/tollix_config.hpp"
+#include "tollix/src/search/search.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/host_info.hpp"
 #include "vessmer-editor/src/app/state.hpp"

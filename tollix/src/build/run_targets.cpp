@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "tollix/src/app/active_target.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
 
 namespace run_targets {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tollix/src/adapter.hpp"
+#include "tollix/src/build/adapter.hpp"
 #include "vessmer-run/src/plan/run_plan.hpp"
 #include "vessmer-run/src/setup/setup_launch_settings.hpp"
 
