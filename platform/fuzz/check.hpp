@@ -1,4 +1,4 @@
-// The contract checks of fuzz targets: a broken one says which, then aborts, which the driver
+// The contract checks of fuzz targets: a broken one says which, then aborts, which libFuzzer
 // reports as a fault with the input saved.
 #pragma once
 

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <fstream>
 #include <string>
 
@@ -35,9 +40,22 @@ inline void write_text(const std::string& path, std::string_view text) {
   out << text;
 }
 
+// What the file holds, or what could be read of it: empty when it cannot be opened. A read that
+// fails part-way (a /proc file of a process that ended meanwhile answers ESRCH) ends the text
+// there instead of throwing, as the stream's buffer would.
 inline std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return text;
 }
 
 }  // namespace platform::testing

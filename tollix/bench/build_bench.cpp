@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "platform/src/process.hpp"
-#include "tollix/src/adapter.hpp"
-#include "tollix/src/build.hpp"
+#include "tollix/src/build/adapter.hpp"
+#include "tollix/src/build/build.hpp"
 #include "tollix/tests/app/acme_samples.hpp"
 
 namespace {

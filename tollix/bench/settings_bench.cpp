@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tollix/src/tollix_config.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
 
 namespace {
 

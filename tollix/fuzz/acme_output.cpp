@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/fuzz/check.hpp"
-#include "tollix/src/adapter_acme.hpp"
+#include "tollix/src/build/adapter_acme.hpp"
 
 extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

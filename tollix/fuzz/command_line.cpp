@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/fuzz/check.hpp"
-#include "tollix/src/adapter_acme.hpp"
-#include "tollix/src/app/active_target.hpp"
-#include "tollix/src/command.hpp"
+#include "tollix/src/build/adapter_acme.hpp"
+#include "tollix/src/build/command.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace {

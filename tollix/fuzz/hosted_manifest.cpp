@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/fuzz/check.hpp"
-#include "tollix/src/manifest_records.hpp"
+#include "tollix/src/manifest/manifest_records.hpp"
 
 namespace {
 

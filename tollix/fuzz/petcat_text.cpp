@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/fuzz/check.hpp"
-#include "tollix/src/adapter_petcat.hpp"
+#include "tollix/src/build/adapter_petcat.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/fuzz/check.hpp"
-#include "tollix/src/tollix_config.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
 
 extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

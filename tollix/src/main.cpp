@@ -16,7 +16,7 @@
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/modes.hpp"
-#include "tollix/src/tollix_config.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
 #include "toolkit/qt/src/host.hpp"
 #include "vessmer-editor/src/fs_agent/helper/helper.hpp"
 

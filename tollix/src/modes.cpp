@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tollix/src/shared_setup.hpp"
-#include "vessmer-run/src/keychain.hpp"
+#include "tollix/src/settings/shared_setup.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 #include "zqm-core/src/config.hpp"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/src/files.hpp"
-#include "vessmer-disk/src/cbm/disk/disk.hpp"
-#include "vessmer-disk/src/cbm/disk/file.hpp"
+#include "vessmer-disk/src/cbm/image_disk/disk.hpp"
+#include "vessmer-disk/src/cbm/image_disk/file.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "platform/fuzz/check.hpp"
 #include "platform/src/files.hpp"
-#include "vessmer-disk/src/cbm/disk/disk.hpp"
-#include "vessmer-disk/src/cbm/disk/file.hpp"
+#include "vessmer-disk/src/cbm/image_disk/disk.hpp"
+#include "vessmer-disk/src/cbm/image_disk/file.hpp"
 #include "vessmer-disk/src/lib.hpp"
 #include "vessmer-disk/src/mutate.hpp"
 

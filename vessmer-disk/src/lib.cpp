@@ -1,6 +1,6 @@
 #include "vessmer-disk/src/lib.hpp"
 
-#include "vessmer-disk/src/cbm/disk/disk.hpp"
+#include "vessmer-disk/src/cbm/image_disk/disk.hpp"
 #include "vessmer-disk/src/cbm/util/petscii.hpp"
 
 #include <fcntl.h>

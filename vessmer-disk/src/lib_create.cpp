@@ -3,7 +3,7 @@
 #include "vessmer-disk/src/lib.hpp"
 
 #include "platform/src/files.hpp"
-#include "vessmer-disk/src/cbm/disk/disk.hpp"
+#include "vessmer-disk/src/cbm/image_disk/disk.hpp"
 
 #include <fcntl.h>
 #include <sys/random.h>

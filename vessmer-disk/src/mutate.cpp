@@ -1,6 +1,6 @@
 #include "vessmer-disk/src/mutate.hpp"
 
-#include "vessmer-disk/src/cbm/disk/disk.hpp"
+#include "vessmer-disk/src/cbm/image_disk/disk.hpp"
 
 #include <unistd.h>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/src/files.hpp"
-#include "vessmer-disk/src/cbm/disk/disk.hpp"
-#include "vessmer-disk/src/cbm/disk/file.hpp"
+#include "vessmer-disk/src/cbm/image_disk/disk.hpp"
+#include "vessmer-disk/src/cbm/image_disk/file.hpp"
 
 #include <gtest/gtest.h>
 

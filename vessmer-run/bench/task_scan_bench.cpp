@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/src/process.hpp"
-#include "vessmer-run/src/run/task_scan.hpp"
+#include "vessmer-run/src/execute/task_scan.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/fuzz/check.hpp"
-#include "vessmer-run/src/run/task_scan.hpp"
+#include "vessmer-run/src/execute/task_scan.hpp"
 
 extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -9,7 +9,7 @@
 
 #include "platform/fuzz/check.hpp"
 #include "vessmer-run/src/amiberry/hdf.hpp"
-#include "vessmer-run/src/run/uae_config.hpp"
+#include "vessmer-run/src/emulator_config/uae_config.hpp"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include "platform/src/process.hpp"
 #include "platform/tests/temp_folder.hpp"
+#include "vessmer-run/src/execute/execute.hpp"
 #include "vessmer-run/src/run/amiga_launchers.hpp"
-#include "vessmer-run/src/run/execute.hpp"
 #include "vessmer-run/tests/run/launch_fixtures.hpp"
 
 namespace fsuae_peer_test {

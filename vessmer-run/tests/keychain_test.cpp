@@ -11,7 +11,7 @@
 
 #include "platform/src/files.hpp"
 #include "platform/src/process.hpp"
-#include "vessmer-run/src/keychain.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_passwords.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 

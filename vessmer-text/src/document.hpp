@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "vessmer-text/src/codec.hpp"
-#include "vessmer-text/src/context/syntax_state.hpp"
 #include "vessmer-text/src/lines.hpp"
 #include "vessmer-text/src/metadata.hpp"
 #include "vessmer-text/src/positions.hpp"
 #include "vessmer-text/src/register_text.hpp"
 #include "vessmer-text/src/rope.hpp"
+#include "vessmer-text/src/syntax_state.hpp"
 #include "vessmer-text/src/text_error.hpp"
 
 namespace vessmer_text {

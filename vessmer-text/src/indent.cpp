@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "vessmer-text/src/context/line_scan.hpp"
 #include "vessmer-text/src/document.hpp"
+#include "vessmer-text/src/lang/line_scan.hpp"
 #include "vessmer-text/src/lang/registry.hpp"
 
 namespace vessmer_text::indent {

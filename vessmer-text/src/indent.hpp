@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "vessmer-text/src/context/spans.hpp"
+#include "vessmer-text/src/lang/spans.hpp"
 #include "vessmer-text/src/positions.hpp"
 
 namespace vessmer_text {

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "platform/fuzz/check.hpp"
 #include "platform/src/net.hpp"
@@ -55,24 +57,23 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
     return 0;
   ::shutdown(server.get(), SHUT_WR);
 
-  std::string text = "ok";
+  // The error an operation ended with, if any.
+  std::optional<apollo::ApolloError> error;
   switch (data[0] % 7) {
     case 0:
-      if (auto r = apollo::version(session); !r) text = apollo::fmt_error(r.error());
+      if (auto r = apollo::version(session); !r) error = r.error();
       break;
     case 1:
-      if (auto r = apollo::list_volumes(session); !r) text = apollo::fmt_error(r.error());
+      if (auto r = apollo::list_volumes(session); !r) error = r.error();
       break;
     case 2:
-      if (auto r = apollo::list_drawer(session, "Work:d"); !r) text = apollo::fmt_error(r.error());
+      if (auto r = apollo::list_drawer(session, "Work:d"); !r) error = r.error();
       break;
     case 3:
-      if (auto r = apollo::delete_file(session, "Work:d/f"); !r)
-        text = apollo::fmt_error(r.error());
+      if (auto r = apollo::delete_file(session, "Work:d/f"); !r) error = r.error();
       break;
     case 4:
-      if (auto r = apollo::delete_drawer(session, "Work:d"); !r)
-        text = apollo::fmt_error(r.error());
+      if (auto r = apollo::delete_drawer(session, "Work:d"); !r) error = r.error();
       break;
     case 5: {
       CountingWriter writer;
@@ -80,7 +81,7 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
       if (r) {
         fuzz::expect(*r == writer.written_, "a download returns what it wrote");
       } else {
-        text = apollo::fmt_error(r.error());
+        error = r.error();
       }
       break;
     }
@@ -93,13 +94,16 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
       if (r) {
         fuzz::expect(*r == length && reader.read_ == length, "an upload sends its whole size");
       } else {
-        text = apollo::fmt_error(r.error());
+        error = r.error();
       }
       break;
     }
   }
-  fuzz::expect(text.find('\n') == std::string::npos, "an error is one line");
-  fuzz::expect(text.find("stopped answering") == std::string::npos,
+  if (!error) return 0;
+  fuzz::expect(apollo::fmt_error(*error).find('\n') == std::string::npos, "an error is one line");
+  // The server end is closed once the replies are in, so no read can time out. The kind of the
+  // error says what the client did; its text may quote what the server sent.
+  fuzz::expect(!std::holds_alternative<apollo::Stalled>(*error),
                "a closed server is never a stall");
   return 0;
 }

@@ -1,10 +1,12 @@
 // An Apollo file-server stand-in for one test: volumes in a temporary folder, the frames it
-// received in a log, and scripted replies. Each test binds its own 127.0.0.N at the server's
-// fixed port, so the real port is used and tests still run side by side.
+// received in a log, scripted replies, and a switch that makes every file it holds in use. Each
+// test binds its own 127.0.0.N at the server's fixed port, so the real port is used and tests still
+// run side by side.
 #pragma once
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -67,9 +69,9 @@ class ApolloServer {
     if (::mkdtemp(folder.data()) == nullptr) return;
     folder_ = folder;
     std::filesystem::create_directory(root());
-    server_.emplace(
-        "apollo_standin.py",
-        std::vector<std::string>{address_, root().string(), log_path(), control_path(), greeting});
+    server_.emplace("apollo_standin.py",
+                    std::vector<std::string>{address_, root().string(), log_path(), control_path(),
+                                             greeting, busy_path()});
   }
   ~ApolloServer() {
     server_.reset();
@@ -97,8 +99,18 @@ class ApolloServer {
   // The frames logged since the last call, one line each.
   std::string take_log() { return take_new_log(log_path(), seen_); }
 
+  // While on, every file delete is refused as a file in use.
+  void refuse_deletes(bool on) const {
+    if (on) {
+      std::ofstream{busy_path()};
+    } else {
+      std::filesystem::remove(busy_path());
+    }
+  }
+
  private:
   std::string log_path() const { return (folder_ / "frames.log").string(); }
+  std::string busy_path() const { return (folder_ / "busy").string(); }
   std::string control_path() const { return (folder_ / "control").string(); }
 
   std::string address_;
@@ -106,5 +118,40 @@ class ApolloServer {
   std::optional<Standin> server_;
   std::size_t seen_ = 0;
 };
+
+// Every entry below the folder, sorted, one line each: a drawer with a "/", a file with its
+// bytes.
+inline std::string tree(const std::filesystem::path& root) {
+  std::vector<std::string> lines;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    std::string line = std::filesystem::relative(entry.path(), root).string();
+    if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      line += " = " + bytes.str();
+    } else {
+      line += "/";
+    }
+    lines.push_back(std::move(line));
+  }
+  std::ranges::sort(lines);
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+// The requests of a log that name a path to write to or delete (uploads, deletes, new drawers),
+// and the drawer listings among them.
+inline std::vector<std::string> path_requests(const std::string& log) {
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("19 ") || line.starts_with("20 ") || line.starts_with("23 ") ||
+        line.starts_with("24 "))
+      lines.push_back(line);
+  }
+  return lines;
+}
 
 }  // namespace transfer_test

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A loopback stand-in for an Apollo Vampire's file server, ApolloExplorerSrv.
 
-    apollo_standin.py ADDRESS ROOT LOG CONTROL GREETING
+    apollo_standin.py ADDRESS ROOT LOG CONTROL GREETING BUSY
 
 Listens on ADDRESS (one of 127.0.0.0/8) at the server's fixed port 30302 and prints the port.
 Each folder in ROOT is a volume; names travel as ISO-8859-1. A connection on the fixed port is
@@ -18,8 +18,9 @@ lines instead and the file is removed; each line is one of
     trickle MS HEX     these bytes, one every MS milliseconds
     close              close the connection
     silent             answer nothing more on this connection
-A file whose name ends in ".locked" cannot be deleted (status 1, in use); uploading onto an
-existing file is refused with ACK status 2, onto a drawer with 3.
+A file whose name ends in ".locked", and every file while the file BUSY exists, cannot be
+deleted (status 1, in use); uploading onto an existing file is refused with ACK status 2, onto
+a drawer with 3.
 """
 import os
 import socket
@@ -28,7 +29,7 @@ import sys
 import threading
 import time
 
-ADDRESS, ROOT, LOG, CONTROL, GREETING = sys.argv[1:6]
+ADDRESS, ROOT, LOG, CONTROL, GREETING, BUSY = sys.argv[1:7]
 PORT = 30302
 MAGIC = b"\xaa\xbb\xcc\xdd"
 CHUNK = 32768
@@ -137,12 +138,16 @@ def report(success, final, status, path):
                  struct.pack(">H", status) + b"\0" + path.encode("latin-1") + b"\0")
 
 
+def in_use(name):
+    return name.endswith(".locked") or os.path.exists(BUSY)
+
+
 def delete(conn, kind, path):
     target = host_path(path)
     if kind != 2:
         if not os.path.isfile(target):
             return conn.sendall(report(False, True, 2, ""))
-        if target.endswith(".locked"):
+        if in_use(target):
             return conn.sendall(report(False, True, 1, path))
         os.remove(target)
         return conn.sendall(report(True, True, 0, path))
@@ -153,7 +158,7 @@ def delete(conn, kind, path):
         inside = path + top[len(target):]
         for name in sorted(files):
             amiga = inside + "/" + name
-            if name.endswith(".locked"):
+            if in_use(name):
                 failed = True
                 conn.sendall(report(False, False, 1, amiga))
             else:

@@ -1,7 +1,7 @@
 // Messages whose work arrives with the subsystems that own it: each says so and changes
 // nothing else.
 #include "tollix/src/app/arms.hpp"
-#include "tollix/src/app/status.hpp"
+#include "tollix/src/status/status.hpp"
 
 namespace tollix_app::arms {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/app/workbench.hpp"
-#include "tollix/src/shared_setup.hpp"
-#include "tollix/src/tollix_config.hpp"
+#include "tollix/src/settings/shared_setup.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
 
 namespace tollix_app {
 

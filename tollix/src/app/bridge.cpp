@@ -6,14 +6,14 @@
 
 #include "tollix/src/app/build_commands.hpp"
 #include "tollix/src/app/metrics.hpp"
-#include "tollix/src/search.hpp"
-#include "tollix/src/tollix_config.hpp"
+#include "tollix/src/search/search.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/files/host_info.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/program/file_access.hpp"
-#include "vessmer-run/src/run/execute.hpp"
+#include "vessmer-run/src/execute/execute.hpp"
 #include "zqm-core/src/theme/loading.hpp"
 
 namespace tollix_app {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "tollix/src/app/message.hpp"
-#include "tollix/src/app/status.hpp"
-#include "tollix/src/machine_jobs.hpp"
+#include "tollix/src/machines/machine_jobs.hpp"
+#include "tollix/src/status/status.hpp"
 
 namespace tollix_app {
 struct Workbench;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "tollix/src/app/path_rules.hpp"
-#include "tollix/src/folders/folders.hpp"
+#include "tollix/src/project/folders.hpp"
+#include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/project/project.hpp"
 #include "vessmer-editor/src/fs_agent/client.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"

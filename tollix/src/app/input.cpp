@@ -7,13 +7,13 @@
 
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/explorer_files.hpp"
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
-#include "tollix/src/explorer_files.hpp"
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/program/program.hpp"
 

@@ -5,10 +5,10 @@
 
 #include "platform/src/invariant.hpp"
 #include "tollix/src/app/host_keys.hpp"
-#include "tollix/src/app/path_rules.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/project/path_rules.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/keyhelp/menu_registry.hpp"
 #include "vessmer-editor/src/keyhelp/menus.hpp"

@@ -11,9 +11,9 @@
 #include <variant>
 
 #include "tollix/src/app/zoom.hpp"
-#include "tollix/src/app/target_rows.hpp"
-#include "tollix/src/search.hpp"
-#include "tollix/src/source_control.hpp"
+#include "tollix/src/search/search.hpp"
+#include "tollix/src/settings/target_rows.hpp"
+#include "tollix/src/source_control/source_control.hpp"
 #include "toolkit/src/event.hpp"
 #include "toolkit/src/task.hpp"
 #include "vessmer-editor/src/app/message.hpp"

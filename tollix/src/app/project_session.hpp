@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "tollix/src/docs.hpp"
+#include "tollix/src/docs/docs.hpp"
 #include "tollix/src/project/project.hpp"
-#include "tollix/src/recent.hpp"
-#include "tollix/src/samples.hpp"
+#include "tollix/src/project/recent.hpp"
+#include "tollix/src/project/samples.hpp"
 #include "vessmer-editor/src/session/records.hpp"
 
 namespace editor_app {

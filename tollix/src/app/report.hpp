@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "tollix/src/app/small_ops.hpp"
-#include "tollix/src/app/status.hpp"
-#include "tollix/src/jobs.hpp"
-#include "tollix/src/shared_setup.hpp"
+#include "tollix/src/jobs/jobs.hpp"
+#include "tollix/src/settings/shared_setup.hpp"
+#include "tollix/src/status/status.hpp"
 
 namespace report {
 

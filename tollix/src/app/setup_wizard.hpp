@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "tollix/src/app/message.hpp"
-#include "tollix/src/app/wizard_rows.hpp"
-#include "tollix/src/jobs.hpp"
+#include "tollix/src/build/verify.hpp"
+#include "tollix/src/discovery/wizard_rows.hpp"
+#include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/project/project.hpp"
-#include "tollix/src/samples.hpp"
-#include "tollix/src/shared_setup.hpp"
-#include "tollix/src/verify.hpp"
+#include "tollix/src/project/samples.hpp"
+#include "tollix/src/settings/shared_setup.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 
 namespace tollix_app {

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "tollix/src/build.hpp"
-#include "tollix/src/docs.hpp"
+#include "tollix/src/build/build.hpp"
+#include "tollix/src/docs/docs.hpp"
 
 namespace report {
 

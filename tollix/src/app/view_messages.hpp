@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "tollix/src/app/message.hpp"
-#include "tollix/src/app/wizard_rows.hpp"
+#include "tollix/src/discovery/wizard_rows.hpp"
 #include "toolkit/src/event.hpp"
 #include "toolkit/src/geometry.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "tollix/src/app/active_target.hpp"
-#include "vessmer-run/src/keychain.hpp"
+#include "tollix/src/project/active_target.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 
 namespace run_targets {
 namespace {

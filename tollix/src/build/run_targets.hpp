@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "tollix/src/adapter.hpp"
-#include "vessmer-run/src/run/run_plan.hpp"
+#include "tollix/src/build/adapter.hpp"
+#include "vessmer-run/src/plan/run_plan.hpp"
 #include "vessmer-run/src/setup/setup_launch_settings.hpp"
 
 namespace run_targets {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tollix/src/app/active_target.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/create.hpp"
 
 namespace tollix_test {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tollix/src/app/active_target.hpp"
 #include "tollix/src/app/build_commands.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/build/run_targets.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/tests/app/fake_tools.hpp"
 #include "tollix/tests/app/support.hpp"

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "platform/tests/temp_folder.hpp"
-#include "tollix/src/build.hpp"
-#include "tollix/src/machine_jobs.hpp"
-#include "tollix/src/verify.hpp"
+#include "tollix/src/build/build.hpp"
+#include "tollix/src/build/verify.hpp"
+#include "tollix/src/machines/machine_jobs.hpp"
 
 namespace build_jobs_test {
 

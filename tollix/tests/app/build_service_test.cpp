@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/tests/temp_folder.hpp"
-#include "tollix/src/adapter.hpp"
-#include "tollix/src/build.hpp"
+#include "tollix/src/build/adapter.hpp"
+#include "tollix/src/build/build.hpp"
 #include "tollix/tests/app/acme_samples.hpp"
 
 namespace build_service_test {

@@ -6,8 +6,8 @@
 
 #include <fstream>
 
+#include "tollix/src/app/explorer_files.hpp"
 #include "tollix/src/app/update.hpp"
-#include "tollix/src/explorer_files.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/open.hpp"

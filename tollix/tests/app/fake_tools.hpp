@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/tests/temp_folder.hpp"
-#include "tollix/src/app/active_target.hpp"
-#include "tollix/src/build.hpp"
+#include "tollix/src/build/build.hpp"
+#include "tollix/src/project/active_target.hpp"
 
 namespace tollix_test {
 

@@ -1,7 +1,7 @@
 // The projects folder, the Explorer's roots with their keys and host folders, and attaching
 // and detaching folders beside a project: the path rules as tables, the rest driven through
 // the update over real folders and links in a private home.
-#include "tollix/src/folders/folders.hpp"
+#include "tollix/src/project/folders.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/src/open.hpp"
+#include "tollix/src/app/explorer_files.hpp"
 #include "tollix/src/app/update.hpp"
-#include "tollix/src/explorer_files.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-editor/src/app/state.hpp"

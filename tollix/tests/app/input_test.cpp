@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "tollix/src/app/metrics.hpp"
-#include "tollix/src/app/settings_drafts.hpp"
 #include "tollix/src/app/subscription.hpp"
 #include "tollix/src/app/update.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"

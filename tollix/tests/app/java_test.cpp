@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/tests/temp_folder.hpp"
-#include "tollix/src/build.hpp"
+#include "tollix/src/build/build.hpp"
 #include "tollix/src/discovery/java/java.hpp"
 #include "zqm-core/src/unicode.hpp"
 

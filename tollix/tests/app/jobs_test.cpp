@@ -1,4 +1,4 @@
-#include "tollix/src/jobs.hpp"
+#include "tollix/src/jobs/jobs.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "tollix/src/app/project_lifecycle.hpp"
 #include "tollix/src/app/update.hpp"
-#include "tollix/src/machine_settings.hpp"
+#include "tollix/src/machines/machine_settings.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/open.hpp"

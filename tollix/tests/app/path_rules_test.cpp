@@ -1,4 +1,4 @@
-#include "tollix/src/app/path_rules.hpp"
+#include "tollix/src/project/path_rules.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/tests/temp_folder.hpp"
-#include "tollix/src/adapter_petcat.hpp"
-#include "tollix/src/app/active_target.hpp"
-#include "tollix/src/build.hpp"
+#include "tollix/src/build/adapter_petcat.hpp"
+#include "tollix/src/build/build.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/tests/app/fake_tools.hpp"
 

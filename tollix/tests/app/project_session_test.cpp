@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "tollix/src/app/update.hpp"
-#include "tollix/src/tollix_config.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/state.hpp"

@@ -1,7 +1,7 @@
 // The proof build: shipped samples built with the real acme, fake KickAssemblers that write an
 // empty program, hang or are not configured, a guard that catches a moved `start`, and the
 // scratch folder gone after each, without following a link the tool left in it.
-#include "tollix/src/verify.hpp"
+#include "tollix/src/build/verify.hpp"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "tollix/src/samples.hpp"
+#include "tollix/src/project/samples.hpp"
 #include "tollix/tests/app/fake_tools.hpp"
 #include "zqm-core/src/json/value.hpp"
 

@@ -1,4 +1,4 @@
-#include "tollix/src/app/provenance.hpp"
+#include "tollix/src/machines/provenance.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tollix/src/app/update.hpp"
-#include "tollix/src/search.hpp"
+#include "tollix/src/search/search.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/state.hpp"

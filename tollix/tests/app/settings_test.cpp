@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tollix/src/app/settings_drafts.hpp"
 #include "tollix/src/app/update.hpp"
-#include "tollix/src/tollix_config.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/messages/settings.hpp"
 #include "vessmer-editor/src/app/state.hpp"

@@ -1,14 +1,14 @@
 // The tool setting field row of the Settings pages, painted offscreen: the required tag, the
 // inherited hint, an own value, the label column, and what its input and button send.
-#include "tollix/src/app/settings_view.hpp"
+#include "tollix/src/app/settings/settings_view.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <variant>
 
-#include "tollix/src/adapter.hpp"
 #include "tollix/src/app/message.hpp"
+#include "tollix/src/build/adapter.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"

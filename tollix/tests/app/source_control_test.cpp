@@ -5,9 +5,9 @@
 
 #include <fstream>
 
+#include "tollix/src/app/explorer_files.hpp"
 #include "tollix/src/app/update.hpp"
-#include "tollix/src/explorer_files.hpp"
-#include "tollix/src/source_control.hpp"
+#include "tollix/src/source_control/source_control.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 

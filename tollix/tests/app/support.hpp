@@ -17,7 +17,7 @@
 #include "tollix/src/app/file_services.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/workbench.hpp"
-#include "tollix/src/tollix_config.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/tests/session/temp_home.hpp"

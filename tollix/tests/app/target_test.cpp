@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "tollix/src/app/settings/target_page.hpp"
+#include "tollix/src/app/settings/validate.hpp"
 #include "tollix/src/app/shortcuts.hpp"
-#include "tollix/src/app/target_page.hpp"
 #include "tollix/src/app/update.hpp"
-#include "tollix/src/project/validate.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/open.hpp"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tollix/src/app/settings_drafts.hpp"
 #include "tollix/src/app/update.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "zqm-core/src/theme/loading.hpp"

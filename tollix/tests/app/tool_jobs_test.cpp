@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "tollix/src/app/tool_jobs.hpp"
 #include "tollix/src/app/update.hpp"
-#include "tollix/src/updates.hpp"
+#include "tollix/src/app/updates.hpp"
+#include "tollix/src/manifest/tool_jobs.hpp"
 #include "tollix/tests/app/support.hpp"
 
 namespace tool_jobs_test {

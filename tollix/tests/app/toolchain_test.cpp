@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/tests/temp_folder.hpp"
-#include "tollix/src/adapter_acme.hpp"
-#include "tollix/src/app/active_target.hpp"
-#include "tollix/src/command.hpp"
+#include "tollix/src/build/adapter_acme.hpp"
+#include "tollix/src/build/command.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/tests/app/acme_samples.hpp"
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "platform/tests/temp_folder.hpp"
-#include "tollix/src/app/target_page.hpp"
-#include "tollix/src/build.hpp"
-#include "tollix/src/build_jobs.hpp"
-#include "tollix/src/distribution.hpp"
-#include "tollix/src/jobs.hpp"
-#include "tollix/src/project/validate.hpp"
+#include "tollix/src/app/settings/target_page.hpp"
+#include "tollix/src/app/settings/validate.hpp"
+#include "tollix/src/build/build.hpp"
+#include "tollix/src/build/build_jobs.hpp"
+#include "tollix/src/build/distribution.hpp"
+#include "tollix/src/jobs/jobs.hpp"
 
 namespace distribution_test {
 

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "tollix/src/manifest_records.hpp"
-#include "tollix/src/mirrors.hpp"
+#include "tollix/src/manifest/manifest_records.hpp"
+#include "tollix/src/manifest/mirrors.hpp"
 
 namespace manifest_records_test {
 

@@ -1,7 +1,7 @@
 // The shipped samples and their copies: the table, the project files as shipped, a copy made
 // once and found again, numbered copies beside unrelated folders, the 99-copies refusal, a
 // remembered copy, and the filter of sample targets.
-#include "tollix/src/samples.hpp"
+#include "tollix/src/project/samples.hpp"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "tollix/src/tollix_config.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
 #include "vessmer-editor/tests/session/temp_home.hpp"
 
 namespace settings_file_test {

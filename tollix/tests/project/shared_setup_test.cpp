@@ -1,6 +1,6 @@
 // The workbench's start-up pass over the shared setup: stored passwords are renewed when the
 // keychain wants trust entries they lack.
-#include "tollix/src/shared_setup.hpp"
+#include "tollix/src/settings/shared_setup.hpp"
 
 #include <gtest/gtest.h>
 

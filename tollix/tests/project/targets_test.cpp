@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tollix/src/project/machine_notes.hpp"
+#include "tollix/src/machines/machine_notes.hpp"
 #include "tollix/src/project/project.hpp"
 
 namespace targets_test {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "tollix/src/app/settings_drafts.hpp"
-#include "tollix/src/project/validate.hpp"
+#include "tollix/src/app/settings/validate.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 
 namespace validate_test {
 

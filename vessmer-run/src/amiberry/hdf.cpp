@@ -12,7 +12,7 @@
 #include "platform/src/decimal.hpp"
 #include "platform/src/fd.hpp"
 #include "platform/src/os_error.hpp"
-#include "vessmer-run/src/run/uae_config.hpp"
+#include "vessmer-run/src/emulator_config/uae_config.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace amiberry::hdf {

@@ -20,6 +20,59 @@ bool same_volume(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Why a file did not arrive: the delete of the file it was to replace failed, or something else
+// did.
+struct PlaceFailure {
+  bool replacing = false;
+  apollo::ApolloError error;
+};
+
+std::unexpected<PlaceFailure> place_failure(apollo::ApolloError error, bool replacing = false) {
+  return std::unexpected(PlaceFailure{replacing, std::move(error)});
+}
+
+// The server refuses an upload onto an existing entry, so a file listed under the destination's
+// name in its drawer is deleted first: after every check the upload makes before it sends, so
+// that an upload refused there never costs the old file. Only the destination itself is ever
+// deleted; a drawer there is refused, and a name that differs in any byte (in case, say) is left
+// for the server to judge.
+std::expected<std::uint64_t, PlaceFailure> place(apollo::ApolloSession& session,
+                                                 std::string_view destination,
+                                                 std::span<const char> bytes) {
+  auto encoded = apollo::check_upload(destination, bytes.size());
+  if (!encoded) return place_failure(std::move(encoded.error()));
+  // The check found a volume, so both hold a ":"; ":" and "/" are one byte in either form.
+  const std::size_t cut = destination.find_last_of(":/");
+  const std::string_view drawer = destination.substr(0, destination[cut] == ':' ? cut + 1 : cut);
+  // The name as it goes on the wire, without the closing zero byte, as the listing holds it.
+  const std::string_view wire(encoded->data(), encoded->size() - 1);
+  const std::string_view name = wire.substr(wire.find_last_of(":/") + 1);
+  if (!name.empty()) {
+    auto listed = apollo::list_drawer(session, drawer);
+    if (!listed) return place_failure(std::move(listed.error()));
+    for (const apollo::ApolloEntry& entry : *listed) {
+      if (entry.raw_name != name) continue;
+      if (entry.is_drawer) return place_failure(apollo::already_exists(destination, true));
+      auto deleted = apollo::delete_file(session, destination);
+      if (!deleted) return place_failure(std::move(deleted.error()), true);
+      break;
+    }
+  }
+  auto sent = apollo::upload_to(session, destination, bytes);
+  if (!sent) return place_failure(std::move(sent.error()));
+  return *sent;
+}
+
+// A failed delete has its own text; anything else follows `before`.
+std::string failure_text(std::string_view label, std::string_view destination,
+                         const PlaceFailure& failure, std::string_view before) {
+  if (failure.replacing) {
+    return std::string(label) + ": could not replace " + std::string(destination) + ": " +
+           apollo::fmt_error(failure.error);
+  }
+  return std::string(label) + std::string(before) + apollo::fmt_error(failure.error);
+}
+
 }  // namespace
 
 std::expected<void, std::string> check_volume(std::string_view label, std::string_view volume,
@@ -43,13 +96,13 @@ std::expected<std::uint64_t, std::string> send_files(apollo::ApolloSession& sess
                                                      std::string_view deploy_file_destination,
                                                      std::string_view deploy_line,
                                                      std::string_view label) {
-  const auto sent = apollo::upload_to(session, executable_destination, executable);
-  if (!sent) return std::unexpected(std::string(label) + ": " + apollo::fmt_error(sent.error()));
-  const auto notified = apollo::upload_to(session, deploy_file_destination, deploy_line);
+  const auto sent = place(session, executable_destination, executable);
+  if (!sent)
+    return std::unexpected(failure_text(label, executable_destination, sent.error(), ": "));
+  const auto notified = place(session, deploy_file_destination, deploy_line);
   if (!notified) {
-    return std::unexpected(std::string(label) +
-                           ": executable arrived, but varadad was not notified: " +
-                           apollo::fmt_error(notified.error()));
+    return std::unexpected(failure_text(label, deploy_file_destination, notified.error(),
+                                        ": executable arrived, but varadad was not notified: "));
   }
   return *sent;
 }

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vessmer-run/src/run/run_plan.hpp"
+#include "vessmer-run/src/plan/run_plan.hpp"
 
 namespace apollo {
 class ApolloSession;
@@ -33,7 +33,8 @@ namespace apollo_deploy {
                                                             std::string_view volume,
                                                             const std::vector<std::string>& names);
 
-// The executable first, then the deploy line; the byte count of the executable's upload.
+// The executable first, then the deploy line, each replacing a file of its name in its drawer;
+// the byte count of the executable's upload.
 [[nodiscard]] std::expected<std::uint64_t, std::string> send_files(
     apollo::ApolloSession& session, std::string_view executable_destination,
     std::span<const char> executable, std::string_view deploy_file_destination,

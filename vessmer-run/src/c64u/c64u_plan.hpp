@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "vessmer-run/src/run/run_plan.hpp"
+#include "vessmer-run/src/plan/run_plan.hpp"
 
 namespace c64u {
 

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "vessmer-run/src/run/run_plan.hpp"
-#include "vessmer-run/src/run/run_worker.hpp"
+#include "vessmer-run/src/execute/run_worker.hpp"
+#include "vessmer-run/src/plan/run_plan.hpp"
 
 namespace etherload {
 

@@ -8,8 +8,8 @@
 #include "platform/src/decimal.hpp"
 #include "platform/src/files.hpp"
 #include "vessmer-run/src/deploy/amiga_command.hpp"
+#include "vessmer-run/src/emulator_config/uae_config.hpp"
 #include "vessmer-run/src/run/emulator_launchers.hpp"
-#include "vessmer-run/src/run/uae_config.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace run {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "vessmer-run/src/run/run_plan.hpp"
+#include "vessmer-run/src/plan/run_plan.hpp"
 
 namespace run {
 

@@ -15,8 +15,8 @@
 #include "platform/src/fd.hpp"
 #include "platform/src/files.hpp"
 #include "platform/src/os_error.hpp"
+#include "vessmer-run/src/emulator_config/uae_config.hpp"
 #include "vessmer-run/src/run/amiga_launchers.hpp"
-#include "vessmer-run/src/run/uae_config.hpp"
 #include "vessmer-transfer/src/mega65ftp/operations.hpp"
 #include "zqm-core/src/unicode.hpp"
 

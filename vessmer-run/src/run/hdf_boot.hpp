@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "vessmer-run/src/amiberry/hdf.hpp"
-#include "vessmer-run/src/run/run_plan.hpp"
+#include "vessmer-run/src/plan/run_plan.hpp"
 
 namespace run {
 

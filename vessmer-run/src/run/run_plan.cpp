@@ -1,4 +1,4 @@
-#include "vessmer-run/src/run/run_plan.hpp"
+#include "vessmer-run/src/plan/run_plan.hpp"
 
 #include <system_error>
 

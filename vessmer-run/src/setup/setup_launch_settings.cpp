@@ -1,6 +1,6 @@
 #include "vessmer-run/src/setup/setup_launch_settings.hpp"
 
-#include "vessmer-run/src/keychain.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 
 namespace setup_store {

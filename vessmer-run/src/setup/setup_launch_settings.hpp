@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "vessmer-run/src/run/run_plan.hpp"
+#include "vessmer-run/src/plan/run_plan.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 
 namespace keychain {

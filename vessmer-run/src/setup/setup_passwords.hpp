@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/src/secret.hpp"
-#include "vessmer-run/src/keychain.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 
 namespace setup_store {

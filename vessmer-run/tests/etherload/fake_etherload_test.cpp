@@ -7,7 +7,7 @@
 
 #include "platform/tests/temp_folder.hpp"
 #include "vessmer-run/src/etherload/etherload.hpp"
-#include "vessmer-run/src/run/execute.hpp"
+#include "vessmer-run/src/execute/execute.hpp"
 #include "vessmer-run/src/setup/setup_launch_settings.hpp"
 #include "vessmer-run/tests/run/machine_fixtures.hpp"
 #include "vessmer-run/tests/run/setup_fixtures.hpp"

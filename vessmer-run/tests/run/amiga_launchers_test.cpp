@@ -13,8 +13,8 @@
 
 #include "platform/tests/temp_folder.hpp"
 #include "vessmer-run/src/deploy/amiga_command.hpp"
+#include "vessmer-run/src/emulator_config/uae_config.hpp"
 #include "vessmer-run/src/run/amiga_launchers.hpp"
-#include "vessmer-run/src/run/uae_config.hpp"
 #include "vessmer-run/tests/run/launch_fixtures.hpp"
 
 namespace amiga_launchers_test {

@@ -16,7 +16,7 @@
 
 #include "platform/src/process.hpp"
 #include "platform/tests/temp_folder.hpp"
-#include "vessmer-run/src/run/execute.hpp"
+#include "vessmer-run/src/execute/execute.hpp"
 #include "vessmer-run/tests/run/launch_fixtures.hpp"
 
 namespace run_test {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "vessmer-run/src/run/run_plan.hpp"
+#include "vessmer-run/src/plan/run_plan.hpp"
 
 namespace run_test {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "vessmer-run/src/c64u/c64u_plan.hpp"
-#include "vessmer-run/src/keychain.hpp"
-#include "vessmer-run/src/run/execute.hpp"
+#include "vessmer-run/src/execute/execute.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_launch_settings.hpp"
 #include "vessmer-run/src/setup/setup_passwords.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
@@ -31,6 +31,8 @@ using platform::testing::TempFolder;
 using platform::testing::write_text;
 using run::RunReport;
 using setup_store::MachineKind;
+using transfer_test::path_requests;
+using transfer_test::tree;
 using namespace std::chrono_literals;
 
 // The stand-in's password, kept for the default C64 Ultimate; the other machine at the same
@@ -260,19 +262,6 @@ TEST_F(Machines, APasswordTheKeychainLostStopsThePlanning) {
 
 // ---- Apollo ----
 
-// Every file below the folder with its bytes, one line each.
-std::string tree(const fs::path& root) {
-  std::vector<std::string> lines;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    lines.push_back(fs::relative(entry.path(), root).string() +
-                    (entry.is_regular_file() ? " = " + read_text(entry.path().string()) : "/"));
-  }
-  std::ranges::sort(lines);
-  std::string out;
-  for (const std::string& line : lines) out += line + "\n";
-  return out;
-}
-
 TEST_F(Machines, ApolloDeployFromTheSetupFile) {
   transfer_test::ApolloServer server(181);
   ASSERT_EQ(server.failure(), "");
@@ -294,17 +283,34 @@ TEST_F(Machines, ApolloDeployFromTheSetupFile) {
             run::RunPlan(run::Remote{executable, "Apollo",
                                      run::ApolloDeploy{server.address(), "Personal:Sources/game",
                                                        "Personal:Sources/deploy.txt", "game -v"}}));
-  EXPECT_EQ(said(run_until_reported(*plan)),
-            said("9 bytes on Apollo (" + server.address() +
-                 ") at Personal:Sources/game \u2014 varadad notified"));
-  EXPECT_EQ(tree(server.root()),
-            "Personal/\n"
-            "Personal/Sources/\n"
-            "Personal/Sources/deploy.txt = game -v\n\n"
-            "Personal/Sources/game = " +
-                bytes +
-                "\n"
-                "Work/\n");
+  const std::string notified = said("9 bytes on Apollo (" + server.address() +
+                                    ") at Personal:Sources/game \u2014 varadad notified");
+  // The volumes after a deploy of these bytes.
+  const auto deployed = [](const std::string& executable_bytes) {
+    return "Personal/\n"
+           "Personal/Sources/\n"
+           "Personal/Sources/deploy.txt = game -v\n\n"
+           "Personal/Sources/game = " +
+           executable_bytes +
+           "\n"
+           "Work/\n";
+  };
+  EXPECT_EQ(said(run_until_reported(*plan)), notified);
+  EXPECT_EQ(tree(server.root()), deployed(bytes));
+
+  // Edit, build and run again: the same plan replaces both files.
+  const std::string rebuilt("\x00\x00\x03\xF3hunk2", 9);
+  write_text(executable, rebuilt);
+  EXPECT_EQ(said(run_until_reported(*plan)), notified);
+  EXPECT_EQ(tree(server.root()), deployed(rebuilt));
+  // Two deletes and four uploads, all of the plan's two paths, each after a look at the drawer.
+  const std::string list = "20 length=17 path=Personal:Sources";
+  const std::string put_game = "23 path=Personal:Sources/game";
+  const std::string put_deploy = "23 path=Personal:Sources/deploy.txt";
+  std::vector<std::string> requests{list, put_game, list, put_deploy};
+  requests.insert(requests.end(), {list, "24 type=-3 path=Personal:Sources/game", put_game, list,
+                                   "24 type=-3 path=Personal:Sources/deploy.txt", put_deploy});
+  EXPECT_EQ(path_requests(server.take_log()), requests);
 
   // A drawer on a volume the machine lacks: refused before anything is written.
   const std::string before = tree(server.root());
@@ -315,9 +321,7 @@ TEST_F(Machines, ApolloDeployFromTheSetupFile) {
   EXPECT_EQ(said(run_until_reported(*wrong)),
             said(fail("Apollo: no volume named Games: on the machine \u2014 it has Personal, Work "
                       "(a wrong volume would freeze the server behind a system requester)")));
-  const std::string frames = server.take_log();
-  EXPECT_EQ(frames.find("PUT"), std::string::npos) << frames;
-  EXPECT_EQ(frames.find("FILE"), std::string::npos) << frames;
+  EXPECT_EQ(path_requests(server.take_log()), std::vector<std::string>{});
   EXPECT_EQ(tree(server.root()), before);
 }
 

@@ -17,9 +17,9 @@
 
 #include "platform/src/process.hpp"
 #include "platform/tests/temp_folder.hpp"
+#include "vessmer-run/src/execute/execute.hpp"
+#include "vessmer-run/src/execute/task_scan.hpp"
 #include "vessmer-run/src/run/emulator_launchers.hpp"
-#include "vessmer-run/src/run/execute.hpp"
-#include "vessmer-run/src/run/task_scan.hpp"
 #include "vessmer-run/tests/run/fake_emulators.hpp"
 #include "vessmer-run/tests/run/launch_fixtures.hpp"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/tests/temp_folder.hpp"
+#include "vessmer-run/src/plan/run_plan.hpp"
 #include "vessmer-run/src/run/emulator_launchers.hpp"
-#include "vessmer-run/src/run/run_plan.hpp"
 #include "vessmer-run/tests/run/launch_fixtures.hpp"
 
 namespace run_plan_test {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "vessmer-run/src/apollo_deploy/apollo_deploy.hpp"
-#include "vessmer-run/src/run/execute.hpp"
-#include "vessmer-run/src/run/run_worker.hpp"
+#include "vessmer-run/src/execute/execute.hpp"
+#include "vessmer-run/src/execute/run_worker.hpp"
 #include "vessmer-run/tests/run/machine_fixtures.hpp"
 #include "vessmer-transfer/tests/apollo_fixture.hpp"
 
@@ -205,7 +205,7 @@ class ApolloWorker : public testing::Test {
     static constexpr std::pair<std::string_view, unsigned> kAddresses[] = {
         {"TheExecutableAndItsDeployLineArrive", 171},
         {"TheVolumeIsCheckedBeforeAnythingIsWritten", 173},
-        {"ASecondDeployOfTheSameExecutableIsRefused", 174},
+        {"ARedeployReplacesItsTwoFilesAndNothingElse", 174},
         {"ABadCommandIsReportedUnchanged", 175}};
     const std::string_view name = testing::UnitTest::GetInstance()->current_test_info()->name();
     unsigned n = 176;
@@ -241,24 +241,114 @@ TEST_F(ApolloWorker, TheVolumeIsCheckedBeforeAnythingIsWritten) {
       deploy("Games:game"),
       said(fail("Apollo: no volume named Games: on the machine \u2014 it has Personal, Work (a "
                 "wrong volume would freeze the server behind a system requester)")));
-  const std::string frames = server_->take_log();
-  EXPECT_EQ(frames.find("PUT"), std::string::npos) << frames;
-  EXPECT_EQ(frames.find("FILE"), std::string::npos) << frames;
+  EXPECT_EQ(transfer_test::path_requests(server_->take_log()), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(server_->root() / "Personal" / "Sources" / "deploy.txt"));
   EXPECT_EQ(deploy("Sources/game"),
             said(fail("Apollo: the deploy path Sources/game names no volume")));
 }
 
-TEST_F(ApolloWorker, ASecondDeployOfTheSameExecutableIsRefused) {
-  ASSERT_TRUE(deploy("Personal:Sources/game").starts_with("success: "));
-  EXPECT_EQ(
-      deploy("Personal:Sources/game"),
-      said(fail("Apollo: the Apollo refused Personal:Sources/game: it already exists as a file")));
-  // Another executable arrives, but varadad has not taken the first deploy.txt yet.
-  EXPECT_EQ(
-      deploy("Personal:Sources/other", "other"),
-      said(fail("Apollo: executable arrived, but varadad was not notified: the Apollo refused "
-                "Personal:Sources/deploy.txt: it already exists as a file")));
+// The drawer as an earlier deploy, a drawer of the user's or a file in use left it, and what
+// the next deploy makes of it: only its own two files are replaced, the executable first, each
+// after a look at the drawer.
+TEST_F(ApolloWorker, ARedeployReplacesItsTwoFilesAndNothingElse) {
+  const std::string list = "20 length=17 path=Personal:Sources";
+  const auto del = [](const std::string& name) {
+    return "24 type=-3 path=Personal:Sources/" + name;
+  };
+  const auto put = [](const std::string& name) { return "23 path=Personal:Sources/" + name; };
+  const std::string kept = "keep/\nkeep/notes = mine\nnotes = mine\n";
+  const struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::optional<std::string>>> before;  // no bytes: a drawer
+    bool in_use;
+    std::string name;
+    RunReport report;
+    std::string after;
+    std::vector<std::string> requests;
+  } cases[] = {
+      {"the same program again",
+       {{"game", "OLD"}, {"deploy.txt", "old\n"}},
+       false,
+       "game",
+       "10 bytes on Apollo (127.0.0.174) at Personal:Sources/game \u2014 varadad notified",
+       "deploy.txt = game\n\ngame = EXECUTABLE\n" + kept,
+       {list, del("game"), put("game"), list, del("deploy.txt"), put("deploy.txt")}},
+      {"a new program while varadad has not taken the last deploy.txt",
+       {{"game", "OLD"}, {"deploy.txt", "old\n"}},
+       false,
+       "other",
+       "10 bytes on Apollo (127.0.0.174) at Personal:Sources/other \u2014 varadad notified",
+       "deploy.txt = other\n\ngame = OLD\n" + kept + "other = EXECUTABLE\n",
+       {list, put("other"), list, del("deploy.txt"), put("deploy.txt")}},
+      {"a drawer where the executable goes",
+       {{"game", std::nullopt}, {"game/inside", "x"}},
+       false,
+       "game",
+       fail("Apollo: the Apollo refused Personal:Sources/game: it already exists as a directory"),
+       "game/\ngame/inside = x\n" + kept,
+       {list}},
+      {"a drawer where deploy.txt goes",
+       {{"deploy.txt", std::nullopt}},
+       false,
+       "game",
+       fail("Apollo: executable arrived, but varadad was not notified: the Apollo refused "
+            "Personal:Sources/deploy.txt: it already exists as a directory"),
+       "deploy.txt/\ngame = EXECUTABLE\n" + kept,
+       {list, put("game"), list}},
+      {"the old executable in use",
+       {{"game", "OLD"}, {"deploy.txt", "old\n"}},
+       true,
+       "game",
+       fail("Apollo: could not replace Personal:Sources/game: the Apollo could not delete "
+            "'Personal:Sources/game': the file is in use"),
+       "deploy.txt = old\n\ngame = OLD\n" + kept,
+       {list, del("game")}},
+      {"the old deploy.txt in use",
+       {{"deploy.txt", "old\n"}},
+       true,
+       "other",
+       fail("Apollo: could not replace Personal:Sources/deploy.txt: the Apollo could not delete "
+            "'Personal:Sources/deploy.txt': the file is in use"),
+       "deploy.txt = old\n\n" + kept + "other = EXECUTABLE\n",
+       {list, put("other"), list, del("deploy.txt")}},
+      {"a name that differs in case only, left to the server",
+       {{"GAME", "OLD"}},
+       false,
+       "game",
+       "10 bytes on Apollo (127.0.0.174) at Personal:Sources/game \u2014 varadad notified",
+       "GAME = OLD\ndeploy.txt = game\n\ngame = EXECUTABLE\n" + kept,
+       {list, put("game"), list, put("deploy.txt")}},
+  };
+  const fs::path drawer = server_->root() / "Personal" / "Sources";
+  for (const Case& c : cases) {
+    fs::remove_all(drawer);
+    fs::create_directories(drawer / "keep");
+    platform::testing::write_text(drawer / "notes", "mine");
+    platform::testing::write_text(drawer / "keep" / "notes", "mine");
+    for (const auto& [name, bytes] : c.before) {
+      if (bytes) {
+        platform::testing::write_text(drawer / name, *bytes);
+      } else {
+        fs::create_directories(drawer / name);
+      }
+    }
+    server_->refuse_deletes(c.in_use);
+    (void)server_->take_log();
+    EXPECT_EQ(deploy("Personal:Sources/" + c.name, c.name), said(c.report)) << c.what;
+    EXPECT_EQ(transfer_test::tree(drawer), c.after) << c.what;
+    EXPECT_EQ(transfer_test::path_requests(server_->take_log()), c.requests) << c.what;
+  }
+
+  // An upload refused before it sends anything costs nothing: the old executable stays.
+  server_->refuse_deletes(false);
+  const std::string before = transfer_test::tree(drawer);
+  EXPECT_EQ(said(run::worker("", "Apollo",
+                             run::ApolloDeploy{server_->address(), "Personal:Sources/game",
+                                               "Personal:Sources/deploy.txt", "game"})),
+            said(fail("Apollo: refusing to send an empty file to Personal:Sources/game")));
+  EXPECT_EQ(transfer_test::tree(drawer), before);
+  EXPECT_EQ(transfer_test::path_requests(server_->take_log()), std::vector<std::string>{});
+  EXPECT_EQ(deploy("Personal:Gone/game"), said(fail("Apollo: the Apollo has no 'Personal:Gone'")));
 }
 
 TEST_F(ApolloWorker, ABadCommandIsReportedUnchanged) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vessmer-run/src/keychain.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 
 namespace setup_test {
 

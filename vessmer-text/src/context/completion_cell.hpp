@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "vessmer-text/src/context/syntax_state.hpp"
+#include "vessmer-text/src/syntax_state.hpp"
 
 namespace vessmer_text {
 

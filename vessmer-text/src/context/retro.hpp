@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "vessmer-text/src/context/line_scan.hpp"
-#include "vessmer-text/src/context/spans.hpp"
+#include "vessmer-text/src/lang/line_scan.hpp"
+#include "vessmer-text/src/lang/spans.hpp"
 #include "vessmer-text/src/positions.hpp"
 #include "vessmer-text/src/rope.hpp"
 

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "vessmer-text/src/context/syntax_state.hpp"
 #include "vessmer-text/src/document.hpp"
 #include "vessmer-text/src/lang/registry.hpp"
 #include "vessmer-text/src/rope.hpp"
+#include "vessmer-text/src/syntax_state.hpp"
 
 namespace vessmer_text {
 

@@ -1,4 +1,4 @@
-#include "vessmer-text/src/context/syntax_state.hpp"
+#include "vessmer-text/src/syntax_state.hpp"
 
 #include <algorithm>
 #include <atomic>

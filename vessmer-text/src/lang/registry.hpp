@@ -10,9 +10,9 @@
 #include <string_view>
 #include <variant>
 
-#include "vessmer-text/src/context/line_scan.hpp"
-#include "vessmer-text/src/context/spans.hpp"
 #include "vessmer-text/src/lang/help_card.hpp"
+#include "vessmer-text/src/lang/line_scan.hpp"
+#include "vessmer-text/src/lang/spans.hpp"
 
 namespace vessmer_text {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "vessmer-text/src/context/spans.hpp"
 #include "vessmer-text/src/lang/help_card.hpp"
+#include "vessmer-text/src/lang/spans.hpp"
 
 namespace vessmer_text::isa {
 

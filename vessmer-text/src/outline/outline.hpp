@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "vessmer-text/src/context/line_scan.hpp"
+#include "vessmer-text/src/lang/line_scan.hpp"
 #include "vessmer-text/src/outline/c.hpp"
 
 namespace vessmer_text {

@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "vessmer-text/src/context/line_scan.hpp"
 #include "vessmer-text/src/document.hpp"
+#include "vessmer-text/src/lang/line_scan.hpp"
 
 namespace vessmer_text::indent {
 namespace indent_test {

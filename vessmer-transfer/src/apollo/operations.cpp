@@ -216,14 +216,20 @@ ApolloResult<std::uint64_t> download(ApolloSession& session, std::string_view pa
   return size;
 }
 
-ApolloResult<std::uint64_t> upload(ApolloSession& session, std::string_view path,
-                                   std::uint64_t size, ApolloReader& reader) {
+ApolloResult<std::string> check_upload(std::string_view path, std::uint64_t size) {
   auto encoded = check_destination(path);
-  if (!encoded) return pass_on(encoded.error());
+  if (!encoded) return encoded;
   if (size == 0) return invalid("refusing to send an empty file to " + std::string(path));
   if (size >= kSizeLimit)
     return invalid("the protocol announces a size in 32 bits, so it cannot carry " +
                    std::to_string(size) + " bytes to " + std::string(path));
+  return encoded;
+}
+
+ApolloResult<std::uint64_t> upload(ApolloSession& session, std::string_view path,
+                                   std::uint64_t size, ApolloReader& reader) {
+  auto encoded = check_upload(path, size);
+  if (!encoded) return pass_on(encoded.error());
 
   if (auto sent = send_frame(session, std::uint8_t(MessageType::PutFile), *encoded); !sent)
     return pass_on(sent.error());

@@ -50,6 +50,10 @@ class ApolloReader {
 [[nodiscard]] ApolloResult<std::uint64_t> upload_to(ApolloSession& session, std::string_view path,
                                                     std::span<const char> bytes);
 
+// What an upload checks before it sends anything, so that a caller can check first too: the
+// path, and a size that is neither 0 nor beyond the protocol's 32 bits. The encoded path.
+[[nodiscard]] ApolloResult<std::string> check_upload(std::string_view path, std::uint64_t size);
+
 // The path (UTF-8) as the server takes it: ISO-8859-1 with a closing zero byte, at most 256
 // bytes in all; `Invalid` when it names no volume or holds what cannot go on the wire.
 [[nodiscard]] ApolloResult<std::string> check_destination(std::string_view path);

@@ -214,17 +214,21 @@ ApolloResult<void> read_ack(const ApolloMessage& message, std::string_view path,
                             const char* doing) {
   if (message.type != std::uint32_t(MessageType::Ack) || message.payload.empty())
     return fail(Protocol{message.type, "ACK"});
-  const std::string shown(path);
   switch (static_cast<unsigned char>(message.payload[0])) {
     case 1:
       return {};
     case 2:
-      return fail(Refused{"the Apollo refused " + shown + ": it already exists as a file"});
+      return fail(already_exists(path, false));
     case 3:
-      return fail(Refused{"the Apollo refused " + shown + ": it already exists as a directory"});
+      return fail(already_exists(path, true));
     default:
-      return fail(Refused{"the Apollo refused " + shown + " while " + doing});
+      return fail(Refused{"the Apollo refused " + std::string(path) + " while " + doing});
   }
+}
+
+Refused already_exists(std::string_view path, bool drawer) {
+  return Refused{"the Apollo refused " + std::string(path) + ": it already exists as a " +
+                 (drawer ? "directory" : "file")};
 }
 
 ApolloResult<void> expect_ack(ApolloSession& session, std::string_view path, const char* doing) {

@@ -192,6 +192,8 @@ class ApolloSession {
                                                       std::uint32_t limit);
 [[nodiscard]] ApolloResult<void> read_ack(const ApolloMessage& message, std::string_view path,
                                           const char* doing);
+// The refusal of an ACK that found an entry at the path already: a file, or a drawer.
+[[nodiscard]] Refused already_exists(std::string_view path, bool drawer);
 [[nodiscard]] ApolloResult<PathDeletedReport> read_path_deleted(const ApolloMessage& message);
 [[nodiscard]] ApolloResult<std::vector<std::string>> read_volume_list(const ApolloMessage& message);
 // `path` is the caller's, for `Missing`.

@@ -338,7 +338,9 @@ class Parser {
     if (integral) {
       if (negative) {
         std::int64_t n = 0;
-        if (std::from_chars(first, last, n).ec == std::errc{}) {
+        // "-0" is no negative integer: it reads as the float -0.0, which is also what it is
+        // written back as, so the value keeps its kind through a write and a read.
+        if (std::from_chars(first, last, n).ec == std::errc{} && n != 0) {
           node.kind = Node::Kind::Int;
           node.integer = n;
           return {};

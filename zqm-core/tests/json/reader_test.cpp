@@ -68,7 +68,7 @@ TEST(JsonReader, IntegersStayApartFromFloats) {
     double real;  // the float's value, or the integer's as a double
   } cases[] = {
       {"0", Kind::Uint, 0},
-      {"-0", Kind::Int, 0},
+      {"-0", Kind::Float, -0.0},
       {"18446744073709551615", Kind::Uint, 18446744073709551615.0},
       {"18446744073709551616", Kind::Float, 18446744073709551616.0},
       {"-9223372036854775808", Kind::Int, -9223372036854775808.0},

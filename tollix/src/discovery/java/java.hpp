@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "tollix/src/app/wizard_rows.hpp"
+#include "tollix/src/discovery/wizard_rows.hpp"
 
 namespace java {
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "vessmer-text/src/context/spans.hpp"
+#include "vessmer-text/src/lang/spans.hpp"
 
 namespace vessmer_text::highlight {
 

@@ -12,7 +12,7 @@
 
 #include <tree_sitter/api.h>
 
-#include "vessmer-text/src/context/spans.hpp"
+#include "vessmer-text/src/lang/spans.hpp"
 
 namespace vessmer_text {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vessmer-text/src/context/spans.hpp"
+#include "vessmer-text/src/lang/spans.hpp"
 #include "vessmer-text/src/positions.hpp"
 
 struct TSTree;

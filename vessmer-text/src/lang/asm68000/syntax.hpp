@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "vessmer-text/src/context/line_scan.hpp"
+#include "vessmer-text/src/lang/line_scan.hpp"
 
 namespace vessmer_text::asm68000 {
 

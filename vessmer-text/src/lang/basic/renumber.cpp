@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "vessmer-text/src/context/line_scan.hpp"
 #include "vessmer-text/src/lang/basic/syntax.hpp"
+#include "vessmer-text/src/lang/line_scan.hpp"
 
 namespace vessmer_text::basic {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "vessmer-text/src/context/line_scan.hpp"
 #include "vessmer-text/src/lang/basic/mod.hpp"
+#include "vessmer-text/src/lang/line_scan.hpp"
 
 namespace vessmer_text::basic {
 

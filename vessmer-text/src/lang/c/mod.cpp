@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "vessmer-text/src/context/line_scan.hpp"
+#include "vessmer-text/src/lang/line_scan.hpp"
 
 namespace vessmer_text::c {
 namespace {

@@ -1,0 +1,181 @@
+#include "tollix/src/app/project_lifecycle.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/metrics.hpp"
+#include "tollix/src/app/project_session.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "tollix/src/machines/machine_settings.hpp"
+#include "tollix/src/project/active_target.hpp"
+#include "tollix/src/project/path_rules.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
+#include "tollix/src/source_control/source_control.hpp"
+#include "tollix/src/status/status.hpp"
+#include "vessmer-editor/src/app/files/host_info.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/save.hpp"
+#include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/src/program/file_access.hpp"
+#include "vessmer-run/src/setup/setup_store.hpp"
+#include "zqm-core/src/keys.hpp"
+
+namespace {
+
+using tollix_app::Task;
+using tollix_app::Workbench;
+
+constexpr std::size_t kRecentLimit = 10;
+
+// The answers of reads the old editor still waits for must not reach its successor, whose
+// request numbers start again.
+void abandon_reads(Workbench& wb) {
+  wb.editor->pending_reads.clear();
+  wb.editor->outbox.clear();
+  if (wb.files.access) static_cast<void>(wb.files.access->route(*wb.editor));
+}
+
+// The newest first, no two equal, at most ten.
+void put_first_in_recent(Workbench& wb, const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::path entry = std::filesystem::canonical(folder, error);
+  if (error) entry = folder;
+  std::erase_if(wb.recent_projects, [&](const std::filesystem::path& old) {
+    return paths::same_components(old, entry);
+  });
+  wb.recent_projects.insert(wb.recent_projects.begin(), std::move(entry));
+  if (wb.recent_projects.size() > kRecentLimit) wb.recent_projects.resize(kRecentLimit);
+}
+
+// What follows the open project everywhere: the Explorer's roots, Docs, source control, and a
+// Build panel and diagnostic cursor that start again.
+void follow_the_project(Workbench& wb) {
+  explorer_folders::refresh_roots(wb);
+  docs::sync_with_active_target(wb);
+  source_control::refresh_for_project(wb);
+  static_cast<void>(build::clear_output(wb.build));
+  wb.next_diagnostic = 0;
+}
+
+// The File Manager pane is not embedded yet, so nothing of it can be busy.
+bool file_manager_busy(const Workbench&) {
+  return false;
+}
+
+}  // namespace
+
+namespace project {
+
+std::string unsaved_changes_refusal() {
+  return "unsaved changes \u2014 save first (:w / " + keys::shortcut_label(true, 0, "\u2318S") +
+         ")";
+}
+
+std::optional<std::string> switch_guard(const Workbench& wb) {
+  if (!wb.editor->pending_saves.empty()) return "a save is still running \u2014 project unchanged";
+  if (editor_app::has_unsaved_changes(*wb.editor)) return unsaved_changes_refusal();
+  if (wb.build.status == build::BuildStatus::Running)
+    return "build in progress \u2014 switch after it finishes";
+  return std::nullopt;
+}
+
+Task guarded_switch(Workbench& wb, OpenRequest request) {
+  if (auto refused = switch_guard(wb)) {
+    tollix_app::set_status(wb, std::move(*refused), tollix_app::kWarning);
+    return Task::none();
+  }
+  return fm_bridge::request_project_action(
+      wb, tollix_app::ProjectAction{std::move(request.opened.project)});
+}
+
+Task open(Workbench& wb, OpenProject project) {
+  if (auto refused = switch_guard(wb)) {
+    tollix_app::set_status(wb, std::move(*refused), tollix_app::kWarning);
+    return Task::none();
+  }
+  tollix_app::save_session_now(wb);
+  const tollix_config::TollixConfig config = tollix_config::load("tollix");
+  std::string active = stored_active_target(project, config);
+  if (auto setup = setup_store::load(wb.shared_setup_path); !setup) {
+    tollix_app::set_status(wb, setup.error().text(), tollix_app::kError);
+    return Task::none();
+  }
+  const tollix_config::ProjectConfig* stored = nullptr;
+  if (auto found = config.projects.find(machine_settings::canonical_path_text(project.folder));
+      found != config.projects.end()) {
+    stored = &found->second;
+  }
+
+  abandon_reads(wb);
+  *wb.editor = tollix_app::editor_for_project(
+      project, active, stored ? stored->editor_session : std::nullopt, std::nullopt);
+  editor_app::set_theme(*wb.editor, wb.theme);
+  wb.reveal_request = true;
+  const std::filesystem::path folder = project.folder;
+  wb.project = std::move(project);
+  wb.active_target = std::move(active);
+  wb.file_manager_session = stored ? stored->file_manager_session : std::nullopt;
+  tollix_app::next_file_manager_generation(wb);
+  wb.docs_search.clear();
+  put_first_in_recent(wb, folder);
+  explorer_folders::refresh_explorer(wb);
+  wb.bookmarks = stored ? stored->bookmarks : bookmarks::StoredList{};
+  wb.selected_bookmark = 0;
+  if (stored && stored->compare_repository) {
+    editor_app::set_compare_repository(
+        *wb.editor, editor_app::CompareRepository{*stored->compare_repository, false});
+  } else {
+    editor_app::set_compare_repository(*wb.editor, std::nullopt);
+  }
+  wb.status.reset();
+  follow_the_project(wb);
+  tollix_app::save_session_now(wb);
+  if (wb.window_width > 0) return tollix_app::resize_editor(wb);
+  return Task::none();
+}
+
+Task close(Workbench& wb) {
+  if (auto refused = switch_guard(wb)) {
+    tollix_app::set_status(wb, std::move(*refused), tollix_app::kWarning);
+    return Task::none();
+  }
+  tollix_app::save_session_now(wb);
+  if (auto failed = tollix_config::clear_last_project())
+    tollix_app::set_status(wb, std::move(*failed), tollix_app::kError);
+  abandon_reads(wb);
+  *wb.editor = tollix_app::new_editor();
+  editor_app::set_theme(*wb.editor, wb.theme);
+  wb.project.reset();
+  wb.active_target.reset();
+  wb.file_manager_session.reset();
+  tollix_app::next_file_manager_generation(wb);
+  wb.explorer_tree.reset();
+  wb.bookmarks = bookmarks::StoredList{};
+  wb.selected_bookmark = 0;
+  wb.docs_search.clear();
+  follow_the_project(wb);
+  return Task::none();
+}
+
+}  // namespace project
+
+namespace fm_bridge {
+
+Task request_project_action(Workbench& wb, tollix_app::ProjectAction action) {
+  if (wb.pending_project_action) return Task::none();
+  wb.pending_project_action = std::move(action);
+  if (file_manager_busy(wb)) return Task::none();
+  return run_pending_action(wb);
+}
+
+Task run_pending_action(Workbench& wb) {
+  if (!wb.pending_project_action) return Task::none();
+  tollix_app::ProjectAction action = std::move(*wb.pending_project_action);
+  wb.pending_project_action.reset();
+  if (action.open) return project::open(wb, std::move(*action.open));
+  return project::close(wb);
+}
+
+}  // namespace fm_bridge

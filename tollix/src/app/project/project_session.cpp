@@ -1,0 +1,206 @@
+#include "tollix/src/app/project_session.hpp"
+
+#include "platform/src/invariant.hpp"
+#include "tollix/src/app/settings/target_page.hpp"
+#include "tollix/src/app/small_ops.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "tollix/src/machines/machine_settings.hpp"
+#include "tollix/src/project/active_target.hpp"
+#include "tollix/src/project/folders.hpp"
+#include "tollix/src/project/path_rules.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
+#include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/files/strip_edits.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/open.hpp"
+#include "vessmer-editor/src/app/session/snapshot.hpp"
+#include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/src/app/syntax_port.hpp"
+#include "zqm-core/src/config.hpp"
+
+namespace tollix_app {
+
+editor_app::EditorApp new_editor() {
+  auto blank = vessmer_text::TextDocument::create("");
+  ZQM_INVARIANT(blank.has_value(), "an empty text is a document");
+  // The colouring workers start once the frame a request was made for is shown.
+  editor_app::EditorApp editor =
+      editor_app::new_app(std::move(*blank), std::nullopt,
+                          editor_app::start_syntax_service(editor_app::SyntaxWakes::AfterFrame));
+  editor_app::load_config_or_default(editor);
+  editor.host_closes_window = true;
+  editor.embedded = true;
+  editor.host_goes_to_definition = true;
+  editor.show_menu_bar = false;
+  return editor;
+}
+
+editor_app::EditorApp editor_for_project(const project::OpenProject& project,
+                                         const std::string& active_target,
+                                         const std::optional<session::EditorSession>& session,
+                                         const std::optional<std::vector<docs::DocEntry>>& pages) {
+  editor_app::EditorApp editor = new_editor();
+  const project::Target& target = ::project::active_target_ref(project.manifest, active_target);
+  if (session && !session->tabs.empty()) {
+    const std::vector<docs::DocEntry> built =
+        pages ? std::vector<docs::DocEntry>{}
+              : docs::builtin_documents(target.machine, target.toolchain);
+    const std::vector<docs::DocEntry>& offered = pages ? *pages : built;
+    editor_app::restore_session_with_pages(
+        editor, *session,
+        [&offered](std::string_view name) { return editor_pages::page_body(offered, name); },
+        editor_pages::is_host_tab_key);
+  } else {
+    editor_app::open_file(editor, project.folder / target.entry);
+  }
+  return editor;
+}
+
+std::expected<project::OpenRequest, std::string> create_project_in_folder(
+    const std::filesystem::path& folder, std::uint8_t flag) {
+  auto opened = project::open_folder(folder);
+  if (!opened) return std::unexpected("cannot open project: " + opened.error());
+  if (!opened->manifest_on_disk) {
+    return std::unexpected("not a Tollix project \u2014 " + folder.string() + " has no " +
+                           project::kProjectFile);
+  }
+  return project::OpenRequest{std::move(*opened), flag};
+}
+
+}  // namespace tollix_app
+
+namespace project {
+
+void session_for_save(const tollix_app::Workbench& wb, tollix_config::TollixConfig& config) {
+  if (wb.window_width > 0 && wb.window_height > 0) {
+    config.window_width = wb.window_width;
+    config.window_height = wb.window_height;
+  }
+  config.focus = tollix_config::FocusArea::Editor;
+  config.sidebar_visible = wb.sidebar_visible;
+  config.output_visible = wb.output_visible;
+  config.bottom_tab = static_cast<std::uint8_t>(wb.bottom_tab);
+  config.sidebar_panel = static_cast<std::uint8_t>(wb.sidebar_panel);
+  config.settings_page = static_cast<std::uint8_t>(wb.settings_page);
+  config.sidebar_width = wb.sidebar_width;
+  config.tool_rows = wb.tool_rows;
+  config.tool_rows_before_maximize = wb.tool_rows_before_maximize;
+  config.output_body_height = wb.output_body_height;
+  config.theme = wb.theme.name;
+  config.recent_projects.clear();
+  for (const std::filesystem::path& folder : wb.recent_projects)
+    config.recent_projects.push_back(editor_app::lossy_text(folder.native()));
+  if (!wb.project || !wb.active_target) return;
+  const std::string key = machine_settings::canonical_path_text(wb.project->folder);
+  config.last_project = key;
+  tollix_config::ProjectConfig& record = config.projects[key];
+  record.bookmarks = wb.bookmarks;
+  record.compare_repository.reset();
+  if (wb.editor->compare_repository)
+    record.compare_repository = std::filesystem::path(wb.editor->compare_repository->path);
+  record.active_target = wb.active_target;
+  record.editor_session = editor_app::session_snapshot(*wb.editor);
+  record.file_manager_session = wb.file_manager_session;
+}
+
+std::string stored_active_target(const OpenProject& project,
+                                 const tollix_config::TollixConfig& config) {
+  std::string name = project.manifest.default_target;
+  const auto found = config.projects.find(machine_settings::canonical_path_text(project.folder));
+  if (found != config.projects.end() && found->second.active_target) {
+    static_cast<void>(target_by_name(project, *found->second.active_target, name));
+  }
+  return name;
+}
+
+bool active_target_has_distribution(const tollix_app::Workbench& wb) {
+  if (!wb.project || !wb.active_target) return false;
+  return distribution_or_default(
+             ::project::active_target_ref(wb.project->manifest, *wb.active_target))
+      .has_value();
+}
+
+void remove_target(tollix_app::Workbench& wb, const std::string& name) {
+  if (!wb.project) return;
+  if (wb.build.status == build::BuildStatus::Running) {
+    tollix_app::set_status(wb, "build in progress \u2014 remove the target after it finishes",
+                           tollix_app::kWarning);
+    return;
+  }
+  if (auto removed = remove_target_from(wb.project->manifest, name); !removed) {
+    tollix_app::set_status(wb, removed.error().text(), tollix_app::kError);
+    return;
+  }
+  if (wb.active_target == name) {
+    wb.active_target = wb.project->manifest.default_target;
+    static_cast<void>(build::clear_output(wb.build));
+    wb.next_diagnostic = 0;
+  }
+  target_page::follow_removed_target(wb, name);
+}
+
+RecentSnapshot recent_projects_snapshot(const tollix_app::Workbench& wb) {
+  RecentSnapshot snapshot{wb.recent_projects, std::nullopt};
+  if (wb.project) snapshot.open_project = machine_settings::canonical_path_text(wb.project->folder);
+  return snapshot;
+}
+
+}  // namespace project
+
+namespace explorer_folders {
+
+void refresh_roots(tollix_app::Workbench& wb) {
+  const std::vector<project::Path> roots =
+      wb.project ? folders::explorer_roots(*wb.project) : std::vector<project::Path>{};
+  tollix_app::set_explorer_roots(wb.files, roots);
+  std::vector<editor_app::HostFolder> host;
+  host.reserve(roots.size());
+  for (const project::Path& root : roots)
+    host.push_back(editor_app::HostFolder{root.native(), folders::final_component(root)});
+  editor_app::set_host_folders(*wb.editor, std::move(host));
+}
+
+std::optional<std::filesystem::path> selected_attached_root(const tollix_app::Workbench& wb) {
+  if (wb.sidebar_panel != tollix_app::SidebarPanel::Explorer || !wb.project || !wb.explorer_tree)
+    return std::nullopt;
+  const auto& tree = *wb.explorer_tree;
+  if (tree.selected >= tree.rows.size() || tree.rows[tree.selected].depth != 0) return std::nullopt;
+  const std::filesystem::path root(tree.rows[tree.selected].path);
+  if (paths::same_components(root, wb.project->folder)) return std::nullopt;
+  return root;
+}
+
+}  // namespace explorer_folders
+
+namespace samples {
+
+std::optional<std::pair<project::Target, const Sample*>> find_sample_target(
+    std::string_view machine, std::span<const std::string> toolchains,
+    std::span<const Sample> table) {
+  for (const std::string& toolchain : toolchains) {
+    for (const Sample& sample : table) {
+      for (const SampleFile& file : sample.files) {
+        if (file.name != project::kProjectFile) continue;
+        auto manifest = project::parse_manifest(file.text);
+        if (!manifest) continue;
+        for (const project::Target& target : manifest->targets) {
+          if (target.machine == machine && target.toolchain == toolchain)
+            return std::pair{target, &sample};
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace samples
+
+namespace tollix_config {
+
+std::optional<std::string> save_project_session(const tollix_app::Workbench& wb) {
+  const auto path = settings_path();
+  if (!path) return std::string(config::no_home_status());
+  return change_file(*path, [&](TollixConfig& config) { project::session_for_save(wb, config); });
+}
+
+}  // namespace tollix_config

@@ -1,0 +1,216 @@
+// Opening, paging, saving and dismissing the Settings dialog, and the Project page's name.
+// The dialog edits drafts only: Save writes what changed, Dismiss puts the previews back.
+#include "tollix/src/app/arms.hpp"
+#include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/metrics.hpp"
+#include "tollix/src/app/settings/target_page.hpp"
+#include "tollix/src/app/settings/validate.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "tollix/src/build/adapter.hpp"
+#include "tollix/src/project/active_target.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
+#include "tollix/src/status/status.hpp"
+#include "vessmer-editor/src/app/messages/settings.hpp"
+#include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-run/src/setup/setup_update.hpp"
+
+namespace settings {
+namespace {
+
+using tollix_app::kError;
+using tollix_app::kInfo;
+using tollix_app::kWarning;
+using tollix_app::SettingsPage;
+using tollix_app::Workbench;
+
+constexpr std::uint8_t kLastPage = 255;
+
+// The pending target rename, then the Target page's form, into the manifest in memory.
+std::optional<std::string> apply_target_edits(Workbench& wb) {
+  if (auto renamed = project::edit_targets(wb); !renamed) return std::move(renamed.error());
+  if (auto applied = target_page::apply_form(wb); !applied) return std::move(applied.error());
+  return std::nullopt;
+}
+
+// The changed fields into the shared setup file, in one update: a field whose draft is a text
+// is set (a blank one removed), a field without a draft removed.
+std::optional<std::string> write_shared_tool_settings(const Workbench& wb,
+                                                      const SettingsDrafts& drafts) {
+  const auto change =
+      [&drafts](
+          setup_store::SetupDocument& document) -> std::expected<void, setup_store::SetupError> {
+    for (const auto& [tool, field] : drafts.changed_tool_fields) {
+      std::optional<std::string_view> text;
+      if (const auto fields = drafts.tool_settings.find(tool);
+          fields != drafts.tool_settings.end()) {
+        if (const auto value = fields->second.find(field); value != fields->second.end()) {
+          if (!value->second.is_string()) continue;
+          text = *value->second.string();
+        }
+      }
+      setup_store::set_tool_field(document, tool, field, text);
+    }
+    return {};
+  };
+  if (auto written = setup_store::update_document(wb.shared_setup_path, change); !written) {
+    return written.error().text();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> write_global_settings(const SettingsDrafts& drafts) {
+  return tollix_config::save_general_settings(drafts.projects_folder, drafts.check_for_updates,
+                                              drafts.offer_betas);
+}
+
+// Every target checked as the Target page checks its form, the first failure as
+// "target “{}”: {}".
+std::optional<std::string> validate_all_targets(const project::ProjectManifest& manifest) {
+  if (auto checked = project::validate_manifest(manifest); !checked) return checked.error().text();
+  for (const project::Target& target : manifest.targets) {
+    if (auto valid = project::validate_target(target_page::form_from_target(target), target);
+        !valid) {
+      return "target \u201C" + target.name + "\u201D: " + valid.error();
+    }
+  }
+  return std::nullopt;
+}
+
+// The build panel starts empty after a save, and Next Diagnostic from the first.
+void clear_build_output(Workbench& wb) {
+  if (build::clear_output(wb.build)) wb.next_diagnostic = 0;
+}
+
+}  // namespace
+
+std::string default_command_line(std::string_view toolchain) {
+  const toolchains::ToolchainAdapter* adapter = toolchains::builtin_toolchain(toolchain);
+  return adapter ? std::string(adapter->default_command()) : std::string();
+}
+
+void open_with_setup(Workbench& wb, std::uint8_t page, setup_store::SetupDocument setup) {
+  if (page <= static_cast<std::uint8_t>(SettingsPage::Target))
+    wb.settings_page = static_cast<SettingsPage>(page);
+  if (!wb.project &&
+      (wb.settings_page == SettingsPage::Project || wb.settings_page == SettingsPage::Target)) {
+    wb.settings_page = SettingsPage::General;
+  }
+  wb.settings = build_drafts(tollix_config::load("tollix"), wb.project ? &*wb.project : nullptr,
+                             wb.active_target, wb.theme.name,
+                             editor_host::focused_syntax(*wb.editor), std::move(setup));
+}
+
+void open_settings(Workbench& wb, std::uint8_t page) {
+  auto setup = setup_store::load(wb.shared_setup_path);
+  if (!setup) {
+    tollix_app::set_status(wb, setup.error().text(), kError);
+    return;
+  }
+  open_with_setup(wb, page, std::move(*setup));
+}
+
+void save(Workbench& wb) {
+  if (!wb.settings) return;
+  if (wb.build.status == build::BuildStatus::Running) {
+    tollix_app::set_status(wb, "build in progress — save after it finishes", kWarning);
+    return;
+  }
+  if (auto failed = apply_target_edits(wb)) {
+    tollix_app::set_status(wb, std::move(*failed), kError);
+    return;
+  }
+  SettingsDrafts drafts = std::move(*wb.settings);
+  wb.settings.reset();
+
+  if (!drafts.changed_tool_fields.empty()) {
+    if (auto failed = write_shared_tool_settings(wb, drafts)) {
+      tollix_app::set_status(wb, std::move(*failed), kError);
+      wb.settings = std::move(drafts);
+      return;
+    }
+    clear_build_output(wb);
+    tollix_app::set_status(wb, "shared tool settings saved", kInfo);
+  }
+  if (drafts.globals_changed) {
+    if (auto failed = write_global_settings(drafts))
+      tollix_app::set_status(wb, std::move(*failed), kError);
+    wb.projects_dir = drafts.projects_folder;
+    wb.update_check.check_for_updates = drafts.check_for_updates;
+    wb.update_check.offer_betas = drafts.offer_betas;
+  }
+  if (drafts.project_changed && wb.project) {
+    project::ProjectManifest edited = wb.project->manifest;
+    if (auto applied = project::apply_project_settings(edited, drafts); !applied) {
+      tollix_app::set_status(wb, std::move(applied.error()), kError);
+      return;
+    }
+    if (auto failed = validate_all_targets(edited)) {
+      tollix_app::set_status(wb, std::move(*failed), kError);
+      return;
+    }
+    project::ProjectManifest before =
+        drafts.project_copy ? std::move(*drafts.project_copy) : wb.project->manifest;
+    wb.project->manifest = std::move(edited);
+    if (auto saved = project::save_manifest(*wb.project, std::move(before)); !saved) {
+      tollix_app::set_status(wb, std::move(saved.error()), kError);
+      return;
+    }
+    clear_build_output(wb);
+    docs::sync_with_active_target(wb);
+    tollix_app::set_status(wb, "project settings saved", kInfo);
+  }
+}
+
+tollix_app::Task apply_and_store_globals(Workbench& wb) {
+  if (!wb.settings) return tollix_app::Task::none();
+  SettingsDrafts drafts = std::move(*wb.settings);
+  wb.settings.reset();
+  if (wb.project && drafts.project_copy && wb.project->manifest != *drafts.project_copy) {
+    wb.project->manifest = std::move(*drafts.project_copy);
+    wb.active_target = std::move(drafts.active_target);
+  }
+  editor_host::apply_settings(*wb.editor, drafts.editor_values);
+  tollix_app::Task resized = tollix_app::apply_text_size(wb);
+  if (drafts.theme != wb.theme.name) {
+    if (wb.editor->theme.name != drafts.theme)
+      editor_app::apply_theme_by_name(*wb.editor, drafts.theme);
+    wb.theme = wb.editor->theme;
+  }
+  tollix_app::save_session_now(wb);
+  return resized;
+}
+
+}  // namespace settings
+
+namespace tollix_app::arms {
+
+Task handle(Workbench& wb, message::OpenSettings& m) {
+  settings::open_settings(wb, m.page);
+  return Task::none();
+}
+
+Task handle(Workbench& wb, message::SelectSettingsPage& m) {
+  if (m.page <= static_cast<std::uint8_t>(SettingsPage::Target))
+    wb.settings_page = static_cast<SettingsPage>(m.page);
+  if (wb.settings) wb.settings->pending_rename.reset();
+  return Task::none();
+}
+
+Task handle(Workbench& wb, message::SaveSettings&) {
+  settings::save(wb);
+  return Task::none();
+}
+
+Task handle(Workbench& wb, message::DismissSettings&) {
+  return settings::apply_and_store_globals(wb);
+}
+
+Task handle(Workbench& wb, message::ProjectNameEdited& m) {
+  if (!wb.settings) return Task::none();
+  wb.settings->project_name = std::move(m.text);
+  wb.settings->project_changed = true;
+  return Task::none();
+}
+
+}  // namespace tollix_app::arms

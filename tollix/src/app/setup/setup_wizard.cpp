@@ -1,0 +1,370 @@
+#include "tollix/src/app/setup_wizard.hpp"
+
+#include "tollix/src/build/build_jobs.hpp"
+
+#include <algorithm>
+
+#include "platform/src/process.hpp"
+#include "tollix/src/app/project_session.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "tollix/src/manifest/tool_jobs.hpp"
+#include "tollix/src/status/status.hpp"
+#include "zqm-core/src/unicode.hpp"
+
+namespace setup {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The system's own: the shared setup file, and the tool search and the compiler lookup, which
+// arrive with tool discovery.
+class SystemSources final : public WizardSources {
+ public:
+  std::expected<setup_store::SetupDocument, std::string> load_setup(
+      const fs::path& setup_path) override {
+    auto document = setup_store::load(setup_path);
+    if (!document) return std::unexpected(document.error().text());
+    return std::move(*document);
+  }
+  // The same search as the tool jobs', over the shared setup's tool settings; a search that
+  // cannot run ends without findings.
+  std::expected<jobs::Receiver<ToolFindings>, std::string> start_tool_search(
+      const fs::path& setup_path) override {
+    auto settings = shared_setup::load_tool_settings(setup_path);
+    if (!settings) return std::unexpected(std::move(settings.error()));
+    auto [slot, refused] = jobs::start<ToolFindings>(
+        [settings = std::move(*settings)](const jobs::Sender<ToolFindings>& answer) {
+          if (auto found = tool_jobs::find_tools(settings)) answer.send(std::move(*found));
+        });
+    if (refused) return std::unexpected("could not start a background job: " + *refused);
+    return std::move(*slot);
+  }
+  std::expected<fs::path, std::string> find_c_compiler() override {
+    return std::unexpected("C compiler lookup: not built yet");
+  }
+};
+
+std::shared_ptr<WizardSources>& current_sources() {
+  static std::shared_ptr<WizardSources> sources = std::make_shared<SystemSources>();
+  return sources;
+}
+
+std::optional<std::string> trimmed_text(const settings::ToolSettings& settings,
+                                        std::string_view tool, std::string_view field) {
+  const auto entry = settings.find(std::string(tool));
+  if (entry == settings.end()) return std::nullopt;
+  const auto value = entry->second.find(std::string(field));
+  if (value == entry->second.end() || value->second.string() == nullptr) return std::nullopt;
+  const std::string_view text = zqm::unicode::trim(*value->second.string());
+  if (text.empty()) return std::nullopt;
+  return std::string(text);
+}
+
+// The shared setup's tool settings with each kind's default machine written into the run
+// tool that reaches it: its address as the host or address, its drawer as the drawer, and a
+// field the machine leaves unset removed.
+settings::ToolSettings tool_settings_with_default_machines(
+    const setup_store::SetupDocument& document) {
+  settings::ToolSettings settings = shared_setup::tool_settings_from_setup(document);
+  struct Reach {
+    const char* kind;
+    const char* tool;
+    const char* address_field;
+  };
+  static constexpr Reach kReaches[] = {
+      {"c64u", "c64-ultimate", "host"},
+      {"mega65", "mega65-etherload", "address"},
+      {"apollo", "apollo", "host"},
+  };
+  for (const Reach& reach : kReaches) {
+    const auto id = document.defaults.find(reach.kind);
+    if (id == document.defaults.end()) continue;
+    for (const auto& machine : setup_store::machines(document)) {
+      if (machine.id != id->second) continue;
+      auto& fields = settings[reach.tool];
+      const std::pair<const char*, const std::optional<std::string>*> written[] = {
+          {reach.address_field, &machine.address}, {"drawer", &machine.drawer}};
+      for (const auto& [field, value] : written) {
+        if (*value) {
+          fields.insert_or_assign(field, zqm::json::Value(**value));
+        } else {
+          fields.erase(field);
+        }
+      }
+      break;
+    }
+  }
+  return settings;
+}
+
+std::optional<fs::path> c_compiler_for(std::string_view kind) {
+  if (kind != "mega65") return std::nullopt;
+  auto found = current_sources()->find_c_compiler();
+  if (!found) return std::nullopt;  // the wizard says so on its own; not an error here
+  return std::move(*found);
+}
+
+}  // namespace
+
+void use_sources_for_tests(std::shared_ptr<WizardSources> sources) {
+  current_sources() = sources ? std::move(sources) : std::make_shared<SystemSources>();
+}
+
+std::expected<SetupWizard, std::string> wizard_for_kind(const std::string& kind,
+                                                        const fs::path& setup_path) {
+  WizardSources& sources = *current_sources();
+  auto document = sources.load_setup(setup_path);
+  if (!document) return std::unexpected(std::move(document.error()));
+  SetupWizard wizard;
+  wizard.tool_settings = tool_settings_with_default_machines(*document);
+  const settings::ToolSettings& tools = wizard.tool_settings;
+  wizard.mega65_address = trimmed_text(tools, "mega65-etherload", "address").value_or("");
+  if (kind == "c64") wizard.host = trimmed_text(tools, "c64-ultimate", "host").value_or("");
+  if (kind == "amiga") wizard.host = trimmed_text(tools, "apollo", "host").value_or("");
+  wizard.apollo_drawer = trimmed_text(tools, "apollo", "drawer").value_or("");
+  wizard.setup_path = setup_path;
+  wizard.c_compiler = c_compiler_for(kind);
+  auto search = sources.start_tool_search(setup_path);
+  if (!search) return std::unexpected(std::move(search.error()));
+  wizard.tool_search = std::move(*search);
+  wizard.installable_tools = installable_tools();
+  // The hosted manifest's fetch joins the session with the tool jobs.
+  wizard.kind = kind;
+  wizard.manual_mega65_address = !wizard.mega65_address.empty();
+  return wizard;
+}
+
+std::expected<std::optional<SetupWizard>, std::string> wizard_for_kinds(
+    std::vector<std::string> kinds, const fs::path& setup_path) {
+  if (kinds.empty()) return std::nullopt;
+  auto wizard = wizard_for_kind(kinds.front(), setup_path);
+  if (!wizard) return std::unexpected(std::move(wizard.error()));
+  wizard->pending_kinds.assign(std::make_move_iterator(kinds.begin() + 1),
+                               std::make_move_iterator(kinds.end()));
+  return std::optional<SetupWizard>(std::move(*wizard));
+}
+
+std::optional<std::string> restart_tool_search(SetupWizard& wizard) {
+  auto search = current_sources()->start_tool_search(wizard.setup_path);
+  if (!search) return std::move(search.error());
+  wizard.tool_search = std::move(*search);
+  wizard.installable_tools = installable_tools();
+  wizard.tool_search_result.reset();
+  wizard.found_paths_applied.reset();
+  wizard.first_program_result.reset();
+  wizard.first_program_check.reset();
+  if (wizard.kind == "mega65") wizard.c_compiler = c_compiler_for(wizard.kind);
+  return std::nullopt;
+}
+
+std::optional<std::pair<project::Target, const samples::Sample*>> first_program_sample(
+    const SetupWizard& wizard, std::span<const samples::Sample> table) {
+  if (!wizard.tool_search_result) return std::nullopt;
+  const ToolSearchResult& result = *wizard.tool_search_result;
+  std::vector<std::string> languages;
+  for (const ToolFinding& finding : result.findings) {
+    if (finding.role == setup_wizard::ToolRole::Language && finding.ready())
+      languages.push_back(finding.tool);
+  }
+  if (wizard.chosen_language &&
+      std::find(languages.begin(), languages.end(), *wizard.chosen_language) != languages.end()) {
+    const std::string chosen[] = {*wizard.chosen_language};
+    if (auto hit = samples::find_sample_target(result.kind, chosen, table)) return hit;
+  }
+  return samples::find_sample_target(result.kind, languages, table);
+}
+
+const ToolFinding* chosen_emulator(const SetupWizard& wizard) {
+  if (!wizard.tool_search_result) return nullptr;
+  const ToolFindings& findings = wizard.tool_search_result->findings;
+  const ToolFinding* first = nullptr;
+  const ToolFinding* first_ready = nullptr;
+  for (const ToolFinding& finding : findings) {
+    if (finding.role != setup_wizard::ToolRole::Emulator) continue;
+    if (wizard.chosen_emulator && finding.tool == *wizard.chosen_emulator) return &finding;
+    if (first == nullptr) first = &finding;
+    if (first_ready == nullptr && finding.ready()) first_ready = &finding;
+  }
+  return first_ready != nullptr ? first_ready : first;
+}
+
+const ToolFinding* emulator_row(std::span<const ToolFinding> findings, std::string_view tool) {
+  for (const ToolFinding& finding : findings) {
+    if (finding.role == setup_wizard::ToolRole::Emulator && finding.tool == tool) return &finding;
+  }
+  return nullptr;
+}
+
+std::optional<fs::path> copied_sample_folder(std::string_view sample, const CopiedSamples& copied) {
+  for (const auto& [id, folder] : copied) {
+    if (id == sample) return folder;
+  }
+  return std::nullopt;
+}
+
+// The pin table and its install plans arrive with the tool manifests; until then there is no
+// tool the workbench could install itself.
+std::vector<std::pair<std::string, std::string>> installable_tools() {
+  return {};
+}
+
+void toggle_chooser_kind(ChooserKinds& kinds, std::string_view kind) {
+  for (auto& [id, ticked] : kinds) {
+    if (id == kind) {
+      ticked = !ticked;
+      return;
+    }
+  }
+}
+
+std::vector<std::string> configured_tool_names(const ChooserKinds& rows) {
+  std::vector<std::string> names;
+  for (const auto& [name, ticked] : rows) {
+    if (ticked) names.push_back(name);
+  }
+  return names;
+}
+
+void open_wizard(tollix_app::Workbench& wb, std::optional<SetupWizard> wizard) {
+  if (wizard && !wizard->tool_search_result && wb.setup_wizard &&
+      wb.setup_wizard->tool_search_result &&
+      wb.setup_wizard->tool_search_result->kind == wizard->kind) {
+    wizard->tool_search_result = std::move(wb.setup_wizard->tool_search_result);
+  }
+  wb.setup_wizard = std::move(wizard);
+}
+
+void start_machine_check(tollix_app::Workbench& wb) {
+  tollix_app::set_status(wb, "Test connection: not built yet", tollix_app::kError);
+}
+
+std::optional<std::string> start_detached(const fs::path& program) {
+  namespace process = platform::process;
+  process::Command command;
+  command.program = fs::absolute(program).native();
+  command.input = process::Stream::Null;
+  command.output = process::Stream::Null;
+  command.error = process::Stream::Null;
+  // The emulator is the user's to close; dropping the handle leaves it running and hands it to
+  // a reaper that waits for its exit.
+  command.kill_on_close = false;
+  auto child = process::spawn(command);
+  if (!child) return child.error().message;
+  return std::nullopt;
+}
+
+}  // namespace setup
+
+namespace settings_map {
+
+std::optional<std::string> get_str_alt(const setup::SetupWizard& wizard, std::string_view tool,
+                                       std::string_view field) {
+  return setup::trimmed_text(wizard.tool_settings, tool, field);
+}
+
+}  // namespace settings_map
+
+namespace machine_settings {
+namespace {
+
+void not_built(tollix_app::Workbench& wb, std::string_view service) {
+  tollix_app::set_status(wb, std::string(service) + ": not built yet", tollix_app::kError);
+}
+
+}  // namespace
+
+tollix_app::Task apply_found_tool_paths(tollix_app::Workbench& wb) {
+  // Nothing to write is no failure: only found programs not yet written need the writer.
+  const auto& wizard = wb.setup_wizard;
+  if (!wizard || !wizard->tool_search_result || wizard->found_paths_applied)
+    return tollix_app::Task::none();
+  for (const auto& finding : wizard->tool_search_result->findings) {
+    if (finding.program) {
+      not_built(wb, "Write found tool paths");
+      break;
+    }
+  }
+  return tollix_app::Task::none();
+}
+
+std::expected<setup::ChooserKinds, std::string> reload_machine_status(
+    const std::filesystem::path&) {
+  return std::unexpected("Machine status: not built yet");
+}
+
+bool save_wizard_host(tollix_app::Workbench& wb) {
+  not_built(wb, "Save wizard host");
+  return false;
+}
+
+void validate_apollo_drawer(tollix_app::Workbench& wb) {
+  not_built(wb, "Validate Apollo drawer");
+}
+
+void save_mega65_address(tollix_app::Workbench& wb) {
+  if (wb.setup_wizard) not_built(wb, "Save MEGA65 address");
+}
+
+void start_proof_build(tollix_app::Workbench& wb) {
+  if (!wb.setup_wizard) return;
+  setup::SetupWizard& wizard = *wb.setup_wizard;
+  if (wizard.first_program_check) return;  // one proof at a time
+  auto chosen = setup::first_program_sample(wizard);
+  if (!chosen) {
+    tollix_app::set_status(
+        wb, "no build tool is configured for this machine yet \u2014 nothing to prove",
+        tollix_app::kWarning);
+    return;
+  }
+  auto setup = setup_store::load(wb.shared_setup_path);
+  if (!setup) {
+    tollix_app::set_status(wb, setup.error().text(), tollix_app::kError);
+    return;
+  }
+  verify::ProofInput input{chosen->first, chosen->second, wb.keychain, std::move(*setup), {}};
+  auto [job, refused] = jobs::start<verify::ProofOutcome>(
+      [input = std::move(input)](const jobs::Sender<verify::ProofOutcome>& out) mutable {
+        build_jobs::proof_build(out, std::move(input));
+      });
+  if (refused) {
+    tollix_app::set_status(wb, "could not start a background job: " + *refused, tollix_app::kError);
+    return;
+  }
+  wizard.first_program_result.reset();
+  wizard.first_program_check = setup::FirstProgramCheck{std::move(chosen->first), std::move(job)};
+}
+
+void collect_proof_build(tollix_app::Workbench& wb) {
+  if (!wb.setup_wizard || !wb.setup_wizard->first_program_check) return;
+  setup::SetupWizard& wizard = *wb.setup_wizard;
+  jobs::Received<verify::ProofOutcome> got = jobs::collect(wizard.first_program_check->job);
+  if (got.poll == jobs::Poll::Empty) return;
+  if (got.poll == jobs::Poll::Answer) {
+    wizard.first_program_result = std::move(*got.value);
+  } else {
+    wizard.first_program_result = verify::ProofOutcome{
+        wizard.first_program_check->target.name,
+        std::unexpected(std::string("the proof build stopped without answering")),
+        {}};
+  }
+  wizard.first_program_check.reset();
+}
+
+void start_apollo_drawer_check(tollix_app::Workbench& wb) {
+  not_built(wb, "Check Apollo drawer");
+}
+
+void spawn_check_worker(tollix_app::Workbench& wb) {
+  not_built(wb, "Listen for MEGA65");
+}
+
+void allow_downloaded_tool(tollix_app::Workbench& wb, const std::string&, const std::string&) {
+  not_built(wb, "Allow downloaded tool");
+}
+
+void save_machine_row(tollix_app::Workbench& wb, const std::string&, const std::string&,
+                      const std::filesystem::path&) {
+  not_built(wb, "Save machine setting");
+}
+
+}  // namespace machine_settings

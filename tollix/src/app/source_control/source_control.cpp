@@ -1,0 +1,179 @@
+#include "tollix/src/source_control/source_control.hpp"
+
+#include <algorithm>
+
+#include "tollix/src/app/workbench.hpp"
+#include "tollix/src/project/path_rules.hpp"
+#include "tollix/src/status/status.hpp"
+#include "vessmer-editor/src/comparison/repo.hpp"
+
+namespace source_control {
+namespace {
+
+const char* status_word(const GitJob& job) {
+  constexpr const char* kWords[] = {"refreshing", "staging", "unstaging", "discarding",
+                                    "committing", "pulling", "pushing"};
+  return kWords[job.index()];
+}
+
+// The two lists of the panel: Staged Changes holds what the index changed, Changes what is
+// untracked or changed in the working tree; an entry may be in both.
+bool listed_in(const StatusEntry& entry, GitList list) {
+  if (list == GitList::Staged) return entry.index_letter != '?' && entry.index_letter != ' ';
+  return entry.index_letter == '?' || entry.worktree_letter != ' ';
+}
+
+std::vector<std::string> paths_of(const GitStatus& status, GitList list) {
+  std::vector<std::string> paths;
+  for (const StatusEntry& entry : status.entries)
+    if (listed_in(entry, list)) paths.push_back(entry.path);
+  return paths;
+}
+
+bool still_listed(const GitStatus& status, GitList list, const std::string& path) {
+  return std::ranges::any_of(status.entries, [&](const StatusEntry& entry) {
+    return entry.path == path && listed_in(entry, list);
+  });
+}
+
+std::vector<std::string> marked_paths(const SourceControl& control, GitList list) {
+  std::vector<std::string> paths;
+  for (const auto& [mark_list, path] : control.marks)
+    if (mark_list == list) paths.push_back(path);
+  return paths;
+}
+
+// The job's thread: the job, then the status read again whatever the job did.
+void git_job_body(const jobs::Sender<GitJobOutcome>& out, const GitJob& job,
+                  const std::filesystem::path& root, const std::vector<std::string>& marked) {
+  try {
+    GitJobOutcome outcome{job, run_job(root, job, marked), GitStatus{}};
+    if (auto status = read_status(root)) outcome.status = std::move(*status);
+    out.send(std::move(outcome));
+  } catch (...) {
+    // Ends without an answer; the collector takes the closed channel as the job's failure.
+  }
+}
+
+void reset_for(SourceControl& control, std::optional<std::filesystem::path> root) {
+  control.repository_root = std::move(root);
+  control.status = GitStatus{};
+  control.error.reset();
+  control.commit_message.clear();
+  control.marks.clear();
+}
+
+}  // namespace
+
+bool set_folder(SourceControl& control, std::optional<std::filesystem::path> folder) {
+  std::optional<std::filesystem::path> root;
+  if (folder) {
+    if (auto found = repo::find_git_root(folder->string())) root = std::filesystem::path(*found);
+  }
+  control.folder = std::move(folder);
+  if (!root) {
+    if (control.repository_root) reset_for(control, std::nullopt);
+    return false;
+  }
+  if (!control.repository_root || !paths::same_components(*control.repository_root, *root))
+    reset_for(control, std::move(root));
+  return true;
+}
+
+bool start_job(tollix_app::Workbench& wb, GitJob job) {
+  SourceControl& control = wb.source_control;
+  if (control.job) {
+    if (std::holds_alternative<git_job::Refresh>(job)) control.refresh_pending = true;
+    return false;
+  }
+  if (!control.repository_root) return false;
+  std::vector<std::string> marked;
+  if (std::holds_alternative<git_job::Stage>(job))
+    marked = marked_paths(control, GitList::Unstaged);
+  if (std::holds_alternative<git_job::Unstage>(job))
+    marked = marked_paths(control, GitList::Staged);
+  const bool rewrites =
+      std::holds_alternative<git_job::Discard>(job) || std::holds_alternative<git_job::Pull>(job);
+  const char* word = status_word(job);
+  auto [slot, refused] = jobs::start<GitJobOutcome>(
+      [job = std::move(job), root = *control.repository_root, marked = std::move(marked)](
+          const jobs::Sender<GitJobOutcome>& out) { git_job_body(out, job, root, marked); });
+  if (refused) {
+    tollix_app::set_status(wb, "could not start a background job: " + *refused, tollix_app::kError);
+    return false;
+  }
+  control.job = std::move(slot);
+  control.running = word;
+  control.worktree_changing = rewrites;
+  control.error.reset();
+  wb.idle_ticks = 0;
+  return true;
+}
+
+bool poll_job(tollix_app::Workbench& wb, Clock::time_point now) {
+  SourceControl& control = wb.source_control;
+  jobs::Received<GitJobOutcome> got = jobs::collect(control.job);
+  if (got.poll == jobs::Poll::Empty) return false;
+  const std::string word = control.running.value_or("git");
+  control.running.reset();
+  control.worktree_changing = false;
+  if (got.value) {
+    GitJobOutcome& outcome = *got.value;
+    control.status = std::move(outcome.status);
+    std::erase_if(control.marks, [&](const auto& mark) {
+      return !still_listed(control.status, mark.first, mark.second);
+    });
+    control.error.reset();
+    if (outcome.error)
+      control.error = status_word(outcome.job) + std::string(": ") + *outcome.error;
+    if (std::holds_alternative<git_job::Commit>(outcome.job) && !outcome.error)
+      control.commit_message.clear();
+  } else {
+    // The body ended without answering: what it changed is unknown, so the last status stays.
+    control.error = word + ": the git command stopped without answering";
+  }
+  control.last_refresh = now;
+  if (std::exchange(control.refresh_pending, false)) start_job(wb, git_job::Refresh{});
+  return true;
+}
+
+bool refresh_due(const SourceControl& control, Clock::duration interval, Clock::time_point now) {
+  if (!control.repository_root || control.job) return false;
+  if (!control.last_refresh) return true;
+  return now - *control.last_refresh >= interval;
+}
+
+void toggle_mark(SourceControl& control, GitList list, const std::string& path) {
+  const std::pair<GitList, std::string> mark{list, path};
+  if (control.marks.erase(mark) == 0) control.marks.insert(mark);
+}
+
+void toggle_mark_all(SourceControl& control, GitList list) {
+  const std::vector<std::string> listed = paths_of(control.status, list);
+  const bool any_unmarked = std::ranges::any_of(listed, [&](const std::string& path) {
+    return !control.marks.contains({list, path});
+  });
+  if (any_unmarked) {
+    for (const std::string& path : listed) control.marks.insert({list, path});
+  } else {
+    std::erase_if(control.marks, [&](const auto& mark) { return mark.first == list; });
+  }
+}
+
+void refresh_for_project(tollix_app::Workbench& wb) {
+  wb.idle_ticks = 0;
+  const bool repository =
+      set_folder(wb.source_control, wb.project ? std::optional(wb.project->folder) : std::nullopt);
+  if (repository) start_job(wb, git_job::Refresh{});
+}
+
+std::optional<std::string> run_job(const std::filesystem::path&, const GitJob&,
+                                   const std::vector<std::string>&) {
+  return "running git jobs is not built yet";
+}
+
+std::expected<GitStatus, std::string> read_status(const std::filesystem::path&) {
+  return std::unexpected("reading the git status is not built yet");
+}
+
+}  // namespace source_control

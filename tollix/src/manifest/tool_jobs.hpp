@@ -1,0 +1,195 @@
+// The jobs that set up the outside tools: installing one pinned tool while reporting its
+// progress, finding the installed tools, and the process-wide status of the tool pins in force,
+// whose hosted manifest is fetched once per process. Each runs on a thread of its own; the
+// installation's progress and its answer share one channel, and the manifest job's answer is
+// its thread's result, taken by the tick only once it is ready.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "tollix/src/discovery/wizard_rows.hpp"
+#include "tollix/src/jobs/jobs.hpp"
+#include "tollix/src/settings/shared_setup.hpp"
+
+namespace tollix_app {
+struct Workbench;
+}
+
+namespace manifest {
+
+// One row of the pin table in force; `programs_folder` marks a tool that installs into the
+// per-user programs folder rather than the workbench's own tools folder.
+struct ToolPin {
+  std::string tool;
+  std::string field;
+  std::string name;
+  std::string version;
+  bool programs_folder = false;
+  friend bool operator==(const ToolPin&, const ToolPin&) = default;
+};
+
+struct InstallError {
+  std::string text;
+  friend bool operator==(const InstallError&, const InstallError&) = default;
+};
+// Where the tool's program now lives, or why it is not there.
+using InstallResult = std::expected<std::filesystem::path, InstallError>;
+
+// Phases of an installation's progress report.
+inline constexpr std::uint8_t kDownloading = 0;
+inline constexpr std::uint8_t kChecking = 1;  // the download is complete; bytes is the total
+inline constexpr std::uint8_t kInstalling = 2;
+
+// (byte count, phase), called by the installer on the job's thread.
+using ProgressReport = std::function<void(std::uint64_t, std::uint8_t)>;
+using Installer = std::function<InstallResult(const ToolPin&, const std::filesystem::path&,
+                                              const ProgressReport&)>;
+
+[[nodiscard]] std::expected<ToolPin, std::string> builtin_tool(std::string_view tool,
+                                                               std::string_view field);
+// The per-user programs folder, and the workbench's data folder (its tools go to `tools`).
+[[nodiscard]] std::expected<std::filesystem::path, std::string> install_root();
+[[nodiscard]] std::expected<std::filesystem::path, std::string> data_root();
+// Downloads, checks and unpacks the pin's archive into the folder.
+[[nodiscard]] InstallResult install_tool(const ToolPin& pin, const std::filesystem::path& folder,
+                                         const ProgressReport& progress);
+
+// The status of the pins in force; its text is one line beginning "Tool manifest: ".
+struct ManifestStatus {
+  std::string text;
+  friend bool operator==(const ManifestStatus&, const ManifestStatus&) = default;
+};
+// Fetches and verifies the hosted manifest and decides which pins are in force.
+[[nodiscard]] ManifestStatus fetch_hosted_manifest();
+// The process-wide status: the first caller computes it under a once-guard, callers arriving
+// meanwhile wait for it, and every later one gets a copy of the same value.
+[[nodiscard]] ManifestStatus hosted_status();
+
+// Starts installing the pinned tool unless an installation runs; a pin that cannot be looked
+// up is refused on the status line.
+void start_install(tollix_app::Workbench& wb, std::string_view tool, std::string_view field);
+void start_install(tollix_app::Workbench& wb, ToolPin pin, Installer installer = install_tool);
+
+}  // namespace manifest
+
+namespace discovery {
+
+// Every known tool's finding, or why the search could not run at all.
+using Findings = std::expected<std::vector<ToolFinding>, std::string>;
+
+struct DiscoveryResult {
+  std::vector<ToolFinding> tools;
+};
+[[nodiscard]] std::expected<DiscoveryResult, std::string> discover_tools();
+// Adds the configured tools and fills in versions.
+[[nodiscard]] std::vector<ToolFinding> discover_all(DiscoveryResult found,
+                                                    const settings::ToolSettings& settings);
+
+}  // namespace discovery
+
+namespace tool_jobs {
+
+namespace install_event {
+struct Progress {
+  std::uint64_t bytes = 0;
+  std::uint8_t phase = manifest::kDownloading;
+  friend bool operator==(const Progress&, const Progress&) = default;
+};
+struct Finished {
+  manifest::InstallResult result;
+};
+}  // namespace install_event
+// Any number of progress reports, then exactly one Finished.
+using InstallEvent = std::variant<install_event::Progress, install_event::Finished>;
+
+// The installation in hand: its pin, its last progress report and, once it is in, its result.
+// The events slot is present while it runs, and its presence refuses a second one.
+struct Installation {
+  manifest::ToolPin pin;
+  std::uint64_t bytes = 0;
+  std::uint8_t phase = manifest::kDownloading;
+  jobs::Slot<InstallEvent> events;
+  std::optional<manifest::InstallResult> result;
+};
+
+struct ToolJobs {
+  std::optional<Installation> installation;
+  jobs::Slot<discovery::Findings> discovery;
+  // The last search's answer, kept for the setup wizard; a search that stopped without
+  // answering is a failure here.
+  std::optional<discovery::Findings> findings;
+};
+
+// A job whose answer is its thread's result: the future is ready once the thread has given it,
+// so taking it never waits.
+template <class T>
+using JoinSlot = std::optional<std::future<T>>;
+
+// Starts `body()` on a detached thread and keeps its result's future; the text of why no
+// thread could be started otherwise.
+template <class T, class Body>
+[[nodiscard]] std::pair<JoinSlot<T>, std::optional<std::string>> start_joined(Body body) {
+  std::promise<T> promise;
+  std::future<T> future = promise.get_future();
+  // A body that throws drops the promise unkept, and the future then holds that failure.
+  std::optional<std::string> refused =
+      jobs::spawn([body = std::move(body), promise = std::move(promise)]() mutable {
+        promise.set_value(body());
+      });
+  if (refused) return {std::nullopt, std::move(refused)};
+  return {std::move(future), std::nullopt};
+}
+
+// Empty while the thread works (the slot stays); the result once it is ready, or Closed when
+// the thread ended without one; either empties the slot.
+template <class T>
+jobs::Received<T> collect_joined(JoinSlot<T>& slot) {
+  if (!slot || slot->wait_for(std::chrono::seconds(0)) != std::future_status::ready) return {};
+  std::future<T> ready = std::move(*slot);
+  slot.reset();
+  try {
+    return {jobs::Poll::Answer, ready.get()};
+  } catch (...) {
+    return {jobs::Poll::Closed, std::nullopt};
+  }
+}
+
+// The bodies.
+void install(const jobs::Sender<InstallEvent>& answer, const manifest::ToolPin& pin,
+             const manifest::Installer& installer);
+// The search's work: every known tool probed, then the configured ones added.
+[[nodiscard]] discovery::Findings find_tools(const settings::ToolSettings& settings);
+
+// Starts a tool search with the given work, replacing a running one (whose answer then goes
+// nowhere).
+void start_discovery(tollix_app::Workbench& wb,
+                     std::move_only_function<discovery::Findings()> search);
+// The hosted manifest's status, on a thread of its own.
+[[nodiscard]] std::pair<JoinSlot<manifest::ManifestStatus>, std::optional<std::string>>
+start_manifest();
+
+// The tick's collectors: every progress report that arrived, keeping the last one's byte count
+// and phase, then the result in the same tick; the search's findings.
+void collect_installation(tollix_app::Workbench& wb);
+void collect_discovery(tollix_app::Workbench& wb);
+
+}  // namespace tool_jobs
+
+namespace shared_setup {
+
+// Reads the tool settings from the shared setup and searches the tools with them in the
+// background, replacing a running search; the read's failure text, when nothing started.
+[[nodiscard]] std::optional<std::string> reload_in_background(tollix_app::Workbench& wb);
+
+}  // namespace shared_setup

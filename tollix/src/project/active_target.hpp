@@ -1,0 +1,53 @@
+// The active target as a command needs it: the project folder, a copy of the target, the
+// keychain and the shared setup loaded for this request; or the status line that says why
+// there is none.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+
+#include "tollix/src/project/manifest.hpp"
+#include "tollix/src/status/status.hpp"
+#include "vessmer-run/src/setup/setup_store.hpp"
+
+namespace keychain {
+class Keychain;
+}
+namespace tollix_app {
+struct Workbench;
+}
+
+namespace project {
+
+struct ActiveTarget {
+  std::filesystem::path project_folder;
+  Target target;
+  std::shared_ptr<keychain::Keychain> keychain;
+  setup_store::SetupDocument setup;
+};
+
+// The target of that name, which the manifest must have.
+[[nodiscard]] const Target& active_target_ref(const ProjectManifest& manifest,
+                                              const std::string& name);
+
+// "open a project first (⇧⌘O)" at warning level, the shortcut in the platform's display form.
+[[nodiscard]] tollix_app::StatusLine no_project_status();
+
+// "open a project first (⇧⌘O)" at warning level without a project or an active target; the
+// shared setup's load error at error level.
+[[nodiscard]] std::expected<ActiveTarget, tollix_app::StatusLine> active_target(
+    const tollix_app::Workbench& wb);
+
+// Puts the refusal on the status line; the target when there is one.
+[[nodiscard]] std::optional<ActiveTarget> take_active_target(tollix_app::Workbench& wb);
+
+}  // namespace project
+
+namespace docs {
+
+// Points the editor's registers, reference pages and preferred language at the active target's
+// machine and language; nothing without a project.
+void sync_with_active_target(tollix_app::Workbench& wb);
+
+}  // namespace docs

@@ -1,0 +1,193 @@
+// The Settings dialog's drafts: the copies its pages edit while it is open, among them the
+// Target page's editable copy of one target. Only Save writes them out; Dismiss drops them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tollix/src/project/manifest.hpp"
+#include "tollix/src/settings/shared_setup.hpp"
+#include "vessmer-editor/src/app/editor_settings.hpp"
+#include "vessmer-run/src/setup/setup_store.hpp"
+#include "zqm-core/src/json/value.hpp"
+
+namespace tollix_app {
+class WorkbenchMessage;
+struct Workbench;
+}  // namespace tollix_app
+namespace toolkit {
+template <class T>
+class Task;
+}
+namespace tollix_config {
+struct TollixConfig;
+}
+namespace project {
+struct OpenProject;
+}
+
+namespace target_page {
+
+// One row of the distribution contents; `name` is the on-disk name text (the source's file
+// name when the stored input has none).
+struct AssetRow {
+  std::filesystem::path source;
+  std::string name;
+  std::uint64_t id = 0;
+  project::DistributionInputKind kind = project::DistributionInputKind::File;
+  friend bool operator==(const AssetRow&, const AssetRow&) = default;
+};
+
+// One row of the include search paths, the path as typed.
+struct IncludeRow {
+  std::string text;
+  std::uint64_t id = 0;
+  friend bool operator==(const IncludeRow&, const IncludeRow&) = default;
+};
+
+// Fresh ids from two process-wide counters starting at 1; never reused within a run.
+[[nodiscard]] std::uint64_t next_asset_row_id();
+[[nodiscard]] std::uint64_t next_include_row_id();
+
+struct DistributionForm {
+  std::string format;  // "D64" or "D81" as shown
+  std::string disk_name;
+  std::string disk_id;
+  std::string program_name;
+  friend bool operator==(const DistributionForm&, const DistributionForm&) = default;
+};
+
+// The Target page's editable copy of one target: plain texts and rows, so that half-typed
+// values can exist while the user works.
+struct TargetForm {
+  std::string name;  // the target the form belongs to; renames go through the pending rename
+  std::string entry;
+  std::string toolchain;
+  std::string run_target;
+  std::string run_arguments;
+  std::vector<AssetRow> assets;
+  std::vector<IncludeRow> include_paths;
+  std::string command;
+  std::optional<DistributionForm> distribution;
+  // The form's error text, shown on the page.
+  std::optional<std::string> notice;
+  project::SettingsMap settings;
+  friend bool operator==(const TargetForm&, const TargetForm&) = default;
+};
+
+}  // namespace target_page
+
+namespace project {
+
+// The Project page's rename field: the target's current name and the text typed so far.
+struct PendingRename {
+  std::string target;
+  std::string text;
+  friend bool operator==(const PendingRename&, const PendingRename&) = default;
+};
+
+}  // namespace project
+
+namespace settings {
+
+// The refusal of a picked path whose bytes are no valid text: stored with replacement
+// characters it would name a file that does not exist.
+inline constexpr const char* kPickedPathNotText =
+    "the picked path is not valid UTF-8 text; rename it or choose another one";
+
+// A named machine of the shared setup as the Machine page edits it.
+struct MachineRow {
+  setup_store::SetupMachine machine;
+  std::string name;
+  std::string address;
+  std::string drawer;
+  std::string password;  // typed only; never filled from the keychain
+};
+
+struct SettingsDrafts {
+  editor_app::EditorSettings editor_values;
+  std::vector<MachineRow> machine_rows;
+  // The Machine page's "Add machine" row and selection.
+  std::string new_machine_kind;
+  std::string new_machine_name;
+  std::string new_machine_address;
+  std::optional<std::string> selected_machine;
+  std::string project_name;
+  std::string theme;
+  std::optional<std::string> projects_folder;
+  std::optional<target_page::TargetForm> target_form;
+  std::optional<project::ProjectManifest> project_copy;
+  std::optional<std::string> active_target;
+  // (tool id, field key) of every tool field whose draft differs from the setup as loaded.
+  std::set<std::pair<std::string, std::string>> changed_tool_fields;
+  ToolSettings tool_settings;
+  ToolSettings tool_settings_saved;
+  setup_store::SetupDocument shared_setup;
+  bool globals_changed = false;
+  bool project_changed = false;
+  bool check_for_updates = true;
+  bool offer_betas = false;
+  std::optional<project::PendingRename> pending_rename;
+};
+
+// The dialog's drafts as it opens: the global settings just read (only the projects folder and
+// the two update switches are kept), the open project with its active target, the theme in
+// use, the editor's values and the shared setup as loaded.
+[[nodiscard]] SettingsDrafts build_drafts(tollix_config::TollixConfig globals,
+                                          const project::OpenProject* project,
+                                          const std::optional<std::string>& active_target,
+                                          std::string theme,
+                                          editor_app::EditorSettings editor_values,
+                                          setup_store::SetupDocument shared_setup);
+[[nodiscard]] std::vector<MachineRow> machine_rows(std::vector<setup_store::SetupMachine> machines);
+// After a draft value changed: the pair is in the changed set exactly while the draft's value
+// differs from the saved copy's (both missing counts as equal).
+void track_tool_field_change(SettingsDrafts& drafts, const std::string& tool,
+                             const std::string& field);
+
+// The toolchain's default command line; empty for an id no adapter has.
+[[nodiscard]] std::string default_command_line(std::string_view toolchain);
+
+// Loads the shared setup and opens (or rebuilds) the dialog on that page, 255 keeping the
+// current one; a load failure goes to the status line and nothing opens.
+void open_settings(tollix_app::Workbench& wb, std::uint8_t page);
+// The same with the shared setup already loaded.
+void open_with_setup(tollix_app::Workbench& wb, std::uint8_t page,
+                     setup_store::SetupDocument setup);
+// Applies and writes what changed, in order, closing the dialog; see the arm for the steps.
+void save(tollix_app::Workbench& wb);
+// Closes the dialog undoing its previews: the manifest, the active target, the editor values,
+// the text size (whose task is answered) and the theme; then the session is saved.
+[[nodiscard]] toolkit::Task<tollix_app::WorkbenchMessage> apply_and_store_globals(
+    tollix_app::Workbench& wb);
+
+}  // namespace settings
+
+namespace machine_settings {
+
+[[nodiscard]] settings::MachineRow machine_row(setup_store::SetupMachine machine);
+
+// A tool row's messages: the Target page's rows edit the target's own settings, the Machine
+// page's the shared tool settings.
+[[nodiscard]] tollix_app::WorkbenchMessage browse_message(bool target_page, std::string tool,
+                                                          std::string field);
+[[nodiscard]] tollix_app::WorkbenchMessage tool_message(bool target_page, std::string tool,
+                                                        std::string field, std::string text);
+
+// The trimmed text as a JSON string; none when blank.
+[[nodiscard]] std::optional<zqm::json::Value> text_setting_value(std::string_view text);
+// While the dialog is open: the value stored in (or removed from) the tool settings draft and
+// the changed set brought up to date.
+void set_tool_draft_text(tollix_app::Workbench& wb, const std::string& tool,
+                         const std::string& field, std::string_view text);
+void set_tool_draft_path(tollix_app::Workbench& wb, const std::string& tool,
+                         const std::string& field, const std::filesystem::path& path);
+
+}  // namespace machine_settings

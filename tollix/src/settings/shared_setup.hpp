@@ -1,0 +1,49 @@
+// The workbench's side of the shared setup: moving its old settings there once, and the tool
+// locations read from it.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "vessmer-run/src/setup/keychain.hpp"
+#include "vessmer-run/src/setup/setup_store.hpp"
+#include "zqm-core/src/json/value.hpp"
+
+namespace settings {
+
+// Tool id -> its field values, JSON values as the strict reader made them (compared as such,
+// never as their texts).
+using ToolSettings = std::map<std::string, std::map<std::string, zqm::json::Value>>;
+
+}  // namespace settings
+
+namespace shared_setup {
+
+struct Notice {
+  std::string text;
+  std::uint8_t level = 0;  // 0 information, 2 error
+};
+
+using settings::ToolSettings;
+
+// The one-time move of tool locations and machines into the shared setup; what to tell.
+[[nodiscard]] std::optional<Notice> adopt_at_startup(const std::filesystem::path& settings_file,
+                                                     const std::filesystem::path& shared_file,
+                                                     keychain::Keychain& keychain);
+// Moves tool locations and machines still kept in the workbench's own settings into the
+// shared setup, once; what to tell.
+[[nodiscard]] std::optional<Notice> migrate_legacy_settings(
+    const std::filesystem::path& settings_file, const std::filesystem::path& shared_file,
+    keychain::Keychain& keychain);
+// The workbench's tool locations, read from the shared setup.
+[[nodiscard]] std::expected<ToolSettings, std::string> load_tool_settings(
+    const std::filesystem::path& shared_file);
+// The user's own field values of every tool of the setup's tools table that has any; the
+// locations recorded for installed tools are not among them.
+[[nodiscard]] ToolSettings tool_settings_from_setup(const setup_store::SetupDocument& document);
+
+}  // namespace shared_setup

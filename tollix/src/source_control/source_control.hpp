@@ -1,0 +1,141 @@
+// The Source Control panel's record: the project folder it follows, the repository above it,
+// the last status read, the marks, the commit message and the one git job that may run.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "tollix/src/jobs/jobs.hpp"
+
+namespace tollix_app {
+struct Workbench;
+}
+
+namespace source_control {
+
+// The two lists of changed files a mark belongs to.
+enum class GitList : std::uint8_t { Staged = 0, Unstaged = 1 };
+
+// One request to the git worker. Stage and Unstage work on the marked files of their list.
+namespace git_job {
+struct Refresh {
+  friend bool operator==(const Refresh&, const Refresh&) = default;
+};
+struct Stage {
+  friend bool operator==(const Stage&, const Stage&) = default;
+};
+struct Unstage {
+  friend bool operator==(const Unstage&, const Unstage&) = default;
+};
+struct Discard {
+  std::filesystem::path path;  // relative to the repository root
+  friend bool operator==(const Discard&, const Discard&) = default;
+};
+struct Commit {
+  std::string message;
+  friend bool operator==(const Commit&, const Commit&) = default;
+};
+struct Pull {
+  friend bool operator==(const Pull&, const Pull&) = default;
+};
+struct Push {
+  friend bool operator==(const Push&, const Push&) = default;
+};
+}  // namespace git_job
+using GitJob = std::variant<git_job::Refresh, git_job::Stage, git_job::Unstage, git_job::Discard,
+                            git_job::Commit, git_job::Pull, git_job::Push>;
+
+// One changed or untracked file as git's short status prints it.
+struct StatusEntry {
+  std::string path;                      // relative to the repository root, forward slashes
+  std::optional<std::string> from_path;  // before a rename or copy
+  char index_letter = ' ';               // staged state; '?' untracked
+  char worktree_letter = ' ';            // working-tree state
+  friend bool operator==(const StatusEntry&, const StatusEntry&) = default;
+};
+
+// A repository's status; the default is the empty status the panel starts from and shows when
+// the status cannot be read.
+struct GitStatus {
+  std::vector<StatusEntry> entries;  // in git's order
+  std::optional<std::string> branch;
+  std::optional<std::string> upstream;
+  std::uint64_t ahead = 0;
+  std::uint64_t behind = 0;
+  bool unborn = false;  // the branch has no commits yet
+  friend bool operator==(const GitStatus&, const GitStatus&) = default;
+};
+
+// The git job's one answer: the job that ran, its failure text, and the status read after it.
+struct GitJobOutcome {
+  GitJob job;
+  std::optional<std::string> error;
+  GitStatus status;
+};
+
+using Clock = std::chrono::steady_clock;
+
+struct SourceControl {
+  std::optional<std::filesystem::path> folder;
+  // Absent: not a git repository (or no project).
+  std::optional<std::filesystem::path> repository_root;
+  GitStatus status;
+  std::string commit_message;
+  // The last job's failure: its status word, ": ", then the job's error text.
+  std::optional<std::string> error;
+  // When the last job ended; absent until the first one.
+  std::optional<Clock::time_point> last_refresh;
+  // The running job's status word ("refreshing", "staging", …); absent when idle.
+  std::optional<std::string> running;
+  // Ordered by list, then by path bytes.
+  std::set<std::pair<GitList, std::string>> marks;
+  // A Discard or Pull is rewriting files of the working tree.
+  bool worktree_changing = false;
+  // A Refresh was asked for while another job ran.
+  bool refresh_pending = false;
+  // Present from a job's start until its answer is taken.
+  jobs::Slot<GitJobOutcome> job;
+};
+
+// Follows another folder and finds the repository at or above it; a different repository
+// starts the panel afresh, though a running job still delivers its answer. Whether there is a
+// repository.
+bool set_folder(SourceControl& control, std::optional<std::filesystem::path> folder);
+
+// Starts the job on a thread of its own. While a job runs a Refresh is remembered for later and
+// any other job dropped; without a repository nothing starts. A start sets the idle ticks to 0;
+// a thread the system refuses is reported on the status line. Whether the job started.
+bool start_job(tollix_app::Workbench& wb, GitJob job);
+
+// Takes the running job's answer without blocking; a job that ended without one counts as
+// failed. Starts a remembered Refresh afterwards. Whether the job ended.
+bool poll_job(tollix_app::Workbench& wb, Clock::time_point now);
+
+// Whether a periodic refresh should start now: never without a repository or while a job
+// runs, at once when none has happened yet, else when the interval has passed.
+[[nodiscard]] bool refresh_due(const SourceControl& control, Clock::duration interval,
+                               Clock::time_point now);
+
+void toggle_mark(SourceControl& control, GitList list, const std::string& path);
+// Marks every file of the list when any is unmarked, else unmarks them all.
+void toggle_mark_all(SourceControl& control, GitList list);
+
+// Points the panel at the open project's repository (none without a project) and starts a
+// status refresh there.
+void refresh_for_project(tollix_app::Workbench& wb);
+
+// The worker's side, on the job's thread. `marked` holds the paths Stage and Unstage work on.
+[[nodiscard]] std::optional<std::string> run_job(const std::filesystem::path& root,
+                                                 const GitJob& job,
+                                                 const std::vector<std::string>& marked);
+[[nodiscard]] std::expected<GitStatus, std::string> read_status(const std::filesystem::path& root);
+
+}  // namespace source_control

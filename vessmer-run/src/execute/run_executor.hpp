@@ -1,0 +1,36 @@
+// The executor that carries out run plans for one window (execute/execute.hpp): the program it
+// started last, and a remote action's one report waiting in `result` for the caller.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform::process {
+class Child;
+}
+
+namespace run {
+
+// A started program and its process group, which ends when this is dropped.
+using JobChild = platform::process::Child;
+
+// A remote action's report: a success text, or an error text.
+using RunReport = std::expected<std::string, std::string>;
+
+// The channel a run worker sends its one report on; either end may go first.
+class WorkerChannel;
+
+struct RunExecutor {
+  RunExecutor();
+  RunExecutor(RunExecutor&&) noexcept;
+  RunExecutor& operator=(RunExecutor&&) noexcept;
+  ~RunExecutor();
+
+  std::unique_ptr<JobChild> running;
+  std::optional<RunReport> result;
+  std::shared_ptr<WorkerChannel> worker;
+};
+
+}  // namespace run

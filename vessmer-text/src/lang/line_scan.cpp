@@ -1,0 +1,119 @@
+#include "vessmer-text/src/lang/line_scan.hpp"
+
+namespace vessmer_text::scan_detail {
+
+std::u32string decode_line(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) {
+      out.push_back(U'\uFFFD');
+      ++i;
+      continue;
+    }
+    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    bool ok = true;
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto t = static_cast<unsigned char>(s[i + k]);
+      if ((t & 0xC0) != 0x80) ok = false;
+      c = (c << 6) | (t & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(U'\uFFFD');
+      ++i;
+      continue;
+    }
+    out.push_back(c);
+    i += n;
+  }
+  return out;
+}
+
+bool is_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+std::string lower_word(const std::u32string& chars, std::size_t from, std::size_t to) {
+  std::string w;
+  w.reserve(to - from);
+  for (std::size_t i = from; i < to; ++i) {
+    const char32_t c = ascii_lower(chars[i]);
+    w.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  }
+  return w;
+}
+
+namespace {
+
+// Length of the whitespace character starting at byte i, or 0.
+std::size_t space_len(std::string_view s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) return is_space(b) ? 1 : 0;
+  const std::u32string c = decode_line(s.substr(i, b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2));
+  if (c.empty() || !is_space(c[0])) return 0;
+  return b >= 0xE0 ? 3 : 2;
+}
+
+// Length of the whitespace character ending at byte i (exclusive), or 0.
+std::size_t space_len_before(std::string_view s, std::size_t i) {
+  for (std::size_t n = 1; n <= 3 && n <= i; ++n) {
+    const auto b = static_cast<unsigned char>(s[i - n]);
+    if ((b & 0xC0) == 0x80) continue;
+    return space_len(s, i - n) == n ? n : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string_view trim(std::string_view text) {
+  std::size_t a = 0, b = text.size();
+  while (a < b) {
+    const std::size_t n = space_len(text, a);
+    if (n == 0) break;
+    a += n;
+  }
+  while (b > a) {
+    const std::size_t n = space_len_before(text, b);
+    if (n == 0) break;
+    b -= n;
+  }
+  return text.substr(a, b - a);
+}
+
+std::string_view trim_start(std::string_view text) {
+  std::size_t a = 0;
+  while (a < text.size()) {
+    const std::size_t n = space_len(text, a);
+    if (n == 0) break;
+    a += n;
+  }
+  return text.substr(a);
+}
+
+std::vector<std::string_view> split_words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0, start = 0;
+  bool in_word = false;
+  while (i < text.size()) {
+    const std::size_t n = space_len(text, i);
+    if (n > 0) {
+      if (in_word) words.push_back(text.substr(start, i - start));
+      in_word = false;
+      i += n;
+    } else {
+      if (!in_word) start = i;
+      in_word = true;
+      ++i;
+    }
+  }
+  if (in_word) words.push_back(text.substr(start));
+  return words;
+}
+
+}  // namespace vessmer_text::scan_detail

@@ -1,0 +1,84 @@
+// What the retro line scanners exchange with the engine that drives them: which scanner a
+// language uses, the one-byte state carried from line to line, and one line's result.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vessmer-text/src/lang/spans.hpp"
+
+namespace vessmer_text {
+
+enum class RetroKind : std::uint8_t {
+  Asm6502Kick = 0,  // 6502-assembly
+  Asm45gs02 = 1,    // 45gs02-assembly
+  Asm6502Acme = 2,  // 6502-acme-assembly
+  Asm68000 = 3,     // 68000-assembly
+  BasicV2 = 4,      // basic
+  Basic65 = 5,      // basic-65
+};
+
+// 0 is normal; 1 means an unterminated "/*" comment runs into the next line.
+using ScanState = std::uint8_t;
+
+// Spans count characters from the start of the line, end exclusive.
+struct LineScan {
+  std::vector<HighlightSpan> spans;
+  ScanState state = 0;
+
+  friend bool operator==(const LineScan&, const LineScan&) = default;
+};
+
+namespace scan_detail {
+
+// The line as scalar values, so every position is a character index. Malformed UTF-8
+// (never in a document) becomes U+FFFD per byte.
+std::u32string decode_line(std::string_view line);
+
+inline bool is_letter(char32_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+inline bool is_digit(char32_t c) {
+  return c >= '0' && c <= '9';
+}
+inline bool is_alnum(char32_t c) {
+  return is_letter(c) || is_digit(c);
+}
+inline bool is_name_char(char32_t c) {
+  return is_alnum(c) || c == '_';
+}
+inline bool is_hex_digit(char32_t c) {
+  return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+inline char32_t ascii_lower(char32_t c) {
+  return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
+// Unicode White_Space.
+bool is_space(char32_t c);
+// Lowercased ASCII text of [from, to); other characters are kept as '?' so they never
+// match a word list entry.
+std::string lower_word(const std::u32string& chars, std::size_t from, std::size_t to);
+// Trims Unicode whitespace at both ends, or at the start only.
+std::string_view trim(std::string_view text);
+std::string_view trim_start(std::string_view text);
+// Splits at Unicode whitespace.
+std::vector<std::string_view> split_words(std::string_view text);
+
+// A word table declared longer than its initialiser would hide a missing word as an empty
+// entry; every table is checked with this at compile time.
+template <typename Words>
+constexpr bool all_filled(const Words& words) {
+  for (std::string_view w : words)
+    if (w.empty()) return false;
+  return true;
+}
+
+inline void push(std::vector<HighlightSpan>& spans, std::size_t a, std::size_t b, HighlightKind k) {
+  spans.push_back({a, b, k});
+}
+
+}  // namespace scan_detail
+
+}  // namespace vessmer_text
