@@ -607,6 +607,26 @@ TEST(MutateMapTest, AnImportIntoBlocksInUseThatTheMapMarksFreeIsRefused) {
   }
 }
 
+// A staged copy whose chains cannot all be walked (here one loops) is not the image that was
+// listed: what its files hold is unknown, so nothing is imported into it.
+TEST(MutateMapTest, AStagedCopyWithAChainThatLoopsTakesNoImport) {
+  Scratch scratch;
+  const std::string path = make_image(scratch, "loop.d64", {{"x", program(300)}});
+  auto listing = read_image(path);
+  ASSERT_TRUE(listing) << error_text(listing.error());
+  Bytes image = read_file(path);
+  image[offset(17, 1)] = 17;
+  image[offset(17, 1) + 1] = 0;
+  write_file(path, image);
+  const std::string host = scratch.file("host.prg");
+  write_file(host, program(600));
+  auto done = mutate::apply(path, *listing, mutate::Import{host, "new", DiskFileType::Prg});
+  ASSERT_FALSE(done);
+  EXPECT_EQ(error_text(done.error()),
+            "invalid disk image " + path + ": Error scanning \"x\": Chain loop detected");
+  EXPECT_EQ(read_file(path), image);
+}
+
 TEST(MutateOpenTest, AMissingStagedImage) {
   Scratch scratch;
   auto done = mutate::apply(scratch.file("gone.d64"), {}, mutate::Delete{name_of("X")});
