@@ -1,5 +1,6 @@
 #include "vessmer-transfer/src/http_client.hpp"
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-transfer/src/unicode_text.hpp"
 
 #include <string.h>
@@ -112,7 +113,7 @@ class Buffered {
       pos_ += take;
       if (lf != nullptr) break;
     }
-    if (!unicode_text::is_utf8(line)) return std::unexpected(not_utf8());
+    if (!platform::utf8::valid(line)) return std::unexpected(not_utf8());
     return line;
   }
 

@@ -1,5 +1,6 @@
 #include "vessmer-transfer/src/ultimate_api.hpp"
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-transfer/src/json.hpp"
 #include "vessmer-transfer/src/unicode_text.hpp"
 
@@ -96,13 +97,13 @@ UltimateResult<HttpResponse> request(const UltimateClient& client, std::string_v
 UltimateResult<void> check_status(const HttpResponse& response) {
   if (response.status >= 200 && response.status <= 299) return {};
   if (response.status == 403) return fail(PasswordRejected{});
-  auto texts = json::string_list_field(unicode_text::lossy(response.body), "errors");
+  auto texts = json::string_list_field(platform::utf8::lossy(response.body), "errors");
   if (response.status == 404 && !texts) return fail(NotUltimateApi{404});
   return fail(Refused{texts ? std::move(*texts) : std::vector<std::string>{}, response.status});
 }
 
 UltimateResult<void> check_errors(const HttpResponse& response) {
-  auto texts = json::string_list_field(unicode_text::lossy(response.body), "errors");
+  auto texts = json::string_list_field(platform::utf8::lossy(response.body), "errors");
   if (!texts) return unexpected("no errors field in the reply");
   if (!texts->empty()) return fail(Refused{std::move(*texts), 200});
   return {};
@@ -121,7 +122,7 @@ std::optional<UltimateApiVersion> parse_version(std::string_view text) {
 UltimateResult<UltimateApiVersion> version(const UltimateClient& client) {
   auto response = read(client, "/v1/version");
   if (!response) return fail(std::move(response.error()));
-  const std::string body = unicode_text::lossy(response->body);
+  const std::string body = platform::utf8::lossy(response->body);
   const auto field = json::string_field(body, "version");
   const auto parsed = field ? parse_version(*field) : std::nullopt;
   if (!parsed) return unexpected("no version field");
@@ -131,7 +132,7 @@ UltimateResult<UltimateApiVersion> version(const UltimateClient& client) {
 UltimateResult<UltimateInfo> info(const UltimateClient& client) {
   auto response = read(client, "/v1/info");
   if (!response) return fail(std::move(response.error()));
-  const std::string body = unicode_text::lossy(response->body);
+  const std::string body = platform::utf8::lossy(response->body);
   auto product = optional_field(body, "product");
   if (!product) return unexpected("no product field");
   UltimateInfo out;
@@ -147,7 +148,7 @@ UltimateResult<UltimateInfo> info(const UltimateClient& client) {
 UltimateResult<std::string> get_json(const UltimateClient& client, std::string_view path) {
   auto response = read(client, path);
   if (!response) return fail(std::move(response.error()));
-  return unicode_text::lossy(response->body);
+  return platform::utf8::lossy(response->body);
 }
 
 UltimateResult<void> run_prg(const UltimateClient& client, std::span<const char> program) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/src/utf8.hpp"
 #include "tollix/src/build/adapter_acme.hpp"
 #include "tollix/src/build/adapter_kickassembler.hpp"
 #include "tollix/src/build/adapter_petcat.hpp"
@@ -58,7 +59,7 @@ std::expected<build::Invocation, std::string> template_invocation(const Toolchai
 }
 
 std::string path_text(const std::filesystem::path& path) {
-  return build::lossy_text(path.native());
+  return platform::utf8::lossy(path.native());
 }
 
 std::filesystem::path entry_path(const BuildContext& context) {
@@ -85,7 +86,7 @@ std::vector<std::string> define_tokens(const BuildContext& context, std::string_
   const std::string_view text = *value;
   std::string token;
   for (std::size_t at = 0; at < text.size();) {
-    const zqm::unicode::Decoded d = zqm::unicode::decode(text, at);
+    const platform::utf8::Decoded d = platform::utf8::decode(text, at);
     if (zqm::unicode::is_white_space(d.code)) {
       if (!token.empty()) tokens.push_back(std::move(token));
       token.clear();
@@ -189,18 +190,6 @@ std::optional<build::Artifact> existing_tool_candidates(const build::BuildState&
 }  // namespace toolchains
 
 namespace build {
-
-// Here rather than with the build service, so that the command-line code stands without it.
-std::string lossy_text(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t at = 0; at < bytes.size();) {
-    const zqm::unicode::Decoded decoded = zqm::unicode::decode(bytes, at);
-    zqm::unicode::append_utf8(out, decoded.code);
-    at += decoded.length;
-  }
-  return out;
-}
 
 std::filesystem::path output_path(const toolchains::BuildContext& context) {
   const std::filesystem::path name = context.target.entry.filename();

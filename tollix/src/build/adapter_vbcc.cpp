@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/src/utf8.hpp"
 #include "tollix/src/build/command.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -48,7 +49,7 @@ std::string text(const fs::path& path) {
 
 bool has_white_space(std::string_view value) {
   for (std::size_t at = 0; at < value.size();) {
-    const zqm::unicode::Decoded d = zqm::unicode::decode(value, at);
+    const platform::utf8::Decoded d = platform::utf8::decode(value, at);
     if (zqm::unicode::is_white_space(d.code)) return true;
     at += d.length;
   }
@@ -175,7 +176,7 @@ std::expected<Words, std::string> checked_words(const BuildContext& context, std
     return {};
   };
   for (std::size_t at = 0; at < value->size();) {
-    const zqm::unicode::Decoded d = zqm::unicode::decode(*value, at);
+    const platform::utf8::Decoded d = platform::utf8::decode(*value, at);
     if (zqm::unicode::is_white_space(d.code)) {
       if (auto done = flush(); !done) return std::unexpected(std::move(done.error()));
     } else {

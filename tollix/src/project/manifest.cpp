@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "platform/src/utf8.hpp"
 #include "zqm-core/src/json/reader.hpp"
 #include "zqm-core/src/json/writer.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 namespace project {
 namespace {
@@ -195,7 +195,7 @@ struct BadPath {};
 
 zqm::json::Value path_value(const Path& p) {
   const std::string& text = p.native();
-  if (!zqm::unicode::is_valid_utf8(text)) throw BadPath{};
+  if (!platform::utf8::valid(text)) throw BadPath{};
   return text;
 }
 

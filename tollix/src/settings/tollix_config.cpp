@@ -13,12 +13,12 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/bookmarks/store_json.hpp"
 #include "vessmer-editor/src/session/records_json.hpp"
 #include "zqm-core/src/config.hpp"
 #include "zqm-core/src/json/reader.hpp"
 #include "zqm-core/src/json/writer.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 namespace tollix_config {
 namespace {
@@ -330,7 +330,7 @@ std::expected<std::string, std::string> project_text(const ProjectConfig& p) {
   Value compare = nullptr;
   if (p.compare_repository) {
     std::string path = p.compare_repository->string();
-    if (!zqm::unicode::is_valid_utf8(path)) return std::unexpected(std::string(kBadPath));
+    if (!platform::utf8::valid(path)) return std::unexpected(std::string(kBadPath));
     compare = std::move(path);
   }
   Value session =
@@ -345,7 +345,7 @@ std::expected<std::string, std::string> project_text(const ProjectConfig& p) {
   std::string text = zqm::json::write_pretty(value);
   // A file name from the editor's session or a label that is not UTF-8 would make the whole
   // file unreadable.
-  if (!zqm::unicode::is_valid_utf8(text)) return std::unexpected(std::string(kBadPath));
+  if (!platform::utf8::valid(text)) return std::unexpected(std::string(kBadPath));
   return indented(text, 4);
 }
 
@@ -558,7 +558,7 @@ std::expected<TollixConfig, std::string> read_with(Memo& m, const std::filesyste
     m.known = false;
     return std::move(m.config);
   }
-  if (!zqm::unicode::is_valid_utf8(bytes))
+  if (!platform::utf8::valid(bytes))
     return std::unexpected(std::string("stream did not contain valid UTF-8"));
   auto parsed = parse_config(bytes);
   if (!parsed) return std::unexpected(std::move(parsed.error()));

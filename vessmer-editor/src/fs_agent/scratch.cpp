@@ -3,8 +3,8 @@
 #include "platform/src/environment.hpp"
 #include "platform/src/files.hpp"
 #include "platform/src/home.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/fs_agent/threads.hpp"
-#include "vessmer-editor/src/fs_agent/utf8.hpp"
 
 #include <dirent.h>
 #include <errno.h>
@@ -58,7 +58,7 @@ std::optional<std::uint32_t> parse_u32(std::string_view text) {
 
 void remove_scratch_dir_in(const std::string& path, const std::string& base) {
   const std::string name = platform::files::name_of(path);
-  if (!utf8::valid(name) || !name.starts_with(kScratchPrefix)) return;
+  if (!platform::utf8::valid(name) || !name.starts_with(kScratchPrefix)) return;
   if (!platform::files::same_path(platform::files::parent_of(path), base)) return;
   auto removed = platform::files::remove_tree(path);
   if (!removed && removed.error().kind != platform::OsErrorKind::NotFound) {
@@ -82,7 +82,8 @@ void sweep_scratch_dirs_in(const std::string& base, pid_t current,
   const std::string prefix = kScratchPrefix;
   while (dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name.size() <= prefix.size() - 1 || !utf8::valid(name) || !name.starts_with(prefix)) {
+    if (name.size() <= prefix.size() - 1 || !platform::utf8::valid(name) ||
+        !name.starts_with(prefix)) {
       continue;
     }
     std::string_view rest = std::string_view(name).substr(prefix.size());

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "zqm-core/src/unicode.hpp"
+#include "platform/src/utf8.hpp"
 
 namespace zqm::json {
 
@@ -243,8 +243,8 @@ class Parser {
       if (b < 0x20)
         return fail(at_, "control character (\\u0000-\\u001F) found while parsing a string");
       if (b >= 0x80) {
-        const unicode::Decoded d = unicode::decode(text_, at_);
-        if (d.code == U'\uFFFD' && d.length == 1) return fail(at_, "invalid unicode code point");
+        const platform::utf8::Decoded d = platform::utf8::decode(text_, at_);
+        if (!d.valid) return fail(at_, "invalid unicode code point");
         out.append(text_.substr(at_, d.length));
         at_ += d.length;
         continue;
@@ -293,7 +293,7 @@ class Parser {
               return fail(at_ - 1, "lone leading surrogate in hex escape");
             scalar = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
           }
-          unicode::append_utf8(out, scalar);
+          platform::utf8::append(out, scalar);
           break;
         }
         default:

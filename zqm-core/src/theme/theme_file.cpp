@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <span>
 
-#include "zqm-core/src/unicode.hpp"
+#include "platform/src/utf8.hpp"
 
 namespace theme {
 namespace {
@@ -31,7 +31,7 @@ class Positions {
     if (p.line == 0 || p.column == 0 || p.line > starts_.size()) return std::nullopt;
     std::size_t at = starts_[p.line - 1];
     for (toml::source_index c = 1; c < p.column && at < text_.size() && text_[at] != '\n'; ++c) {
-      at += zqm::unicode::decode(text_, at).length;
+      at += platform::utf8::decode(text_, at).length;
     }
     return at;
   }
@@ -273,7 +273,7 @@ std::string ThemeFileError::render() const {
       1;
   std::size_t column = 1;
   for (std::size_t at = line_start; at < start;) {
-    at += zqm::unicode::decode(text, at).length;
+    at += platform::utf8::decode(text, at).length;
     ++column;
   }
   const std::size_t visible_end = std::min(position->end, line_start + line_text.size());

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/src/utf8.hpp"
 #include "tollix/src/app/settings/target_page.hpp"
 #include "tollix/src/build/adapter.hpp"
 #include "tollix/src/project/project.hpp"
@@ -26,7 +27,7 @@ std::optional<std::string> trimmed_or_none(std::string_view text) {
 // Counted in scalar values: an accented letter is one character however many bytes it takes.
 std::size_t characters(std::string_view text) {
   std::size_t count = 0;
-  for (std::size_t at = 0; at < text.size(); ++count) at += zqm::unicode::decode(text, at).length;
+  for (std::size_t at = 0; at < text.size(); ++count) at += platform::utf8::decode(text, at).length;
   return count;
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <variant>
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/comparison/text.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 namespace comparison {
 
@@ -194,7 +194,7 @@ std::string debug_text(const fs_agent::ComparisonError& error) {
           [](const E::PathNotRepresentable& e) {
             return Fields{"PathNotRepresentable",
                           {{"operation", quote_text(e.operation)},
-                           {"bytes", quote_text(text::lossy_utf8(e.bytes))}}};
+                           {"bytes", quote_text(platform::utf8::lossy(e.bytes))}}};
           },
           [](const E::NotARepository& e) {
             return Fields{"NotARepository", {{"path", path_value(e.path)}}};
@@ -310,7 +310,7 @@ std::vector<const fs_agent::GitReference*> matches(const ReferencePicker& picker
 void push_char(ReferencePicker& picker, char32_t character) {
   // A surrogate or a value past U+10FFFF is no character.
   if ((character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF) return;
-  zqm::unicode::append_utf8(picker.input, character);
+  platform::utf8::append(picker.input, character);
   select_first(picker);
 }
 
