@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <unordered_set>
 
+#include "platform/src/quoted.hpp"
 #include "platform/src/utf8.hpp"
 
 namespace zqm::json {
@@ -394,31 +394,6 @@ class Parser {
   std::size_t at_ = 0;
 };
 
-std::string quoted_debug(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (b < 0x20 || b == 0x7F) {
-      char buffer[12];
-      std::snprintf(buffer, sizeof buffer, "\\u{%x}", b);
-      out += buffer;
-    } else {
-      out.push_back(c);
-    }
-  }
-  out.push_back('"');
-  return out;
-}
-
 std::string float_text(double value) {
   char buffer[64];
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -456,7 +431,7 @@ std::string Reader::describe(const Node& node) {
     case Node::Kind::Float:
       return "floating point `" + float_text(node.real) + "`";
     case Node::Kind::String:
-      return "string " + quoted_debug(node.text);
+      return "string " + platform::quoted(node.text);
     case Node::Kind::Array:
       return "sequence";
     case Node::Kind::Object:

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <span>
 
+#include "platform/src/quoted.hpp"
 #include "platform/src/utf8.hpp"
 
 namespace theme {
@@ -56,30 +56,6 @@ struct Failure {
 
 using Status = std::optional<Failure>;  // nothing: the value was read
 
-std::string string_literal(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (u < 0x20 || u == 0x7F) {
-      char buffer[12];
-      std::snprintf(buffer, sizeof buffer, "\\u{%x}", u);
-      out += buffer;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 std::string float_text(double value) {
   char buffer[512];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
@@ -93,7 +69,7 @@ std::string float_text(double value) {
 std::string found(const toml::node& node) {
   switch (node.type()) {
     case toml::node_type::string:
-      return "string " + string_literal(node.as_string()->get());
+      return "string " + platform::quoted(node.as_string()->get());
     case toml::node_type::integer:
       return "integer `" + std::to_string(node.as_integer()->get()) + "`";
     case toml::node_type::floating_point:

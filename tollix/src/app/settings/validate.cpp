@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/src/quoted.hpp"
 #include "platform/src/utf8.hpp"
 #include "tollix/src/app/settings/target_page.hpp"
 #include "tollix/src/build/adapter.hpp"
@@ -56,7 +57,7 @@ std::expected<Distribution, std::string> distribution_of(
   } else if (form.format == "D81") {
     distribution.format = DistributionFormat::D81;
   } else {
-    return std::unexpected("unsupported distribution format " + quoted_name(form.format));
+    return std::unexpected("unsupported distribution format " + platform::quoted(form.format));
   }
   const std::string_view disk_name = trim(form.disk_name);
   if (disk_name.empty()) return std::unexpected(std::string("Distribution disk name is blank"));
