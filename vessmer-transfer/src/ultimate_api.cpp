@@ -1,10 +1,10 @@
 #include "vessmer-transfer/src/ultimate_api.hpp"
 
+#include "platform/src/decimal.hpp"
 #include "platform/src/utf8.hpp"
 #include "vessmer-transfer/src/json.hpp"
 #include "vessmer-transfer/src/unicode_text.hpp"
 
-#include <charconv>
 #include <cstdio>
 
 namespace ultimate_api {
@@ -32,15 +32,6 @@ std::string hex4(std::uint16_t value) {
   char text[5];
   std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
   return text;
-}
-
-std::optional<std::uint32_t> parse_u32(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
-  std::uint32_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 std::optional<std::string> optional_field(std::string_view body, std::string_view key) {
@@ -113,8 +104,10 @@ std::optional<UltimateApiVersion> parse_version(std::string_view text) {
   text = unicode_text::trim(text);
   const auto dot = text.find('.');
   if (dot == std::string_view::npos) return std::nullopt;
-  const auto major = parse_u32(unicode_text::trim(text.substr(0, dot)));
-  const auto minor = parse_u32(unicode_text::trim(text.substr(dot + 1)));
+  const auto major =
+      platform::parse_decimal_as<std::uint32_t>(unicode_text::trim(text.substr(0, dot)));
+  const auto minor =
+      platform::parse_decimal_as<std::uint32_t>(unicode_text::trim(text.substr(dot + 1)));
   if (!major || !minor) return std::nullopt;
   return UltimateApiVersion{*major, *minor};
 }

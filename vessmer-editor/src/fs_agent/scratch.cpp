@@ -1,5 +1,6 @@
 #include "vessmer-editor/src/fs_agent/scratch.hpp"
 
+#include "platform/src/decimal.hpp"
 #include "platform/src/environment.hpp"
 #include "platform/src/files.hpp"
 #include "platform/src/home.hpp"
@@ -45,15 +46,7 @@ std::string scratch_dir_path(std::uint64_t helper_number) {
 }
 
 std::optional<std::uint32_t> parse_u32(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > 0xFFFFFFFFull) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
+  return platform::parse_decimal_as<std::uint32_t>(text);
 }
 
 void remove_scratch_dir_in(const std::string& path, const std::string& base) {

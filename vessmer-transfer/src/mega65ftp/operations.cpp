@@ -1,5 +1,6 @@
 #include "vessmer-transfer/src/mega65ftp/operations.hpp"
 
+#include "platform/src/decimal.hpp"
 #include "platform/src/utf8.hpp"
 
 #include <sys/stat.h>
@@ -46,15 +47,6 @@ bool has_control(std::string_view text) {
     if (static_cast<unsigned char>(c) < 0x20) return true;
   }
   return false;
-}
-
-std::optional<std::uint64_t> decimal(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 FtpResult<FtpOutput> run_judged(const Mega65FtpTool& tool, const std::vector<Command>& commands,
@@ -219,7 +211,7 @@ std::optional<std::uint64_t> downloaded_size(std::string_view text) {
     const std::string_view rest = line->substr(kPrefix.size());
     const std::size_t bytes = rest.find(" bytes");
     if (bytes == std::string_view::npos || rest.substr(bytes + 6, 4) != " in ") continue;
-    if (auto count = decimal(rest.substr(0, bytes))) return count;
+    if (auto count = platform::parse_decimal(rest.substr(0, bytes))) return count;
   }
   return std::nullopt;
 }
