@@ -6,6 +6,7 @@
 
 #include "platform/src/quoted.hpp"
 #include "platform/src/utf8.hpp"
+#include "zqm-core/src/position.hpp"
 
 namespace zqm::json {
 
@@ -19,14 +20,9 @@ Error error_at(std::string_view text, std::size_t offset, std::string message) {
   Error error{std::move(message), 1, 0};
   if (text.empty()) return error;
   offset = std::min(offset, text.size() - 1);
-  std::size_t line_start = 0;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n') {
-      ++error.line;
-      line_start = i + 1;
-    }
-  }
-  error.column = offset - line_start + 1;
+  const LineOf line = line_of(text, offset);
+  error.line = line.number;
+  error.column = offset - line.start + 1;
   return error;
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/src/quoted.hpp"
 #include "platform/src/utf8.hpp"
+#include "zqm-core/src/position.hpp"
 
 namespace theme {
 namespace {
@@ -233,20 +234,13 @@ std::string ThemeFileError::render() const {
     return out;
   }
   const std::size_t start = std::min(position->start, text.size());
-  std::size_t line_start = 0;
-  if (start > 0) {
-    const std::size_t newline = text.rfind('\n', start - 1);
-    if (newline != std::string::npos) line_start = newline + 1;
-  }
+  const zqm::LineOf line = zqm::line_of(text, start);
+  const std::size_t line_start = line.start;
   std::size_t line_end = text.find('\n', start);
   if (line_end == std::string::npos) line_end = text.size();
   std::string_view line_text = std::string_view(text).substr(line_start, line_end - line_start);
   if (!line_text.empty() && line_text.back() == '\r') line_text.remove_suffix(1);
 
-  const std::size_t line =
-      static_cast<std::size_t>(
-          std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(line_start), '\n')) +
-      1;
   std::size_t column = 1;
   for (std::size_t at = line_start; at < start;) {
     at += platform::utf8::decode(text, at).length;
@@ -255,7 +249,7 @@ std::string ThemeFileError::render() const {
   const std::size_t visible_end = std::min(position->end, line_start + line_text.size());
   const std::size_t carets = visible_end > start ? visible_end - start : 1;
 
-  const std::string number = std::to_string(line);
+  const std::string number = std::to_string(line.number);
   const std::string gutter(number.size() + 1, ' ');
   std::string out =
       "TOML parse error at line " + number + ", column " + std::to_string(column) + "\n";
