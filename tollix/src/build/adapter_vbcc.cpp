@@ -8,6 +8,7 @@
 #include "platform/src/utf8.hpp"
 #include "tollix/src/build/command.hpp"
 #include "tollix/src/project/active_target.hpp"
+#include "vessmer-run/src/setup/setup_update.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace vbcc {
@@ -81,9 +82,9 @@ std::optional<std::string> env(const char* name) {
 }
 
 std::expected<std::string, std::string> resolve_program(const BuildContext& context) {
-  auto chosen = toolchains::resolve_tool_path(
+  auto chosen = setup_store::resolve_tool_path(
       "vbcc", setting(context, "program"),
-      toolchains::managed_tool_setting(context, "vbcc", "program"), "Machine");
+      setup_store::managed_tool_setting(context.setup, "vbcc", "program"), "Machine");
   if (!chosen) return std::unexpected(std::move(chosen.error()));
   if (*chosen) {
     const std::string_view trimmed = zqm::unicode::trim(**chosen);
@@ -129,9 +130,9 @@ std::expected<fs::path, std::string> shell_safe_root(const BuildContext& context
 
 std::expected<std::optional<fs::path>, std::string> resolve_ndk(const BuildContext& context,
                                                                 const fs::path& root) {
-  auto chosen = toolchains::resolve_tool_path(
-      "vbcc", setting(context, "ndk"), toolchains::managed_tool_setting(context, "vbcc", "ndk"),
-      "Machine");
+  auto chosen = setup_store::resolve_tool_path(
+      "vbcc", setting(context, "ndk"),
+      setup_store::managed_tool_setting(context.setup, "vbcc", "ndk"), "Machine");
   if (!chosen) return std::unexpected(std::move(chosen.error()));
   if (*chosen) {
     const std::string_view trimmed = zqm::unicode::trim(**chosen);
@@ -364,9 +365,9 @@ std::expected<std::string, std::string> compose_path(const BuildContext& context
     listed.push_back(parent);
   };
   add_parent(program);
-  auto vasm = toolchains::resolve_tool_path(
+  auto vasm = setup_store::resolve_tool_path(
       "vasm", toolchains::resolve_tool_setting(context, "vasm", "program"),
-      toolchains::managed_tool_setting(context, "vasm", "program"), "Machine");
+      setup_store::managed_tool_setting(context.setup, "vasm", "program"), "Machine");
   if (!vasm) return std::unexpected(std::move(vasm.error()));
   if (*vasm) {
     const std::string_view trimmed = zqm::unicode::trim(**vasm);
