@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -20,6 +21,14 @@ namespace platform {
     value = value * 10 + digit;
   }
   return value;
+}
+
+// The same, for a value that must also fit the unsigned type N.
+template <class N>
+[[nodiscard]] std::optional<N> parse_decimal_as(std::string_view text) {
+  const std::optional<std::uint64_t> value = parse_decimal(text);
+  if (!value || *value > std::numeric_limits<N>::max()) return std::nullopt;
+  return static_cast<N>(*value);
 }
 
 }  // namespace platform

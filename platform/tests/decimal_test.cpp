@@ -26,4 +26,15 @@ TEST(Decimal, PlusAndDigitsWithin64Bits) {
   for (const auto& c : cases) EXPECT_EQ(platform::parse_decimal(c.text), c.value) << c.text;
 }
 
+// The narrower readers take the same text and refuse only what does not fit.
+TEST(Decimal, WithinANarrowerType) {
+  EXPECT_EQ(platform::parse_decimal_as<std::uint16_t>("65535"), 65535);
+  EXPECT_EQ(platform::parse_decimal_as<std::uint16_t>("+065535"), 65535);
+  EXPECT_EQ(platform::parse_decimal_as<std::uint16_t>("65536"), std::nullopt);
+  EXPECT_EQ(platform::parse_decimal_as<std::uint16_t>(" 1"), std::nullopt);
+  EXPECT_EQ(platform::parse_decimal_as<std::uint32_t>("4294967295"), 4294967295u);
+  EXPECT_EQ(platform::parse_decimal_as<std::uint32_t>("4294967296"), std::nullopt);
+  EXPECT_EQ(platform::parse_decimal_as<std::uint32_t>("18446744073709551616"), std::nullopt);
+}
+
 }  // namespace decimal_test

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fuzz/check.hpp"
+#include "platform/src/utf8.hpp"
 #include "tollix/src/build/adapter_acme.hpp"
 #include "tollix/src/build/command.hpp"
 #include "tollix/src/project/active_target.hpp"
@@ -19,7 +20,7 @@ std::vector<std::string> plain_words(std::string_view text) {
   std::vector<std::string> words;
   std::string word;
   for (std::size_t at = 0; at < text.size();) {
-    const zqm::unicode::Decoded d = zqm::unicode::decode(text, at);
+    const platform::utf8::Decoded d = platform::utf8::decode(text, at);
     if (zqm::unicode::is_white_space(d.code)) {
       if (!word.empty()) words.push_back(std::move(word));
       word.clear();
@@ -36,7 +37,7 @@ std::vector<std::string> plain_words(std::string_view text) {
 
 extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (!zqm::unicode::is_valid_utf8(text)) return 0;  // the project file holds UTF-8 only
+  if (!platform::utf8::valid(text)) return 0;  // the project file holds UTF-8 only
   project::ActiveTarget context;
   context.project_folder = "/p";
   context.target.toolchain = "acme";

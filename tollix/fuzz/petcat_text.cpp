@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "platform/fuzz/check.hpp"
+#include "platform/src/utf8.hpp"
 #include "tollix/src/build/adapter_petcat.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -19,7 +19,7 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   for (const build::Diagnostic& d : output)
     fuzz::expect(d.message.starts_with("Can't open file "), "only petcat's open failures");
 
-  if (!zqm::unicode::is_valid_utf8(text)) return 0;
+  if (!platform::utf8::valid(text)) return 0;
   const auto found = petcat::check_text(text, "main.bas");
   fuzz::expect(!found.empty() || lines > 0, "a text is checked");
   std::uint64_t row = 0;

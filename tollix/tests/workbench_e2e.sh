@@ -12,25 +12,8 @@ set -euo pipefail
 
 tollix=$(realpath "$1")
 shots=$(realpath -m "$2")
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")
-
-work=$(mktemp -d)
-pid=
-finish() {
-  if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap finish EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -s "$work/tollix.log" ]] && sed 's/^/tollix: /' "$work/tollix.log" >&2
-  exit 1
-}
+# shellcheck source=scripts/x-session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/x-session.sh"
 
 # A private home for every run: no settings, no shared setup, no session.
 export HOME="$work/home"
@@ -63,10 +46,8 @@ expect_run() {  # STATUS STDOUT STDERR-FIRST-LINE-PREFIX ARGUMENTS...
   fi
 }
 
-if [[ -z "${TOLLIX_E2E_INSIDE:-}" ]]; then
-  for tool in Xvfb xauth xdotool xwd xwdtopnm pnmtopng timeout; do
-    command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup" >&2; exit 1; }
-  done
+if ! x_session_inside; then
+  x_session_require Xvfb xauth xdotool xwd xwdtopnm pnmtopng timeout
 
   # The console modes, and the windowed mode with no display to open on.
   # With no shared setup file the report reads an empty one and gets as far as the search.
@@ -103,10 +84,8 @@ if [[ -z "${TOLLIX_E2E_INSIDE:-}" ]]; then
     QT_QPA_PLATFORM=xcb expect_run 1 "" "Error: "
   )
 
-  export TOLLIX_E2E_INSIDE=1
   # A screen larger than the window, so that the window's own size is what is seen.
-  exec timeout --kill-after=5 100 bash "${here%/*}/../../scripts/with-x" --screen 1280x1024x24 \
-    bash "$here" "$tollix" "$shots"
+  x_session_enter 1280x1024x24 100 "$tollix" "$shots"
 fi
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY

@@ -1,5 +1,6 @@
 #include "vessmer-disk/src/lib.hpp"
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-disk/src/cbm/image_disk/disk.hpp"
 #include "vessmer-disk/src/cbm/util/petscii.hpp"
 
@@ -127,17 +128,13 @@ std::optional<std::string> extension_of(std::string_view path) {
   return extension;
 }
 
-// Each UTF-8 character of `text` in turn, with its bytes.
+// Each UTF-8 character of `text` in turn, with its bytes; a broken sequence is one U+FFFD.
 template <class Visit>
 void each_char(std::string_view text, Visit visit) {
   for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : 4;
-    length = std::min(length, text.size() - at);
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) c = c << 6 | (text[at + i] & 0x3F);
-    visit(c, text.substr(at, length));
-    at += length;
+    const platform::utf8::Decoded d = platform::utf8::decode(text, at);
+    visit(d.code, text.substr(at, d.length));
+    at += d.length;
   }
 }
 

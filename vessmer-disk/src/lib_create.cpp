@@ -3,6 +3,7 @@
 #include "vessmer-disk/src/lib.hpp"
 
 #include "platform/src/files.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-disk/src/cbm/image_disk/disk.hpp"
 
 #include <fcntl.h>
@@ -37,11 +38,7 @@ std::string_view trim(std::string_view text) {
   std::size_t end = 0;
   bool found = false;
   for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : 4;
-    length = std::min(length, text.size() - at);
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) c = c << 6 | (text[at + i] & 0x3F);
+    const auto [c, length, valid] = platform::utf8::decode(text, at);
     if (!is_white_space(c)) {
       if (!found) begin = at;
       found = true;

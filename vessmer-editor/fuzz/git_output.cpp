@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/fuzz/check.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/comparison/rename.hpp"
 #include "vessmer-editor/src/comparison/repo.hpp"
 #include "vessmer-editor/src/comparison/scan.hpp"
@@ -23,7 +24,7 @@ namespace {
 using namespace comparison;
 
 void check_inside(std::string_view path) {
-  fuzz::expect(text::is_utf8(path) && text::is_plain_relative(path),
+  fuzz::expect(platform::utf8::valid(path) && text::is_plain_relative(path),
                "a path taken in is UTF-8 and relative, inside the repository");
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/fuzz/check.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-text/src/codec.hpp"
 #include "vessmer-text/src/rope.hpp"
 
@@ -17,7 +18,7 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   // The loader's form, which skips the copy for plain UTF-8, decodes alike.
   fuzz::expect(codec::decode_owned_text(std::string(bytes)) == decoded,
                "the loader's decoding gives the same text and record");
-  fuzz::expect(!codec::has_carriage_return(decoded.text) && is_valid_utf8(decoded.text),
+  fuzz::expect(!codec::has_carriage_return(decoded.text) && platform::utf8::valid(decoded.text),
                "the text is UTF-8 without CR");
 
   const auto encoded = codec::encode_text(decoded.text, decoded.metadata);

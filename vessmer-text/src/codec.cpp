@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-text/src/parts.hpp"
 #include "vessmer-text/src/rope.hpp"
 
@@ -56,27 +57,7 @@ std::expected<std::string, FormatError> to_latin1(std::string utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    char32_t c;
-    std::size_t n;
-    if (b < 0x80) {
-      c = b;
-      n = 1;
-    } else if (b < 0xE0) {
-      c = (char32_t(b & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
-      n = 2;
-    } else if (b < 0xF0) {
-      c = (char32_t(b & 0x0F) << 12) |
-          (char32_t(static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 6) |
-          (static_cast<unsigned char>(utf8[i + 2]) & 0x3F);
-      n = 3;
-    } else {
-      c = (char32_t(b & 0x07) << 18) |
-          (char32_t(static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 12) |
-          (char32_t(static_cast<unsigned char>(utf8[i + 2]) & 0x3F) << 6) |
-          (static_cast<unsigned char>(utf8[i + 3]) & 0x3F);
-      n = 4;
-    }
+    const auto [c, n, valid] = platform::utf8::decode(utf8, i);
     if (c > 0xFF) return std::unexpected(FormatError{FormatError::UnrepresentableLatin1{c}});
     out += static_cast<char>(c);
     i += n;
@@ -108,7 +89,7 @@ DecodedText decode_text(std::string_view bytes) {
   DecodedText out;
   std::string latin1;
   std::string_view text = bytes;
-  if (!is_valid_utf8(bytes)) {
+  if (!platform::utf8::valid(bytes)) {
     // Every byte is the character with that code point.
     latin1.reserve(bytes.size() * 2);
     for (char ch : bytes) {
@@ -163,7 +144,7 @@ bool is_utf8_without_cr(std::string_view bytes) {
   std::vector<char> plain(count);
   parts::run(count, [&](std::size_t part) {
     const std::string_view piece = bytes.substr(starts[part], starts[part + 1] - starts[part]);
-    plain[part] = !has_carriage_return(piece) && is_valid_utf8(piece);
+    plain[part] = !has_carriage_return(piece) && platform::utf8::valid(piece);
   });
   return std::all_of(plain.begin(), plain.end(), [](char ok) { return ok != 0; });
 }

@@ -5,22 +5,12 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-text/src/char_class.hpp"
 #include "vessmer-text/src/parts.hpp"
 
 namespace vessmer_text::fold {
 namespace {
-
-// Decodes one character of valid UTF-8 at `i`, moving `i` past it.
-char32_t next_char(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-  char32_t c = n == 1 ? b : b & (0x7F >> n);
-  for (std::size_t k = 1; k < n && i + k < s.size(); ++k)
-    c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += n;
-  return c;
-}
 
 bool is_space(char32_t c) {
   return classify(c, ClassScope::Motion) == CharClass::Whitespace;
@@ -170,8 +160,11 @@ std::vector<FoldRange> fold_ranges_of_lines(const std::vector<std::string>& line
   RangeBuilder builder;
   ShapeScanner scanner(tab_width);
   for (const std::string& line : lines) {
-    for (std::size_t i = 0; i < line.size() && !scanner.decided();)
-      scanner.feed(next_char(line, i));
+    for (std::size_t i = 0; i < line.size() && !scanner.decided();) {
+      const platform::utf8::Decoded d = platform::utf8::decode(line, i);
+      i += d.length;
+      scanner.feed(d.code);
+    }
     builder.add(scanner.finish());
   }
   return builder.finish();
@@ -205,7 +198,9 @@ std::optional<std::size_t> scan_lines(const Rope& text, std::size_t at, RangeBui
         while (i < s.size() && !may_break(static_cast<unsigned char>(s[i]))) ++i;
         if (i == s.size()) break;
       }
-      const char32_t c = next_char(s, i);
+      const platform::utf8::Decoded d = platform::utf8::decode(s, i);
+      i += d.length;
+      const char32_t c = d.code;
       if (!is_break(c)) {
         scanner.feed(c);
         continue;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/src/invariant.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-text/src/parts.hpp"
 
 namespace vessmer_text {
@@ -505,7 +506,7 @@ void validate_node(const Node& n, bool is_root, std::string& problem) {
     if (n.text.empty() && !is_root) problem = "empty leaf";
     if (n.text.size() > (n.adopted ? kMaxAdoptedChunkBytes : kMaxChunkBytes))
       problem = "oversized leaf";
-    if (!is_valid_utf8(n.text)) problem = "leaf is not UTF-8";
+    if (!platform::utf8::valid(n.text)) problem = "leaf is not UTF-8";
     if (!same_counts(count_prefix(n.text, n.text.size()), n.sum)) problem = "leaf counts";
     return;
   }
@@ -527,53 +528,6 @@ void validate_node(const Node& n, bool is_root, std::string& problem) {
   }
   if (!same_counts(s, n.sum)) problem = "node counts";
 }
-
-}  // namespace
-
-bool is_valid_utf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    // Eight ASCII bytes at a time: most source text is plain ASCII.
-    if (i + 8 <= n) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      if ((w & 0x8080808080808080ull) == 0) {
-        i += 8;
-        continue;
-      }
-    }
-    const unsigned char b = p[i];
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;  // no surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    if (p[i + 1] < lo || p[i + 1] > hi) return false;
-    for (std::size_t k = 2; k < len; ++k)
-      if (!is_continuation(p[i + k])) return false;
-    i += len;
-  }
-  return true;
-}
-
-namespace {
 
 // The common prefix of the two nodes' texts, or less: shared children are skipped whole and
 // only where the trees part are they read.
@@ -625,7 +579,7 @@ std::size_t shared_suffix(const Node* a, const Node* b) {
 Rope::Rope() : root_(make_leaf({}).node) {}
 
 Rope Rope::from_utf8(std::string_view text) {
-  ZQM_INVARIANT(is_valid_utf8(text), "rope text is UTF-8");
+  ZQM_INVARIANT(platform::utf8::valid(text), "rope text is UTF-8");
   std::vector<Child> level;
   level.reserve(text.size() / kMaxChunkBytes + 1);
   chunk_text(text, level);
@@ -636,7 +590,7 @@ Rope Rope::from_utf8(std::string_view text) {
 
 Rope Rope::adopt_utf8(std::string text) {
 #ifndef NDEBUG
-  ZQM_INVARIANT(is_valid_utf8(text), "rope text is UTF-8");
+  ZQM_INVARIANT(platform::utf8::valid(text), "rope text is UTF-8");
 #endif
   if (text.size() <= kMaxChunkBytes) return from_utf8(text);
   auto block = std::make_shared<rope_detail::AdoptedBlock>();
@@ -822,7 +776,7 @@ void Rope::keep_crlf_together(std::size_t at) {
 void Rope::replace(CharRange range, std::string_view text) {
   ZQM_INVARIANT(range.start <= range.end && range.end.value <= len_chars(),
                 "edit range inside the rope");
-  ZQM_INVARIANT(is_valid_utf8(text), "rope text is UTF-8");
+  ZQM_INVARIANT(platform::utf8::valid(text), "rope text is UTF-8");
   if (range.empty() && text.empty()) return;
   const std::size_t from = char_to_byte(range.start).value;
   const std::size_t to = range.empty() ? from : char_to_byte(range.end).value;

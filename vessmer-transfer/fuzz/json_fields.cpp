@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/fuzz/check.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-transfer/src/json.hpp"
 #include "vessmer-transfer/src/unicode_text.hpp"
 
@@ -14,11 +15,12 @@ namespace {
 
 void shown_on_one_line(std::string_view text) {
   const std::string shown = unicode_text::one_line(text);
-  fuzz::expect(unicode_text::is_utf8(shown), "a shown text is UTF-8");
+  fuzz::expect(platform::utf8::valid(shown), "a shown text is UTF-8");
   for (std::size_t at = 0; at < shown.size();) {
-    const unicode_text::Decoded d = unicode_text::decode(shown, at);
-    fuzz::expect(d.c >= 0x20 && (d.c < 0x7F || d.c > 0x9F) && d.c != 0x2028 && d.c != 0x2029,
-                 "a shown text holds no control character and no line break");
+    const platform::utf8::Decoded d = platform::utf8::decode(shown, at);
+    fuzz::expect(
+        d.code >= 0x20 && (d.code < 0x7F || d.code > 0x9F) && d.code != 0x2028 && d.code != 0x2029,
+        "a shown text holds no control character and no line break");
     at += d.length;
   }
 }

@@ -1,11 +1,12 @@
 #include "vessmer-transfer/src/http_client.hpp"
 
+#include "platform/src/decimal.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-transfer/src/unicode_text.hpp"
 
 #include <string.h>
 
 #include <algorithm>
-#include <charconv>
 
 namespace http_client {
 
@@ -57,17 +58,6 @@ std::optional<std::string> field_with_control(std::string_view target, std::stri
   return std::nullopt;
 }
 
-// Decimal, with an optional leading plus sign, no other characters.
-template <class N>
-std::optional<N> parse_decimal(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
-  N value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 bool equals_ascii_nocase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
@@ -112,7 +102,7 @@ class Buffered {
       pos_ += take;
       if (lf != nullptr) break;
     }
-    if (!unicode_text::is_utf8(line)) return std::unexpected(not_utf8());
+    if (!platform::utf8::valid(line)) return std::unexpected(not_utf8());
     return line;
   }
 
@@ -214,7 +204,8 @@ HttpResult<HttpResponse> parse_response(ResponseSource& source) {
   const auto fields = first_fields(*status_line, 2);
   if (fields.empty() || fields[0].size() < 5 || !fields[0].starts_with("HTTP/"))
     return invalid("the first line is not a status line");
-  const auto status = fields.size() < 2 ? std::nullopt : parse_decimal<std::uint16_t>(fields[1]);
+  const auto status =
+      fields.size() < 2 ? std::nullopt : platform::parse_decimal_as<std::uint16_t>(fields[1]);
   if (!status) return invalid("the status code is not a number");
 
   std::size_t head_total = status_line->size();
@@ -231,7 +222,7 @@ HttpResult<HttpResponse> parse_response(ResponseSource& source) {
     const auto colon = text.find(':');
     if (colon == std::string_view::npos) continue;
     if (equals_ascii_nocase(unicode_text::trim(text.substr(0, colon)), "Content-Length"))
-      content_length = parse_decimal<std::uint64_t>(unicode_text::trim(text.substr(colon + 1)));
+      content_length = platform::parse_decimal(unicode_text::trim(text.substr(colon + 1)));
   }
 
   HttpResponse response{*status, {}};

@@ -1,9 +1,10 @@
 #include "vessmer-transfer/src/ultimate_api.hpp"
 
+#include "platform/src/decimal.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-transfer/src/json.hpp"
 #include "vessmer-transfer/src/unicode_text.hpp"
 
-#include <charconv>
 #include <cstdio>
 
 namespace ultimate_api {
@@ -31,15 +32,6 @@ std::string hex4(std::uint16_t value) {
   char text[5];
   std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
   return text;
-}
-
-std::optional<std::uint32_t> parse_u32(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
-  std::uint32_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 std::optional<std::string> optional_field(std::string_view body, std::string_view key) {
@@ -96,13 +88,13 @@ UltimateResult<HttpResponse> request(const UltimateClient& client, std::string_v
 UltimateResult<void> check_status(const HttpResponse& response) {
   if (response.status >= 200 && response.status <= 299) return {};
   if (response.status == 403) return fail(PasswordRejected{});
-  auto texts = json::string_list_field(unicode_text::lossy(response.body), "errors");
+  auto texts = json::string_list_field(platform::utf8::lossy(response.body), "errors");
   if (response.status == 404 && !texts) return fail(NotUltimateApi{404});
   return fail(Refused{texts ? std::move(*texts) : std::vector<std::string>{}, response.status});
 }
 
 UltimateResult<void> check_errors(const HttpResponse& response) {
-  auto texts = json::string_list_field(unicode_text::lossy(response.body), "errors");
+  auto texts = json::string_list_field(platform::utf8::lossy(response.body), "errors");
   if (!texts) return unexpected("no errors field in the reply");
   if (!texts->empty()) return fail(Refused{std::move(*texts), 200});
   return {};
@@ -112,8 +104,10 @@ std::optional<UltimateApiVersion> parse_version(std::string_view text) {
   text = unicode_text::trim(text);
   const auto dot = text.find('.');
   if (dot == std::string_view::npos) return std::nullopt;
-  const auto major = parse_u32(unicode_text::trim(text.substr(0, dot)));
-  const auto minor = parse_u32(unicode_text::trim(text.substr(dot + 1)));
+  const auto major =
+      platform::parse_decimal_as<std::uint32_t>(unicode_text::trim(text.substr(0, dot)));
+  const auto minor =
+      platform::parse_decimal_as<std::uint32_t>(unicode_text::trim(text.substr(dot + 1)));
   if (!major || !minor) return std::nullopt;
   return UltimateApiVersion{*major, *minor};
 }
@@ -121,7 +115,7 @@ std::optional<UltimateApiVersion> parse_version(std::string_view text) {
 UltimateResult<UltimateApiVersion> version(const UltimateClient& client) {
   auto response = read(client, "/v1/version");
   if (!response) return fail(std::move(response.error()));
-  const std::string body = unicode_text::lossy(response->body);
+  const std::string body = platform::utf8::lossy(response->body);
   const auto field = json::string_field(body, "version");
   const auto parsed = field ? parse_version(*field) : std::nullopt;
   if (!parsed) return unexpected("no version field");
@@ -131,7 +125,7 @@ UltimateResult<UltimateApiVersion> version(const UltimateClient& client) {
 UltimateResult<UltimateInfo> info(const UltimateClient& client) {
   auto response = read(client, "/v1/info");
   if (!response) return fail(std::move(response.error()));
-  const std::string body = unicode_text::lossy(response->body);
+  const std::string body = platform::utf8::lossy(response->body);
   auto product = optional_field(body, "product");
   if (!product) return unexpected("no product field");
   UltimateInfo out;
@@ -147,7 +141,7 @@ UltimateResult<UltimateInfo> info(const UltimateClient& client) {
 UltimateResult<std::string> get_json(const UltimateClient& client, std::string_view path) {
   auto response = read(client, path);
   if (!response) return fail(std::move(response.error()));
-  return unicode_text::lossy(response->body);
+  return platform::utf8::lossy(response->body);
 }
 
 UltimateResult<void> run_prg(const UltimateClient& client, std::span<const char> program) {

@@ -1,7 +1,6 @@
-// The few Unicode rules the device clients read answers with: UTF-8 validity, the lossy
-// decoding that puts U+FFFD in place of broken bytes, White_Space for splitting and trimming,
-// and the one-line form in which text from outside is shown. Small on purpose: the clients
-// link nothing heavier than the platform layer.
+// Unicode White_Space, for splitting and trimming the device clients' answers (read as UTF-8
+// through platform::utf8), and the one-line form in which text from outside is shown. Small on
+// purpose: the clients link nothing heavier than the platform layer.
 #pragma once
 
 #include <cstddef>
@@ -10,26 +9,11 @@
 
 namespace unicode_text {
 
-[[nodiscard]] bool is_utf8(std::string_view bytes) noexcept;
-
-// The character at `at` (< text.size()): its code point and the bytes it takes when the
-// sequence is valid; otherwise the length of the broken subsequence (at least 1) and
-// `valid` false.
-struct Decoded {
-  char32_t c = 0;
-  std::size_t length = 1;
-  bool valid = false;
-};
-[[nodiscard]] Decoded decode(std::string_view text, std::size_t at) noexcept;
-
-// Each maximal broken subsequence becomes one U+FFFD.
-[[nodiscard]] std::string lossy(std::string_view bytes);
-
 // Text from a device or an outside tool as it may be shown on one line (a status, a report, a
 // label); what was received is kept as it came, only its display goes through here. Each
-// broken sequence is one U+FFFD, as in `lossy`. Tab, line feed, carriage return (a CR LF pair
-// once) and the line and paragraph separators become one space: they part words, and without
-// them a second line could start that looks like a message of ours. Every other control
+// broken sequence is one U+FFFD, as in platform::utf8::lossy. Tab, line feed, carriage return (a CR
+// LF pair once) and the line and paragraph separators become one space: they part words, and
+// without them a second line could start that looks like a message of ours. Every other control
 // character (C0, DEL, C1) becomes U+FFFD, so an escape sequence shows that something was there
 // instead of acting on a terminal or hiding what follows.
 [[nodiscard]] std::string one_line(std::string_view text);

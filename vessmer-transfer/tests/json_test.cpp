@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-transfer/src/json.hpp"
 #include "vessmer-transfer/src/ultimate_api.hpp"
 #include "vessmer-transfer/src/unicode_text.hpp"
@@ -81,13 +82,13 @@ TEST(ParseVersion, TakesTwoTrimmedDecimalParts) {
 }
 
 TEST(UnicodeText, ReplacesBrokenBytesAndTrimsUnicodeSpace) {
-  EXPECT_EQ(unicode_text::lossy("a\xFF"
-                                "b\xE2\x82"),
+  EXPECT_EQ(platform::utf8::lossy("a\xFF"
+                                  "b\xE2\x82"),
             "a\xEF\xBF\xBD"
             "b\xEF\xBF\xBD");
-  EXPECT_EQ(unicode_text::lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
-  EXPECT_FALSE(unicode_text::is_utf8("\xC0\x80"));
-  EXPECT_TRUE(unicode_text::is_utf8("\xF0\x9F\x98\x80"));
+  EXPECT_EQ(platform::utf8::lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_FALSE(platform::utf8::valid("\xC0\x80"));
+  EXPECT_TRUE(platform::utf8::valid("\xF0\x9F\x98\x80"));
   EXPECT_EQ(unicode_text::trim("\xE3\x80\x80 x y\t\r\n"), "x y");
 }
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "platform/fuzz/check.hpp"
+#include "platform/src/utf8.hpp"
 #include "zqm-core/src/theme/loading.hpp"
 #include "zqm-core/src/theme/theme_file.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   // Loading refuses bytes that are not UTF-8 before parsing.
-  if (!zqm::unicode::is_valid_utf8(text)) return 0;
+  if (!platform::utf8::valid(text)) return 0;
   auto file = theme::parse_theme_file(text);
   if (!file) {
     const theme::ThemeFileError& error = file.error();

@@ -10,7 +10,7 @@
 
 #include "platform/src/environment.hpp"
 #include "platform/src/files.hpp"
-#include "zqm-core/src/unicode.hpp"
+#include "platform/src/utf8.hpp"
 
 namespace os {
 namespace {
@@ -171,15 +171,7 @@ bool open_in_file_browser(const std::filesystem::path& folder) {
 }
 
 std::string path_text(const std::filesystem::path& path) {
-  const std::string& bytes = path.native();
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t at = 0; at < bytes.size();) {
-    const auto d = zqm::unicode::decode(bytes, at);
-    zqm::unicode::append_utf8(out, d.code);
-    at += d.length;
-  }
-  return out;
+  return platform::utf8::lossy(path.native());
 }
 
 bool tree_order(const TreeRow& a, const TreeRow& b) {

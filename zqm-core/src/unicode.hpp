@@ -1,22 +1,12 @@
-// UTF-8 walking and the Unicode White_Space set, shared by the parsers of this library.
+// Character counts and the Unicode White_Space set, shared by the parsers of this library.
+// Decoding UTF-8 itself is platform::utf8's.
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace zqm::unicode {
 
-// One decoded scalar value and the number of bytes it took. A malformed sequence decodes as
-// U+FFFD over one byte, so a walk always advances.
-struct Decoded {
-  char32_t code;
-  std::size_t length;
-};
-
-Decoded decode(std::string_view text, std::size_t at);
-bool is_valid_utf8(std::string_view text);
-void append_utf8(std::string& out, char32_t code);
 // The characters of valid UTF-8 text: the bytes that do not continue a sequence. Inline, for
 // the text library that uses it without linking this one.
 inline std::size_t count_chars(std::string_view text) {

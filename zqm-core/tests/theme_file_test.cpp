@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "zqm-core/src/unicode.hpp"
+#include "platform/src/utf8.hpp"
 
 namespace theme_file_test {
 
@@ -310,7 +310,7 @@ TEST(ThemeFile, AnyCharacterWhereWhiteSpaceMayStand) {
   for (char32_t c = 0x80; c < 0x10000; c += 11) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
     std::string ch;
-    zqm::unicode::append_utf8(ch, c);
+    platform::utf8::append(ch, c);
     for (const std::string& text : {ch + " = 1\n", "bg = \"#000\"" + ch + "\n"}) {
       auto file = parse_theme_file(text);
       ASSERT_FALSE(file.has_value()) << text;

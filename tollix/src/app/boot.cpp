@@ -6,7 +6,6 @@
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/shortcuts.hpp"
-#include "tollix/src/machines/machine_settings.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/settings/shared_setup.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
@@ -119,11 +118,8 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
 
   // The catalogue of Docs pages needs the panels; without it the editor takes the machine's
   // built-in pages.
-  const tollix_config::ProjectConfig* stored = nullptr;
-  if (open) {
-    const auto found = config.projects.find(machine_settings::canonical_path_text(open->folder));
-    if (found != config.projects.end()) stored = &found->second;
-  }
+  const tollix_config::ProjectConfig* stored =
+      open ? project::stored_record(*open, config) : nullptr;
 
   editor_app::EditorApp editor =
       open ? editor_for_project(*open, *active_target,

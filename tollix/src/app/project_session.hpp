@@ -44,6 +44,7 @@ struct Workbench;
 }  // namespace tollix_app
 
 namespace tollix_config {
+struct ProjectConfig;
 struct TollixConfig;
 }
 
@@ -53,6 +54,9 @@ namespace project {
 // record just read from the settings file; every other key stays as read.
 void session_for_save(const tollix_app::Workbench& wb, tollix_config::TollixConfig& config);
 
+// The settings file's record of this project, read once by the caller; nothing without one.
+[[nodiscard]] const tollix_config::ProjectConfig* stored_record(
+    const OpenProject& project, const tollix_config::TollixConfig& config);
 // The target stored for this project while the project file still has it, else its default.
 [[nodiscard]] std::string stored_active_target(const OpenProject& project,
                                                const tollix_config::TollixConfig& config);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/src/utf8.hpp"
 #include "zqm-core/src/config.hpp"
 #include "zqm-core/src/unicode.hpp"
 
@@ -114,7 +115,7 @@ std::string report_body(const ReportDetails& details, const std::optional<std::s
       text += '\n';
     }
   }
-  if (home && !home->empty() && zqm::unicode::is_valid_utf8(*home))
+  if (home && !home->empty() && platform::utf8::valid(*home))
     return hide_home(std::move(text), *home);
   return text;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/src/utf8.hpp"
 #include "tollix/src/build/adapter_acme.hpp"
 #include "tollix/src/build/adapter_kickassembler.hpp"
 #include "tollix/src/build/adapter_petcat.hpp"
@@ -12,6 +13,7 @@
 #include "tollix/src/build/adapter_vbcc.hpp"
 #include "tollix/src/build/command.hpp"
 #include "tollix/src/project/active_target.hpp"
+#include "vessmer-run/src/setup/setup_update.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace toolchains {
@@ -25,10 +27,6 @@ const zqm::json::Value* object_field(const zqm::json::Value& object, std::string
 std::filesystem::path under_project(const BuildContext& context,
                                     const std::filesystem::path& path) {
   return path.is_absolute() ? path : context.project_folder / path;
-}
-
-bool is_blank(const std::optional<std::string>& text) {
-  return !text || zqm::unicode::trim(*text).empty();
 }
 
 }  // namespace
@@ -58,7 +56,7 @@ std::expected<build::Invocation, std::string> template_invocation(const Toolchai
 }
 
 std::string path_text(const std::filesystem::path& path) {
-  return build::lossy_text(path.native());
+  return platform::utf8::lossy(path.native());
 }
 
 std::filesystem::path entry_path(const BuildContext& context) {
@@ -85,7 +83,7 @@ std::vector<std::string> define_tokens(const BuildContext& context, std::string_
   const std::string_view text = *value;
   std::string token;
   for (std::size_t at = 0; at < text.size();) {
-    const zqm::unicode::Decoded d = zqm::unicode::decode(text, at);
+    const platform::utf8::Decoded d = platform::utf8::decode(text, at);
     if (zqm::unicode::is_white_space(d.code)) {
       if (!token.empty()) tokens.push_back(std::move(token));
       token.clear();
@@ -108,48 +106,17 @@ std::optional<std::string> resolve_tool_setting(const BuildContext& context, std
       return std::nullopt;
     }
   }
-  if (const auto entry = context.setup.tools.find(std::string(tool));
-      entry != context.setup.tools.end()) {
-    if (const auto field = entry->second.fields.find(std::string(key));
-        field != entry->second.fields.end()) {
-      if (const std::string* text = field->second.string()) return *text;
-    }
-  }
+  if (auto shared = setup_store::tool_setting(context.setup, tool, key)) return shared;
   if (tool == "apollo" && key == "drawer") return std::string("Personal:Sources");
   return std::nullopt;
-}
-
-std::optional<std::string> managed_tool_setting(const BuildContext& context, std::string_view tool,
-                                                std::string_view key) {
-  const auto entry = context.setup.tools.find(std::string(tool));
-  if (entry == context.setup.tools.end()) return std::nullopt;
-  const auto managed = entry->second.managed.find(std::string(key));
-  if (managed == entry->second.managed.end()) return std::nullopt;
-  const std::string_view trimmed = zqm::unicode::trim(managed->second);
-  if (trimmed.empty()) return std::nullopt;
-  return std::string(trimmed);
-}
-
-std::expected<std::optional<std::string>, std::string> resolve_tool_path(
-    std::string_view tool, const std::optional<std::string>& user,
-    const std::optional<std::string>& managed, std::string_view label) {
-  if (!is_blank(user)) return user;
-  if (is_blank(managed)) return std::nullopt;
-  std::error_code error;
-  (void)std::filesystem::symlink_status(*managed, error);
-  if (!error) return managed;
-  return std::unexpected(
-      std::string(tool) + ": Tollix installed it at " + *managed +
-      ", which no longer exists \u2014 reinstall it in Tollix or set its path in "
-      "Settings \u25B8 " +
-      std::string(label));
 }
 
 Resolved program_location(const BuildContext& context, std::string_view tool, const char* variable,
                           std::string_view bare, StoredValue stored) {
   using Words = std::vector<std::string>;
-  auto chosen = resolve_tool_path(tool, resolve_tool_setting(context, tool, "program"),
-                                  managed_tool_setting(context, tool, "program"), "Machine");
+  auto chosen = setup_store::resolve_tool_path(
+      tool, resolve_tool_setting(context, tool, "program"),
+      setup_store::managed_tool_setting(context.setup, tool, "program"), "Machine");
   if (!chosen) return std::unexpected(std::move(chosen.error()));
   if (*chosen) {
     if (stored == StoredValue::AsStored) return Words{**chosen};
@@ -189,18 +156,6 @@ std::optional<build::Artifact> existing_tool_candidates(const build::BuildState&
 }  // namespace toolchains
 
 namespace build {
-
-// Here rather than with the build service, so that the command-line code stands without it.
-std::string lossy_text(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t at = 0; at < bytes.size();) {
-    const zqm::unicode::Decoded decoded = zqm::unicode::decode(bytes, at);
-    zqm::unicode::append_utf8(out, decoded.code);
-    at += decoded.length;
-  }
-  return out;
-}
 
 std::filesystem::path output_path(const toolchains::BuildContext& context) {
   const std::filesystem::path name = context.target.entry.filename();

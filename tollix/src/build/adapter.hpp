@@ -90,20 +90,13 @@ class ToolchainAdapter {
 [[nodiscard]] std::vector<std::string> define_tokens(const BuildContext& context,
                                                      std::string_view tool);
 
-// The user's value of a tool field: the target's own, else the shared setup's; "password"
-// never gives one. A target value that is not text stops the lookup.
+// The user's value of a tool field: the target's own as stored, else the shared setup's
+// (setup_store::tool_setting: trimmed, and none when blank); "password" never gives one. A
+// target value that is not text stops the lookup. The installed copy and the choice between
+// the two are setup_store::managed_tool_setting and setup_store::resolve_tool_path.
 [[nodiscard]] std::optional<std::string> resolve_tool_setting(const BuildContext& context,
                                                               std::string_view tool,
                                                               std::string_view key);
-// Where the program's own installed copy of the tool is, trimmed; nothing when not recorded.
-[[nodiscard]] std::optional<std::string> managed_tool_setting(const BuildContext& context,
-                                                              std::string_view tool,
-                                                              std::string_view key);
-// The user's value as stored when it is not blank, else the managed copy when it still exists,
-// else nothing; a managed copy that vanished is an error naming the settings page.
-[[nodiscard]] std::expected<std::optional<std::string>, std::string> resolve_tool_path(
-    std::string_view tool, const std::optional<std::string>& user,
-    const std::optional<std::string>& managed, std::string_view label);
 
 enum class StoredValue : std::uint8_t { Trimmed, AsStored };
 // A tool's program: the user's `program` value or the installed copy (trimmed, or as stored),

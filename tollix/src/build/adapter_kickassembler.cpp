@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "tollix/src/project/active_target.hpp"
+#include "vessmer-run/src/setup/setup_update.hpp"
 
 namespace kickassembler {
 namespace {
@@ -29,9 +30,9 @@ constexpr std::array kFields{
 };
 
 toolchains::Resolved jar_location(const BuildContext& context) {
-  auto chosen = toolchains::resolve_tool_path(
+  auto chosen = setup_store::resolve_tool_path(
       "kickassembler", toolchains::resolve_tool_setting(context, "kickassembler", "jar"),
-      toolchains::managed_tool_setting(context, "kickassembler", "jar"), "Machine");
+      setup_store::managed_tool_setting(context.setup, "kickassembler", "jar"), "Machine");
   if (!chosen) return std::unexpected(std::move(chosen.error()));
   std::string value;
   if (*chosen) {
@@ -76,9 +77,9 @@ class KickAssembler final : public toolchains::ToolchainAdapter {
   toolchains::Resolved resolve(const BuildContext& context, std::string_view name) const override {
     if (name == "jar") return jar_location(context);
     if (name == "java") {
-      auto chosen = toolchains::resolve_tool_path(
+      auto chosen = setup_store::resolve_tool_path(
           "kickassembler", toolchains::resolve_tool_setting(context, "kickassembler", "java"),
-          toolchains::managed_tool_setting(context, "kickassembler", "java"), "Machine");
+          setup_store::managed_tool_setting(context.setup, "kickassembler", "java"), "Machine");
       if (!chosen) return std::unexpected(std::move(chosen.error()));
       return Words{chosen->value_or("java")};
     }

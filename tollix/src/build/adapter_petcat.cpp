@@ -3,8 +3,8 @@
 #include <array>
 
 #include "platform/src/files.hpp"
+#include "platform/src/utf8.hpp"
 #include "tollix/src/project/active_target.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 namespace petcat {
 namespace {
@@ -82,7 +82,7 @@ std::vector<build::Diagnostic> check_sources(const BuildContext& context) {
   const auto text =
       platform::files::read_file(toolchains::entry_path(context).string(), kEntryLimit);
   if (!text) return cannot_read(text.error().message);
-  if (!zqm::unicode::is_valid_utf8(*text)) return cannot_read("the file is not valid UTF-8");
+  if (!platform::utf8::valid(*text)) return cannot_read("the file is not valid UTF-8");
   return check_text(*text, entry);
 }
 

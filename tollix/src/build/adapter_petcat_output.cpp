@@ -2,6 +2,7 @@
 // adapter so the readers of outside text stand alone.
 #include <string>
 
+#include "platform/src/utf8.hpp"
 #include "tollix/src/build/adapter_petcat.hpp"
 #include "tollix/src/build/tool_output.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -33,7 +34,7 @@ std::vector<build::Diagnostic> check_text(std::string_view text,
     ++row;
     std::size_t at = 0;
     while (at < line.size()) {
-      const zqm::unicode::Decoded d = zqm::unicode::decode(line, at);
+      const platform::utf8::Decoded d = platform::utf8::decode(line, at);
       if (!zqm::unicode::is_white_space(d.code)) break;
       at += d.length;
     }

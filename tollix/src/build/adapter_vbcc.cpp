@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/src/utf8.hpp"
 #include "tollix/src/build/command.hpp"
 #include "tollix/src/project/active_target.hpp"
+#include "vessmer-run/src/setup/setup_update.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace vbcc {
@@ -48,7 +50,7 @@ std::string text(const fs::path& path) {
 
 bool has_white_space(std::string_view value) {
   for (std::size_t at = 0; at < value.size();) {
-    const zqm::unicode::Decoded d = zqm::unicode::decode(value, at);
+    const platform::utf8::Decoded d = platform::utf8::decode(value, at);
     if (zqm::unicode::is_white_space(d.code)) return true;
     at += d.length;
   }
@@ -80,9 +82,9 @@ std::optional<std::string> env(const char* name) {
 }
 
 std::expected<std::string, std::string> resolve_program(const BuildContext& context) {
-  auto chosen = toolchains::resolve_tool_path(
+  auto chosen = setup_store::resolve_tool_path(
       "vbcc", setting(context, "program"),
-      toolchains::managed_tool_setting(context, "vbcc", "program"), "Machine");
+      setup_store::managed_tool_setting(context.setup, "vbcc", "program"), "Machine");
   if (!chosen) return std::unexpected(std::move(chosen.error()));
   if (*chosen) {
     const std::string_view trimmed = zqm::unicode::trim(**chosen);
@@ -128,9 +130,9 @@ std::expected<fs::path, std::string> shell_safe_root(const BuildContext& context
 
 std::expected<std::optional<fs::path>, std::string> resolve_ndk(const BuildContext& context,
                                                                 const fs::path& root) {
-  auto chosen = toolchains::resolve_tool_path(
-      "vbcc", setting(context, "ndk"), toolchains::managed_tool_setting(context, "vbcc", "ndk"),
-      "Machine");
+  auto chosen = setup_store::resolve_tool_path(
+      "vbcc", setting(context, "ndk"),
+      setup_store::managed_tool_setting(context.setup, "vbcc", "ndk"), "Machine");
   if (!chosen) return std::unexpected(std::move(chosen.error()));
   if (*chosen) {
     const std::string_view trimmed = zqm::unicode::trim(**chosen);
@@ -175,7 +177,7 @@ std::expected<Words, std::string> checked_words(const BuildContext& context, std
     return {};
   };
   for (std::size_t at = 0; at < value->size();) {
-    const zqm::unicode::Decoded d = zqm::unicode::decode(*value, at);
+    const platform::utf8::Decoded d = platform::utf8::decode(*value, at);
     if (zqm::unicode::is_white_space(d.code)) {
       if (auto done = flush(); !done) return std::unexpected(std::move(done.error()));
     } else {
@@ -363,9 +365,9 @@ std::expected<std::string, std::string> compose_path(const BuildContext& context
     listed.push_back(parent);
   };
   add_parent(program);
-  auto vasm = toolchains::resolve_tool_path(
+  auto vasm = setup_store::resolve_tool_path(
       "vasm", toolchains::resolve_tool_setting(context, "vasm", "program"),
-      toolchains::managed_tool_setting(context, "vasm", "program"), "Machine");
+      setup_store::managed_tool_setting(context.setup, "vasm", "program"), "Machine");
   if (!vasm) return std::unexpected(std::move(vasm.error()));
   if (*vasm) {
     const std::string_view trimmed = zqm::unicode::trim(**vasm);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/src/process.hpp"
+#include "platform/src/utf8.hpp"
 #include "tollix/src/build/adapter.hpp"
 #include "tollix/src/build/build_jobs.hpp"
 #include "tollix/src/build/command.hpp"
@@ -14,15 +15,6 @@ namespace build {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Tool output as text: bytes that are not UTF-8 become U+FFFD.
-void append_lossy(std::string& out, std::string_view bytes) {
-  if (zqm::unicode::is_valid_utf8(bytes)) {
-    out += bytes;
-  } else {
-    out += lossy_text(bytes);
-  }
-}
 
 Diagnostic own_diagnostic(std::string message) {
   return {.file = std::nullopt, .message = std::move(message), .source = "tollix"};
@@ -112,8 +104,9 @@ ToolRunOutput run_command(const Invocation& invocation, RunningProcessSlot& slot
 
   ToolRunOutput out;
   out.success = result->status.succeeded() && result->end == platform::process::RunEnd::Finished;
-  append_lossy(out.text, result->output);
-  append_lossy(out.text, result->error);
+  // Tool output as text: bytes that are not UTF-8 become U+FFFD.
+  out.text += platform::utf8::lossy(result->output);
+  out.text += platform::utf8::lossy(result->error);
   if (!out.success && zqm::unicode::trim(out.text).empty()) {
     out.text =
         invocation.program + " exited with " + exit_status_text(result->status) + " and no output";

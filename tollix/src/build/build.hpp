@@ -84,9 +84,6 @@ struct BuildState {
 // The workbench's own diagnostic for a build whose worker ended without answering.
 inline constexpr std::string_view kStoppedWithoutAnswer = "the build stopped without answering";
 
-// The bytes as text, with what is not UTF-8 replaced by U+FFFD.
-[[nodiscard]] std::string lossy_text(std::string_view bytes);
-
 // Takes the handle out of the slot and ends the tool's whole group; whether one was there.
 bool kill_running(RunningProcessSlot& slot);
 

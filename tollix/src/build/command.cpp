@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/src/utf8.hpp"
 #include "tollix/src/build/adapter.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -19,7 +20,7 @@ std::expected<std::vector<std::string>, std::string> split(std::string_view line
   bool in_word = false;
   char32_t quote = 0;
   for (std::size_t at = 0; at < line.size();) {
-    const unicode::Decoded d = unicode::decode(line, at);
+    const platform::utf8::Decoded d = platform::utf8::decode(line, at);
     const std::string_view bytes = line.substr(at, d.length);
     at += d.length;
     if (quote != 0) {
@@ -104,7 +105,7 @@ std::expected<std::string, std::string> expand_inside(const toolchains::Toolchai
 std::string quoted(std::string_view word) {
   std::string out = "\"";
   for (std::size_t at = 0; at < word.size();) {
-    const unicode::Decoded d = unicode::decode(word, at);
+    const platform::utf8::Decoded d = platform::utf8::decode(word, at);
     at += d.length;
     switch (d.code) {
       case U'\\':
@@ -138,7 +139,7 @@ std::string quoted(std::string_view word) {
       std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(d.code));
       out += buffer;
     } else {
-      unicode::append_utf8(out, d.code);
+      platform::utf8::append(out, d.code);
     }
   }
   out += '"';

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/src/utf8.hpp"
 #include "tollix/src/build/adapter.hpp"
 #include "tollix/src/build/build.hpp"
 #include "tollix/src/project/project.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 namespace distribution {
 namespace {
@@ -116,7 +116,7 @@ std::string sanitize_name(std::string_view name) {
   if (name.empty()) return "distribution";
   std::string out;
   for (std::size_t at = 0; at < name.size();) {
-    const zqm::unicode::Decoded decoded = zqm::unicode::decode(name, at);
+    const platform::utf8::Decoded decoded = platform::utf8::decode(name, at);
     const char32_t c = decoded.code;
     const bool kept = (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
                       (c >= U'0' && c <= U'9') || c == U'_';

@@ -4,6 +4,7 @@
 
 #include "tollix/src/project/active_target.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
+#include "vessmer-run/src/setup/setup_update.hpp"
 
 namespace run_targets {
 namespace {
@@ -25,9 +26,9 @@ const std::shared_ptr<keychain::Keychain>& no_keychain() {
 
 run::SettingAnswer TargetLaunchSettings::tool_path(std::string_view tool,
                                                    std::string_view field) const {
-  return toolchains::resolve_tool_path(
+  return setup_store::resolve_tool_path(
       tool, toolchains::resolve_tool_setting(context_, tool, field),
-      toolchains::managed_tool_setting(context_, tool, field), settings_page(tool, field));
+      setup_store::managed_tool_setting(context_.setup, tool, field), settings_page(tool, field));
 }
 
 TargetLaunchSettings::TargetLaunchSettings(const toolchains::BuildContext& context)

@@ -2,24 +2,18 @@
 // column numbers inside them.
 #pragma once
 
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "platform/src/decimal.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace tool_output {
 
 // An unsigned decimal of at most 64 bits with white space around it and an optional plus sign.
 [[nodiscard]] inline std::optional<std::uint64_t> unsigned_decimal(std::string_view text) {
-  text = zqm::unicode::trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  return platform::parse_decimal(zqm::unicode::trim(text));
 }
 
 // Calls `each` with every line: lines end at line feeds, a carriage return before one is

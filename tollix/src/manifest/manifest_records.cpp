@@ -7,10 +7,11 @@ namespace manifest {
 namespace {
 
 using zqm::json::into;
+using zqm::json::into_list;
+using zqm::json::into_optional;
 using zqm::json::Node;
 using zqm::json::Reader;
 using Field = Reader::Field;
-using Kind = Node::Kind;
 template <class T>
 using Result = zqm::json::Result<T>;
 
@@ -48,18 +49,13 @@ Result<Release> release(const Reader& r, const Node& v) {
   return out;
 }
 
-Result<std::optional<Release>> optional_release(const Reader& r, const Node& v) {
-  if (v.kind == Kind::Null) return std::nullopt;
-  return release(r, v);
-}
-
-Result<std::optional<Releases>> optional_releases(const Reader& r, const Node& v) {
-  if (v.kind == Kind::Null) return std::nullopt;
+Result<Releases> releases(const Reader& r, const Node& v) {
   static constexpr std::array<Field, 2> kFields = {{{"stable", false}, {"beta", false}}};
   Releases out;
   auto ok = r.record(v, "struct Releases", kFields, kWhole,
                      [&](std::size_t i, const Node& f) -> Result<void> {
-                       return into(optional_release(r, f), i == 0 ? out.stable : out.beta);
+                       return into_optional(f, i == 0 ? out.stable : out.beta,
+                                            [&](const Node& n) { return release(r, n); });
                      });
   if (!ok) return std::unexpected(ok.error());
   return out;
@@ -101,27 +97,21 @@ Result<Manifest> manifest(const Reader& r, const Node& v) {
                                                     {"pins", true},
                                                     {"tollix", false}}};
   Manifest out;
-  auto ok = r.record(v, "struct Manifest", kFields, kWhole,
-                     [&](std::size_t i, const Node& f) -> Result<void> {
-                       switch (i) {
-                         case 0:
-                           return into(r.u64(f), out.schema);
-                         case 1:
-                           return into(r.u64(f), out.sequence);
-                         case 2:
-                           return into(r.string(f), out.published);
-                         case 3:
-                           out.pins.clear();
-                           return r.array(f, "a sequence", [&](const Node& item) -> Result<void> {
-                             auto one = entry(r, item);
-                             if (!one) return std::unexpected(one.error());
-                             out.pins.push_back(std::move(*one));
-                             return {};
-                           });
-                         default:
-                           return into(optional_releases(r, f), out.tollix);
-                       }
-                     });
+  auto ok = r.record(
+      v, "struct Manifest", kFields, kWhole, [&](std::size_t i, const Node& f) -> Result<void> {
+        switch (i) {
+          case 0:
+            return into(r.u64(f), out.schema);
+          case 1:
+            return into(r.u64(f), out.sequence);
+          case 2:
+            return into(r.string(f), out.published);
+          case 3:
+            return into_list(r, f, out.pins, [&](const Node& item) { return entry(r, item); });
+          default:
+            return into_optional(f, out.tollix, [&](const Node& n) { return releases(r, n); });
+        }
+      });
   if (!ok) return std::unexpected(ok.error());
   return out;
 }

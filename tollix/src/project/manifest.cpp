@@ -2,14 +2,16 @@
 
 #include <array>
 
+#include "platform/src/utf8.hpp"
 #include "zqm-core/src/json/reader.hpp"
 #include "zqm-core/src/json/writer.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 namespace project {
 namespace {
 
 using zqm::json::into;
+using zqm::json::into_list;
+using zqm::json::into_optional;
 using zqm::json::Node;
 using zqm::json::Reader;
 using Field = Reader::Field;
@@ -28,12 +30,7 @@ Result<Path> path(const Reader& r, const Node& v) {
 
 Result<std::vector<Path>> paths(const Reader& r, const Node& v) {
   std::vector<Path> out;
-  auto ok = r.array(v, "a sequence", [&](const Node& item) -> Result<void> {
-    auto one = path(r, item);
-    if (!one) return std::unexpected(one.error());
-    out.push_back(std::move(*one));
-    return {};
-  });
+  auto ok = into_list(r, v, out, [&](const Node& item) { return path(r, item); });
   if (!ok) return std::unexpected(ok.error());
   return out;
 }
@@ -114,47 +111,38 @@ Result<Target> target(const Reader& r, const Node& v) {
                                                      {"settings", false},
                                                      {"command", false}}};
   Target t;
-  auto ok = r.record(v, "struct Target", kFields, true,
-                     [&](std::size_t i, const Node& f) -> Result<void> {
-                       switch (i) {
-                         case 0:
-                           return into(r.string(f), t.name);
-                         case 1:
-                           return into(r.string(f), t.machine);
-                         case 2:
-                           return into(r.string(f), t.language);
-                         case 3:
-                           return into(r.string(f), t.dialect);
-                         case 4:
-                           return into(r.string(f), t.toolchain);
-                         case 5:
-                           return into(r.string(f), t.run_target);
-                         case 6:
-                           return into(r.string(f), t.run_arguments);
-                         case 7:
-                           return into(path(r, f), t.entry);
-                         case 8:
-                           return into(paths(r, f), t.source_roots);
-                         case 9:
-                           t.assets.clear();
-                           return r.array(f, "a sequence", [&](const Node& item) -> Result<void> {
-                             auto one = asset(r, item);
-                             if (!one) return std::unexpected(one.error());
-                             t.assets.push_back(std::move(*one));
-                             return {};
-                           });
-                         case 10:
-                           if (f.kind == Kind::Null) {
-                             t.distribution.reset();
-                             return {};
-                           }
-                           return into(distribution(r, f), t.distribution);
-                         case 11:
-                           return into(settings(r, f), t.settings);
-                         default:
-                           return into(r.optional_string(f), t.command);
-                       }
-                     });
+  auto ok = r.record(
+      v, "struct Target", kFields, true, [&](std::size_t i, const Node& f) -> Result<void> {
+        switch (i) {
+          case 0:
+            return into(r.string(f), t.name);
+          case 1:
+            return into(r.string(f), t.machine);
+          case 2:
+            return into(r.string(f), t.language);
+          case 3:
+            return into(r.string(f), t.dialect);
+          case 4:
+            return into(r.string(f), t.toolchain);
+          case 5:
+            return into(r.string(f), t.run_target);
+          case 6:
+            return into(r.string(f), t.run_arguments);
+          case 7:
+            return into(path(r, f), t.entry);
+          case 8:
+            return into(paths(r, f), t.source_roots);
+          case 9:
+            return into_list(r, f, t.assets, [&](const Node& item) { return asset(r, item); });
+          case 10:
+            return into_optional(f, t.distribution,
+                                 [&](const Node& n) { return distribution(r, n); });
+          case 11:
+            return into(settings(r, f), t.settings);
+          default:
+            return into(r.optional_string(f), t.command);
+        }
+      });
   if (!ok) return std::unexpected(ok.error());
   return t;
 }
@@ -176,13 +164,8 @@ Result<ProjectManifest> manifest(const Reader& r, const Node& v) {
                          case 2:
                            return into(r.string(f), m.default_target);
                          case 3:
-                           m.targets.clear();
-                           return r.array(f, "a sequence", [&](const Node& item) -> Result<void> {
-                             auto one = target(r, item);
-                             if (!one) return std::unexpected(one.error());
-                             m.targets.push_back(std::move(*one));
-                             return {};
-                           });
+                           return into_list(r, f, m.targets,
+                                            [&](const Node& item) { return target(r, item); });
                          default:
                            return into(paths(r, f), m.folders);
                        }
@@ -195,7 +178,7 @@ struct BadPath {};
 
 zqm::json::Value path_value(const Path& p) {
   const std::string& text = p.native();
-  if (!zqm::unicode::is_valid_utf8(text)) throw BadPath{};
+  if (!platform::utf8::valid(text)) throw BadPath{};
   return text;
 }
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdio>
 
 #include "platform/src/files.hpp"
 #include "platform/src/invariant.hpp"
+#include "platform/src/quoted.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace project {
@@ -59,39 +59,6 @@ ProjectManifest default_manifest(const Path& canonical, bool canonicalised) {
 
 }  // namespace
 
-std::string quoted_name(std::string_view name) {
-  std::string out = "\"";
-  for (const char c : name) {
-    const auto b = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (b < 0x20 || b == 0x7F) {
-          char hex[8];
-          std::snprintf(hex, sizeof hex, "\\u{%x}", b);
-          out += hex;
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
 std::string ProjectError::text() const {
   struct Visit {
     std::string operator()(const error::Io& e) const { return "cannot read manifest: " + e.error; }
@@ -104,13 +71,13 @@ std::string ProjectError::text() const {
     }
     std::string operator()(const error::NoTargets&) const { return "manifest defines no targets"; }
     std::string operator()(const error::DuplicateTarget& e) const {
-      return "duplicate target name " + quoted_name(e.name);
+      return "duplicate target name " + platform::quoted(e.name);
     }
     std::string operator()(const error::MissingDefault& e) const {
-      return "default target " + quoted_name(e.name) + " is not in the target list";
+      return "default target " + platform::quoted(e.name) + " is not in the target list";
     }
     std::string operator()(const error::UnknownTarget& e) const {
-      return "unknown target " + quoted_name(e.name);
+      return "unknown target " + platform::quoted(e.name);
     }
     std::string operator()(const error::LastTarget&) const {
       return "cannot remove the last target";

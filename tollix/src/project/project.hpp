@@ -82,9 +82,6 @@ struct ProjectError {
 template <class T>
 using ProjectResult = std::expected<T, ProjectError>;
 
-// The name between double quotes, with `"`, `\` and control characters escaped.
-[[nodiscard]] std::string quoted_name(std::string_view name);
-
 // Reads the folder's project file and checks it. A folder without one gives a default
 // manifest (named after the folder, one C64 KickAssembler target) with `manifest_on_disk` false.
 [[nodiscard]] ProjectResult<OpenProject> load_folder(const Path& folder);

@@ -13,17 +13,19 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/bookmarks/store_json.hpp"
 #include "vessmer-editor/src/session/records_json.hpp"
 #include "zqm-core/src/config.hpp"
 #include "zqm-core/src/json/reader.hpp"
 #include "zqm-core/src/json/writer.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 namespace tollix_config {
 namespace {
 
 using zqm::json::into;
+using zqm::json::into_list;
+using zqm::json::into_optional;
 using zqm::json::Node;
 using zqm::json::Reader;
 using zqm::json::Value;
@@ -65,16 +67,6 @@ constexpr std::array<Field, 22> kConfigFields = {{{"window_width", false},
                                                   {"offer_betas", false}}};
 
 // ---- reading ---------------------------------------------------------------------------------
-
-// `null` leaves an optional key unset; anything else goes through `read`.
-template <class T, class Read>
-Result<void> optional(const Node& v, std::optional<T>& slot, Read read) {
-  if (v.kind == Kind::Null) {
-    slot.reset();
-    return {};
-  }
-  return into(read(v), slot);
-}
 
 float to_float(double value) {
   constexpr double kMax = std::numeric_limits<float>::max();
@@ -146,19 +138,14 @@ Result<FileManagerSession> file_manager_session(const Reader& r, const Node& v) 
                        auto one_place = [&](const Node& n) { return place(r, n); };
                        switch (i) {
                          case 0:
-                           return optional(f, out.left, one_place);
+                           return into_optional(f, out.left, one_place);
                          case 1:
-                           return optional(f, out.right, one_place);
+                           return into_optional(f, out.right, one_place);
                          case 2:
                            return into(r.boolean(f), out.active_right);
                          default:
-                           out.bookmarks.clear();
-                           return r.array(f, "a sequence", [&](const Node& item) -> Result<void> {
-                             auto one = place(r, item);
-                             if (!one) return std::unexpected(one.error());
-                             out.bookmarks.push_back(std::move(*one));
-                             return {};
-                           });
+                           return into_list(r, f, out.bookmarks,
+                                            [&](const Node& item) { return place(r, item); });
                        }
                      });
   if (!ok) return std::unexpected(ok.error());
@@ -176,22 +163,22 @@ Result<ProjectConfig> project_config(const Reader& r, const Node& v) {
       v, "struct ProjectConfig", kFields, true, [&](std::size_t i, const Node& f) -> Result<void> {
         switch (i) {
           case 0:
-            return optional(f, out.active_target, [&](const Node& n) { return r.string(n); });
+            return into_optional(f, out.active_target, [&](const Node& n) { return r.string(n); });
           case 1:
-            return optional(f, out.editor_session,
-                            [&](const Node& n) { return editor_session(r, n); });
+            return into_optional(f, out.editor_session,
+                                 [&](const Node& n) { return editor_session(r, n); });
           case 2:
-            return optional(f, out.file_manager_session,
-                            [&](const Node& n) { return file_manager_session(r, n); });
+            return into_optional(f, out.file_manager_session,
+                                 [&](const Node& n) { return file_manager_session(r, n); });
           case 3:
             return into(stored_bookmarks(r, f), out.bookmarks);
           default:
-            return optional(f, out.compare_repository,
-                            [&](const Node& n) -> Result<std::filesystem::path> {
-                              auto text = r.string(n);
-                              if (!text) return std::unexpected(text.error());
-                              return std::filesystem::path(std::move(*text));
-                            });
+            return into_optional(f, out.compare_repository,
+                                 [&](const Node& n) -> Result<std::filesystem::path> {
+                                   auto text = r.string(n);
+                                   if (!text) return std::unexpected(text.error());
+                                   return std::filesystem::path(std::move(*text));
+                                 });
         }
       });
   if (!ok) return std::unexpected(ok.error());
@@ -218,60 +205,56 @@ Result<void> config_field(const Reader& r, TollixConfig& c, std::size_t i, const
   auto rows = [&](const Node& n) { return r.u64(n); };
   switch (i) {
     case 0:
-      return optional(f, c.window_width, real);
+      return into_optional(f, c.window_width, real);
     case 1:
-      return optional(f, c.window_height, real);
+      return into_optional(f, c.window_height, real);
     case 2:
-      return optional(f, c.focus, [&](const Node& n) -> Result<FocusArea> {
+      return into_optional(f, c.focus, [&](const Node& n) -> Result<FocusArea> {
         auto index = variant(r, n, kFocusNames);
         if (!index) return std::unexpected(index.error());
         return static_cast<FocusArea>(*index);
       });
     case 3:
-      return optional(f, c.last_project, text);
+      return into_optional(f, c.last_project, text);
     case 4:
       return map(r, f, c.projects, [&](const Node& n) { return project_config(r, n); });
     case 5:
-      return optional(f, c.sidebar_visible, flag);
+      return into_optional(f, c.sidebar_visible, flag);
     case 6:
-      return optional(f, c.terminal_visible, flag);
+      return into_optional(f, c.terminal_visible, flag);
     case 7:
-      return optional(f, c.terminal_manager_visible, flag);
+      return into_optional(f, c.terminal_manager_visible, flag);
     case 8:
-      return optional(f, c.output_visible, flag);
+      return into_optional(f, c.output_visible, flag);
     case 9:
-      return optional(f, c.bottom_tab, [&](const Node& n) { return variant(r, n, kBottomNames); });
+      return into_optional(f, c.bottom_tab,
+                           [&](const Node& n) { return variant(r, n, kBottomNames); });
     case 10:
-      return optional(f, c.sidebar_panel,
-                      [&](const Node& n) { return variant(r, n, kSidebarNames); });
+      return into_optional(f, c.sidebar_panel,
+                           [&](const Node& n) { return variant(r, n, kSidebarNames); });
     case 11:
       return map(r, f, c.tools, [](const Node& n) -> Result<Value> { return Reader::general(n); });
     case 12:
-      c.recent_projects.clear();
-      return r.array(f, "a sequence", [&](const Node& item) -> Result<void> {
-        auto one = r.string(item);
-        if (!one) return std::unexpected(one.error());
-        c.recent_projects.push_back(std::move(*one));
-        return {};
-      });
+      return into_list(r, f, c.recent_projects, text);
     case 13:
-      return optional(f, c.theme, text);
+      return into_optional(f, c.theme, text);
     case 14:
-      return optional(f, c.sidebar_width, real);
+      return into_optional(f, c.sidebar_width, real);
     case 15:
-      return optional(f, c.tool_rows, rows);
+      return into_optional(f, c.tool_rows, rows);
     case 16:
-      return optional(f, c.tool_rows_before_maximize, rows);
+      return into_optional(f, c.tool_rows_before_maximize, rows);
     case 17:
-      return optional(f, c.output_body_height, real);
+      return into_optional(f, c.output_body_height, real);
     case 18:
-      return optional(f, c.settings_page, [&](const Node& n) { return variant(r, n, kPageNames); });
+      return into_optional(f, c.settings_page,
+                           [&](const Node& n) { return variant(r, n, kPageNames); });
     case 19:
-      return optional(f, c.projects_dir, text);
+      return into_optional(f, c.projects_dir, text);
     case 20:
-      return optional(f, c.check_for_updates, flag);
+      return into_optional(f, c.check_for_updates, flag);
     default:
-      return optional(f, c.offer_betas, flag);
+      return into_optional(f, c.offer_betas, flag);
   }
 }
 
@@ -330,7 +313,7 @@ std::expected<std::string, std::string> project_text(const ProjectConfig& p) {
   Value compare = nullptr;
   if (p.compare_repository) {
     std::string path = p.compare_repository->string();
-    if (!zqm::unicode::is_valid_utf8(path)) return std::unexpected(std::string(kBadPath));
+    if (!platform::utf8::valid(path)) return std::unexpected(std::string(kBadPath));
     compare = std::move(path);
   }
   Value session =
@@ -345,7 +328,7 @@ std::expected<std::string, std::string> project_text(const ProjectConfig& p) {
   std::string text = zqm::json::write_pretty(value);
   // A file name from the editor's session or a label that is not UTF-8 would make the whole
   // file unreadable.
-  if (!zqm::unicode::is_valid_utf8(text)) return std::unexpected(std::string(kBadPath));
+  if (!platform::utf8::valid(text)) return std::unexpected(std::string(kBadPath));
   return indented(text, 4);
 }
 
@@ -558,7 +541,7 @@ std::expected<TollixConfig, std::string> read_with(Memo& m, const std::filesyste
     m.known = false;
     return std::move(m.config);
   }
-  if (!zqm::unicode::is_valid_utf8(bytes))
+  if (!platform::utf8::valid(bytes))
     return std::unexpected(std::string("stream did not contain valid UTF-8"));
   auto parsed = parse_config(bytes);
   if (!parsed) return std::unexpected(std::move(parsed.error()));

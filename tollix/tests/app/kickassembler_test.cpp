@@ -18,6 +18,7 @@
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/tests/app/fake_tools.hpp"
+#include "vessmer-run/src/setup/setup_update.hpp"
 
 namespace kickassembler_test {
 
@@ -127,7 +128,7 @@ TEST_F(KickAssemblerAdapter, TheJarJavaDefinesAndOutput) {
   set("jar", jar);
   EXPECT_EQ(resolve("jar"), words({jar}));
   set("jar", "");
-  context_.setup.tools["kickassembler"].managed["jar"] = "/gone/KickAss.jar";
+  setup_store::set_managed_field(context_.setup, "kickassembler", "jar", "/gone/KickAss.jar");
   EXPECT_EQ(resolve("jar"),
             error("kickassembler: Tollix installed it at /gone/KickAss.jar, which no longer exists "
                   "\u2014 reinstall it in Tollix or set its path in Settings \u25B8 Machine"));
@@ -147,6 +148,24 @@ TEST_F(KickAssemblerAdapter, TheJarJavaDefinesAndOutput) {
             (std::vector<build::Artifact>{{folder_.path() + "/build/main.prg", "c64-prg"}}))
       << "always a C64 program";
   EXPECT_EQ(toolchains::builtin_toolchain("kickassembler"), &kickassembler::adapter());
+}
+
+// The shared setup's value is read trimmed, and a blank one is no value; the target's own is
+// used as stored (above).
+TEST_F(KickAssemblerAdapter, TheSharedSetupsJarIsReadTrimmed) {
+  const std::string jar = file("KickAss.jar", "PK");
+  auto shared = setup_store::parse_document(R"({"tools": {"kickassembler": {"jar": " \t)" + jar +
+                                            R"(  "}}})");
+  ASSERT_TRUE(shared) << shared.error();
+  context_.setup = std::move(*shared);
+  EXPECT_EQ(resolve("jar"), words({jar}));
+  shared = setup_store::parse_document(R"({"tools": {"kickassembler": {"jar": "   "}}})");
+  ASSERT_TRUE(shared) << shared.error();
+  context_.setup = std::move(*shared);
+  EXPECT_EQ(resolve("jar"),
+            error("KickAss.jar not configured: set tools.kickassembler.jar in "
+                  "~/.config/vessmer-labs/config.json (once per machine), or target settings "
+                  "kickassembler.jar in the project manifest"));
 }
 
 TEST_F(KickAssemblerAdapter, ABuildThroughAFakeJava) {

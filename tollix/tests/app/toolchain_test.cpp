@@ -16,6 +16,7 @@
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/tests/app/acme_samples.hpp"
+#include "vessmer-run/src/setup/setup_update.hpp"
 
 namespace toolchain_test {
 
@@ -220,7 +221,7 @@ TEST_F(AcmeAdapter, WordsForEachPlaceholder) {
   set(context, "program", "   ");
   EXPECT_EQ(words(context, "program"), Words{" /opt/acme "}) << "a blank setting is absent";
 
-  context.setup.tools["acme"].managed["program"] = "/gone/acme";
+  setup_store::set_managed_field(context.setup, "acme", "program", "/gone/acme");
   EXPECT_EQ(acme::adapter().resolve(context, "program"),
             toolchains::Resolved(std::unexpected(std::string(
                 "acme: Tollix installed it at /gone/acme, which no longer exists \u2014 reinstall "

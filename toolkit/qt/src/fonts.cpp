@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/src/utf8.hpp"
 #include "toolkit/embedded_fonts.hpp"
 
 namespace toolkit::qt {
@@ -39,27 +40,6 @@ QRawFont system_fallback() {
 }
 
 }  // namespace
-
-char32_t next_char(std::string_view s, std::size_t& i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = byte(i);
-  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + std::size_t(len) > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t v = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-  for (int k = 1; k < len; ++k) {
-    unsigned char cc = byte(i + std::size_t(k));
-    if ((cc & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    v = (v << 6) | (cc & 0x3F);
-  }
-  i += std::size_t(len);
-  return v;
-}
 
 bool register_embedded_fonts() {
   static const bool ok = [] {
@@ -279,7 +259,8 @@ const Face& QtTextMeasurer::face_for(const Font& font, char32_t c) const {
 float QtTextMeasurer::advance(const Font& font, float size, std::string_view text) const {
   double total = 0;
   for (std::size_t i = 0; i < text.size();) {
-    char32_t c = next_char(text, i);
+    const auto [c, length, valid] = platform::utf8::decode(text, i);
+    i += length;
     const Face& f = face_for(font, c);
     total += double(f.advance_units(c)) / f.units_per_em() * size;
   }

@@ -120,7 +120,4 @@ class QtTextMeasurer final : public TextMeasurer {
 // The one measurer of the process (built on first use, after the fonts are registered).
 const QtTextMeasurer& measurer();
 
-// Decodes UTF-8 one scalar value at a time; malformed bytes give U+FFFD.
-char32_t next_char(std::string_view s, std::size_t& i);
-
 }  // namespace toolkit::qt

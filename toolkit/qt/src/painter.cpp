@@ -1,5 +1,6 @@
 #include "toolkit/qt/src/painter.hpp"
 
+#include "platform/src/utf8.hpp"
 #include "toolkit/qt/src/blend.hpp"
 #include "toolkit/qt/src/pictures.hpp"
 
@@ -296,8 +297,8 @@ void QtPainter::draw_text(Point baseline, std::string_view text, const Font& fon
     positions_.resize(0);
     const Face* face = nullptr;
     while (i < text.size()) {
-      std::size_t k = i;
-      const char32_t c = next_char(text, k);
+      const platform::utf8::Decoded d = platform::utf8::decode(text, i);
+      const char32_t c = d.code;
       const Face* f = c < 0x80 && primary.covers(c) ? &primary : &m_.face_for(font, c);
       if (face != nullptr && f != face) break;
       face = f;
@@ -323,7 +324,7 @@ void QtPainter::draw_text(Point baseline, std::string_view text, const Font& fon
         positions_.push_back({x, baseline.y});
       }
       x += double(f->advance_units(c)) * scale;
-      i = k;
+      i += d.length;
     }
     if (glyphs_.isEmpty()) continue;
     QGlyphRun run;

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "zqm-core/src/unicode.hpp"
+#include "platform/src/utf8.hpp"
 
 namespace editor_app {
 namespace {
@@ -68,7 +68,7 @@ const Language* detect_language(const std::optional<std::filesystem::path>& path
   const std::string_view file_name = slash == std::string::npos
                                          ? std::string_view(native)
                                          : std::string_view(native).substr(slash + 1);
-  const bool name_is_text = zqm::unicode::is_valid_utf8(file_name);
+  const bool name_is_text = platform::utf8::valid(file_name);
 
   if (name_is_text) {
     if (const Language* by_name = vessmer_text::lang::from_file_name(file_name)) return by_name;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vessmer-editor/src/fs_agent/utf8.hpp"
+#include "platform/src/utf8.hpp"
 
 namespace bookmarks {
 namespace {
@@ -23,24 +23,6 @@ bool normal(const Path& e, const Path& whole) {
   if (e.empty() || e == "." || e == "..") return false;
   if (whole.has_root_name() && e == whole.root_name()) return false;
   return !(whole.has_root_directory() && e == whole.root_directory());
-}
-
-// Invalid bytes become U+FFFD, one each.
-std::string lossy(const std::string& bytes) {
-  std::string out;
-  std::string_view rest = bytes;
-  while (!rest.empty()) {
-    char32_t ignored;
-    std::size_t n = fs_agent::utf8::decode_one(rest, ignored);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      rest.remove_prefix(1);
-    } else {
-      out.append(rest.substr(0, n));
-      rest.remove_prefix(n);
-    }
-  }
-  return out;
 }
 
 std::string last_parts(const std::vector<std::string>& parts, std::size_t g) {
@@ -200,9 +182,9 @@ std::optional<Path> path_by_id(const StoredList& store, std::uint64_t id,
 std::vector<std::string> path_parts(const Path& path) {
   std::vector<std::string> parts;
   for (const Path& e : path) {
-    if (normal(e, path)) parts.push_back(lossy(e.string()));
+    if (normal(e, path)) parts.push_back(platform::utf8::lossy(e.string()));
   }
-  if (parts.empty()) parts.push_back(lossy(path.string()));
+  if (parts.empty()) parts.push_back(platform::utf8::lossy(path.string()));
   return parts;
 }
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "vessmer-editor/src/fs_agent/utf8.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/src/session/records_json.hpp"
 
@@ -216,7 +216,7 @@ Json target_to_json(const BookmarkTarget& target) {
 Json path_to_json(const Path& path) {
   Json out = Json::object();
   const std::string& native = path.native();
-  if (fs_agent::utf8::valid(native)) {
+  if (platform::utf8::valid(native)) {
     out["Utf8"] = native;
   } else {
     Json units = Json::array();

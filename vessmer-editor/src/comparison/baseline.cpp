@@ -1,5 +1,6 @@
 #include "vessmer-editor/src/comparison/baseline.hpp"
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/comparison/git.hpp"
 #include "vessmer-editor/src/comparison/repo.hpp"
 #include "vessmer-editor/src/comparison/text.hpp"
@@ -53,7 +54,7 @@ std::optional<ComparisonError> check_revision_text(std::string_view revision) {
     return reject("a revision cannot begin with `-`, which git would read as an option");
   }
   if (text::has_control_character(revision)) return reject("it contains control characters");
-  if (!text::is_utf8(revision)) return reject("it is not valid UTF-8");
+  if (!platform::utf8::valid(revision)) return reject("it is not valid UTF-8");
   return std::nullopt;
 }
 

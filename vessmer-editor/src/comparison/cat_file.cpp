@@ -2,6 +2,7 @@
 
 #include "platform/src/decimal.hpp"
 #include "platform/src/os_error.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/comparison/git.hpp"
 #include "vessmer-editor/src/comparison/text.hpp"
 
@@ -130,7 +131,7 @@ Outcome<std::string> CatFileProcess::request(std::string_view name) {
     begin_ += take;
     if (newline) break;
   }
-  if (!text::is_utf8(answer)) {
+  if (!platform::utf8::valid(answer)) {
     return std::unexpected(git::unreadable_text("cat-file", "stream did not contain valid UTF-8"));
   }
   return answer;

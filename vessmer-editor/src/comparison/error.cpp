@@ -1,5 +1,6 @@
 #include "vessmer-editor/src/comparison/error.hpp"
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/comparison/text.hpp"
 
 namespace comparison {
@@ -60,10 +61,10 @@ std::string ComparisonError::display() const {
                    std::to_string(e.bytes.size()) + " bytes)";
           },
           [](const E::NotARepository& e) {
-            return text::lossy_utf8(e.path) + " is not inside a git repository";
+            return platform::utf8::lossy(e.path) + " is not inside a git repository";
           },
           [](const E::BareRepository& e) {
-            return text::lossy_utf8(e.path) +
+            return platform::utf8::lossy(e.path) +
                    " is a bare repository and has no working tree to compare";
           },
           [](const E::ReferenceRejected& e) {
@@ -84,7 +85,7 @@ std::string ComparisonError::display() const {
             return grave(e.reference) + " is a " + e.object_type + ", not a commit";
           },
           [](const E::HeadUnborn& e) {
-            return text::lossy_utf8(e.path) +
+            return platform::utf8::lossy(e.path) +
                    " has no commits yet, so there is no common ancestor to compare from";
           },
           [](const E::NoMergeBase& e) {
@@ -104,7 +105,8 @@ std::string ComparisonError::display() const {
                    " is no longer in this repository";
           },
           [](const E::Io& e) {
-            if (e.path) return e.operation + " " + text::lossy_utf8(*e.path) + ": " + e.message;
+            if (e.path)
+              return e.operation + " " + platform::utf8::lossy(*e.path) + ": " + e.message;
             return e.operation + ": " + e.message;
           },
       },

@@ -1,5 +1,6 @@
 #include "vessmer-editor/src/comparison/git.hpp"
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/comparison/text.hpp"
 
 namespace git {
@@ -49,7 +50,7 @@ Outcome<GitOutput> collect(platform::OsResult<process::RunResult> run,
   GitOutput output;
   output.operation = std::string(subcommand);
   output.stdout_bytes = std::move(run->output);
-  output.stderr_text = comparison::text::lossy_utf8(run->error);
+  output.stderr_text = platform::utf8::lossy(run->error);
   if (run->status.exit_code) output.status = *run->status.exit_code;
   return output;
 }
@@ -118,7 +119,7 @@ ComparisonError spawn_error(const platform::OsError& error, std::string_view sub
 }
 
 Outcome<std::string> output_text(std::string_view bytes, std::string_view operation) {
-  if (const auto bad = comparison::text::first_invalid_utf8(bytes)) {
+  if (const auto bad = platform::utf8::first_invalid(bytes)) {
     return comparison::fail(
         E::GitOutputUnreadable{std::string(operation), comparison::text::utf8_error_text(*bad)});
   }
@@ -126,7 +127,7 @@ Outcome<std::string> output_text(std::string_view bytes, std::string_view operat
 }
 
 Outcome<std::string> path_text(std::string_view bytes, std::string_view operation) {
-  if (!comparison::text::is_utf8(bytes)) {
+  if (!platform::utf8::valid(bytes)) {
     return comparison::fail(E::PathNotRepresentable{std::string(operation), std::string(bytes)});
   }
   return std::string(bytes);

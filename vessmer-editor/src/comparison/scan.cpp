@@ -1,5 +1,6 @@
 #include "vessmer-editor/src/comparison/scan.hpp"
 
+#include "platform/src/decimal.hpp"
 #include "platform/src/files.hpp"
 #include "vessmer-editor/src/comparison/git.hpp"
 #include "vessmer-editor/src/comparison/rename.hpp"
@@ -55,15 +56,7 @@ std::optional<std::string> canonical(const std::string& path) {
 }  // namespace
 
 std::optional<std::uint16_t> parse_similarity(std::string_view score) {
-  if (score.starts_with('+')) score.remove_prefix(1);
-  if (score.empty()) return std::nullopt;
-  std::uint32_t value = 0;
-  for (const char c : score) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    if (value > 0xFFFF) return std::nullopt;
-  }
-  return static_cast<std::uint16_t>(value);
+  return platform::parse_decimal_as<std::uint16_t>(score);
 }
 
 Outcome<void> parse_raw_diff(std::string_view bytes, FactsTable& facts,

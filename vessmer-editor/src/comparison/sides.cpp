@@ -2,6 +2,7 @@
 
 #include "platform/src/fd.hpp"
 #include "platform/src/os_error.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/comparison/git.hpp"
 #include "vessmer-editor/src/comparison/text.hpp"
 #include "vessmer-text/src/codec.hpp"
@@ -79,7 +80,7 @@ std::optional<std::string> SideContent::description() const {
     return std::nullopt;
   }
   if (auto* link = std::get_if<Symlink>(&value)) {
-    return "a symbolic link to " + text::lossy_utf8(link->target);
+    return "a symbolic link to " + platform::utf8::lossy(link->target);
   }
   if (auto* sub = std::get_if<Submodule>(&value)) {
     return "a submodule at " + std::string(sub->commit.short_form());
@@ -124,15 +125,15 @@ const char* change_label(ChangeKind kind) {
 }
 
 std::string ComparisonNote::display() const {
-  if (path) return text::lossy_utf8(*path) + ": " + message;
+  if (path) return platform::utf8::lossy(*path) + ": " + message;
   return message;
 }
 
 std::string ChangedFile::shown_path() const {
   if (kind == ChangeKind::Renamed && renamed_from) {
-    return text::lossy_utf8(*renamed_from) + " → " + text::lossy_utf8(path);
+    return platform::utf8::lossy(*renamed_from) + " → " + platform::utf8::lossy(path);
   }
-  return text::lossy_utf8(path);
+  return platform::utf8::lossy(path);
 }
 
 ModeKind parse_file_mode(std::string_view mode) {

@@ -1,6 +1,6 @@
 #include "vessmer-editor/src/comparison/text.hpp"
 
-#include "vessmer-editor/src/fs_agent/utf8.hpp"
+#include "platform/src/utf8.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,8 +8,6 @@
 
 namespace comparison::text {
 namespace {
-
-using fs_agent::utf8::decode_one;
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -21,60 +19,39 @@ bool is_control(char32_t c) {
   return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
 }
 
-// The well-formed sequence that ends exactly at `end`, or 0.
-std::size_t decode_last(std::string_view in, char32_t& code_point) {
-  for (std::size_t length = 1; length <= 4 && length <= in.size(); ++length) {
-    if (decode_one(in.substr(in.size() - length), code_point) == length) return length;
-  }
-  return 0;
+// The well-formed character at the front of `in`, if there is one.
+std::optional<platform::utf8::Decoded> first_char(std::string_view in) {
+  if (in.empty()) return std::nullopt;
+  const platform::utf8::Decoded d = platform::utf8::decode(in, 0);
+  if (!d.valid) return std::nullopt;
+  return d;
 }
 
-}  // namespace
-
-std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    char32_t ignored;
-    const std::size_t n = decode_one(bytes.substr(at), ignored);
-    if (n == 0) return at;
-    at += n;
+// The well-formed character that ends exactly at the end of `in`, if there is one.
+std::optional<platform::utf8::Decoded> last_char(std::string_view in) {
+  for (std::size_t length = 1; length <= 4 && length <= in.size(); ++length) {
+    const auto d = first_char(in.substr(in.size() - length));
+    if (d && d->length == length) return d;
   }
   return std::nullopt;
 }
+
+}  // namespace
 
 std::string utf8_error_text(std::size_t index) {
   return "invalid utf-8 sequence at byte index " + std::to_string(index);
 }
 
-std::string lossy_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  while (!bytes.empty()) {
-    char32_t ignored;
-    const std::size_t n = decode_one(bytes, ignored);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      bytes.remove_prefix(1);
-    } else {
-      out.append(bytes.substr(0, n));
-      bytes.remove_prefix(n);
-    }
-  }
-  return out;
-}
-
 std::string_view trim(std::string_view text) {
   for (;;) {
-    char32_t c;
-    const std::size_t n = decode_one(text, c);
-    if (n == 0 || !is_white_space(c)) break;
-    text.remove_prefix(n);
+    const auto d = first_char(text);
+    if (!d || !is_white_space(d->code)) break;
+    text.remove_prefix(d->length);
   }
   for (;;) {
-    char32_t c;
-    const std::size_t n = decode_last(text, c);
-    if (n == 0 || !is_white_space(c)) break;
-    text.remove_suffix(n);
+    const auto d = last_char(text);
+    if (!d || !is_white_space(d->code)) break;
+    text.remove_suffix(d->length);
   }
   return text;
 }
@@ -82,15 +59,15 @@ std::string_view trim(std::string_view text) {
 std::string quoted(std::string_view text) {
   std::string out = "\"";
   while (!text.empty()) {
-    char32_t c;
-    const std::size_t n = decode_one(text, c);
+    const auto d = first_char(text);
     char buffer[16];
-    if (n == 0) {
+    if (!d) {
       std::snprintf(buffer, sizeof buffer, "\\x{%02x}", static_cast<unsigned char>(text[0]));
       out += buffer;
       text.remove_prefix(1);
       continue;
     }
+    const char32_t c = d->code;
     if (c == '"') {
       out += "\\\"";
     } else if (c == '\\') {
@@ -107,24 +84,19 @@ std::string quoted(std::string_view text) {
       std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(c));
       out += buffer;
     } else {
-      out.append(text.substr(0, n));
+      out.append(text.substr(0, d->length));
     }
-    text.remove_prefix(n);
+    text.remove_prefix(d->length);
   }
   out += '"';
   return out;
 }
 
 bool has_control_character(std::string_view text) {
-  while (!text.empty()) {
-    char32_t c;
-    const std::size_t n = decode_one(text, c);
-    if (n == 0) {
-      text.remove_prefix(1);
-      continue;
-    }
-    if (is_control(c)) return true;
-    text.remove_prefix(n);
+  for (std::size_t at = 0; at < text.size();) {
+    const platform::utf8::Decoded d = platform::utf8::decode(text, at);
+    if (d.valid && is_control(d.code)) return true;
+    at += d.length;
   }
   return false;
 }

@@ -1,4 +1,4 @@
-// Small text helpers of the comparison: strict UTF-8 checks, Unicode white space, quoted
+// Small text helpers of the comparison: the UTF-8 error text, Unicode white space, quoted
 // literals for error texts and component-wise path work. Paths are POSIX byte strings with
 // "/" as the only separator.
 #pragma once
@@ -11,15 +11,8 @@
 
 namespace comparison::text {
 
-// The byte index of the first sequence that is not well-formed UTF-8, or nothing.
-[[nodiscard]] std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
-[[nodiscard]] inline bool is_utf8(std::string_view bytes) {
-  return !first_invalid_utf8(bytes);
-}
 // "invalid utf-8 sequence at byte index 3"
 [[nodiscard]] std::string utf8_error_text(std::size_t index);
-// Each invalid sequence becomes U+FFFD.
-[[nodiscard]] std::string lossy_utf8(std::string_view bytes);
 
 // Leading and trailing Unicode white space removed; bytes that are not UTF-8 are kept.
 [[nodiscard]] std::string_view trim(std::string_view text);

@@ -5,10 +5,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/vim/caret.hpp"
 #include "vessmer-text/src/char_class.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 namespace complete {
 namespace {
@@ -44,7 +44,7 @@ std::vector<Word> words_between(const TextDocument& document, CharOffset from, C
   std::size_t chars = from.value;
   std::optional<std::pair<std::size_t, std::size_t>> open;  // byte and char start
   for (std::size_t at = 0; at < text.size();) {
-    const auto d = zqm::unicode::decode(text, at);
+    const auto d = platform::utf8::decode(text, at);
     const bool word = is_word_char(d.code);
     if (word && !open) open = std::pair{at, chars};
     if (!word && open) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-text/src/char_class.hpp"
 #include "vessmer-text/src/fold.hpp"
 
@@ -12,18 +13,6 @@ namespace {
 
 using vessmer_text::FoldRange;
 using Hidden = std::pair<std::uint64_t, std::uint64_t>;
-
-// Decodes the UTF-8 character at `i` and moves past it; lines come from the document, so the
-// text is valid.
-char32_t next_char(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-  char32_t c = n == 1 ? b : b & (0x7F >> n);
-  for (std::size_t k = 1; k < n && i + k < s.size(); ++k)
-    c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += n;
-  return c;
-}
 
 // The hidden range holding the line, by binary search.
 const Hidden* hidden_range_of(const std::vector<Hidden>& hidden, std::uint64_t line) {
@@ -65,12 +54,11 @@ std::string header_text(const TextDocument& document, std::uint64_t line) {
   const std::string text = document.line_string(line);
   std::size_t begin = 0;
   while (begin < text.size()) {
-    std::size_t i = begin;
-    const char32_t c = next_char(text, i);
-    if (vessmer_text::classify(c, vessmer_text::ClassScope::Motion) !=
+    const platform::utf8::Decoded d = platform::utf8::decode(text, begin);
+    if (vessmer_text::classify(d.code, vessmer_text::ClassScope::Motion) !=
         vessmer_text::CharClass::Whitespace)
       break;
-    begin = i;
+    begin += d.length;
   }
   return text.substr(begin);
 }

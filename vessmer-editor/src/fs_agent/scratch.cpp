@@ -1,10 +1,11 @@
 #include "vessmer-editor/src/fs_agent/scratch.hpp"
 
+#include "platform/src/decimal.hpp"
 #include "platform/src/environment.hpp"
 #include "platform/src/files.hpp"
 #include "platform/src/home.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/fs_agent/threads.hpp"
-#include "vessmer-editor/src/fs_agent/utf8.hpp"
 
 #include <dirent.h>
 #include <errno.h>
@@ -45,20 +46,12 @@ std::string scratch_dir_path(std::uint64_t helper_number) {
 }
 
 std::optional<std::uint32_t> parse_u32(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > 0xFFFFFFFFull) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
+  return platform::parse_decimal_as<std::uint32_t>(text);
 }
 
 void remove_scratch_dir_in(const std::string& path, const std::string& base) {
   const std::string name = platform::files::name_of(path);
-  if (!utf8::valid(name) || !name.starts_with(kScratchPrefix)) return;
+  if (!platform::utf8::valid(name) || !name.starts_with(kScratchPrefix)) return;
   if (!platform::files::same_path(platform::files::parent_of(path), base)) return;
   auto removed = platform::files::remove_tree(path);
   if (!removed && removed.error().kind != platform::OsErrorKind::NotFound) {
@@ -82,7 +75,8 @@ void sweep_scratch_dirs_in(const std::string& base, pid_t current,
   const std::string prefix = kScratchPrefix;
   while (dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name.size() <= prefix.size() - 1 || !utf8::valid(name) || !name.starts_with(prefix)) {
+    if (name.size() <= prefix.size() - 1 || !platform::utf8::valid(name) ||
+        !name.starts_with(prefix)) {
       continue;
     }
     std::string_view rest = std::string_view(name).substr(prefix.size());

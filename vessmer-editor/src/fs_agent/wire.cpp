@@ -1,6 +1,6 @@
 #include "vessmer-editor/src/fs_agent/wire.hpp"
 
-#include "vessmer-editor/src/fs_agent/utf8.hpp"
+#include "platform/src/utf8.hpp"
 
 #include <algorithm>
 
@@ -136,7 +136,7 @@ std::string Reader::bytes() {
 
 std::string Reader::string() {
   std::string text = bytes();
-  if (ok() && !utf8::valid(text)) {
+  if (ok() && !platform::utf8::valid(text)) {
     refuse(DecodeReason::BadUtf8);
     return {};
   }

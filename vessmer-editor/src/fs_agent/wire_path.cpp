@@ -1,7 +1,7 @@
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/fs_agent/frame.hpp"
-#include "vessmer-editor/src/fs_agent/utf8.hpp"
 
 #include <errno.h>
 
@@ -13,14 +13,15 @@ WirePath from_path(std::string_view native) {
   WirePath out;
   out.path.reserve(native.size());
   while (!native.empty()) {
-    char32_t cp;
-    std::size_t n = fs_agent::utf8::decode_one(native, cp);
-    if (n == 0) {
+    const platform::utf8::Decoded d = platform::utf8::decode(native, 0);
+    if (!d.valid) {
+      // Byte by byte, not one unit per broken sequence, so that into_path gives the bytes back.
       out.path.push_back(static_cast<std::uint16_t>(0xDC00 + static_cast<std::uint8_t>(native[0])));
       native.remove_prefix(1);
       continue;
     }
-    native.remove_prefix(n);
+    native.remove_prefix(d.length);
+    char32_t cp = d.code;
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.path.push_back(static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
@@ -33,24 +34,6 @@ WirePath from_path(std::string_view native) {
 }
 
 namespace {
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // Calls `unit(code_point, lone)` for each code point of the units.
 template <class F>
@@ -77,7 +60,7 @@ std::string into_path(WirePath path) {
     if (lone && cp >= 0xDC80 && cp <= 0xDCFF) {
       out += static_cast<char>(cp - 0xDC00);
     } else {
-      append_utf8(out, cp);
+      platform::utf8::append(out, cp);
     }
   });
   return out;
@@ -85,7 +68,7 @@ std::string into_path(WirePath path) {
 
 std::string display(const WirePath& path) {
   std::string out;
-  walk(path, [&](char32_t cp, bool lone) { append_utf8(out, lone ? 0xFFFD : cp); });
+  walk(path, [&](char32_t cp, bool lone) { platform::utf8::append(out, lone ? 0xFFFD : cp); });
   return out;
 }
 

@@ -1,10 +1,8 @@
 #include "vessmer-editor/src/render/color_picker.hpp"
 
-#include <cmath>
 #include <string>
 #include <utility>
 
-#include "toolkit/src/button.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/mouse_area.hpp"
@@ -14,6 +12,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/files/strip_edits.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/render/find_bar.hpp"
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/src/ui/view_styles.hpp"
 
@@ -30,17 +29,6 @@ using editor_app::EditorMessage;
 constexpr float kPopupRoomRight = 360;
 constexpr float kPopupRoomBelow = 104;
 constexpr float kBelowPointer = 8;
-
-Element swatch(std::string text, theme::Color colour, float scale, EditorMessage message) {
-  return toolkit::button<EditorMessage>(toolkit::text(std::move(text))
-                                            .size(16 * scale)
-                                            .line_height(1.3f)
-                                            .font(hack_font())
-                                            .no_wrap())
-      .padding(toolkit::Padding::symmetric(std::round(4 * scale), std::round(10 * scale)))
-      .style(view_styles::standard_button(colour))
-      .on_press(std::move(message));
-}
 
 toolkit::Text caption_text(std::string text, float size, theme::Color colour) {
   return std::move(toolkit::text(std::move(text))
@@ -65,12 +53,12 @@ Element colour_swatches(const std::vector<theme::Color>& palette, bool compact, 
                         std::uint64_t target_kind, std::uint64_t target_id) {
   auto row =
       toolkit::row<EditorMessage>().spacing(compact ? 3 : 6).align(toolkit::Alignment::Center);
-  row.push(swatch(has_slot ? "Auto" : "Auto √", automatic, scale,
-                  m::SetColor{target_kind, target_id, false, 0}));
+  row.push(outlined_button(has_slot ? "Auto" : "Auto √", automatic, scale,
+                           m::SetColor{target_kind, target_id, false, 0}));
   for (std::size_t i = 0; i < palette.size(); ++i) {
     const bool marked = has_slot && current_slot == i;
-    row.push(swatch(marked ? "●√" : "●", palette[i], scale,
-                    m::SetColor{target_kind, target_id, true, static_cast<unsigned>(i)}));
+    row.push(outlined_button(marked ? "●√" : "●", palette[i], scale,
+                             m::SetColor{target_kind, target_id, true, static_cast<unsigned>(i)}));
   }
   return row;
 }

@@ -10,8 +10,8 @@
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/search/find_bar.hpp"
-#include "vessmer-editor/src/sidebar/pieces.hpp"
 #include "zqm-core/src/ui/style.hpp"
+#include "zqm-core/src/ui/view_styles.hpp"
 
 namespace editor_render {
 namespace {
@@ -40,7 +40,7 @@ Element option_button(std::string label, bool on, std::uint8_t option, float sca
 
 Element outlined_button(std::string label, theme::Color color, float scale,
                         std::optional<EditorMessage> message) {
-  // The sidebar's chip has this look; the chrome's text is set in Hack.
+  // The sidebar's chip has this look and size; the chrome's text is set in Hack.
   const float size = 16 * scale;
   return toolkit::button<EditorMessage>(toolkit::text(std::move(label))
                                             .font(hack_font())
@@ -48,7 +48,7 @@ Element outlined_button(std::string label, theme::Color color, float scale,
                                             .line_height(1.3f)
                                             .no_wrap())
       .padding(toolkit::Padding::symmetric(std::round(4 * scale), std::round(10 * scale)))
-      .style(chip_look(color))
+      .style(view_styles::standard_button(color))
       .on_press_maybe(std::move(message));
 }
 

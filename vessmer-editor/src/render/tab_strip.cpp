@@ -45,10 +45,6 @@ constexpr float kGhostThreshold = 5;
 constexpr float kGhostWidth = 150;
 constexpr float kGhostHeight = 26;
 
-toolkit::Color strip_color(theme::Color c, float alpha) {
-  return {c.r, c.g, c.b, alpha};
-}
-
 theme::Color palette_entry(const std::vector<theme::Color>& palette, std::uint64_t slot) {
   ZQM_INVARIANT(!palette.empty(), "a theme palette holds a colour");
   return palette[slot % palette.size()];
@@ -340,12 +336,12 @@ Element rename_input(const EditorApp& app, std::string text) {
   const float s = editor_app::chrome_scale(app.font_size);
   const toolkit::TextInputStyle look{
       .background = theme::to_toolkit(th.surface),
-      .border = {strip_color(th.accent, 0.45f), 1, toolkit::Radius::all(3)},
+      .border = {view_styles::at_alpha(th.accent, 0.45f), 1, toolkit::Radius::all(3)},
       .focused_border = theme::to_toolkit(th.accent),
       .text = theme::to_toolkit(th.fg),
-      .placeholder = strip_color(th.fg, 0.5f),
+      .placeholder = view_styles::at_alpha(th.fg, 0.5f),
       .caret = theme::to_toolkit(th.fg),
-      .selection = strip_color(th.accent, 0.35f)};
+      .selection = view_styles::at_alpha(th.accent, 0.35f)};
   return toolkit::text_input<EditorMessage>("", std::move(text))
       .id(editor_app::kStripRenameInput)
       .width(px(110 * s))

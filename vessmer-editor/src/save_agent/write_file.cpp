@@ -13,10 +13,10 @@
 
 #include "platform/src/fd.hpp"
 #include "platform/src/files.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/fs_agent/frame.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-text/src/codec.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 namespace save_agent {
 namespace {
@@ -36,7 +36,7 @@ FileError os_error(int code) {
 
 std::string utf8_of(char32_t c) {
   std::string out;
-  zqm::unicode::append_utf8(out, c);
+  platform::utf8::append(out, c);
   return out;
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/caret_scroll.hpp"
 #include "vessmer-editor/src/edit_context.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 namespace editor_search {
 namespace {
@@ -23,7 +23,7 @@ std::string& focused_field(FindBar& bar) {
 
 bool has_control_character(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
-    const auto d = zqm::unicode::decode(text, at);
+    const auto d = platform::utf8::decode(text, at);
     if (d.code < 0x20 || (d.code >= 0x7F && d.code <= 0x9F)) return true;
     at += d.length;
   }
@@ -41,7 +41,7 @@ void remove_last_character(std::string& field) {
 std::optional<char32_t> single_lower_character(const toolkit::Key& key) {
   const std::string* text = key.as_character();
   if (text == nullptr || text->empty()) return std::nullopt;
-  const auto d = zqm::unicode::decode(*text, 0);
+  const auto d = platform::utf8::decode(*text, 0);
   if (d.length != text->size()) return std::nullopt;
   return (d.code >= U'A' && d.code <= U'Z') ? d.code + 32 : d.code;
 }

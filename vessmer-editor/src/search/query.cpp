@@ -15,6 +15,7 @@
 
 #include "platform/src/huge_pages.hpp"
 #include "platform/src/invariant.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-text/src/char_class.hpp"
 #include "vessmer-text/src/rope.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -39,7 +40,7 @@ std::u32string decode_all(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
-    const auto d = zqm::unicode::decode(text, at);
+    const auto d = platform::utf8::decode(text, at);
     out.push_back(d.code);
     at += d.length;
   }
@@ -162,14 +163,14 @@ bool passes_whole_word_bytes(std::string_view text, std::size_t start, std::size
   if (start > 0) {
     std::size_t lead = start - 1;
     while (lead > 0 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
-    if (is_word_char(zqm::unicode::decode(text, lead).code)) return false;
+    if (is_word_char(platform::utf8::decode(text, lead).code)) return false;
   }
-  if (end < text.size() && is_word_char(zqm::unicode::decode(text, end).code)) return false;
+  if (end < text.size() && is_word_char(platform::utf8::decode(text, end).code)) return false;
   return true;
 }
 
 std::size_t next_char_end(std::string_view text, std::size_t at) {
-  return at + zqm::unicode::decode(text, at).length;
+  return at + platform::utf8::decode(text, at).length;
 }
 
 constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";
@@ -467,7 +468,7 @@ std::string expand_template(std::string_view replacement, std::string_view text,
         out += '\t';
       } else {
         // The escaped character whole, also when it takes several bytes.
-        const std::size_t length = zqm::unicode::decode(replacement, i).length;
+        const std::size_t length = platform::utf8::decode(replacement, i).length;
         out += replacement.substr(i, length);
         i += length - 1;
       }

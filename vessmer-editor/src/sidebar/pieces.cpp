@@ -5,46 +5,16 @@
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "zqm-core/src/ui/style.hpp"
+#include "zqm-core/src/ui/view_styles.hpp"
 
 namespace editor_render {
-namespace {
-
-constexpr float kChipIdleFill = 0.12f;
-constexpr float kChipHotFill = 0.25f;
-constexpr float kFaded = 0.35f;
-
-}  // namespace
-
-toolkit::ButtonStyleFn chip_look(theme::Color color) {
-  return [c = theme::to_toolkit(color)](toolkit::ButtonStatus status) {
-    using S = toolkit::ButtonStatus;
-    toolkit::ButtonStyle look;
-    look.border = {c, 1, toolkit::Radius::all(4)};
-    look.text_color = c;
-    switch (status) {
-      case S::Active:
-        look.background = c.with_alpha(kChipIdleFill);
-        break;
-      case S::Hovered:
-      case S::Pressed:
-        look.background = c.with_alpha(kChipHotFill);
-        break;
-      case S::Disabled:
-        look.border.color = c.with_alpha(kFaded);
-        look.text_color = c.with_alpha(kFaded);
-        break;
-    }
-    return look;
-  };
-}
-
 toolkit::Button<editor_app::EditorMessage> chip_button(std::string label, theme::Color color,
                                                        float scale) {
   const float size = 16 * scale;
   return toolkit::button<editor_app::EditorMessage>(
              toolkit::text(std::move(label)).size(size).line_height(1.3f).no_wrap())
       .padding(toolkit::Padding::symmetric(std::round(0.25f * size), std::round(0.625f * size)))
-      .style(chip_look(color));
+      .style(view_styles::standard_button(color));
 }
 
 toolkit::Element<editor_app::EditorMessage> sidebar_tooltip(

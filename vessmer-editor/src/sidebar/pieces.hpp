@@ -22,8 +22,6 @@ inline constexpr std::chrono::milliseconds kSidebarTipDelay{350};
 // message it is disabled and drawn faded, with no fill.
 toolkit::Button<editor_app::EditorMessage> chip_button(std::string label, theme::Color color,
                                                        float scale);
-// The chip's look alone, for buttons that set their text otherwise.
-toolkit::ButtonStyleFn chip_look(theme::Color color);
 
 // The content with a tip in the theme's colours, 4 pixels from it, kept inside the window.
 toolkit::Element<editor_app::EditorMessage> sidebar_tooltip(

@@ -2,6 +2,7 @@
 // lines with indentation and BASIC numbers, and bracket and quote pairs.
 #include <algorithm>
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/app/key_state.hpp"
 #include "vessmer-editor/src/typing/edit_keys.hpp"
 #include "vessmer-editor/src/vim/basic_numbers.hpp"
@@ -104,7 +105,7 @@ bool only_blanks(std::string_view line) {
 std::size_t leading_white_space(std::string_view line) {
   std::size_t n = 0;
   for (std::size_t at = 0; at < line.size(); ++n) {
-    const auto d = zqm::unicode::decode(line, at);
+    const auto d = platform::utf8::decode(line, at);
     if (!zqm::unicode::is_white_space(d.code)) break;
     at += d.length;
   }
@@ -126,7 +127,7 @@ std::optional<std::string> key_text(const toolkit::Key& key,
   }
   if (!text || text->empty()) return std::nullopt;
   for (std::size_t at = 0; at < text->size();) {
-    const auto d = zqm::unicode::decode(*text, at);
+    const auto d = platform::utf8::decode(*text, at);
     if (d.code < 32 || (d.code >= 127 && d.code <= 159)) return std::nullopt;
     at += d.length;
   }
@@ -176,7 +177,7 @@ bool backspace_pair(const EditContext& context) {
 
 bool auto_pair(const EditContext& context, std::string_view typed) {
   if (context.document.read_only || context.pane.vim.column_insert) return false;
-  const auto first = zqm::unicode::decode(typed, 0);
+  const auto first = platform::utf8::decode(typed, 0);
   if (typed.empty() || first.length != typed.size()) return false;
   const char32_t c = first.code;
   const auto& text = context.text();
@@ -203,7 +204,7 @@ bool auto_pair(const EditContext& context, std::string_view typed) {
     if (before && (is_word_char(*before) || is_quote(syntax, *before))) return false;
   }
   std::string pair(typed);
-  zqm::unicode::append_utf8(pair, quote ? c : *closer_of(c));
+  platform::utf8::append(pair, quote ? c : *closer_of(c));
   return replace_at(context, caret, caret, pair, 1);
 }
 

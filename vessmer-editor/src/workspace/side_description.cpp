@@ -1,7 +1,7 @@
 #include "vessmer-editor/src/workspace/side_description.hpp"
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/comparison/sides.hpp"
-#include "vessmer-editor/src/comparison/text.hpp"
 
 namespace compare {
 namespace {
@@ -23,7 +23,7 @@ struct Describe {
   }
   std::optional<std::string> operator()(const side::SymbolicLink& l) const {
     // A link target is any bytes; the status line shows text.
-    return "a symbolic link to " + comparison::text::lossy_utf8(l.target);
+    return "a symbolic link to " + platform::utf8::lossy(l.target);
   }
   std::optional<std::string> operator()(const side::Submodule& s) const {
     return "a submodule at " + s.commit.substr(0, kShortCommit);

@@ -13,34 +13,13 @@ set -euo pipefail
 
 tollix=$(realpath "$1")
 shots=$(realpath -m "$2")
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")
+# shellcheck source=scripts/x-session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/x-session.sh"
 
-if [[ -z "${TOLLIX_E2E_INSIDE:-}" ]]; then
-  for tool in Xvfb xauth xdotool xwd xwdtopnm pnmtopng; do
-    command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup" >&2; exit 1; }
-  done
-  export TOLLIX_E2E_INSIDE=1
-  exec timeout --kill-after=5 100 bash "${here%/*}/../../../scripts/with-x" --screen 1024x768x24 \
-    bash "$here" "$tollix" "$shots"
+if ! x_session_inside; then
+  x_session_require Xvfb xauth xdotool xwd xwdtopnm pnmtopng
+  x_session_enter 1024x768x24 100 "$tollix" "$shots"
 fi
-
-work=$(mktemp -d)
-pid=
-finish() {
-  if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap finish EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -s "$work/tollix.log" ]] && sed 's/^/tollix: /' "$work/tollix.log" >&2
-  exit 1
-}
 
 rm -rf "$shots"
 mkdir -p "$shots"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/src/utf8.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/text_widget.hpp"
@@ -420,7 +421,8 @@ TEST(FindBarView, EveryCharacterHasAGlyph) {
   const toolkit::qt::QtTextMeasurer& measurer = toolkit::qt::measurer();
   for (auto* text : sidebar_test::all_of<toolkit::TextWidget>(drawn.root())) {
     for (std::size_t at = 0; at < text->content.size();) {
-      const char32_t c = toolkit::qt::next_char(text->content, at);
+      const auto [c, length, valid] = platform::utf8::decode(text->content, at);
+      at += length;
       EXPECT_TRUE(measurer.face_for(text->font, c).covers(c))
           << "U+" << std::hex << static_cast<std::uint32_t>(c) << " of \"" << text->content << '"';
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/src/utf8.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/button.hpp"
 #include "toolkit/src/container.hpp"
@@ -22,7 +23,6 @@
 #include "vessmer-editor/tests/sidebar/widget_walk.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "zqm-core/src/ui/style.hpp"
-#include "zqm-core/src/unicode.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
 namespace start_page_test {
@@ -211,7 +211,7 @@ TEST(StartPageView, TheLogoIsSixRowsOfTwentyFiveBoxAndBlockCharacters) {
   std::size_t rows = 1;
   std::size_t columns = 0;
   for (std::size_t at = 0; at < logo->content.size();) {
-    const auto d = zqm::unicode::decode(logo->content, at);
+    const auto d = platform::utf8::decode(logo->content, at);
     at += d.length;
     if (d.code == U'\n') {
       EXPECT_EQ(columns, 25u) << "row " << rows;

@@ -1,5 +1,6 @@
 #include "vessmer-run/src/c64u/c64u_plan.hpp"
 
+#include "platform/src/utf8.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace c64u {
@@ -24,7 +25,7 @@ std::string extension_of(const std::filesystem::path& image) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return {};
   std::string extension = name.substr(dot + 1);
-  return zqm::unicode::is_valid_utf8(extension) ? extension : std::string();
+  return platform::utf8::valid(extension) ? extension : std::string();
 }
 
 struct Device {

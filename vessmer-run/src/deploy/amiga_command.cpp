@@ -1,5 +1,6 @@
 #include "vessmer-run/src/deploy/amiga_command.hpp"
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-run/src/deploy/deploy_folder.hpp"
 #include "zqm-core/src/unicode.hpp"
 
@@ -18,11 +19,11 @@ std::string what_is(char32_t c) {
 std::expected<std::string, std::string> amiga_file_name(const std::filesystem::path& artifact,
                                                         std::string_view run_arguments) {
   const std::string name = artifact.filename().native();
-  if (name.empty() || name == "." || name == ".." || !zqm::unicode::is_valid_utf8(name)) {
+  if (name.empty() || name == "." || name == ".." || !platform::utf8::valid(name)) {
     return std::unexpected("artifact has no usable file name: " + artifact.native());
   }
   for (std::size_t at = 0; at < name.size();) {
-    const auto [code, length] = zqm::unicode::decode(name, at);
+    const auto [code, length, valid] = platform::utf8::decode(name, at);
     if (zqm::unicode::is_white_space(code) || code == U'"' || code == U'*' || code == U';') {
       return std::unexpected("the Amiga cannot run `" + name + "`: its name contains " +
                              what_is(code) +

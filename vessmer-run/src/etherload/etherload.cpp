@@ -1,5 +1,6 @@
 #include "vessmer-run/src/etherload/etherload.hpp"
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-transfer/src/unicode_text.hpp"
 #include "zqm-core/src/unicode.hpp"
 
@@ -38,13 +39,13 @@ std::string_view second_word(std::string_view line) {
   std::size_t at = 0;
   while (at < line.size() && words.size() < 2) {
     while (at < line.size()) {
-      const auto d = zqm::unicode::decode(line, at);
+      const auto d = platform::utf8::decode(line, at);
       if (!zqm::unicode::is_white_space(d.code)) break;
       at += d.length;
     }
     const std::size_t start = at;
     while (at < line.size()) {
-      const auto d = zqm::unicode::decode(line, at);
+      const auto d = platform::utf8::decode(line, at);
       if (zqm::unicode::is_white_space(d.code)) break;
       at += d.length;
     }

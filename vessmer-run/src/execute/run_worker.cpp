@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/src/process.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-run/src/apollo_deploy/apollo_deploy.hpp"
 #include "vessmer-run/src/deploy/deploy_folder.hpp"
 #include "vessmer-transfer/src/apollo/operations.hpp"
@@ -204,7 +205,7 @@ std::expected<ToolOutput, std::string> run_tool(const std::string& program,
   }
   const std::int32_t code =
       ran->status.exit_code ? *ran->status.exit_code : 128 + ran->status.signal.value_or(0);
-  return ToolOutput{unicode_text::lossy(ran->output), unicode_text::lossy(ran->error), code};
+  return ToolOutput{platform::utf8::lossy(ran->output), platform::utf8::lossy(ran->error), code};
 }
 
 std::string tool_message(const ToolOutput& output, std::string_view program) {

@@ -7,6 +7,7 @@
 
 #include "platform/src/decimal.hpp"
 #include "platform/src/files.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-run/src/deploy/amiga_command.hpp"
 #include "vessmer-run/src/emulator_config/uae_config.hpp"
 #include "vessmer-run/src/run/emulator_launchers.hpp"
@@ -170,7 +171,7 @@ TextResult read_config(const fs::path& path) {
     }
     return std::unexpected(std::move(message));
   }
-  if (!zqm::unicode::is_valid_utf8(*bytes)) {
+  if (!platform::utf8::valid(*bytes)) {
     return std::unexpected(std::string("not UTF-8 text"));
   }
   return std::move(*bytes);

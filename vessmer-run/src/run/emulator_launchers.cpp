@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/src/environment.hpp"
+#include "platform/src/utf8.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace run {
@@ -46,9 +47,8 @@ std::expected<std::string, std::string> resolve_program(const LaunchSettings& se
   if (!candidate) {
     const platform::Environment environment = platform::Environment::current();
     const auto value = environment.get_non_empty(launcher.variable);
-    candidate = value && zqm::unicode::is_valid_utf8(*value)
-                    ? std::string(*value)
-                    : std::string(launcher.default_program);
+    candidate = value && platform::utf8::valid(*value) ? std::string(*value)
+                                                       : std::string(launcher.default_program);
   }
   return check_program(settings, launcher.tool, launcher.display_name, std::move(*candidate));
 }

@@ -15,10 +15,10 @@
 #include "platform/src/fd.hpp"
 #include "platform/src/files.hpp"
 #include "platform/src/os_error.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-run/src/emulator_config/uae_config.hpp"
 #include "vessmer-run/src/run/amiga_launchers.hpp"
 #include "vessmer-transfer/src/mega65ftp/operations.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 namespace run {
 namespace {
@@ -52,7 +52,7 @@ std::expected<void, std::string> check_line_path(std::string_view who, const std
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) control = true;
   }
-  if (!control && zqm::unicode::is_valid_utf8(path)) return {};
+  if (!control && platform::utf8::valid(path)) return {};
   return std::unexpected(std::string(who) +
                          " hard-file paths must be UTF-8 without control characters: the path "
                          "is written into a configuration line: " +

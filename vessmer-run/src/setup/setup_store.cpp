@@ -12,6 +12,7 @@
 #include "platform/src/environment.hpp"
 #include "platform/src/fd.hpp"
 #include "platform/src/os_error.hpp"
+#include "platform/src/utf8.hpp"
 #include "zqm-core/src/config.hpp"
 #include "zqm-core/src/json/reader.hpp"
 #include "zqm-core/src/json/writer.hpp"
@@ -270,7 +271,7 @@ std::filesystem::path default_path(const platform::Environment& environment) {
 }
 
 std::expected<SetupDocument, std::string> parse_document(std::string_view bytes) {
-  if (!zqm::unicode::is_valid_utf8(bytes)) {
+  if (!platform::utf8::valid(bytes)) {
     return std::unexpected(std::string("stream did not contain valid UTF-8"));
   }
   auto parsed = zqm::json::parse(bytes);

@@ -1,34 +1,23 @@
 #include "vessmer-text/src/lang/line_scan.hpp"
 
+#include "platform/src/utf8.hpp"
+
 namespace vessmer_text::scan_detail {
 
 std::u32string decode_line(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) {
-      out.push_back(U'\uFFFD');
-      ++i;
-      continue;
-    }
-    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-    bool ok = true;
-    for (std::size_t k = 1; k < n; ++k) {
-      const auto t = static_cast<unsigned char>(s[i + k]);
-      if ((t & 0xC0) != 0x80) ok = false;
-      c = (c << 6) | (t & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(U'\uFFFD');
-      ++i;
-      continue;
-    }
-    out.push_back(c);
-    i += n;
+  for (std::size_t i = 0; i < s.size();) {
+    const platform::utf8::Decoded d = platform::utf8::decode(s, i);
+    out.push_back(d.code);
+    i += d.length;
   }
+  return out;
+}
+
+std::string encode_chars(const std::u32string& chars, std::size_t from, std::size_t to) {
+  std::string out;
+  for (std::size_t i = from; i < to; ++i) platform::utf8::append(out, chars[i]);
   return out;
 }
 

@@ -34,8 +34,10 @@ struct LineScan {
 namespace scan_detail {
 
 // The line as scalar values, so every position is a character index. Malformed UTF-8
-// (never in a document) becomes U+FFFD per byte.
+// (never in a document) becomes one U+FFFD per broken sequence.
 std::u32string decode_line(std::string_view line);
+// The characters from `from` up to `to` as UTF-8 again.
+std::string encode_chars(const std::u32string& chars, std::size_t from, std::size_t to);
 
 inline bool is_letter(char32_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');

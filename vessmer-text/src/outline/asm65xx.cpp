@@ -11,6 +11,7 @@ namespace vessmer_text::outline {
 namespace {
 
 using scan_detail::decode_line;
+using scan_detail::encode_chars;
 using scan_detail::is_space;
 
 // A local entry goes one level under the last non-local entry, once there is one.
@@ -29,29 +30,6 @@ class Depths {
  private:
   bool non_local_listed_ = false;
 };
-
-std::string utf8(const std::u32string& chars, std::size_t from, std::size_t to) {
-  std::string out;
-  for (std::size_t i = from; i < to; ++i) {
-    const char32_t c = chars[i];
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
 
 bool is_macro_directive(const std::string& lower) {
   return lower == ".macro" || lower == "!macro" || lower == ".function" ||
@@ -115,8 +93,8 @@ std::vector<OutlineItem> asm65xx_outline(const TextDocument& document, BoundScan
       while (after < chars.size() && is_space(chars[after])) ++after;
       if (after < chars.size() && chars[after] == U'=') continue;
       const char32_t lead = chars[start];
-      items.push_back(
-          depths.item(utf8(chars, start, stop), i, lead == U'.' || lead == U'@' || lead == U'!'));
+      items.push_back(depths.item(encode_chars(chars, start, stop), i,
+                                  lead == U'.' || lead == U'@' || lead == U'!'));
     } else if (first->kind == HighlightKind::Directive) {
       if (!is_macro_directive(scan_detail::lower_word(chars, start, end))) continue;
       std::size_t from = end;
@@ -124,7 +102,8 @@ std::vector<OutlineItem> asm65xx_outline(const TextDocument& document, BoundScan
       std::size_t to = from;
       while (to < chars.size() && (scan_detail::is_name_char(chars[to]) || chars[to] == U'.')) ++to;
       if (to == from) continue;
-      items.push_back(depths.item(utf8(chars, start, end) + " " + utf8(chars, from, to), i, false));
+      items.push_back(depths.item(
+          encode_chars(chars, start, end) + " " + encode_chars(chars, from, to), i, false));
     }
   }
   return items;

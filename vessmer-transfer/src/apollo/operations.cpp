@@ -1,6 +1,6 @@
 #include "vessmer-transfer/src/apollo/operations.hpp"
 
-#include "vessmer-transfer/src/unicode_text.hpp"
+#include "platform/src/utf8.hpp"
 
 #include <algorithm>
 #include <list>
@@ -86,18 +86,18 @@ ApolloResult<std::string> check_destination(std::string_view path) {
     return invalid("the destination must name a volume, like Personal:Sources — got " +
                    quoted_path(path));
   // Broken UTF-8 reads as U+FFFD, which the encoding cannot hold either.
-  const std::string text = unicode_text::lossy(path);
+  const std::string text = platform::utf8::lossy(path);
   std::string encoded;
   encoded.reserve(text.size() + 1);
   for (std::size_t at = 0; at < text.size();) {
-    const unicode_text::Decoded c = unicode_text::decode(text, at);
-    if (c.c < 0x20)
+    const platform::utf8::Decoded c = platform::utf8::decode(text, at);
+    if (c.code < 0x20)
       return invalid("the destination contains a control character: " + quoted_path(path));
-    if (c.c > 0xFF)
+    if (c.code > 0xFF)
       return invalid("the destination contains " +
                      quoted_path(std::string_view(text).substr(at, c.length), '\'') +
                      ", which Amiga text encoding cannot represent: " + quoted_path(path));
-    encoded += static_cast<char>(c.c);
+    encoded += static_cast<char>(c.code);
     at += c.length;
   }
   if (encoded.size() > kPathBytes)

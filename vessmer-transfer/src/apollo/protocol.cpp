@@ -1,6 +1,6 @@
 #include "vessmer-transfer/src/apollo/protocol.hpp"
 
-#include "vessmer-transfer/src/unicode_text.hpp"
+#include "platform/src/utf8.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -302,11 +302,11 @@ ApolloResult<std::vector<ApolloEntry>> read_dir_list(const ApolloMessage& messag
 }
 
 std::string quoted_path(std::string_view path, char quote) {
-  const std::string text = unicode_text::lossy(path);
+  const std::string text = platform::utf8::lossy(path);
   std::string out(1, quote);
   for (std::size_t at = 0; at < text.size();) {
-    const unicode_text::Decoded c = unicode_text::decode(text, at);
-    append_escaped(out, c.c, std::string_view(text).substr(at, c.length), quote);
+    const platform::utf8::Decoded c = platform::utf8::decode(text, at);
+    append_escaped(out, c.code, std::string_view(text).substr(at, c.length), quote);
     at += c.length;
   }
   return out + quote;

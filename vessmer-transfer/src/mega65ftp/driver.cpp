@@ -1,6 +1,7 @@
 #include "vessmer-transfer/src/mega65ftp/driver.hpp"
 
 #include "platform/src/process.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-transfer/src/unicode_text.hpp"
 
 #include <algorithm>
@@ -91,7 +92,7 @@ std::string fmt_error(const Mega65FtpError& error) {
   return std::visit(
       Overloaded{
           [](const NoAssets&) { return std::string("no assets to send"); },
-          [](const AssetMissing& e) { return "asset not found: " + unicode_text::lossy(e.path); },
+          [](const AssetMissing& e) { return "asset not found: " + platform::utf8::lossy(e.path); },
           [](const Unsendable& e) { return "cannot send " + e.text + ": " + e.reason; },
           [](const StartFailed& e) { return "cannot start " + e.program + ": " + e.error; },
           [](const NoVerdict& e) {

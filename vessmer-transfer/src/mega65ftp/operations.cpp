@@ -1,6 +1,7 @@
 #include "vessmer-transfer/src/mega65ftp/operations.hpp"
 
-#include "vessmer-transfer/src/unicode_text.hpp"
+#include "platform/src/decimal.hpp"
+#include "platform/src/utf8.hpp"
 
 #include <sys/stat.h>
 
@@ -17,36 +18,6 @@ constexpr std::string_view kControlReason = "a control character cannot survive 
 
 std::unexpected<Mega65FtpError> unsendable(std::string text, std::string_view reason) {
   return std::unexpected(Mega65FtpError(Unsendable{std::move(text), std::string(reason)}));
-}
-
-// The characters of valid UTF-8 text, one at a time.
-char32_t next_char(std::string_view text, std::size_t& at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char b0 = byte(at);
-  std::size_t length = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
-  char32_t c = length == 1 ? b0 : b0 & (0x7F >> length);
-  for (std::size_t k = 1; k < length && at + k < text.size(); ++k)
-    c = (c << 6) | (byte(at + k) & 0x3F);
-  at += length;
-  return c;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Characters that would not show on a line, or would hide or reorder what follows: controls,
@@ -66,7 +37,8 @@ bool shows(char32_t c) {
 // The first `count` characters of valid UTF-8 text.
 std::string first_chars(std::string_view text, std::size_t count) {
   std::size_t at = 0;
-  for (std::size_t n = 0; n < count && at < text.size(); ++n) next_char(text, at);
+  for (std::size_t n = 0; n < count && at < text.size(); ++n)
+    at += platform::utf8::decode(text, at).length;
   return std::string(text.substr(0, at));
 }
 
@@ -75,15 +47,6 @@ bool has_control(std::string_view text) {
     if (static_cast<unsigned char>(c) < 0x20) return true;
   }
   return false;
-}
-
-std::optional<std::uint64_t> decimal(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 FtpResult<FtpOutput> run_judged(const Mega65FtpTool& tool, const std::vector<Command>& commands,
@@ -118,10 +81,11 @@ FtpResult<std::vector<Command>> script(std::string_view directory, std::string_v
 }  // namespace
 
 std::string escape_text(std::string_view raw) {
-  const std::string text = unicode_text::lossy(raw);
+  const std::string text = platform::utf8::lossy(raw);
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
-    const char32_t c = next_char(text, at);
+    const auto [c, length, valid] = platform::utf8::decode(text, at);
+    at += length;
     switch (c) {
       case U'\t':
         out += "\\t";
@@ -146,7 +110,7 @@ std::string escape_text(std::string_view raw) {
         break;
       default:
         if (shows(c)) {
-          append_utf8(out, c);
+          platform::utf8::append(out, c);
         } else {
           char digits[8];
           const auto end =
@@ -160,7 +124,7 @@ std::string escape_text(std::string_view raw) {
 
 FtpResult<QuotedArgument> quote_name(std::string_view raw) {
   if (raw.empty()) return unsendable("", "an empty name is not a name");
-  const std::string name = unicode_text::lossy(raw);
+  const std::string name = platform::utf8::lossy(raw);
   if (name.find('"') != std::string::npos) {
     return unsendable(name, "mega65_ftp cannot carry a double quote in a name");
   }
@@ -170,7 +134,8 @@ FtpResult<QuotedArgument> quote_name(std::string_view raw) {
   }
   std::string bytes;
   for (std::size_t at = 0; at < name.size();) {
-    const char32_t c = next_char(name, at);
+    const auto [c, length, valid] = platform::utf8::decode(name, at);
+    at += length;
     if (c < 0x20) return unsendable(escape_text(name), kControlReason);
     if (c > 0xFF) {
       return unsendable(name,
@@ -189,8 +154,8 @@ FtpResult<QuotedArgument> quote_name(std::string_view raw) {
 // refused here as in names, because a line feed would end the command inside the tool's
 // one-line syntax; it is checked before the other rules so that no refusal text carries one.
 FtpResult<QuotedArgument> quote_local_path(std::string_view path) {
-  if (!unicode_text::is_utf8(path)) {
-    return unsendable(unicode_text::lossy(path), "this path is not valid Unicode");
+  if (!platform::utf8::valid(path)) {
+    return unsendable(platform::utf8::lossy(path), "this path is not valid Unicode");
   }
   if (has_control(path)) return unsendable(escape_text(path), kControlReason);
   if (path.empty() || path.front() != '/') {
@@ -209,13 +174,14 @@ FtpResult<QuotedArgument> quote_local_path(std::string_view path) {
 
 FtpResult<Command> cd_command(std::string_view directory) {
   if (directory.empty() || directory.front() != '/') {
-    return unsendable(unicode_text::lossy(directory), "a card directory must be an absolute path");
+    return unsendable(platform::utf8::lossy(directory),
+                      "a card directory must be an absolute path");
   }
   for (std::string_view rest = directory;;) {
     const std::size_t slash = rest.find('/');
     const std::string_view piece = rest.substr(0, slash);
     if (piece == "." || piece == "..") {
-      return unsendable(unicode_text::lossy(directory),
+      return unsendable(platform::utf8::lossy(directory),
                         "a card directory must already be resolved — no . or .. segments");
     }
     if (slash == std::string_view::npos) break;
@@ -245,7 +211,7 @@ std::optional<std::uint64_t> downloaded_size(std::string_view text) {
     const std::string_view rest = line->substr(kPrefix.size());
     const std::size_t bytes = rest.find(" bytes");
     if (bytes == std::string_view::npos || rest.substr(bytes + 6, 4) != " in ") continue;
-    if (auto count = decimal(rest.substr(0, bytes))) return count;
+    if (auto count = platform::parse_decimal(rest.substr(0, bytes))) return count;
   }
   return std::nullopt;
 }
@@ -318,7 +284,7 @@ FtpResult<std::string> send_assets(const std::string& program,
   std::vector<Command> commands{std::move(*cd)};
   for (const CardAsset& asset : assets) {
     if (asset.card_name.find('/') != std::string::npos) {
-      return unsendable(unicode_text::lossy(asset.card_name),
+      return unsendable(platform::utf8::lossy(asset.card_name),
                         "SD names are plain file names — subdirectories are not supported");
     }
     auto local = quote_local_path(asset.local_path);

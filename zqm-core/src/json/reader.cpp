@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <unordered_set>
 
-#include "zqm-core/src/unicode.hpp"
+#include "platform/src/quoted.hpp"
+#include "platform/src/utf8.hpp"
+#include "zqm-core/src/position.hpp"
 
 namespace zqm::json {
 
@@ -19,14 +20,9 @@ Error error_at(std::string_view text, std::size_t offset, std::string message) {
   Error error{std::move(message), 1, 0};
   if (text.empty()) return error;
   offset = std::min(offset, text.size() - 1);
-  std::size_t line_start = 0;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n') {
-      ++error.line;
-      line_start = i + 1;
-    }
-  }
-  error.column = offset - line_start + 1;
+  const LineOf line = line_of(text, offset);
+  error.line = line.number;
+  error.column = offset - line.start + 1;
   return error;
 }
 
@@ -243,8 +239,8 @@ class Parser {
       if (b < 0x20)
         return fail(at_, "control character (\\u0000-\\u001F) found while parsing a string");
       if (b >= 0x80) {
-        const unicode::Decoded d = unicode::decode(text_, at_);
-        if (d.code == U'\uFFFD' && d.length == 1) return fail(at_, "invalid unicode code point");
+        const platform::utf8::Decoded d = platform::utf8::decode(text_, at_);
+        if (!d.valid) return fail(at_, "invalid unicode code point");
         out.append(text_.substr(at_, d.length));
         at_ += d.length;
         continue;
@@ -293,7 +289,7 @@ class Parser {
               return fail(at_ - 1, "lone leading surrogate in hex escape");
             scalar = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
           }
-          unicode::append_utf8(out, scalar);
+          platform::utf8::append(out, scalar);
           break;
         }
         default:
@@ -394,31 +390,6 @@ class Parser {
   std::size_t at_ = 0;
 };
 
-std::string quoted_debug(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (b < 0x20 || b == 0x7F) {
-      char buffer[12];
-      std::snprintf(buffer, sizeof buffer, "\\u{%x}", b);
-      out += buffer;
-    } else {
-      out.push_back(c);
-    }
-  }
-  out.push_back('"');
-  return out;
-}
-
 std::string float_text(double value) {
   char buffer[64];
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -456,7 +427,7 @@ std::string Reader::describe(const Node& node) {
     case Node::Kind::Float:
       return "floating point `" + float_text(node.real) + "`";
     case Node::Kind::String:
-      return "string " + quoted_debug(node.text);
+      return "string " + platform::quoted(node.text);
     case Node::Kind::Array:
       return "sequence";
     case Node::Kind::Object:

@@ -148,6 +148,29 @@ template <class T, class Slot>
   return {};
 }
 
+// `null` empties an optional slot; any other value goes through `read` into it.
+template <class T, class Read>
+[[nodiscard]] Result<void> into_optional(const Node& node, std::optional<T>& slot, Read read) {
+  if (node.kind == Node::Kind::Null) {
+    slot.reset();
+    return {};
+  }
+  return into(read(node), slot);
+}
+
+// A sequence whose elements `read` reads in order, put in place of what `list` held.
+template <class T, class Read>
+[[nodiscard]] Result<void> into_list(const Reader& r, const Node& node, std::vector<T>& list,
+                                     Read read) {
+  list.clear();
+  return r.array(node, "a sequence", [&](const Node& item) -> Result<void> {
+    auto one = read(item);
+    if (!one) return std::unexpected(std::move(one.error()));
+    list.push_back(std::move(*one));
+    return {};
+  });
+}
+
 // "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
 [[nodiscard]] std::string expected_names(std::span<const std::string_view> names);
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/src/utf8.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace theme {
@@ -25,7 +26,7 @@ std::string HexColorError::message() const {
     return "expected 3, 6 or 8 hex digits (like #2ee6d6), got " + std::to_string(length->count);
   }
   std::string out = "'";
-  zqm::unicode::append_utf8(out, std::get<InvalidDigit>(kind).character);
+  platform::utf8::append(out, std::get<InvalidDigit>(kind).character);
   out += "' is not a hex digit";
   return out;
 }
@@ -36,7 +37,7 @@ std::expected<Color, HexColorError> parse_hex_color(std::string_view text) {
 
   // The character test covers the whole rest before the length is looked at.
   for (std::size_t at = 0; at < digits.size();) {
-    const auto decoded = zqm::unicode::decode(digits, at);
+    const auto decoded = platform::utf8::decode(digits, at);
     if (decoded.code >= 0x80 || digit_value(static_cast<char>(decoded.code)) < 0) {
       return std::unexpected(HexColorError{InvalidDigit{decoded.code}});
     }

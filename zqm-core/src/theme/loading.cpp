@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "platform/src/files.hpp"
+#include "platform/src/utf8.hpp"
 #include "zqm-core/src/config.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 namespace theme {
 namespace {
@@ -44,7 +44,7 @@ FileText read_theme(const ThemesFolder& folder, std::string_view name) {
     return {FileText::Outcome::Failed, text.error().message};
   }
   // Checked here so that bad bytes are a read failure, not an invalid theme.
-  if (!zqm::unicode::is_valid_utf8(*text)) {
+  if (!platform::utf8::valid(*text)) {
     return {FileText::Outcome::Failed, path + ": stream did not contain valid UTF-8"};
   }
   return {FileText::Outcome::Read, std::move(*text)};
@@ -243,7 +243,7 @@ std::vector<std::string> available_names_in(const ThemesFolder& folder) {
       const std::filesystem::path& entry = it->path();
       if (entry.extension() != ".toml") continue;
       std::string stem = entry.stem().string();
-      if (!zqm::unicode::is_valid_utf8(stem) || !is_plain_name(stem)) continue;
+      if (!platform::utf8::valid(stem) || !is_plain_name(stem)) continue;
       if (std::find(names.begin(), names.end(), stem) == names.end())
         names.push_back(std::move(stem));
     }

@@ -9,10 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <span>
 
-#include "zqm-core/src/unicode.hpp"
+#include "platform/src/quoted.hpp"
+#include "platform/src/utf8.hpp"
+#include "zqm-core/src/position.hpp"
 
 namespace theme {
 namespace {
@@ -31,7 +32,7 @@ class Positions {
     if (p.line == 0 || p.column == 0 || p.line > starts_.size()) return std::nullopt;
     std::size_t at = starts_[p.line - 1];
     for (toml::source_index c = 1; c < p.column && at < text_.size() && text_[at] != '\n'; ++c) {
-      at += zqm::unicode::decode(text_, at).length;
+      at += platform::utf8::decode(text_, at).length;
     }
     return at;
   }
@@ -56,30 +57,6 @@ struct Failure {
 
 using Status = std::optional<Failure>;  // nothing: the value was read
 
-std::string string_literal(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (u < 0x20 || u == 0x7F) {
-      char buffer[12];
-      std::snprintf(buffer, sizeof buffer, "\\u{%x}", u);
-      out += buffer;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 std::string float_text(double value) {
   char buffer[512];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
@@ -93,7 +70,7 @@ std::string float_text(double value) {
 std::string found(const toml::node& node) {
   switch (node.type()) {
     case toml::node_type::string:
-      return "string " + string_literal(node.as_string()->get());
+      return "string " + platform::quoted(node.as_string()->get());
     case toml::node_type::integer:
       return "integer `" + std::to_string(node.as_integer()->get()) + "`";
     case toml::node_type::floating_point:
@@ -257,29 +234,22 @@ std::string ThemeFileError::render() const {
     return out;
   }
   const std::size_t start = std::min(position->start, text.size());
-  std::size_t line_start = 0;
-  if (start > 0) {
-    const std::size_t newline = text.rfind('\n', start - 1);
-    if (newline != std::string::npos) line_start = newline + 1;
-  }
+  const zqm::LineOf line = zqm::line_of(text, start);
+  const std::size_t line_start = line.start;
   std::size_t line_end = text.find('\n', start);
   if (line_end == std::string::npos) line_end = text.size();
   std::string_view line_text = std::string_view(text).substr(line_start, line_end - line_start);
   if (!line_text.empty() && line_text.back() == '\r') line_text.remove_suffix(1);
 
-  const std::size_t line =
-      static_cast<std::size_t>(
-          std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(line_start), '\n')) +
-      1;
   std::size_t column = 1;
   for (std::size_t at = line_start; at < start;) {
-    at += zqm::unicode::decode(text, at).length;
+    at += platform::utf8::decode(text, at).length;
     ++column;
   }
   const std::size_t visible_end = std::min(position->end, line_start + line_text.size());
   const std::size_t carets = visible_end > start ? visible_end - start : 1;
 
-  const std::string number = std::to_string(line);
+  const std::string number = std::to_string(line.number);
   const std::string gutter(number.size() + 1, ' ');
   std::string out =
       "TOML parse error at line " + number + ", column " + std::to_string(column) + "\n";

@@ -10,11 +10,13 @@
 #include "toolkit/src/text_widget.hpp"
 #include "zqm-core/src/ui/menu_view.hpp"
 #include "zqm-core/src/ui/style.hpp"
+#include "zqm-core/src/ui/view_styles.hpp"
 
 namespace context_menu {
 
 namespace {
 
+using menu::detail::menu_text;
 using toolkit::Alignment;
 using toolkit::AnyMessage;
 using toolkit::Interaction;
@@ -22,19 +24,6 @@ using toolkit::Length;
 using toolkit::Padding;
 using toolkit::px;
 using Widget = std::unique_ptr<toolkit::Widget>;
-
-toolkit::Text mono(std::string_view content, float size, theme::Color color) {
-  return toolkit::text(std::string(content))
-      .font(toolkit::Font::monospace())
-      .size(size)
-      .line_height(1.3f)
-      .no_wrap()
-      .color(theme::to_toolkit(color));
-}
-
-theme::Color at_alpha(theme::Color c, float alpha) {
-  return {c.r, c.g, c.b, alpha};
-}
 
 // An enabled item with a detail, or any disabled item (its reason, even empty).
 bool has_second_line(const detail::Row& row) {
@@ -49,27 +38,27 @@ float row_height(const detail::Row& row, float s) {
 Widget item_row(const detail::Row& row, std::size_t index, bool highlighted,
                 const theme::ResolvedTheme& theme, float s,
                 const std::function<AnyMessage(std::size_t)>& hover) {
-  const theme::Color dim = at_alpha(theme.muted, 0.4f);
+  const theme::Color dim = view_styles::with_alpha(theme.muted, 0.4f);
   toolkit::Flex<AnyMessage> line(toolkit::Axis::Horizontal);
   line.align(Alignment::Center).width(Length::fill());
-  line.push(mono(row.label, 15 * s, row.enabled ? theme.fg : dim));
+  line.push(menu_text(row.label, 15 * s, row.enabled ? theme.fg : dim));
   line.push(toolkit::horizontal_space());
-  if (row.hint) line.push(mono(*row.hint, 15 * s, row.enabled ? theme.muted : dim));
+  if (row.hint) line.push(menu_text(*row.hint, 15 * s, row.enabled ? theme.muted : dim));
 
   toolkit::Flex<AnyMessage> lines(toolkit::Axis::Vertical);
   lines.width(Length::fill());
   lines.push(
       toolkit::container(std::move(line)).width(Length::fill()).height(px(24 * s)).center_y());
   if (has_second_line(row)) {
-    lines.push(toolkit::container(mono(row.second.value_or(""), 12 * s, theme.muted))
+    lines.push(toolkit::container(menu_text(row.second.value_or(""), 12 * s, theme.muted))
                    .width(Length::fill())
                    .height(px(16 * s)));
   }
   auto box = toolkit::container(std::move(lines))
                  .width(Length::fill())
                  .height(px(row_height(row, s)))
-                 .padding(Padding{0, 12 * s, 0, 12 * s});
-  if (highlighted) box.background(theme::to_toolkit(at_alpha(theme.accent, 0.25f)));
+                 .padding(Padding{0, 12 * s, 0, 12 * s})
+                 .style(view_styles::menu_item(theme.accent, highlighted));
   if (!row.enabled) return std::move(box).into_widget();
   auto area = std::make_unique<toolkit::MouseAreaWidget>(std::move(box).into_widget());
   area->on_press = row.message;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/src/invariant.hpp"
+#include "platform/src/utf8.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace markdown {
@@ -43,7 +44,7 @@ bool is_table_start(const std::vector<std::string_view>& lines, std::size_t i) {
 }
 
 bool starts_with_white_space(std::string_view line) {
-  return !line.empty() && zqm::unicode::is_white_space(zqm::unicode::decode(line, 0).code);
+  return !line.empty() && zqm::unicode::is_white_space(platform::utf8::decode(line, 0).code);
 }
 
 // The first position at or after a given one where `match` holds. The last answer is kept:
@@ -240,7 +241,7 @@ ListMarker list_marker(std::string_view line) {
   ListMarker m;
   std::size_t at = 0;
   while (at < line.size()) {
-    const auto d = zqm::unicode::decode(line, at);
+    const auto d = platform::utf8::decode(line, at);
     if (!zqm::unicode::is_white_space(d.code)) break;
     m.indent += d.code == U'\t' ? 4 : 1;
     at += d.length;
@@ -268,11 +269,13 @@ std::vector<MarkdownBlock> parse(std::string_view text) {
 std::vector<MarkdownSpan> parse_inline(std::string_view text) {
   // Byte offsets of every character, and one past the end, so runs are cut by character.
   std::vector<std::size_t> at;
-  for (std::size_t b = 0; b < text.size(); b += zqm::unicode::decode(text, b).length)
+  for (std::size_t b = 0; b < text.size(); b += platform::utf8::decode(text, b).length)
     at.push_back(b);
   const std::size_t n = at.size();
   at.push_back(text.size());
-  const auto ch = [&](std::size_t i) -> char32_t { return zqm::unicode::decode(text, at[i]).code; };
+  const auto ch = [&](std::size_t i) -> char32_t {
+    return platform::utf8::decode(text, at[i]).code;
+  };
   const auto cut = [&](std::size_t from, std::size_t to) {
     return std::string(text.substr(at[from], at[to] - at[from]));
   };

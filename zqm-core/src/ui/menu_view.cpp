@@ -7,11 +7,13 @@
 #include "toolkit/src/stack.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "zqm-core/src/ui/style.hpp"
+#include "zqm-core/src/ui/view_styles.hpp"
 
 namespace menu {
 
 namespace {
 
+using detail::menu_text;
 using toolkit::Alignment;
 using toolkit::AnyMessage;
 using toolkit::Interaction;
@@ -19,19 +21,6 @@ using toolkit::Length;
 using toolkit::Padding;
 using toolkit::px;
 using Widget = std::unique_ptr<toolkit::Widget>;
-
-toolkit::Text mono(std::string_view content, float size, theme::Color color) {
-  return toolkit::text(std::string(content))
-      .font(toolkit::Font::monospace())
-      .size(size)
-      .line_height(1.3f)
-      .no_wrap()
-      .color(theme::to_toolkit(color));
-}
-
-theme::Color at_alpha(theme::Color c, float alpha) {
-  return {c.r, c.g, c.b, alpha};
-}
 
 bool is_active(const MenuState& state, std::size_t index) {
   if (const auto* f = std::get_if<TitleFocused>(&state)) return f->menu == index;
@@ -49,15 +38,15 @@ Widget title_cell(const detail::Title& t, bool active, const theme::ResolvedThem
   toolkit::Flex<AnyMessage> label(toolkit::Axis::Horizontal);
   label.align(Alignment::Center);
   if (t.prefix) {
-    label.push(mono(std::string(*t.prefix) + " ", 15 * s, active ? theme.accent : theme.muted));
+    label.push(
+        menu_text(std::string(*t.prefix) + " ", 15 * s, active ? theme.accent : theme.muted));
   }
-  label.push(mono(t.title, 15 * s, active ? theme.fg : theme.muted));
-  auto cell =
-      toolkit::container(std::move(label))
-          .height(px(26 * s))
-          .padding(Padding{0, 9 * s, 0, 9 * s})
-          .center_y()
-          .background(theme::to_toolkit(active ? at_alpha(theme.accent, 0.25f) : theme.surface));
+  label.push(menu_text(t.title, 15 * s, active ? theme.fg : theme.muted));
+  auto cell = toolkit::container(std::move(label))
+                  .height(px(26 * s))
+                  .padding(Padding{0, 9 * s, 0, 9 * s})
+                  .center_y()
+                  .style(view_styles::menu_title(theme.accent, theme.surface, active));
   auto area = std::make_unique<toolkit::MouseAreaWidget>(std::move(cell).into_widget());
   area->on_press = std::move(pressed);
   area->on_enter = std::move(hovered);
@@ -67,18 +56,18 @@ Widget title_cell(const detail::Title& t, bool active, const theme::ResolvedThem
 
 Widget item_row(const detail::Row& row, std::size_t index, bool highlighted,
                 const theme::ResolvedTheme& theme, float s, const detail::Messages& messages) {
-  const theme::Color dim = at_alpha(theme.muted, 0.4f);
+  const theme::Color dim = view_styles::with_alpha(theme.muted, 0.4f);
   toolkit::Flex<AnyMessage> line(toolkit::Axis::Horizontal);
   line.align(Alignment::Center).width(Length::fill());
-  line.push(mono(row.label, 15 * s, row.enabled ? theme.fg : dim));
+  line.push(menu_text(row.label, 15 * s, row.enabled ? theme.fg : dim));
   line.push(toolkit::horizontal_space());
-  if (row.hint) line.push(mono(*row.hint, 15 * s, row.enabled ? theme.muted : dim));
+  if (row.hint) line.push(menu_text(*row.hint, 15 * s, row.enabled ? theme.muted : dim));
   auto box = toolkit::container(std::move(line))
                  .width(Length::fill())
                  .height(px(24 * s))
                  .padding(Padding{0, 12 * s, 0, 12 * s})
-                 .center_y();
-  if (highlighted) box.background(theme::to_toolkit(at_alpha(theme.accent, 0.25f)));
+                 .center_y()
+                 .style(view_styles::menu_item(theme.accent, highlighted));
   if (!row.enabled) return std::move(box).into_widget();
   auto area = std::make_unique<toolkit::MouseAreaWidget>(std::move(box).into_widget());
   area->on_press = row.message;
@@ -126,7 +115,7 @@ class UnboundedWidget final : public toolkit::Widget {
 
 toolkit::Element<toolkit::Never> separator_row(float scale, const theme::ResolvedTheme& theme) {
   auto rule =
-      toolkit::horizontal_rule(1).color(theme::to_toolkit(at_alpha(theme.boundary_neutral, 0.35f)));
+      toolkit::horizontal_rule(1).color(view_styles::at_alpha(theme.boundary_neutral, 0.35f));
   return toolkit::Element<toolkit::Never>(toolkit::container(std::move(rule))
                                               .width(Length::fill())
                                               .height(px(7 * scale))
@@ -136,6 +125,15 @@ toolkit::Element<toolkit::Never> separator_row(float scale, const theme::Resolve
 }
 
 namespace detail {
+
+toolkit::Text menu_text(std::string_view content, float size, theme::Color color) {
+  return toolkit::text(std::string(content))
+      .font(toolkit::Font::monospace())
+      .size(size)
+      .line_height(1.3f)
+      .no_wrap()
+      .color(theme::to_toolkit(color));
+}
 
 Widget unbounded(Widget content) {
   return std::make_unique<UnboundedWidget>(std::move(content));
@@ -147,8 +145,7 @@ Widget panel(Widget rows, float width, const theme::ResolvedTheme& theme,
   box->id = std::move(id);
   box->width = px(width);
   box->padding = Padding::all(1);
-  box->style.background = theme::to_toolkit(theme.surface);
-  box->style.border = {theme::to_toolkit(theme.accent), 1, toolkit::Radius::all(2)};
+  box->style = view_styles::open_menu(theme);
   return box;
 }
 

@@ -15,6 +15,7 @@
 
 #include "toolkit/src/element.hpp"
 #include "toolkit/src/operation.hpp"
+#include "toolkit/src/text_widget.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/src/ui/menu.hpp"
 
@@ -30,6 +31,10 @@ struct MenuMessages {
 };
 
 namespace detail {
+
+// A line of a menu's text, in the monospaced font: the bar's titles, the items of the drop-down
+// and of the context menus.
+toolkit::Text menu_text(std::string_view content, float size, theme::Color color);
 
 struct Title {
   std::string_view title;

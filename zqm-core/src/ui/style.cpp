@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
+#include "zqm-core/src/ui/view_styles.hpp"
+
 namespace theme {
 
 namespace {
 
 using toolkit::Radius;
 
-toolkit::Color rgb_at(Color c, float alpha) {
-  return {c.r, c.g, c.b, alpha};
-}
 toolkit::Color scaled_alpha(Color c, float factor) {
   return {c.r, c.g, c.b, c.a * factor};
 }
@@ -36,7 +35,7 @@ AxisState axis_state(toolkit::ScrollableStatus status, bool flag) {
 
 toolkit::ContainerStyle segment_style(Color color, SegmentPosition position) {
   toolkit::ContainerStyle style;
-  if (position != SegmentPosition::None) style.background = rgb_at(color, 0.1f);
+  if (position != SegmentPosition::None) style.background = view_styles::at_alpha(color, 0.1f);
   switch (position) {
     case SegmentPosition::First:
       style.border.radius = {4, 0, 0, 4};
@@ -62,9 +61,9 @@ toolkit::ContainerStyle row_button_style(Color accent, Color text, RowFlags flag
   const bool outlined = (flags & kRowOutlined) != 0;
   toolkit::ContainerStyle style;
   if (strong)
-    style.background = rgb_at(accent, 0.18f);
+    style.background = view_styles::at_alpha(accent, 0.18f);
   else if (tinted || outlined)
-    style.background = rgb_at(accent, 0.08f);
+    style.background = view_styles::at_alpha(accent, 0.08f);
   else
     style.background = toolkit::Color::transparent();
   style.border = outlined ? toolkit::Border{to_toolkit(accent), 1, Radius::all(4)}

@@ -13,10 +13,6 @@ constexpr float kTint = 0.25f;
 constexpr float kChosenTint = 0.18f;
 constexpr float kFaded = 0.35f;
 
-toolkit::Color at_alpha(Color c, float alpha) {
-  return {c.r, c.g, c.b, alpha};
-}
-
 bool under_pointer(ButtonStatus status) {
   return status == ButtonStatus::Hovered || status == ButtonStatus::Pressed;
 }
@@ -35,6 +31,14 @@ toolkit::ContainerStyle framed(Color fill, Color border, float radius) {
 }
 
 }  // namespace
+
+Color with_alpha(Color color, float alpha) {
+  return {color.r, color.g, color.b, alpha};
+}
+
+toolkit::Color at_alpha(Color color, float alpha) {
+  return theme::to_toolkit(with_alpha(color, alpha));
+}
 
 toolkit::ContainerStyle background(Color color) {
   return filled(color);

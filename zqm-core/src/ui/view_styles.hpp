@@ -14,6 +14,11 @@ namespace view_styles {
 using theme::Color;
 using theme::ResolvedTheme;
 
+// The colour with `alpha` in place of its own: the tints and fades the recipes below use, for
+// views that colour a text, a rule or a field the same way; at_alpha gives it as the toolkit's.
+Color with_alpha(Color color, float alpha);
+toolkit::Color at_alpha(Color color, float alpha);
+
 // Containers. Unless a recipe says otherwise there is no text colour and no background, the
 // border is transparent with width 0 and radius 0, and there is no shadow.
 

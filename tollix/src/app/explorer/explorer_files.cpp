@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/src/files.hpp"
+#include "platform/src/utf8.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/update.hpp"
@@ -149,7 +150,7 @@ Moved move_into_folder(const fs::path& entry, const fs::path& folder, const fs::
   if (folders::same_normalized(entry, root)) return std::unexpected(move_refusal::RootItself{});
   const fs::path normal = folders::normalize(entry);
   const auto name = folders::final_component(normal);
-  if (!name || !zqm::unicode::is_valid_utf8(normal.filename().native()))
+  if (!name || !platform::utf8::valid(normal.filename().native()))
     return std::unexpected(move_refusal::LeavesRoot{});
   if (paths::same_components(normal.parent_path(), folders::normalize(folder))) return entry;
   if (!folders::is_within(root, folder)) return std::unexpected(move_refusal::LeavesRoot{});

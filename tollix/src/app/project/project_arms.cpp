@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/src/utf8.hpp"
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/project_lifecycle.hpp"
 #include "tollix/src/app/project_session.hpp"
@@ -150,7 +151,7 @@ constexpr std::uint8_t kExistingFolder = 1;
 // draft, which its Save stores; otherwise it is stored at once, and only a stored folder
 // becomes the one in use.
 void set_projects_dir(Workbench& wb, const fs::path& picked) {
-  if (!zqm::unicode::is_valid_utf8(picked.native())) {
+  if (!platform::utf8::valid(picked.native())) {
     set_status(wb, settings::kPickedPathNotText, kError);
     return;
   }

@@ -8,7 +8,6 @@
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/workbench.hpp"
-#include "tollix/src/machines/machine_settings.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
@@ -102,11 +101,7 @@ Task open(Workbench& wb, OpenProject project) {
     tollix_app::set_status(wb, setup.error().text(), tollix_app::kError);
     return Task::none();
   }
-  const tollix_config::ProjectConfig* stored = nullptr;
-  if (auto found = config.projects.find(machine_settings::canonical_path_text(project.folder));
-      found != config.projects.end()) {
-    stored = &found->second;
-  }
+  const tollix_config::ProjectConfig* stored = stored_record(project, config);
 
   abandon_reads(wb);
   *wb.editor = tollix_app::editor_for_project(

@@ -1,6 +1,7 @@
 #include "tollix/src/app/project_session.hpp"
 
 #include "platform/src/invariant.hpp"
+#include "platform/src/utf8.hpp"
 #include "tollix/src/app/settings/target_page.hpp"
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/app/workbench.hpp"
@@ -89,7 +90,7 @@ void session_for_save(const tollix_app::Workbench& wb, tollix_config::TollixConf
   config.theme = wb.theme.name;
   config.recent_projects.clear();
   for (const std::filesystem::path& folder : wb.recent_projects)
-    config.recent_projects.push_back(editor_app::lossy_text(folder.native()));
+    config.recent_projects.push_back(platform::utf8::lossy(folder.native()));
   if (!wb.project || !wb.active_target) return;
   const std::string key = machine_settings::canonical_path_text(wb.project->folder);
   config.last_project = key;
@@ -103,12 +104,18 @@ void session_for_save(const tollix_app::Workbench& wb, tollix_config::TollixConf
   record.file_manager_session = wb.file_manager_session;
 }
 
+const tollix_config::ProjectConfig* stored_record(const OpenProject& project,
+                                                  const tollix_config::TollixConfig& config) {
+  const auto found = config.projects.find(machine_settings::canonical_path_text(project.folder));
+  return found == config.projects.end() ? nullptr : &found->second;
+}
+
 std::string stored_active_target(const OpenProject& project,
                                  const tollix_config::TollixConfig& config) {
   std::string name = project.manifest.default_target;
-  const auto found = config.projects.find(machine_settings::canonical_path_text(project.folder));
-  if (found != config.projects.end() && found->second.active_target) {
-    static_cast<void>(target_by_name(project, *found->second.active_target, name));
+  const tollix_config::ProjectConfig* record = stored_record(project, config);
+  if (record != nullptr && record->active_target) {
+    static_cast<void>(target_by_name(project, *record->active_target, name));
   }
   return name;
 }

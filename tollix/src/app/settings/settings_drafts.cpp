@@ -2,6 +2,7 @@
 // tool rows' messages and draft edits.
 #include "tollix/src/settings/settings_drafts.hpp"
 
+#include "platform/src/utf8.hpp"
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/app/settings/target_page.hpp"
 #include "tollix/src/app/workbench.hpp"
@@ -131,7 +132,7 @@ void set_tool_draft_text(tollix_app::Workbench& wb, const std::string& tool,
 void set_tool_draft_path(tollix_app::Workbench& wb, const std::string& tool,
                          const std::string& field, const std::filesystem::path& path) {
   if (!wb.settings) return;
-  if (!zqm::unicode::is_valid_utf8(path.native())) {
+  if (!platform::utf8::valid(path.native())) {
     tollix_app::set_status(wb, settings::kPickedPathNotText, tollix_app::kError);
     return;
   }

@@ -3,6 +3,7 @@
 // dialog closed (a late picker answer) is dropped.
 #include <algorithm>
 
+#include "platform/src/utf8.hpp"
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/settings/validate.hpp"
 #include "tollix/src/app/workbench.hpp"
@@ -12,7 +13,6 @@
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/status/status.hpp"
 #include "toolkit/src/platform_tasks.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 namespace tollix_app::arms {
 namespace {
@@ -47,7 +47,7 @@ std::optional<fs::path> project_folder(const Workbench& wb) {
 }
 
 bool is_text(const fs::path& path) {
-  return zqm::unicode::is_valid_utf8(path.native());
+  return platform::utf8::valid(path.native());
 }
 
 // A pick the form cannot store faithfully: the reason goes where the user looks, and nothing

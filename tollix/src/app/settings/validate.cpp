@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/src/quoted.hpp"
+#include "platform/src/utf8.hpp"
 #include "tollix/src/app/settings/target_page.hpp"
 #include "tollix/src/build/adapter.hpp"
 #include "tollix/src/project/project.hpp"
@@ -26,7 +28,7 @@ std::optional<std::string> trimmed_or_none(std::string_view text) {
 // Counted in scalar values: an accented letter is one character however many bytes it takes.
 std::size_t characters(std::string_view text) {
   std::size_t count = 0;
-  for (std::size_t at = 0; at < text.size(); ++count) at += zqm::unicode::decode(text, at).length;
+  for (std::size_t at = 0; at < text.size(); ++count) at += platform::utf8::decode(text, at).length;
   return count;
 }
 
@@ -55,7 +57,7 @@ std::expected<Distribution, std::string> distribution_of(
   } else if (form.format == "D81") {
     distribution.format = DistributionFormat::D81;
   } else {
-    return std::unexpected("unsupported distribution format " + quoted_name(form.format));
+    return std::unexpected("unsupported distribution format " + platform::quoted(form.format));
   }
   const std::string_view disk_name = trim(form.disk_name);
   if (disk_name.empty()) return std::unexpected(std::string("Distribution disk name is blank"));

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/src/utf8.hpp"
+
 namespace cbm::util {
 namespace {
 
@@ -44,59 +46,16 @@ constexpr std::array<char32_t, 256> kTable{
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// One character of UTF-8 text; a malformed sequence gives U+FFFD and consumes one byte.
-char32_t next_char(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = lead < 0x80           ? 1
-                       : (lead >> 5) == 0x6  ? 2
-                       : (lead >> 4) == 0xE  ? 3
-                       : (lead >> 3) == 0x1E ? 4
-                                             : 0;
-  if (length == 0 || at + length > text.size()) {
-    ++at;
-    return 0xFFFD;
-  }
-  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) {
-      ++at;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (next & 0x3F);
-  }
-  at += length;
-  return c;
-}
-
 }  // namespace
 
 char32_t petscii_char(std::uint8_t byte) noexcept {
   return kTable[byte];
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 std::string petscii_to_text(std::span<const std::uint8_t> bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (const auto byte : bytes) append_utf8(out, kTable[byte]);
+  for (const auto byte : bytes) platform::utf8::append(out, kTable[byte]);
   return out;
 }
 
@@ -106,7 +65,7 @@ std::string quoted_name(std::span<const std::uint8_t> bytes) {
     if (byte == 0x22) {
       out += "\\\"";
     } else {
-      append_utf8(out, kTable[byte]);
+      platform::utf8::append(out, kTable[byte]);
     }
   }
   out += '"';
@@ -117,7 +76,8 @@ Bytes text_to_petscii(std::string_view text) {
   Bytes out;
   std::size_t at = 0;
   while (at < text.size()) {
-    const char32_t c = next_char(text, at);
+    const auto [c, length, valid] = platform::utf8::decode(text, at);
+    at += length;
     std::uint8_t byte = 0x7F;
     for (std::size_t b = 0; b < kTable.size(); ++b) {
       if (kTable[b] == c) {

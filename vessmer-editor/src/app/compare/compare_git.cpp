@@ -1,5 +1,6 @@
 #include "vessmer-editor/src/app/compare/compare_git.hpp"
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/comparison/git.hpp"
 #include "vessmer-editor/src/comparison/repo.hpp"
 #include "vessmer-editor/src/comparison/text.hpp"
@@ -63,7 +64,7 @@ std::expected<std::string, GdiffError> read_snapshot(const std::string& path, st
     if (names_no_object(run->error)) {
       return std::unexpected(GdiffError{GdiffError::Untracked{side == 1}});
     }
-    return failed({git::diagnostic_line(comparison::text::lossy_utf8(run->error))});
+    return failed({git::diagnostic_line(platform::utf8::lossy(run->error))});
   }
   if (run->output_truncated) {
     return failed({"the file is larger than " + std::to_string(kSnapshotSizeLimit) + " bytes"});

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <variant>
 
+#include "platform/src/quoted.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/comparison/text.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 namespace comparison {
 
@@ -103,38 +104,12 @@ ComparisonError merge_base_unreadable(std::string_view printed) {
 
 namespace {
 
-std::string quote_text(std::string_view value) {
-  std::string out = "\"";
-  for (const char c : value) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out + "\"";
-}
-
 std::string path_value(const fs_agent::WirePath& path) {
-  return quote_text(wire_path::display(path));
+  return platform::quoted(wire_path::display(path));
 }
 
 std::string commit_value(std::string_view id) {
-  return "CommitId(" + quote_text(id) + ")";
+  return "CommitId(" + platform::quoted(id) + ")";
 }
 
 template <class T, class Show>
@@ -178,23 +153,23 @@ std::string debug_text(const fs_agent::ComparisonError& error) {
   const Fields fields = std::visit(
       Overloaded{
           [](const E::GitUnavailable& e) {
-            return Fields{"GitUnavailable", {{"message", quote_text(e.message)}}};
+            return Fields{"GitUnavailable", {{"message", platform::quoted(e.message)}}};
           },
           [&](const E::GitFailed& e) {
             return Fields{"GitFailed",
-                          {{"operation", quote_text(e.operation)},
+                          {{"operation", platform::quoted(e.operation)},
                            {"status", optional_value(e.status, status)},
-                           {"message", quote_text(e.message)}}};
+                           {"message", platform::quoted(e.message)}}};
           },
           [](const E::GitOutputUnreadable& e) {
-            return Fields{
-                "GitOutputUnreadable",
-                {{"operation", quote_text(e.operation)}, {"detail", quote_text(e.detail)}}};
+            return Fields{"GitOutputUnreadable",
+                          {{"operation", platform::quoted(e.operation)},
+                           {"detail", platform::quoted(e.detail)}}};
           },
           [](const E::PathNotRepresentable& e) {
             return Fields{"PathNotRepresentable",
-                          {{"operation", quote_text(e.operation)},
-                           {"bytes", quote_text(text::lossy_utf8(e.bytes))}}};
+                          {{"operation", platform::quoted(e.operation)},
+                           {"bytes", platform::quoted(platform::utf8::lossy(e.bytes))}}};
           },
           [](const E::NotARepository& e) {
             return Fields{"NotARepository", {{"path", path_value(e.path)}}};
@@ -203,23 +178,23 @@ std::string debug_text(const fs_agent::ComparisonError& error) {
             return Fields{"BareRepository", {{"path", path_value(e.path)}}};
           },
           [](const E::ReferenceRejected& e) {
-            return Fields{
-                "ReferenceRejected",
-                {{"reference", quote_text(e.reference)}, {"reason", quote_text(e.reason)}}};
+            return Fields{"ReferenceRejected",
+                          {{"reference", platform::quoted(e.reference)},
+                           {"reason", platform::quoted(e.reason)}}};
           },
           [](const E::ReferenceUnknown& e) {
-            return Fields{"ReferenceUnknown", {{"reference", quote_text(e.reference)}}};
+            return Fields{"ReferenceUnknown", {{"reference", platform::quoted(e.reference)}}};
           },
           [&](const E::ReferenceAmbiguous& e) {
             return Fields{
                 "ReferenceAmbiguous",
-                {{"reference", quote_text(e.reference)},
-                 {"matches", list(e.matches, [](const auto& m) { return quote_text(m); })}}};
+                {{"reference", platform::quoted(e.reference)},
+                 {"matches", list(e.matches, [](const auto& m) { return platform::quoted(m); })}}};
           },
           [](const E::ReferenceNotACommit& e) {
             return Fields{"ReferenceNotACommit",
-                          {{"reference", quote_text(e.reference)},
-                           {"object_type", quote_text(e.object_type)}}};
+                          {{"reference", platform::quoted(e.reference)},
+                           {"object_type", platform::quoted(e.object_type)}}};
           },
           [](const E::HeadUnborn& e) {
             return Fields{"HeadUnborn", {{"path", path_value(e.path)}}};
@@ -240,9 +215,9 @@ std::string debug_text(const fs_agent::ComparisonError& error) {
           },
           [](const E::Io& e) {
             return Fields{"Io",
-                          {{"operation", quote_text(e.operation)},
+                          {{"operation", platform::quoted(e.operation)},
                            {"path", optional_value(e.path, path_value)},
-                           {"message", quote_text(e.message)}}};
+                           {"message", platform::quoted(e.message)}}};
           },
       },
       error.value);
@@ -310,7 +285,7 @@ std::vector<const fs_agent::GitReference*> matches(const ReferencePicker& picker
 void push_char(ReferencePicker& picker, char32_t character) {
   // A surrogate or a value past U+10FFFF is no character.
   if ((character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF) return;
-  zqm::unicode::append_utf8(picker.input, character);
+  platform::utf8::append(picker.input, character);
   select_first(picker);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/files/rename_file.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -28,9 +29,10 @@ void rename_tab_file(EditorApp& app, TabId tab, std::string_view name) {
   const auto* moved = std::get_if<editor_io::rename_outcome::Moved>(&*result);
   if (moved == nullptr) return;
   const auto file_name = moved->path.filename();
-  app.status = StatusLine{
-      "Renamed to " + (file_name.empty() ? std::string(name) : lossy_text(file_name.native())),
-      kToneNeutral};
+  app.status =
+      StatusLine{"Renamed to " + (file_name.empty() ? std::string(name)
+                                                    : platform::utf8::lossy(file_name.native())),
+                 kToneNeutral};
 }
 
 unsigned lowest_free_group_slot(const EditorApp& app) {
@@ -43,16 +45,6 @@ unsigned lowest_free_group_slot(const EditorApp& app) {
 }
 
 }  // namespace
-
-std::string lossy_text(std::string_view bytes) {
-  std::string out;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const auto decoded = zqm::unicode::decode(bytes, at);
-    zqm::unicode::append_utf8(out, decoded.code);
-    at += decoded.length;
-  }
-  return out;
-}
 
 void commit_rename(EditorApp& app) {
   const auto rename = std::exchange(app.rename, std::nullopt);

@@ -28,7 +28,4 @@ inline void commit_strip_rename(EditorApp& app) {
 // True when the target exists; only then are the settings persisted.
 bool set_colour(EditorApp& app, std::uint64_t kind, std::uint64_t id, std::optional<unsigned> slot);
 
-// A file name for the rename field: bytes that are not UTF-8 show as U+FFFD.
-std::string lossy_text(std::string_view bytes);
-
 }  // namespace editor_app

@@ -1,5 +1,6 @@
 #include "vessmer-editor/src/app/keys/held_keys.hpp"
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/app/commands.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -84,7 +85,7 @@ Task command_line_key(EditorApp& app, const toolkit::Key& key,
     pop_character(line);
   } else if (text) {
     for (std::size_t at = 0; at < text->size();) {
-      const auto decoded = zqm::unicode::decode(*text, at);
+      const auto decoded = platform::utf8::decode(*text, at);
       if (!is_control(decoded.code)) line.append(*text, at, decoded.length);
       at += decoded.length;
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/src/utf8.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-editor/src/app/caret_scroll.hpp"
 #include "vessmer-editor/src/app/commands.hpp"
@@ -28,7 +29,6 @@
 #include "vessmer-editor/src/vim/marks.hpp"
 #include "vessmer-editor/src/vim/motions.hpp"
 #include "zqm-core/src/keys.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 namespace editor_app {
 
@@ -72,7 +72,7 @@ std::optional<std::string> one_character(const KeyPressed& key) {
   } else {
     return std::nullopt;
   }
-  if (zqm::unicode::decode(text, 0).length != text.size()) return std::nullopt;
+  if (platform::utf8::decode(text, 0).length != text.size()) return std::nullopt;
   return text;
 }
 
@@ -183,7 +183,7 @@ Task reference_picker_layer(EditorApp& app, const KeyPressed& key) {
   // Control codes (Ctrl chords carry them as their text) never become part of a reference.
   const std::string& text = *key.text;
   for (std::size_t at = 0; at < text.size();) {
-    const auto decoded = zqm::unicode::decode(text, at);
+    const auto decoded = platform::utf8::decode(text, at);
     at += decoded.length;
     if (decoded.code < 32 || (decoded.code >= 127 && decoded.code <= 159)) continue;
     (void)update(app, m::CompareInputChar{decoded.code});

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/app/closing.hpp"
 #include "vessmer-editor/src/app/commands.hpp"
 #include "vessmer-editor/src/app/files/strip_edits.hpp"
@@ -41,7 +42,7 @@ std::optional<std::string> tab_file_name(const EditorApp& app, TabId id) {
   if (document == app.documents.end()) return std::nullopt;
   const EditorDocument& d = document->second;
   if (!d.path || d.page_name || d.snapshot) return std::nullopt;
-  return lossy_text(d.path->filename().native());
+  return platform::utf8::lossy(d.path->filename().native());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
 
 namespace editor_app {
@@ -13,36 +14,7 @@ using session::SplitAxis;
 
 // The path as text; what cannot be shown as UTF-8 becomes U+FFFD.
 std::string path_text(const Path& path) {
-  const std::string& raw = path.native();
-  std::string out;
-  out.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size();) {
-    const auto b = static_cast<unsigned char>(raw[i]);
-    std::size_t length = b < 0x80           ? 1
-                         : (b >> 5) == 0x6  ? 2
-                         : (b >> 4) == 0xE  ? 3
-                         : (b >> 3) == 0x1E ? 4
-                                            : 0;
-    bool valid = length != 0 && i + length <= raw.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      valid = (static_cast<unsigned char>(raw[i + k]) & 0xC0) == 0x80;
-    }
-    if (valid && length > 1) {
-      // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
-      std::uint32_t cp = b & (0x7F >> length);
-      for (std::size_t k = 1; k < length; ++k) cp = cp << 6 | (raw[i + k] & 0x3F);
-      static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-      valid = cp >= kLeast[length] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-    }
-    if (!valid) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-      continue;
-    }
-    out.append(raw, i, length);
-    i += length;
-  }
-  return out;
+  return platform::utf8::lossy(path.native());
 }
 
 bool has_diff_pane(const PaneTree& tree) {

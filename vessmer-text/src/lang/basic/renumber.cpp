@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-text/src/lang/basic/syntax.hpp"
 #include "vessmer-text/src/lang/line_scan.hpp"
 
@@ -30,26 +31,8 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return out;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 void append_range(std::string& out, const std::u32string& chars, std::size_t from, std::size_t to) {
-  for (std::size_t i = from; i < to; ++i) append_utf8(out, chars[i]);
+  out += scan_detail::encode_chars(chars, from, to);
 }
 
 bool is_blank(const std::u32string& chars) {
@@ -161,7 +144,7 @@ void rewrite_body(const std::u32string& chars, std::size_t at, std::uint64_t lin
       at = to;
       continue;
     }
-    append_utf8(out, c);
+    platform::utf8::append(out, c);
     ++at;
     if (c == U' ' || c == U',') continue;
     expect_number = false;

@@ -1,5 +1,6 @@
 #include "vessmer-disk/src/cbm/disk/geos/file.hpp"
 
+#include "platform/src/utf8.hpp"
 #include "vessmer-disk/src/cbm/disk/chain.hpp"
 #include "vessmer-disk/src/cbm/util/petscii.hpp"
 
@@ -104,7 +105,7 @@ std::string icon_text(std::span<const std::uint8_t, 63> icon) {
       const std::size_t top = 2 * line;
       const unsigned value = pixel(top, 2 * k) << 3 | pixel(top, 2 * k + 1) << 2 |
                              pixel(top + 1, 2 * k) << 1 | pixel(top + 1, 2 * k + 1);
-      util::append_utf8(out, kQuadrants[value]);
+      platform::utf8::append(out, kQuadrants[value]);
     }
     out += '\n';
   }

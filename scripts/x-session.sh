@@ -1,0 +1,53 @@
+# shellcheck shell=bash
+# Sourced by the end-to-end scripts that drive the real program under a private X server. It
+# gives the script a scratch folder `$work`, removed at exit together with the program's
+# process `$pid` if that still runs; `fail MESSAGE`, which prints the message and the program's
+# log ($work/tollix.log) and stops; and the step that runs the script again inside the server:
+#
+#   x_session_inside                  true when the script runs inside the server
+#   x_session_require TOOL...         stops unless every tool is on PATH
+#   x_session_enter SCREEN SECONDS ARGUMENTS...
+#                                     runs the script again with ARGUMENTS under scripts/with-x
+#                                     with that screen (WIDTHxHEIGHTxDEPTH), the whole run
+#                                     bounded to SECONDS, and exits with its status
+x_session_script=$(realpath "${BASH_SOURCE[1]}")
+x_session_with_x=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/with-x
+
+work=$(mktemp -d)
+pid=
+x_session_finish() {
+  if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap x_session_finish EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -s "$work/tollix.log" ]] && sed 's/^/tollix: /' "$work/tollix.log" >&2
+  exit 1
+}
+
+x_session_inside() {
+  [[ -n "${TOLLIX_E2E_INSIDE:-}" ]]
+}
+
+x_session_require() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/setup" >&2; exit 1; }
+  done
+}
+
+# Not exec: this shell stays to remove its own scratch folder when the run ends.
+x_session_enter() {
+  local screen=$1 seconds=$2
+  shift 2
+  local status=0
+  TOLLIX_E2E_INSIDE=1 timeout --kill-after=5 "$seconds" bash "$x_session_with_x" \
+    --screen "$screen" bash "$x_session_script" "$@" || status=$?
+  exit "$status"
+}
