@@ -45,7 +45,7 @@
 #include "toolkit/qt/src/host.hpp"
 #include "toolkit/qt/testing/paint_watch.hpp"
 #include "vessmer-editor/src/app/app.hpp"
-#include "vessmer-editor/src/fs_agent/helper.hpp"
+#include "vessmer-editor/src/fs_agent/helper/helper.hpp"
 
 extern char** environ;
 

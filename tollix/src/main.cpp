@@ -18,7 +18,7 @@
 #include "tollix/src/modes.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
 #include "toolkit/qt/src/host.hpp"
-#include "vessmer-editor/src/fs_agent/helper.hpp"
+#include "vessmer-editor/src/fs_agent/helper/helper.hpp"
 
 namespace {
 

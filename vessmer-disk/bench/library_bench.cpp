@@ -1,12 +1,14 @@
 // Writing, reading and streaming whole images beside the peers doing the same in one run: a
 // D64 with 61 programs of 1 to 4 KiB and a D81 with 144, written here and by `cc1541 -q -m`,
-// then read and every file streamed here and extracted by `cbmconvert -N -d`. The peers' figures
-// include starting their process.
+// then read and every file streamed here and extracted by `cbmconvert -N -d`, and one more file
+// imported into the full image here (a staged edit) and by cc1541. The peers' figures include
+// starting their process.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -14,6 +16,7 @@
 #include "platform/src/files.hpp"
 #include "platform/src/process.hpp"
 #include "vessmer-disk/src/lib.hpp"
+#include "vessmer-disk/src/mutate.hpp"
 
 namespace {
 
@@ -118,6 +121,57 @@ void BM_ReadAndStreamPeer(benchmark::State& state, disk::DiskFormat format) {
   }
 }
 
+// The image of the workload, copied afresh (untimed) before each import into it.
+struct ImportSetup {
+  Workload w;
+  std::string image;
+  std::string staged;
+  std::string host;
+};
+
+ImportSetup import_setup(disk::DiskFormat format) {
+  ImportSetup s{workload(format), "", "", ""};
+  s.image = s.w.folder.path + "/ours" + extension(format);
+  s.staged = s.w.folder.path + "/staged" + extension(format);
+  s.host = s.w.folder.path + "/new.prg";
+  (void)disk::create_image(s.w.request, s.image, false);
+  std::ofstream(s.host, std::ios::binary) << std::string(1000, 'x');
+  return s;
+}
+
+void fresh_copy(const ImportSetup& s) {
+  std::filesystem::copy_file(s.image, s.staged, std::filesystem::copy_options::overwrite_existing);
+}
+
+void BM_Import(benchmark::State& state, disk::DiskFormat format) {
+  const ImportSetup s = import_setup(format);
+  auto listing = disk::read_image(s.image);
+  if (!listing) {
+    state.SkipWithError(disk::fmt_image_error(listing.error()).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    fresh_copy(s);
+    state.ResumeTiming();
+    auto done = mutate::apply(s.staged, *listing, mutate::Import{s.host, "new"});
+    if (!done) {
+      state.SkipWithError(disk::fmt_image_error(done.error()).c_str());
+      break;
+    }
+  }
+}
+
+void BM_ImportPeer(benchmark::State& state, disk::DiskFormat format) {
+  const ImportSetup s = import_setup(format);
+  for (auto _ : state) {
+    state.PauseTiming();
+    fresh_copy(s);
+    state.ResumeTiming();
+    run_peer(state, "cc1541", {"-q", "-f", "new", "-w", s.host, s.staged}, s.w.folder.path);
+  }
+}
+
 BENCHMARK_CAPTURE(BM_WriteImage, d64_61, disk::DiskFormat::D64)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteImagePeer, d64_61_cc1541, disk::DiskFormat::D64)
     ->Unit(benchmark::kMillisecond);
@@ -129,6 +183,12 @@ BENCHMARK_CAPTURE(BM_ReadAndStreamPeer, d64_61_cbmconvert, disk::DiskFormat::D64
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadAndStream, d81_144, disk::DiskFormat::D81)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadAndStreamPeer, d81_144_cbmconvert, disk::DiskFormat::D81)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import, d64_61, disk::DiskFormat::D64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImportPeer, d64_61_cc1541, disk::DiskFormat::D64)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Import, d81_144, disk::DiskFormat::D81)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImportPeer, d81_144_cc1541, disk::DiskFormat::D81)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

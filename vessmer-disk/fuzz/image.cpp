@@ -1,7 +1,8 @@
 // A disk image as the layer reads it from outside: any bytes open, list, and have every file
 // opened, read, described, dumped and walked without a fault; damage comes back as an error.
 // A D64 or D81 then goes through the library's front door as a file: read into a listing,
-// every linear file streamed, and one staged edit (rename, delete or import) applied to it.
+// every linear file streamed, and one staged edit (rename, delete or import) applied to it. An
+// edit is refused or leaves an image that reads back and validates with no finding it lacked.
 // The input is a shape byte (which of the eight geometries) followed by blocks, each as track,
 // sector and up to 256 bytes, written into an image of zeros; a location outside the shape is
 // skipped. So a few blocks make a whole image, and mutations change real structures.
@@ -17,6 +18,8 @@
 #include "vessmer-disk/src/mutate.hpp"
 
 #include <fstream>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -78,6 +81,32 @@ void write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
             static_cast<std::streamsize>(bytes.size()));
 }
 
+// What validation finds in the image file, each finding by kind and block, for comparing an
+// image before and after an edit (names change with a rename; kinds and blocks must not).
+std::optional<std::set<std::uint32_t>> findings_in(const std::string& path, cbm::DiskType type) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+  auto disk = cbm::open_storage(type, cbm::ImageStorage::from_bytes(std::move(bytes)));
+  if (!disk) return std::nullopt;
+  auto findings = (*disk)->validate();
+  if (!findings) return std::nullopt;
+  std::set<std::uint32_t> keys;
+  for (const auto& finding : *findings) {
+    const cbm::Location at = std::visit(
+        [](const auto& f) {
+          if constexpr (requires { f.location; }) {
+            return f.location;
+          } else {
+            return cbm::Location{};
+          }
+        },
+        finding.kind);
+    keys.insert(static_cast<std::uint32_t>(finding.kind.index()) << 16 |
+                std::uint32_t{at.track} << 8 | at.sector);
+  }
+  return keys;
+}
+
 void through_the_library(const std::vector<std::uint8_t>& image, bool d81, std::uint8_t choice) {
   const std::string path = folder() + (d81 ? "/image.d81" : "/image.d64");
   write(path, image);
@@ -110,7 +139,16 @@ void through_the_library(const std::vector<std::uint8_t>& image, bool d81, std::
       mutation = mutate::Import{host, "imported", disk::DiskFileType::Prg};
       break;
   }
-  if (mutate::apply(path, *listing, mutation)) (void)disk::read_image(path);
+  const cbm::DiskType type = d81 ? cbm::DiskType::D81 : cbm::DiskType::D64;
+  const auto before = findings_in(path, type);
+  fuzz::expect(before.has_value(), "an image that reads validates");
+  if (!mutate::apply(path, *listing, mutation)) return;
+  fuzz::expect(disk::read_image(path).has_value(), "an edited image reads back");
+  const auto after = findings_in(path, type);
+  fuzz::expect(after.has_value(), "an edited image validates");
+  for (const std::uint32_t key : *after) {
+    fuzz::expect(before->contains(key), "an edit adds no finding");
+  }
 }
 
 }  // namespace

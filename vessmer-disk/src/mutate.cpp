@@ -70,7 +70,34 @@ DiskResult<void> remove(cbm::ImageDisk& image, const disk::DiskListing& listing,
   return {};
 }
 
-DiskResult<void> import(cbm::ImageDisk& image, const disk::DiskListing& listing, const Import& m) {
+// The map decides where new blocks go and is trusted as read: a block that the system, the
+// directory or a file holds while the map marks it free would be handed out and written over.
+// One validation walk accounts for every chain before the first block is taken.
+DiskResult<void> check_map_before_allocating(const cbm::ImageDisk& image, const std::string& staged,
+                                             const std::string& name) {
+  auto findings = image.validate();
+  if (!findings) return std::unexpected(mapped("cannot create " + name, name, findings.error()));
+  bool free_in_use = false;
+  for (const cbm::ValidationFinding& finding : *findings) {
+    const auto& kind = finding.kind;
+    // The image was read without these; a staged copy that has them is not the image listed.
+    if (std::holds_alternative<cbm::SectorOccupiedByMultipleFiles>(kind) ||
+        std::holds_alternative<cbm::ErrorScanning>(kind)) {
+      return std::unexpected(disk::InvalidImage{staged, finding.text()});
+    }
+    free_in_use = free_in_use || std::holds_alternative<cbm::SystemSectorNotAllocated>(kind) ||
+                  std::holds_alternative<cbm::SectorMisoccupied>(kind);
+  }
+  if (free_in_use) {
+    return std::unexpected(
+        disk::Refused{"cannot write to the disk image",
+                      "its block map marks blocks in use as free; validate the disk first"});
+  }
+  return {};
+}
+
+DiskResult<void> import(cbm::ImageDisk& image, const std::string& staged,
+                        const disk::DiskListing& listing, const Import& m) {
   if (!disk::is_regular_file(m.source)) return std::unexpected(disk::SourceNotFile{m.source});
   auto new_name = disk::validate_file_name(m.new_name);
   if (!new_name) return std::unexpected(new_name.error());
@@ -85,6 +112,7 @@ DiskResult<void> import(cbm::ImageDisk& image, const disk::DiskListing& listing,
     return std::unexpected(disk::Io{"cannot read " + m.source, source.error().error});
   }
   const std::string& name = m.new_name;
+  if (auto checked = check_map_before_allocating(image, staged, name); !checked) return checked;
   const std::uint8_t code = disk::cbm_type_code(m.file_type);
   auto created = image.create_file(*new_name, static_cast<cbm::CbmFileType>(code), code);
   if (!created) return std::unexpected(mapped("cannot create " + name, name, created.error()));
@@ -128,7 +156,7 @@ DiskResult<void> apply(const std::string& staged, const disk::DiskListing& listi
         } else if constexpr (std::is_same_v<T, Delete>) {
           return remove(image, listing, m);
         } else {
-          return import(image, listing, m);
+          return import(image, staged, listing, m);
         }
       },
       mutation);

@@ -1,6 +1,7 @@
 // One change to a staged copy of a D64 or D81 image: rename, delete or import a file. The
 // caller made the copy and reads it back afterwards; only the staged file is written, and it
-// is on stable storage when this returns success.
+// is on stable storage when this returns success. An import, the one change that takes new
+// blocks, is refused when the image's map marks blocks in use as free.
 #pragma once
 
 #include "vessmer-disk/src/lib.hpp"

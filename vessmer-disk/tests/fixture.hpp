@@ -121,4 +121,19 @@ inline DirectoryEntry add_entry(Disk& disk, std::string_view name, Location firs
   return *entry;
 }
 
+// Marks one block free in the map of the image file at `path` and leaves every chain as it is:
+// the map that a tool which forgets to allocate leaves behind.
+inline void mark_free(const std::string& path, Location at) {
+  auto disk = open_image(path, true);
+  ASSERT_TRUE(disk) << disk.error().text();
+  {
+    auto map = (*disk)->bam();
+    ASSERT_TRUE(map) << map.error().text();
+    auto borrowed = (*map)->borrow();
+    ASSERT_TRUE(borrowed->free(at.track, at.sector));
+    ASSERT_TRUE(borrowed->write());
+  }
+  ASSERT_TRUE((*disk)->release());
+}
+
 }  // namespace cbm::testing

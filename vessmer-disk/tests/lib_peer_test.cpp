@@ -186,6 +186,70 @@ TEST(LibraryPeerTest, OurImagesGoBackToThePeers) {
   }
 }
 
+// cc1541's images, with a last file where our new blocks go (track 17 of a D64, 39 of a D81):
+// an import keeps them whole for cbmconvert and for cc1541's own validation; with that file's
+// first block marked free in the map, cc1541 refuses to add to the image and so does an import,
+// and neither changes it.
+TEST(LibraryPeerTest, ImportsIntoCc1541ImagesAndTheirMapsMarkingAFileFree) {
+  for (const DiskFormat format : {DiskFormat::D64, DiskFormat::D81}) {
+    const bool d64 = format == DiskFormat::D64;
+    SCOPED_TRACE(d64 ? "D64" : "D81");
+    Scratch scratch;
+    const auto files = host_files(scratch, 3, 13);
+    const std::vector<HostFile> listed(files.begin(), files.begin() + 2);
+    const cbm::Location near_directory{static_cast<std::uint8_t>(d64 ? 17 : 39), 0};
+    const std::string image = cc1541_image(
+        scratch, listed, d64 ? "peer.d64" : "peer.d81",
+        {"-r", std::to_string(near_directory.track), "-f", files[2].name, "-w", files[2].path});
+    const Bytes pristine = read_file(image);
+    auto listing = read_image(image);
+    ASSERT_TRUE(listing) << fmt_image_error(listing.error());
+    ASSERT_EQ(listing->entries.size(), 3u);
+    ASSERT_EQ(listing->entries[2].start_track, near_directory.track);
+    ASSERT_EQ(listing->entries[2].start_sector, near_directory.sector);
+
+    std::mt19937 random(14);
+    const HostFile host{"new", scratch.file("new.bin"), seeded_bytes(random, 2000)};
+    write_file(host.path, host.bytes);
+    ASSERT_TRUE(
+        mutate::apply(image, *listing, mutate::Import{host.path, host.name, DiskFileType::Prg}));
+    auto written = read_image(image);
+    ASSERT_TRUE(written) << fmt_image_error(written.error());
+    ASSERT_EQ(written->entries.size(), 4u);
+    const std::string out = extract(scratch, image, "out");
+    for (std::size_t i = 0; i < 4; ++i) {
+      const DiskEntry& entry = written->entries[i];
+      EXPECT_EQ(read_file(out + "/" + extracted_name(entry)), i < 3 ? files[i].bytes : host.bytes)
+          << entry.display_name;
+    }
+    // cc1541 validates 1541 images only.
+    if (d64) {
+      const auto checked = run_tool("cc1541", {"-V", "-f", "more", "-w", files[0].path, image});
+      EXPECT_EQ(checked.status.exit_code, 0) << checked.output << checked.error;
+    }
+
+    write_file(image, pristine);
+    cbm::testing::mark_free(image, near_directory);
+    const Bytes broken = read_file(image);
+    if (d64) {
+      const auto refused = run_tool("cc1541", {"-V", "-f", "more", "-w", files[0].path, image});
+      EXPECT_NE(refused.status.exit_code, 0) << refused.output << refused.error;
+      EXPECT_NE(refused.error.find("BAM (free) is not consistent with files"), std::string::npos)
+          << refused.error;
+      EXPECT_EQ(read_file(image), broken);
+    }
+    listing = read_image(image);
+    ASSERT_TRUE(listing) << fmt_image_error(listing.error());
+    auto done =
+        mutate::apply(image, *listing, mutate::Import{host.path, host.name, DiskFileType::Prg});
+    ASSERT_FALSE(done);
+    EXPECT_EQ(fmt_image_error(done.error()),
+              "cannot write to the disk image: its block map marks blocks in use as free; "
+              "validate the disk first");
+    EXPECT_EQ(read_file(image), broken);
+  }
+}
+
 // Bit flips, link loops and neighbouring sizes over real images: every call returns, and
 // whatever is refused is refused with a text.
 TEST(LibraryPeerTest, SeededDamageIsRefusedNeverAFault) {

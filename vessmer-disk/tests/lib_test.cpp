@@ -562,6 +562,71 @@ TEST_F(MutateTest, AnImportThatRunsOutOfRoom) {
   EXPECT_EQ(error_text(done.error()), "the disk image has no room left for \"big\"");
 }
 
+// An image whose map marks blocks in use as free still reads, but an import, which would be
+// handed those blocks and write over what holds them, is refused before anything is written;
+// a rename takes no block and goes on.
+TEST(MutateMapTest, AnImportIntoBlocksInUseThatTheMapMarksFreeIsRefused) {
+  struct Case {
+    const char* what;
+    DiskFormat format;
+    cbm::Location block;
+  } cases[] = {
+      {"the first block of a D64 file", DiskFormat::D64, {17, 0}},
+      {"a later block of a D81 file", DiskFormat::D81, {39, 1}},
+      {"a directory block", DiskFormat::D64, {18, 1}},
+      {"a block of the D81 map", DiskFormat::D81, {40, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    const std::string path = make_image(scratch, c.format == DiskFormat::D64 ? "s.d64" : "s.d81",
+                                        {{"one", program(300)}, {"two", program(10, 2)}}, c.format);
+    cbm::testing::mark_free(path, c.block);
+    const Bytes image = read_file(path);
+    auto listing = read_image(path);
+    ASSERT_TRUE(listing) << error_text(listing.error());
+    const std::string host = scratch.file("host.prg");
+    write_file(host, program(600, 3));
+
+    auto done = mutate::apply(path, *listing, mutate::Import{host, "new", DiskFileType::Prg});
+    ASSERT_FALSE(done) << "the import was written: " << [&] {
+      auto back = read_image(path);
+      return back ? std::string("and the image still reads") : error_text(back.error());
+    }();
+    EXPECT_EQ(error_text(done.error()),
+              "cannot write to the disk image: its block map marks blocks in use as free; "
+              "validate the disk first");
+    EXPECT_EQ(read_file(path), image);
+
+    ASSERT_TRUE(mutate::apply(path, *listing, mutate::Rename{name_of("TWO"), "three"}));
+    auto renamed = read_image(path);
+    ASSERT_TRUE(renamed) << error_text(renamed.error());
+    EXPECT_EQ(renamed->entries[1].display_name, "THREE");
+    EXPECT_EQ(streamed(*renamed, "ONE"), program(300));
+    EXPECT_EQ(streamed(*renamed, "THREE"), program(10, 2));
+  }
+}
+
+// A staged copy whose chains cannot all be walked (here one loops) is not the image that was
+// listed: what its files hold is unknown, so nothing is imported into it.
+TEST(MutateMapTest, AStagedCopyWithAChainThatLoopsTakesNoImport) {
+  Scratch scratch;
+  const std::string path = make_image(scratch, "loop.d64", {{"x", program(300)}});
+  auto listing = read_image(path);
+  ASSERT_TRUE(listing) << error_text(listing.error());
+  Bytes image = read_file(path);
+  image[offset(17, 1)] = 17;
+  image[offset(17, 1) + 1] = 0;
+  write_file(path, image);
+  const std::string host = scratch.file("host.prg");
+  write_file(host, program(600));
+  auto done = mutate::apply(path, *listing, mutate::Import{host, "new", DiskFileType::Prg});
+  ASSERT_FALSE(done);
+  EXPECT_EQ(error_text(done.error()),
+            "invalid disk image " + path + ": Error scanning \"x\": Chain loop detected");
+  EXPECT_EQ(read_file(path), image);
+}
+
 TEST(MutateOpenTest, AMissingStagedImage) {
   Scratch scratch;
   auto done = mutate::apply(scratch.file("gone.d64"), {}, mutate::Delete{name_of("X")});

@@ -14,7 +14,7 @@
 #include "toolkit/src/operation.hpp"
 #include "toolkit/src/simulator.hpp"
 #include "vessmer-editor/src/app/app.hpp"
-#include "vessmer-editor/src/app/window_messages.hpp"
+#include "vessmer-editor/src/app/messages/window_messages.hpp"
 #include "vessmer-editor/src/render/dialog_layer.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 

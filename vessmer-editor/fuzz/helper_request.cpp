@@ -16,7 +16,7 @@
 
 #include "platform/fuzz/check.hpp"
 #include "vessmer-editor/src/fs_agent/frame.hpp"
-#include "vessmer-editor/src/fs_agent/serve.hpp"
+#include "vessmer-editor/src/fs_agent/helper/serve.hpp"
 #include "vessmer-editor/src/fs_agent/wire.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 

@@ -1,6 +1,6 @@
 // The Compare records of the helper's pipes against the comparison code's own records: every
 // variant and enum value lands on its counterpart, so a swapped mapping shows.
-#include "vessmer-editor/src/fs_agent/compare_bridge.hpp"
+#include "vessmer-editor/src/fs_agent/helper/compare_bridge.hpp"
 #include "vessmer-editor/tests/test_support.hpp"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "platform/src/fd.hpp"
 #include "platform/src/files.hpp"
 #include "vessmer-editor/src/fs_agent/frame.hpp"
-#include "vessmer-editor/src/fs_agent/helper.hpp"
+#include "vessmer-editor/src/fs_agent/helper/helper.hpp"
 #include "vessmer-editor/tests/test_support.hpp"
 
 #include <fcntl.h>

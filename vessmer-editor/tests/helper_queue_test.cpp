@@ -1,7 +1,7 @@
 // The helper's work queue, run in-process with a serving hook that holds each request until
 // the test lets it finish.
 #include "platform/src/files.hpp"
-#include "vessmer-editor/src/fs_agent/helper.hpp"
+#include "vessmer-editor/src/fs_agent/helper/helper.hpp"
 #include "vessmer-editor/tests/test_support.hpp"
 
 #include <fcntl.h>

@@ -4,8 +4,8 @@
 #include "platform/src/process.hpp"
 #include "vessmer-editor/src/fs_agent/client.hpp"
 #include "vessmer-editor/src/fs_agent/frame.hpp"
+#include "vessmer-editor/src/fs_agent/helper/serve.hpp"
 #include "vessmer-editor/src/fs_agent/scratch.hpp"
-#include "vessmer-editor/src/fs_agent/serve.hpp"
 #include "vessmer-editor/tests/test_support.hpp"
 
 #include <gtest/gtest.h>

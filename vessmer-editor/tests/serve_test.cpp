@@ -1,5 +1,5 @@
 // The helper's requests served in-process against small trees made by the test.
-#include "vessmer-editor/src/fs_agent/serve.hpp"
+#include "vessmer-editor/src/fs_agent/helper/serve.hpp"
 #include "platform/src/fd.hpp"
 #include "platform/src/files.hpp"
 #include "vessmer-editor/tests/test_support.hpp"

@@ -213,10 +213,11 @@ std::string fmt_error(const UltimateError& error) {
     std::string operator()(const Refused& e) const {
       if (e.texts.empty())
         return "the device refused the request (HTTP " + std::to_string(e.status) + ")";
+      // The device's own texts: a line feed or an escape in them is not shown as such.
       std::string out;
       for (const std::string& t : e.texts) {
         if (!out.empty()) out += "; ";
-        out += t;
+        out += unicode_text::one_line(t);
       }
       return out;
     }
@@ -230,6 +231,10 @@ std::string fmt_error(const UltimateError& error) {
 
 std::string fmt_version(const UltimateApiVersion& v) {
   return std::to_string(v.major) + "." + std::to_string(v.minor);
+}
+
+std::string device_label(const UltimateInfo& info) {
+  return unicode_text::one_line(info.product + " " + info.firmware_version);
 }
 
 }  // namespace ultimate_api

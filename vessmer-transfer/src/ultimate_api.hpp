@@ -128,7 +128,12 @@ using UltimateResult = std::expected<T, UltimateError>;
 // The "version" field's text as major.minor, each part trimmed, decimal, optionally with "+".
 [[nodiscard]] std::optional<UltimateApiVersion> parse_version(std::string_view text);
 
+// One line: the device's own texts in it (its "errors" list) have their control characters
+// replaced; the error keeps them as they came.
 [[nodiscard]] std::string fmt_error(const UltimateError& error);
 [[nodiscard]] std::string fmt_version(const UltimateApiVersion& version);
+// The name a device goes by where it is listed: its product and firmware version joined by one
+// space, shown on one line. The info keeps the fields as the device sent them.
+[[nodiscard]] std::string device_label(const UltimateInfo& info);
 
 }  // namespace ultimate_api

@@ -2,6 +2,16 @@
 
 namespace unicode_text {
 
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+bool is_control(char32_t c) noexcept {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+}  // namespace
+
 Decoded decode(std::string_view s, std::size_t at) noexcept {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char b0 = byte(at);
@@ -53,8 +63,40 @@ std::string lossy(std::string_view bytes) {
     if (d.valid)
       out.append(bytes.substr(i, d.length));
     else
-      out += "\xEF\xBF\xBD";
+      out += kReplacement;
     i += d.length;
+  }
+  return out;
+}
+
+std::string one_line(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const Decoded d = decode(text, i);
+    const std::string_view bytes = text.substr(i, d.length);
+    i += d.length;
+    if (!d.valid) {
+      out += kReplacement;
+      continue;
+    }
+    switch (d.c) {
+      case U'\r':
+        if (i < text.size() && text[i] == '\n') ++i;
+        [[fallthrough]];
+      case U'\t':
+      case U'\n':
+      case U'\u2028':
+      case U'\u2029':
+        out += ' ';
+        continue;
+      default:
+        break;
+    }
+    if (is_control(d.c))
+      out += kReplacement;
+    else
+      out += bytes;
   }
   return out;
 }

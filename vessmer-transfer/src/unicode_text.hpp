@@ -1,6 +1,7 @@
 // The few Unicode rules the device clients read answers with: UTF-8 validity, the lossy
-// decoding that puts U+FFFD in place of broken bytes, and White_Space for splitting and
-// trimming. Small on purpose: the clients link nothing heavier than the platform layer.
+// decoding that puts U+FFFD in place of broken bytes, White_Space for splitting and trimming,
+// and the one-line form in which text from outside is shown. Small on purpose: the clients
+// link nothing heavier than the platform layer.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,15 @@ struct Decoded {
 
 // Each maximal broken subsequence becomes one U+FFFD.
 [[nodiscard]] std::string lossy(std::string_view bytes);
+
+// Text from a device or an outside tool as it may be shown on one line (a status, a report, a
+// label); what was received is kept as it came, only its display goes through here. Each
+// broken sequence is one U+FFFD, as in `lossy`. Tab, line feed, carriage return (a CR LF pair
+// once) and the line and paragraph separators become one space: they part words, and without
+// them a second line could start that looks like a message of ours. Every other control
+// character (C0, DEL, C1) becomes U+FFFD, so an escape sequence shows that something was there
+// instead of acting on a terminal or hiding what follows.
+[[nodiscard]] std::string one_line(std::string_view text);
 
 // The Unicode White_Space property.
 [[nodiscard]] bool is_white_space(char32_t c) noexcept;

@@ -91,4 +91,38 @@ TEST(UnicodeText, ReplacesBrokenBytesAndTrimsUnicodeSpace) {
   EXPECT_EQ(unicode_text::trim("\xE3\x80\x80 x y\t\r\n"), "x y");
 }
 
+TEST(UnicodeText, OneLineShowsNoControlCharacterAndNoBrokenByte) {
+  const std::string r = "\uFFFD";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"plain text and other scripts stay", "Ultimate 64 \u00E9t\u00E9 \u2014 \U0001F600",
+       "Ultimate 64 \u00E9t\u00E9 \u2014 \U0001F600"},
+      {"a line feed parts two sentences", "drive busy\nprogram started",
+       "drive busy program started"},
+      {"tab and a lone carriage return part words", "a\tb\rc", "a b c"},
+      {"a CR LF pair is one space, LF CR two", "a\r\nb\n\rc", "a b  c"},
+      {"a carriage return at the end", "3.11\r", "3.11 "},
+      {"line and paragraph separators", "a\u2028b\u2029c", "a b c"},
+      {"an escape sequence shows its escape", "\x1b[2Kready.", r + "[2Kready."},
+      {"NUL and the other C0 controls", std::string("a\0b\x01\x0B\x0C\x1F", 7),
+       "a" + r + "b" + r + r + r + r},
+      {"DEL", "a\x7F", "a" + r},
+      {"C1 controls, NEL and CSI among them", "\u0080\u0085\u009B1m\u009F", r + r + r + "1m" + r},
+      {"the characters around the control ranges stay", " ~\u00A0\u00FF", " ~\u00A0\u00FF"},
+      {"a cut sequence is one replacement",
+       "a\xE1\x80"
+       "A",
+       "a" + r + "A"},
+      {"a byte that starts nothing is one each", "\xC0\x80", r + r},
+      {"an encoded surrogate is three", "\xED\xA0\x80", r + r + r},
+      {"an encoded C1 control is a control, not broken", "\xC2\x9B", r},
+      {"a broken byte before a line feed", "x\xFF\ny", "x" + r + " y"},
+      {"nothing", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(unicode_text::one_line(c.text), c.shown) << c.what;
+}
+
 }  // namespace json_test

@@ -105,6 +105,13 @@ TEST(Mega65FtpErrors, DisplayTexts) {
       {NoVerdict{{2, 500'000'000}}, "mega65_ftp gave no verdict within 2s and was stopped"},
       {ShortCopy{"HELLO.PRG", 300, 512},
        "HELLO.PRG stopped after 300 of 512 bytes — the copy is incomplete"},
+      // What the tool printed is shown without its control characters, C1 ones included (the
+      // output is read as ISO 8859-1, so byte 0x9B arrives as U+009B).
+      {ToolFailed{latin1_to_utf8("\x1b[2J\x9b"
+                                 "1mERROR\tdisk full")},
+       "\uFFFD[2J\uFFFD1mERROR disk full"},
+      {NoSuchEntry{std::string("A\0.PRG", 6)}, "the SD card has no A\uFFFD.PRG"},
+      {AlreadyOnCard{"B\x07.PRG"}, "B\uFFFD.PRG already exists on the SD card"},
   };
   for (const auto& [error, text] : cases) EXPECT_EQ(fmt_error(error), text);
 }

@@ -58,8 +58,9 @@ class UltimateStandin : public testing::Test {
     std::string folder = (fs::temp_directory_path() / "vessmer-ultimate-XXXXXX").string();
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     folder_ = folder;
-    server_.emplace("ultimate_standin.py",
-                    std::vector<std::string>{"4", kPassword, log_path(), control_path()});
+    std::vector<std::string> arguments = switches_;
+    arguments.insert(arguments.end(), {"4", kPassword, log_path(), control_path()});
+    server_.emplace("ultimate_standin.py", std::move(arguments));
     ASSERT_EQ(server_->failure(), "");
     host_ = "127.0.0.1:" + std::to_string(server_->port());
   }
@@ -85,6 +86,7 @@ class UltimateStandin : public testing::Test {
   // The requests logged since the last call, one line each.
   std::string take_log() { return transfer_test::take_new_log(log_path(), seen_); }
 
+  std::vector<std::string> switches_;  // the stand-in's, before its arguments
   fs::path folder_;
   std::optional<transfer_test::Standin> server_;
   std::string host_;
@@ -240,7 +242,7 @@ TEST_F(UltimateStandin, EveryOperationAndCheckAsOneTable) {
       {"200, one error", command("reset"), Reply{200, R"({"errors":["drive busy"]})"},
        "Refused 200: drive busy", reset},
       {"202, two errors", command("reset"), Reply{202, R"({"errors":["a", "b\tc"]})"},
-       "Refused 200: a; b\tc", reset},
+       "Refused 200: a; b c", reset},
       {"200, no list", command("reset"), Reply{200, R"({"result":"done"})"},
        "Unexpected: unexpected answer from the device: no errors field in the reply", reset},
       {"200, broken UTF-8", command("reset"), Reply{200, "{\"errors\":[\"bad \xff\"]}"},
@@ -280,6 +282,52 @@ TEST_F(UltimateStandin, EveryOperationAndCheckAsOneTable) {
     EXPECT_EQ(take_log(), row.request) << row.what;
     if (row.reply && row.request.empty()) fs::remove(control_path());
   }
+}
+
+// A device whose texts hold control characters: its errors list an escape sequence and a line
+// feed, its info raw CR, LF, ESC and NUL.
+class ControlTextUltimate : public UltimateStandin {
+ protected:
+  ControlTextUltimate() { switches_ = {"--control-text"}; }
+};
+
+TEST_F(ControlTextUltimate, TheDevicesTextIsShownOnOneLineAndKeptAsItCame) {
+  const UltimateClient c = client();
+  const std::string r = "\uFFFD";
+  // Without the replacement the line feed would start a second line reading as a success.
+  const std::string refusal = r + "[2Kdrive busy program started";
+  const auto refused = [&](UltimateResult<void> done) {
+    if (done) return std::string("ok");
+    // The error keeps the text as the device sent it.
+    if (const auto* e = std::get_if<Refused>(&done.error())) {
+      EXPECT_EQ(e->texts, std::vector<std::string>{"\x1b[2Kdrive busy\nprogram started"});
+    }
+    return fmt_error(done.error());
+  };
+  const struct {
+    const char* what;
+    std::function<std::string()> op;
+    std::string shown;
+  } cases[] = {
+      {"run_prg", [&] { return refused(run_prg(c, std::string("\x01\x08\x60", 3))); }, refusal},
+      {"mount", [&] { return refused(mount(c, std::string(683, '\0'), UltimateDriveType::D64)); },
+       refusal},
+      {"reset", [&] { return refused(machine_command(c, "reset")); }, refusal},
+      {"write_memory", [&] { return refused(write_memory(c, 0x0801, std::string("\x60"))); },
+       refusal},
+      {"the info's label",
+       [&] {
+         const auto got = info(c);
+         if (!got) return fmt_error(got.error());
+         EXPECT_EQ(got->product, "Ultimate\r\n64");
+         EXPECT_EQ(got->firmware_version, std::string("3.11\x1b[0m\0", 9));
+         EXPECT_EQ(got->fpga_version, "11F\r");
+         EXPECT_EQ(got->hostname, "u64\nbench");
+         return device_label(*got);
+       },
+       "Ultimate 64 3.11" + r + "[0m" + r},
+  };
+  for (const auto& row : cases) EXPECT_EQ(row.op(), row.shown) << row.what;
 }
 
 TEST_F(UltimateStandin, ThePasswordGoesOutOnlyAsItsHeaderAndNeverIntoATextOrLog) {

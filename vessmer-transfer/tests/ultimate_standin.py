@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A loopback stand-in for a C64 Ultimate's REST interface.
 
-    ultimate_standin.py 4|6 PASSWORD LOG CONTROL [HOLD_MS]
+    ultimate_standin.py [--control-text] 4|6 PASSWORD LOG CONTROL [HOLD_MS]
 
 Listens on 127.0.0.1 or ::1 on a port the system chooses and prints the port. PASSWORD (empty:
 none) is what X-Password must hold, else the answer is 403. Every request is appended to LOG
@@ -15,6 +15,10 @@ LOG.peak, so a test can tell whether a client's requests overlapped.
 When CONTROL.later exists, its first line is a count of requests to let pass first; the request
 after them is answered with the status and body that follow, as CONTROL's are, and the file is
 removed: a reply aimed at the second request of an action.
+With --control-text the device's own texts hold control characters: every request that
+changes the machine is refused with one error holding an escape sequence and a line feed
+(escaped, as JSON writes it) before a second sentence, and /v1/info answers fields holding
+raw CR, LF, ESC and NUL bytes.
 """
 import time
 import hashlib
@@ -26,8 +30,10 @@ import threading
 
 from http.server import BaseHTTPRequestHandler, HTTPServer
 
-PASSWORD, LOG, CONTROL = sys.argv[2], sys.argv[3], sys.argv[4]
-HOLD = int(sys.argv[5]) / 1000.0 if len(sys.argv) > 5 else 0.0
+CONTROL_TEXT = "--control-text" in sys.argv
+ARGS = [a for a in sys.argv if a != "--control-text"]
+PASSWORD, LOG, CONTROL = ARGS[2], ARGS[3], ARGS[4]
+HOLD = int(ARGS[5]) / 1000.0 if len(ARGS) > 5 else 0.0
 LATER = CONTROL + ".later"
 ACTIVE = [0, 0]  # in progress, most at once
 MEMORY = bytearray(65536)
@@ -35,6 +41,10 @@ LOCK = threading.Lock()
 OK = b'{"errors":[]}'
 INFO = (b'{"product":"Ultimate 64","firmware_version":"3.11","fpga_version":"11F",'
         b'"core_version":"1.45","hostname":"u64-bench","unique_id":"8D927F","errors":[]}')
+if CONTROL_TEXT:
+    OK = b'{"errors":["\x1b[2Kdrive busy\\nprogram started"]}'
+    INFO = (b'{"product":"Ultimate\r\n64","firmware_version":"3.11\x1b[0m\x00",'
+            b'"fpga_version":"11F\r","hostname":"u64\nbench","errors":[]}')
 
 
 def later_reply():
@@ -151,7 +161,7 @@ class Server(socketserver.ThreadingMixIn, HTTPServer):
 
 
 def main():
-    family = sys.argv[1]
+    family = ARGS[1]
     Server.address_family = socket.AF_INET6 if family == "6" else socket.AF_INET
     server = Server(("::1" if family == "6" else "127.0.0.1", 0), Handler)
     print(server.server_address[1], flush=True)

@@ -4,7 +4,7 @@
 
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
-#include "vessmer-editor/src/app/host_info.hpp"
+#include "vessmer-editor/src/app/files/host_info.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 

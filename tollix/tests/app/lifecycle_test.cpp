@@ -14,8 +14,8 @@
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/save.hpp"
+#include "vessmer-editor/src/app/session/snapshot.hpp"
 #include "vessmer-editor/src/app/state.hpp"
-#include "vessmer-editor/src/session/snapshot.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 
 namespace lifecycle_test {

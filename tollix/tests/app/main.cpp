@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "vessmer-editor/src/fs_agent/helper.hpp"
+#include "vessmer-editor/src/fs_agent/helper/helper.hpp"
 
 int main(int argc, char** argv) {
   if (fs_helper::is_helper_invocation(std::span<char* const>(argv, static_cast<std::size_t>(argc))))

@@ -1,7 +1,8 @@
 // The workbench booted in a private home with its real file services: the helper process is
 // this test program, the writes go through the save agent. A project set in memory opens its
 // entry through the bridge and the routing, saves land byte for byte, a build's failed save is
-// reported, and quitting asks about unsaved work until the same work is confirmed.
+// reported, quitting asks about unsaved work until the same work is confirmed, and a device's
+// refusal run against a loopback C64 Ultimate reaches the status line as one line.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,8 +16,8 @@
 #include "tollix/src/settings/tollix_config.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/files/host_info.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
-#include "vessmer-editor/src/app/host_info.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/save.hpp"
 #include "vessmer-editor/src/app/state.hpp"
@@ -24,6 +25,7 @@
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
+#include "vessmer-run/tests/run/machine_fixtures.hpp"
 #include "zqm-core/src/config.hpp"
 
 namespace {
@@ -462,6 +464,35 @@ TEST_F(WorkbenchPeer, AStoredThemeThatCannotLoadFallsBackWithOneLine) {
   EXPECT_EQ(w.theme.name, "neon-retro");
   EXPECT_TRUE(err.starts_with("tollix: ")) << err;
   EXPECT_TRUE(err.ends_with("; using 'neon-retro'\n")) << err;
+}
+
+// A C64 Ultimate whose refusal holds an escape sequence and a line feed: the status line shows
+// it as one line, so the sentence after the line feed cannot pass for a report of ours.
+TEST_F(WorkbenchPeer, ADevicesRefusalReachesTheStatusLineAsOneLine) {
+  const machine_test::UltimateServer server("", 0, {"--control-text"});
+  ASSERT_EQ(server.failure(), "");
+  ASSERT_TRUE(setup_store::update(wb().shared_setup_path, [&](setup_store::SetupDocument& d) {
+    return setup_store::add_machine(d, setup_store::MachineKind::c64u, "Desk", server.host());
+  }));
+  open_project({{"main.asm", "lda #1\n"}});
+  project::Target& target = wb().project->manifest.targets[0];
+  target.toolchain = "acme";
+  target.run_target = "c64-ultimate";
+  std::filesystem::create_directories(folder_ / "build");
+  std::ofstream(folder_ / "build" / "main.prg", std::ios::binary) << "\x01\x08\x60";
+
+  static_cast<void>(runner_.run(tollix_app::update(wb(), tollix_app::message::Run{})));
+  ASSERT_EQ(wb().status, std::nullopt) << "the action went to its worker";
+  // The worker's report is collected by the loop's tick.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!wb().status && std::chrono::steady_clock::now() < deadline) {
+    static_cast<void>(runner_.run(tollix_app::update(wb(), tollix_app::message::Tick{})));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(wb().status) << "no report within ten seconds";
+  EXPECT_EQ(wb().status->text, "C64 Ultimate: \uFFFD[2Kdrive busy program started");
+  EXPECT_EQ(wb().status->level, tollix_app::kError);
+  EXPECT_EQ(server.requests(), std::vector<std::string>{"POST /v1/runners:run_prg | 3"});
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/jumps.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-editor/src/explorer/explorer.hpp"
-#include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/session/live_settings.hpp"
 
 namespace editor_app {

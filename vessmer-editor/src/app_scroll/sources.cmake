@@ -1,7 +1,8 @@
 # Scrolling the focused pane by wheel and by pixel, the wheel wrapper around text panes, the
-# measuring operations of the laid-out view, and the start page's changelog summary.
+# measuring operations of the laid-out view, and the start page's changelog summary (which
+# sits with the start page in render/).
 target_sources(vessmer_editor PRIVATE
-  src/app/changelog.cpp
+  src/render/changelog.cpp
   src/app_scroll/measure.cpp
   src/app_scroll/pane_wheel_capture.cpp
   src/app_scroll/wheel_scroll.cpp)

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "toolkit/src/keyboard.hpp"
-#include "vessmer-editor/src/complete/cycle.hpp"
+#include "vessmer-editor/src/app/cycle.hpp"
 #include "vessmer-editor/src/edit_context.hpp"
 
 namespace complete {

@@ -1,6 +1,7 @@
-# The sidebar tree model and the workspace Explorer over it.
+# The sidebar tree model and the workspace Explorer over it. The listing answers act on the
+# window and sit with the sidebar's messages in app/workspace/.
 target_sources(vessmer_editor PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/answers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../app/workspace/answers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/explorer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reveal.cpp

@@ -5,9 +5,9 @@
 #include <limits>
 #include <vector>
 
+#include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"
 #include "vessmer-editor/src/app/open.hpp"
-#include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-text/src/codec.hpp"
 #include "vessmer-text/src/parts.hpp"

@@ -5,12 +5,12 @@
 
 #include "vessmer-editor/src/app/close_guard.hpp"
 #include "vessmer-editor/src/app/closing.hpp"
+#include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"
 #include "vessmer-editor/src/app/resume.hpp"
 #include "vessmer-editor/src/app/save.hpp"
 #include "vessmer-editor/src/app/unsaved.hpp"
-#include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/src/io/load.hpp"
 

@@ -5,9 +5,9 @@
 
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-editor/src/app/commands.hpp"
+#include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/helper_answers.hpp"
 #include "vessmer-editor/src/app/save.hpp"
-#include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/io/prompts.hpp"
 
 namespace editor_io {

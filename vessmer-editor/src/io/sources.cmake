@@ -1,10 +1,10 @@
 # Opening, loading and saving documents: the editor's side of the filesystem helper and of the
-# save agent.
+# save agent. The window's handlers among them sit in app/files/.
 target_sources(vessmer_editor PRIVATE
-  src/app/helper_answers.cpp
-  src/app/load.cpp
-  src/app/open.cpp
-  src/app/save.cpp
+  src/app/files/helper_answers.cpp
+  src/app/files/load.cpp
+  src/app/files/open.cpp
+  src/app/files/save.cpp
   src/io/agent_bridge.cpp
   src/io/load.cpp
   src/io/refusals.cpp

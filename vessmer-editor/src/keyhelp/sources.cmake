@@ -1,10 +1,11 @@
 # The menu registry with its key-binding table, the menus as the key routing navigates them,
 # the editor's own menu bar drawn from them, and the keyboard-help overlay built from the same
-# registry.
+# registry. The bar and the overlay are views and sit with the others in render/; they stay in
+# this list, which keeps the unity batches as they were.
 target_sources(vessmer_editor PRIVATE
-  src/keyhelp/help_overlay.cpp
+  src/render/help_overlay.cpp
   src/keyhelp/key_bindings.cpp
-  src/keyhelp/menu_bar.cpp
+  src/render/menu_bar.cpp
   src/keyhelp/menu_registry.cpp
   src/keyhelp/menus.cpp)
 # The menu bar is the shared menu bar view.

@@ -8,7 +8,7 @@
 
 #include "toolkit/qt/src/host.hpp"
 #include "vessmer-editor/src/fs_agent/client.hpp"
-#include "vessmer-editor/src/fs_agent/helper.hpp"
+#include "vessmer-editor/src/fs_agent/helper/helper.hpp"
 #include "vessmer-editor/src/program/program.hpp"
 
 int main(int argc, char** argv) {

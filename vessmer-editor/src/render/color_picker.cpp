@@ -12,8 +12,8 @@
 #include "toolkit/src/stack.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/files/strip_edits.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
-#include "vessmer-editor/src/app/strip_edits.hpp"
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/src/ui/view_styles.hpp"
 

@@ -8,7 +8,7 @@
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/text_widget.hpp"
-#include "vessmer-editor/src/app/compare_state.hpp"
+#include "vessmer-editor/src/app/compare/compare_state.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/render/dialog_layer.hpp"

@@ -5,7 +5,7 @@
 
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/text_widget.hpp"
-#include "vessmer-editor/src/app/settings.hpp"
+#include "vessmer-editor/src/app/messages/settings.hpp"
 #include "vessmer-editor/src/render/choice_lists.hpp"
 #include "vessmer-editor/src/render/color_picker.hpp"
 #include "vessmer-editor/src/render/page_card.hpp"

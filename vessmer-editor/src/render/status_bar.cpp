@@ -10,10 +10,10 @@
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "vessmer-editor/src/app/app.hpp"
-#include "vessmer-editor/src/app/compare_open.hpp"
+#include "vessmer-editor/src/app/compare/compare_open.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
-#include "vessmer-editor/src/vim/key_state.hpp"
+#include "vessmer-editor/src/app/key_state.hpp"
 #include "zqm-core/src/hex.hpp"
 #include "zqm-core/src/ui/style.hpp"
 

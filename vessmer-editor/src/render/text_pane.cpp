@@ -19,11 +19,11 @@
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/jumps.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
+#include "vessmer-editor/src/app/key_state.hpp"
 #include "vessmer-editor/src/app/rows.hpp"
 #include "vessmer-editor/src/render/document_pane.hpp"
 #include "vessmer-editor/src/render/kept.hpp"
 #include "vessmer-editor/src/vim/brackets.hpp"
-#include "vessmer-editor/src/vim/key_state.hpp"
 #include "zqm-core/src/ui/ime_anchor.hpp"
 #include "zqm-core/src/ui/style.hpp"
 

@@ -11,7 +11,7 @@
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/text_input.hpp"
 #include "toolkit/src/text_widget.hpp"
-#include "vessmer-editor/src/app/compare_state.hpp"
+#include "vessmer-editor/src/app/compare/compare_state.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/explorer/explorer.hpp"

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "vessmer-editor/src/app/key_state.hpp"
 #include "vessmer-editor/src/vim/block.hpp"
 #include "vessmer-editor/src/vim/caret.hpp"
-#include "vessmer-editor/src/vim/key_state.hpp"
 #include "vessmer-editor/src/vim/motions.hpp"
 #include "vessmer-editor/src/vim/operators.hpp"
 

@@ -2,10 +2,10 @@
 // lines with indentation and BASIC numbers, and bracket and quote pairs.
 #include <algorithm>
 
+#include "vessmer-editor/src/app/key_state.hpp"
 #include "vessmer-editor/src/typing/edit_keys.hpp"
 #include "vessmer-editor/src/vim/basic_numbers.hpp"
 #include "vessmer-editor/src/vim/caret.hpp"
-#include "vessmer-editor/src/vim/key_state.hpp"
 #include "vessmer-editor/src/vim/operators.hpp"
 #include "vessmer-text/src/char_class.hpp"
 #include "vessmer-text/src/indent.hpp"

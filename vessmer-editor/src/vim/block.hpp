@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "vessmer-editor/src/app/key_state.hpp"
 #include "vessmer-editor/src/edit_context.hpp"
-#include "vessmer-editor/src/vim/key_state.hpp"
 
 namespace vim {
 

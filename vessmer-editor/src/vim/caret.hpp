@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "vessmer-editor/src/app/key_state.hpp"
 #include "vessmer-editor/src/edit_context.hpp"
-#include "vessmer-editor/src/vim/key_state.hpp"
 #include "vessmer-text/src/positions.hpp"
 
 namespace vim {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "toolkit/src/keyboard.hpp"
+#include "vessmer-editor/src/app/key_state.hpp"
 #include "vessmer-editor/src/edit_context.hpp"
 #include "vessmer-editor/src/fold/display_rows.hpp"
-#include "vessmer-editor/src/vim/key_state.hpp"
 #include "vessmer-text/src/lines.hpp"
 
 namespace vim {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "vessmer-editor/src/app/key_state.hpp"
 #include "vessmer-editor/src/edit_context.hpp"
-#include "vessmer-editor/src/vim/key_state.hpp"
 #include "vessmer-text/src/lines.hpp"
 
 namespace vim {

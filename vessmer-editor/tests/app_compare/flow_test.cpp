@@ -2,8 +2,8 @@
 // opening one changed file, without git.
 #include <gtest/gtest.h>
 
-#include "vessmer-editor/src/app/compare_open.hpp"
-#include "vessmer-editor/src/app/compare_state.hpp"
+#include "vessmer-editor/src/app/compare/compare_open.hpp"
+#include "vessmer-editor/src/app/compare/compare_state.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/tests/app_compare/support.hpp"

@@ -6,9 +6,9 @@
 
 #include <chrono>
 
-#include "vessmer-editor/src/app/compare_open.hpp"
-#include "vessmer-editor/src/app/compare_state.hpp"
-#include "vessmer-editor/src/fs_agent/compare_bridge.hpp"
+#include "vessmer-editor/src/app/compare/compare_open.hpp"
+#include "vessmer-editor/src/app/compare/compare_state.hpp"
+#include "vessmer-editor/src/fs_agent/helper/compare_bridge.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/tests/app_compare/support.hpp"
 #include "vessmer-editor/tests/comparison/repo_support.hpp"

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "vessmer-editor/src/app/compare_state.hpp"
+#include "vessmer-editor/src/app/compare/compare_state.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 
 namespace state_test {

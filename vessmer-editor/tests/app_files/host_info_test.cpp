@@ -2,7 +2,7 @@
 // unsaved documents behind its quit guard.
 #include <gtest/gtest.h>
 
-#include "vessmer-editor/src/app/host_info.hpp"
+#include "vessmer-editor/src/app/files/host_info.hpp"
 #include "vessmer-editor/tests/app_files/fixture.hpp"
 #include "vessmer-text/src/lang/registry.hpp"
 

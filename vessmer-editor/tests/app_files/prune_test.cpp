@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "vessmer-editor/src/app/prune.hpp"
+#include "vessmer-editor/src/app/files/prune.hpp"
 #include "vessmer-editor/tests/app_files/fixture.hpp"
 
 namespace prune_test {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "vessmer-editor/src/app/rename_file.hpp"
-#include "vessmer-editor/src/app/strip_edits.hpp"
+#include "vessmer-editor/src/app/files/rename_file.hpp"
+#include "vessmer-editor/src/app/files/strip_edits.hpp"
 #include "vessmer-editor/tests/app_files/fixture.hpp"
 
 namespace rename_file_test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vessmer-editor/src/app/renames.hpp"
+#include "vessmer-editor/src/app/files/renames.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/tests/app_files/fixture.hpp"
 

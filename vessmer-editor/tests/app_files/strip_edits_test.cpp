@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "vessmer-editor/src/app/strip_edits.hpp"
+#include "vessmer-editor/src/app/files/strip_edits.hpp"
 #include "vessmer-editor/tests/app_files/fixture.hpp"
 
 namespace strip_edits_test {

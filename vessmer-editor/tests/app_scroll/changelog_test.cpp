@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "vessmer-editor/src/app/changelog.hpp"
+#include "vessmer-editor/src/render/changelog.hpp"
 
 namespace changelog_test {
 

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "vessmer-editor/src/app/close_guard.hpp"
+#include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/save.hpp"
-#include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/io/save.hpp"
 #include "vessmer-editor/tests/closing/support.hpp"
 #include "vessmer-editor/tests/io/io_support.hpp"

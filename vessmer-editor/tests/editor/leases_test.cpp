@@ -2,8 +2,8 @@
 // end and a written file reload.
 #include "vessmer-editor/tests/editor/support.hpp"
 
+#include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"
-#include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 
 namespace editor_test {

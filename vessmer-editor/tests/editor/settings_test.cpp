@@ -2,7 +2,7 @@
 // setters behind the settings messages.
 #include "vessmer-editor/tests/editor/support.hpp"
 
-#include "vessmer-editor/src/app/settings.hpp"
+#include "vessmer-editor/src/app/messages/settings.hpp"
 
 namespace editor_test {
 namespace settings_test {

@@ -1,7 +1,7 @@
 // Revealing paths, following renamed files, and the workspace's bookmarks.
 #include <gtest/gtest.h>
 
-#include "vessmer-editor/src/app/rename_file.hpp"
+#include "vessmer-editor/src/app/files/rename_file.hpp"
 #include "vessmer-editor/src/explorer/reveal.hpp"
 #include "vessmer-editor/tests/explorer/explorer_support.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "vessmer-editor/src/app/commands.hpp"
-#include "vessmer-editor/src/app/compare_open.hpp"
+#include "vessmer-editor/src/app/compare/compare_open.hpp"
+#include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/helper_answers.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"
 #include "vessmer-editor/src/app/load.hpp"
 #include "vessmer-editor/src/app/open.hpp"
-#include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/io/load.hpp"
 #include "vessmer-editor/src/io/save.hpp"
 #include "vessmer-editor/tests/io/io_support.hpp"

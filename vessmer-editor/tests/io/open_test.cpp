@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "vessmer-editor/src/app/commands.hpp"
+#include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
-#include "vessmer-editor/src/external_write.hpp"
 #include "vessmer-editor/src/io/load.hpp"
 #include "vessmer-editor/tests/io/io_support.hpp"
 

@@ -16,9 +16,9 @@
 #include "vessmer-editor/src/app/load.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/save.hpp"
+#include "vessmer-editor/src/app/session/snapshot.hpp"
 #include "vessmer-editor/src/io/save.hpp"
 #include "vessmer-editor/src/session/records.hpp"
-#include "vessmer-editor/src/session/snapshot.hpp"
 #include "vessmer-editor/tests/io/io_support.hpp"
 #include "vessmer-editor/tests/io/real_host.hpp"
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "vessmer-editor/src/app/commands.hpp"
-#include "vessmer-editor/src/app/held_keys.hpp"
+#include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
-#include "vessmer-editor/src/external_write.hpp"
+#include "vessmer-editor/src/app/keys/held_keys.hpp"
 #include "vessmer-editor/tests/keys/keys_fixture.hpp"
 
 namespace keys_test {

@@ -4,9 +4,9 @@
 
 #include "toolkit/src/clipboard.hpp"
 #include "vessmer-editor/src/app/commands.hpp"
+#include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
-#include "vessmer-editor/src/app/settings.hpp"
-#include "vessmer-editor/src/external_write.hpp"
+#include "vessmer-editor/src/app/messages/settings.hpp"
 #include "vessmer-editor/src/search/find_bar.hpp"
 #include "vessmer-editor/tests/keys/keys_fixture.hpp"
 

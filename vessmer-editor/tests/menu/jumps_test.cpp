@@ -5,8 +5,8 @@
 #include <string>
 
 #include "vessmer-editor/src/app/jumps.hpp"
+#include "vessmer-editor/src/app/menu/revert.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
-#include "vessmer-editor/src/app/revert.hpp"
 #include "vessmer-editor/tests/search/marked_editor.hpp"
 
 namespace menu_test {

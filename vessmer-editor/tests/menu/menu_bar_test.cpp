@@ -2,7 +2,7 @@
 // driven as the editor program drives it: what the widgets send goes through the editor's
 // update and the view is built again. Places and sizes at two text sizes, the pointer on
 // titles, items and the backdrop, and pictures of an open menu.
-#include "vessmer-editor/src/keyhelp/menu_bar.hpp"
+#include "vessmer-editor/src/render/menu_bar.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "toolkit/src/text_widget.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
-#include "vessmer-editor/src/app/settings.hpp"
+#include "vessmer-editor/src/app/messages/settings.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/tests/ui/shots.hpp"

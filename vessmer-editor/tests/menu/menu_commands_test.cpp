@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "vessmer-editor/src/app/compare_open.hpp"
+#include "vessmer-editor/src/app/compare/compare_open.hpp"
 #include "vessmer-editor/src/io/refusals.hpp"
 #include "vessmer-editor/tests/menu/menu_world.hpp"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vessmer-editor/src/external_write.hpp"
+#include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/keyhelp/menu_registry.hpp"
 #include "vessmer-editor/src/keyhelp/menus.hpp"
 #include "vessmer-editor/tests/explorer/explorer_support.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "vessmer-editor/src/app/commands.hpp"
-#include "vessmer-editor/src/external_write.hpp"
+#include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/io/refusals.hpp"
 #include "vessmer-editor/src/search/find_bar.hpp"
 #include "vessmer-editor/tests/menu/menu_world.hpp"

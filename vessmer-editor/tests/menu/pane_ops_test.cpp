@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "vessmer-editor/src/app/pane_ops.hpp"
-#include "vessmer-editor/src/external_write.hpp"
+#include "vessmer-editor/src/app/external_write.hpp"
+#include "vessmer-editor/src/app/menu/pane_ops.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/tests/search/marked_editor.hpp"
 

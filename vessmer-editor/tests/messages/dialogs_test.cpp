@@ -1,6 +1,6 @@
 // The Open and folder dialogs and the answers of the Open and Save As dialogs.
-#include "vessmer-editor/src/app/dialogs.hpp"
-#include "vessmer-editor/src/external_write.hpp"
+#include "vessmer-editor/src/app/messages/dialogs.hpp"
+#include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/tests/messages/support.hpp"
 
 namespace messages_test {

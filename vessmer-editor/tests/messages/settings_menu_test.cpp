@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/qt/testing/screen.hpp"
-#include "vessmer-editor/src/app/settings_menu.hpp"
+#include "vessmer-editor/src/app/messages/settings_menu.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 
 namespace settings_menu_test {

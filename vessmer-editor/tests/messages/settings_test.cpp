@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "vessmer-editor/src/app/settings.hpp"
-#include "vessmer-editor/src/app/strip_edits.hpp"
-#include "vessmer-editor/src/app/strip_messages.hpp"
+#include "vessmer-editor/src/app/files/strip_edits.hpp"
+#include "vessmer-editor/src/app/messages/settings.hpp"
+#include "vessmer-editor/src/app/messages/strip_messages.hpp"
 #include "vessmer-editor/tests/messages/support.hpp"
 
 namespace messages_test {

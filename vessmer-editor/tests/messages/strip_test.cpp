@@ -1,7 +1,7 @@
 // The tab strip's messages: selecting and dropping, groups, the colour popup, renaming in
 // the strip, closing tabs and scrolling the strip.
-#include "vessmer-editor/src/app/strip_edits.hpp"
-#include "vessmer-editor/src/app/strip_messages.hpp"
+#include "vessmer-editor/src/app/files/strip_edits.hpp"
+#include "vessmer-editor/src/app/messages/strip_messages.hpp"
 #include "vessmer-editor/tests/messages/support.hpp"
 
 namespace messages_test {

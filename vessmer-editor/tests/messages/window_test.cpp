@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "vessmer-editor/src/app/window_messages.hpp"
+#include "vessmer-editor/src/app/messages/window_messages.hpp"
 #include "vessmer-editor/tests/messages/support.hpp"
 
 namespace messages_test {

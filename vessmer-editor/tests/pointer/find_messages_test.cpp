@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "vessmer-editor/src/app/commands.hpp"
-#include "vessmer-editor/src/app/find.hpp"
+#include "vessmer-editor/src/app/pointer/find.hpp"
 #include "vessmer-editor/src/search/find_bar.hpp"
 #include "vessmer-editor/tests/search/marked_editor.hpp"
 

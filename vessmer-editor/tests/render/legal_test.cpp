@@ -14,7 +14,7 @@
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "vessmer-editor/src/app/app.hpp"
-#include "vessmer-editor/src/app/window_messages.hpp"
+#include "vessmer-editor/src/app/messages/window_messages.hpp"
 #include "vessmer-editor/src/render/dialog_layer.hpp"
 #include "vessmer-editor/src/render/page_card.hpp"
 #include "vessmer-editor/tests/keys/keys_fixture.hpp"

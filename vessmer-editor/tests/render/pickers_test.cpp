@@ -12,8 +12,8 @@
 
 #include "toolkit/qt/testing/screen.hpp"
 #include "vessmer-editor/src/app/app.hpp"
-#include "vessmer-editor/src/app/compare_open.hpp"
-#include "vessmer-editor/src/app/compare_state.hpp"
+#include "vessmer-editor/src/app/compare/compare_open.hpp"
+#include "vessmer-editor/src/app/compare/compare_state.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/src/render/dialog_layer.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"

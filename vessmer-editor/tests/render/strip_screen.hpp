@@ -22,7 +22,7 @@
 #include "toolkit/src/stack.hpp"
 #include "toolkit/src/task.hpp"
 #include "vessmer-editor/src/app/app.hpp"
-#include "vessmer-editor/src/app/strip_messages.hpp"
+#include "vessmer-editor/src/app/messages/strip_messages.hpp"
 #include "vessmer-editor/src/render/color_picker.hpp"
 #include "vessmer-editor/src/render/tab_strip.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"

@@ -2,7 +2,7 @@
 // merge and write of every kept change, and a damaged file left exactly as it was.
 #include <gtest/gtest.h>
 
-#include "vessmer-editor/src/app/settings.hpp"
+#include "vessmer-editor/src/app/messages/settings.hpp"
 #include "vessmer-editor/src/session/live_settings.hpp"
 #include "vessmer-editor/tests/session/temp_home.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"

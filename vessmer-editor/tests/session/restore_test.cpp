@@ -5,7 +5,7 @@
 
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
-#include "vessmer-editor/src/session/snapshot.hpp"
+#include "vessmer-editor/src/app/session/snapshot.hpp"
 
 namespace restore_test {
 

@@ -9,7 +9,7 @@
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/mouse_area.hpp"
-#include "vessmer-editor/src/app/compare_state.hpp"
+#include "vessmer-editor/src/app/compare/compare_state.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/explorer/reveal.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "vessmer-editor/src/app/key_state.hpp"
 #include "vessmer-editor/src/typing/edit_keys.hpp"
-#include "vessmer-editor/src/vim/key_state.hpp"
 #include "vessmer-editor/tests/search/marked_editor.hpp"
 #include "vessmer-text/src/lang/registry.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "vessmer-editor/src/app/vim_grammar.hpp"
+#include "vessmer-editor/src/app/keys/vim_grammar.hpp"
 #include "vessmer-editor/tests/vim_keys/key_editor.hpp"
 
 namespace editor_commands_test {

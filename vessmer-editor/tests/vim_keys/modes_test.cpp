@@ -8,8 +8,8 @@
 
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/keys/vim_modes.hpp"
 #include "vessmer-editor/src/app/open.hpp"
-#include "vessmer-editor/src/app/vim_modes.hpp"
 #include "vessmer-editor/tests/vim_keys/key_editor_base.hpp"
 
 namespace modes_test {

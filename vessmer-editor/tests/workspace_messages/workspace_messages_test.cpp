@@ -6,7 +6,7 @@
 #include "vessmer-editor/src/app/commands.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
-#include "vessmer-editor/src/app/workspace_messages.hpp"
+#include "vessmer-editor/src/app/workspace/workspace_messages.hpp"
 #include "vessmer-editor/src/explorer/reveal.hpp"
 #include "vessmer-editor/tests/explorer/explorer_support.hpp"
 #include "vessmer-editor/tests/keys/keys_fixture.hpp"

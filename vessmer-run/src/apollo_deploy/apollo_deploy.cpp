@@ -2,6 +2,7 @@
 
 #include "vessmer-run/src/deploy/amiga_command.hpp"
 #include "vessmer-transfer/src/apollo/operations.hpp"
+#include "vessmer-transfer/src/unicode_text.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace apollo_deploy {
@@ -80,10 +81,11 @@ std::expected<void, std::string> check_volume(std::string_view label, std::strin
   for (const std::string& name : names) {
     if (same_volume(name, volume)) return {};
   }
+  // The names are the server's: shown without their control characters.
   std::string listed;
   for (const std::string& name : names) {
     if (!listed.empty()) listed += ", ";
-    listed += name;
+    listed += unicode_text::one_line(name);
   }
   return std::unexpected(std::string(label) + ": no volume named " + std::string(volume) +
                          ": on the machine \u2014 it has " + listed +

@@ -1,5 +1,6 @@
 #include "vessmer-run/src/etherload/etherload.hpp"
 
+#include "vessmer-transfer/src/unicode_text.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace etherload {
@@ -55,9 +56,10 @@ std::string_view second_word(std::string_view line) {
 std::string summary(const std::vector<std::string_view>& lines, const run::ToolOutput& output,
                     std::string_view program) {
   if (lines.empty()) return run::tool_message(output, program);
-  if (lines.size() == 1) return std::string(without_log_prefix(lines.back()));
-  return std::string(without_log_prefix(lines[lines.size() - 2])) + " \u00B7 " +
-         std::string(without_log_prefix(lines.back()));
+  // What etherload printed goes on the status line without its control characters.
+  if (lines.size() == 1) return unicode_text::one_line(without_log_prefix(lines.back()));
+  return unicode_text::one_line(std::string(without_log_prefix(lines[lines.size() - 2])) +
+                                " \u00B7 " + std::string(without_log_prefix(lines.back())));
 }
 
 std::vector<std::string> address_arguments(const std::optional<std::string>& address) {

@@ -135,10 +135,12 @@ std::vector<std::string_view> blank_free_lines(std::string_view text,
 
 namespace {
 
+// The tool's lines as they go into a report: a control character it printed is not shown.
 std::string last_two(const std::vector<std::string_view>& lines) {
   if (lines.empty()) return {};
-  if (lines.size() == 1) return std::string(lines.back());
-  return std::string(lines[lines.size() - 2]) + " \u00B7 " + std::string(lines.back());
+  if (lines.size() == 1) return unicode_text::one_line(lines.back());
+  return unicode_text::one_line(std::string(lines[lines.size() - 2]) + " \u00B7 " +
+                                std::string(lines.back()));
 }
 
 }  // namespace

@@ -39,8 +39,9 @@ struct ToolOutput {
     const std::string& program, const std::vector<std::string>& arguments, ToolTimeLimit limit,
     const std::string& label);
 
-// The last two non-blank lines of standard error, else of standard output, joined with " · ";
-// else "<program> failed (exit <code>), with no message".
+// The last two non-blank lines of standard error, else of standard output, joined with " · "
+// and with their control characters replaced (unicode_text::one_line); else "<program> failed
+// (exit <code>), with no message".
 [[nodiscard]] std::string tool_message(const ToolOutput& output, std::string_view program);
 
 // The 83-byte C64 program sent after a mount that should run: it loads the first file of the

@@ -139,6 +139,9 @@ TEST(Etherload, OutputJudgement) {
        "Unconfirmed: " + stamp + " Info  a \u00B7 " + stamp + " ERROR b"},
       {"nothing said, exit 0", ResetMode::Mega65, "", "", 0,
        "Unconfirmed: /opt/etherload failed (exit 0), with no message"},
+      {"what it printed is shown without control characters", ResetMode::C64, "",
+       stamp + " ERRO  \x1b[31mno link\rretry\x07\n", 0,
+       "Unconfirmed: \uFFFD[31mno link retry\uFFFD"},
   };
   for (const auto& c : cases) {
     const run::ToolOutput output{c.out, c.err, c.exit};

@@ -29,11 +29,13 @@ inline std::vector<std::string> lines_of(const std::string& text) {
 
 class UltimateServer {
  public:
-  // Each request is held `hold_ms` before it is answered.
-  explicit UltimateServer(std::string password, int hold_ms = 0) {
-    server_.emplace("ultimate_standin.py",
-                    std::vector<std::string>{"4", std::move(password), log_path(), control_path(),
-                                             std::to_string(hold_ms)});
+  // Each request is held `hold_ms` before it is answered; `switches` go to the stand-in before
+  // its arguments ("--control-text": the device's texts hold control characters).
+  explicit UltimateServer(std::string password, int hold_ms = 0,
+                          std::vector<std::string> switches = {}) {
+    switches.insert(switches.end(), {"4", std::move(password), log_path(), control_path(),
+                                     std::to_string(hold_ms)});
+    server_.emplace("ultimate_standin.py", std::move(switches));
   }
   [[nodiscard]] std::string failure() const { return server_->failure(); }
   [[nodiscard]] std::string host() const { return "127.0.0.1:" + std::to_string(server_->port()); }

@@ -99,6 +99,27 @@ TEST(UltimateWorker, AFailedMountSendsNoLoader) {
   EXPECT_EQ(server.requests(), std::vector<std::string>{"POST /v1/drives/a:mount?type=d64 | 5"});
 }
 
+// The report is the status line's text: a device's error with an escape sequence and a line
+// feed stays one line, and the sentence after the line feed cannot pass for a report of ours.
+TEST(UltimateWorker, ADevicesRefusalReportsOnOneLine) {
+  UltimateServer server("", 0, {"--control-text"});
+  ASSERT_EQ(server.failure(), "");
+  const std::string host = server.host();
+  const RunReport refused = fail("C64 Ultimate: \uFFFD[2Kdrive busy program started");
+  const struct {
+    const char* what;
+    run::RemoteAction action;
+  } cases[] = {
+      {"a program", run::RunPrg{host, std::nullopt}},
+      {"a cartridge", run::RunCrt{host, std::nullopt}},
+      {"a tune", run::PlaySid{host, std::nullopt}},
+      {"a mount that runs", run::Mount{host, std::nullopt, true, 0}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(said(run::worker("\x01\x08\x60", kLabel, c.action)), said(refused)) << c.what;
+  }
+}
+
 TEST(UltimateWorker, TheLoaderIsTheDocumentedProgram) {
   const std::string_view loader = run::c64_loader();
   ASSERT_EQ(loader.size(), 83u);
@@ -139,6 +160,9 @@ TEST(ToolRun, OutputAndJudgement) {
        fail("MEGA65: " + silent + " failed (exit 137), with no message")},
       {"broken UTF-8 is replaced", "printf 'bad \\377 byte\\n' >&2; exit 1",
        fail("MEGA65: bad \uFFFD byte")},
+      {"control characters are not shown",
+       "printf '\\033[1mno\\tlink\\r\\033[0mretry\\001\\n' >&2; exit 1",
+       fail("MEGA65: \uFFFD[1mno link \uFFFD[0mretry\uFFFD")},
   };
   for (const Case& c : cases) {
     write_tool(folder, "silent", c.script);
@@ -371,6 +395,10 @@ TEST(ApolloVolume, CheckedAgainstTheMachinesNamesInTheirOrder) {
   EXPECT_EQ(apollo_deploy::check_volume("Apollo", "Wor", names).error(),
             "Apollo: no volume named Wor: on the machine \u2014 it has Work, Personal (a wrong "
             "volume would freeze the server behind a system requester)");
+  // The server's names are shown without their control characters.
+  EXPECT_EQ(apollo_deploy::check_volume("Apollo", "Work", {"DH0\n", "\x1b[2JRAM"}).error(),
+            "Apollo: no volume named Work: on the machine \u2014 it has DH0 , \uFFFD[2JRAM (a "
+            "wrong volume would freeze the server behind a system requester)");
   // Only ASCII letters fold.
   EXPECT_FALSE(apollo_deploy::check_volume("Apollo", "\u00C9t\u00E9", {"\u00E9t\u00E9"}));
 }

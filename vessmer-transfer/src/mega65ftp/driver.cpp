@@ -85,6 +85,9 @@ std::chrono::milliseconds to_milliseconds(const Limit& limit) {
 }  // namespace
 
 std::string fmt_error(const Mega65FtpError& error) {
+  // The names of the card's answers, a broken listing and a failure carry what the tool
+  // printed, which may hold any control character: shown, they stay one line.
+  using unicode_text::one_line;
   return std::visit(
       Overloaded{
           [](const NoAssets&) { return std::string("no assets to send"); },
@@ -95,15 +98,19 @@ std::string fmt_error(const Mega65FtpError& error) {
             return "mega65_ftp gave no verdict within " + std::to_string(e.limit.seconds) +
                    "s and was stopped";
           },
-          [](const NoSuchDirectory& e) { return "the SD card has no directory " + e.name; },
-          [](const NoSuchEntry& e) { return "the SD card has no " + e.name; },
-          [](const AlreadyOnCard& e) { return e.name + " already exists on the SD card"; },
+          [](const NoSuchDirectory& e) {
+            return "the SD card has no directory " + one_line(e.name);
+          },
+          [](const NoSuchEntry& e) { return "the SD card has no " + one_line(e.name); },
+          [](const AlreadyOnCard& e) {
+            return one_line(e.name) + " already exists on the SD card";
+          },
           [](const ShortCopy& e) {
             return e.name + " stopped after " + std::to_string(e.present) + " of " +
                    std::to_string(e.reported) + " bytes — the copy is incomplete";
           },
-          [](const ListingBroken& e) { return e.message; },
-          [](const ToolFailed& e) { return e.message; },
+          [](const ListingBroken& e) { return one_line(e.message); },
+          [](const ToolFailed& e) { return one_line(e.message); },
       },
       error);
 }

@@ -21,7 +21,7 @@
 #include "tollix/src/settings/shared_setup.hpp"
 #include "tollix/src/status/status.hpp"
 #include "toolkit/src/platform_tasks.hpp"
-#include "vessmer-editor/src/app/host_info.hpp"
+#include "vessmer-editor/src/app/files/host_info.hpp"
 #include "zqm-core/src/config.hpp"
 #include "zqm-core/src/os.hpp"
 #include "zqm-core/src/unicode.hpp"

@@ -10,12 +10,12 @@
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/files/strip_edits.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/open.hpp"
+#include "vessmer-editor/src/app/session/snapshot.hpp"
 #include "vessmer-editor/src/app/state.hpp"
-#include "vessmer-editor/src/app/strip_edits.hpp"
 #include "vessmer-editor/src/app/syntax_port.hpp"
-#include "vessmer-editor/src/session/snapshot.hpp"
 #include "zqm-core/src/config.hpp"
 
 namespace tollix_app {

@@ -11,7 +11,7 @@
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
 #include "tollix/src/status/status.hpp"
-#include "vessmer-editor/src/app/settings.hpp"
+#include "vessmer-editor/src/app/messages/settings.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 

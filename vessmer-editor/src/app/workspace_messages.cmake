@@ -1,6 +1,0 @@
-# The sidebar's messages: workspaces, roots, the Explorer tree and the bookmark list.
-target_sources(vessmer_editor PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/workspace_messages.cpp)
-
-tollix_tests(NAME vessmer_editor_workspace_messages_tests LABEL unit DEPS vessmer_editor SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/../../tests/workspace_messages/workspace_messages_test.cpp)
