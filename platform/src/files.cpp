@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,28 @@
 
 namespace platform::files {
 namespace {
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A regular file of this user under `name` in the folder, opened without following a link and
+// locked, or nothing when it is not that or someone holds it.
+UniqueFd lock_unheld(int folder_fd, const char* name, struct stat& seen) {
+  if (::fstatat(folder_fd, name, &seen, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  if (!S_ISREG(seen.st_mode) || seen.st_uid != ::geteuid()) return {};
+  // Reading is enough for a lock here; NFS maps an exclusive flock to a write lock, which wants
+  // a descriptor opened for writing (EBADF otherwise).
+  for (int access : {O_RDONLY, O_WRONLY}) {
+    UniqueFd fd(::openat(folder_fd, name, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) continue;
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0 || !same_file(opened, seen)) return {};
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return fd;
+    if (errno != EBADF) return {};
+  }
+  return {};
+}
 
 OsResult<void> write_all(int fd, std::string_view bytes, const std::string& path) {
   while (!bytes.empty()) {
@@ -146,6 +169,81 @@ OsResult<std::string> read_file(const std::string& path, std::size_t limit) {
   return bytes;
 }
 
+std::expected<UniqueFd, int> create_held_temp(const std::string& path, mode_t mode) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (!fd) return std::unexpected(errno);
+  int locked = 0;
+  do {
+    locked = ::flock(fd.get(), LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    // Held already: a sweep found the new file unlocked and removes it.
+    if (errno == EWOULDBLOCK) return std::unexpected(EEXIST);
+    return fd;  // no locks on this file system
+  }
+  // A sweep that locked and removed the file before us leaves this descriptor on a file
+  // without a name.
+  struct stat mine {};
+  struct stat named {};
+  if (::fstat(fd.get(), &mine) != 0) return std::unexpected(errno);
+  if (::lstat(path.c_str(), &named) != 0 || !same_file(mine, named)) {
+    return std::unexpected(EEXIST);
+  }
+  return fd;
+}
+
+std::size_t remove_leftover_temps(const std::string& folder,
+                                  const std::function<bool(std::string_view name)>& ours) {
+  UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder_fd) return 0;
+  std::vector<std::string> candidates;
+  {
+    const int listing_fd = ::fcntl(folder_fd.get(), F_DUPFD_CLOEXEC, 0);
+    if (listing_fd < 0) return 0;
+    DIR* listing = ::fdopendir(listing_fd);
+    if (listing == nullptr) {
+      ::close(listing_fd);
+      return 0;
+    }
+    while (dirent* entry = ::readdir(listing)) {
+      if (ours(entry->d_name)) candidates.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+  }
+  std::size_t removed = 0;
+  for (const std::string& name : candidates) {
+    struct stat seen {};
+    UniqueFd held = lock_unheld(folder_fd.get(), name.c_str(), seen);
+    if (!held) continue;
+    // Only the file that was locked goes, never one put under its name since.
+    struct stat now {};
+    if (::fstatat(folder_fd.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !same_file(now, seen)) {
+      continue;
+    }
+    if (::unlinkat(folder_fd.get(), name.c_str(), 0) == 0) ++removed;
+  }
+  return removed;
+}
+
+bool is_numbered_name(std::string_view name, std::string_view head, int fields,
+                      std::string_view tail) {
+  if (fields < 1 || !name.starts_with(head) || !name.ends_with(tail)) return false;
+  if (name.size() < head.size() + tail.size()) return false;
+  std::string_view numbers = name.substr(head.size(), name.size() - head.size() - tail.size());
+  for (int field = 0; field < fields; ++field) {
+    if (field > 0) {
+      if (!numbers.starts_with('-')) return false;
+      numbers.remove_prefix(1);
+    }
+    std::size_t digits = 0;
+    while (digits < numbers.size() && numbers[digits] >= '0' && numbers[digits] <= '9') ++digits;
+    if (digits == 0) return false;
+    numbers.remove_prefix(digits);
+  }
+  return numbers.empty();
+}
+
 std::string hidden_temp_name(std::string_view prefix) {
   unsigned char random[8];
   if (::getrandom(random, sizeof random, 0) != sizeof random) {
@@ -164,14 +262,34 @@ std::string hidden_temp_name(std::string_view prefix) {
   return name;
 }
 
+bool is_hidden_temp_name(std::string_view name, std::string_view prefix) {
+  constexpr std::size_t kDigits = 16;
+  if (name.size() != prefix.size() + 2 + kDigits || !name.starts_with('.')) return false;
+  name.remove_prefix(1);
+  if (!name.starts_with(prefix) || name[prefix.size()] != '-') return false;
+  for (char c : name.substr(prefix.size() + 1)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 OsResult<TempFile> create_hidden_temp(const std::string& folder, std::string_view prefix) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string path = join(folder, hidden_temp_name(prefix));
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) return TempFile{UniqueFd(fd), std::move(path)};
-    if (errno != EEXIST) return os_fail(errno, "cannot create a temporary file in " + folder);
+    auto fd = create_held_temp(path);
+    if (fd) return TempFile{std::move(*fd), std::move(path)};
+    if (fd.error() != EEXIST) {
+      return os_fail(fd.error(), "cannot create a temporary file in " + folder);
+    }
   }
   return fail(OsErrorKind::AlreadyExists, "cannot create a temporary file in " + folder);
+}
+
+void remove_replace_leftovers(const std::string& path, std::string_view temp_prefix) {
+  const std::string target_name = name_of(path);
+  remove_leftover_temps(parent_of(path), [&](std::string_view name) {
+    return name != target_name && is_hidden_temp_name(name, temp_prefix);
+  });
 }
 
 OsResult<void> replace_file(const std::string& path, std::string_view bytes, mode_t new_file_mode,
@@ -189,23 +307,25 @@ OsResult<void> replace_file(const std::string& path, std::string_view bytes, mod
     return os_fail(errno, "cannot write " + *target);
   }
   const std::string folder = parent_of(*target);
+  remove_replace_leftovers(*target, temp_prefix);
   auto temp = create_hidden_temp(folder, temp_prefix);
   if (!temp) return std::unexpected(temp.error());
   auto written = [&]() -> OsResult<void> {
     if (::fchmod(temp->fd.get(), mode) != 0) return os_fail(errno, "cannot write " + *target);
     if (auto ok = write_all(temp->fd.get(), bytes, *target); !ok) return ok;
     if (::fsync(temp->fd.get()) != 0) return os_fail(errno, "cannot write " + *target);
-    if (::close(temp->fd.release()) != 0) return os_fail(errno, "cannot write " + *target);
+    // Renamed while still open and locked, so that no sweep takes it for a leftover.
     if (::rename(temp->path.c_str(), target->c_str()) != 0) {
       return os_fail(errno, "cannot replace " + *target);
     }
     return {};
   }();
   if (!written) {
-    temp->fd.reset();
     ::unlink(temp->path.c_str());
     return written;
   }
+  // The bytes reached the device with the sync; the descriptor only held the lock.
+  temp->fd.reset();
   return sync_folder(folder);
 }
 

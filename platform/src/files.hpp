@@ -10,6 +10,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,15 +23,41 @@ namespace platform::files {
 // reading more than limit + 1 bytes.
 [[nodiscard]] OsResult<std::string> read_file(const std::string& path, std::size_t limit);
 
-// ".prefix-" followed by random hexadecimal digits: a hidden name for a temporary sibling.
+// A temporary file its writer holds: `path` created new (O_CREAT|O_EXCL|O_NOFOLLOW,
+// close-on-exec, `mode` under the umask) and locked exclusively (flock) for as long as the
+// descriptor stays open, so the writer keeps it open until its rename is done. The kernel drops
+// the lock when the writer ends, however it ends: a sweep tells a live writer's file from a
+// leftover by trying the lock, which a process id in the name cannot do (ids are reused, and
+// differ between pid namespaces that share a folder). The errno on failure, EEXIST when the
+// name is taken (also when a sweep removed the new file before it was locked). On a file
+// system without locks the file is made unlocked, and a sweep there cannot lock it either.
+[[nodiscard]] std::expected<UniqueFd, int> create_held_temp(const std::string& path,
+                                                            mode_t mode = 0600);
+
+// Removes from `folder` the temporary files of writers that no longer run: regular files of
+// this user whose names `ours` accepts and on which no lock is held (create_held_temp). One
+// listing of the folder; links are never followed, only the candidates are opened, and a file
+// that changes while it is looked at stays. Best effort: a folder that cannot be listed, or a
+// file that cannot be locked or removed, is left as it is. Answers how many were removed.
+std::size_t remove_leftover_temps(const std::string& folder,
+                                  const std::function<bool(std::string_view name)>& ours);
+
+// Whether `name` is `head`, then `fields` runs of decimal digits joined by "-", then `tail`:
+// the shape of a temporary name that carries its writer's numbers ("config.json.tmp-4242").
+[[nodiscard]] bool is_numbered_name(std::string_view name, std::string_view head, int fields,
+                                    std::string_view tail = {});
+
+// ".prefix-" followed by 16 random hexadecimal digits: a hidden name for a temporary sibling.
 [[nodiscard]] std::string hidden_temp_name(std::string_view prefix);
+// Whether `name` is one that hidden_temp_name gives for `prefix`.
+[[nodiscard]] bool is_hidden_temp_name(std::string_view name, std::string_view prefix);
 
 struct TempFile {
   UniqueFd fd;
   std::string path;
 };
 
-// A new file with a hidden temporary name in `folder`, created O_EXCL|O_NOFOLLOW, mode 0600.
+// A new file with a hidden temporary name in `folder`, made by create_held_temp (mode 0600).
 [[nodiscard]] OsResult<TempFile> create_hidden_temp(const std::string& folder,
                                                     std::string_view prefix);
 
@@ -37,10 +65,14 @@ struct TempFile {
 // sibling gets the target's mode (or `new_file_mode` for a new file, umask not applied) before
 // the first byte, is written, synced and renamed over the target, and the folder is synced.
 // A symbolic link is written through: the file it names is replaced, the link stays. Nothing
-// temporary is left behind on failure.
+// temporary is left behind on failure, and the leftovers of writers with the same prefix that
+// were killed mid-write are removed from the folder first (remove_leftover_temps).
 [[nodiscard]] OsResult<void> replace_file(const std::string& path, std::string_view bytes,
                                           mode_t new_file_mode = 0644,
                                           std::string_view temp_prefix = "tollix");
+// Removes beside `path` (links not followed) what replace_file calls with this prefix left
+// when their writer was killed before the rename; `path` itself always stays.
+void remove_replace_leftovers(const std::string& path, std::string_view temp_prefix);
 
 // Renames, refusing with AlreadyExists when `to` exists (also where the file system has no
 // renameat2 and a link and unlink stand in).

@@ -1,6 +1,7 @@
 #include "platform/src/files.hpp"
 
 #include "platform/tests/temp_folder.hpp"
+#include "platform/tests/writer_mid_save.hpp"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,13 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 namespace files_test {
 
 using platform::OsErrorKind;
+using platform::testing::exists;
 using platform::testing::read_text;
 using platform::testing::TempFolder;
 using platform::testing::write_text;
+using platform::testing::WriterMidSave;
 namespace files = platform::files;
 
 std::vector<std::string> names_in(const std::string& folder) {
@@ -148,6 +152,56 @@ TEST(ReplaceFile, LeavesNoTemporaryBehindOnFailure) {
   EXPECT_EQ(no_folder.error().kind, OsErrorKind::NotFound);
   EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{"a-folder"}));
   EXPECT_EQ(names_in(folder / "a-folder"), (std::vector<std::string>{"inside"}));
+}
+
+// A writer killed between its temporary file and the rename leaves that file; the next write
+// into the folder removes it, and only it: not a live writer's, nor anything merely like it.
+TEST(ReplaceFile, RemovesWhatAKilledWriterLeftAndNothingElse) {
+  TempFolder folder;
+  const std::string target = folder / "notes.json";
+  const std::string bytes(4 << 20, 'n');
+  const auto ours = [](std::string_view name) { return name.starts_with(".tollix-"); };
+  const auto save = [&] { (void)files::replace_file(target, bytes); };
+  WriterMidSave live(folder.path(), ours, save);
+  WriterMidSave killed(folder.path(), ours, save);
+  killed.kill();
+  ASSERT_TRUE(exists(killed.temp())) << "the killed writer left its file";
+
+  write_text(folder / "victim", "mine");
+  struct Foreign {
+    const char* what;
+    std::string name;
+    std::function<void(const std::string& path)> make;
+  };
+  const auto file = [](const std::string& path) { write_text(path, "kept"); };
+  std::vector<Foreign> foreign = {
+      {"another suffix", ".tollix-0123456789abcdef.bak", file},
+      {"too few digits", ".tollix-0123456789abcde", file},
+      {"upper-case digits", ".tollix-0123456789ABCDEF", file},
+      {"not hidden", "tollix-0123456789abcdef", file},
+      {"another prefix", ".tollixx-0123456789abcdef", file},
+      {"a link", ".tollix-aaaaaaaaaaaaaaaa",
+       [&](const std::string& path) { ::symlink((folder / "victim").c_str(), path.c_str()); }},
+      {"a folder", ".tollix-bbbbbbbbbbbbbbbb",
+       [](const std::string& path) { ::mkdir(path.c_str(), 0700); }},
+      {"a FIFO", ".tollix-cccccccccccccccc",
+       [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }},
+  };
+  if (::geteuid() == 0) {
+    foreign.push_back(
+        {"another user's file", ".tollix-dddddddddddddddd", [](const std::string& path) {
+           write_text(path, "theirs");
+           ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+         }});
+  }
+  for (const Foreign& f : foreign) f.make(folder / f.name);
+
+  ASSERT_TRUE(files::replace_file(target, "new"));
+  EXPECT_FALSE(exists(killed.temp()));
+  EXPECT_TRUE(exists(live.temp())) << "a live writer's file stays";
+  for (const Foreign& f : foreign) EXPECT_TRUE(exists(folder / f.name)) << f.what;
+  EXPECT_EQ(read_text(folder / "victim"), "mine");
+  EXPECT_EQ(read_text(target), "new");
 }
 
 TEST(RenameNoReplace, RefusesAnExistingTargetAndLeavesBothUntouched) {

@@ -256,14 +256,18 @@ TEST_F(SetupUpdate, TheLockIsCloseOnExecAndNeverTruncated) {
 }
 
 TEST_F(SetupUpdate, ALeftoverTemporaryNameIsSteppedOver) {
-  // A crashed writer with this process id left the names of the next writes behind.
+  // A live writer with this process id (in another pid namespace) holds the names of the next
+  // writes: they are stepped over and kept. Once their writer is gone they are leftovers.
   fs::create_directories(path_.parent_path());
   const std::string stem = path_.string() + ".tmp-" + std::to_string(::getpid()) + "-";
   ASSERT_TRUE(setup_store::write_atomically(path_, "{}\n"));
   std::vector<std::string> leftovers;
+  std::vector<platform::UniqueFd> held;
   for (int n = 0; n < 200; ++n) {
     if (!fs::exists(stem + std::to_string(n))) {
       write(stem + std::to_string(n), "old");
+      held.emplace_back(::open((stem + std::to_string(n)).c_str(), O_RDONLY | O_CLOEXEC));
+      ASSERT_EQ(::flock(held.back().get(), LOCK_EX), 0);
       leftovers.push_back(stem + std::to_string(n));
       if (leftovers.size() == 3) break;
     }
@@ -271,6 +275,10 @@ TEST_F(SetupUpdate, ALeftoverTemporaryNameIsSteppedOver) {
   ASSERT_TRUE(setup_store::write_atomically(path_, "{\"a\": 1}\n"));
   EXPECT_EQ(read(path_), "{\"a\": 1}\n");
   for (const auto& leftover : leftovers) EXPECT_EQ(read(leftover), "old") << leftover;
+
+  held.clear();
+  ASSERT_TRUE(setup_store::write_atomically(path_, "{\"a\": 2}\n"));
+  for (const auto& leftover : leftovers) EXPECT_FALSE(fs::exists(leftover)) << leftover;
 }
 
 // Adds `count` MEGA65 machines named "<prefix> <n>", each as its own update.

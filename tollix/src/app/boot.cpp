@@ -14,8 +14,10 @@
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/src/session/config_file.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
+#include "vessmer-run/src/setup/setup_update.hpp"
 #include "zqm-core/src/config.hpp"
 #include "zqm-core/src/theme/font.hpp"
 #include "zqm-core/src/theme/loading.hpp"
@@ -66,9 +68,18 @@ std::filesystem::path settings_file() {
       config::config_file_path_in(std::filesystem::path("."), kAppName));
 }
 
+// A settings write killed before its rename leaves its temporary file; a later write into the
+// same folder removes it, but a start may come first, and some folders are rarely written.
+void remove_settings_leftovers() {
+  if (const auto path = tollix_config::settings_path()) tollix_config::remove_leftovers(*path);
+  session::remove_config_leftovers(session::kEditorAppId);
+  if (config::home_dir()) setup_store::remove_leftovers(setup_store::default_path());
+}
+
 }  // namespace
 
 std::pair<Workbench, Task> boot(const std::vector<std::string>& arguments) {
+  remove_settings_leftovers();
   // The one-time adoption may move old entries out of the settings file: it runs before the
   // file is read.
   std::shared_ptr<keychain::Keychain> keys = keychain::system_keychain();

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/src/files.hpp"
 #include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/bookmarks/store_json.hpp"
 #include "vessmer-editor/src/session/records_json.hpp"
@@ -488,38 +489,63 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// The file a link names is the one replaced, so its folder is where the new bytes go.
+std::filesystem::path resolved(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path target = std::filesystem::canonical(path, ec);
+  return ec ? path : target;
+}
+
+std::filesystem::path folder_of(const std::filesystem::path& target) {
+  std::filesystem::path folder = target.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+std::string temporary_head(const std::filesystem::path& target) {
+  return target.filename().string() + ".tmp-";
+}
+
+// "{name}.tmp-{pid}" of writers that were killed before their rename.
+void remove_temporaries(const std::filesystem::path& folder, const std::filesystem::path& target) {
+  const std::string head = temporary_head(target);
+  platform::files::remove_leftover_temps(folder.string(), [&](std::string_view name) {
+    return platform::files::is_numbered_name(name, head, 1);
+  });
+}
+
 // The bytes into a fresh temporary file beside the target, then over it. A name planted under
 // the temporary file's is removed first and never written through.
 std::optional<std::string> replace_file(const std::filesystem::path& path, std::string_view bytes) {
+  const std::filesystem::path target = resolved(path);
+  const std::filesystem::path folder = folder_of(target);
   std::error_code ec;
-  std::filesystem::path target = std::filesystem::canonical(path, ec);
-  if (ec) target = path;
-  std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
   std::filesystem::create_directories(folder, ec);
   if (ec) return ec.message();
   if (target.filename().empty()) return std::string("config path has no file name");
   const std::filesystem::path temporary =
-      folder / (target.filename().string() + ".tmp-" + std::to_string(::getpid()));
+      folder / (temporary_head(target) + std::to_string(::getpid()));
 
   mode_t mode = 0600;
   struct stat info {};
   if (::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
-  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return os_error(errno);
-  const int fd =
-      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) return os_error(errno);
+  remove_temporaries(folder, target);
+  // Held until the rename is done, so that no other process's sweep takes it for a leftover.
+  std::expected<platform::UniqueFd, int> held = std::unexpected(EEXIST);
+  // A sweep may take the new file between its creation and its lock: the name is made again.
+  for (int attempt = 0; attempt < 3 && !held && held.error() == EEXIST; ++attempt) {
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return os_error(errno);
+    held = platform::files::create_held_temp(temporary, mode);
+  }
+  if (!held) return os_error(held.error());
+  const int fd = held->get();
   auto fail = [&](int error) -> std::optional<std::string> {
     ::unlink(temporary.c_str());
     return os_error(error);
   };
-  if (::fchmod(fd, mode) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return fail(error);
-  }
-  if (::close(fd) != 0) return fail(errno);
+  if (::fchmod(fd, mode) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0) return fail(errno);
   if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  // The bytes reached the device with the sync; the descriptor only held the lock.
+  held->reset();
   // The rename itself reaches the disk with the folder.
   if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     ::fsync(dir);
@@ -639,6 +665,11 @@ std::optional<std::string> write_config_file(const std::filesystem::path& path,
 
 std::optional<std::filesystem::path> settings_path() {
   return config::config_file_path(kAppName);
+}
+
+void remove_leftovers(const std::filesystem::path& path) {
+  const std::filesystem::path target = resolved(path);
+  if (!target.filename().empty()) remove_temporaries(folder_of(target), target);
 }
 
 std::string unreadable_text(const std::filesystem::path& path, std::string_view reason) {

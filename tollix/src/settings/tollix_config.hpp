@@ -99,9 +99,13 @@ struct ConfigRead {
 [[nodiscard]] ConfigRead read_config_file(const std::filesystem::path& path);
 // The record at the user's settings file; defaults whatever goes wrong.
 [[nodiscard]] TollixConfig load(std::string_view app_name);
-// Replaces the file (links followed) through `{name}.tmp-{pid}` beside it; the error's text.
+// Replaces the file (links followed) through `{name}.tmp-{pid}` beside it, held by this
+// process until its rename, after removing what writers killed before their rename left
+// there; the error's text.
 [[nodiscard]] std::optional<std::string> write_config_file(const std::filesystem::path& path,
                                                            const TollixConfig& config);
+// Removes beside the file the temporary files of writers that no longer run (at start).
+void remove_leftovers(const std::filesystem::path& path);
 
 // The user's settings file, or nothing without a home folder.
 [[nodiscard]] std::optional<std::filesystem::path> settings_path();

@@ -8,10 +8,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/tests/writer_mid_save.hpp"
 #include "tollix/src/app/boot.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/machines/machine_settings.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/files/host_info.hpp"
@@ -19,10 +21,12 @@
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/save.hpp"
 #include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/src/session/config_file.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 #include "vessmer-run/tests/run/machine_fixtures.hpp"
+#include "zqm-core/src/config.hpp"
 
 namespace {
 
@@ -117,6 +121,52 @@ TEST_F(WorkbenchPeer, AProjectNamedOnTheCommandLineThatCannotOpenIsReported) {
   EXPECT_TRUE(booted.status->text.starts_with("cannot parse manifest: "))
       << "the project's error outranks the shared setup's: " << booted.status->text;
   EXPECT_EQ(err, "tollix: " + booted.status->text + "\n");
+}
+
+// Settings writes killed between their temporary file and its rename leave that file in the
+// settings folders; the next start removes it, and leaves a running write's file and any other
+// name alone.
+TEST_F(WorkbenchPeer, AStartRemovesWhatKilledSettingsWritesLeft) {
+  using platform::testing::exists;
+  using platform::testing::WriterMidSave;
+  namespace fs = std::filesystem;
+  const fs::path workbench = settings_file();
+  const fs::path editor = *config::config_file_path(session::kEditorAppId);
+  const fs::path setup = setup_store::default_path();
+  for (const fs::path& file : {workbench, editor, setup}) {
+    fs::create_directories(file.parent_path());
+  }
+  const auto temporary = [](std::string_view name) { return name.find(".tmp") != name.npos; };
+  tollix_config::TollixConfig record;
+  record.recent_projects.assign(2000, std::string(100, 'r'));
+  const auto save_workbench = [&] { (void)tollix_config::write_config_file(workbench, record); };
+  WriterMidSave live(workbench.parent_path(), temporary, save_workbench);
+  WriterMidSave killed_workbench(workbench.parent_path(), temporary, save_workbench);
+  WriterMidSave killed_editor(editor.parent_path(), temporary,
+                              [] { (void)session::save_config(session::kEditorAppId, {}); });
+  WriterMidSave killed_setup(setup.parent_path(), temporary,
+                             [&] { (void)setup_store::write_atomically(setup, "{}\n"); });
+  const WriterMidSave* killed[] = {&killed_workbench, &killed_editor, &killed_setup};
+  for (WriterMidSave* writer : {&killed_workbench, &killed_editor, &killed_setup}) {
+    writer->kill();
+    ASSERT_TRUE(exists(writer->temp())) << "a killed write left " << writer->temp();
+  }
+  // Names of one folder's writer put into another's, and names merely like them.
+  const std::vector<fs::path> foreign = {
+      workbench.parent_path() / "config.json.tmp-12-3",
+      workbench.parent_path() / "config.json.tmp-12.bak",
+      workbench.parent_path() / "other.json.tmp-12",
+      editor.parent_path() / ".config.json.tmp-0123456789abcde",
+      editor.parent_path() / "config.json.tmp-12",
+      setup.parent_path() / "config.json.tmp-12",
+      setup.parent_path() / ".config.json.tmp-0123456789abcdef",
+  };
+  for (const fs::path& path : foreign) std::ofstream(path) << "kept";
+
+  wb_.emplace(tollix_app::boot({"tollix"}).first);
+  for (const WriterMidSave* writer : killed) EXPECT_FALSE(exists(writer->temp())) << writer->temp();
+  EXPECT_TRUE(exists(live.temp())) << "a running write's file stays";
+  for (const fs::path& path : foreign) EXPECT_EQ(slurp(path), "kept") << path;
 }
 
 TEST_F(WorkbenchPeer, AFolderWithoutAProjectFileOpensAsANewProjectInMemory) {

@@ -91,20 +91,28 @@ struct Temp {
   std::string path;
 };
 
+constexpr std::string_view kTempMark = ".vessmer-text-";
+
+// ".<name>.vessmer-text-<pid>-<n>.tmp", the name of a save's temporary file.
+bool is_temp_name(std::string_view name) {
+  const std::size_t mark = name.rfind(kTempMark);
+  return mark != std::string_view::npos && mark >= 2 && name.starts_with('.') &&
+         platform::files::is_numbered_name(name.substr(mark), kTempMark, 2, ".tmp");
+}
+
 // ".<name>.vessmer-text-<pid>-<n>.tmp" beside the target, created new, never through a link,
-// private until its mode is set.
+// private until its mode is set, and held by this process until it is renamed or removed.
 std::expected<Temp, FileError> create_temp_sibling(const std::string& target) {
   std::string name = platform::files::name_of(target);
   if (name.empty() || name == "." || name == "..") name = "document";
   const std::string folder = platform::files::parent_of(target);
-  const std::string stem = "." + name + ".vessmer-text-" + std::to_string(::getpid()) + "-";
+  const std::string stem = "." + name + std::string(kTempMark) + std::to_string(::getpid()) + "-";
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     std::string path =
         platform::files::join(folder, stem + std::to_string(temp_sequence.fetch_add(1)) + ".tmp");
-    platform::UniqueFd fd(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (fd) return Temp{std::move(fd), std::move(path)};
-    if (errno != EEXIST) return std::unexpected(os_error(errno));
+    auto fd = platform::files::create_held_temp(path);
+    if (fd) return Temp{std::move(*fd), std::move(path)};
+    if (fd.error() != EEXIST) return std::unexpected(os_error(fd.error()));
   }
   return std::unexpected(
       FileError{fs_agent::FsErrorKind::Other, "could not allocate a unique temporary file"});
@@ -131,8 +139,10 @@ std::expected<void, FileError> fill_and_replace(Temp& temp, mode_t mode, std::st
   if (::fchmod(temp.fd.get(), mode) != 0) return std::unexpected(os_error(errno));
   if (auto written = write_all(temp.fd.get(), bytes); !written) return written;
   if (::fsync(temp.fd.get()) != 0) return std::unexpected(os_error(errno));
-  if (::close(temp.fd.release()) != 0) return std::unexpected(os_error(errno));
+  // Renamed while still open: the lock on it tells a sweep that its writer is alive.
   if (::rename(temp.path.c_str(), target.c_str()) != 0) return std::unexpected(os_error(errno));
+  // The bytes reached the device with the sync; the descriptor only held the lock.
+  temp.fd.reset();
   return {};
 }
 
@@ -203,11 +213,16 @@ std::expected<void, WriteError> write_file(const std::filesystem::path& path,
     return std::unexpected(WriteError{os_error(errno)});
   }
 
+  // What saves killed before their rename left in this folder goes first: one listing.
+  const std::string target_name = platform::files::name_of(target);
+  platform::files::remove_leftover_temps(
+      platform::files::parent_of(target),
+      [&](std::string_view name) { return name != target_name && is_temp_name(name); });
   auto temp = create_temp_sibling(target);
   if (!temp) return std::unexpected(WriteError{temp.error()});
   if (auto replaced = fill_and_replace(*temp, mode, *bytes, target); !replaced) {
-    temp->fd.reset();
     ::unlink(temp->path.c_str());
+    temp->fd.reset();
     return std::unexpected(WriteError{replaced.error()});
   }
   // The new contents are in place once the rename is done; a folder that cannot be synced

@@ -190,6 +190,18 @@ std::string list_text(const std::vector<std::string>& items) {
   return out + "\n  ]";
 }
 
+// The file a link names is the one replaced, so its folder is where the new bytes go.
+std::filesystem::path resolved(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path target = std::filesystem::canonical(path, ec);
+  return ec ? path : target;
+}
+
+// The settings file's temporary siblings: ".config.json.tmp-" and random hexadecimal digits.
+std::string temp_prefix(const std::filesystem::path& target) {
+  return target.filename().string() + ".tmp";
+}
+
 }  // namespace
 
 std::expected<EditorConfig, std::string> parse_config(std::string_view text) {
@@ -281,10 +293,8 @@ platform::OsResult<void> save_config(std::string_view app_id, const EditorConfig
   auto text = write_config(config);
   if (!text) return platform::fail(OsErrorKind::InvalidInput, text.error());
 
-  // The file a link names is the one replaced, so its folder is where the new bytes go.
+  const std::filesystem::path target = resolved(*path);
   std::error_code ec;
-  std::filesystem::path target = std::filesystem::canonical(*path, ec);
-  if (ec) target = *path;
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   std::filesystem::create_directories(folder, ec);
@@ -294,8 +304,16 @@ platform::OsResult<void> save_config(std::string_view app_id, const EditorConfig
   if (target.filename().empty()) {
     return platform::fail(OsErrorKind::InvalidInput, "config path has no file name");
   }
-  return platform::files::replace_file(target.string(), *text, 0644,
-                                       target.filename().string() + ".tmp");
+  return platform::files::replace_file(target.string(), *text, 0644, temp_prefix(target));
+}
+
+void remove_config_leftovers(std::string_view app_id) {
+  const auto path = config::config_file_path(app_id);
+  if (!path) return;
+  const std::filesystem::path target = resolved(*path);
+  if (!target.filename().empty()) {
+    platform::files::remove_replace_leftovers(target.string(), temp_prefix(target));
+  }
 }
 
 }  // namespace session

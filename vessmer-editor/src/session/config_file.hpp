@@ -54,6 +54,9 @@ struct ConfigLoad {
 // Writes the record over the settings file; does not read the old one.
 [[nodiscard]] platform::OsResult<void> save_config(std::string_view app_id,
                                                    const EditorConfig& config);
+// Removes beside the settings file the temporary files of saves that were killed before their
+// rename (a save removes them too).
+void remove_config_leftovers(std::string_view app_id);
 
 // The file's text and back, for the readers and writer above.
 [[nodiscard]] std::expected<EditorConfig, std::string> parse_config(std::string_view text);

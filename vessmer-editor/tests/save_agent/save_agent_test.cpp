@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/src/files.hpp"
+#include "platform/tests/writer_mid_save.hpp"
 #include "vessmer-editor/src/fs_agent/threads.hpp"
 #include "vessmer-text/src/codec.hpp"
 
@@ -169,12 +170,15 @@ TEST_F(SaveFolder, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
       {"a FIFO is not replaced by a file", "x.txt",
        [](const std::string& target) { ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0); },
        ": not a regular file", fs_agent::FsErrorKind::Other},
+      // Taken by links: plain files under those names would be leftovers, removed first.
       {"every temporary name is taken", "x.txt",
        [this](const std::string& target) {
          put(target, "old\n");
          const std::string stem = "." + platform::files::name_of(target) + ".vessmer-text-" +
                                   std::to_string(::getpid()) + "-";
-         for (int n = 0; n < 4096; ++n) put(at(stem + std::to_string(n) + ".tmp"), "");
+         for (int n = 0; n < 4096; ++n) {
+           ASSERT_EQ(::symlink("elsewhere", at(stem + std::to_string(n) + ".tmp").c_str()), 0);
+         }
        },
        ": could not allocate a unique temporary file", fs_agent::FsErrorKind::Other},
   };
@@ -213,6 +217,35 @@ TEST_F(SaveFolder, AWriteThatRunsOutOfRoomLeavesTheOldFileByteForByte) {
   EXPECT_EQ(bytes_of(target), "old contents\n");
   EXPECT_EQ(mode_of(target), 0600u);
   EXPECT_EQ(names_in(folder_), std::set<std::string>{"big.txt"});
+}
+
+// A save killed between its temporary file and the rename leaves that file beside the user's;
+// the next save into the folder removes it, but not a running save's nor a name merely like it.
+TEST_F(SaveFolder, TheNextSaveRemovesWhatAKilledSaveLeft) {
+  const DocumentCopy big = text_of(std::string(16 << 20, 'x'));
+  const auto ours = [](std::string_view name) { return name.ends_with(".tmp"); };
+  platform::testing::WriterMidSave live(folder_, ours,
+                                        [&] { (void)write_file(at("running.txt"), big); });
+  platform::testing::WriterMidSave killed(folder_, ours,
+                                          [&] { (void)write_file(at("big.txt"), big); });
+  killed.kill();
+  ASSERT_TRUE(platform::testing::exists(killed.temp())) << "the killed save left its file";
+
+  const std::vector<std::string> foreign = {
+      ".big.txt.vessmer-text-12-3.tmp.orig",
+      "big.txt.vessmer-text-12-3.tmp",
+      ".big.txt.vessmer-text-12.tmp",
+      ".big.txt.vessmer-text-x-3.tmp",
+      "..vessmer-text-12-3.tmp",
+      ".big.txt.vessmer-disk-12-3.tmp",
+  };
+  for (const std::string& name : foreign) put(at(name), "kept");
+
+  ASSERT_TRUE(write_file(at("small.txt"), text_of("small\n")));
+  EXPECT_FALSE(platform::testing::exists(killed.temp()));
+  EXPECT_TRUE(platform::testing::exists(live.temp())) << "a running save's file stays";
+  for (const std::string& name : foreign) EXPECT_EQ(bytes_of(at(name)), "kept") << name;
+  EXPECT_EQ(bytes_of(at("small.txt")), "small\n");
 }
 
 // ---- encoding refusals ----

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/src/files.hpp"
 #include "platform/src/os_error.hpp"
 #include "vessmer-transfer/src/paths.hpp"
 
@@ -37,6 +38,20 @@ std::expected<void, std::string> make_folder(const fs::path& folder) {
 
 fs::path folder_of(const fs::path& path) {
   return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+// "<file name>.tmp-", then the writer's process id, "-" and its counter.
+std::string temporary_head(const fs::path& path) {
+  return path.filename().string() + ".tmp-";
+}
+
+// What writers killed before their rename left beside the file.
+void remove_temporaries(const fs::path& path) {
+  if (!path.has_filename()) return;
+  const std::string head = temporary_head(path);
+  platform::files::remove_leftover_temps(folder_of(path).string(), [&](std::string_view name) {
+    return platform::files::is_numbered_name(name, head, 2);
+  });
 }
 
 std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
@@ -78,6 +93,10 @@ std::expected<platform::UniqueFd, std::string> lock(const fs::path& path) {
   return fd;
 }
 
+void remove_leftovers(const fs::path& path) {
+  remove_temporaries(resolve_path(path));
+}
+
 std::expected<void, std::string> write_atomically(const fs::path& path, std::string_view bytes) {
   const fs::path folder = folder_of(path);
   if (auto made = make_folder(folder); !made) return std::unexpected(std::move(made.error()));
@@ -86,19 +105,25 @@ std::expected<void, std::string> write_atomically(const fs::path& path, std::str
   struct stat target {};
   const bool exists = ::stat(path.c_str(), &target) == 0;
   const mode_t mode = exists ? (target.st_mode & 07777) : 0644;
-  const std::string prefix = path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-";
+  remove_temporaries(path);
+  const std::string prefix = temporary_head(path) + std::to_string(::getpid()) + "-";
   fs::path temp;
   platform::UniqueFd fd;
-  // A leftover of a crashed process that had this process id is stepped over, never reused.
+  // A name that is taken (by a live writer with this process id in another pid namespace) is
+  // stepped over, never reused. The file is held until the rename, so no sweep takes it.
   for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
     temp = folder / (prefix + std::to_string(temp_counter.fetch_add(1)));
-    fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (!fd && errno != EEXIST) return std::unexpected(os_text());
+    auto held = platform::files::create_held_temp(temp, mode);
+    if (held) {
+      fd = std::move(*held);
+    } else if (held.error() != EEXIST) {
+      return std::unexpected(platform::system_text(held.error()));
+    }
   }
   if (!fd) return std::unexpected(platform::system_text(EEXIST));
   const auto fail = [&](std::string reason) -> std::expected<void, std::string> {
-    fd.reset();
     ::unlink(temp.c_str());
+    fd.reset();
     return std::unexpected(std::move(reason));
   };
   if (exists && ::fchmod(fd.get(), mode) != 0) return fail(os_text());

@@ -35,9 +35,12 @@ namespace setup_store {
     const std::filesystem::path& path);
 
 // Replaces the file whole through "<file name>.tmp-<pid>-<n>": a reader sees the old or the new
-// bytes, never a part. The error is the system's text; no temporary file is left behind.
+// bytes, never a part. The error is the system's text; no temporary file is left behind, and
+// what writers killed before their rename left beside the file is removed first.
 [[nodiscard]] std::expected<void, std::string> write_atomically(const std::filesystem::path& path,
                                                                 std::string_view bytes);
+// Removes beside the (resolved) file the temporary files of writers that no longer run.
+void remove_leftovers(const std::filesystem::path& path);
 
 [[nodiscard]] SetupError write_error(const std::filesystem::path& path, std::string reason);
 
