@@ -361,9 +361,13 @@ std::string fmt_error(const ApolloError& error) {
         default:
           break;
       }
-      return "the Apollo could not delete " + quoted_path(e.path, '\'') + ": " + reason;
+      std::string text = "the Apollo could not delete " + quoted_path(e.path, '\'') + ": " + reason;
+      if (e.more > 0) text += " (and " + std::to_string(e.more) + " more)";
+      return text;
     }
     std::string operator()(const Socket& e) const { return "socket error: " + e.cause.text; }
+    std::string operator()(const Overran& e) const { return e.text; }
+    std::string operator()(const Cancelled& e) const { return e.text; }
   };
   return std::visit(Text{}, error);
 }
