@@ -42,6 +42,8 @@ class FailureList {
       if (unkept_++ == 0) first_unkept_status_ = status;
       return;
     }
+    // A path arrives with room to spare for its decoding; what is kept holds only the path.
+    path.shrink_to_fit();
     bytes_ += path.size();
     order_.push_back(DeleteFailed{status, std::move(path)});
     index_.emplace(order_.back().path, std::prev(order_.end()));
