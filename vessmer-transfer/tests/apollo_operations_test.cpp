@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -210,29 +211,46 @@ TEST_F(ApolloOperations, DrawersAreMadeAndDeletedWithOneEntryFailing) {
 }
 
 // Reports the server may send about a drawer delete: the oldest failure still standing wins.
+// Past what the client keeps, a failure is counted, and the count says how many others stand.
 TEST_F(ApolloOperations, DeleteReportsAreCollectedByPath) {
   open(26);
   const auto report = [](bool success, bool final, std::uint16_t status, std::string path) {
     std::string payload{char(success), char(final), 0, 0, char(status >> 8), char(status), 0};
-    return hex(apollo_frame(30, payload + path + '\0'));
+    return "send " + hex(apollo_frame(30, payload + path + '\0'));
   };
+  // The paths of the stand-in's "failures" line.
+  const auto failed = [](int i, std::size_t length) {
+    char name[24];
+    std::snprintf(name, sizeof name, "Work:d/%08d", i);
+    return name + std::string(length - std::strlen(name), 'x');
+  };
+  // Success reports for the first `count` of those.
+  const auto gone = [&](int count) {
+    std::string frames;
+    for (int i = 0; i < count; ++i) {
+      std::string payload{1, 0, 0, 0, 0, 0, 0};
+      frames += apollo_frame(30, payload + failed(i, 20) + '\0');
+    }
+    return "send " + hex(frames);
+  };
+  const std::string done = report(true, true, 0, "");
   const struct {
     const char* name;
-    std::vector<std::string> reports;
+    std::vector<std::string> script;
     std::string outcome;
   } cases[] = {
       {"a failure that is gone later",
-       {report(false, false, 1, "A"), report(true, false, 0, "A"), report(true, true, 0, "")},
+       {report(false, false, 1, "A"), report(true, false, 0, "A"), done},
        "no error"},
       {"the oldest failure",
-       {report(false, false, 1, "A"), report(false, false, 2, "B"), report(true, true, 0, "")},
+       {report(false, false, 1, "A"), report(false, false, 2, "B"), done},
        "the Apollo could not delete 'A': the file is in use"},
       {"a repeated failure keeps its first status",
        {report(false, false, 1, "A"), report(false, false, 2, "A"), report(false, false, 3, "B"),
-        report(true, false, 0, "A"), report(true, true, 0, "")},
+        report(true, false, 0, "A"), done},
        "the Apollo could not delete 'B': a delete is already underway there"},
       {"a failure without a path names the drawer",
-       {report(false, false, 4, ""), report(true, true, 0, "")},
+       {report(false, false, 4, ""), done},
        "the Apollo could not delete 'Work:d': the path is not valid"},
       {"a final failure wins",
        {report(false, false, 1, "A"), report(false, true, 7, "Work:d")},
@@ -242,13 +260,23 @@ TEST_F(ApolloOperations, DeleteReportsAreCollectedByPath) {
        {report(false, true, 2, "")},
        "the Apollo could not delete 'Work:d': the path was not found"},
       {"another message",
-       {report(false, false, 1, "A"), hex(apollo_frame(5, "\x01"))},
+       {report(false, false, 1, "A"), "send " + hex(apollo_frame(5, "\x01"))},
        "the server broke protocol: expected PATH_DELETED, got message type 0x05"},
+      {"as many failures as are kept, all gone later",
+       {"failures 1024 20", gone(1024), done},
+       "no error"},
+      {"more failures than are kept",
+       {"failures 1100 20", done},
+       "the Apollo could not delete '" + failed(0, 20) + "': the file is in use (and 1099 more)"},
+      {"failures past the bytes kept",
+       {"failures 600 500", done},
+       "the Apollo could not delete '" + failed(0, 500) + "': the file is in use (and 599 more)"},
+      {"the kept failures gone, a counted one stands",
+       {"failures 1025 20", gone(1024), done},
+       "the Apollo could not delete 'Work:d': the file is in use (and 1 more)"},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> lines;
-    for (const auto& r : c.reports) lines.push_back("send " + r);
-    server().script(lines);
+    server().script(c.script);
     EXPECT_EQ(error_of(delete_drawer(session(), "Work:d")), c.outcome) << c.name;
     if (c.outcome.starts_with("the server broke")) {
       auto fresh = connect(server().address(), kApolloShort);
@@ -256,6 +284,36 @@ TEST_F(ApolloOperations, DeleteReportsAreCollectedByPath) {
       session_.emplace(std::move(*fresh));
     }
   }
+}
+
+// The peak of the process's resident memory since `reset_peak_memory`, in bytes.
+std::size_t peak_memory() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+void reset_peak_memory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A server that reports failure after failure, each about a long path of its own, must not
+// make the client hold what it sent.
+TEST_F(ApolloOperations, ADrawerDeleteHoldsLittleOfWhatTheServerReports) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
+  open(29);
+  // 64 MB of reports in all.
+  server().script(
+      {"failures 2000 32000", "send " + hex(apollo_frame(30, std::string("\1\1\0\0\0\0\0\0", 8)))});
+  reset_peak_memory();
+  const std::size_t before = peak_memory();
+  const std::string outcome = error_of(delete_drawer(session(), "Work:d"));
+  const std::size_t grew = peak_memory() - before;
+  EXPECT_TRUE(outcome.ends_with("': the file is in use (and 1999 more)")) << outcome.substr(0, 60);
+  EXPECT_LT(grew, std::size_t{16} << 20) << grew / 1024 << " KiB";
 }
 
 // Replies a real server may send, each on a fresh session: every one ends in its line within
@@ -266,6 +324,11 @@ TEST_F(ApolloOperations, ScriptedRepliesEndInTheirLineInTime) {
     return "send " + hex(apollo_frame(type, payload));
   };
   const std::string ack = send(5, "\x01");
+  const auto empty_chunks = [](int count) {
+    std::string frames;
+    for (int i = 0; i < count; ++i) frames += apollo_frame(17, u32(i) + u32(0));
+    return "send " + hex(frames);
+  };
   const std::string closed = "socket error: the connection was closed";
   const auto stalled = [](const char* doing) {
     return std::string("the Apollo stopped answering while ") + doing +
@@ -293,6 +356,39 @@ TEST_F(ApolloOperations, ScriptedRepliesEndInTheirLineInTime) {
        {ack, send(16, u32(10) + u32(2)), send(17, u32(0) + u32(4) + "abcd"),
         send(17, u32(1) + u32(2) + "ef")},
        "the Apollo confirmed only 6 of 10 bytes written — is the volume full?"},
+      // Every chunk, an empty one too, counts a byte against the size; none carries more than
+      // the receive limit holds.
+      {"an empty file in 2^32 - 1 chunks",
+       Download,
+       {ack, send(16, u32(0) + u32(0xFFFFFFFF)), empty_chunks(50), "silent"},
+       "the Apollo announced 0 bytes of Work:f in 4294967295 chunks, a count that cannot match "
+       "that size"},
+      {"more chunks than bytes",
+       Download,
+       {ack, send(16, u32(2) + u32(3)), send(17, u32(0) + u32(1) + "a"),
+        send(17, u32(1) + u32(1) + "b"), empty_chunks(1)},
+       "the Apollo announced 2 bytes of Work:f in 3 chunks, a count that cannot match that size"},
+      {"too few chunks for the size",
+       Download,
+       {ack, send(16, u32(34797) + u32(1)),
+        send(17, u32(0) + u32(34796) + std::string(34796, 'f'))},
+       "the Apollo announced 34797 bytes of Work:f in 1 chunk, a count that cannot match that "
+       "size"},
+      {"an empty file in no chunk", Download, {ack, send(16, u32(0) + u32(0))}, "0 bytes"},
+      {"an empty file in one empty chunk",
+       Download,
+       {ack, send(16, u32(0) + u32(1)), empty_chunks(1)},
+       "0 bytes"},
+      {"a byte a chunk",
+       Download,
+       {ack, send(16, u32(3) + u32(3)), send(17, u32(0) + u32(1) + "a"),
+        send(17, u32(1) + u32(1) + "b"), send(17, u32(2) + u32(1) + "c")},
+       "3 bytes"},
+      {"a chunk as full as the receive limit allows",
+       Download,
+       {ack, send(16, u32(34796) + u32(1)),
+        send(17, u32(0) + u32(34796) + std::string(34796, 'f'))},
+       "34796 bytes"},
       {"a refused download",
        Download,
        {send(5, "\x04")},
@@ -411,6 +507,82 @@ TEST_F(ApolloOperations, ScriptedRepliesEndInTheirLineInTime) {
     EXPECT_EQ(outcome, c.outcome) << c.name;
     EXPECT_LT(took, c.waits * kApolloShort.read + kApolloMargin) << c.name;
   }
+}
+
+// A server that keeps a download or a drawer delete going, each frame well within its read
+// time-out, is stopped by the operation's allowance: one frame every 150 ms against 200 ms.
+TEST_F(ApolloOperations, SlowServersAreStoppedByTheOperationsAllowance) {
+  open(30);
+  const auto paced = [](std::vector<std::string> frames) {
+    std::vector<std::string> script;
+    for (const std::string& frame : frames) {
+      if (!script.empty()) script.push_back("pause 150");
+      script.push_back("send " + hex(frame));
+    }
+    return script;
+  };
+  std::vector<std::string> chunks{apollo_frame(5, "\x01"), apollo_frame(16, u32(5) + u32(5))};
+  for (char c : std::string("abcde")) chunks.push_back(apollo_frame(17, u32(0) + u32(1) + c));
+  std::vector<std::string> reports;
+  for (char c : std::string("abcde"))
+    reports.push_back(apollo_frame(30, std::string("\0\0\0\0\0\1\0", 7) + c + '\0'));
+  reports.push_back(apollo_frame(30, std::string("\1\1\0\0\0\0\0\0", 8)));
+  enum Op { Download, DeleteDrawer };
+  const struct {
+    const char* name;
+    Op op;
+    DownloadAllowance allowance;
+    std::string starts;
+    std::string ends;
+  } cases[] = {
+      {"a download past its allowance",
+       Download,
+       {200ms, 1 << 30},
+       "the Apollo sent only ",
+       " of 5 bytes of Work:f in the 0.2 s allowed for them"},
+      // A byte a second allows 5 s more for these 5 bytes.
+      {"a download whose allowance grows with its size", Download, {200ms, 1}, "5 bytes", ""},
+      {"a drawer delete past its allowance",
+       DeleteDrawer,
+       {200ms, 0},
+       "the Apollo was still deleting Work:d after ",
+       " in the 0.2 s allowed; part of it may be gone"},
+  };
+  for (const auto& c : cases) {
+    auto fresh = connect(server().address(), kApolloShort);
+    ASSERT_TRUE(fresh) << c.name << ": " << error_of(fresh);
+    std::string outcome;
+    if (c.op == Download) {
+      server().script(paced(chunks));
+      StringWriter writer;
+      const auto r = download(*fresh, "Work:f", writer, {.allowance = c.allowance});
+      outcome = r ? std::to_string(*r) + " bytes" : error_of(r);
+    } else {
+      server().script(paced(reports));
+      outcome = error_of(delete_drawer(*fresh, "Work:d", c.allowance.base));
+    }
+    EXPECT_TRUE(outcome.starts_with(c.starts) && outcome.ends_with(c.ends))
+        << c.name << ": " << outcome;
+  }
+}
+
+// A stop asked for while a download runs ends it before the next chunk, with what arrived.
+TEST_F(ApolloOperations, ADownloadEndsWhenItsCallerStopsIt) {
+  open(31);
+  std::ofstream(server().root() / "Work" / "big", std::ios::binary) << pattern(100000);
+  class StoppingWriter final : public ApolloWriter {
+   public:
+    std::expected<void, Cause> write(std::span<const char> bytes) override {
+      bytes_ += bytes.size();
+      stop_.request_stop();
+      return {};
+    }
+    std::stop_source stop_;
+    std::size_t bytes_ = 0;
+  } writer;
+  EXPECT_EQ(error_of(download(session(), "Work:big", writer, {.stop = writer.stop_.get_token()})),
+            "the download of Work:big was cancelled after 32768 of 100000 bytes");
+  EXPECT_EQ(writer.bytes_, 32768u);
 }
 
 TEST_F(ApolloOperations, AWriterThatFailsIsASocketError) {

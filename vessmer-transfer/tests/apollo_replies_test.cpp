@@ -85,7 +85,15 @@ TEST(ApolloErrors, EveryFormReadsAsItsOneLine) {
       {DeleteFailed{1, "Wo\nk:d/'a'\x1b"},
        "the Apollo could not delete 'Wo\\nk:d/\\'a\\'\\u{1b}': the file is in use"},
       {Missing{"Work:\r\t\xff"}, "the Apollo has no 'Work:\\r\\t\xEF\xBF\xBD'"},
+      // Past what a drawer delete keeps, the others standing are counted.
+      {DeleteFailed{1, "A", 1500},
+       "the Apollo could not delete 'A': the file is in use (and 1500 more)"},
       {Socket{Cause{0, "the connection was closed"}}, "socket error: the connection was closed"},
+      {Overran{"the Apollo announced 0 bytes of Work:f in 2 chunks, a count that cannot match that "
+               "size"},
+       "the Apollo announced 0 bytes of Work:f in 2 chunks, a count that cannot match that size"},
+      {Cancelled{"the download of Work:f was cancelled after 0 of 10 bytes"},
+       "the download of Work:f was cancelled after 0 of 10 bytes"},
   };
   for (const auto& c : cases) EXPECT_EQ(fmt_error(c.error), c.text);
 }

@@ -16,6 +16,9 @@ When the file CONTROL exists as a request arrives, the request is answered with 
 lines instead and the file is removed; each line is one of
     send HEX           these bytes
     trickle MS HEX     these bytes, one every MS milliseconds
+    pause MS           nothing for MS milliseconds
+    failures N LENGTH  N reports of a drawer delete that failed (in use, not final), each about
+                       a path of its own, LENGTH bytes long
     close              close the connection
     silent             answer nothing more on this connection
 A file whose name ends in ".locked", and every file while the file BUSY exists, cannot be
@@ -96,6 +99,13 @@ def controlled(conn, number):
             for b in bytes.fromhex(data):
                 conn.sendall(bytes([b]))
                 time.sleep(int(ms) / 1000)
+        elif word == "pause":
+            time.sleep(int(rest) / 1000)
+        elif word == "failures":
+            count, length = (int(n) for n in rest.split())
+            for i in range(count):
+                name = "Work:d/%08d" % i
+                conn.sendall(report(False, False, 1, name + "x" * (length - len(name))))
         elif word == "close":
             return False
         elif word == "silent":

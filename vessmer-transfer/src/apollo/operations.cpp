@@ -14,6 +14,10 @@ constexpr std::size_t kPathBytes = 255;
 constexpr std::uint64_t kSizeLimit = std::uint64_t{1} << 32;
 constexpr std::int32_t kDrawerEntry = 2;
 constexpr std::int32_t kFileEntry = -3;
+// The most data a chunk can carry inside the receive limit, after its header and prefix.
+constexpr std::uint64_t kChunkDataLimit = kReplyLimit - kHeaderSize - 8;
+
+using Clock = std::chrono::steady_clock;
 
 std::unexpected<ApolloError> invalid(std::string text) {
   return fail(Invalid{std::move(text)});
@@ -28,27 +32,50 @@ bool is_type(const ApolloMessage& message, MessageType type) {
 }
 
 // The failures of a drawer delete so far, oldest first, indexed by path so that a report
-// costs the same however many came before it.
+// costs the same however many came before it. Past its bounds a failure is counted instead of
+// kept: a later success cannot take it back, so it stands to the end.
 class FailureList {
  public:
   void add(std::string path, std::uint16_t status) {
     if (index_.contains(path)) return;
-    order_.push_back(DeleteFailed{status, path});
-    index_.emplace(std::move(path), std::prev(order_.end()));
+    if (order_.size() == kKeptFailures || bytes_ + path.size() > kKeptFailureBytes) {
+      if (unkept_++ == 0) first_unkept_status_ = status;
+      return;
+    }
+    // A path arrives with room to spare for its decoding; what is kept holds only the path.
+    path.shrink_to_fit();
+    bytes_ += path.size();
+    order_.push_back(DeleteFailed{status, std::move(path)});
+    index_.emplace(order_.back().path, std::prev(order_.end()));
   }
-  void remove(const std::string& path) {
+  void remove(std::string_view path) {
     const auto found = index_.find(path);
     if (found == index_.end()) return;
-    order_.erase(found->second);
+    bytes_ -= found->second->path.size();
+    const auto entry = found->second;
     index_.erase(found);
+    order_.erase(entry);
   }
-  [[nodiscard]] const DeleteFailed* oldest() const {
-    return order_.empty() ? nullptr : &order_.front();
+  // The oldest failure still standing. When some were only counted, it says how many others
+  // stand beside it; when none of the kept ones stands, the drawer's own path stands for those.
+  [[nodiscard]] std::optional<DeleteFailed> outcome(std::string_view drawer) const {
+    if (unkept_ == 0) {
+      if (order_.empty()) return std::nullopt;
+      return order_.front();
+    }
+    if (order_.empty()) return DeleteFailed{first_unkept_status_, std::string(drawer), unkept_};
+    DeleteFailed oldest = order_.front();
+    oldest.more = order_.size() - 1 + unkept_;
+    return oldest;
   }
 
  private:
   std::list<DeleteFailed> order_;
-  std::unordered_map<std::string, std::list<DeleteFailed>::iterator> index_;
+  // Keys view the paths held in `order_`, whose nodes never move.
+  std::unordered_map<std::string_view, std::list<DeleteFailed>::iterator> index_;
+  std::size_t bytes_ = 0;
+  std::uint64_t unkept_ = 0;
+  std::uint16_t first_unkept_status_ = 0;
 };
 
 class BytesReader final : public ApolloReader {
@@ -64,6 +91,19 @@ class BytesReader final : public ApolloReader {
  private:
   std::span<const char> bytes_;
 };
+
+// "30 s", "1.5 s": an allowance as a failure text names it, to a tenth of a second.
+std::string seconds_text(std::chrono::nanoseconds duration) {
+  const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count() / 100;
+  std::string text = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
+  return text + " s";
+}
+
+// "1 chunk", "3 chunks".
+std::string counted(std::uint64_t n, const char* thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
 
 // A request whose payload is a 4-byte number followed by the encoded path.
 std::string numbered_path(std::uint32_t number, std::string_view encoded) {
@@ -157,21 +197,23 @@ ApolloResult<void> delete_file(ApolloSession& session, std::string_view path) {
                            report->path.empty() ? std::string(path) : std::move(report->path)});
 }
 
-ApolloResult<void> delete_drawer(ApolloSession& session, std::string_view path) {
+ApolloResult<void> delete_drawer(ApolloSession& session, std::string_view path,
+                                 std::chrono::nanoseconds allowance) {
   auto encoded = check_destination(path);
   if (!encoded) return pass_on(encoded.error());
+  const auto deadline = Clock::now() + std::chrono::ceil<Clock::duration>(allowance);
   const std::string payload = numbered_path(static_cast<std::uint32_t>(kDrawerEntry), *encoded);
   if (auto sent = send_frame(session, std::uint8_t(MessageType::DeletePath), payload); !sent)
     return sent;
   FailureList failures;
-  for (;;) {
+  for (std::uint64_t reports = 1;; ++reports) {
     auto report = receive_path_deleted(session, "deleting a drawer");
     if (!report) return pass_on(report.error());
     if (report->final) {
       if (!report->success)
         return fail(DeleteFailed{
             report->status, report->path.empty() ? std::string(path) : std::move(report->path)});
-      if (const DeleteFailed* oldest = failures.oldest()) return fail(*oldest);
+      if (auto standing = failures.outcome(path)) return fail(std::move(*standing));
       return {};
     }
     // A path that failed earlier and is gone now is no longer a failure.
@@ -180,13 +222,18 @@ ApolloResult<void> delete_drawer(ApolloSession& session, std::string_view path) 
     else
       failures.add(report->path.empty() ? std::string(path) : std::move(report->path),
                    report->status);
+    if (Clock::now() >= deadline)
+      return fail(Overran{"the Apollo was still deleting " + std::string(path) + " after " +
+                          counted(reports, "report") + " in the " + seconds_text(allowance) +
+                          " allowed; part of it may be gone"});
   }
 }
 
 ApolloResult<std::uint64_t> download(ApolloSession& session, std::string_view path,
-                                     ApolloWriter& writer) {
+                                     ApolloWriter& writer, const DownloadControl& control) {
   auto encoded = check_destination(path);
   if (!encoded) return pass_on(encoded.error());
+  const auto start = Clock::now();
   if (auto sent = send_frame(session, std::uint8_t(MessageType::GetFile), *encoded); !sent)
     return pass_on(sent.error());
   if (auto ack = expect_ack(session, path, "asking to download"); !ack) return pass_on(ack.error());
@@ -197,9 +244,27 @@ ApolloResult<std::uint64_t> download(ApolloSession& session, std::string_view pa
     return fail(Protocol{description->type, "START_OF_SEND_FILE"});
   const std::uint64_t size = be32_at(description->payload, 0);
   const std::uint32_t chunks = be32_at(description->payload, 4);
+  // Every chunk counts at least a byte against the size, an empty one too, and none can carry
+  // more than the receive limit holds.
+  if (chunks > std::max<std::uint64_t>(size, 1) || chunks * kChunkDataLimit < size)
+    return fail(Overran{"the Apollo announced " + std::to_string(size) + " bytes of " +
+                        std::string(path) + " in " + counted(chunks, "chunk") +
+                        ", a count that cannot match that size"});
+  // The size is below 2^32, so its nanoseconds fit in 64 bits.
+  const std::uint64_t rate = control.allowance.bytes_per_second;
+  const auto allowed = control.allowance.base +
+                       std::chrono::nanoseconds(rate == 0 ? 0 : size * 1'000'000'000 / rate);
+  const auto deadline = start + std::chrono::ceil<Clock::duration>(allowed);
 
   std::uint64_t written = 0;
   for (std::uint32_t i = 0; i < chunks; ++i) {
+    if (control.stop.stop_requested())
+      return fail(Cancelled{"the download of " + std::string(path) + " was cancelled after " +
+                            std::to_string(written) + " of " + std::to_string(size) + " bytes"});
+    if (Clock::now() >= deadline)
+      return fail(Overran{"the Apollo sent only " + std::to_string(written) + " of " +
+                          std::to_string(size) + " bytes of " + std::string(path) + " in the " +
+                          seconds_text(allowed) + " allowed for them"});
     auto chunk = receive_frame(session, "waiting for a file chunk", kReplyLimit);
     if (!chunk) return pass_on(chunk.error());
     if (!is_type(*chunk, MessageType::FileChunk) || chunk->payload.size() < 8)

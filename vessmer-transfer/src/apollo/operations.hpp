@@ -8,9 +8,11 @@
 #include "vessmer-transfer/src/apollo/protocol.hpp"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,32 @@ class ApolloReader {
   virtual std::expected<void, Cause> read(std::span<char> into) = 0;
 };
 
+// What a drawer delete keeps of the failures the server reports: enough for every entry of a
+// large drawer with paths of the protocol's 255 bytes, and a bound on what a server that
+// invents failures can make the client hold. Past either bound a failure is only counted.
+inline constexpr std::size_t kKeptFailures = 1024;
+inline constexpr std::size_t kKeptFailureBytes = 256 * 1024;
+// How long a whole drawer delete may take: a drawer of 36,000 entries on a card that deletes
+// 20 a second. The server reports every entry, so a server that never sends its final report
+// would otherwise hold the caller for as long as it keeps talking.
+inline constexpr std::chrono::nanoseconds kDeleteAllowance = std::chrono::minutes(30);
+
+// How long a whole download may take: a base for the request and the first replies, and the
+// announced size at a link far slower than a real one manages (one full chunk a second, where
+// the Apollo's network card moves megabytes). Each frame still has its read time-out.
+struct DownloadAllowance {
+  std::chrono::nanoseconds base;
+  std::uint64_t bytes_per_second;
+};
+inline constexpr DownloadAllowance kDownloadAllowance{std::chrono::seconds(30), 32 * 1024};
+
+// What a caller may add to a download: a stop, looked at before every chunk (so a download
+// ends at most one read time-out after it is asked to), and the time it is allowed.
+struct DownloadControl {
+  std::stop_token stop = {};
+  DownloadAllowance allowance = kDownloadAllowance;
+};
+
 [[nodiscard]] ApolloResult<std::array<std::uint8_t, 3>> version(ApolloSession& session);
 [[nodiscard]] ApolloResult<std::vector<std::string>> list_volumes(ApolloSession& session);
 [[nodiscard]] ApolloResult<std::vector<ApolloEntry>> list_drawer(ApolloSession& session,
@@ -38,11 +66,19 @@ class ApolloReader {
 [[nodiscard]] ApolloResult<void> create_drawer(ApolloSession& session, std::string_view path);
 [[nodiscard]] ApolloResult<void> delete_file(ApolloSession& session, std::string_view path);
 // The drawer with everything in it. The server reports every path it handled; the oldest
-// failure still standing at the end is the error.
-[[nodiscard]] ApolloResult<void> delete_drawer(ApolloSession& session, std::string_view path);
-// Writes at most the announced size; returns the bytes written.
+// failure still standing at the end is the error, with a count of the others when there were
+// more than the client keeps. `Overran` when the reports go on past the allowance (looked at
+// between reports).
+[[nodiscard]] ApolloResult<void> delete_drawer(
+    ApolloSession& session, std::string_view path,
+    std::chrono::nanoseconds allowance = kDeleteAllowance);
+// Writes at most the announced size; returns the bytes written. A chunk count that cannot carry
+// the size is refused before any chunk is read: every chunk, an empty one too, counts at least
+// a byte against the size, so a download reads at most one chunk per byte (one for an empty
+// file). `Overran` past the allowance, `Cancelled` once the stop is requested.
 [[nodiscard]] ApolloResult<std::uint64_t> download(ApolloSession& session, std::string_view path,
-                                                   ApolloWriter& writer);
+                                                   ApolloWriter& writer,
+                                                   const DownloadControl& control = {});
 // Streams the source through one chunk buffer, one chunk in flight. There is no way to
 // overwrite: a file already at the path is refused.
 [[nodiscard]] ApolloResult<std::uint64_t> upload(ApolloSession& session, std::string_view path,

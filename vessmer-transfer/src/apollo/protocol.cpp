@@ -115,14 +115,16 @@ std::string amiga_text(std::string_view field) {
   field = field.substr(0, field.find('\0'));
   std::string out;
   out.reserve(field.size() * 2);
-  for (const char c : field) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80) {
-      out += c;
-    } else {
-      out += static_cast<char>(0xC0 | b >> 6);
-      out += static_cast<char>(0x80 | (b & 0x3F));
-    }
+  // Runs of ASCII go over as they are, a whole run at a time.
+  while (!field.empty()) {
+    const auto high = std::find_if(field.begin(), field.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    out.append(field.begin(), high);
+    if (high == field.end()) break;
+    const auto b = static_cast<unsigned char>(*high);
+    out += static_cast<char>(0xC0 | b >> 6);
+    out += static_cast<char>(0x80 | (b & 0x3F));
+    field.remove_prefix(static_cast<std::size_t>(high - field.begin()) + 1);
   }
   return out;
 }
@@ -361,9 +363,13 @@ std::string fmt_error(const ApolloError& error) {
         default:
           break;
       }
-      return "the Apollo could not delete " + quoted_path(e.path, '\'') + ": " + reason;
+      std::string text = "the Apollo could not delete " + quoted_path(e.path, '\'') + ": " + reason;
+      if (e.more > 0) text += " (and " + std::to_string(e.more) + " more)";
+      return text;
     }
     std::string operator()(const Socket& e) const { return "socket error: " + e.cause.text; }
+    std::string operator()(const Overran& e) const { return e.text; }
+    std::string operator()(const Cancelled& e) const { return e.text; }
   };
   return std::visit(Text{}, error);
 }

@@ -102,15 +102,27 @@ struct Missing {
 struct DeleteFailed {
   std::uint16_t status;
   std::string path;
+  // Other failures standing beside this one, counted only when there were more than a drawer
+  // delete keeps; 0 otherwise.
+  std::uint64_t more = 0;
 };
 // The connection failed, or the local reader or writer did.
 struct Socket {
   Cause cause;
 };
+// The server went past what the client allows an operation: a count that cannot match its size,
+// or more time than the operation is given.
+struct Overran {
+  std::string text;
+};
+// The caller stopped the operation.
+struct Cancelled {
+  std::string text;
+};
 
 // The code of an error is its position here.
 using ApolloError = std::variant<Invalid, Resolve, Connect, Stalled, Protocol, Refused, ShortWrite,
-                                 Missing, DeleteFailed, Socket>;
+                                 Missing, DeleteFailed, Socket, Overran, Cancelled>;
 
 template <class T>
 using ApolloResult = std::expected<T, ApolloError>;
