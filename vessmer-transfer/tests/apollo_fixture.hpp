@@ -1,7 +1,8 @@
 // An Apollo file-server stand-in for one test: volumes in a temporary folder, the frames it
 // received in a log, scripted replies, and a switch that makes every file it holds in use. Each
 // test binds its own 127.0.0.N at the server's fixed port, so the real port is used and tests still
-// run side by side.
+// run side by side; where another test run holds that address, the stand-in takes a free one
+// (`address()` says which).
 #pragma once
 
 #include <stdlib.h>
@@ -72,6 +73,8 @@ class ApolloServer {
     server_.emplace("apollo_standin.py",
                     std::vector<std::string>{address_, root().string(), log_path(), control_path(),
                                              greeting, busy_path()});
+    // Another test run may hold 127.0.0.n: the stand-in then took another address.
+    if (!server_->address().empty()) address_ = server_->address();
   }
   ~ApolloServer() {
     server_.reset();

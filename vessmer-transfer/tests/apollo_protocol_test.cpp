@@ -100,7 +100,7 @@ TEST(ApolloConnect, TheHandOverInEveryWayItGoes) {
       {"long-port", "a session"},
       {"short-port", "the server broke protocol: expected NEW_CLIENT_PORT, got message type 0x01"},
       {"closed-port",
-       "cannot reach 127.0.0.12:<port>: Connection refused" + std::string(kUnreachableTail)},
+       "cannot reach <address>:<port>: Connection refused" + std::string(kUnreachableTail)},
       {"silent", std::string("the Apollo stopped answering while waiting for the reconnect port") +
                      kStalledTail},
   };
@@ -111,10 +111,14 @@ TEST(ApolloConnect, TheHandOverInEveryWayItGoes) {
     auto session = connect(server.address(), kApolloShort);
     const auto took = std::chrono::steady_clock::now() - start;
     std::string outcome = session ? "a session" : error_of(session);
-    // The closed port is the system's choice.
-    const auto colon = outcome.find("12:");
-    if (colon != std::string::npos && outcome.starts_with("cannot reach"))
-      outcome.replace(colon + 3, outcome.find(':', colon + 3) - colon - 3, "<port>");
+    // The closed port is the system's choice, and so is the address where another test run
+    // holds 127.0.0.12.
+    const std::string reach = "cannot reach " + server.address() + ":";
+    if (outcome.starts_with(reach)) {
+      const std::size_t port = reach.size();
+      outcome.replace(port, outcome.find(':', port) - port, "<port>");
+      outcome.replace(13, server.address().size(), "<address>");
+    }
     EXPECT_EQ(outcome, c.outcome) << c.greeting;
     EXPECT_LT(took, kApolloShort.read + kApolloMargin) << c.greeting;
     if (session) {

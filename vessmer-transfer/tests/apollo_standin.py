@@ -3,7 +3,9 @@
 
     apollo_standin.py ADDRESS ROOT LOG CONTROL GREETING BUSY
 
-Listens on ADDRESS (one of 127.0.0.0/8) at the server's fixed port 30302 and prints the port.
+Listens on ADDRESS (one of 127.0.0.0/8) at the server's fixed port 30302 and prints the port
+and the address. When another test run holds ADDRESS already, a free 127.X.Y.Z with the same
+last byte is taken instead (and printed), so that runs side by side never meet.
 Each folder in ROOT is a volume; names travel as ISO-8859-1. A connection on the fixed port is
 handed over to a second port on the same address, as GREETING says:
     normal       NEW_CLIENT_PORT naming a fresh listener
@@ -25,7 +27,9 @@ A file whose name ends in ".locked", and every file while the file BUSY exists, 
 deleted (status 1, in use); uploading onto an existing file is refused with ACK status 2, onto
 a drawer with 3.
 """
+import errno
 import os
+import random
 import socket
 import struct
 import sys
@@ -308,12 +312,30 @@ def quietly(conn):
         pass
 
 
+def listen():
+    """The listener on ADDRESS, or on a free loopback address with the same last byte."""
+    global ADDRESS
+    last = ADDRESS.rsplit(".", 1)[1]
+    chooser = random.Random(os.getpid())
+    for _ in range(64):
+        server = socket.socket()
+        server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            server.bind((ADDRESS, PORT))
+        except OSError as error:
+            server.close()
+            if error.errno != errno.EADDRINUSE:
+                raise
+            ADDRESS = f"127.{chooser.randint(1, 254)}.{chooser.randint(1, 254)}.{last}"
+            continue
+        server.listen(8)
+        return server
+    raise SystemExit(f"no free loopback address for port {PORT}")
+
+
 def main():
-    server = socket.socket()
-    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    server.bind((ADDRESS, PORT))
-    server.listen(8)
-    print(PORT, flush=True)
+    server = listen()
+    print(PORT, ADDRESS, flush=True)
     while True:
         conn, _ = server.accept()
         threading.Thread(target=quietly, args=(conn,), daemon=True).start()

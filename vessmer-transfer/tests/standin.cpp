@@ -35,7 +35,12 @@ Standin::Standin(const std::string& script, std::vector<std::string> arguments) 
     failure_ = script + " printed no port";
     return;
   }
-  port_ = static_cast<unsigned>(std::stoul(line));
+  std::size_t end = 0;
+  port_ = static_cast<unsigned>(std::stoul(line, &end));
+  const std::size_t start = line.find_first_not_of(' ', end);
+  if (start != std::string::npos && line[start] != '\n') {
+    address_ = line.substr(start, line.find_first_of(" \n", start) - start);
+  }
 }
 
 std::string loopback_host(const std::string& family, unsigned port) {

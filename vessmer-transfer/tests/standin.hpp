@@ -22,10 +22,13 @@ class Standin {
   // Set once the stand-in printed its port; otherwise why it did not.
   [[nodiscard]] const std::string& failure() const { return failure_; }
   [[nodiscard]] unsigned port() const { return port_; }
+  // The address it printed after the port, when it printed one.
+  [[nodiscard]] const std::string& address() const { return address_; }
 
  private:
   std::optional<platform::process::Child> child_;
   unsigned port_ = 0;
+  std::string address_;
   std::string failure_;
 };
 

@@ -252,8 +252,8 @@ class ApolloWorker : public testing::Test {
 TEST_F(ApolloWorker, TheExecutableAndItsDeployLineArrive) {
   EXPECT_EQ(
       deploy("Personal:Sources/game"),
-      said(RunReport("10 bytes on Apollo (127.0.0.171) at Personal:Sources/game \u2014 varadad "
-                     "notified")));
+      said(RunReport("10 bytes on Apollo (" + server_->address() +
+                     ") at Personal:Sources/game \u2014 varadad notified")));
   const fs::path drawer = server_->root() / "Personal" / "Sources";
   EXPECT_EQ(platform::testing::read_text(drawer / "game"), "EXECUTABLE");
   EXPECT_EQ(platform::testing::read_text(drawer / "deploy.txt"), "game -v\n");
@@ -294,14 +294,14 @@ TEST_F(ApolloWorker, ARedeployReplacesItsTwoFilesAndNothingElse) {
        {{"game", "OLD"}, {"deploy.txt", "old\n"}},
        false,
        "game",
-       "10 bytes on Apollo (127.0.0.174) at Personal:Sources/game \u2014 varadad notified",
+       "10 bytes on Apollo (" + server_->address() + ") at Personal:Sources/game \u2014 varadad notified",
        "deploy.txt = game\n\ngame = EXECUTABLE\n" + kept,
        {list, del("game"), put("game"), list, del("deploy.txt"), put("deploy.txt")}},
       {"a new program while varadad has not taken the last deploy.txt",
        {{"game", "OLD"}, {"deploy.txt", "old\n"}},
        false,
        "other",
-       "10 bytes on Apollo (127.0.0.174) at Personal:Sources/other \u2014 varadad notified",
+       "10 bytes on Apollo (" + server_->address() + ") at Personal:Sources/other \u2014 varadad notified",
        "deploy.txt = other\n\ngame = OLD\n" + kept + "other = EXECUTABLE\n",
        {list, put("other"), list, del("deploy.txt"), put("deploy.txt")}},
       {"a drawer where the executable goes",
@@ -339,7 +339,7 @@ TEST_F(ApolloWorker, ARedeployReplacesItsTwoFilesAndNothingElse) {
        {{"GAME", "OLD"}},
        false,
        "game",
-       "10 bytes on Apollo (127.0.0.174) at Personal:Sources/game \u2014 varadad notified",
+       "10 bytes on Apollo (" + server_->address() + ") at Personal:Sources/game \u2014 varadad notified",
        "GAME = OLD\ndeploy.txt = game\n\ngame = EXECUTABLE\n" + kept,
        {list, put("game"), list, put("deploy.txt")}},
   };
