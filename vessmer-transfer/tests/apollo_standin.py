@@ -293,13 +293,16 @@ def greet(conn):
             conn.sendall(frame(1, struct.pack(">H", port)))
             return
         listener.listen(1)
+        # Numbered before the client hears the port: a client connects its sessions one after
+        # another, so the order of the greetings is theirs, where the order in which these
+        # threads get to run after an accept need not be.
+        with LOCK:
+            NEWEST[0] += 1
+            number = NEWEST[0]
         extra = b"\xff\xff" if GREETING == "long-port" else b""
         conn.sendall(frame(1, struct.pack(">H", port) + extra))
         session, _ = listener.accept()
         listener.close()
-        with LOCK:
-            NEWEST[0] += 1
-            number = NEWEST[0]
     session.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
     serve(session, number)
 
