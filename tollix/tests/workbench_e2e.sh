@@ -3,7 +3,9 @@
 # "Error: " line and status 1; the helper switch counts only right after the program path; the
 # discovery report wins over the manifest dump in either order; and under a private X server the
 # window appears titled and sized, pictured, and ends with status 0 on Ctrl+Q, also when an
-# option spelled with a capital letter stands on the line as an ordinary argument.
+# option spelled with a capital letter stands on the line as an ordinary argument; the Help
+# menu, opened from the keyboard, shows its entries whose layers are not drawn yet disabled,
+# Enter on it opens nothing, and the program still ends on Ctrl+Q.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -103,7 +105,8 @@ alive() {
 
 # Starts the program with the arguments given, waits for its window, checks the title and the
 # size, pictures it as `$1`, and ends it with Ctrl+Q, expecting status 0. `close_keys`, when
-# set, are the keys sent instead of Ctrl+Q alone.
+# set, are the keys sent instead of Ctrl+Q alone; `menu_keys`, when set, are sent after the
+# first picture, and the screen is pictured again as `menu_shot`.
 window_round() {
   local name=$1
   local keys=${close_keys:-ctrl+q}
@@ -125,6 +128,13 @@ window_round() {
   sleep 0.5
   alive "showing the window"
   shot "$name"
+  if [[ -n "${menu_keys:-}" ]]; then
+    # shellcheck disable=SC2086 # one word per key
+    xdotool key --delay 120 $menu_keys
+    sleep 0.5
+    alive "the menu keys"
+    shot "$menu_shot"
+  fi
 
   # A loaded machine may still be starting the loop when the first key arrives: the key is
   # sent again every two seconds until the program has ended, for at most ten.
@@ -143,6 +153,11 @@ window_round() {
 
 # A first start (nothing set up, no recent project): Ctrl+Q ends the program at once.
 close_keys="ctrl+q" window_round no-project
+# F10 arms the bar, Left goes round to Help, Down opens it: Keyboard Shortcuts, Report a
+# Problem and About open layers that are not drawn yet, so all three are disabled and Enter
+# chooses nothing. Two Escapes close the menu and the bar; Ctrl+Q then ends the program.
+menu_keys="F10 Left Down Return" menu_shot=help-menu-undrawn-disabled \
+  close_keys="Escape Escape ctrl+q" window_round help-menu-before
 # "--Discover" is no option but a name in the working folder, which then opens as a project;
 # its entry file is there, so nothing is unsaved and Ctrl+Q ends the program at once.
 mkdir -p "$work/capital"

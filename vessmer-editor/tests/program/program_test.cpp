@@ -107,6 +107,42 @@ TEST(ProgramSubscription, TimersRunOnlyWhileTheEditorWantsThem) {
   }
 }
 
+// What the input listener passes on: everything no widget took, and of what a widget took
+// only a left release, which ends the drags under way.
+TEST(ProgramSubscription, OfWhatAWidgetTookOnlyALeftReleaseGoesOn) {
+  using toolkit::EventStatus;
+  using toolkit::MouseButton;
+  namespace mouse = toolkit::mouse;
+  const auto of = [](toolkit::MouseEvent e) { return toolkit::Event{e}; };
+  const struct {
+    const char* name;
+    toolkit::Event event;
+    EventStatus status;
+    bool passed;
+  } cases[] = {
+      {"a free left release", of(mouse::ButtonReleased{MouseButton::Left}), EventStatus::Ignored,
+       true},
+      {"a taken left release", of(mouse::ButtonReleased{MouseButton::Left}), EventStatus::Captured,
+       true},
+      {"a taken right release", of(mouse::ButtonReleased{MouseButton::Right}),
+       EventStatus::Captured, false},
+      {"a taken left press", of(mouse::ButtonPressed{MouseButton::Left}), EventStatus::Captured,
+       false},
+      {"a free left press", of(mouse::ButtonPressed{MouseButton::Left}), EventStatus::Ignored,
+       true},
+  };
+  editor_program::State state(app_fixture::window(""), nullptr);
+  auto sub = editor_program::subscription(state);
+  const toolkit::ListenerRecipe* input = nullptr;
+  for (auto& recipe : sub.recipes()) {
+    if (std::ranges::find(recipe.key.parts, "editor-input") != recipe.key.parts.end())
+      input = std::get_if<toolkit::ListenerRecipe>(&recipe.kind);
+  }
+  ASSERT_NE(input, nullptr);
+  for (const auto& c : cases)
+    EXPECT_EQ(input->make(c.event, c.status).has_value(), c.passed) << c.name;
+}
+
 class ProgramLoop : public session_test::TempHome {};
 
 TEST_F(ProgramLoop, BootsABlankBufferWithTheSettingsFileAndWritesSettingsThrough) {
