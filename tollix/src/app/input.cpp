@@ -172,7 +172,11 @@ Task handle(Workbench& wb, message::Event& m) {
         return update(wb, std::move(*chosen));
       return Task::none();
     }
-    if (std::holds_alternative<toolkit::MouseEvent>(event)) return Task::none();
+    // Only an open drop-down keeps the pointer to itself; a bar armed from the keyboard draws
+    // none, so the pointer's moves and presses go on to what lies under it.
+    if (std::holds_alternative<toolkit::MouseEvent>(event) &&
+        std::holds_alternative<menu::Open>(wb.menu_bar))
+      return Task::none();
     if (!keyboard && wb.explorer_edit) return Task::none();
   }
   if (wb.explorer_edit && key) {
