@@ -148,4 +148,83 @@ close_keys="ctrl+q" window_round no-project
 mkdir -p "$work/capital"
 printf 'rts\n' >"$work/capital/main.asm"
 (cd "$work/capital" && window_round capital-option --Discover)
+
+# A folder without a project file: its entry, main.asm, is not there yet and opens as an
+# empty buffer nobody typed into, so Ctrl+Q ends the program without asking.
+mkdir -p "$work/fresh"
+window_round fresh-folder "$work/fresh"
+
+# The same folder typed at. Escape on a menu opened by the pointer leaves its title focused; a
+# click into the text gives the keys back, so the typed text is saved. Go to Line from the Find
+# menu takes its digits and lands on the line; a long status message is pictured.
+entry="$work/fresh/main.asm"
+keys() {
+  xdotool key --delay 40 "$@"
+}
+typed() {
+  xdotool type --delay 40 "$1"
+}
+holds() {  # waits for the entry file to hold exactly `$1`
+  for _ in $(seq 50); do
+    [[ "$(cat "$entry" 2>/dev/null; printf x)" == "${1}x" ]] && return 0
+    sleep 0.1
+  done
+  fail "main.asm holds $(printf %q "$(cat "$entry" 2>/dev/null)"), not $(printf %q "$1")"
+}
+"$tollix" "$work/fresh" >"$work/tollix.log" 2>&1 </dev/null &
+pid=$!
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name '^Tollix 0\.5\.0-beta\.7$' 2>/dev/null | head -n 1 || true)
+  [[ -n "$window" ]] && break
+  alive "start-up"
+  sleep 0.1
+done
+[[ -n "$window" ]] || fail "no window titled \"Tollix 0.5.0-beta.7\""
+xdotool windowfocus --sync "$window"
+sleep 1
+xdotool mousemove 20 13 click 1
+sleep 0.5
+alive "opening the File menu"
+shot menu-open
+keys Escape
+sleep 0.3
+shot menu-escaped
+xdotool mousemove 500 400 click 1
+sleep 0.3
+typed "inop"
+keys Escape ctrl+s
+holds "nop"
+sleep 0.3
+alive "typing after Escape on a menu"
+shot menu-escaped-typed
+# F10 focuses the first title; Find is the fourth; its fifth entry, past a separator, is Go to
+# Line.
+keys F10 Right Right Right Down Down Down Down Down Return
+sleep 0.3
+typed "1"
+sleep 0.3
+alive "the go-to-line prompt"
+shot go-to-line-typed
+keys Return
+typed "iX"
+keys Escape ctrl+s
+holds "Xnop"
+sleep 0.3
+shot go-to-line-done
+typed ":renumber 10 a-step-that-is-no-line-number-and-far-too-long-for-any-status-line-to-show-whole"
+keys Return
+sleep 0.5
+alive "a long status message"
+shot status-long-message
+for i in $(seq 0 99); do
+  (( i % 20 == 0 )) && keys ctrl+q
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
+status=0
+wait "$pid" || status=$?
+pid=
+[[ $status -eq 0 ]] || fail "tollix ended with status $status after Ctrl+Q"
 echo "ok: $step pictures in $shots"
