@@ -102,11 +102,9 @@ alive() {
 }
 
 # Starts the program with the arguments given, waits for its window, checks the title and the
-# size, pictures it as `$1`, and ends it with Ctrl+Q, expecting status 0. `close_keys`, when
-# set, are the keys sent instead of Ctrl+Q alone.
-window_round() {
+# size, and pictures it as `$1`.
+open_window() {
   local name=$1
-  local keys=${close_keys:-ctrl+q}
   shift
   "$tollix" "$@" >"$work/tollix.log" 2>&1 </dev/null &
   pid=$!
@@ -125,9 +123,13 @@ window_round() {
   sleep 0.5
   alive "showing the window"
   shot "$name"
+}
 
-  # A loaded machine may still be starting the loop when the first key arrives: the key is
-  # sent again every two seconds until the program has ended, for at most ten.
+# Ends the program with the keys given (Ctrl+Q unless told), expecting status 0. A loaded
+# machine may still be starting the loop when the first key arrives: the keys are sent again
+# every two seconds until the program has ended, for at most ten.
+quit_window() {
+  local keys=${1:-ctrl+q}
   for i in $(seq 0 99); do
     # shellcheck disable=SC2086 # one word per key
     (( i % 20 == 0 )) && xdotool key --delay 40 $keys
@@ -141,13 +143,22 @@ window_round() {
   [[ $status -eq 0 ]] || fail "tollix ended with status $status after Ctrl+Q"
 }
 
+# Opens the window for the arguments given, pictured as `$1`, and ends it at once. `close_keys`,
+# when set, are the keys sent instead of Ctrl+Q alone.
+window_round() {
+  open_window "$@"
+  quit_window "${close_keys:-ctrl+q}"
+}
+
 # A first start (nothing set up, no recent project): Ctrl+Q ends the program at once.
 close_keys="ctrl+q" window_round no-project
 # "--Discover" is no option but a name in the working folder, which then opens as a project;
 # its entry file is there, so nothing is unsaved and Ctrl+Q ends the program at once.
 mkdir -p "$work/capital"
 printf 'rts\n' >"$work/capital/main.asm"
-(cd "$work/capital" && window_round capital-option --Discover)
+cd "$work/capital"
+window_round capital-option --Discover
+cd "$work"
 
 # A folder without a project file: its entry, main.asm, is not there yet and opens as an
 # empty buffer nobody typed into, so Ctrl+Q ends the program without asking.
@@ -171,18 +182,8 @@ holds() {  # waits for the entry file to hold exactly `$1`
   done
   fail "main.asm holds $(printf %q "$(cat "$entry" 2>/dev/null)"), not $(printf %q "$1")"
 }
-"$tollix" "$work/fresh" >"$work/tollix.log" 2>&1 </dev/null &
-pid=$!
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name '^Tollix 0\.5\.0-beta\.7$' 2>/dev/null | head -n 1 || true)
-  [[ -n "$window" ]] && break
-  alive "start-up"
-  sleep 0.1
-done
-[[ -n "$window" ]] || fail "no window titled \"Tollix 0.5.0-beta.7\""
-xdotool windowfocus --sync "$window"
-sleep 1
+open_window fresh-folder-again "$work/fresh"
+sleep 0.5
 xdotool mousemove 20 13 click 1
 sleep 0.5
 alive "opening the File menu"
@@ -193,13 +194,15 @@ shot menu-escaped
 xdotool mousemove 500 400 click 1
 sleep 0.3
 typed "inop"
+keys Return
+typed "rts"
 keys Escape ctrl+s
-holds "nop"
+holds $'nop\nrts'
 sleep 0.3
 alive "typing after Escape on a menu"
 shot menu-escaped-typed
-# F10 focuses the first title; Find is the fourth; its fifth entry, past a separator, is Go to
-# Line.
+# From the second line: F10 focuses the first title; Find is the fourth; its fifth entry, past
+# a separator, is Go to Line.
 keys F10 Right Right Right Down Down Down Down Down Return
 sleep 0.3
 typed "1"
@@ -209,7 +212,7 @@ shot go-to-line-typed
 keys Return
 typed "iX"
 keys Escape ctrl+s
-holds "Xnop"
+holds $'Xnop\nrts'
 sleep 0.3
 shot go-to-line-done
 typed ":renumber 10 a-step-that-is-no-line-number-and-far-too-long-for-any-status-line-to-show-whole"
@@ -217,14 +220,5 @@ keys Return
 sleep 0.5
 alive "a long status message"
 shot status-long-message
-for i in $(seq 0 99); do
-  (( i % 20 == 0 )) && keys ctrl+q
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
-status=0
-wait "$pid" || status=$?
-pid=
-[[ $status -eq 0 ]] || fail "tollix ended with status $status after Ctrl+Q"
+quit_window
 echo "ok: $step pictures in $shots"
