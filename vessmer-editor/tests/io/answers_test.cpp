@@ -2,11 +2,14 @@
 // by purpose, wrong kinds, files held elsewhere, and leases holding answers back.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "vessmer-editor/src/app/commands.hpp"
 #include "vessmer-editor/src/app/compare/compare_open.hpp"
 #include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/helper_answers.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"
+#include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/src/app/load.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/save.hpp"
@@ -125,14 +128,24 @@ TEST_F(AnswerTest, AFileGoneFromDiskMakesItsBufferDirty) {
 // checks against the disk that follow (the window regaining focus, the strip's reveal) find
 // no file and must not make it an unsaved buffer that asks before it is replaced.
 TEST_F(AnswerTest, ANewFileStaysUntouchedWhileItsFileIsStillMissing) {
-  for (const bool into_pane : {false, true}) {
-    SCOPED_TRACE(into_pane ? "opened into the pane" : "opened as a document");
+  const struct {
+    const char* name;
+    std::function<void(EditorApp&)> open;
+  } ways[] = {
+      {"opened as a document", [](EditorApp& a) { open_file(a, "/w/main.asm"); }},
+      {"opened into the pane",
+       [](EditorApp& a) { editor_io::open_in_focused_pane(a, "/w/main.asm", false); }},
+      {"named by :e",
+       [](EditorApp& a) {
+         a.keymap_profile = kProfileVim;
+         for (const char* key : {":", "e /w/main.asm", "Enter"})
+           app_fixture::run(a, message::KeyChord{key});
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
     app = editor_test::window();
-    if (into_pane) {
-      editor_io::open_in_focused_pane(app, "/w/main.asm", false);
-    } else {
-      open_file(app, "/w/main.asm");
-    }
+    way.open(app);
     helper.serve(app);
     const DocumentId id = focused_id(app);
     ASSERT_EQ(focused_document(app).path, Path("/w/main.asm"));
