@@ -130,9 +130,10 @@ std::string clipped(const std::string& text, std::size_t cells) {
   return text.substr(0, end) + "\u2026";
 }
 
-// The status message in the cells the fields leave it: the bar spans the window, every text
-// in it is the monospaced font at one size, so the fields' widths are their characters times
-// one cell and the message is cut before the title rather than drawn under it.
+// The status message in the cells the fields leave it: the bar spans the window (or the part
+// beside the sidebar), every text in it is the monospaced font at one size, so the fields' widths
+// are their characters times one cell and the message is cut before the title rather than drawn
+// under it.
 std::string fitted_message(const EditorApp& app, const std::string& message,
                            const std::vector<std::string>& fields, float s) {
   if (!app.window_width) return message;
@@ -144,8 +145,11 @@ std::string fitted_message(const EditorApp& app, const std::string& message,
   float taken = 2 * 10 * s + static_cast<float>(fields.size() + 1) * 14 * s;
   for (const std::string& field : fields)
     taken += cell * static_cast<float>(toolkit::count_chars(field));
-  // A pixel to spare, so that rounding in the text's measure never pushes the position out.
-  const float room = *app.window_width - taken - 1;
+  // Beside an open workspace the bar runs under the panes only, right of the sidebar and its
+  // divider. A pixel to spare, so that rounding in a text's measure never pushes the position
+  // out.
+  const float sidebar = app.workspace ? app.workspace->explorer_width + 4 * s : 0;
+  const float room = *app.window_width - sidebar - taken - 1;
   const auto cells = room > 0 ? static_cast<std::size_t>(room / cell) : std::size_t{0};
   return clipped(message, cells);
 }

@@ -329,16 +329,22 @@ TEST(StatusBar, ALongMessageIsCutBeforeTheFieldsWithAnEllipsis) {
     float width;
     const char* message;
     bool cut;
+    float sidebar = 0;  // an open workspace's sidebar, the bar beside it
   } cases[] = {
-      {1600, "Saved main.s", false},
-      {1600, long_message.c_str(), true},
-      {1024, long_message.c_str(), true},
-      {640, long_message.c_str(), true},
+      {1600, "Saved main.s", false},           {1600, long_message.c_str(), true},
+      {1024, long_message.c_str(), true},      {640, long_message.c_str(), true},
+      {1024, long_message.c_str(), true, 300},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
+    SCOPED_TRACE(c.sidebar);
     EditorApp app = file_window("text\n");
     app_fixture::resize(app, c.width, 800);
+    if (c.sidebar > 0) {
+      app.workspace.emplace();
+      app.workspace->explorer_width = c.sidebar;
+    }
+    const float bar_width = c.sidebar > 0 ? c.width - c.sidebar - 4 : c.width;
     app.status = editor_app::StatusLine{c.message, editor_app::kToneFailure};
     const std::vector<Shown> shown = texts_of(app);
     ASSERT_EQ(shown.size(), 6u);
@@ -350,13 +356,13 @@ TEST(StatusBar, ALongMessageIsCutBeforeTheFieldsWithAnEllipsis) {
     ASSERT_TRUE(message.ends_with("\u2026")) << message;
     const std::string kept = message.substr(0, message.size() - std::string("\u2026").size());
     EXPECT_TRUE(std::string_view(c.message).starts_with(kept)) << message;
-    DrawnBar bar(app, {c.width, 33});
+    DrawnBar bar(app, {bar_width, 33});
     const auto drawn = bar.screen->find_text(message);
     const auto title = bar.screen->find_text("main.s");
     const auto position = bar.screen->find_text("1:1");
     ASSERT_TRUE(drawn && title && position);
     EXPECT_LE(drawn->x + drawn->width, title->x) << "the message ends before the title";
-    EXPECT_LE(position->x + position->width, c.width) << "the position stays in the window";
+    EXPECT_LE(position->x + position->width, bar_width) << "the position stays in the bar";
     EXPECT_GT(position->x, bar.screen->find_text("UTF-8")->x) << "fields in their order";
   }
   EditorApp app = file_window("text\n");
