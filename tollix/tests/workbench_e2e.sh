@@ -104,12 +104,9 @@ alive() {
 }
 
 # Starts the program with the arguments given, waits for its window, checks the title and the
-# size, pictures it as `$1`, and ends it with Ctrl+Q, expecting status 0. `close_keys`, when
-# set, are the keys sent instead of Ctrl+Q alone; `menu_keys`, when set, are sent after the
-# first picture, and the screen is pictured again as `menu_shot`.
-window_round() {
+# size, and pictures it as `$1`.
+open_window() {
   local name=$1
-  local keys=${close_keys:-ctrl+q}
   shift
   "$tollix" "$@" >"$work/tollix.log" 2>&1 </dev/null &
   pid=$!
@@ -128,16 +125,13 @@ window_round() {
   sleep 0.5
   alive "showing the window"
   shot "$name"
-  if [[ -n "${menu_keys:-}" ]]; then
-    # shellcheck disable=SC2086 # one word per key
-    xdotool key --delay 120 $menu_keys
-    sleep 0.5
-    alive "the menu keys"
-    shot "$menu_shot"
-  fi
+}
 
-  # A loaded machine may still be starting the loop when the first key arrives: the key is
-  # sent again every two seconds until the program has ended, for at most ten.
+# Ends the program with the keys given (Ctrl+Q unless told), expecting status 0. A loaded
+# machine may still be starting the loop when the first key arrives: the keys are sent again
+# every two seconds until the program has ended, for at most ten.
+quit_window() {
+  local keys=${1:-ctrl+q}
   for i in $(seq 0 99); do
     # shellcheck disable=SC2086 # one word per key
     (( i % 20 == 0 )) && xdotool key --delay 40 $keys
@@ -151,6 +145,21 @@ window_round() {
   [[ $status -eq 0 ]] || fail "tollix ended with status $status after Ctrl+Q"
 }
 
+# Opens the window for the arguments given, pictured as `$1`, and ends it. `close_keys`, when
+# set, are the keys sent instead of Ctrl+Q alone; `menu_keys`, when set, are sent after the
+# first picture, and the screen is pictured again as `menu_shot`.
+window_round() {
+  open_window "$@"
+  if [[ -n "${menu_keys:-}" ]]; then
+    # shellcheck disable=SC2086 # one word per key
+    xdotool key --delay 120 $menu_keys
+    sleep 0.5
+    alive "the menu keys"
+    shot "$menu_shot"
+  fi
+  quit_window "${close_keys:-ctrl+q}"
+}
+
 # A first start (nothing set up, no recent project): Ctrl+Q ends the program at once.
 close_keys="ctrl+q" window_round no-project
 # F10 arms the bar, Left goes round to Help, Down opens it: Keyboard Shortcuts, Report a
@@ -162,5 +171,69 @@ menu_keys="F10 Left Down Return" menu_shot=help-menu-undrawn-disabled \
 # its entry file is there, so nothing is unsaved and Ctrl+Q ends the program at once.
 mkdir -p "$work/capital"
 printf 'rts\n' >"$work/capital/main.asm"
-(cd "$work/capital" && window_round capital-option --Discover)
+cd "$work/capital"
+window_round capital-option --Discover
+cd "$work"
+
+# A folder without a project file: its entry, main.asm, is not there yet and opens as an
+# empty buffer nobody typed into, so Ctrl+Q ends the program without asking.
+mkdir -p "$work/fresh"
+window_round fresh-folder "$work/fresh"
+
+# The same folder typed at. Escape on a menu opened by the pointer leaves its title focused; a
+# click into the text gives the keys back, so the typed text is saved. Go to Line from the Find
+# menu takes its digits and lands on the line; a long status message is pictured.
+entry="$work/fresh/main.asm"
+keys() {
+  xdotool key --delay 40 "$@"
+}
+typed() {
+  xdotool type --delay 40 "$1"
+}
+holds() {  # waits for the entry file to hold exactly `$1`
+  for _ in $(seq 50); do
+    [[ "$(cat "$entry" 2>/dev/null; printf x)" == "${1}x" ]] && return 0
+    sleep 0.1
+  done
+  fail "main.asm holds $(printf %q "$(cat "$entry" 2>/dev/null)"), not $(printf %q "$1")"
+}
+open_window fresh-folder-again "$work/fresh"
+sleep 0.5
+xdotool mousemove 20 13 click 1
+sleep 0.5
+alive "opening the File menu"
+shot menu-open
+keys Escape
+sleep 0.3
+shot menu-escaped
+xdotool mousemove 500 400 click 1
+sleep 0.3
+typed "inop"
+keys Return
+typed "rts"
+keys Escape ctrl+s
+holds $'nop\nrts'
+sleep 0.3
+alive "typing after Escape on a menu"
+shot menu-escaped-typed
+# From the second line: F10 focuses the first title; Find is the fourth; its fifth entry, past
+# a separator, is Go to Line.
+keys F10 Right Right Right Down Down Down Down Down Return
+sleep 0.3
+typed "1"
+sleep 0.3
+alive "the go-to-line prompt"
+shot go-to-line-typed
+keys Return
+typed "iX"
+keys Escape ctrl+s
+holds $'Xnop\nrts'
+sleep 0.3
+shot go-to-line-done
+typed ":renumber 10 a-step-that-is-no-line-number-and-far-too-long-for-any-status-line-to-show-whole"
+keys Return
+sleep 0.5
+alive "a long status message"
+shot status-long-message
+quit_window
 echo "ok: $step pictures in $shots"

@@ -204,7 +204,12 @@ Task handle(Workbench& wb, message::Event& m) {
         return update(wb, std::move(*chosen));
       return Task::none();
     }
-    if (std::holds_alternative<toolkit::MouseEvent>(event)) return end_drags(wb, event);
+    // Only an open drop-down keeps the pointer to itself (a release still ends the drags under
+    // way); a bar armed from the keyboard draws none, so the pointer's moves and presses go on
+    // to what lies under it.
+    if (std::holds_alternative<toolkit::MouseEvent>(event) &&
+        std::holds_alternative<menu::Open>(wb.menu_bar))
+      return end_drags(wb, event);
     if (!keyboard && wb.explorer_edit) return Task::none();
   }
   if (wb.explorer_edit && key) {

@@ -281,7 +281,10 @@ bool blocks_message(Workbench& wb, const WorkbenchMessage& m) {
     if (mouse != nullptr && std::holds_alternative<toolkit::mouse::ButtonPressed>(*mouse))
       wb.menu_bar = menu::Closed{};
   }
-  if (std::holds_alternative<menu::Closed>(wb.menu_bar)) return false;
+  // A bar armed from the keyboard shows no drop-down, so what the pointer meets is what it
+  // touches: the widgets' messages of a click come before the press itself and must not be
+  // lost. The keys go to the bar's navigation all the same (the input handling).
+  if (!std::holds_alternative<menu::Open>(wb.menu_bar)) return false;
   // No File Manager pane exists yet, so none of its answers can be waited for.
   return !(std::holds_alternative<message::Event>(m) ||
            std::holds_alternative<message::MenuItem>(m) ||

@@ -275,6 +275,28 @@ TEST_F(Input, APressDecidesWhetherTheSidebarHoldsTheKeyboard) {
   EXPECT_TRUE(wb().editor->owns_keyboard);
 }
 
+// Escape on an open drop-down leaves the bar armed: the pointer's moves still count, so a
+// click into the text lands where it is (the editor takes the keys, not the sidebar it left),
+// and the keys typed after it reach the editor. An open drop-down keeps the pointer to itself.
+TEST_F(Input, ThePointerMovesOnUnderAnArmedBar) {
+  open_project();
+  event(moved(100, 300));  // over the sidebar
+  event(button(true));
+  event(button(false));
+  ASSERT_TRUE(wb().sidebar_has_keyboard);
+  wb().menu_bar = menu::Open{0, std::nullopt};
+  event(moved(150, 400));
+  EXPECT_EQ(wb().pointer_x, 100) << "an open drop-down keeps the pointer";
+  event(named(NamedKey::Escape));
+  ASSERT_EQ(wb().menu_bar, menu::MenuState{menu::TitleFocused{0}});
+  event(moved(600, 300));  // over the text
+  EXPECT_EQ(wb().pointer_x, 600);
+  event(button(true));
+  EXPECT_TRUE(std::holds_alternative<menu::Closed>(wb().menu_bar));
+  EXPECT_FALSE(wb().sidebar_has_keyboard);
+  EXPECT_TRUE(wb().editor->owns_keyboard);
+}
+
 TEST_F(Input, WindowEventsResizeAndCloseRequestsQuitWithoutAProject) {
   event(window(toolkit::window::Resized{{900, 700}}));
   EXPECT_EQ(wb().window_width, 900.0f);

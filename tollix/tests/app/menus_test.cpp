@@ -278,4 +278,20 @@ TEST_F(Menus, EveryEnabledEntryOpensOnlyALayerTheWindowDraws) {
   }
 }
 
+// Escape on an open drop-down leaves the bar armed with no drop-down: the messages of what the
+// pointer touches (they come before the press itself) and the work that finishes meanwhile
+// reach the workbench, and the press then lets the bar go.
+TEST_F(Menus, AnArmedBarHoldsNothingBack) {
+  const std::vector<WorkbenchMessage> passing = {
+      message::Editor{editor_app::message::PanePointerLeft{}},
+      message::Build{},
+      message::ProjectFolderPicked{},
+  };
+  for (const auto& m : passing) {
+    wb().menu_bar = menu::TitleFocused{2};
+    EXPECT_FALSE(menus::blocks_message(wb(), m)) << m.index();
+    EXPECT_EQ(wb().menu_bar, menu::MenuState{menu::TitleFocused{2}}) << "only a press lets go";
+  }
+}
+
 }  // namespace menus_test

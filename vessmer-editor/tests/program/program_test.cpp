@@ -168,6 +168,31 @@ TEST_F(ProgramLoop, KeysTypedIntoTheWindowEditTheBuffer) {
   EXPECT_FALSE(editor_app::is_blank(app));
 }
 
+// Escape on an open drop-down leaves its title holding the keyboard; a click into the text
+// then lets the bar go, so the keys typed after it edit the text instead of vanishing.
+TEST_F(ProgramLoop, AClickAfterEscapeOnAMenuGivesTheKeysBackToTheText) {
+  editor_program::EditorProgram program(kNoHelper);
+  Loop loop(program.application());
+  loop.boot();
+  loop.type("ihi");
+  loop.key(toolkit::NamedKey::Escape);
+  const EditorApp& app = loop.app();
+  ASSERT_TRUE(app.show_menu_bar);
+  const auto click = [&](float x, float y) {
+    loop.mouse(toolkit::mouse::CursorMoved{{x, y}});
+    loop.mouse(toolkit::mouse::ButtonPressed{});
+    loop.mouse(toolkit::mouse::ButtonReleased{});
+  };
+  click(20, 10);  // the first title, "File"
+  ASSERT_TRUE(std::holds_alternative<menu::Open>(app.menu));
+  loop.key(toolkit::NamedKey::Escape);
+  ASSERT_EQ(app.menu, menu::MenuState{menu::TitleFocused{0}});
+  click(400, 300);  // in the text pane, below its two characters
+  EXPECT_TRUE(std::holds_alternative<menu::Closed>(app.menu));
+  loop.type("Ax");
+  EXPECT_EQ(editor_app::focused_document(app).text()->text().to_string(), "hix");
+}
+
 TEST_F(ProgramLoop, TheFramesOwnRedrawDoesNotRunTheEditor) {
   editor_program::EditorProgram program(kNoHelper);
   Loop loop(program.application());
