@@ -31,7 +31,6 @@ void ensure_gui() {
     static int argc = 1;
     static char name[] = "legal-bench";
     static char* argv[] = {name, nullptr};
-    toolkit::qt::use_plain_event_loop();
     return new QApplication(argc, argv);
   }();
   benchmark::DoNotOptimize(app);

@@ -1,5 +1,6 @@
 #include "toolkit/qt/src/fonts.hpp"
 
+#include <fontconfig/fontconfig.h>
 #include <QByteArray>
 #include <QFont>
 #include <QFontDatabase>
@@ -27,6 +28,43 @@ QRawFont design_face(std::span<const unsigned char> data) {
   // Loaded once at 1 px to read the em size, then at the em size so advances are in units.
   QRawFont probe(bytes(data), 1, QFont::PreferNoHinting);
   return QRawFont(bytes(data), probe.isValid() ? probe.unitsPerEm() : 2048, QFont::PreferNoHinting);
+}
+
+QRawFont file_face(const QString& file) {
+  QRawFont probe(file, 1, QFont::PreferNoHinting);
+  if (!probe.isValid()) return probe;
+  return QRawFont(file, probe.unitsPerEm(), QFont::PreferNoHinting);
+}
+
+// The file of an installed outline face that has the character, as fontconfig ranks the faces
+// for it; faces in colour come last, since glyphs are drawn as coverage in the text's colour.
+std::optional<std::string> installed_face_file(char32_t c) {
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* wanted = FcCharSetCreate();
+  FcCharSetAddChar(wanted, FcChar32(c));
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcPatternAddBool(pattern, FC_COLOR, FcFalse);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* ranked = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  std::optional<std::string> file;
+  for (int i = 0; ranked != nullptr && i < ranked->nfont && !file; ++i) {
+    FcCharSet* has = nullptr;
+    FcChar8* path = nullptr;
+    int index = 0;
+    // A collection's later faces cannot be loaded by file name; its first one mostly suffices.
+    if (FcPatternGetCharSet(ranked->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch &&
+        FcCharSetHasChar(has, FcChar32(c)) &&
+        FcPatternGetString(ranked->fonts[i], FC_FILE, 0, &path) == FcResultMatch &&
+        (FcPatternGetInteger(ranked->fonts[i], FC_INDEX, 0, &index) != FcResultMatch || index == 0))
+      file = reinterpret_cast<const char*>(path);
+  }
+  if (ranked != nullptr) FcFontSetDestroy(ranked);
+  FcCharSetDestroy(wanted);
+  FcPatternDestroy(pattern);
+  return file;
 }
 
 QRawFont system_fallback() {
@@ -252,8 +290,44 @@ const Face& QtTextMeasurer::primary(const Font& font) const {
 
 const Face& QtTextMeasurer::face_for(const Font& font, char32_t c) const {
   const Face& p = primary(font);
-  if (p.covers(c) || !fallback_.valid() || !fallback_.covers(c)) return p;
-  return fallback_;
+  if (p.covers(c)) return p;
+  if (fallback_.valid() && fallback_.covers(c)) return fallback_;
+  const Face* found = installed_face(c);
+  return found != nullptr ? *found : p;
+}
+
+const Face* QtTextMeasurer::installed_face(char32_t c) const {
+  const auto [at, asked] = installed_for_.try_emplace(c, nullptr);
+  if (!asked) return at->second;
+  // One face mostly covers a whole script: the faces loaded already are asked first, so that
+  // fontconfig is asked once per script rather than once per character.
+  for (const auto& [file, face] : installed_)
+    if (face->valid() && face->covers(c)) return at->second = face.get();
+  const std::optional<std::string> file = installed_face_file(c);
+  if (!file || installed_.contains(*file)) return nullptr;
+  auto face = std::make_unique<Face>(file_face(QString::fromStdString(*file)));
+  if (face->valid() && face->covers(c)) at->second = face.get();
+  installed_.emplace(*file, std::move(face));
+  return at->second;
+}
+
+QtTextMeasurer::Setting QtTextMeasurer::setting(const Font& font, float size, char32_t c) const {
+  const Face& f = face_for(font, c);
+  const double advance = double(f.advance_units(c)) / f.units_per_em() * size;
+  // The system face keeps its own advances: the marks drawn from it (✕, ⊂, arrows) are sized
+  // for them.
+  const bool installed = &f != &regular_ && &f != &bold_ && &f != &italic_ && &f != &fallback_;
+  if (!installed || font.family != "Hack") return {&f, size, 0, 0, advance};
+  const Face& cell_face = primary(font);
+  const double cell =
+      double(cell_face.advance_units(U'M')) * (double(size) / cell_face.units_per_em());
+  const double fit = advance > cell ? cell / advance : 1;
+  // The smaller glyph is centred on the line's middle as well as in the cell.
+  const double middle = double(cell_face.ascent_units() - cell_face.descent_units()) /
+                        cell_face.units_per_em() * size / 2;
+  const double own_middle =
+      double(f.ascent_units() - f.descent_units()) / f.units_per_em() * size * fit / 2;
+  return {&f, float(size * fit), (cell - advance * fit) / 2, own_middle - middle, cell};
 }
 
 float QtTextMeasurer::advance(const Font& font, float size, std::string_view text) const {
@@ -261,8 +335,7 @@ float QtTextMeasurer::advance(const Font& font, float size, std::string_view tex
   for (std::size_t i = 0; i < text.size();) {
     const auto [c, length, valid] = platform::utf8::decode(text, i);
     i += length;
-    const Face& f = face_for(font, c);
-    total += double(f.advance_units(c)) / f.units_per_em() * size;
+    total += setting(font, size, c).advance;
   }
   return float(total);
 }

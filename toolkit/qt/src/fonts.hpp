@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -104,8 +106,21 @@ class QtTextMeasurer final : public TextMeasurer {
   FontMetrics metrics(const Font& font, float size) const override;
 
   // The face a character of the font is drawn with: the named face when it has the
-  // character, else the system fallback.
+  // character, else the system fallback, else an installed face that fontconfig finds for it
+  // (CJK, emoji); the named face's missing-glyph box when none has it.
   const Face& face_for(const Font& font, char32_t c) const;
+  // How a character is set: its face, the size its glyph is drawn at, where the glyph's origin
+  // lies from the pen (x right, y down) and how far the pen then moves, in pixels. A glyph of
+  // an installed face set in Hack keeps to one cell, as every character of the monospace font
+  // does: drawn smaller where it is wider than the cell, centred in it.
+  struct Setting {
+    const Face* face;
+    float size;
+    double dx = 0;
+    double dy = 0;
+    double advance = 0;
+  };
+  Setting setting(const Font& font, float size, char32_t c) const;
   const Face& primary(const Font& font) const;
   // Face::warm_masks over the faces; whether any character is still to make.
   bool warm_masks(std::size_t budget) const;
@@ -115,6 +130,9 @@ class QtTextMeasurer final : public TextMeasurer {
   Face bold_;
   Face italic_;
   Face fallback_;
+  const Face* installed_face(char32_t c) const;
+  mutable std::map<std::string, std::unique_ptr<Face>> installed_;   // by file
+  mutable std::unordered_map<char32_t, const Face*> installed_for_;  // null: no face has it
 };
 
 // The one measurer of the process (built on first use, after the fonts are registered).

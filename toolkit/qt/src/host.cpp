@@ -16,7 +16,6 @@
 #include <QWheelEvent>
 
 #include <cmath>
-#include <cstdlib>
 
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -587,10 +586,6 @@ std::vector<QFileDialog*> HostWindow::open_dialogs() const {
 void HostWindow::closeEvent(QCloseEvent* e) {
   e->ignore();
   runtime_->dispatch(WindowEvent{window::CloseRequested{}});
-}
-
-void use_plain_event_loop() {
-  setenv("QT_NO_GLIB", "1", 0);
 }
 
 std::unique_ptr<HostWindow> open_window(Program& program, const WindowSettings& settings) {

@@ -136,12 +136,6 @@ class HostWindow final : public QWidget, public Host {
   static constexpr std::size_t kWarmGlyphs = 8;  // a slice of about a quarter millisecond
 };
 
-// Called before the QApplication is made: the application runs Qt's own event loop rather
-// than GLib's, which takes ten to fifteen microseconds longer to hand a typed key to the
-// window. A value the environment already gives QT_NO_GLIB stands. Native pickers that need
-// GLib's loop (GTK's) give way to Qt's own picker then.
-void use_plain_event_loop();
-
 // Creates the window, boots the program and shows it; the caller's QApplication::exec()
 // then runs the one event loop. Registers the embedded fonts first.
 std::unique_ptr<HostWindow> open_window(Program& program, const WindowSettings& settings);

@@ -296,13 +296,21 @@ void QtPainter::draw_text(Point baseline, std::string_view text, const Font& fon
     glyphs_.resize(0);
     positions_.resize(0);
     const Face* face = nullptr;
+    float run_size = size;  // a glyph kept to its cell is drawn smaller, in a run of its own
     while (i < text.size()) {
       const platform::utf8::Decoded d = platform::utf8::decode(text, i);
       const char32_t c = d.code;
-      const Face* f = c < 0x80 && primary.covers(c) ? &primary : &m_.face_for(font, c);
-      if (face != nullptr && f != face) break;
+      const QtTextMeasurer::Setting set = c < 0x80 && primary.covers(c)
+                                              ? QtTextMeasurer::Setting{&primary, size}
+                                              : m_.setting(font, size, c);
+      const Face* f = set.face;
+      if (face != nullptr && (f != face || set.size != run_size)) break;
       face = f;
+      run_size = set.size;
+      const bool own_cell = set.size != size || set.dx != 0 || set.dy != 0;
       const double scale = double(size) / f->units_per_em();
+      const double gx = x + set.dx;
+      const double gy = baseline.y + set.dy;
       // A glyph whose ink (and its antialiased edge) misses the wanted area is left out.
       bool wanted = true;
       if (limit_) {
@@ -314,21 +322,21 @@ void QtPainter::draw_text(Point baseline, std::string_view text, const Font& fon
         }
       }
       if (wanted && blitting) {
-        const double gx = x + moved.x();
-        const double whole = std::floor(gx);
-        const int quarter = std::min(Face::kQuarters - 1, int((gx - whole) * Face::kQuarters));
-        const Face::Mask& mask = f->mask(size, c, quarter);
-        blit(mask, f->coverage(mask), int(whole), qRound(baseline.y + moved.y()), premultiplied);
+        const double at = gx + moved.x();
+        const double whole = std::floor(at);
+        const int quarter = std::min(Face::kQuarters - 1, int((at - whole) * Face::kQuarters));
+        const Face::Mask& mask = f->mask(set.size, c, quarter);
+        blit(mask, f->coverage(mask), int(whole), qRound(gy + moved.y()), premultiplied);
       } else if (wanted) {
         glyphs_.push_back(f->glyph(c));
-        positions_.push_back({x, baseline.y});
+        positions_.push_back({gx, gy});
       }
-      x += double(f->advance_units(c)) * scale;
+      x += own_cell ? set.advance : double(f->advance_units(c)) * scale;
       i += d.length;
     }
     if (glyphs_.isEmpty()) continue;
     QGlyphRun run;
-    run.setRawFont(face->at_size(size));
+    run.setRawFont(face->at_size(run_size));
     run.setGlyphIndexes(glyphs_);
     run.setPositions(positions_);
     painter().drawGlyphRun(QPointF(0, 0), run);

@@ -43,7 +43,6 @@ inline PaintWatch& paint_watch_app(const char* program, bool force_offscreen) {
   static int argc = 1;
   static char* argv[] = {const_cast<char*>(program), nullptr};
   setenv("QT_QPA_PLATFORM", "offscreen", force_offscreen ? 1 : 0);
-  toolkit::qt::use_plain_event_loop();
   static PaintWatch* app = new PaintWatch(argc, argv);
   return *app;
 }

@@ -1,6 +1,5 @@
 #include "toolkit/qt/testing/screen.hpp"
 
-#include "toolkit/qt/src/host.hpp"
 #include "toolkit/qt/src/pictures.hpp"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,6 @@ void ensure_gui() {
     static int argc = 1;
     static char name[] = "toolkit-test";
     static char* argv[] = {name, nullptr};
-    qt::use_plain_event_loop();
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QDialog>
 #include <QFileDialog>
 
@@ -202,8 +203,10 @@ TEST(ToolkitHostTasks, APickerOpensWithoutBlockingAndAnswersExactlyOnce) {
     QFileDialog* d = dialogs[0];
     EXPECT_EQ(d->windowTitle().toStdString(), "Choose a folder");
     EXPECT_EQ(d->fileMode(), QFileDialog::Directory);
-    // The windows run Qt's own loop, where GTK's picker would never answer.
-    EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
+    // The windows run GLib's loop, the one the desktop's own picker (GTK's) answers through,
+    // so the picker is left to the desktop.
+    EXPECT_TRUE(QAbstractEventDispatcher::instance()->inherits("QEventDispatcherGlib"));
+    EXPECT_FALSE(d->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(std::filesystem::path(d->directory().absolutePath().toStdString()),
               std::filesystem::canonical(dir));
     EXPECT_TRUE(app.state().answers.empty());  // boot returned with the dialog open

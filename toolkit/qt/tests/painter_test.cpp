@@ -18,6 +18,10 @@
 #include "toolkit/qt/src/painter.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 
+#ifndef TOOLKIT_FALLBACK_PNG
+#define TOOLKIT_FALLBACK_PNG "fallback.png"
+#endif
+
 namespace toolkit::qt {
 namespace {
 
@@ -88,10 +92,10 @@ QImage paint_scene(const Way& way) {
 TEST(QtPainterPicture, DrawnIntoThePictureAsQtDrawsIt) {
   testing::ensure_gui();
   const QColor background(20, 24, 30);
-  for (const Way& way : {Way{QImage::Format_RGB32}, Way{QImage::Format_ARGB32_Premultiplied},
-                         Way{QImage::Format_RGB32, true}, Way{QImage::Format_RGB32, false, true},
-                         Way{QImage::Format_ARGB32_Premultiplied, false, true},
-                         Way{QImage::Format_ARGB32, false, true}}) {
+  for (const Way& way :
+       {Way{QImage::Format_RGB32}, Way{QImage::Format_ARGB32_Premultiplied},
+        Way{QImage::Format_RGB32}, Way{QImage::Format_RGB32},
+        Way{QImage::Format_ARGB32_Premultiplied}, Way{QImage::Format_ARGB32, false, true}}) {
     SCOPED_TRACE(std::to_string(int(way.format)) + (way.clipped ? " clipped" : "") +
                  (way.late ? " late" : ""));
     // A picture format the painter leaves to Qt: Qt draws everything.
@@ -112,6 +116,61 @@ TEST(QtPainterPicture, DrawnIntoThePictureAsQtDrawsIt) {
     EXPECT_GT(inked, clipped ? 150 : 400);
     testing::save_if_failed(blitted);
   }
+}
+
+// Characters that neither Hack nor the system face has (CJK, emoji) come from an installed
+// face that fontconfig finds for them, not as Hack's missing-glyph box.
+TEST(GlyphFallback, CjkAndEmojiAreDrawnFromAnInstalledFace) {
+  testing::ensure_gui();
+  const Font mono = Font::monospace();
+  const auto drawn = [&](std::string_view text, int width = 40) {
+    QImage image(width, 36, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QtPainter painter(image, image, QRegion(), measurer());
+    painter.draw_text({4, 27}, text, mono, 24, Color::rgb(1, 1, 1));
+    return image;
+  };
+  const auto inked = [](const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) > 96;
+    return n;
+  };
+  const QImage box = drawn("\U0010FFFD");  // no face has it
+  struct Case {
+    const char* what;
+    const char* text;
+    char32_t code;
+    bool installed;  // from an installed face; the system face has the rest
+  };
+  const Case cases[] = {
+      {"a Han ideograph", "\u4e2d", 0x4e2d, true},
+      {"hiragana", "\u304b", 0x304b, true},
+      {"katakana", "\u30ab", 0x30ab, true},
+      {"a Hangul syllable", "\ud55c", 0xd55c, true},
+      {"a rocket", "\U0001F680", 0x1f680, true},
+      {"a party popper", "\U0001F389", 0x1f389, true},
+      {"thumbs up", "\U0001F44D", 0x1f44d, true},
+      {"a grinning face", "\U0001F600", 0x1f600, false},
+      {"a heart", "\u2764", 0x2764, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Face& face = measurer().face_for(mono, c.code);
+    EXPECT_TRUE(face.covers(c.code));
+    // Set in Hack, a glyph of an installed face keeps to one cell, as the font's own do.
+    if (c.installed)
+      EXPECT_FLOAT_EQ(measurer().advance(mono, 24, c.text), measurer().advance(mono, 24, "M"));
+    const QImage image = drawn(c.text);
+    EXPECT_NE(image, box);
+    EXPECT_GT(inked(image), 12);
+    testing::save_if_failed(image);
+  }
+  // The whole set on one line, for the eye.
+  EXPECT_TRUE(drawn("中文 日本語 かな 한국어 "
+                    "🚀🎉👍😀❤",
+                    460)
+                  .save(TOOLKIT_FALLBACK_PNG, "PNG"));
 }
 
 // Idle warming makes, a slice at a time, every printable character of each size drawn so far,

@@ -14,7 +14,6 @@
 int main(int argc, char** argv) {
   const std::span<char* const> arguments(argv, static_cast<std::size_t>(argc));
   if (fs_helper::is_helper_invocation(arguments)) std::_Exit(fs_helper::main());
-  toolkit::qt::use_plain_event_loop();
   QApplication qt(argc, argv);
   editor_program::EditorProgram editor(fs_agent::helper_program());
   auto window = toolkit::qt::open_window(

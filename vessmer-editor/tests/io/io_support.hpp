@@ -61,13 +61,22 @@ struct FakeHelper {
     return answer;
   }
 
-  // Answers and applies every queued read; returns how many there were.
-  std::size_t serve(EditorApp& app) const {
+  // Takes the queued reads without answering them: the helper is held back until the test
+  // answers each with `reply`, in any order.
+  static std::vector<OutboxRequest> hold(EditorApp& app) {
     std::vector<OutboxRequest> requests = std::move(app.outbox);
     app.outbox.clear();
-    for (const auto& request : requests) {
-      static_cast<void>(apply_io_event(app, answered(answer(request))));
-    }
+    return requests;
+  }
+
+  void reply(EditorApp& app, const OutboxRequest& request) const {
+    static_cast<void>(apply_io_event(app, answered(answer(request))));
+  }
+
+  // Answers and applies every queued read; returns how many there were.
+  std::size_t serve(EditorApp& app) const {
+    const std::vector<OutboxRequest> requests = hold(app);
+    for (const auto& request : requests) reply(app, request);
     return requests.size();
   }
 };

@@ -141,6 +141,48 @@ TEST_F(OpenTest, ANewTabAtALineFillsItsOwnPlaceholderWithTheFile) {
   EXPECT_EQ(app.documents.size(), 2u) << "the placeholder gives way to the loaded document";
 }
 
+// Two opens into the blank start pane before the first file has arrived: the pane ends on the
+// file asked for last, whichever answer the helper sends first.
+TEST_F(OpenTest, ASecondOpenIntoALoadingBlankPaneWins) {
+  using Open = void (*)(EditorApp&, Path);
+  const Open at_line = [](EditorApp& a, Path p) { open_file_at_line(a, std::move(p), 2, 1); };
+  struct Case {
+    const char* what;
+    Open first;
+    Open second;
+    const char* second_path;
+    bool reversed;  // the second read is answered before the first
+  };
+  const Case cases[] = {
+      {"two single clicks, answered in order", open_file_preview, open_file_preview, "/w/b.asm",
+       false},
+      {"two single clicks, answered out of order", open_file_preview, open_file_preview, "/w/b.asm",
+       true},
+      {"a double click then a single click, out of order", open_file, open_file_preview, "/w/b.asm",
+       true},
+      {"a positioned open then a double click, out of order", at_line, open_file, "/w/b.asm", true},
+      {"a double click then a positioned open, out of order", open_file, at_line, "/w/b.asm", true},
+      {"the same file twice, out of order", open_file_preview, open_file, "/w/a.asm", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app = editor_test::window();
+    c.first(app, "/w/a.asm");
+    c.second(app, c.second_path);
+    std::vector<OutboxRequest> held = FakeHelper::hold(app);
+    ASSERT_EQ(held.size(), 2u);
+    if (c.reversed) std::swap(held[0], held[1]);
+    for (const OutboxRequest& request : held) helper.reply(app, request);
+    EXPECT_EQ(app.tabs.tabs.size(), 1u);
+    EXPECT_EQ(focused_path(), c.second_path);
+    EXPECT_EQ(app_fixture::text(app, focused_id(app)),
+              std::filesystem::path(c.second_path).filename().string() + " text\nline 2\nline 3\n");
+    EXPECT_EQ(app.documents.size(), 1u) << "no buffer is left behind by the first open";
+    EXPECT_TRUE(app.pending_reads.empty());
+    EXPECT_FALSE(app.status.has_value()) << app.status->text;
+  }
+}
+
 TEST_F(OpenTest, PagesOpenOnceAndNailWhenAskedForTheirOwnTab) {
   static_cast<void>(open_doc_view(app, "Manual", "# Title\r\n\r\nText\r\n"));
   EXPECT_EQ(app.tabs.tabs.size(), 1u) << "a blank pane is replaced in place";

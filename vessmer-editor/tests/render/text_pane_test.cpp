@@ -669,6 +669,25 @@ TEST(TextPaneHits, TheInputMethodAnchorsAtThePaintedCaretCell) {
   }
 }
 
+// Text in scripts and symbols the embedded face lacks is drawn from the installed faces: each
+// character's row differs from the row of a character no face has (the missing-glyph box).
+TEST(TextPaneShots, CjkAndEmojiAreDrawnRatherThanBoxes) {
+  const auto drawn = [](const std::string& line) {
+    EditorApp app = make_app("; " + line + "\n");
+    return PaneScreen(app, focused_id(app), false, {400, 40}).screen().image();
+  };
+  const QImage box = drawn("\U0010FFFD");
+  for (const char* c : {"中", "日", "か", "カ", "한", "🚀", "🎉", "👍", "😀", "❤"}) {
+    SCOPED_TRACE(c);
+    EXPECT_NE(drawn(c), box);
+  }
+  EditorApp app = make_app(
+      "; 中文注释 日本語 かな 한국어\n"
+      "; 🚀 🎉 👍 😀 ❤\n"
+      "        lda #$00     ; 清除\n");
+  PaneScreen(app, focused_id(app), true, {500, 120}).save("text-pane-cjk-emoji");
+}
+
 TEST(TextPaneShots, BothKeymapsAndTheComparison) {
   const std::string source =
       "; a small program\n        * = $0801\nstart:  lda #$00     ; clear\n"

@@ -25,6 +25,13 @@ void apply_nail(EditorApp& app, Nail nail) {
   app.tabs.active_tab_mut().content.nailed = nail == Nail::Set;
 }
 
+// The pane a read opens its file into, for the reads that name one.
+std::optional<PaneId> opened_into(const ReadPurpose& purpose) {
+  if (const auto* p = std::get_if<read_purpose::IntoPane>(&purpose)) return p->pane;
+  if (const auto* p = std::get_if<read_purpose::IntoPaneAt>(&purpose)) return p->pane;
+  return std::nullopt;
+}
+
 // The common body of the preview and nailed opens.
 void open_intent(EditorApp& app, Path path, bool nailed) {
   if (external_write::refusal_for_path(app, path)) return;
@@ -160,6 +167,13 @@ PaneId create_tab(EditorApp& app, EditorDocument document, std::string title, bo
 }
 
 std::uint64_t queue_interactive_read(EditorApp& app, const Path& path, ReadPurpose purpose) {
+  // A pane shows the file asked for last. An earlier open into it whose file has not arrived
+  // is abandoned, so that its answer, which the helper may send after the later one's, is
+  // dropped instead of replacing the later file.
+  if (const std::optional<PaneId> pane = opened_into(purpose)) {
+    std::erase_if(app.pending_reads,
+                  [&](const auto& entry) { return opened_into(entry.second.purpose) == pane; });
+  }
   const auto [generation, root] = read_target(app, path);
   auto body = fs_agent::RequestBody::for_path(fs_agent::HelperRequestKind::Read,
                                               wire_path::from_path(path.native()));
