@@ -3,18 +3,37 @@
 #include <filesystem>
 #include <system_error>
 
-#include "vessmer-run/src/setup/setup_update.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace machine_settings {
 namespace {
 
-// The kind of machine a run tool sends to; none for a tool that runs on this computer.
-std::optional<setup_store::MachineKind> machine_kind_of(std::string_view tool) {
-  if (tool == "c64-ultimate") return setup_store::MachineKind::c64u;
-  if (tool == "mega65-etherload") return setup_store::MachineKind::mega65;
-  if (tool == "apollo") return setup_store::MachineKind::apollo;
-  return std::nullopt;
+// Names are typed by people and may hold any letters ("Amiga Über", "ÉTUDE"): the shared
+// setup's own comparison, full Unicode lower-casing, decides.
+const setup_store::SetupMachine* machine_named(const setup_store::SetupDocument& setup,
+                                               std::string_view name) {
+  for (const auto& machine : setup_store::machines(setup)) {
+    if (setup_store::names_equal(machine.name, name)) return &machine;
+  }
+  return nullptr;
+}
+
+const setup_store::SetupMachine* default_of_kind(const setup_store::SetupDocument& setup,
+                                                 std::string_view kind) {
+  const auto id = setup.defaults.find(std::string(kind));
+  if (id == setup.defaults.end()) return nullptr;
+  for (const auto& machine : setup_store::machines(setup)) {
+    if (machine.id == id->second) return &machine;
+  }
+  return nullptr;
+}
+
+// The kind of machine a run tool sends to; empty for a tool that runs on this computer.
+std::string_view machine_kind_of(std::string_view tool) {
+  if (tool == "c64-ultimate") return "c64u";
+  if (tool == "mega65-etherload") return "mega65";
+  if (tool == "apollo") return "apollo";
+  return {};
 }
 
 bool is_blank(const std::optional<std::string>& text) {
@@ -46,20 +65,20 @@ std::optional<SourcedValue> tool_source_text(bool consider_shared,
 std::optional<SourcedValue> run_target_source_text(
     const setup_store::SetupDocument& setup, std::string_view tool,
     const std::optional<std::string>& selected_machine, std::string_view field) {
-  const std::optional<setup_store::MachineKind> kind = machine_kind_of(tool);
-  if (!kind) return std::nullopt;
-  std::optional<setup_store::SetupMachine> machine;
+  const std::string_view kind = machine_kind_of(tool);
+  if (kind.empty()) return std::nullopt;
+  const setup_store::SetupMachine* machine = nullptr;
   if (!is_blank(selected_machine)) {
     // A machine the target names but the setup no longer has is not quietly replaced by the
     // default: the row shows no source, so the stale name stands out.
-    machine = setup_store::machine_by_name(setup, zqm::unicode::trim(*selected_machine));
-    if (!machine || machine->kind != setup_store::kind_key(*kind)) return std::nullopt;
+    machine = machine_named(setup, *selected_machine);
+    if (machine == nullptr || machine->kind != kind) return std::nullopt;
   } else {
-    machine = setup_store::default_machine(setup, *kind);
+    machine = default_of_kind(setup, kind);
   }
   std::optional<std::string> value;
-  if (machine && (field == "address" || field == "host")) value = machine->address;
-  if (machine && field == "drawer") value = machine->drawer;
+  if (machine != nullptr && (field == "address" || field == "host")) value = machine->address;
+  if (machine != nullptr && field == "drawer") value = machine->drawer;
   if (value) return SourcedValue{std::move(*value), std::string(kFromSelectedMachine)};
   if (tool == "apollo" && field == "drawer") {
     return SourcedValue{machines::default_apollo_drawer(), std::string(kTollixDefault)};

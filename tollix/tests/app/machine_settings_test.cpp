@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "platform/tests/temp_folder.hpp"
+#include "tollix/src/app/build_commands.hpp"
+#include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/build/run_targets.hpp"
 #include "tollix/src/machines/machine_settings.hpp"
 #include "tollix/src/project/active_target.hpp"
@@ -262,6 +264,128 @@ TEST(TargetSettings, TheTargetThenTheSharedSetupThenTheMachineItNames) {
         break;
     }
     EXPECT_EQ(answer, c.expected) << c.what;
+  }
+}
+
+// Put Assets' check before anything is sent: the target, the MEGA65's address, mega65_ftp and
+// the files, in that order; on success the program, the files with their card names, the address
+// and the time limit from the total size.
+TEST(DeployCheck, TheFirstMissingPieceIsTheOneLineAndNothingIsSent) {
+  const platform::testing::TempFolder project;
+  const auto file = [&](const std::string& name, std::size_t bytes) {
+    std::filesystem::create_directories(std::filesystem::path(project / name).parent_path());
+    std::ofstream(project / name, std::ios::binary) << std::string(bytes, 'x');
+    return project::DistributionInput{name, project::DistributionInputKind::File, std::nullopt};
+  };
+  const auto big = file("data/big.bin", 120'000);
+  const auto small = file("a.seq", 49'000);
+  const auto small_too = file("b.seq", 999);
+  const auto upper = file("gfx/SPRITES.BIN", 10);
+  const auto lower = file("sfx/sprites.bin", 10);
+  const auto gone =
+      project::DistributionInput{"deleted.bin", project::DistributionInputKind::File, std::nullopt};
+
+  const std::string shared_ftp = setup_test::setup_file(
+      {setup_test::machine("m4", "Bench", "mega65", R"(, "address": "10.0.0.65")")},
+      R"({"mega65": "m4"})", R"({"mega65-etherload": {"ftp": " /opt/m65/mega65_ftp "}})");
+  const std::string no_ftp = setup_test::setup_file({});
+  const std::string switch_keys = shortcuts::display_for_chord("\u21E7\u2318T");
+  const Value ftp_number(zqm::json::Object{{"ftp", Value(std::int64_t{7})}});
+  const Value missing_machine(zqm::json::Object{{"machine", Value("Desk")}});
+  const struct {
+    const char* what;
+    std::string run_target;
+    std::string setup;
+    std::optional<Value> etherload;  // the target's own mega65-etherload settings
+    std::vector<project::DistributionInput> assets;
+    std::string text;  // the refusal, or the upload as "program | files | address | seconds"
+    std::uint8_t level;
+  } cases[] = {
+      {"an emulator target",
+       "vice-x64sc",
+       shared_ftp,
+       std::nullopt,
+       {big},
+       "the active target does not deploy to a real MEGA65 \u2014 switch targets (" + switch_keys +
+           ")",
+       1},
+      {"a machine that does not exist, before the rest",
+       "mega65-etherload",
+       no_ftp,
+       missing_machine,
+       {},
+       "MEGA65 machine \u201cDesk\u201d was not found; machines on the Machine page: none \u2014 "
+       "add one on the Machine page",
+       1},
+      {"ftp as a number does not fall back",
+       "mega65-etherload",
+       shared_ftp,
+       ftp_number,
+       {big},
+       "no mega65_ftp configured \u2014 set it in Settings \u25B8 Machine, e.g. "
+       "/Applications/M65Connect.app/Contents/Resources/mega65_ftp.osx",
+       1},
+      {"no assets",
+       "mega65-etherload",
+       shared_ftp,
+       std::nullopt,
+       {},
+       "no assets declared \u2014 add files in Settings \u25B8 Target under Distribution "
+       "contents",
+       1},
+      {"names that differ only in case",
+       "mega65-etherload",
+       shared_ftp,
+       std::nullopt,
+       {upper, lower},
+       "two assets would land as sprites.bin \u2014 the SD card's root is flat",
+       1},
+      // Deleted after it was declared: found missing when the inputs are collected.
+      {"a declared file that was deleted",
+       "mega65-etherload",
+       shared_ftp,
+       std::nullopt,
+       {small, gone},
+       "asset is not a file: deleted.bin",
+       2},
+      {"one asset of 120,000 bytes",
+       "mega65-etherload",
+       shared_ftp,
+       std::nullopt,
+       {big},
+       "/opt/m65/mega65_ftp | big.bin | 10.0.0.65 | 62",
+       0},
+      {"49,999 bytes in all",
+       "mega65-etherload",
+       shared_ftp,
+       std::nullopt,
+       {small, small_too},
+       "/opt/m65/mega65_ftp | a.seq b.seq | 10.0.0.65 | 60",
+       0},
+  };
+  for (const auto& c : cases) {
+    project::ActiveTarget active;
+    active.project_folder = project.path();
+    active.target.run_target = c.run_target;
+    active.target.assets = c.assets;
+    if (c.etherload) active.target.settings["mega65-etherload"] = *c.etherload;
+    auto setup = setup_store::parse_document(c.setup);
+    ASSERT_TRUE(setup) << setup.error();
+    active.setup = *setup;
+    const auto upload = machine_settings::mega65_deploy_check(active);
+    if (!upload) {
+      EXPECT_EQ(upload.error().text, c.text) << c.what;
+      EXPECT_EQ(upload.error().level, c.level) << c.what;
+      continue;
+    }
+    std::string names;
+    for (const machine_jobs::AssetFile& f : upload->files)
+      names += (names.empty() ? "" : " ") + f.name;
+    EXPECT_EQ(upload->program.string() + " | " + names + " | " + upload->address.value_or("-") +
+                  " | " + std::to_string(upload->time_limit.count()),
+              c.text)
+        << c.what;
+    EXPECT_EQ(c.level, 0) << c.what;
   }
 }
 
