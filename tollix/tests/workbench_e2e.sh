@@ -101,16 +101,11 @@ alive() {
   kill -0 "$pid" 2>/dev/null || fail "tollix ended during: $1"
 }
 
-# Starts the program with the arguments given, waits for its window, checks the title and the
-# size, pictures it as `$1`, and ends it with Ctrl+Q, expecting status 0. `close_keys`, when
-# set, are the keys sent instead of Ctrl+Q alone.
-window_round() {
-  local name=$1
-  local keys=${close_keys:-ctrl+q}
-  shift
+# Starts the program with the arguments given and waits for its window, left in `window`.
+start_window() {
   "$tollix" "$@" >"$work/tollix.log" 2>&1 </dev/null &
   pid=$!
-  local window=
+  window=
   for _ in $(seq 100); do
     window=$(xdotool search --onlyvisible --name '^Tollix 0\.5\.0-beta\.7$' 2>/dev/null | head -n 1 || true)
     [[ -n "$window" ]] && break
@@ -118,16 +113,13 @@ window_round() {
     sleep 0.1
   done
   [[ -n "$window" ]] || fail "no window titled \"Tollix 0.5.0-beta.7\""
-  local geometry
-  geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
-  [[ "$geometry" == "1024x768" ]] || fail "the window is $geometry, not 1024x768"
-  xdotool windowfocus --sync "$window"
-  sleep 0.5
-  alive "showing the window"
-  shot "$name"
+}
 
-  # A loaded machine may still be starting the loop when the first key arrives: the key is
-  # sent again every two seconds until the program has ended, for at most ten.
+# Ends the program with the keys given (Ctrl+Q), expecting status 0. A loaded machine may still
+# be starting the loop when the first key arrives: the keys are sent again every two seconds
+# until the program has ended, for at most ten.
+quit_window() {
+  local keys=$1
   for i in $(seq 0 99); do
     # shellcheck disable=SC2086 # one word per key
     (( i % 20 == 0 )) && xdotool key --delay 40 $keys
@@ -139,6 +131,24 @@ window_round() {
   wait "$pid" || status=$?
   pid=
   [[ $status -eq 0 ]] || fail "tollix ended with status $status after Ctrl+Q"
+}
+
+# Starts the program with the arguments given, waits for its window, checks the title and the
+# size, pictures it as `$1`, and ends it with Ctrl+Q, expecting status 0. `close_keys`, when
+# set, are the keys sent instead of Ctrl+Q alone.
+window_round() {
+  local name=$1
+  local keys=${close_keys:-ctrl+q}
+  shift
+  start_window "$@"
+  local geometry
+  geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+  [[ "$geometry" == "1024x768" ]] || fail "the window is $geometry, not 1024x768"
+  xdotool windowfocus --sync "$window"
+  sleep 0.5
+  alive "showing the window"
+  shot "$name"
+  quit_window "$keys"
 }
 
 # A first start (nothing set up, no recent project): Ctrl+Q ends the program at once.
@@ -173,16 +183,7 @@ cat >"$work/hardware/vessmer-project.json" <<'JSON'
               "settings": {}}]}
 JSON
 machine_round() {
-  "$tollix" "$work/hardware" >"$work/tollix.log" 2>&1 </dev/null &
-  pid=$!
-  local window=
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^Tollix 0\.5\.0-beta\.7$' 2>/dev/null | head -n 1 || true)
-    [[ -n "$window" ]] && break
-    alive "start-up"
-    sleep 0.1
-  done
-  [[ -n "$window" ]] || fail "no window for the hardware project"
+  start_window "$work/hardware"
   xdotool windowfocus --sync "$window"
   sleep 1
   # The Machine title of the menu bar, then its fourth entry, as the offscreen pictures lay
@@ -207,16 +208,7 @@ machine_round() {
   shot machine-menu-resume
   # The first Escape closes the menu and leaves its title focused, the second leaves the bar.
   xdotool key --delay 100 Escape Escape
-  for i in $(seq 0 99); do
-    (( i % 20 == 0 )) && xdotool key --delay 40 ctrl+q
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
-  local status=0
-  wait "$pid" || status=$?
-  pid=
-  [[ $status -eq 0 ]] || fail "tollix ended with status $status after Ctrl+Q"
+  quit_window ctrl+q
   [[ "$(grep -c '^PUT /v1/machine:' "$work/ultimate.log")" -eq 1 ]] \
     || fail "the C64 Ultimate heard more than one command: $(cat "$work/ultimate.log")"
 }

@@ -231,6 +231,28 @@ TEST_F(MachineControlPeer, CleanStartFillsVerifiesAndRefillsOnce) {
   }
 }
 
+TEST_F(MachineControlPeer, ACleanStartWhosePauseIsRefusedLeavesThePausedStateAlone) {
+  const machine_test::UltimateServer server("");
+  ASSERT_EQ(server.failure(), "");
+  ultimate_at(server.host(), "");
+  open_target("c64-ultimate");
+  for (const bool paused : {false, true}) {
+    wb().machine_paused = paused;
+    server.reply_next(400, R"({"errors":["machine busy"]})");
+    act(kCleanStart);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(status().level, tollix_app::kError);
+    EXPECT_TRUE(
+        status().text.starts_with("C64 Ultimate (" + server.host() + ") refused Clean Start: "))
+        << status().text;
+    EXPECT_EQ(status().text.find("the machine is paused"), std::string::npos) << status().text;
+    EXPECT_EQ(wb().machine_paused, paused);
+  }
+  EXPECT_EQ(server.requests(),
+            (std::vector<std::string>{"PUT /v1/machine:pause | 0", "PUT /v1/machine:pause | 0"}))
+      << "nothing after the refused pause";
+}
+
 TEST_F(MachineControlPeer, ASecondActionWhileOneRunsGetsTheBusyText) {
   // Each request is held a second, long enough to ask again meanwhile.
   const machine_test::UltimateServer server("", 1000);

@@ -9,6 +9,7 @@
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/machines/c64u_remote.hpp"
 #include "tollix/tests/app/support.hpp"
 
 namespace machine_control_test {
@@ -64,6 +65,31 @@ TEST(MachineKeys, SevenKeysInEitherCaseAndNothingElse) {
       EXPECT_EQ(action->command, c.action->second) << c.key;
     }
   }
+}
+
+TEST(PowerOnPattern, SixteenBytesInvertedOnOddPagesAndTheBlocksLeaveIoAlone) {
+  const struct {
+    std::uint16_t address;
+    std::uint8_t byte;
+  } cases[] = {
+      {0x0000, 0x00}, {0x0002, 0xFF}, {0x0003, 0xFF}, {0x0004, 0x00},
+      {0x0008, 0xFF}, {0x000F, 0x00}, {0x0100, 0xFF}, {0x0102, 0x00},
+      {0x01FF, 0xFF}, {0x0200, 0x00}, {0x0302, 0x00}, {0xFFFF, 0xFF},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c64u_remote::pattern_byte(c.address), c.byte) << std::hex << c.address;
+    const std::vector<char> one = c64u_remote::power_on_pattern({c.address, c.address});
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(static_cast<std::uint8_t>(one[0]), c.byte) << std::hex << c.address;
+  }
+  const auto blocks = c64u_remote::fill_blocks(c64u_remote::kFillRanges);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].start, 0x0002);
+  EXPECT_EQ(blocks[0].bytes.size(), 53'246u) << "up to $CFFF";
+  EXPECT_EQ(blocks[1].start, 0xE000);
+  EXPECT_EQ(blocks[1].bytes.size(), 8'192u) << "up to $FFFF";
+  const std::array<c64u_remote::AddressRange, 1> empty{{{0x0010, 0x000F}}};
+  EXPECT_TRUE(c64u_remote::fill_blocks(empty).front().bytes.empty());
 }
 
 TEST_F(MachineControl, TheMenuHasTenEntriesEnabledForTheirHardware) {
@@ -257,8 +283,10 @@ TEST_F(MachineControl, TheChordsReachMachineControlWithControlAndAltAlone) {
     toolkit::Modifiers modifiers;
     std::string status;  // how the status line starts; empty: untouched
   } cases[] = {
-      {"p", {.control = true, .alt = true},
-       "Machine \u25B8 Pause needs a C64 Ultimate target \u2014 switch to one with Switch Target (" +
+      {"p",
+       {.control = true, .alt = true},
+       "Machine \u25B8 Pause needs a C64 Ultimate target \u2014 switch to one with Switch Target "
+       "(" +
            switch_keys + ")"},
       // Reset's chord resets a MEGA65 into MEGA65 mode, here stopped by the missing etherload.
       {"r", {.control = true, .alt = true}, "no etherload configured"},
