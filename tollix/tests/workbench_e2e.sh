@@ -3,7 +3,9 @@
 # "Error: " line and status 1; the helper switch counts only right after the program path; the
 # discovery report wins over the manifest dump in either order; and under a private X server the
 # window appears titled and sized, pictured, and ends with status 0 on Ctrl+Q, also when an
-# option spelled with a capital letter stands on the line as an ordinary argument.
+# option spelled with a capital letter stands on the line as an ordinary argument; the Help
+# menu, opened from the keyboard, shows its entries whose layers are not drawn yet disabled,
+# Enter on it opens nothing, and the program still ends on Ctrl+Q.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -101,11 +103,14 @@ alive() {
   kill -0 "$pid" 2>/dev/null || fail "tollix ended during: $1"
 }
 
-# Starts the program with the arguments given and waits for its window, left in `window`.
-start_window() {
+# Starts the program with the arguments given, waits for its window, checks the title and the
+# size, and pictures it as `$1`.
+open_window() {
+  local name=$1
+  shift
   "$tollix" "$@" >"$work/tollix.log" 2>&1 </dev/null &
   pid=$!
-  window=
+  local window=
   for _ in $(seq 100); do
     window=$(xdotool search --onlyvisible --name '^Tollix 0\.5\.0-beta\.7$' 2>/dev/null | head -n 1 || true)
     [[ -n "$window" ]] && break
@@ -113,13 +118,20 @@ start_window() {
     sleep 0.1
   done
   [[ -n "$window" ]] || fail "no window titled \"Tollix 0.5.0-beta.7\""
+  local geometry
+  geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+  [[ "$geometry" == "1024x768" ]] || fail "the window is $geometry, not 1024x768"
+  xdotool windowfocus --sync "$window"
+  sleep 0.5
+  alive "showing the window"
+  shot "$name"
 }
 
-# Ends the program with the keys given (Ctrl+Q), expecting status 0. A loaded machine may still
-# be starting the loop when the first key arrives: the keys are sent again every two seconds
-# until the program has ended, for at most ten.
+# Ends the program with the keys given (Ctrl+Q unless told), expecting status 0. A loaded
+# machine may still be starting the loop when the first key arrives: the keys are sent again
+# every two seconds until the program has ended, for at most ten.
 quit_window() {
-  local keys=$1
+  local keys=${1:-ctrl+q}
   for i in $(seq 0 99); do
     # shellcheck disable=SC2086 # one word per key
     (( i % 20 == 0 )) && xdotool key --delay 40 $keys
@@ -133,35 +145,102 @@ quit_window() {
   [[ $status -eq 0 ]] || fail "tollix ended with status $status after Ctrl+Q"
 }
 
-# Starts the program with the arguments given, waits for its window, checks the title and the
-# size, pictures it as `$1`, and ends it with Ctrl+Q, expecting status 0. `close_keys`, when
-# set, are the keys sent instead of Ctrl+Q alone.
+# Opens the window for the arguments given, pictured as `$1`, and ends it. `close_keys`, when
+# set, are the keys sent instead of Ctrl+Q alone; `menu_keys`, when set, are sent after the
+# first picture, and the screen is pictured again as `menu_shot`.
 window_round() {
-  local name=$1
-  local keys=${close_keys:-ctrl+q}
-  shift
-  start_window "$@"
-  local geometry
-  geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
-  [[ "$geometry" == "1024x768" ]] || fail "the window is $geometry, not 1024x768"
-  xdotool windowfocus --sync "$window"
-  sleep 0.5
-  alive "showing the window"
-  shot "$name"
-  quit_window "$keys"
+  open_window "$@"
+  if [[ -n "${menu_keys:-}" ]]; then
+    # shellcheck disable=SC2086 # one word per key
+    xdotool key --delay 120 $menu_keys
+    sleep 0.5
+    alive "the menu keys"
+    shot "$menu_shot"
+  fi
+  quit_window "${close_keys:-ctrl+q}"
 }
 
 # A first start (nothing set up, no recent project): Ctrl+Q ends the program at once.
 close_keys="ctrl+q" window_round no-project
+# F10 arms the bar, Left goes round to Help, Down opens it: Keyboard Shortcuts, Report a
+# Problem and About open layers that are not drawn yet, so all three are disabled and Enter
+# chooses nothing. Two Escapes close the menu and the bar; Ctrl+Q then ends the program.
+menu_keys="F10 Left Down Return" menu_shot=help-menu-undrawn-disabled \
+  close_keys="Escape Escape ctrl+q" window_round help-menu-before
 # "--Discover" is no option but a name in the working folder, which then opens as a project;
 # its entry file is there, so nothing is unsaved and Ctrl+Q ends the program at once.
 mkdir -p "$work/capital"
 printf 'rts\n' >"$work/capital/main.asm"
-(cd "$work/capital" && window_round capital-option --Discover)
+cd "$work/capital"
+window_round capital-option --Discover
+cd "$work"
+
+# A folder without a project file: its entry, main.asm, is not there yet and opens as an
+# empty buffer nobody typed into, so Ctrl+Q ends the program without asking.
+mkdir -p "$work/fresh"
+window_round fresh-folder "$work/fresh"
+
+# The same folder typed at. Escape on a menu opened by the pointer leaves its title focused; a
+# click into the text gives the keys back, so the typed text is saved. Go to Line from the Find
+# menu takes its digits and lands on the line; a long status message is pictured.
+entry="$work/fresh/main.asm"
+keys() {
+  xdotool key --delay 40 "$@"
+}
+typed() {
+  xdotool type --delay 40 "$1"
+}
+holds() {  # waits for the entry file to hold exactly `$1`
+  for _ in $(seq 50); do
+    [[ "$(cat "$entry" 2>/dev/null; printf x)" == "${1}x" ]] && return 0
+    sleep 0.1
+  done
+  fail "main.asm holds $(printf %q "$(cat "$entry" 2>/dev/null)"), not $(printf %q "$1")"
+}
+open_window fresh-folder-again "$work/fresh"
+sleep 0.5
+xdotool mousemove 20 13 click 1
+sleep 0.5
+alive "opening the File menu"
+shot menu-open
+keys Escape
+sleep 0.3
+shot menu-escaped
+xdotool mousemove 500 400 click 1
+sleep 0.3
+typed "inop"
+keys Return
+typed "rts"
+keys Escape ctrl+s
+holds $'nop\nrts'
+sleep 0.3
+alive "typing after Escape on a menu"
+shot menu-escaped-typed
+# From the second line: F10 focuses the first title; Find is the fourth; its fifth entry, past
+# a separator, is Go to Line.
+keys F10 Right Right Right Down Down Down Down Down Return
+sleep 0.3
+typed "1"
+sleep 0.3
+alive "the go-to-line prompt"
+shot go-to-line-typed
+keys Return
+typed "iX"
+keys Escape ctrl+s
+holds $'Xnop\nrts'
+sleep 0.3
+shot go-to-line-done
+typed ":renumber 10 a-step-that-is-no-line-number-and-far-too-long-for-any-status-line-to-show-whole"
+keys Return
+sleep 0.5
+alive "a long status message"
+shot status-long-message
+quit_window
 
 # A project whose target runs on a C64 Ultimate, the loopback stand-in of one: the Machine menu
-# opened with the mouse, Pause chosen, and the menu opened again reads Resume. The stand-in
-# ends by itself within a minute if this script stops early.
+# opened with the pointer, Pause chosen, and the menu opened again reads Resume; the stand-in
+# heard one pause and nothing else. It ends by itself within a minute if this script stops
+# early.
 standin="$(dirname "${BASH_SOURCE[0]}")/../../vessmer-transfer/tests/ultimate_standin.py"
 timeout 60 python3 "$standin" 4 "" "$work/ultimate.log" "$work/ultimate-control" \
   >"$work/ultimate.port" 2>&1 &
@@ -182,36 +261,29 @@ cat >"$work/hardware/vessmer-project.json" <<'JSON'
               "run_target": "c64-ultimate", "entry": "main.asm", "source_roots": [],
               "settings": {}}]}
 JSON
-machine_round() {
-  start_window "$work/hardware"
-  xdotool windowfocus --sync "$window"
-  sleep 1
-  # The Machine title of the menu bar, then its fourth entry, as the offscreen pictures lay
-  # them out at this size.
-  xdotool mousemove --window "$window" 493 12 click 1
-  sleep 0.5
-  alive "opening the Machine menu"
-  shot machine-menu
-  xdotool mousemove --window "$window" 500 110 click 1
-  for _ in $(seq 50); do
-    grep -q '^PUT /v1/machine:pause ' "$work/ultimate.log" 2>/dev/null && break
-    sleep 0.1
-  done
-  grep -q '^PUT /v1/machine:pause ' "$work/ultimate.log" 2>/dev/null \
-    || fail "choosing Pause sent no pause to the C64 Ultimate"
-  # The reply is collected on the next tick.
-  sleep 0.5
-  alive "pausing"
-  shot machine-paused
-  xdotool mousemove --window "$window" 493 12 click 1
-  sleep 0.5
-  shot machine-menu-resume
-  # The first Escape closes the menu and leaves its title focused, the second leaves the bar.
-  xdotool key --delay 100 Escape Escape
-  quit_window ctrl+q
-  [[ "$(grep -c '^PUT /v1/machine:' "$work/ultimate.log")" -eq 1 ]] \
-    || fail "the C64 Ultimate heard more than one command: $(cat "$work/ultimate.log")"
+paused() {
+  grep -q '^PUT /v1/machine:pause ' "$work/ultimate.log" 2>/dev/null
 }
-machine_round
+open_window hardware "$work/hardware"
+sleep 0.5
+# The Machine title of the menu bar, then its fourth entry, as the offscreen pictures lay them
+# out at this size.
+xdotool mousemove 493 12 click 1
+sleep 0.5
+alive "opening the Machine menu"
+shot machine-menu
+xdotool mousemove 500 110 click 1
+for _ in $(seq 50); do paused && break; sleep 0.1; done
+paused || fail "choosing Pause sent no pause to the C64 Ultimate"
+# The reply is collected on the next tick.
+sleep 0.5
+alive "pausing"
+xdotool mousemove 493 12 click 1
+sleep 0.5
+shot machine-menu-resume
+[[ "$(grep -c '^PUT /v1/machine:' "$work/ultimate.log")" -eq 1 ]] \
+  || fail "the C64 Ultimate heard more than one command: $(cat "$work/ultimate.log")"
+# The first Escape closes the menu and leaves its title focused, the second leaves the bar.
+quit_window "Escape Escape ctrl+q"
 kill "$standin_pid" 2>/dev/null || true
 echo "ok: $step pictures in $shots"

@@ -170,7 +170,7 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
                              wb.project ? std::optional(wb.project->folder) : std::nullopt);
   // A first start would open the machine-setup chooser here. Its view is not drawn yet, and an
   // open layer takes the keyboard, so a first start would show an editor that answers no key
-  // but Escape: the chooser opens only from the menu until it is drawn.
+  // but Escape: nothing opens the chooser until the layer table marks it drawn.
   wb.update_check = updates::start_at_boot(config.check_for_updates.value_or(true),
                                            config.offer_betas.value_or(false));
   wb.sidebar_width = std::clamp(config.sidebar_width.value_or(240.0f), 220.0f, 600.0f);

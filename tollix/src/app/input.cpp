@@ -8,6 +8,7 @@
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/machine_control.hpp"
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/metrics.hpp"
@@ -16,6 +17,7 @@
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "vessmer-editor/src/app/host.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/program/program.hpp"
 
 namespace tollix_app::arms {
@@ -40,11 +42,41 @@ bool named(const toolkit::KeyPressed& key, NamedKey which) {
   return key.key.is_named(which);
 }
 
+// A key's own message, unless it would open a layer the window does not draw.
+Task by_key(Workbench& wb, WorkbenchMessage m) {
+  if (layers::refuse_undrawn(wb, m)) return Task::none();
+  return update(wb, std::move(m));
+}
+
+bool left_release(const toolkit::Event& event) {
+  const auto* mouse = std::get_if<toolkit::MouseEvent>(&event);
+  const auto* released = mouse ? std::get_if<toolkit::mouse::ButtonReleased>(mouse) : nullptr;
+  return released != nullptr && released->button == toolkit::MouseButton::Left;
+}
+
+bool editor_dragging(const editor_app::EditorApp& editor) {
+  return editor.drag || editor.drag_selecting || editor.pointer_press || editor.sidebar_resize;
+}
+
+// A left release that the routing below never sees (a widget took it, or a layer or the menu
+// bar holds the pointer's events) still ends every drag under way, or the drag would follow
+// the pointer with no button held. An Explorer drag ends without a move: only a release the
+// routing sees drops.
+Task end_drags(Workbench& wb, const toolkit::Event& event) {
+  if (!left_release(event)) return Task::none();
+  if (wb.split_drag) {
+    wb.split_drag.reset();
+    save_session_now(wb);
+  }
+  wb.explorer_drag.reset();
+  return editor_dragging(*wb.editor) ? to_editor(wb, event) : Task::none();
+}
+
 // Stage 1: the frontmost layer has the keys; the pointer's events its widgets have seen.
 std::optional<Task> frontmost_layer(Workbench& wb, const toolkit::Event& event) {
   std::optional<WorkbenchMessage> close = input_layer(wb);
   if (!close) return std::nullopt;
-  if (std::holds_alternative<toolkit::MouseEvent>(event)) return Task::none();
+  if (std::holds_alternative<toolkit::MouseEvent>(event)) return end_drags(wb, event);
   const auto* keyboard = std::get_if<toolkit::KeyboardEvent>(&event);
   if (keyboard == nullptr) return std::nullopt;  // window events go on
   const toolkit::KeyPressed* key = std::get_if<toolkit::KeyPressed>(keyboard);
@@ -142,7 +174,7 @@ Task keyboard(Workbench& wb, const toolkit::Event& event, const toolkit::Keyboar
   if (key == nullptr) return Task::none();
   if (key->modifiers.control) return wb.project ? to_editor(wb, event) : Task::none();
   if (named(*key, NamedKey::Backspace) || named(*key, NamedKey::Delete))
-    return update(wb, message::DeleteExplorerEntry{});
+    return by_key(wb, message::DeleteExplorerEntry{});
   if (wb.sidebar_panel == SidebarPanel::Explorer) {
     std::string text = key->text.value_or("");
     if (text.empty() && key->key.as_character()) text = *key->key.as_character();
@@ -173,7 +205,12 @@ Task handle(Workbench& wb, message::Event& m) {
         return update(wb, std::move(*chosen));
       return Task::none();
     }
-    if (std::holds_alternative<toolkit::MouseEvent>(event)) return Task::none();
+    // Only an open drop-down keeps the pointer to itself (a release still ends the drags under
+    // way); a bar armed from the keyboard draws none, so the pointer's moves and presses go on
+    // to what lies under it.
+    if (std::holds_alternative<toolkit::MouseEvent>(event) &&
+        std::holds_alternative<menu::Open>(wb.menu_bar))
+      return end_drags(wb, event);
     if (!keyboard && wb.explorer_edit) return Task::none();
   }
   if (wb.explorer_edit && key) {
@@ -188,9 +225,9 @@ Task handle(Workbench& wb, message::Event& m) {
     return Task::none();
   }
   if (key && named(*key, NamedKey::F2) && explorer_files::has_selected_file(wb))
-    return update(wb, message::RenameExplorerEntry{});
+    return by_key(wb, message::RenameExplorerEntry{});
   if (key) {
-    if (auto chord = shortcuts::machine_and_theme_key(*key)) return update(wb, std::move(*chord));
+    if (auto chord = shortcuts::machine_and_theme_key(*key)) return by_key(wb, std::move(*chord));
   }
   if (const auto* k = std::get_if<toolkit::KeyboardEvent>(&event)) return keyboard(wb, event, *k);
   if (const auto* mo = std::get_if<toolkit::MouseEvent>(&event)) return mouse(wb, event, *mo);
@@ -205,6 +242,7 @@ Task handle(Workbench& wb, message::CapturedPointerEvent& m) {
     wb.pointer_x = moved->position.x;
     wb.pointer_y = moved->position.y;
   }
+  if (left_release(m.event)) return end_drags(wb, m.event);
   if (!std::holds_alternative<menu::Closed>(wb.menu_bar) || input_layer(wb) ||
       editor_app::has_modal_state(*wb.editor)) {
     return Task::none();

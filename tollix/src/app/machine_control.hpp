@@ -20,7 +20,8 @@
 
 namespace tollix_app {
 struct Workbench;
-}
+struct ConfirmDialog;
+}  // namespace tollix_app
 
 namespace machine_control {
 
@@ -31,6 +32,12 @@ using machine_jobs::ResetMode;
 // project or no active target counts as neither).
 enum class Hardware : std::uint8_t { None, C64Ultimate, Mega65 };
 [[nodiscard]] Hardware active_hardware(const tollix_app::Workbench& wb);
+
+// Whether the action asks before it is sent (Power Off).
+[[nodiscard]] bool asks_first(const tollix_app::message::MachineAction& action);
+
+// The question Power Off asks of the C64 Ultimate at that host.
+[[nodiscard]] tollix_app::ConfirmDialog power_off_question(const std::string& host);
 
 // The action of a key pressed with Control and Alt (Shift not held): 4, B, C, O, P, R or U in
 // either case; nothing for any other key text.

@@ -5,6 +5,7 @@
 
 #include "platform/src/invariant.hpp"
 #include "tollix/src/app/host_keys.hpp"
+#include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/machine_control.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/shortcuts.hpp"
@@ -224,6 +225,8 @@ std::vector<Menu> menu_bar_model(const Workbench& wb) {
   for (Menu& m : menus) {
     for (MenuEntry& entry : m.entries) {
       if (auto* i = std::get_if<Item>(&entry)) {
+        // Nothing opens a layer the window does not draw yet.
+        i->enabled = i->enabled && !layers::opens_undrawn(wb, i->message);
         i->message =
             message::MenuItem{std::make_shared<const WorkbenchMessage>(std::move(i->message))};
       }
@@ -257,7 +260,10 @@ bool blocks_message(Workbench& wb, const WorkbenchMessage& m) {
     if (mouse != nullptr && std::holds_alternative<toolkit::mouse::ButtonPressed>(*mouse))
       wb.menu_bar = menu::Closed{};
   }
-  if (std::holds_alternative<menu::Closed>(wb.menu_bar)) return false;
+  // A bar armed from the keyboard shows no drop-down, so what the pointer meets is what it
+  // touches: the widgets' messages of a click come before the press itself and must not be
+  // lost. The keys go to the bar's navigation all the same (the input handling).
+  if (!std::holds_alternative<menu::Open>(wb.menu_bar)) return false;
   // No File Manager pane exists yet, so none of its answers can be waited for.
   return !(std::holds_alternative<message::Event>(m) ||
            std::holds_alternative<message::MenuItem>(m) ||

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "vessmer-editor/src/app/app.hpp"
@@ -60,16 +61,10 @@ Task handle_message(Workbench& wb, WorkbenchMessage message) {
 }
 
 std::optional<WorkbenchMessage> input_layer(const Workbench& wb) {
-  if (wb.confirm) return WorkbenchMessage{message::CancelConfirm{}};
-  if (wb.report_dialog) return WorkbenchMessage{message::ToggleReportProblem{}};
-  if (wb.about_open) return WorkbenchMessage{message::ToggleAbout{}};
-  if (wb.open_recent_open) return WorkbenchMessage{message::ToggleOpenRecentDialog{}};
-  if (wb.settings) return WorkbenchMessage{message::DismissSettings{}};
-  if (wb.shortcuts_open) return WorkbenchMessage{message::ToggleKeyboardShortcuts{}};
-  if (wb.new_project) return WorkbenchMessage{message::CloseNewProjectDialog{}};
-  if (wb.setup_wizard) return WorkbenchMessage{message::CloseSetupWizard{}};
-  if (wb.setup_chooser) return WorkbenchMessage{message::CloseSetupChooser{}};
-  return std::nullopt;
+  // The Explorer's name field has its own place in the input order.
+  const auto layer = layers::frontmost(wb);
+  if (!layer || *layer == layers::Layer::NamePrompt) return std::nullopt;
+  return layers::close_message(*layer);
 }
 
 bool editor_owns_keyboard(const Workbench& wb) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 
+#include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/subscription.hpp"
 #include "tollix/src/app/update.hpp"
@@ -162,8 +163,60 @@ TEST_F(Input, F2RenamesOnlyASelectedFile) {
   EXPECT_FALSE(wb().explorer_edit) << "a folder is not renamed; the sidebar takes nothing";
   wb().explorer_tree->selected = 1;  // src/a.asm
   event(named(NamedKey::F2));
+  if (!layers::has_view(layers::Layer::NamePrompt)) {
+    EXPECT_FALSE(wb().explorer_edit) << "a name field the window does not draw never opens";
+    ASSERT_TRUE(wb().status);
+    EXPECT_EQ(wb().status->text, "The Explorer's name field is not built yet.");
+    return;
+  }
   ASSERT_TRUE(wb().explorer_edit);
   EXPECT_EQ(wb().explorer_edit->name, "a.asm");
+}
+
+// A left release that the routing does not see as the window's own, each way it can miss it,
+// still ends the split drag, the Explorer drag (without a move) and the editor's tab drag.
+TEST_F(Input, ALeftReleaseEndsEveryDragHoweverItArrives) {
+  struct Case {
+    const char* name;
+    void (*before)(tollix_app::Workbench&);
+    bool captured;  // a widget took the release
+  };
+  const Case cases[] = {
+      {"taken by a widget", [](tollix_app::Workbench&) {}, true},
+      {"while a layer holds the pointer", [](tollix_app::Workbench& wb) { wb.about_open = true; },
+       false},
+      {"while a menu is open",
+       [](tollix_app::Workbench& wb) {
+         wb.menu_bar = menu::Open{0, std::nullopt};
+       },
+       false},
+  };
+  open_project();
+  const auto dragged = home_ / "b.asm";
+  std::ofstream(dragged) << "x";
+  std::filesystem::create_directories(home_ / "src");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wb().split_drag = tollix_app::SplitDrag{0, 10, 10, 200};
+    wb().explorer_drag = tollix_app::ExplorerDrag{dragged, home_ / "src"};
+    wb().editor->drag = editor_app::StripDrag{tabs::drag::Tab{0}, {}};
+    c.before(wb());
+    const toolkit::Event release = button(false);
+    if (c.captured)
+      run(message::CapturedPointerEvent{release});
+    else
+      event(release);
+    EXPECT_FALSE(wb().split_drag);
+    EXPECT_FALSE(wb().explorer_drag);
+    EXPECT_TRUE(std::filesystem::exists(dragged)) << "nothing is dropped on a missed release";
+    EXPECT_FALSE(wb().editor->drag) << "the tab's ghost would follow the pointer";
+    wb().about_open = false;
+    wb().menu_bar = menu::Closed{};
+  }
+  // Any other release a widget took leaves a drag alone.
+  wb().split_drag = tollix_app::SplitDrag{0, 10, 10, 200};
+  run(message::CapturedPointerEvent{button(false, toolkit::MouseButton::Right)});
+  EXPECT_TRUE(wb().split_drag);
 }
 
 TEST_F(Input, SidebarKeysDriveTheShownTree) {
@@ -218,6 +271,28 @@ TEST_F(Input, APressDecidesWhetherTheSidebarHoldsTheKeyboard) {
   EXPECT_FALSE(wb().editor->owns_keyboard);
   event(moved(600, 300));
   event(button(true));
+  EXPECT_FALSE(wb().sidebar_has_keyboard);
+  EXPECT_TRUE(wb().editor->owns_keyboard);
+}
+
+// Escape on an open drop-down leaves the bar armed: the pointer's moves still count, so a
+// click into the text lands where it is (the editor takes the keys, not the sidebar it left),
+// and the keys typed after it reach the editor. An open drop-down keeps the pointer to itself.
+TEST_F(Input, ThePointerMovesOnUnderAnArmedBar) {
+  open_project();
+  event(moved(100, 300));  // over the sidebar
+  event(button(true));
+  event(button(false));
+  ASSERT_TRUE(wb().sidebar_has_keyboard);
+  wb().menu_bar = menu::Open{0, std::nullopt};
+  event(moved(150, 400));
+  EXPECT_EQ(wb().pointer_x, 100) << "an open drop-down keeps the pointer";
+  event(named(NamedKey::Escape));
+  ASSERT_EQ(wb().menu_bar, menu::MenuState{menu::TitleFocused{0}});
+  event(moved(600, 300));  // over the text
+  EXPECT_EQ(wb().pointer_x, 600);
+  event(button(true));
+  EXPECT_TRUE(std::holds_alternative<menu::Closed>(wb().menu_bar));
   EXPECT_FALSE(wb().sidebar_has_keyboard);
   EXPECT_TRUE(wb().editor->owns_keyboard);
 }

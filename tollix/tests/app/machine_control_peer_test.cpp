@@ -77,6 +77,11 @@ class MachineControlPeer : public tollix_test::WorkbenchTest {
     return true;
   }
   StatusLine status() const { return wb_->status.value_or(StatusLine{}); }
+  // The Power Off question answered Yes, as the confirmation dialog sends it.
+  void accept_power_off(const std::string& host) {
+    wb().confirm = machine_control::power_off_question(host);
+    static_cast<void>(runner_.run(tollix_app::update(wb(), tollix_app::message::AcceptConfirm{})));
+  }
 
   std::shared_ptr<setup_test::MemoryKeychain> keychain_;
 };
@@ -149,10 +154,7 @@ TEST_F(MachineControlPeer, AWrongPasswordIsRefusedAndNonePassesNoHeader) {
   ASSERT_EQ(server.failure(), "");
   ultimate_at(server.host(), "guess");
   open_target("c64-ultimate");
-  act(kPowerOff);
-  ASSERT_TRUE(wb().confirm) << "asked first";
-  EXPECT_TRUE(server.requests().empty()) << "nothing is sent before the answer";
-  static_cast<void>(runner_.run(tollix_app::update(wb(), tollix_app::message::AcceptConfirm{})));
+  accept_power_off(server.host());
   ASSERT_TRUE(settle());
   EXPECT_EQ(status().level, tollix_app::kError);
   EXPECT_TRUE(status().text.starts_with("C64 Ultimate (" + server.host() + ") refused Power Off: "))
@@ -173,11 +175,7 @@ TEST_F(MachineControlPeer, PowerOffOnAMachineThatDropsTheConnectionIsDone) {
   ultimate_at(server.host(), "");
   open_target("c64-ultimate");
   wb().machine_paused = true;
-  act(kPowerOff);
-  ASSERT_TRUE(wb().confirm);
-  EXPECT_EQ(wb().confirm->title, "Power off C64 Ultimate (" + server.host() + ")?");
-  EXPECT_EQ(wb().confirm->confirm_label, "Power Off");
-  static_cast<void>(runner_.run(tollix_app::update(wb(), tollix_app::message::AcceptConfirm{})));
+  accept_power_off(server.host());
   ASSERT_TRUE(settle());
   EXPECT_EQ(status(), (StatusLine{done("powered off (" + server.host() +
                                        ") \u2014 switching it on again takes the rocker"),

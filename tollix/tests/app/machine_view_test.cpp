@@ -67,7 +67,7 @@ TEST_F(MachineView, TheMenuAndTheButtonsForEachHardware) {
     const char* run_target;
     bool paused;
     bool busy;
-    std::vector<std::string> enabled;  // the menu's items drawn in full strength
+    std::vector<std::string> enabled;  // items of the menu drawn on its drop-down
     std::vector<std::string> buttons;
   } cases[] = {
       {"c64u-running",

@@ -2,6 +2,9 @@
 // and their rules, the hints, the Build menu's rules, and what an open menu holds back.
 #include "tollix/src/app/menus.hpp"
 
+#include "tollix/src/app/layers.hpp"
+#include "tollix/src/app/update.hpp"
+
 #include <fstream>
 
 #include "tollix/tests/app/support.hpp"
@@ -68,16 +71,16 @@ class Menus : public tollix_test::WorkbenchTest {
 TEST_F(Menus, WithoutAProjectOneFileMenuHoldsTheProjectBlockAndQuit) {
   const auto bar = menus::menu_bar_model(wb());
   EXPECT_EQ(titles(bar), (std::vector<std::string>{"File", "Build", "Machine", "Window", "Help"}));
-  EXPECT_EQ(spelled(bar[0].entries), (std::vector<std::string>{"New Project\u2026 [Ctrl+Shift+N]",
+  EXPECT_EQ(spelled(bar[0].entries), (std::vector<std::string>{"!New Project\u2026 [Ctrl+Shift+N]",
                                                                "Open Project\u2026 [Ctrl+Shift+O]",
                                                                "!Open Recent Project\u2026",
                                                                "!Close Project",
                                                                "!Switch Target [Ctrl+Shift+T]",
-                                                               "Set Up Machines\u2026",
-                                                               "Set Up Commodore 64\u2026",
-                                                               "Set Up MEGA65\u2026",
-                                                               "Set Up Amiga\u2026",
-                                                               "Settings\u2026 [Ctrl+,]",
+                                                               "!Set Up Machines\u2026",
+                                                               "!Set Up Commodore 64\u2026",
+                                                               "!Set Up MEGA65\u2026",
+                                                               "!Set Up Amiga\u2026",
+                                                               "!Settings\u2026 [Ctrl+,]",
                                                                "-",
                                                                "!New File\u2026",
                                                                "!New Folder\u2026",
@@ -95,8 +98,8 @@ TEST_F(Menus, WithoutAProjectOneFileMenuHoldsTheProjectBlockAndQuit) {
                                 "!Create Distribution Image", "!Use Active File as Entry",
                                 "!Put Assets on MEGA65", "!Next Diagnostic [F8]"}));
   EXPECT_EQ(spelled(bar[4].entries),
-            (std::vector<std::string>{"Keyboard Shortcuts\u2026 [Ctrl+Shift+H]", "-",
-                                      "Report a Problem\u2026", "About Tollix"}));
+            (std::vector<std::string>{"!Keyboard Shortcuts\u2026 [Ctrl+Shift+H]", "-",
+                                      "!Report a Problem\u2026", "!About Tollix"}));
   for (const auto& e : bar[2].entries) {
     if (const auto* i = std::get_if<Item>(&e)) {
       EXPECT_FALSE(i->enabled) << i->label;
@@ -145,7 +148,7 @@ TEST_F(Menus, EditorModeTakesTheEditorsMenusWithTheProjectBlockAfterItsFirstSepa
       file, [](const auto& s) { return s.find("Reload from Disk") != std::string::npos; });
   ASSERT_NE(reload, file.end());
   EXPECT_EQ(*(reload + 1), "-");
-  EXPECT_TRUE((reload + 2)->starts_with("New Project\u2026"));
+  EXPECT_NE((reload + 2)->find("New Project\u2026"), std::string::npos) << *(reload + 2);
   EXPECT_EQ(*(reload + 21), "-");
   EXPECT_NE((reload + 22)->find("Save ["), std::string::npos) << *(reload + 22);
   int settings = 0;
@@ -197,7 +200,9 @@ TEST_F(Menus, TheDiskIsReadOnlyWhileAMenuIsOpen) {
   EXPECT_FALSE(find(menus::menu_bar_model(wb()), "Open Recent Project\u2026").enabled)
       << "a closed bar shows titles only";
   wb().menu_bar = menu::Open{0, std::nullopt};
-  EXPECT_TRUE(find(menus::menu_bar_model(wb()), "Open Recent Project\u2026").enabled);
+  // Its dialog has to be drawn before anything opens it.
+  EXPECT_EQ(find(menus::menu_bar_model(wb()), "Open Recent Project\u2026").enabled,
+            layers::has_view(layers::Layer::OpenRecentProject));
   wb().recent_projects = {home_ / "gone"};
   EXPECT_FALSE(find(menus::menu_bar_model(wb()), "Open Recent Project\u2026").enabled);
 }
@@ -230,6 +235,63 @@ TEST_F(Menus, AnOpenMenuHoldsBackAllButInputMenuMessagesAndTheTick) {
   wb().menu_bar = menu::TitleFocused{0};
   EXPECT_FALSE(menus::blocks_message(wb(), message::CapturedPointerEvent{press}));
   EXPECT_TRUE(std::holds_alternative<menu::Closed>(wb().menu_bar));
+}
+
+// Every entry of the bar, sent as the bar sends it from a fresh workbench in the state it was
+// offered in: an enabled one opens no layer the window does not draw; one offered disabled
+// because its layer is not drawn opens nothing when sent anyway, and says why.
+TEST_F(Menus, EveryEnabledEntryOpensOnlyALayerTheWindowDraws) {
+  const auto other = home_ / "other";
+  std::filesystem::create_directories(other);
+  std::ofstream(other / "vessmer-project.json") << "{}";
+  struct State {
+    const char* name;
+    std::size_t targets;  // 0: no project
+  };
+  for (const State state : {State{"no project", 0}, State{"a project of two targets", 2}}) {
+    const auto fresh = [&] {
+      wb_.emplace(tollix_app::new_editor(), app::start_file_services());
+      wb().theme = wb().editor->theme;
+      wb().recent_projects = {other};
+      if (state.targets > 0) open_project(state.targets);
+      wb().menu_bar = menu::Open{0, std::nullopt};  // the entries that read the disk count
+    };
+    fresh();
+    std::vector<Item> offered;
+    for (const auto& m : menus::menu_bar_model(wb())) {
+      for (const auto& e : m.entries)
+        if (const auto* i = std::get_if<Item>(&e)) offered.push_back(*i);
+    }
+    for (const Item& item : offered) {
+      SCOPED_TRACE(std::string(state.name) + ": " + std::string(item.label));
+      fresh();
+      const bool undrawn = layers::opens_undrawn(wb(), item.message);
+      if (!item.enabled && !undrawn) continue;  // disabled for reasons of its own
+      static_cast<void>(tollix_app::update(wb(), item.message));
+      const auto open = layers::frontmost(wb());
+      EXPECT_TRUE(!open || layers::has_view(*open)) << layers::layer_name(*open) << " opened";
+      if (!undrawn) continue;
+      EXPECT_FALSE(item.enabled);
+      ASSERT_TRUE(wb().status);
+      EXPECT_TRUE(wb().status->text.ends_with(" is not built yet.")) << wb().status->text;
+    }
+  }
+}
+
+// Escape on an open drop-down leaves the bar armed with no drop-down: the messages of what the
+// pointer touches (they come before the press itself) and the work that finishes meanwhile
+// reach the workbench, and the press then lets the bar go.
+TEST_F(Menus, AnArmedBarHoldsNothingBack) {
+  const std::vector<WorkbenchMessage> passing = {
+      message::Editor{editor_app::message::PanePointerLeft{}},
+      message::Build{},
+      message::ProjectFolderPicked{},
+  };
+  for (const auto& m : passing) {
+    wb().menu_bar = menu::TitleFocused{2};
+    EXPECT_FALSE(menus::blocks_message(wb(), m)) << m.index();
+    EXPECT_EQ(wb().menu_bar, menu::MenuState{menu::TitleFocused{2}}) << "only a press lets go";
+  }
 }
 
 }  // namespace menus_test

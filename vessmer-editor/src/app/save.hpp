@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "vessmer-editor/src/app/app.hpp"
 
@@ -18,6 +19,11 @@ bool save_all(EditorApp& app, std::uint64_t request);
 Task apply_save_finished(EditorApp& app, std::uint64_t request, SaveOutcome outcome);
 // The save agent did not start the write.
 void apply_save_refused(EditorApp& app, std::uint64_t request, const std::string& message);
+
+// "Not saved: {name} changed on disk since it was opened": a save refused because the file
+// changed under the buffer. The changed-on-disk question it raises settles it.
+std::string changed_on_disk_refusal(const std::string& name);
+bool is_changed_on_disk_refusal(std::string_view status);
 
 // Some dirty document is shown by a pane or held by a save.
 bool has_unsaved_changes(const EditorApp& app);

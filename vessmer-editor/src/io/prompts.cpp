@@ -31,6 +31,8 @@ editor_app::EditorDocument* external_change_target(EditorApp& app, DocumentId* i
   if (editor_app::active_host_tab(app)) return nullptr;
   *id = editor_app::focused_leaf(app).document;
   if (external_write::is_document_leased(app, *id)) return nullptr;
+  // Either answer settles the refused save that raised the question: its text goes.
+  if (app.status && editor_app::is_changed_on_disk_refusal(app.status->text)) app.status.reset();
   return &editor_app::focused_document_mut(app);
 }
 

@@ -36,6 +36,11 @@ Task with_file_access(State& state, Task task, std::vector<EditorMessage> arrive
   return Task::batch(std::move(tasks));
 }
 
+bool is_left_release(const toolkit::Event& event) {
+  const auto* released = toolkit::event_as<toolkit::mouse::ButtonReleased>(event);
+  return released != nullptr && released->button == toolkit::MouseButton::Left;
+}
+
 }  // namespace
 
 State::State(editor_app::EditorApp a, std::unique_ptr<FileAccess> f)
@@ -79,9 +84,11 @@ toolkit::Subscription<Message> subscription(const State& state) {
   using namespace toolkit;
   std::vector<Subscription<Message>> wanted;
   // What no widget took; the frame's redraw is the loop's own and would only ask for another.
+  // A left release goes on even where a widget took it: it ends the drags under way, which
+  // would otherwise follow the pointer with no button held.
   wanted.push_back(subscription::listen_with(
       "editor-input", [](const Event& event, EventStatus status) -> std::optional<Message> {
-        if (status == EventStatus::Captured) return std::nullopt;
+        if (status == EventStatus::Captured && !is_left_release(event)) return std::nullopt;
         if (event_as<window::RedrawRequested>(event)) return std::nullopt;
         return Message{EditorMessage{editor_app::message::Event{input_event(event)}}};
       }));

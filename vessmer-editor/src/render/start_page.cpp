@@ -1,5 +1,6 @@
 #include "vessmer-editor/src/render/start_page.hpp"
 
+#include <string>
 #include <string_view>
 
 #include "toolkit/src/button.hpp"
@@ -12,6 +13,7 @@
 #include "vessmer-editor/src/render/changelog.hpp"
 #include "zqm-core/src/keys.hpp"
 #include "zqm-core/src/os.hpp"
+#include "zqm-core/src/ui/markdown_view.hpp"
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/src/ui/view_styles.hpp"
 
@@ -35,6 +37,15 @@ toolkit::Text page_text(std::string text, const toolkit::Font& font, float size,
   auto out = toolkit::text(std::move(text)).font(font).size(size).line_height(1.3f);
   if (colour) std::move(out).color(theme::to_toolkit(*colour));
   return out;
+}
+
+// The notes as Markdown: the entries are list items whose lead sentences are bold and whose
+// text runs on over indented lines; the closing "… and N more" line is a paragraph of its
+// own, so a blank line keeps it from running on as the last item's text.
+std::string notes_markdown(std::string notes) {
+  static constexpr std::string_view kMore = "\n\u2026 and ";
+  if (const std::size_t at = notes.rfind(kMore); at != std::string::npos) notes.insert(at, "\n");
+  return notes;
 }
 
 }  // namespace
@@ -102,7 +113,11 @@ Element start_page_view(const theme::ResolvedTheme& theme, const toolkit::Font& 
   }
   column.push(gap());
   column.push(page_text(std::move(content.whats_new_heading), font, 15, theme.accent));
-  column.push(page_text(std::move(content.whats_new_notes), font, 13, theme.muted));
+  // Drawn in the page's quiet colour: the Markdown view writes plain text in `fg`.
+  theme::ResolvedTheme notes_theme = theme;
+  notes_theme.fg = theme.muted;
+  column.push(markdown::view<EditorMessage>(notes_markdown(std::move(content.whats_new_notes)),
+                                            notes_theme, font, 13));
   column.push(gap());
   column.push(page_text(std::move(content.hints), font, 12, theme.muted));
 

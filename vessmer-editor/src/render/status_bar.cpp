@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/src/invariant.hpp"
+#include "platform/src/utf8.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/space.hpp"
@@ -117,6 +120,40 @@ std::string byte_position(const std::string& bytes, const EditorPane& pane) {
   return "0x" + digits + " / " + std::to_string(length) + " bytes";
 }
 
+// The first `cells` characters of `text` when it takes more, the last of them an ellipsis.
+std::string clipped(const std::string& text, std::size_t cells) {
+  if (toolkit::count_chars(text) <= cells) return text;
+  if (cells == 0) return {};
+  std::size_t end = 0;
+  for (std::size_t kept = 0; kept + 1 < cells && end < text.size(); ++kept)
+    end += platform::utf8::decode(text, end).length;
+  return text.substr(0, end) + "\u2026";
+}
+
+// The status message in the cells the fields leave it: the bar spans the window (or the part
+// beside the sidebar), every text in it is the monospaced font at one size, so the fields' widths
+// are their characters times one cell and the message is cut before the title rather than drawn
+// under it.
+std::string fitted_message(const EditorApp& app, const std::string& message,
+                           const std::vector<std::string>& fields, float s) {
+  if (!app.window_width) return message;
+  if (!(app.font_size > 0)) return message;
+  const float cell = app.cell_width / app.font_size * 16 * s;
+  if (!(cell > 0)) return message;
+  // Padding at both ends and a gap between each two of the row's children: the fields, the
+  // message and the flexible space before the position.
+  float taken = 2 * 10 * s + static_cast<float>(fields.size() + 1) * 14 * s;
+  for (const std::string& field : fields)
+    taken += cell * static_cast<float>(toolkit::count_chars(field));
+  // Beside an open workspace the bar runs under the panes only, right of the sidebar and its
+  // divider. A pixel to spare, so that rounding in a text's measure never pushes the position
+  // out.
+  const float sidebar = app.workspace ? app.workspace->explorer_width + 4 * s : 0;
+  const float room = *app.window_width - sidebar - taken - 1;
+  const auto cells = room > 0 ? static_cast<std::size_t>(room / cell) : std::size_t{0};
+  return clipped(message, cells);
+}
+
 }  // namespace
 
 Element status_text(std::string text, float scale, theme::Color color) {
@@ -145,23 +182,30 @@ Element status_bar_view(const EditorApp& app) {
     row.push(toolkit::horizontal_space());
   } else {
     const auto [label, label_color] = mode_label(app, pane);
-    row.push(status_text(label, s, label_color));
-    if (app.status) row.push(status_text(app.status->text, s, tone_color(th, app.status->tone)));
-    row.push(status_text(title_text(document, pane), s, th.fg));
+    // Label, title, kind, encoding and position, in their order; the message goes second.
+    std::vector<std::string> fields{label, title_text(document, pane)};
     if (const vessmer_text::TextDocument* text = document.text()) {
-      row.push(status_text(line_ending_text(text->metadata().line_endings), s, th.accent));
+      fields.emplace_back(line_ending_text(text->metadata().line_endings));
       const bool latin1 = text->metadata().encoding == vessmer_text::TextEncoding::Latin1;
-      row.push(status_text(latin1 ? "Latin-1" : "UTF-8", s, th.accent_3));
-      row.push(toolkit::horizontal_space());
-      row.push(status_text(text_position(*text, pane), s, th.muted));
+      fields.emplace_back(latin1 ? "Latin-1" : "UTF-8");
+      fields.push_back(text_position(*text, pane));
     } else {
       const auto& bytes = std::get<editor_app::ByteContent>(document.content).bytes;
-      const std::size_t per_row = editor_app::bytes_per_row(app, pane);
-      row.push(status_text(std::to_string(per_row) + " bytes/row", s, th.accent));
-      row.push(status_text("Binary", s, th.accent_3));
-      row.push(toolkit::horizontal_space());
-      row.push(status_text(byte_position(bytes, pane), s, th.muted));
+      fields.push_back(std::to_string(editor_app::bytes_per_row(app, pane)) + " bytes/row");
+      fields.emplace_back("Binary");
+      fields.push_back(byte_position(bytes, pane));
     }
+    row.push(status_text(fields[0], s, label_color));
+    if (app.status) {
+      std::string message = fitted_message(app, app.status->text, fields, s);
+      if (!message.empty())
+        row.push(status_text(std::move(message), s, tone_color(th, app.status->tone)));
+    }
+    row.push(status_text(std::move(fields[1]), s, th.fg));
+    row.push(status_text(std::move(fields[2]), s, th.accent));
+    row.push(status_text(std::move(fields[3]), s, th.accent_3));
+    row.push(toolkit::horizontal_space());
+    row.push(status_text(std::move(fields[4]), s, th.muted));
   }
   return toolkit::container(std::move(row))
       .width(toolkit::Length::fill())

@@ -18,6 +18,7 @@
 #include "vessmer-editor/src/explorer/reveal.hpp"
 #include "vessmer-editor/src/sidebar/change_rows.hpp"
 #include "vessmer-editor/src/sidebar/pieces.hpp"
+#include "zqm-core/src/theme/contrast.hpp"
 #include "zqm-core/src/ui/style.hpp"
 
 namespace editor_render {
@@ -191,6 +192,10 @@ Element tree_row(const explorer::Workspace& ws, const tree_list::TreeRow& row, b
     colour = th.danger;
   else if (status && !selected)
     colour = th.muted;
+  // The themes choose `selection` to mark text, and several of them mark it in a colour close
+  // to their `fg` (the C64 theme's is its white): the selected row's text keeps to a colour
+  // that reads on it.
+  if (selected) colour = theme::readable_on(colour, th.selection, th);
   const float icon_size = 13 * look.s;
 
   auto line = toolkit::row<EditorMessage>().spacing(4 * look.s).align(toolkit::Alignment::Center);

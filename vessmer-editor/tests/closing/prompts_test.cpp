@@ -339,9 +339,13 @@ TEST_F(PromptTest, ReloadAndKeepMine) {
     app.documents.at(id).changed_on_disk = true;
     helper.files["/w/a.txt"].modified = {1'800'000'000, 0};
     if (c.leased) external_write::set_leases(app, {Path("/w")});
+    // The refused save that raised the question.
+    app.status = StatusLine{"Not saved: a.txt changed on disk since it was opened", kToneFailure};
     static_cast<void>(send(c.reload ? EditorMessage{message::ExternalChangeReload{}}
                                     : EditorMessage{message::ExternalChangeKeepMine{}}));
     if (c.leased) external_write::set_leases(app, {});
+    // An answer that acts settles the refusal; one the lease stops leaves it standing.
+    EXPECT_EQ(app.status.has_value(), c.flag_after);
     const std::size_t reads = helper.serve(app);
     EXPECT_EQ(reads, c.has_file && !c.leased ? 1u : 0u);
     const EditorDocument& document = app.documents.at(focused_leaf(app).document);

@@ -19,8 +19,38 @@ struct Case {
   const char* expected;                                    // a language id or nullptr: plain
 };
 
+// ACME source: ";" comments and "!byte" lines, which the KickAssembler dialect does not know.
+const std::vector<std::string> kAcmeSource = {
+    "; the border flashes", "        !cpu 6510",     "        * = $0801",
+    "start   lda #$00",     "        sta $d020",     "        inc $d020",
+    "        jmp start",    "colours !byte 1, 2, 3", "text    !text \"hi\"",
+};
+
 TEST(DetectLanguage, Table) {
   const std::vector<Case> cases = {
+      // A shared extension is settled by the project's language alone, before any content test.
+      {"ACME source under an ACME project",
+       "main.asm",
+       kAcmeSource,
+       {},
+       "6502-acme-assembly",
+       "6502-acme-assembly"},
+      {"ACME source under a target whose language is 6502-assembly",
+       "main.asm",
+       kAcmeSource,
+       {},
+       "6502-assembly",
+       "6502-assembly"},
+      {"ACME source without a project", "main.asm", kAcmeSource, {}, nullptr, "6502-assembly"},
+      // Without an extension the content tests decide in registry order, and KickAssembler's
+      // test, first, accepts ACME's lines too.
+      {"ACME source without an extension", "main", kAcmeSource, {}, nullptr, "6502-assembly"},
+      {"ACME source without an extension under an ACME project",
+       "main",
+       kAcmeSource,
+       {},
+       "6502-acme-assembly",
+       "6502-acme-assembly"},
       {"no path is never detected", std::nullopt, {"#!/bin/sh"}, {}, nullptr, nullptr},
       {"a plain extension beats the shebang", "notes.MD", {"#!/bin/sh"}, {}, nullptr, nullptr},
       {"sh with a fish shebang", "build.sh", {"#!/usr/bin/env fish"}, {}, nullptr, "fish"},

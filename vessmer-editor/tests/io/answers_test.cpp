@@ -2,13 +2,17 @@
 // by purpose, wrong kinds, files held elsewhere, and leases holding answers back.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "vessmer-editor/src/app/commands.hpp"
 #include "vessmer-editor/src/app/compare/compare_open.hpp"
 #include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/helper_answers.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"
+#include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/src/app/load.hpp"
 #include "vessmer-editor/src/app/open.hpp"
+#include "vessmer-editor/src/app/save.hpp"
 #include "vessmer-editor/src/io/load.hpp"
 #include "vessmer-editor/src/io/save.hpp"
 #include "vessmer-editor/tests/io/io_support.hpp"
@@ -120,6 +124,47 @@ TEST_F(AnswerTest, AFileGoneFromDiskMakesItsBufferDirty) {
   EXPECT_FALSE(app.status) << "a loaded, writable text says nothing";
 }
 
+// A buffer opened at a path that does not exist yet is a new file nobody typed into: the
+// checks against the disk that follow (the window regaining focus, the strip's reveal) find
+// no file and must not make it an unsaved buffer that asks before it is replaced.
+TEST_F(AnswerTest, ANewFileStaysUntouchedWhileItsFileIsStillMissing) {
+  const struct {
+    const char* name;
+    std::function<void(EditorApp&)> open;
+  } ways[] = {
+      {"opened as a document", [](EditorApp& a) { open_file(a, "/w/main.asm"); }},
+      {"opened into the pane",
+       [](EditorApp& a) { editor_io::open_in_focused_pane(a, "/w/main.asm", false); }},
+      {"named by :e",
+       [](EditorApp& a) {
+         a.keymap_profile = kProfileVim;
+         for (const char* key : {":", "e /w/main.asm", "Enter"})
+           app_fixture::run(a, message::KeyChord{key});
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    app = editor_test::window();
+    way.open(app);
+    helper.serve(app);
+    const DocumentId id = focused_id(app);
+    ASSERT_EQ(focused_document(app).path, Path("/w/main.asm"));
+    recheck_documents(app, {id});
+    EXPECT_EQ(helper.serve(app), 1u) << "the check asked the disk";
+    static_cast<void>(reveal_active_tab(app));
+    helper.serve(app);
+    const EditorDocument& document = app.documents.at(id);
+    EXPECT_FALSE(document.missing_on_disk);
+    EXPECT_FALSE(document.is_dirty());
+    EXPECT_FALSE(has_unsaved_changes(app));
+    EXPECT_FALSE(app.status);
+    // Once typed into, it is unsaved like any other buffer.
+    edit(app, id, "x");
+    recheck(id);
+    EXPECT_TRUE(app.documents.at(id).is_dirty());
+  }
+}
+
 TEST_F(AnswerTest, AnAnswerOfTheWrongKindIsReportedInRed) {
   const DocumentId a = open_clean("/w/a.txt");
   const auto id = request_read(app, 0, std::nullopt,
@@ -144,8 +189,8 @@ TEST_F(AnswerTest, ComparisonAnswersReachTheComparison) {
     EXPECT_EQ(app.outbox.size(), 1u);
     const OutboxRequest request = app.outbox.at(0);
     app.outbox.clear();
-    return fs_agent::HelperAnswer{request.id, request.generation, {},
-                                  fs_agent::HelperRequestKind::Compare, std::nullopt};
+    return fs_agent::HelperAnswer{
+        request.id, request.generation, {}, fs_agent::HelperRequestKind::Compare, std::nullopt};
   };
   open_clean("/w/a.txt");
   // Two repositories found: the picker asks which.
@@ -164,8 +209,8 @@ TEST_F(AnswerTest, ComparisonAnswersReachTheComparison) {
 
   // git's refusal is told in its own words.
   fs_agent::HelperAnswer refused = discover();
-  refused.outcome = std::unexpected(fs_agent::HelperFailure{fs_agent::ComparisonError{
-      fs_agent::ComparisonError::GitUnavailable{"git: not found"}}});
+  refused.outcome = std::unexpected(fs_agent::HelperFailure{
+      fs_agent::ComparisonError{fs_agent::ComparisonError::GitUnavailable{"git: not found"}}});
   static_cast<void>(apply_io_event(app, answered(refused)));
   ASSERT_TRUE(app.status);
   EXPECT_EQ(app.status->text, comparison_failure_text(refused.outcome.error()));

@@ -395,5 +395,97 @@ TEST(KeyRouting, StandardCtrlKeysReachTheEditingHandler) {
   EXPECT_EQ(text_of(marks), "alpha beta") << "the letter is not typed";
 }
 
+// The go-to-line prompt, opened by its chord or the menu in either profile, takes every key:
+// what is typed stays in the prompt, Enter lands on the line, Escape and Backspace close it.
+TEST(KeyRouting, GoToLinePromptReadsItsOwnKeys) {
+  struct Case {
+    const char* name;
+    std::uint8_t profile;
+    std::vector<KeyPressed> keys;
+    std::optional<std::string> prompt_after;  // the prompt's text while it is still open
+    std::size_t line_after;                   // the caret's line, from 0
+    const char* typed = "";                   // what reached the text, at its start
+  };
+  const KeyPressed enter = named_key(NamedKey::Enter);
+  const KeyPressed backspace = named_key(NamedKey::Backspace);
+  const std::vector<Case> cases = {
+      {"digits wait in the prompt", kProfileStandard, {char_key("1"), char_key("2")}, "12", 0},
+      {"Enter goes to the typed line",
+       kProfileStandard,
+       {char_key("1"), char_key("2"), enter},
+       std::nullopt,
+       11},
+      {"Vim: Enter goes to the typed line",
+       kProfileVim,
+       {char_key("1"), char_key("2"), enter},
+       std::nullopt,
+       11},
+      {"a leading + is allowed",
+       kProfileStandard,
+       {char_key("+"), char_key("3"), enter},
+       std::nullopt,
+       2},
+      {"a line past the end lands on the last",
+       kProfileStandard,
+       {char_key("9"), char_key("9"), enter},
+       std::nullopt,
+       19},
+      {"a text that is no number goes nowhere",
+       kProfileStandard,
+       {char_key("1"), char_key("a"), enter},
+       std::nullopt,
+       0},
+      {"Escape closes it without moving",
+       kProfileStandard,
+       {char_key("5"), named_key(NamedKey::Escape)},
+       std::nullopt,
+       0},
+      {"Vim: Escape closes it without moving",
+       kProfileVim,
+       {char_key("5"), named_key(NamedKey::Escape)},
+       std::nullopt,
+       0},
+      {"Backspace takes a digit back",
+       kProfileStandard,
+       {char_key("1"), char_key("7"), backspace},
+       "1",
+       0},
+      {"Backspace on an empty prompt closes it",
+       kProfileStandard,
+       {char_key("4"), backspace, backspace, char_key("x")},
+       std::nullopt,
+       0,
+       "x"},
+      {"a Ctrl chord is not typed into it", kProfileStandard, {char_key("t", kCtrl)}, "", 0},
+  };
+  std::string twenty_lines;
+  for (int i = 1; i <= 20; ++i) twenty_lines += (i > 1 ? "\nline " : "line ") + std::to_string(i);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorApp app = window(twenty_lines);
+    app.keymap_profile = c.profile;
+    if (c.profile == kProfileStandard) {
+      static_cast<void>(key(app, char_key("l", kCtrl)));
+    } else {
+      static_cast<void>(update(app, message::MenuAction{40}));
+    }
+    ASSERT_EQ(app.small_prompt, std::optional<std::uint8_t>(0)) << "the go-to-line prompt";
+    for (const KeyPressed& k : c.keys) static_cast<void>(key(app, k));
+    if (c.prompt_after) {
+      EXPECT_EQ(app.small_prompt, std::optional<std::uint8_t>(0));
+      EXPECT_EQ(app.small_prompt_input, *c.prompt_after);
+    } else {
+      EXPECT_FALSE(app.small_prompt.has_value());
+      EXPECT_EQ(app.small_prompt_input, "");
+    }
+    const auto position =
+        focused_document(app).text()->offset_to_position(focused_leaf(app).caret());
+    ASSERT_TRUE(position.has_value());
+    EXPECT_EQ(position->line, c.line_after);
+    EXPECT_EQ(text_of(app), c.typed + twenty_lines);
+    EXPECT_EQ(app.tabs.tabs.size(), 1u);
+  }
+}
+
 }  // namespace routing_test
 }  // namespace keys_test

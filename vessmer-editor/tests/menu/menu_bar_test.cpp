@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <vector>
@@ -18,6 +19,8 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/messages/settings.hpp"
+#include "vessmer-editor/src/keyhelp/menu_registry.hpp"
+#include "vessmer-editor/src/keyhelp/menus.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
@@ -214,9 +217,18 @@ TEST(EditorMenuBar, AKeptBarPaintsAsAFreshOne) {
   Bar kept(app);
   const std::vector<std::pair<const char*, std::function<void(EditorApp&)>>> changes{
       {"title focused", [](EditorApp& a) { a.menu = menu::TitleFocused{1}; }},
-      {"opened", [](EditorApp& a) { a.menu = menu::Open{2, std::nullopt}; }},
-      {"an entry lit", [](EditorApp& a) { a.menu = menu::Open{2, 3}; }},
-      {"another menu", [](EditorApp& a) { a.menu = menu::Open{4, 3}; }},
+      {"opened",
+       [](EditorApp& a) {
+         a.menu = menu::Open{2, std::nullopt};
+       }},
+      {"an entry lit",
+       [](EditorApp& a) {
+         a.menu = menu::Open{2, 3};
+       }},
+      {"another menu",
+       [](EditorApp& a) {
+         a.menu = menu::Open{4, 3};
+       }},
       {"closed", [](EditorApp& a) { a.menu = menu::Closed{}; }},
       {"another theme", [](EditorApp& a) { a.theme = theme::builtin_themes().back(); }},
       {"a larger text", [](EditorApp& a) { editor_app::set_font_size(a, 30); }},
@@ -236,6 +248,37 @@ TEST(EditorMenuBar, NoDropDownUnlessAMenuIsOpen) {
     app.menu = state;
     EXPECT_FALSE(editor_menu::dropdown_view(app).has_value());
   }
+}
+
+// At text size 30 the View menu is taller than a 1024 by 768 window leaves under the bar. The
+// drop-down stays under its title and runs past the window's bottom edge rather than moving or
+// scrolling; the keyboard still reaches the entries out of sight.
+TEST(EditorMenuBar, ATallMenuRunsPastTheWindowAndTheKeysReachItsLastEntry) {
+  toolkit::testing::ensure_gui();
+  EditorApp app = bar_window(30);
+  const auto view = static_cast<std::size_t>(std::ranges::find(keyhelp::kMenuTitles, "View") -
+                                             keyhelp::kMenuTitles.begin());
+  app.menu = menu::Open{view, std::nullopt};
+  const toolkit::Size window{1024, 768};
+  Bar bar(app, window);
+  const auto panel = bar.panel();
+  ASSERT_TRUE(panel);
+  const float s = editor_app::chrome_scale(30);
+  EXPECT_NEAR(panel->x + 9 * s, bar.text("View").x, 0.01f) << "under its title";
+  EXPECT_GT(panel->bottom(), window.height) << "taller than the window";
+  EXPECT_TRUE(zqm_ui::testing::save_shot(bar.screen().image(), "menu-bar-view-open-30-1024.png"));
+
+  // Up from no highlight goes round to the last enabled entry, which lies below the window.
+  toolkit::KeyPressed up;
+  up.key = toolkit::Key::named(toolkit::NamedKey::ArrowUp);
+  static_cast<void>(editor_menu::update(app, up));
+  const auto* open = std::get_if<menu::Open>(&app.menu);
+  ASSERT_TRUE(open && open->highlighted);
+  const auto menus = editor_menu::command_menus(app);
+  const auto& last =
+      std::get<menu::MenuItem<std::uint8_t>>(menus[view].entries[*open->highlighted]);
+  bar.screen().rebuild(bar.view());
+  EXPECT_GT(bar.text(last.label).y, window.height) << last.label;
 }
 
 TEST(EditorMenuBar, Pictures) {

@@ -107,6 +107,42 @@ TEST(ProgramSubscription, TimersRunOnlyWhileTheEditorWantsThem) {
   }
 }
 
+// What the input listener passes on: everything no widget took, and of what a widget took
+// only a left release, which ends the drags under way.
+TEST(ProgramSubscription, OfWhatAWidgetTookOnlyALeftReleaseGoesOn) {
+  using toolkit::EventStatus;
+  using toolkit::MouseButton;
+  namespace mouse = toolkit::mouse;
+  const auto of = [](toolkit::MouseEvent e) { return toolkit::Event{e}; };
+  const struct {
+    const char* name;
+    toolkit::Event event;
+    EventStatus status;
+    bool passed;
+  } cases[] = {
+      {"a free left release", of(mouse::ButtonReleased{MouseButton::Left}), EventStatus::Ignored,
+       true},
+      {"a taken left release", of(mouse::ButtonReleased{MouseButton::Left}), EventStatus::Captured,
+       true},
+      {"a taken right release", of(mouse::ButtonReleased{MouseButton::Right}),
+       EventStatus::Captured, false},
+      {"a taken left press", of(mouse::ButtonPressed{MouseButton::Left}), EventStatus::Captured,
+       false},
+      {"a free left press", of(mouse::ButtonPressed{MouseButton::Left}), EventStatus::Ignored,
+       true},
+  };
+  editor_program::State state(app_fixture::window(""), nullptr);
+  auto sub = editor_program::subscription(state);
+  const toolkit::ListenerRecipe* input = nullptr;
+  for (auto& recipe : sub.recipes()) {
+    if (std::ranges::find(recipe.key.parts, "editor-input") != recipe.key.parts.end())
+      input = std::get_if<toolkit::ListenerRecipe>(&recipe.kind);
+  }
+  ASSERT_NE(input, nullptr);
+  for (const auto& c : cases)
+    EXPECT_EQ(input->make(c.event, c.status).has_value(), c.passed) << c.name;
+}
+
 class ProgramLoop : public session_test::TempHome {};
 
 TEST_F(ProgramLoop, BootsABlankBufferWithTheSettingsFileAndWritesSettingsThrough) {
@@ -130,6 +166,31 @@ TEST_F(ProgramLoop, KeysTypedIntoTheWindowEditTheBuffer) {
   EXPECT_EQ(editor_app::focused_document(app).text()->text().to_string(), "hi");
   EXPECT_EQ(editor_app::focused_leaf(app).mode, editor_app::kModeNormal);
   EXPECT_FALSE(editor_app::is_blank(app));
+}
+
+// Escape on an open drop-down leaves its title holding the keyboard; a click into the text
+// then lets the bar go, so the keys typed after it edit the text instead of vanishing.
+TEST_F(ProgramLoop, AClickAfterEscapeOnAMenuGivesTheKeysBackToTheText) {
+  editor_program::EditorProgram program(kNoHelper);
+  Loop loop(program.application());
+  loop.boot();
+  loop.type("ihi");
+  loop.key(toolkit::NamedKey::Escape);
+  const EditorApp& app = loop.app();
+  ASSERT_TRUE(app.show_menu_bar);
+  const auto click = [&](float x, float y) {
+    loop.mouse(toolkit::mouse::CursorMoved{{x, y}});
+    loop.mouse(toolkit::mouse::ButtonPressed{});
+    loop.mouse(toolkit::mouse::ButtonReleased{});
+  };
+  click(20, 10);  // the first title, "File"
+  ASSERT_TRUE(std::holds_alternative<menu::Open>(app.menu));
+  loop.key(toolkit::NamedKey::Escape);
+  ASSERT_EQ(app.menu, menu::MenuState{menu::TitleFocused{0}});
+  click(400, 300);  // in the text pane, below its two characters
+  EXPECT_TRUE(std::holds_alternative<menu::Closed>(app.menu));
+  loop.type("Ax");
+  EXPECT_EQ(editor_app::focused_document(app).text()->text().to_string(), "hix");
 }
 
 TEST_F(ProgramLoop, TheFramesOwnRedrawDoesNotRunTheEditor) {

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The real program under a private X server, driven by typed keys and the pointer: the start
 # page, opening a file through the real file dialog, Vim keys that edit it, a split, a save, the
-# file's bytes, a menu command run from the keyboard, the settings page switching to the
-# Standard keys and saved, text typed with them and Ctrl+S, two new tabs grouped by dragging one
-# onto the other, a tab's colour picker, the settings page with a font size step dismissed by
-# Escape, and Quit. A picture of the screen is
-# kept for every step.
+# file's bytes, a status message too long for the bar, a menu command run from the keyboard,
+# the settings page switching to the Standard keys and saved, text typed with them and Ctrl+S,
+# Go to Line, typing after Escape on a menu opened by the pointer, two new tabs grouped by
+# dragging one onto the other, a tab's colour picker, the settings page with a font size step
+# dismissed by Escape, and Quit. A picture of the screen is kept for every step.
 #
 #   window_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs itself again under a private X server (scripts/with-x); the whole run is bounded in time.
@@ -150,6 +150,14 @@ typed ":w"
 keys Return
 saved_as $'lda #1 ; load\nrts\nrts\n' ":w" saved
 
+# A status message longer than the bar has room for ends in an ellipsis before the title and
+# the fields after it; the next key clears it.
+typed ":renumber 10 a-step-that-is-no-line-number-and-far-too-long-for-the-status-bar-of-this-window-to-show-whole"
+keys Return
+await_change 30
+alive "a long status message"
+shot status-long-message
+
 # The menu bar by keys alone: F10 focuses "File", five steps right reach "View", the first
 # step down opens it on "Split Left/Right", and Enter runs it.
 keys F10
@@ -186,6 +194,38 @@ keys ctrl+Down  # the document end
 typed "nop"
 keys ctrl+s
 saved_as $'lda #1 ; load\nrts\nrts\nnop' "Ctrl+S" standard-saved
+
+# Go to Line: Ctrl+L opens the "line" prompt, the digits stay in it, Enter goes to the line,
+# where the next letter is typed; Escape closes a second prompt without moving.
+keys ctrl+l
+typed "2"
+await_change 20
+alive "the go-to-line prompt"
+shot go-to-line-typed
+keys Return
+typed "X"
+keys ctrl+l
+typed "4"
+keys Escape
+keys ctrl+s
+saved_as $'lda #1 ; load\nXrts\nrts\nnop' "Go to Line" go-to-line-done
+
+# Escape on an open menu leaves its title focused; a click into the text gives the keys back
+# to the text, so what is typed then is not lost.
+xdotool mousemove 20 13 click 1
+await_change 20
+alive "opening the File menu"
+shot menu-open-by-pointer
+keys Escape
+await_change 20
+alive "Escape on the open menu"
+shot menu-escaped
+xdotool mousemove 600 400 click 1
+sleep 0.3
+keys ctrl+Down
+typed "Y"
+keys ctrl+s
+saved_as $'lda #1 ; load\nXrts\nrts\nnopY' "typing after Escape on a menu" menu-escaped-typed
 
 # Two new tabs; the last is dragged onto the first, which groups them; a right press on a tab
 # opens its colour picker. Tabs sit in the strip under the menu bar.

@@ -22,6 +22,7 @@
 #include "vessmer-editor/tests/session/temp_home.hpp"
 #include "vessmer-editor/tests/sidebar/widget_walk.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
+#include "zqm-core/src/ui/selectable_text.hpp"
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
@@ -155,7 +156,8 @@ TEST(StartPageView, TwelveChildrenWithTheirSizesAndColours) {
     };
     struct Gap {};
     struct Links {};
-    using Child = std::variant<Text, Gap, Links>;
+    struct Notes {};  // the Markdown view of the notes, at size 13
+    using Child = std::variant<Text, Gap, Links, Notes>;
     const Child recent =
         list.recent.empty() ? Child{Text{content.empty_text, 13, th.muted}} : Child{Links{}};
     const Child want[12] = {Text{"", 14, th.accent},
@@ -167,7 +169,7 @@ TEST(StartPageView, TwelveChildrenWithTheirSizesAndColours) {
                             recent,
                             Gap{},
                             Text{content.whats_new_heading, 15, th.accent},
-                            Text{content.whats_new_notes, 13, th.muted},
+                            Notes{},
                             Gap{},
                             Text{content.hints, 12, th.muted}};
     for (std::size_t i = 0; i < 12; ++i) {
@@ -183,6 +185,15 @@ TEST(StartPageView, TwelveChildrenWithTheirSizesAndColours) {
         EXPECT_EQ(got->color, colour(text->colour));
         EXPECT_EQ(got->line_height, toolkit::LineHeight::relative(1.3f));
         EXPECT_EQ(got->font, editor_render::hack_font());
+      } else if (std::holds_alternative<Notes>(want[i])) {
+        const auto blocks = sidebar_test::all_of<selectable_text::SelectableText>(child);
+        ASSERT_FALSE(blocks.empty());
+        for (const auto* block : blocks) {
+          for (const toolkit::Span& span : block->spans) {
+            EXPECT_EQ(span.size.value_or(13), 13);
+            EXPECT_EQ(span.text.find("**"), std::string::npos) << span.text;
+          }
+        }
       } else if (std::holds_alternative<Gap>(want[i])) {
         auto* got = dynamic_cast<toolkit::SpaceWidget*>(&child);
         ASSERT_TRUE(got);
@@ -299,6 +310,46 @@ TEST(StartPageView, ColumnIsAtMost560WideCentredAndLeftAligned) {
     EXPECT_FLOAT_EQ(column_bounds->y, 24) << "the column's top keeps to the padding";
     EXPECT_FLOAT_EQ(column_bounds->width, c.column_width);
   }
+}
+
+// The notes are the changelog's Markdown: each entry one list item with its bold lead
+// sentence in the bold face, its indented continuation lines one paragraph with the first,
+// and the closing count a paragraph of its own; no Markdown marker is drawn.
+TEST(StartPageView, TheNotesAreDrawnAsMarkdown) {
+  const EditorApp app = page_window();
+  auto content = editor_render::start_page_content(app);
+  content.whats_new_notes =
+      "- **Smooth wheel scrolling.** A wheel notch glides over a few frames, a touch pad\n"
+      "  moves the text exactly as far as the gesture.\n"
+      "- **Byte view.** Files that are not text open read-only.\n"
+      "\u2026 and 2 more in the editor's CHANGELOG.md";
+  auto view =
+      editor_render::start_page_view(app.theme, editor_render::hack_font(), std::move(content));
+  std::vector<std::string> blocks;
+  std::vector<std::string> bold;
+  for (const auto* block : sidebar_test::all_of<selectable_text::SelectableText>(view.widget())) {
+    std::string joined;
+    for (const toolkit::Span& span : block->spans) {
+      joined += span.text;
+      if (span.font && span.font->weight == toolkit::Weight::Bold) bold.push_back(span.text);
+      if (span.text.find("wheel notch") != std::string::npos) {
+        EXPECT_EQ(span.color, colour(app.theme.muted)) << "plain text keeps the page's colour";
+      }
+    }
+    blocks.push_back(joined);
+  }
+  ASSERT_EQ(blocks.size(), 3u) << "two items and the count";
+  EXPECT_TRUE(blocks[0].ends_with(
+      "Smooth wheel scrolling. A wheel notch glides over a few frames, a touch pad moves the "
+      "text exactly as far as the gesture."))
+      << blocks[0];
+  EXPECT_TRUE(blocks[1].ends_with("Byte view. Files that are not text open read-only."))
+      << blocks[1];
+  EXPECT_EQ(blocks[2], "\u2026 and 2 more in the editor's CHANGELOG.md");
+  EXPECT_EQ(bold, (std::vector<std::string>{"Smooth wheel scrolling.", "Byte view."}));
+
+  DrawnPage page(app, {900, 900});
+  EXPECT_TRUE(zqm_ui::testing::save_shot(page.screen->image(), "start-page-whats-new.png"));
 }
 
 TEST(StartPageView, GroupsAre24ApartAndTheirLines8) {

@@ -318,6 +318,60 @@ TEST(StatusBar, StatusMessageSitsBetweenModeAndTitleInItsTone) {
   }
 }
 
+// However long the message, it ends before the title with an ellipsis, and the fields after
+// it keep their place inside the window; a message that fits is shown whole.
+TEST(StatusBar, ALongMessageIsCutBeforeTheFieldsWithAnEllipsis) {
+  const std::string long_message =
+      "Not saved: main.s changed on disk since it was opened; the file on disk was written by "
+      "another program while this buffer held edits, so nothing was written over it \u2014 "
+      "Reload or Keep Mine settles it";
+  const struct {
+    float width;
+    const char* message;
+    bool cut;
+    float sidebar = 0;  // an open workspace's sidebar, the bar beside it
+  } cases[] = {
+      {1600, "Saved main.s", false},           {1600, long_message.c_str(), true},
+      {1024, long_message.c_str(), true},      {640, long_message.c_str(), true},
+      {1024, long_message.c_str(), true, 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    SCOPED_TRACE(c.sidebar);
+    EditorApp app = file_window("text\n");
+    app_fixture::resize(app, c.width, 800);
+    if (c.sidebar > 0) {
+      app.workspace.emplace();
+      app.workspace->explorer_width = c.sidebar;
+    }
+    const float bar_width = c.sidebar > 0 ? c.width - c.sidebar - 4 : c.width;
+    app.status = editor_app::StatusLine{c.message, editor_app::kToneFailure};
+    const std::vector<Shown> shown = texts_of(app);
+    ASSERT_EQ(shown.size(), 6u);
+    const std::string& message = shown[1].text;
+    if (!c.cut) {
+      EXPECT_EQ(message, c.message);
+      continue;
+    }
+    ASSERT_TRUE(message.ends_with("\u2026")) << message;
+    const std::string kept = message.substr(0, message.size() - std::string("\u2026").size());
+    EXPECT_TRUE(std::string_view(c.message).starts_with(kept)) << message;
+    DrawnBar bar(app, {bar_width, 33});
+    const auto drawn = bar.screen->find_text(message);
+    const auto title = bar.screen->find_text("main.s");
+    const auto position = bar.screen->find_text("1:1");
+    ASSERT_TRUE(drawn && title && position);
+    EXPECT_LE(drawn->x + drawn->width, title->x) << "the message ends before the title";
+    EXPECT_LE(position->x + position->width, bar_width) << "the position stays in the bar";
+    EXPECT_GT(position->x, bar.screen->find_text("UTF-8")->x) << "fields in their order";
+  }
+  EditorApp app = file_window("text\n");
+  app_fixture::resize(app, 1024, 800);
+  app.status = editor_app::StatusLine{long_message, editor_app::kToneFailure};
+  DrawnBar bar(app, {1024, 33});
+  EXPECT_TRUE(zqm_ui::testing::save_shot(bar.screen->image(), "status-bar-long-message.png"));
+}
+
 TEST(StatusBar, APromptReplacesEverythingElse) {
   const struct {
     const char* what;

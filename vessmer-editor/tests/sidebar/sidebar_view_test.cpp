@@ -9,6 +9,7 @@
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/mouse_area.hpp"
+#include "toolkit/src/recording_painter.hpp"
 #include "vessmer-editor/src/app/compare/compare_state.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/explorer/reveal.hpp"
@@ -16,7 +17,9 @@
 #include "vessmer-editor/tests/explorer/explorer_support.hpp"
 #include "vessmer-editor/tests/sidebar/widget_walk.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
+#include "zqm-core/src/theme/contrast.hpp"
 #include "zqm-core/src/ui/style.hpp"
+#include "zqm-core/tests/ui/shots.hpp"
 
 namespace sidebar_view_test {
 
@@ -266,7 +269,7 @@ TEST(WorkspaceSidebar, StatusRowsTakeTheirColoursAndASlowFolderCanBeStopped) {
   ASSERT_EQ(explorer::status_row_kind(rows[2]), explorer::StatusKind::Error);
   ASSERT_EQ(explorer::status_row_kind(rows[5]), explorer::StatusKind::Slow);
 
-  app.workspace->tree.selected = 3;
+  app.workspace->tree.selected = 0;
   Sidebar bar(app);
   EXPECT_EQ(bar.text(rows[2].label)->color, colour(app.theme.danger));
   EXPECT_EQ(bar.text(rows[5].label)->color, colour(app.theme.muted));
@@ -281,13 +284,60 @@ TEST(WorkspaceSidebar, StatusRowsTakeTheirColoursAndASlowFolderCanBeStopped) {
   ASSERT_TRUE(std::holds_alternative<m::StopListing>(sent[0]));
   EXPECT_EQ(std::get<m::StopListing>(sent[0]).folder, Path("/x"));
 
-  // A selected status row is drawn like any other row; an error row stays in danger.
+  // A selected status row is drawn like any other selected row. This theme's danger does not
+  // read on its selection, so a selected error row is drawn like them too.
+  ASSERT_LT(theme::contrast_ratio(app.theme.danger, app.theme.selection), theme::kReadableContrast);
+  app.workspace->tree.selected = 3;
+  bar.rebuild();
+  const std::optional<toolkit::Color> selected_file = bar.text("a.asm")->color;
+  EXPECT_NE(selected_file, colour(app.theme.fg)) << "neon-retro's fg does not read on selection";
   app.workspace->tree.selected = 5;
   bar.rebuild();
-  EXPECT_EQ(bar.text(rows[5].label)->color, colour(app.theme.fg));
+  EXPECT_EQ(bar.text(rows[5].label)->color, selected_file);
   app.workspace->tree.selected = 2;
   bar.rebuild();
-  EXPECT_EQ(bar.text(rows[2].label)->color, colour(app.theme.danger));
+  EXPECT_EQ(bar.text(rows[2].label)->color, selected_file);
+}
+
+// The selected row's label over what is drawn beneath it, on every built-in theme: a file, a
+// folder and an error row, each readable on the theme's selection colour.
+TEST(WorkspaceSidebar, ASelectedRowReadsOnEveryBuiltInThemesSelection) {
+  Bound b = two_roots();
+  explorer::request_listing(b.ws, "/w/src", false);
+  b.ws.tree.expanded.insert(b.key("/w/src"));
+  explorer::listing_failed(b.ws, "/w/src", 1, "denied");
+  EditorApp app = make_app();
+  app.workspace = std::move(b.ws);
+  const auto& rows = app.workspace->tree.rows;
+  // 0 /w, 1 src, 2 its error row, 3 a.asm, then /x.
+  ASSERT_EQ(explorer::status_row_kind(rows[2]), explorer::StatusKind::Error);
+  const auto of = [](toolkit::Color c) { return theme::Color{c.r, c.g, c.b, c.a}; };
+  for (const theme::ResolvedTheme& th : theme::builtin_themes()) {
+    app.theme = th;
+    for (const std::size_t row : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+      SCOPED_TRACE(th.name + ", row " + rows[row].label);
+      app.workspace->tree.selected = row;
+      Sidebar bar(app, {280, 260});  // the tree and no more, for the pictures
+      toolkit::RecordingPainter recorder;
+      bar.screen().ui().draw(recorder, bar.screen().cursor());
+      const auto run = std::ranges::find(recorder.texts, rows[row].label,
+                                         &toolkit::RecordingPainter::TextRun::text);
+      ASSERT_NE(run, recorder.texts.end());
+      // Inside the glyphs, above the baseline; the last fill there is the one on top.
+      const toolkit::Point inside{run->baseline.x + 1, run->baseline.y - run->size / 3};
+      const auto under =
+          std::ranges::find_if(recorder.fills.rbegin(), recorder.fills.rend(),
+                               [&](const auto& f) { return f.rect.contains(inside); });
+      ASSERT_NE(under, recorder.fills.rend()) << "the selected row has no background";
+      EXPECT_EQ(under->color, colour(th.selection));
+      EXPECT_GE(theme::contrast_ratio(of(run->color), of(under->color)), theme::kReadableContrast);
+      if (row == 3) {
+        const bool saved =
+            zqm_ui::testing::save_shot(bar.screen().image(), "selected-row-" + th.name + ".png");
+        EXPECT_TRUE(saved);
+      }
+    }
+  }
 }
 
 TEST(WorkspaceSidebar, OnlyTheWindowOfALongTreeIsBuilt) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 
+#include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
@@ -239,13 +240,23 @@ void c64u_command(Workbench& wb, MachineCommand command) {
     start_c64u_action(wb, command);
     return;
   }
-  // Nothing is sent until the user agrees.
-  wb.confirm = tollix_app::ConfirmDialog{
-      "Power off " + std::string(kC64Ultimate) + " (" + prepared->host + ")?",
-      "The " + std::string(kC64Ultimate) +
-          " switches off, and whatever it is running stops. Tollix cannot switch it back on "
-          "\u2014 that takes the rocker switch on the machine.",
-      "Power Off", tollix_app::confirm_action::PowerOff{}};
+  // Nothing is sent until the user agrees, and nothing is asked where the question would not
+  // be drawn.
+  if (layers::refuse_undrawn(wb, WorkbenchMessage{command_action(command)})) return;
+  wb.confirm = power_off_question(prepared->host);
+}
+
+bool asks_first(const MachineAction& action) {
+  return action.kind == kCommand &&
+         action.command == static_cast<std::uint8_t>(MachineCommand::PowerOff);
+}
+
+tollix_app::ConfirmDialog power_off_question(const std::string& host) {
+  return {"Power off " + std::string(kC64Ultimate) + " (" + host + ")?",
+          "The " + std::string(kC64Ultimate) +
+              " switches off, and whatever it is running stops. Tollix cannot switch it back on "
+              "\u2014 that takes the rocker switch on the machine.",
+          "Power Off", tollix_app::confirm_action::PowerOff{}};
 }
 
 std::expected<C64uConnection, StatusLine> prepare_c64u(const Workbench& wb,

@@ -407,6 +407,9 @@ void apply_helper_failure(EditorApp& app, const PendingRead& read, std::uint8_t 
         app.status = StatusLine{message, kToneFailure};
         return;
       }
+      // A buffer whose file was never seen on disk (opened at a path that did not exist yet)
+      // lost nothing when the file is still not there: it stays as untouched as it was.
+      if (!document->disk_stamp && !document->missing_on_disk) return;
       document->disk_stamp.reset();
       document->changed_on_disk = false;
       document->missing_on_disk = true;

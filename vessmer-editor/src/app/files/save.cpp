@@ -100,9 +100,7 @@ Task apply_save_finished(EditorApp& app, std::uint64_t request, SaveOutcome outc
       document->changed_on_disk = true;
       document->save_state = save_state::Idle{};
     }
-    app.status =
-        StatusLine{"Not saved: " + pending.display_name + " changed on disk since it was opened",
-                   kToneFailure};
+    app.status = StatusLine{changed_on_disk_refusal(pending.display_name), kToneFailure};
     chain_failure = pending.display_name + " changed on disk";
   } else {
     const bool unknown = std::holds_alternative<so::OutcomeUnknown>(outcome);
@@ -147,6 +145,19 @@ void apply_save_refused(EditorApp& app, std::uint64_t request, const std::string
   }
   release_document(app, id);
   if (app.host_save_all) save_all_failed(app, text);
+}
+
+namespace {
+constexpr std::string_view kNotSaved = "Not saved: ";
+constexpr std::string_view kChangedOnDisk = " changed on disk since it was opened";
+}  // namespace
+
+std::string changed_on_disk_refusal(const std::string& name) {
+  return std::string(kNotSaved) + name + std::string(kChangedOnDisk);
+}
+
+bool is_changed_on_disk_refusal(std::string_view status) {
+  return status.starts_with(kNotSaved) && status.ends_with(kChangedOnDisk);
 }
 
 bool has_unsaved_changes(const EditorApp& app) {

@@ -464,6 +464,46 @@ Task mark_prompt_key(EditorApp& app, const KeyPressed& key) {
   return Task::none();
 }
 
+bool line_prompt_open(const EditorApp& app) {
+  return app.small_prompt &&
+         static_cast<vim::PromptKind>(*app.small_prompt) == vim::PromptKind::GoToLine;
+}
+
+void close_small_prompt(EditorApp& app) {
+  app.small_prompt.reset();
+  app.small_prompt_input.clear();
+}
+
+// The go-to-line prompt edits its own line until Enter, Escape or a Backspace on nothing;
+// no key reaches the document while it is open.
+Task line_prompt_key(EditorApp& app, const KeyPressed& key) {
+  if (named(key, NamedKey::Escape)) {
+    close_small_prompt(app);
+    return Task::none();
+  }
+  if (named(key, NamedKey::Backspace)) {
+    if (app.small_prompt_input.empty()) {
+      close_small_prompt(app);
+    } else {
+      drop_last_char(app.small_prompt_input);
+    }
+    return Task::none();
+  }
+  if (named(key, NamedKey::Enter)) {
+    const std::string input = std::move(app.small_prompt_input);
+    close_small_prompt(app);
+    if (!focused_is_text(app)) return Task::none();
+    auto context = focused_context(app);
+    if (!context) return Task::none();
+    vim::run_prompt(*context, vim::PromptKind::GoToLine, input);
+    follow_up(app);
+    return Task::none();
+  }
+  if (key.modifiers.control || key.modifiers.logo) return Task::none();
+  if (auto text = edit_keys::key_text(key.key, key.text)) app.small_prompt_input += *text;
+  return Task::none();
+}
+
 Task pane_keys(EditorApp& app, const KeyPressed& key);
 
 Task window_keys(EditorApp& app, const KeyPressed& key) {
@@ -483,6 +523,7 @@ Task window_keys(EditorApp& app, const KeyPressed& key) {
     return task;
   }
   if (host || leased) return handle_held_tab_key(app, key.key, key.text, key.modifiers);
+  if (line_prompt_open(app)) return line_prompt_key(app, key);
   if (mark_prompt_open(app)) {
     if (named(key, NamedKey::Shift)) return Task::none();
     return mark_prompt_key(app, key);

@@ -91,14 +91,6 @@ void drop_prefixes(vim::KeyState& keys) {
   keys.char_command = vim::char_command::None{};
 }
 
-void drop_last_char(std::string& text) {
-  while (!text.empty()) {
-    const auto c = static_cast<unsigned char>(text.back());
-    text.pop_back();
-    if ((c & 0xC0) != 0x80) break;
-  }
-}
-
 std::string_view trim(std::string_view text) {
   constexpr std::string_view kBlank = " \t\n\v\f\r";
   const auto first = text.find_first_not_of(kBlank);
@@ -303,6 +295,14 @@ Task prompt_key(EditorApp& app, const vim::KeyPress& press) {
 }
 
 }  // namespace
+
+void drop_last_char(std::string& text) {
+  while (!text.empty()) {
+    const auto c = static_cast<unsigned char>(text.back());
+    text.pop_back();
+    if ((c & 0xC0) != 0x80) break;
+  }
+}
 
 Task vim_pane_key(EditorApp& app, const toolkit::KeyPressed& key) {
   if (active_host_tab(app)) return Task::none();

@@ -2,6 +2,7 @@
 // prefixes, the command line and search prompt, and the ex commands that are the editor's own.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "vessmer-editor/src/app/app.hpp"
@@ -18,5 +19,8 @@ void go_to_definition(EditorApp& app, vessmer_text::CharOffset offset);
 // ":w" followed by a path: saves the focused document there; a relative path is taken from
 // the folder of the document's file.
 Task write_to_path(EditorApp& app, std::string_view typed);
+
+// Removes the last character (all its UTF-8 bytes) of a prompt's typed text.
+void drop_last_char(std::string& text);
 
 }  // namespace editor_app

@@ -182,6 +182,9 @@ void select(EditorPane& pane, const vessmer_text::TextDocument& text, CharOffset
 
 void left_press(EditorApp& app) {
   app.sidebar_focused = false;
+  // A bar that holds the keyboard without a drop-down lets go at a click anywhere, so the
+  // keys after it reach what was clicked. A press on a title has already opened its menu.
+  if (std::holds_alternative<menu::TitleFocused>(app.menu)) app.menu = menu::Closed{};
   const auto under = app.pane_under_pointer;
   app.pane_under_pointer.reset();
   if (!under || app.rendered_panes.contains(under->pane)) return;
