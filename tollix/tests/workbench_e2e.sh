@@ -236,4 +236,54 @@ sleep 0.5
 alive "a long status message"
 shot status-long-message
 quit_window
+
+# A project whose target runs on a C64 Ultimate, the loopback stand-in of one: the Machine menu
+# opened with the pointer, Pause chosen, and the menu opened again reads Resume; the stand-in
+# heard one pause and nothing else. It ends by itself within a minute if this script stops
+# early.
+standin="$(dirname "${BASH_SOURCE[0]}")/../../vessmer-transfer/tests/ultimate_standin.py"
+timeout 60 python3 "$standin" 4 "" "$work/ultimate.log" "$work/ultimate-control" \
+  >"$work/ultimate.port" 2>&1 &
+standin_pid=$!
+for _ in $(seq 50); do [[ -s "$work/ultimate.port" ]] && break; sleep 0.1; done
+port=$(head -n 1 "$work/ultimate.port")
+[[ "$port" =~ ^[0-9]+$ ]] || fail "the C64 Ultimate stand-in did not start: $(cat "$work/ultimate.port")"
+mkdir -p "$HOME/.config/vessmer-labs" "$work/hardware"
+cat >"$HOME/.config/vessmer-labs/config.json" <<JSON
+{"machines": [{"id": "m1", "name": "Desk", "kind": "c64u", "address": "127.0.0.1:$port"}],
+ "defaults": {"c64u": "m1"}}
+JSON
+printf 'rts\n' >"$work/hardware/main.asm"
+cat >"$work/hardware/vessmer-project.json" <<'JSON'
+{"version": 1, "name": "hardware", "default_target": "u64",
+ "targets": [{"name": "u64", "machine": "c64", "language": "6502-assembly",
+              "dialect": "kickassembler", "toolchain": "kickassembler",
+              "run_target": "c64-ultimate", "entry": "main.asm", "source_roots": [],
+              "settings": {}}]}
+JSON
+paused() {
+  grep -q '^PUT /v1/machine:pause ' "$work/ultimate.log" 2>/dev/null
+}
+open_window hardware "$work/hardware"
+sleep 0.5
+# The Machine title of the menu bar, then its fourth entry, as the offscreen pictures lay them
+# out at this size.
+xdotool mousemove 493 12 click 1
+sleep 0.5
+alive "opening the Machine menu"
+shot machine-menu
+xdotool mousemove 500 110 click 1
+for _ in $(seq 50); do paused && break; sleep 0.1; done
+paused || fail "choosing Pause sent no pause to the C64 Ultimate"
+# The reply is collected on the next tick.
+sleep 0.5
+alive "pausing"
+xdotool mousemove 493 12 click 1
+sleep 0.5
+shot machine-menu-resume
+[[ "$(grep -c '^PUT /v1/machine:' "$work/ultimate.log")" -eq 1 ]] \
+  || fail "the C64 Ultimate heard more than one command: $(cat "$work/ultimate.log")"
+# The first Escape closes the menu and leaves its title focused, the second leaves the bar.
+quit_window "Escape Escape ctrl+q"
+kill "$standin_pid" 2>/dev/null || true
 echo "ok: $step pictures in $shots"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A loopback stand-in for a C64 Ultimate's REST interface.
 
-    ultimate_standin.py [--control-text] 4|6 PASSWORD LOG CONTROL [HOLD_MS]
+    ultimate_standin.py [--control-text] [--corrupt-once|--corrupt-always] [--drop-poweroff]
+                        4|6 PASSWORD LOG CONTROL [HOLD_MS]
 
 Listens on 127.0.0.1 or ::1 on a port the system chooses and prints the port. PASSWORD (empty:
 none) is what X-Password must hold, else the answer is 403. Every request is appended to LOG
@@ -19,6 +20,11 @@ With --control-text the device's own texts hold control characters: every reques
 changes the machine is refused with one error holding an escape sequence and a line feed
 (escaped, as JSON writes it) before a second sentence, and /v1/info answers fields holding
 raw CR, LF, ESC and NUL bytes.
+The machine's 64 KiB sit behind readmem and writemem. With --corrupt-once the first read that
+covers $0400 answers $20 there whatever was written (a screen that was cleared behind the
+write); with --corrupt-always every such read does. With --drop-poweroff a PUT of
+/v1/machine:poweroff is logged and the connection closed without an answer, as a machine that
+switched off at once.
 """
 import time
 import hashlib
@@ -30,13 +36,18 @@ import threading
 
 from http.server import BaseHTTPRequestHandler, HTTPServer
 
+SWITCHES = {"--control-text", "--corrupt-once", "--corrupt-always", "--drop-poweroff"}
 CONTROL_TEXT = "--control-text" in sys.argv
-ARGS = [a for a in sys.argv if a != "--control-text"]
+CORRUPT = ("once" if "--corrupt-once" in sys.argv else
+           "always" if "--corrupt-always" in sys.argv else None)
+DROP_POWEROFF = "--drop-poweroff" in sys.argv
+ARGS = [a for a in sys.argv if a not in SWITCHES]
 PASSWORD, LOG, CONTROL = ARGS[2], ARGS[3], ARGS[4]
 HOLD = int(ARGS[5]) / 1000.0 if len(ARGS) > 5 else 0.0
 LATER = CONTROL + ".later"
 ACTIVE = [0, 0]  # in progress, most at once
 MEMORY = bytearray(65536)
+CORRUPTED = [0]  # reads corrupted so far
 LOCK = threading.Lock()
 OK = b'{"errors":[]}'
 INFO = (b'{"product":"Ultimate 64","firmware_version":"3.11","fpga_version":"11F",'
@@ -141,12 +152,22 @@ class Handler(BaseHTTPRequestHandler):
             if path.rsplit("=", 1)[1] in ("d64", "d71", "d81"):
                 return self.answer(200, OK)
             return self.answer(400, b'{"errors":["unknown image type"]}')
+        if method == "PUT" and path == "/v1/machine:poweroff" and DROP_POWEROFF:
+            self.stop_counting()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return None
         if method == "PUT" and path.startswith("/v1/machine:"):
             return self.answer(200, OK)
         if method == "GET" and path.startswith("/v1/machine:readmem?"):
             query = dict(p.split("=") for p in path.split("?", 1)[1].split("&"))
             address, count = int(query["address"], 16), int(query["length"])
-            return self.answer(200, bytes(MEMORY[address:address + count]), "application/octet-stream")
+            shown = bytearray(MEMORY[address:address + count])
+            if (CORRUPT == "always" or (CORRUPT == "once" and CORRUPTED[0] == 0)) and \
+                    address <= 0x0400 < address + count:
+                CORRUPTED[0] += 1
+                shown[0x0400 - address] = 0x20
+            return self.answer(200, bytes(shown), "application/octet-stream")
         if method == "POST" and path.startswith("/v1/machine:writemem?address="):
             address = int(path.rsplit("=", 1)[1], 16)
             MEMORY[address:address + len(body)] = body

@@ -51,8 +51,9 @@ namespace machines {
 
 namespace machine_settings {
 
-// The send plan for the active target's assets, or the status line that says why there is none.
-[[nodiscard]] std::expected<machine_jobs::SendPlan, tollix_app::StatusLine> mega65_deploy_check(
+// The prepared upload of the active target's assets to a MEGA65's SD card, or the status line
+// that says why there is none. Reads only the files' metadata.
+[[nodiscard]] std::expected<machine_jobs::AssetUpload, tollix_app::StatusLine> mega65_deploy_check(
     const project::ActiveTarget& active);
 
 }  // namespace machine_settings
@@ -60,13 +61,6 @@ namespace machine_settings {
 namespace machine_jobs {
 
 // Starts the transfer with its status line; refused while one is under way.
-void start_asset_transfer(tollix_app::Workbench& wb, SendPlan plan);
+void start_asset_transfer(tollix_app::Workbench& wb, AssetUpload upload);
 
 }  // namespace machine_jobs
-
-namespace machine_control {
-
-// The Machine menu's actions on the active target's hardware; every outcome is a status line.
-void run_action(tollix_app::Workbench& wb, std::uint8_t kind, std::uint8_t command);
-
-}  // namespace machine_control

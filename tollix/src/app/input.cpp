@@ -9,6 +9,7 @@
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/explorer_files.hpp"
 #include "tollix/src/app/layers.hpp"
+#include "tollix/src/app/machine_control.hpp"
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/shortcuts.hpp"
@@ -225,6 +226,9 @@ Task handle(Workbench& wb, message::Event& m) {
   }
   if (key && named(*key, NamedKey::F2) && explorer_files::has_selected_file(wb))
     return by_key(wb, message::RenameExplorerEntry{});
+  if (key) {
+    if (auto chord = shortcuts::machine_and_theme_key(*key)) return by_key(wb, std::move(*chord));
+  }
   if (const auto* k = std::get_if<toolkit::KeyboardEvent>(&event)) return keyboard(wb, event, *k);
   if (const auto* mo = std::get_if<toolkit::MouseEvent>(&event)) return mouse(wb, event, *mo);
   if (const auto* w = std::get_if<toolkit::WindowEvent>(&event)) return window(wb, event, *w);

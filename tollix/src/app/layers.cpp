@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "tollix/src/app/machine_control.hpp"
 #include "tollix/src/app/workbench.hpp"
 
 namespace layers {
@@ -107,6 +108,12 @@ std::optional<Layer> opened_by(const Workbench& wb, const WorkbenchMessage& m) {
   if (holds<message::NewExplorerFile, message::NewExplorerFolder, message::RenameExplorerEntry>(m))
     return Layer::NamePrompt;
   if (holds<message::DeleteExplorerEntry>(m)) return Layer::Confirm;
+  // Power Off asks first, on a C64 Ultimate target; elsewhere it is refused without asking.
+  if (const auto* action = std::get_if<message::MachineAction>(&m);
+      action != nullptr && machine_control::asks_first(*action) &&
+      machine_control::active_hardware(wb) == machine_control::Hardware::C64Ultimate) {
+    return Layer::Confirm;
+  }
   // The toggles open only what is closed.
   if (holds<message::ToggleOpenRecentDialog>(m) && !wb.open_recent_open)
     return Layer::OpenRecentProject;

@@ -6,6 +6,7 @@
 #include "platform/src/invariant.hpp"
 #include "tollix/src/app/host_keys.hpp"
 #include "tollix/src/app/layers.hpp"
+#include "tollix/src/app/machine_control.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/workbench.hpp"
@@ -81,28 +82,6 @@ std::vector<MenuEntry> build_menu(const Workbench& wb, bool open) {
   entries.push_back(keyed(
       "Next Diagnostic", message::NextDiagnostic{},
       std::ranges::any_of(wb.build.diagnostics, [](const auto& d) { return d.file.has_value(); })));
-  return entries;
-}
-
-// The machine-control menu; the machine actions come with the machine settings, so its items
-// stay disabled until then.
-std::vector<MenuEntry> machine_menu(const Workbench&) {
-  std::vector<MenuEntry> entries;
-  const auto action = [](std::string_view label, std::uint8_t kind, std::uint8_t command,
-                         bool keyed_row) {
-    return item(label, message::MachineAction{kind, command}, false,
-                keyed_row ? shortcuts::display_for_menu_item(label) : std::nullopt);
-  };
-  entries.push_back(action("Reset", 0, 0, true));
-  entries.push_back(action("Reboot", 0, 1, true));
-  entries.push_back(action("Menu Button", 0, 2, true));
-  entries.push_back(action("Pause", 1, 0, true));
-  entries.push_back(action("Clean Start", 0, 6, true));
-  entries.push_back(separator());
-  entries.push_back(action("Power Off\u2026", 0, 5, true));
-  entries.push_back(separator());
-  entries.push_back(action("Reset \u2192 MEGA65 Mode", 3, 1, false));
-  entries.push_back(action("Reset \u2192 C64 Mode", 3, 0, true));
   return entries;
 }
 
@@ -240,7 +219,7 @@ std::vector<Menu> menu_bar_model(const Workbench& wb) {
     menus = editor_menus(wb, open);
   }
   merge(menus, "Build", build_menu(wb, open));
-  merge(menus, "Machine", machine_menu(wb));
+  merge(menus, "Machine", machine_control::machine_menu_view(wb).entries);
   merge(menus, "Window", window_menu(wb));
   merge(menus, "Help", help_menu());
   for (Menu& m : menus) {

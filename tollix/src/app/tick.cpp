@@ -7,6 +7,7 @@
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/build_commands.hpp"
+#include "tollix/src/app/machine_control.hpp"
 #include "tollix/src/app/setup_wizard.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
@@ -36,6 +37,7 @@ Task handle(Workbench& wb, message::Tick&) {
   build::collect_run(wb);
   build::collect_asset_transfer(wb);
   build::collect_distribution_image(wb);
+  machine_control::take_request_result(wb);
   // Searches.
   Task searched = search::poll_results(wb);
   // Git jobs, then the periodic git refresh. A finished job may have rewritten files.

@@ -106,6 +106,14 @@ struct ConfirmDialog {
   ConfirmAction action;
 };
 
+// A machine-control request under way: the receiving end of its one reply, the progress text
+// shown while it runs and the machine's name ("C64 Ultimate", "MEGA65").
+struct MachineRequest {
+  jobs::Receiver<machine_jobs::MachineRequestReply> reply;
+  std::string progress;
+  std::string machine;
+};
+
 // The machine-setup chooser of a first start: machine kinds with a ticked flag each.
 struct SetupChooser {
   std::vector<std::pair<std::string, bool>> kinds;
@@ -233,6 +241,10 @@ struct Workbench {
   // each refuses a second job of its kind.
   jobs::Slot<machine_jobs::AssetTransferAnswer> mega65_assets;
   jobs::Slot<build_jobs::ImageAnswer> distribution_image;
+  // At most one machine request at a time; whether the C64 Ultimate is paused as its last
+  // reply said.
+  std::optional<MachineRequest> machine_request;
+  bool machine_paused = false;
   AfterBuild after_build = AfterBuild::None;
   std::optional<std::uint64_t> build_save_wait;
   std::uint64_t save_request_counter = 0;

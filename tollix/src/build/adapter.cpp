@@ -12,17 +12,13 @@
 #include "tollix/src/build/adapter_vasm.hpp"
 #include "tollix/src/build/adapter_vbcc.hpp"
 #include "tollix/src/build/command.hpp"
+#include "tollix/src/machines/machine_settings.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace toolchains {
 namespace {
-
-const zqm::json::Value* object_field(const zqm::json::Value& object, std::string_view key) {
-  if (!object.is_object()) return nullptr;
-  return zqm::json::find(*object.object(), key);
-}
 
 std::filesystem::path under_project(const BuildContext& context,
                                     const std::filesystem::path& path) {
@@ -78,7 +74,8 @@ std::vector<std::string> include_arguments(const BuildContext& context) {
 
 std::vector<std::string> define_tokens(const BuildContext& context, std::string_view tool) {
   std::vector<std::string> tokens;
-  const std::optional<std::string> value = resolve_tool_setting(context, tool, "define");
+  const std::optional<std::string> value =
+      machine_settings::resolve_tool_setting(context, tool, "define");
   if (!value) return tokens;
   const std::string_view text = *value;
   std::string token;
@@ -96,26 +93,11 @@ std::vector<std::string> define_tokens(const BuildContext& context, std::string_
   return tokens;
 }
 
-std::optional<std::string> resolve_tool_setting(const BuildContext& context, std::string_view tool,
-                                                std::string_view key) {
-  if (key == "password") return std::nullopt;
-  if (const auto entry = context.target.settings.find(std::string(tool));
-      entry != context.target.settings.end()) {
-    if (const zqm::json::Value* value = object_field(entry->second, key)) {
-      if (const std::string* text = value->string()) return *text;
-      return std::nullopt;
-    }
-  }
-  if (auto shared = setup_store::tool_setting(context.setup, tool, key)) return shared;
-  if (tool == "apollo" && key == "drawer") return std::string("Personal:Sources");
-  return std::nullopt;
-}
-
 Resolved program_location(const BuildContext& context, std::string_view tool, const char* variable,
                           std::string_view bare, StoredValue stored) {
   using Words = std::vector<std::string>;
   auto chosen = setup_store::resolve_tool_path(
-      tool, resolve_tool_setting(context, tool, "program"),
+      tool, machine_settings::resolve_tool_setting(context, tool, "program"),
       setup_store::managed_tool_setting(context.setup, tool, "program"), "Machine");
   if (!chosen) return std::unexpected(std::move(chosen.error()));
   if (*chosen) {

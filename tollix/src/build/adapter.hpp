@@ -90,14 +90,6 @@ class ToolchainAdapter {
 [[nodiscard]] std::vector<std::string> define_tokens(const BuildContext& context,
                                                      std::string_view tool);
 
-// The user's value of a tool field: the target's own as stored, else the shared setup's
-// (setup_store::tool_setting: trimmed, and none when blank); "password" never gives one. A
-// target value that is not text stops the lookup. The installed copy and the choice between
-// the two are setup_store::managed_tool_setting and setup_store::resolve_tool_path.
-[[nodiscard]] std::optional<std::string> resolve_tool_setting(const BuildContext& context,
-                                                              std::string_view tool,
-                                                              std::string_view key);
-
 enum class StoredValue : std::uint8_t { Trimmed, AsStored };
 // A tool's program: the user's `program` value or the installed copy (trimmed, or as stored),
 // else the environment variable when it is not empty, else the bare name for PATH to find.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "tollix/src/machines/machine_settings.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 
@@ -31,7 +32,7 @@ constexpr std::array kFields{
 
 toolchains::Resolved jar_location(const BuildContext& context) {
   auto chosen = setup_store::resolve_tool_path(
-      "kickassembler", toolchains::resolve_tool_setting(context, "kickassembler", "jar"),
+      "kickassembler", machine_settings::resolve_tool_setting(context, "kickassembler", "jar"),
       setup_store::managed_tool_setting(context.setup, "kickassembler", "jar"), "Machine");
   if (!chosen) return std::unexpected(std::move(chosen.error()));
   std::string value;
@@ -78,7 +79,7 @@ class KickAssembler final : public toolchains::ToolchainAdapter {
     if (name == "jar") return jar_location(context);
     if (name == "java") {
       auto chosen = setup_store::resolve_tool_path(
-          "kickassembler", toolchains::resolve_tool_setting(context, "kickassembler", "java"),
+          "kickassembler", machine_settings::resolve_tool_setting(context, "kickassembler", "java"),
           setup_store::managed_tool_setting(context.setup, "kickassembler", "java"), "Machine");
       if (!chosen) return std::unexpected(std::move(chosen.error()));
       return Words{chosen->value_or("java")};

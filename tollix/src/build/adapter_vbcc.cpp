@@ -7,6 +7,7 @@
 
 #include "platform/src/utf8.hpp"
 #include "tollix/src/build/command.hpp"
+#include "tollix/src/machines/machine_settings.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -72,7 +73,7 @@ std::expected<std::string, std::string> quote(std::string_view value, std::strin
 }
 
 std::optional<std::string> setting(const BuildContext& context, std::string_view key) {
-  return toolchains::resolve_tool_setting(context, "vbcc", key);
+  return machine_settings::resolve_tool_setting(context, "vbcc", key);
 }
 
 std::optional<std::string> env(const char* name) {
@@ -366,7 +367,7 @@ std::expected<std::string, std::string> compose_path(const BuildContext& context
   };
   add_parent(program);
   auto vasm = setup_store::resolve_tool_path(
-      "vasm", toolchains::resolve_tool_setting(context, "vasm", "program"),
+      "vasm", machine_settings::resolve_tool_setting(context, "vasm", "program"),
       setup_store::managed_tool_setting(context.setup, "vasm", "program"), "Machine");
   if (!vasm) return std::unexpected(std::move(vasm.error()));
   if (*vasm) {

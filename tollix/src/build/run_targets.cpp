@@ -2,24 +2,19 @@
 
 #include <array>
 
+#include "tollix/src/machines/machine_settings.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
+#include "zqm-core/src/unicode.hpp"
 
 namespace run_targets {
 namespace {
 
-bool target_holds(const toolchains::BuildContext& context, std::string_view tool,
-                  std::string_view field) {
-  const auto entry = context.target.settings.find(std::string(tool));
-  if (entry == context.target.settings.end() || !entry->second.is_object()) return false;
-  return zqm::json::find(*entry->second.object(), field) != nullptr;
-}
-
-// Without the session's keychain, every password question answers that there is none.
-const std::shared_ptr<keychain::Keychain>& no_keychain() {
+// Without the session's keychain a stored password cannot be read, and says so.
+const keychain::Keychain& no_keychain() {
   static const std::shared_ptr<keychain::Keychain> none = keychain::unsupported();
-  return none;
+  return *none;
 }
 
 }  // namespace
@@ -27,39 +22,57 @@ const std::shared_ptr<keychain::Keychain>& no_keychain() {
 run::SettingAnswer TargetLaunchSettings::tool_path(std::string_view tool,
                                                    std::string_view field) const {
   return setup_store::resolve_tool_path(
-      tool, toolchains::resolve_tool_setting(context_, tool, field),
-      setup_store::managed_tool_setting(context_.setup, tool, field), settings_page(tool, field));
+      tool, machine_settings::resolve_tool_setting(context_, tool, field),
+      setup_store::managed_tool_setting(context_.setup, tool, field), "Machine");
 }
 
 TargetLaunchSettings::TargetLaunchSettings(const toolchains::BuildContext& context)
-    : context_(context),
-      machines_(setup_store::SetupLaunchSettings::over(
-          context.setup, context.keychain ? *context.keychain : *no_keychain(), std::nullopt,
-          "Machine")) {}
+    : context_(context) {}
 
 run::SettingAnswer TargetLaunchSettings::machine_setting(std::string_view tool,
                                                          std::string_view field) const {
-  return machines_.machine_setting(tool, field);
+  // A chosen machine that is gone fails the field even where the target holds it itself.
+  auto machine = machine_settings::target_machine(context_, tool);
+  if (!machine) return std::unexpected(std::move(machine.error()));
+  if (machine_settings::target_holds(context_, tool, field)) {
+    const std::optional<std::string> own =
+        machine_settings::resolve_tool_setting(context_, tool, field);
+    const std::string_view trimmed = own ? zqm::unicode::trim(*own) : std::string_view();
+    if (trimmed.empty()) return std::nullopt;
+    return std::string(trimmed);
+  }
+  if (*machine) {
+    if ((field == "address" || field == "host") && (*machine)->address) return (*machine)->address;
+    if (field == "drawer" && (*machine)->drawer) return (*machine)->drawer;
+  }
+  if (tool == "apollo" && field == "drawer") return std::string("Personal:Sources");
+  return std::nullopt;
 }
 
 run::PasswordAnswer TargetLaunchSettings::machine_password(std::string_view tool) const {
-  return machines_.machine_password(tool);
+  auto machine = machine_settings::target_machine(context_, tool);
+  if (!machine) return std::unexpected(std::move(machine.error()));
+  if (!*machine) return std::nullopt;
+  auto password =
+      keychain::machine_password(context_.keychain ? *context_.keychain : no_keychain(), **machine);
+  if (!password) return std::unexpected((*machine)->name + " password: " + password.error().text());
+  return std::move(*password);
 }
 
+// The planner's machine name is not used: the target's own choice decides.
 run::SettingAnswer TargetLaunchSettings::machine_setting_for(
-    std::string_view tool, std::string_view field,
-    const std::optional<std::string>& machine) const {
-  return machines_.machine_setting_for(tool, field, machine);
+    std::string_view tool, std::string_view field, const std::optional<std::string>&) const {
+  return machine_setting(tool, field);
 }
 
 run::PasswordAnswer TargetLaunchSettings::machine_password_for(
-    std::string_view tool, const std::optional<std::string>& machine) const {
-  return machines_.machine_password_for(tool, machine);
+    std::string_view tool, const std::optional<std::string>&) const {
+  return machine_password(tool);
 }
 
 std::string TargetLaunchSettings::settings_page(std::string_view tool,
                                                 std::string_view field) const {
-  return target_holds(context_, tool, field) ? "Target" : "Machine";
+  return machine_settings::target_holds(context_, tool, field) ? "Target" : "Machine";
 }
 
 }  // namespace run_targets

@@ -10,13 +10,14 @@
 
 #include "tollix/src/build/adapter.hpp"
 #include "vessmer-run/src/plan/run_plan.hpp"
-#include "vessmer-run/src/setup/setup_launch_settings.hpp"
 
 namespace run_targets {
 
 // The workbench's answers to the planners: tool fields from the target's own settings, else the
-// shared setup (an installation the workbench made counts), on the "Target" page when the
-// target holds the field and the "Machine" page otherwise.
+// shared setup (an installation the workbench made counts); machine fields from the target, else
+// the machine it names or the kind's default; passwords from the keychain under that machine.
+// A field lives on the "Target" page when the target holds it and on the "Machine" page
+// otherwise.
 class TargetLaunchSettings final : public run::LaunchSettings {
  public:
   explicit TargetLaunchSettings(const toolchains::BuildContext& context);
@@ -31,8 +32,6 @@ class TargetLaunchSettings final : public run::LaunchSettings {
 
  private:
   const toolchains::BuildContext& context_;
-  // Machines, their fields and passwords: the shared setup read with the build's context.
-  setup_store::SetupLaunchSettings machines_;
 };
 
 }  // namespace run_targets

@@ -1,19 +1,26 @@
 #include "tollix/src/machines/machine_jobs.hpp"
 
+#include "tollix/src/machines/c64u_remote.hpp"
 #include "vessmer-run/src/etherload/etherload.hpp"
+#include "vessmer-transfer/src/mega65ftp/operations.hpp"
 
 namespace machine_jobs {
 
-std::chrono::seconds asset_time_limit(std::span<const Asset> assets) {
-  std::uint64_t total = 0;
-  for (const Asset& asset : assets) total += asset.bytes;
-  return std::chrono::seconds(60 + total / 50'000);
+std::chrono::seconds asset_time_limit(std::uint64_t total_bytes) {
+  return std::chrono::seconds(60 + total_bytes / 50'000);
 }
 
-void asset_transfer(const jobs::Sender<AssetTransferAnswer>& answer, const std::string&,
-                    const std::vector<Asset>&, const std::optional<std::string>&,
-                    std::chrono::seconds) {
-  answer.send({false, "sending assets with mega65_ftp is not built yet"});
+void asset_transfer(const jobs::Sender<AssetTransferAnswer>& answer, const AssetUpload& upload) {
+  std::vector<mega65_ftp::CardAsset> files;
+  files.reserve(upload.files.size());
+  for (const AssetFile& file : upload.files) files.push_back({file.path.string(), file.name});
+  const auto seconds = static_cast<std::uint64_t>(upload.time_limit.count());
+  auto sent = mega65_ftp::send_assets(upload.program.string(), upload.address, files, {seconds, 0});
+  if (sent) {
+    answer.send({true, std::move(*sent)});
+  } else {
+    answer.send({false, mega65_ftp::fmt_error(sent.error())});
+  }
 }
 
 namespace {
@@ -22,17 +29,6 @@ namespace {
 // failure.
 NetworkCheckAnswer listen_for_mega65() {
   return std::unexpected(std::string("listening for the MEGA65 is not built yet"));
-}
-
-std::expected<void, std::string> c64u_machine_command(const std::string&,
-                                                      const std::optional<std::string>&,
-                                                      MachineAction) {
-  return std::unexpected(std::string("the C64 Ultimate's commands are not built yet"));
-}
-MachineRequestReply progress_text(MachineAction, const std::string& host,
-                                  const std::expected<void, std::string>& result) {
-  return {host + ": " + (result ? std::string("no reply is read yet") : result.error()), 2,
-          std::nullopt};
 }
 
 ConnectionOutcome machines_connection_test(const std::string&, const std::optional<std::string>&,
@@ -69,8 +65,9 @@ void mega65_reset(const jobs::Sender<MachineRequestReply>& answer, const std::st
 }
 
 void c64u_request(const jobs::Sender<MachineRequestReply>& answer, const std::string& host,
-                  const std::optional<std::string>& password, MachineAction action) {
-  answer.send(progress_text(action, host, c64u_machine_command(host, password, action)));
+                  const std::optional<platform::Secret>& password, MachineCommand command) {
+  answer.send(c64u_remote::outcome_reply(
+      command, host, c64u_remote::c64u_machine_command(host, password, command)));
 }
 
 }  // namespace machine_jobs

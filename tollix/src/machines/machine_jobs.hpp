@@ -6,20 +6,20 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/src/secret.hpp"
 #include "tollix/src/jobs/jobs.hpp"
 
 namespace machine_jobs {
 
-// One file for the MEGA65's SD card: where it is, the plain name it gets in the card's root,
-// and its size.
-struct Asset {
-  std::filesystem::path source;
-  std::string sd_name;
-  std::uint64_t bytes = 0;
+// One file for the MEGA65's SD card: where it is on this computer and the name it gets in the
+// card's root.
+struct AssetFile {
+  std::filesystem::path path;
+  std::string name;
+  friend bool operator==(const AssetFile&, const AssetFile&) = default;
 };
 
 struct AssetTransferAnswer {
@@ -28,30 +28,28 @@ struct AssetTransferAnswer {
   friend bool operator==(const AssetTransferAnswer&, const AssetTransferAnswer&) = default;
 };
 
-// What the deploy check hands the asset transfer: the tool, the MEGA65's address when one is
-// set, the files and the time limit.
-struct SendPlan {
-  std::string program;
+// What the deploy check hands the asset transfer: the tool, the files, the MEGA65's address
+// when one is set (none lets the tool find it) and the time limit.
+struct AssetUpload {
+  std::filesystem::path program;
+  std::vector<AssetFile> files;
   std::optional<std::string> address;
-  std::vector<Asset> assets;
   std::chrono::seconds time_limit{60};
 };
 
-// 60 seconds, and one more for every full 50,000 bytes of all assets together.
-[[nodiscard]] std::chrono::seconds asset_time_limit(std::span<const Asset> assets);
+// 60 seconds, and one more for every full 50,000 bytes of all files together.
+[[nodiscard]] std::chrono::seconds asset_time_limit(std::uint64_t total_bytes);
 
-// Copies each asset to the SD card's root with `mega65_ftp`, stopping the tool at the limit.
-void asset_transfer(const jobs::Sender<AssetTransferAnswer>& answer, const std::string& program,
-                    const std::vector<Asset>& assets, const std::optional<std::string>& address,
-                    std::chrono::seconds time_limit);
+// Copies each file to the SD card's root with `mega65_ftp`, stopping the tool at the limit.
+void asset_transfer(const jobs::Sender<AssetTransferAnswer>& answer, const AssetUpload& upload);
 
 // The addresses a MEGA65 announced itself from in three seconds of listening (possibly none),
 // or why nobody could listen.
 using NetworkCheckAnswer = std::expected<std::vector<std::string>, std::string>;
 void mega65_network_check(const jobs::Sender<NetworkCheckAnswer>& answer);
 
-// A machine-control request's line for the status line, its level (0 info, 2 error) and the
-// machine's paused state afterwards (nothing: unchanged).
+// A machine-control request's line for the status line, its level (kInfo, kWarning, kError)
+// and the machine's paused state afterwards (nothing: unchanged).
 struct MachineRequestReply {
   std::string text;
   std::uint8_t level = 0;
@@ -65,15 +63,21 @@ enum class ResetMode : std::uint8_t { C64 = 0, Mega65 = 1 };
 void mega65_reset(const jobs::Sender<MachineRequestReply>& answer, const std::string& program,
                   const std::vector<std::string>& arguments, ResetMode mode);
 
-// The Machine menu's request: a kind byte and a command byte, passed through unchanged.
-struct MachineAction {
-  std::uint8_t kind = 0;
-  std::uint8_t command = 0;
+// The C64 Ultimate's machine commands, numbered as the machine actions carry them.
+enum class MachineCommand : std::uint8_t {
+  Reset = 0,
+  Reboot = 1,
+  MenuButton = 2,
+  Pause = 3,
+  Resume = 4,
+  PowerOff = 5,
+  CleanStart = 6,
 };
 
-// Sends the action's command to a C64 Ultimate's REST interface.
+// Sends the command to a C64 Ultimate's REST interface; the password goes only into the
+// request's X-Password header.
 void c64u_request(const jobs::Sender<MachineRequestReply>& answer, const std::string& host,
-                  const std::optional<std::string>& password, MachineAction action);
+                  const std::optional<platform::Secret>& password, MachineCommand command);
 
 // How a connection test of a C64 Ultimate or an Apollo ended, with its text.
 enum class ConnectionResult : std::uint8_t {

@@ -10,15 +10,15 @@ namespace {
 
 // Names are typed by people and may hold any letters ("Amiga Über", "ÉTUDE"): the shared
 // setup's own comparison, full Unicode lower-casing, decides.
-const setup_store::SetupMachine* machine_by_name(const setup_store::SetupDocument& setup,
-                                                 std::string_view name) {
+const setup_store::SetupMachine* machine_named(const setup_store::SetupDocument& setup,
+                                               std::string_view name) {
   for (const auto& machine : setup_store::machines(setup)) {
     if (setup_store::names_equal(machine.name, name)) return &machine;
   }
   return nullptr;
 }
 
-const setup_store::SetupMachine* default_machine(const setup_store::SetupDocument& setup,
+const setup_store::SetupMachine* default_of_kind(const setup_store::SetupDocument& setup,
                                                  std::string_view kind) {
   const auto id = setup.defaults.find(std::string(kind));
   if (id == setup.defaults.end()) return nullptr;
@@ -71,14 +71,15 @@ std::optional<SourcedValue> run_target_source_text(
   if (!is_blank(selected_machine)) {
     // A machine the target names but the setup no longer has is not quietly replaced by the
     // default: the row shows no source, so the stale name stands out.
-    machine = machine_by_name(setup, *selected_machine);
+    machine = machine_named(setup, *selected_machine);
     if (machine == nullptr || machine->kind != kind) return std::nullopt;
   } else {
-    machine = default_machine(setup, kind);
+    machine = default_of_kind(setup, kind);
   }
-  if (machine != nullptr && machine->drawer) {
-    return SourcedValue{*machine->drawer, std::string(kFromSelectedMachine)};
-  }
+  std::optional<std::string> value;
+  if (machine != nullptr && (field == "address" || field == "host")) value = machine->address;
+  if (machine != nullptr && field == "drawer") value = machine->drawer;
+  if (value) return SourcedValue{std::move(*value), std::string(kFromSelectedMachine)};
   if (tool == "apollo" && field == "drawer") {
     return SourcedValue{machines::default_apollo_drawer(), std::string(kTollixDefault)};
   }

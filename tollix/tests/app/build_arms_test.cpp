@@ -280,12 +280,12 @@ TEST_F(BuildCommands, AssetTransferAndImageAnswersInOneTickLeaveTheImagesText) {
 }
 
 TEST_F(BuildCommands, SendingAssetsNamesOneOrCountsSeveralAndRefusesASecond) {
-  using machine_jobs::Asset;
+  using machine_jobs::AssetFile;
   machine_jobs::start_asset_transfer(
-      wb(), {"/usr/bin/mega65_ftp", std::nullopt, {Asset{"a.prg", "GAME.PRG", 100}}});
+      wb(), {"/usr/bin/mega65_ftp", {AssetFile{"/p/a.prg", "GAME.PRG"}}, std::nullopt});
   EXPECT_EQ(status(), (StatusLine{"sending GAME.PRG to the MEGA65\u2026", tollix_app::kInfo}));
   EXPECT_TRUE(wb().mega65_assets);
-  machine_jobs::start_asset_transfer(wb(), {"/usr/bin/mega65_ftp", std::nullopt, {}});
+  machine_jobs::start_asset_transfer(wb(), {"/usr/bin/mega65_ftp", {}, std::nullopt});
   EXPECT_EQ(status()->text, "assets are already on their way to the MEGA65");
   ASSERT_TRUE(drive_until([&] {
     tick();
@@ -294,7 +294,8 @@ TEST_F(BuildCommands, SendingAssetsNamesOneOrCountsSeveralAndRefusesASecond) {
   EXPECT_EQ(status()->level, tollix_app::kError) << "the transfer answered: " << status()->text;
 
   machine_jobs::start_asset_transfer(
-      wb(), {"p", std::nullopt, {Asset{"a", "A", 1}, Asset{"b", "B", 1}, Asset{"c", "C", 1}}});
+      wb(),
+      {"p", {AssetFile{"/a", "A"}, AssetFile{"/b", "B"}, AssetFile{"/c", "C"}}, std::nullopt});
   EXPECT_EQ(status()->text, "sending 3 assets to the MEGA65\u2026");
   ASSERT_TRUE(drive_until([&] {
     tick();
@@ -302,7 +303,7 @@ TEST_F(BuildCommands, SendingAssetsNamesOneOrCountsSeveralAndRefusesASecond) {
   }));
 
   jobs::refuse_next_spawn_for_tests("Resource temporarily unavailable");
-  machine_jobs::start_asset_transfer(wb(), {"p", std::nullopt, {Asset{"a", "A", 1}}});
+  machine_jobs::start_asset_transfer(wb(), {"p", {AssetFile{"/a", "A"}}, std::nullopt});
   EXPECT_EQ(status(), (StatusLine{"could not start a background job: Resource temporarily "
                                   "unavailable",
                                   tollix_app::kError}));
@@ -442,8 +443,13 @@ TEST(RunTargets, MachineQuestionsAreAnsweredFromTheSharedSetup) {
             run::SettingAnswer(std::string("192.168.1.64")))
       << "the default machine of the kind";
   EXPECT_EQ(settings.machine_setting_for("c64-ultimate", "host", std::string(" lab ")),
+            run::SettingAnswer(std::string("192.168.1.64")))
+      << "the planner's name is not used: the target's own choice decides";
+  context.target.settings["c64-ultimate"] =
+      zqm::json::Value(zqm::json::Object{{"machine", zqm::json::Value(" lab ")}});
+  EXPECT_EQ(settings.machine_setting("c64-ultimate", "host"),
             run::SettingAnswer(std::string("10.0.0.9")))
-      << "a machine chosen by name";
+      << "the machine the target names";
   EXPECT_EQ(settings.settings_page("c64-ultimate", "host"), "Machine");
   const auto password = settings.machine_password("c64-ultimate");
   EXPECT_TRUE(password.has_value() && !password->has_value())

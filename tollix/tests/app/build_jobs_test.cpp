@@ -143,19 +143,15 @@ TEST(ProofScratch, EachProofGetsAPrivateFolderOfItsOwn) {
 }
 
 TEST(AssetTimeLimit, SixtySecondsAndOneForEveryFull50000Bytes) {
-  using machine_jobs::Asset;
   const struct {
-    std::vector<std::uint64_t> sizes;
+    std::uint64_t total;
     long seconds;
   } cases[] = {
-      {{}, 60},       {{120}, 60},     {{49'999}, 60},
-      {{50'000}, 61}, {{500'000}, 70}, {{30'000, 30'000}, 61},
+      {0, 60},      {120, 60},     {49'999, 60},  {50'000, 61},
+      {60'000, 61}, {120'000, 62}, {500'000, 70}, {99'999, 61},
   };
-  for (const auto& c : cases) {
-    std::vector<Asset> assets;
-    for (std::uint64_t size : c.sizes) assets.push_back({"a.bin", "A.BIN", size});
-    EXPECT_EQ(machine_jobs::asset_time_limit(assets).count(), c.seconds) << c.sizes.size();
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(machine_jobs::asset_time_limit(c.total).count(), c.seconds) << c.total;
 }
 
 TEST(MachineJobs, EachAnswersOnceAndAResetLeavesThePausedStateAlone) {
@@ -171,11 +167,15 @@ TEST(MachineJobs, EachAnswersOnceAndAResetLeavesThePausedStateAlone) {
   EXPECT_EQ(reset_in.try_receive().poll, jobs::Poll::Empty) << "one answer";
 
   auto [c64u_out, c64u_in] = jobs::channel<machine_jobs::MachineRequestReply>();
-  machine_jobs::c64u_request(c64u_out, "c64u.local", std::string("secret"), {0, 3});
+  // Nothing listens on port 1: the connection is refused at once.
+  machine_jobs::c64u_request(c64u_out, "127.0.0.1:1", platform::Secret(std::string("secret")),
+                             machine_jobs::MachineCommand::Pause);
   auto c64u = c64u_in.try_receive();
   ASSERT_TRUE(c64u.value);
   EXPECT_EQ(c64u.value->level, 2);
-  EXPECT_TRUE(c64u.value->text.starts_with("c64u.local: ")) << c64u.value->text;
+  EXPECT_TRUE(c64u.value->text.starts_with("C64 Ultimate (127.0.0.1:1) refused Pause: "))
+      << c64u.value->text;
+  EXPECT_FALSE(c64u.value->paused) << "a refusal before anything was sent changes nothing";
   EXPECT_EQ(c64u.value->text.find("secret"), std::string::npos) << "the password is never shown";
 
   auto [test_out, test_in] = jobs::channel<machine_jobs::ConnectionOutcome>();

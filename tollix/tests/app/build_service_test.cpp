@@ -15,6 +15,8 @@
 #include "tollix/src/build/adapter.hpp"
 #include "tollix/src/build/build.hpp"
 #include "tollix/tests/app/acme_samples.hpp"
+#include "tollix/tests/app/fake_tools.hpp"
+#include "vessmer-run/src/setup/setup_update.hpp"
 
 namespace build_service_test {
 
@@ -128,6 +130,69 @@ TEST_F(BuildService, AcmeErrorsNameTheirFileAndLine) {
   build(ctx);
   EXPECT_EQ(messages(), std::vector<std::string>{"Unknown option (--frobnicate)."});
   EXPECT_EQ(state_.diagnostics.front().file, std::nullopt);
+}
+
+// Debian's acme reached through a recording wrapper from each place a program can be named:
+// the target, the shared setup, the copy the workbench installed, and PATH; an installed copy
+// that vanished stops the build with the Settings page to fix it on.
+TEST_F(BuildService, AcmeIsTheProgramTheTargetTheSharedSetupOrPathName) {
+  write("main.asm", tollix_test::kC64AcmeMain);
+  const tollix_test::ScopedEnv env{"ACME", "PATH"};
+  const platform::testing::TempFolder tools;
+  const std::string log = tools / "ran.log";
+  const auto wrapper = [&](const std::string& name) {
+    fs::create_directories(fs::path(tools / name).parent_path());
+    const std::string path = tools / name;
+    platform::testing::write_text(
+        path, "#!/bin/sh\necho " + name + " >> " + log + "\nexec /usr/bin/acme \"$@\"\n");
+    ::chmod(path.c_str(), 0700);
+    return path;
+  };
+  const std::string own = wrapper("own-acme");
+  const std::string shared = wrapper("shared-acme");
+  const std::string installed = wrapper("installed-acme");
+  const std::string on_path = wrapper("bin/acme");
+  const std::string gone = tools / "vanished-acme";
+  const auto field = [](const std::string& key, const std::string& value) {
+    return zqm::json::Value(zqm::json::Object{{key, zqm::json::Value(value)}});
+  };
+  const struct {
+    const char* what;
+    std::optional<std::string> target;
+    std::optional<std::string> shared;
+    std::optional<std::string> managed;
+    std::string ran;  // the wrapper that ran, or the build's one message
+  } cases[] = {
+      {"the target's own", own, shared, installed, "own-acme"},
+      {"the shared setup's, over an installed copy", std::nullopt, shared, installed,
+       "shared-acme"},
+      {"a blank target value falls to the installed copy", "  ", std::nullopt, installed,
+       "installed-acme"},
+      {"the installed copy", std::nullopt, std::nullopt, installed, "installed-acme"},
+      {"an installed copy that vanished", std::nullopt, std::nullopt, gone,
+       "acme: Tollix installed it at " + gone +
+           ", which no longer exists \u2014 reinstall it in Tollix or set its path in Settings "
+           "\u25B8 Machine"},
+      {"nothing named: acme on PATH", std::nullopt, std::nullopt, std::nullopt, "bin/acme"},
+  };
+  ::setenv("PATH", (tools / "bin").c_str(), 1);
+  for (const auto& c : cases) {
+    fs::remove(log);
+    project::ActiveTarget ctx = context();
+    if (c.target) ctx.target.settings["acme"] = field("program", *c.target);
+    if (c.shared) setup_store::set_tool_field(ctx.setup, "acme", "program", *c.shared);
+    if (c.managed) setup_store::set_managed_field(ctx.setup, "acme", "program", *c.managed);
+    build(std::move(ctx));
+    if (c.ran.starts_with("acme: ")) {
+      EXPECT_EQ(state_.status, BuildStatus::Failed) << c.what;
+      EXPECT_EQ(messages(), std::vector<std::string>{c.ran}) << c.what;
+      EXPECT_FALSE(fs::exists(log)) << c.what << ": nothing ran";
+      continue;
+    }
+    EXPECT_EQ(state_.status, BuildStatus::Succeeded) << c.what << ": " << state_.output;
+    EXPECT_EQ(platform::testing::read_text(log), c.ran + "\n") << c.what;
+    EXPECT_EQ(bytes("build/main.prg").size(), 20u) << c.what;
+  }
 }
 
 TEST_F(BuildService, FailuresBeforeTheToolRuns) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
@@ -585,7 +586,11 @@ TEST_F(Explorer, AcceptingOrCancellingAlwaysClosesTheConfirmation) {
       {DeletePath{game_ / "src2"}, "Moved \"src2\" to the Trash"},
       {GitDiscard{"src/main.asm"}, ""},  // no repository: the discard starts nothing
       {RemoveTarget{"one"}, ""},
-      {PowerOff{}, "powering off the C64 Ultimate is not built yet"},
+      // The fixture's targets name no run target: no C64 Ultimate to power off.
+      {PowerOff{},
+       "Machine \u25B8 Power Off needs a C64 Ultimate target \u2014 switch to one "
+       "with Switch Target (" +
+           shortcuts::display_for_chord("\u21E7\u2318T") + ")"},
   };
   for (const auto& c : cases) {
     for (bool accept : {false, true}) {

@@ -119,6 +119,29 @@ TEST(RunTargetSourceText, NamedMachineThenTheKindsDefaultThenTheBuiltInDrawer) {
   }
 }
 
+TEST(RunTargetSourceText, AddressAndHostAreTheMachinesAddressNotItsDrawer) {
+  setup_store::SetupDocument setup;
+  setup.machines = {{"u1", "Desk", "c64u", "192.168.1.64", std::nullopt},
+                    {"m1", "Mega", "mega65", std::nullopt, "SD:Demos"}};
+  setup.defaults = {{"c64u", "u1"}, {"mega65", "m1"}};
+  const struct {
+    std::string tool;
+    std::string field;
+    std::optional<SourcedValue> expected;
+  } cases[] = {
+      {"c64-ultimate", "host", sourced("192.168.1.64", "From selected shared machine")},
+      {"c64-ultimate", "address", sourced("192.168.1.64", "From selected shared machine")},
+      {"c64-ultimate", "drawer", std::nullopt},
+      {"mega65-etherload", "address", std::nullopt},
+      {"mega65-etherload", "program", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(machine_settings::run_target_source_text(setup, c.tool, std::nullopt, c.field),
+              c.expected)
+        << c.tool << " " << c.field;
+  }
+}
+
 TEST(DefaultApolloDrawer, IsPersonalSources) {
   EXPECT_EQ(machines::default_apollo_drawer(), "Personal:Sources");
 }

@@ -3,6 +3,7 @@
 // refuses with one status line instead of trusting the menu.
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/build_commands.hpp"
+#include "tollix/src/app/machine_control.hpp"
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
@@ -59,7 +60,7 @@ Task handle(Workbench& wb, message::PutAssetsOnMega65&) {
 }
 
 Task handle(Workbench& wb, message::MachineAction& m) {
-  machine_control::run_action(wb, m.kind, m.command);
+  machine_control::run_action(wb, m);
   return Task::none();
 }
 

@@ -1,6 +1,7 @@
 #include "tollix/src/app/build_commands.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/metrics.hpp"
@@ -10,10 +11,16 @@
 #include "tollix/src/build/adapter.hpp"
 #include "tollix/src/build/build_jobs.hpp"
 #include "tollix/src/build/command.hpp"
+#include "tollix/src/build/distribution.hpp"
 #include "tollix/src/build/run_targets.hpp"
+#include "tollix/src/machines/machine_notes.hpp"
+#include "tollix/src/machines/machine_settings.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "vessmer-editor/src/app/save.hpp"
+#include "vessmer-run/src/etherload/etherload.hpp"
 #include "vessmer-run/src/execute/execute.hpp"
+#include "vessmer-run/src/setup/setup_update.hpp"
+#include "zqm-core/src/unicode.hpp"
 
 namespace build {
 namespace {
@@ -217,38 +224,98 @@ std::optional<std::string_view> setup_hint(std::string_view message, std::string
 }  // namespace machines
 
 namespace machine_settings {
+namespace {
 
-std::expected<machine_jobs::SendPlan, tollix_app::StatusLine> mega65_deploy_check(
+tollix_app::StatusLine attention(std::string text) {
+  return {std::move(text), tollix_app::kWarning};
+}
+
+// The target's own `ftp` when it holds one (only text counts), else the shared setup's.
+std::optional<std::string> ftp_setting(const project::ActiveTarget& active) {
+  if (target_holds(active, "mega65-etherload", "ftp"))
+    return resolve_tool_setting(active, "mega65-etherload", "ftp");
+  return setup_store::tool_setting(active.setup, "mega65-etherload", "ftp");
+}
+
+bool same_card_name(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+}  // namespace
+
+std::expected<machine_jobs::AssetUpload, tollix_app::StatusLine> mega65_deploy_check(
     const project::ActiveTarget& active) {
   if (active.target.run_target != "mega65-etherload") {
-    return std::unexpected(tollix_app::StatusLine{
-        "the active target does not deploy to a real MEGA65 \u2014 switch targets (" +
-            shortcuts::display_for_chord("\u21E7\u2318T") + ")",
-        tollix_app::kWarning});
+    return std::unexpected(
+        attention("the active target does not deploy to a real MEGA65 \u2014 switch targets (" +
+                  shortcuts::display_for_chord("\u21E7\u2318T") + ")"));
   }
-  // The MEGA65's address, the mega65_ftp setting and the asset files come with the machine
-  // settings.
-  return std::unexpected(
-      tollix_app::StatusLine{"the MEGA65 deploy check is not built yet", tollix_app::kWarning});
+  const run_targets::TargetLaunchSettings settings(active);
+  auto address = etherload::configured_address(settings);
+  if (!address) return std::unexpected(attention(std::move(address.error())));
+  const std::optional<std::string> ftp = ftp_setting(active);
+  const std::string_view program = ftp ? zqm::unicode::trim(*ftp) : std::string_view();
+  if (program.empty()) {
+    return std::unexpected(
+        attention("no mega65_ftp configured \u2014 set it in Settings \u25B8 Machine, e.g. "
+                  "/Applications/M65Connect.app/Contents/Resources/mega65_ftp.osx"));
+  }
+  if (active.target.assets.empty()) {
+    return std::unexpected(attention(
+        "no assets declared \u2014 add files in Settings \u25B8 Target under Distribution "
+        "contents"));
+  }
+  auto collected = distribution::collect_inputs(active.project_folder, active.target.assets);
+  if (!collected) {
+    return std::unexpected(
+        tollix_app::StatusLine{std::move(collected.error()), tollix_app::kError});
+  }
+  if (collected->empty()) {
+    return std::unexpected(
+        attention("no asset files found \u2014 check Settings \u25B8 Target under Distribution"));
+  }
+  machine_jobs::AssetUpload upload{.program = std::filesystem::path(std::string(program)),
+                                   .files = {},
+                                   .address = std::move(*address),
+                                   .time_limit = {}};
+  std::uint64_t total = 0;
+  for (distribution::CollectedFile& file : *collected) {
+    for (const machine_jobs::AssetFile& earlier : upload.files) {
+      if (same_card_name(earlier.name, file.name)) {
+        return std::unexpected(attention("two assets would land as " + file.name +
+                                         " \u2014 the SD card's root is flat"));
+      }
+    }
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file.path, error);
+    if (error) return std::unexpected(assets::not_found_error(file.path));
+    total += size;
+    upload.files.push_back({std::move(file.path), std::move(file.name)});
+  }
+  upload.time_limit = machine_jobs::asset_time_limit(total);
+  return upload;
 }
 
 }  // namespace machine_settings
 
 namespace machine_jobs {
 
-void start_asset_transfer(tollix_app::Workbench& wb, SendPlan plan) {
+void start_asset_transfer(tollix_app::Workbench& wb, AssetUpload upload) {
   if (wb.mega65_assets) {
     tollix_app::set_status(wb, "assets are already on their way to the MEGA65",
                            tollix_app::kWarning);
     return;
   }
   std::string text =
-      plan.assets.size() == 1
-          ? "sending " + plan.assets.front().sd_name + " to the MEGA65\u2026"
-          : "sending " + std::to_string(plan.assets.size()) + " assets to the MEGA65\u2026";
+      upload.files.size() == 1
+          ? "sending " + upload.files.front().name + " to the MEGA65\u2026"
+          : "sending " + std::to_string(upload.files.size()) + " assets to the MEGA65\u2026";
   auto [job, refused] = jobs::start<AssetTransferAnswer>(
-      [plan = std::move(plan)](const jobs::Sender<AssetTransferAnswer>& out) {
-        asset_transfer(out, plan.program, plan.assets, plan.address, plan.time_limit);
+      [upload = std::move(upload)](const jobs::Sender<AssetTransferAnswer>& out) {
+        asset_transfer(out, upload);
       });
   if (refused) {
     tollix_app::set_status(wb, "could not start a background job: " + *refused, tollix_app::kError);
@@ -260,11 +327,3 @@ void start_asset_transfer(tollix_app::Workbench& wb, SendPlan plan) {
 }
 
 }  // namespace machine_jobs
-
-namespace machine_control {
-
-void run_action(tollix_app::Workbench& wb, std::uint8_t, std::uint8_t) {
-  tollix_app::set_status(wb, "machine control is not built yet", tollix_app::kWarning);
-}
-
-}  // namespace machine_control

@@ -8,6 +8,7 @@
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/machine_control.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/project/folders.hpp"
@@ -185,7 +186,8 @@ Task handle(Workbench& wb, message::AcceptConfirm&) {
     project::remove_target(wb, target->target);
     return Task::none();
   }
-  set_status(wb, "powering off the C64 Ultimate is not built yet", kWarning);
+  // Power Off: started only when no other machine request runs.
+  machine_control::start_c64u_action(wb, machine_control::MachineCommand::PowerOff);
   return Task::none();
 }
 
