@@ -94,7 +94,9 @@ Task open(Workbench& wb, OpenProject project) {
     tollix_app::set_status(wb, std::move(*refused), tollix_app::kWarning);
     return Task::none();
   }
+  // The project left is saved before the file is read again, so its outcome is known here.
   tollix_app::save_session_now(wb);
+  tollix_app::finish_session_saves(wb);
   const tollix_config::TollixConfig config = tollix_config::load("tollix");
   std::string active = stored_active_target(project, config);
   if (auto setup = setup_store::load(wb.shared_setup_path); !setup) {
@@ -136,7 +138,9 @@ Task close(Workbench& wb) {
     tollix_app::set_status(wb, std::move(*refused), tollix_app::kWarning);
     return Task::none();
   }
+  // Written before `last_project` is cleared, which waits for it anyway.
   tollix_app::save_session_now(wb);
+  tollix_app::finish_session_saves(wb);
   if (auto failed = tollix_config::clear_last_project())
     tollix_app::set_status(wb, std::move(*failed), tollix_app::kError);
   abandon_reads(wb);
