@@ -155,8 +155,10 @@ void BM_SessionSaveUiThreadBurstInMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveProjectSessionOnDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveProjectSessionInMemory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SessionSaveUiThreadOnDisk)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SessionSaveUiThreadInMemory)->Unit(benchmark::kMicrosecond);
+// Each of these waits a whole file write between its timed parts: a fixed count keeps the run
+// short.
+BENCHMARK(BM_SessionSaveUiThreadOnDisk)->Unit(benchmark::kMicrosecond)->Iterations(60);
+BENCHMARK(BM_SessionSaveUiThreadInMemory)->Unit(benchmark::kMicrosecond)->Iterations(60);
 BENCHMARK(BM_SessionSaveUiThreadBurstOnDisk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SessionSaveUiThreadBurstInMemory)->Unit(benchmark::kMicrosecond);
 
