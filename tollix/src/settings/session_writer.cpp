@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <utility>
 
@@ -29,6 +30,9 @@ struct SessionWriter::Queue {
         outcome = q->write(next.path, next.change);
       } catch (const std::exception& e) {
         outcome = "could not save settings to " + next.path.string() + ": " + e.what();
+      } catch (...) {
+        // Whatever ends one save, the writer goes on with the next and a flush still returns.
+        outcome = "could not save settings to " + next.path.string();
       }
       next.reply.send(std::move(outcome));
       lock.lock();
