@@ -6,6 +6,7 @@
 
 #include "tollix/src/app/build_commands.hpp"
 #include "tollix/src/app/metrics.hpp"
+#include "tollix/src/app/project_session.hpp"
 #include "tollix/src/search/search.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
 #include "vessmer-editor/src/app/app.hpp"
@@ -14,6 +15,7 @@
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/program/file_access.hpp"
 #include "vessmer-run/src/execute/execute.hpp"
+#include "zqm-core/src/config.hpp"
 #include "zqm-core/src/theme/loading.hpp"
 
 namespace tollix_app {
@@ -100,6 +102,8 @@ Task confirm_leave(Workbench& wb, const UnsavedSnapshot& snapshot) {
     return update_editor(wb, editor_app::message::MenuAction{kEditorQuit});
   }
   save_session_now(wb);
+  // The latest session is on disk before the window goes.
+  finish_session_saves(wb);
   run::stop(wb.run);
   build::kill_running(*wb.running_process);
   return toolkit::task::exit<WorkbenchMessage>();
@@ -114,7 +118,15 @@ std::vector<editor_app::EditorMessage> collect_editor_io_answers(FileServices& f
 }
 
 void save_session_now(Workbench& wb) {
-  report_session_save(wb, tollix_config::save_project_session(wb));
+  collect_session_saves(wb);
+  const auto path = tollix_config::settings_path();
+  if (!path) {
+    report_session_save(wb, std::string(config::no_home_status()));
+    return;
+  }
+  project::SessionChange change = project::session_change(wb);
+  tollix_config::session_writer().save(*path, std::move(change.scope), std::move(change.change),
+                                       wb.session_saves.reply);
 }
 
 void sync_open_documents(Workbench& wb) {

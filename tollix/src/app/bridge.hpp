@@ -27,7 +27,8 @@ namespace tollix_app {
 // then saves the session. A theme that cannot be loaded is told on standard error alone, and
 // nothing changes.
 void apply_theme(Workbench& wb, std::string_view name);
-// Saves the open project's session at once; a failure is shown once (the settings latch).
+// Hands the session as it is now to the settings file's writer, without waiting for the file;
+// a failure is shown once (the settings latch) when its outcome comes back.
 void save_session_now(Workbench& wb);
 // Rebuilds the set of open document paths when the editor's list changed.
 void sync_open_documents(Workbench& wb);

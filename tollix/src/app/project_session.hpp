@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,13 +47,21 @@ struct Workbench;
 namespace tollix_config {
 struct ProjectConfig;
 struct TollixConfig;
-}
+}  // namespace tollix_config
 
 namespace project {
 
 // The layout and, while a project with an active target is open, its session, copied into a
 // record just read from the settings file; every other key stays as read.
 void session_for_save(const tollix_app::Workbench& wb, tollix_config::TollixConfig& config);
+
+// The same change with what it stores copied from the workbench now, for a write that happens
+// later; `scope` is the key of the project whose record it stores (empty without one).
+struct SessionChange {
+  std::function<void(tollix_config::TollixConfig&)> change;
+  std::string scope;
+};
+[[nodiscard]] SessionChange session_change(const tollix_app::Workbench& wb);
 
 // The settings file's record of this project, read once by the caller; nothing without one.
 [[nodiscard]] const tollix_config::ProjectConfig* stored_record(

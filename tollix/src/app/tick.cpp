@@ -1,6 +1,6 @@
 // The periodic tick: the focused pane revealed once after a restore, the idle count that slows
 // the timer down, the editor's smooth scrolling stepped, and the answers of the background jobs
-// collected in a fixed order.
+// (session saves first) collected in a fixed order.
 #include <chrono>
 #include <limits>
 
@@ -34,6 +34,7 @@ Task handle(Workbench& wb, message::Tick&) {
     // Applied now; its follow-up is not scheduled.
     static_cast<void>(update_editor(wb, editor_app::message::ScrollAnimationTick{}));
   }
+  collect_session_saves(wb);
   build::collect_run(wb);
   build::collect_asset_transfer(wb);
   build::collect_distribution_image(wb);

@@ -180,6 +180,8 @@ struct Workbench {
   // Status. The latch keeps a failing settings file to one report until a write succeeds.
   std::optional<StatusLine> status;
   bool settings_problem = false;
+  // Session saves are written by the settings file's writer; their outcomes come back here.
+  tollix_config::SaveOutcomes session_saves;
 
   // Layout and view.
   float window_width = 0;
@@ -260,8 +262,12 @@ struct Workbench {
   tool_jobs::ToolJobs tool_jobs;
 };
 
-// After an immediate save of the session: a failure reaches the status line once, until a
-// save succeeds again.
+// After a save of the session: a failure reaches the status line once, until a save succeeds
+// again.
 void report_session_save(Workbench& wb, std::optional<std::string> failure);
+// Reports the outcomes of the saves written so far, in their order.
+void collect_session_saves(Workbench& wb);
+// Waits until every queued session save is written, then reports their outcomes.
+void finish_session_saves(Workbench& wb);
 
 }  // namespace tollix_app

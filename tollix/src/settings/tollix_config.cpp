@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <limits>
 #include <mutex>
 #include <system_error>
@@ -587,6 +588,38 @@ std::optional<std::string> settings_change(const std::function<void(TollixConfig
   return change_file(*path, change);
 }
 
+// One read-modify-write, without waiting for the session writer: the writer's own.
+std::optional<std::string> change_unqueued(const std::filesystem::path& path,
+                                           const std::function<void(TollixConfig&)>& change) {
+  std::lock_guard lock(memo_lock);
+  Memo& m = memo();
+  auto read = read_with(m, path, true);
+  if (!read) return unreadable_text(path, read.error());
+  TollixConfig config = std::move(*read);
+  change(config);
+  std::optional<std::string> failed = render(config, &m, m.write_buffer);
+  if (!failed) failed = replace_file(path, m.write_buffer);
+  if (failed) return "could not save settings to " + path.string() + ": " + *failed;
+  if (m.path != path) m.projects.clear();
+  m.path = path;
+  std::swap(m.bytes, m.write_buffer);
+  m.config = std::move(config);
+  m.known = true;
+  return std::nullopt;
+}
+
+// Session writes held back by a test, to show what the workbench does while one is in flight.
+struct Hold {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool held = false;
+};
+
+Hold& hold() {
+  static Hold* const h = new Hold;
+  return *h;
+}
+
 // Equal as stored values: integers with integers, fractions with fractions, so 1 and 1.0
 // differ.
 bool same_value(const Value& a, const Value& b) {
@@ -644,6 +677,8 @@ std::expected<std::string, std::string> render_config(const TollixConfig& config
 }
 
 ConfigRead read_config_file(const std::filesystem::path& path) {
+  // What this process asked to store is what it reads back.
+  session_writer().flush();
   std::lock_guard lock(memo_lock);
   auto read = read_with(memo(), path, false);
   if (!read) return {TollixConfig{}, std::move(read.error())};
@@ -679,21 +714,31 @@ std::string unreadable_text(const std::filesystem::path& path, std::string_view 
 
 std::optional<std::string> change_file(const std::filesystem::path& path,
                                        const std::function<void(TollixConfig&)>& change) {
-  std::lock_guard lock(memo_lock);
-  Memo& m = memo();
-  auto read = read_with(m, path, true);
-  if (!read) return unreadable_text(path, read.error());
-  TollixConfig config = std::move(*read);
-  change(config);
-  std::optional<std::string> failed = render(config, &m, m.write_buffer);
-  if (!failed) failed = replace_file(path, m.write_buffer);
-  if (failed) return "could not save settings to " + path.string() + ": " + *failed;
-  if (m.path != path) m.projects.clear();
-  m.path = path;
-  std::swap(m.bytes, m.write_buffer);
-  m.config = std::move(config);
-  m.known = true;
-  return std::nullopt;
+  session_writer().flush();
+  return change_unqueued(path, change);
+}
+
+SessionWriter& session_writer() {
+  // Never destroyed: the workbench waits for it before it ends, and a destructor run at exit
+  // could race a write still in flight.
+  static SessionWriter* const writer =
+      new SessionWriter([](const std::filesystem::path& path, const Change& change) {
+        Hold& h = hold();
+        std::unique_lock lock(h.mutex);
+        h.released.wait(lock, [&] { return !h.held; });
+        lock.unlock();
+        return change_unqueued(path, change);
+      });
+  return *writer;
+}
+
+void hold_session_writes_for_tests(bool held) {
+  Hold& h = hold();
+  {
+    const std::scoped_lock lock(h.mutex);
+    h.held = held;
+  }
+  h.released.notify_all();
 }
 
 std::optional<std::string> clear_last_project() {

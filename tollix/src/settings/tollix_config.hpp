@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tollix/src/settings/session_writer.hpp"
 #include "vessmer-editor/src/bookmarks/store.hpp"
 #include "vessmer-editor/src/session/records.hpp"
 #include "zqm-core/src/json/value.hpp"
@@ -96,6 +97,7 @@ struct ConfigRead {
 // not valid UTF-8.
 [[nodiscard]] std::expected<std::string, std::string> render_config(const TollixConfig& config);
 
+// Waits for the session saves already queued.
 [[nodiscard]] ConfigRead read_config_file(const std::filesystem::path& path);
 // The record at the user's settings file; defaults whatever goes wrong.
 [[nodiscard]] TollixConfig load(std::string_view app_name);
@@ -113,12 +115,19 @@ void remove_leftovers(const std::filesystem::path& path);
 [[nodiscard]] std::string unreadable_text(const std::filesystem::path& path,
                                           std::string_view reason);
 
-// One read-modify-write of the file at the path: the refusal of an unreadable file, or of a
-// failed write; nothing on success.
+// One read-modify-write of the file at the path, after the session saves already queued: the
+// refusal of an unreadable file, or of a failed write; nothing on success.
 [[nodiscard]] std::optional<std::string> change_file(
     const std::filesystem::path& path, const std::function<void(TollixConfig&)>& change);
 
-// The operations on the user's settings file; each answers a failure text for the user.
+// The writer of the workbench's session saves. Reading the file and the other changes wait
+// for the saves it holds, so they see them and land after them.
+[[nodiscard]] SessionWriter& session_writer();
+// For tests: while held, the session writer takes no save in hand.
+void hold_session_writes_for_tests(bool held);
+
+// The operations on the user's settings file; each answers a failure text for the user. The
+// session saved here is written on the caller's thread, after the queued ones.
 [[nodiscard]] std::optional<std::string> save_project_session(const tollix_app::Workbench& wb);
 [[nodiscard]] std::optional<std::string> clear_last_project();
 [[nodiscard]] std::optional<std::string> save_projects_dir(std::string_view folder);

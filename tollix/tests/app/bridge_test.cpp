@@ -2,6 +2,13 @@
 // its reads are admitted under, and the quit flow's snapshot rule.
 #include "tollix/src/app/bridge.hpp"
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "tollix/src/app/update.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/files/host_info.hpp"
@@ -106,6 +113,7 @@ TEST_F(Bridge, AThemeChosenInTheEditorIsMirroredOnceAndItsFailedSaveShownOnce) {
   editor_app::set_theme(*wb().editor, theme);
   static_cast<void>(
       runner_.run(tollix_app::update_editor(wb(), editor_app::message::PanePointerLeft{})));
+  tollix_app::finish_session_saves(wb());
   EXPECT_EQ(wb().theme.name, "another");
   EXPECT_EQ(wb().status->text, failure);
   EXPECT_TRUE(wb().settings_problem);
@@ -115,6 +123,7 @@ TEST_F(Bridge, AThemeChosenInTheEditorIsMirroredOnceAndItsFailedSaveShownOnce) {
   editor_app::set_theme(*wb().editor, theme);
   static_cast<void>(
       runner_.run(tollix_app::update_editor(wb(), editor_app::message::PanePointerLeft{})));
+  tollix_app::finish_session_saves(wb());
   EXPECT_EQ(wb().theme.name, "third");
   EXPECT_FALSE(wb().status) << "the latch keeps a second failure quiet";
 }
@@ -123,6 +132,52 @@ TEST_F(Bridge, QuitWithNothingUnsavedEnds) {
   static_cast<void>(runner_.run(through(hr::Quit{})));
   EXPECT_TRUE(runner_.exited);
   EXPECT_FALSE(wb().pending_transition);
+}
+
+TEST_F(Bridge, ASessionSaveReturnsBeforeTheFileAndTheTickShowsItsFailureOnce) {
+  const std::string failure = break_settings();
+  tollix_config::hold_session_writes_for_tests(true);
+  wb().sidebar_width = 300;
+  tollix_app::save_session_now(wb());
+  EXPECT_FALSE(wb().status) << "the save did not wait for the file";
+  tollix_config::hold_session_writes_for_tests(false);
+  tollix_config::session_writer().flush();
+  EXPECT_FALSE(wb().status) << "written, not yet collected";
+  static_cast<void>(runner_.run(tollix_app::update(wb(), tollix_app::message::Tick{})));
+  EXPECT_EQ(wb().status, (tollix_app::StatusLine{failure, tollix_app::kError}));
+  EXPECT_TRUE(wb().settings_problem);
+
+  wb().status.reset();
+  tollix_app::save_session_now(wb());
+  tollix_config::session_writer().flush();
+  static_cast<void>(runner_.run(tollix_app::update(wb(), tollix_app::message::Tick{})));
+  EXPECT_FALSE(wb().status) << "a second failure in a row stays quiet";
+}
+
+TEST_F(Bridge, QuitRightAfterAChangeLeavesTheLatestSessionOnDisk) {
+  tollix_app::save_session_now(wb());
+  tollix_config::session_writer().flush();
+  // The writer holds the save of one change; the next change is saved by the quit itself, and
+  // the writer goes on only after the quit has begun.
+  tollix_config::hold_session_writes_for_tests(true);
+  wb().sidebar_width = 300;
+  tollix_app::save_session_now(wb());
+  wb().sidebar_width = 310;
+  wb().output_visible = true;
+  std::thread release([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    tollix_config::hold_session_writes_for_tests(false);
+  });
+  static_cast<void>(runner_.run(through(hr::Quit{})));
+  release.join();
+  EXPECT_TRUE(runner_.exited);
+  // The bytes as they stand when the quit returns, read without waiting for the writer.
+  std::ifstream in(settings_file(), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto on_disk = tollix_config::parse_config(bytes);
+  ASSERT_TRUE(on_disk) << bytes;
+  EXPECT_EQ(on_disk->sidebar_width, 310.0f);
+  EXPECT_EQ(on_disk->output_visible, true);
 }
 
 }  // namespace bridge_test

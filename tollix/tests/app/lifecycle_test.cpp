@@ -192,20 +192,25 @@ TEST_F(Lifecycle, AFailingSessionSaveIsShownOnceUntilASaveSucceeds) {
   const fs::path a = make_project("a");
   const std::string failure = break_settings();
   open(a);
+  tollix_app::finish_session_saves(wb());
   EXPECT_EQ(open_folder(), a) << "a failed save does not stop the switch";
   EXPECT_TRUE(wb().settings_problem);
   tollix_app::save_session_now(wb());
+  tollix_app::finish_session_saves(wb());
   EXPECT_FALSE(wb().status) << "a failure in a row stays quiet";
 
   forget_settings();
   tollix_app::save_session_now(wb());
+  tollix_app::finish_session_saves(wb());
   EXPECT_FALSE(wb().status);
   EXPECT_FALSE(wb().settings_problem);
   EXPECT_EQ(break_settings(), failure);
   tollix_app::save_session_now(wb());
+  tollix_app::finish_session_saves(wb());
   EXPECT_EQ(wb().status, (StatusLine{failure, tollix_app::kError})) << "shown again";
   wb().status.reset();
   tollix_app::save_session_now(wb());
+  tollix_app::finish_session_saves(wb());
   EXPECT_FALSE(wb().status);
 }
 

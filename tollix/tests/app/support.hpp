@@ -84,11 +84,19 @@ class WorkbenchTest : public session_test::TempHome {
   static tollix_config::TollixConfig stored() {
     return tollix_config::read_config_file(settings_file()).config;
   }
-  // Forgets the stored settings, so that `saved()` tells whether a later step saved them.
-  static void forget_settings() { std::filesystem::remove(settings_file()); }
-  static bool saved() { return std::filesystem::exists(settings_file()); }
+  // Forgets the stored settings, so that `saved()` tells whether a later step saved them. Both
+  // wait for the session saves already handed to the writer.
+  static void forget_settings() {
+    tollix_config::session_writer().flush();
+    std::filesystem::remove(settings_file());
+  }
+  static bool saved() {
+    tollix_config::session_writer().flush();
+    return std::filesystem::exists(settings_file());
+  }
   // Makes the settings file unreadable; the text every save is then refused with.
   static std::string break_settings() {
+    tollix_config::session_writer().flush();
     std::filesystem::create_directories(settings_file().parent_path());
     std::ofstream(settings_file()) << "{";
     return *tollix_config::clear_last_project();

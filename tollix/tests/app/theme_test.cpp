@@ -42,12 +42,14 @@ TEST_F(Themes, AppliedToTheWorkbenchAndTheEditorAndSavedWithOneReportPerFailingR
 
   const std::string kSaveFailure = break_settings();
   run(message::SelectTheme{another_theme()});
+  tollix_app::finish_session_saves(wb());
   EXPECT_EQ(wb().status, (StatusLine{kSaveFailure, tollix_app::kError}));
 
   // A second failing save stays quiet, whatever the theme.
   wb().status.reset();
   const std::string before = wb().theme.name;
   run(message::SelectTheme{another_theme()});
+  tollix_app::finish_session_saves(wb());
   EXPECT_NE(wb().theme.name, before);
   EXPECT_EQ(wb().editor->theme.name, wb().theme.name);
   EXPECT_FALSE(wb().status) << "the latch keeps the second failure off the status line";
@@ -56,6 +58,7 @@ TEST_F(Themes, AppliedToTheWorkbenchAndTheEditorAndSavedWithOneReportPerFailingR
   // saved all the same.
   wb().settings_problem = false;
   run(message::SelectTheme{wb().theme.name});
+  tollix_app::finish_session_saves(wb());
   EXPECT_EQ(wb().status, (StatusLine{kSaveFailure, tollix_app::kError}));
 }
 

@@ -94,7 +94,9 @@ Task open(Workbench& wb, OpenProject project) {
     tollix_app::set_status(wb, std::move(*refused), tollix_app::kWarning);
     return Task::none();
   }
-  tollix_app::save_session_now(wb);
+  // The project left is saved here, not queued: the file is read again at once.
+  tollix_app::collect_session_saves(wb);
+  tollix_app::report_session_save(wb, tollix_config::save_project_session(wb));
   const tollix_config::TollixConfig config = tollix_config::load("tollix");
   std::string active = stored_active_target(project, config);
   if (auto setup = setup_store::load(wb.shared_setup_path); !setup) {
@@ -136,7 +138,9 @@ Task close(Workbench& wb) {
     tollix_app::set_status(wb, std::move(*refused), tollix_app::kWarning);
     return Task::none();
   }
-  tollix_app::save_session_now(wb);
+  // Saved here, not queued: `last_project` is cleared right after it.
+  tollix_app::collect_session_saves(wb);
+  tollix_app::report_session_save(wb, tollix_config::save_project_session(wb));
   if (auto failed = tollix_config::clear_last_project())
     tollix_app::set_status(wb, std::move(*failed), tollix_app::kError);
   abandon_reads(wb);

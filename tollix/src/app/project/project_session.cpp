@@ -1,5 +1,7 @@
 #include "tollix/src/app/project_session.hpp"
 
+#include <memory>
+
 #include "platform/src/invariant.hpp"
 #include "platform/src/utf8.hpp"
 #include "tollix/src/app/settings/target_page.hpp"
@@ -72,36 +74,84 @@ std::expected<project::OpenRequest, std::string> create_project_in_folder(
 
 namespace project {
 
-void session_for_save(const tollix_app::Workbench& wb, tollix_config::TollixConfig& config) {
+namespace {
+
+// The keys a session save sets, as the workbench holds them when the save is asked for; the
+// project's record under `project_key`, while a project with an active target is open.
+struct SessionCopy {
+  tollix_config::TollixConfig values;
+  std::optional<std::string> project_key;
+};
+
+SessionCopy session_copy_of(const tollix_app::Workbench& wb) {
+  SessionCopy copy;
+  tollix_config::TollixConfig& c = copy.values;
   if (wb.window_width > 0 && wb.window_height > 0) {
-    config.window_width = wb.window_width;
-    config.window_height = wb.window_height;
+    c.window_width = wb.window_width;
+    c.window_height = wb.window_height;
   }
-  config.focus = tollix_config::FocusArea::Editor;
-  config.sidebar_visible = wb.sidebar_visible;
-  config.output_visible = wb.output_visible;
-  config.bottom_tab = static_cast<std::uint8_t>(wb.bottom_tab);
-  config.sidebar_panel = static_cast<std::uint8_t>(wb.sidebar_panel);
-  config.settings_page = static_cast<std::uint8_t>(wb.settings_page);
-  config.sidebar_width = wb.sidebar_width;
-  config.tool_rows = wb.tool_rows;
-  config.tool_rows_before_maximize = wb.tool_rows_before_maximize;
-  config.output_body_height = wb.output_body_height;
-  config.theme = wb.theme.name;
-  config.recent_projects.clear();
+  c.focus = tollix_config::FocusArea::Editor;
+  c.sidebar_visible = wb.sidebar_visible;
+  c.output_visible = wb.output_visible;
+  c.bottom_tab = static_cast<std::uint8_t>(wb.bottom_tab);
+  c.sidebar_panel = static_cast<std::uint8_t>(wb.sidebar_panel);
+  c.settings_page = static_cast<std::uint8_t>(wb.settings_page);
+  c.sidebar_width = wb.sidebar_width;
+  c.tool_rows = wb.tool_rows;
+  c.tool_rows_before_maximize = wb.tool_rows_before_maximize;
+  c.output_body_height = wb.output_body_height;
+  c.theme = wb.theme.name;
   for (const std::filesystem::path& folder : wb.recent_projects)
-    config.recent_projects.push_back(platform::utf8::lossy(folder.native()));
-  if (!wb.project || !wb.active_target) return;
+    c.recent_projects.push_back(platform::utf8::lossy(folder.native()));
+  if (!wb.project || !wb.active_target) return copy;
   const std::string key = machine_settings::canonical_path_text(wb.project->folder);
-  config.last_project = key;
-  tollix_config::ProjectConfig& record = config.projects[key];
+  tollix_config::ProjectConfig& record = c.projects[key];
   record.bookmarks = wb.bookmarks;
-  record.compare_repository.reset();
   if (wb.editor->compare_repository)
     record.compare_repository = std::filesystem::path(wb.editor->compare_repository->path);
   record.active_target = wb.active_target;
   record.editor_session = editor_app::session_snapshot(*wb.editor);
   record.file_manager_session = wb.file_manager_session;
+  copy.project_key = key;
+  return copy;
+}
+
+// The copy over a record just read: the stored window size only when the window had one, the
+// project's record replaced whole, every other key left as read.
+void apply_session_copy(const SessionCopy& copy, tollix_config::TollixConfig& config) {
+  const tollix_config::TollixConfig& c = copy.values;
+  if (c.window_width && c.window_height) {
+    config.window_width = c.window_width;
+    config.window_height = c.window_height;
+  }
+  config.focus = c.focus;
+  config.sidebar_visible = c.sidebar_visible;
+  config.output_visible = c.output_visible;
+  config.bottom_tab = c.bottom_tab;
+  config.sidebar_panel = c.sidebar_panel;
+  config.settings_page = c.settings_page;
+  config.sidebar_width = c.sidebar_width;
+  config.tool_rows = c.tool_rows;
+  config.tool_rows_before_maximize = c.tool_rows_before_maximize;
+  config.output_body_height = c.output_body_height;
+  config.theme = c.theme;
+  config.recent_projects = c.recent_projects;
+  if (!copy.project_key) return;
+  config.last_project = *copy.project_key;
+  config.projects[*copy.project_key] = c.projects.at(*copy.project_key);
+}
+
+}  // namespace
+
+void session_for_save(const tollix_app::Workbench& wb, tollix_config::TollixConfig& config) {
+  apply_session_copy(session_copy_of(wb), config);
+}
+
+SessionChange session_change(const tollix_app::Workbench& wb) {
+  auto copy = std::make_shared<const SessionCopy>(session_copy_of(wb));
+  std::string scope = copy->project_key.value_or("");
+  return {[copy](tollix_config::TollixConfig& config) { apply_session_copy(*copy, config); },
+          std::move(scope)};
 }
 
 const tollix_config::ProjectConfig* stored_record(const OpenProject& project,
