@@ -114,12 +114,12 @@ struct CheckedFile {
 };
 
 // Copies the source into the disk file; the writer reports a full disk.
-DiskResult<void> copy_into(cbm::ImageDisk& image, const CheckedFile& checked,
+DiskResult<void> copy_into(cbm::FileBatch& batch, const CheckedFile& checked,
                            OpenedSource& source) {
   const DiskImageFile& file = *checked.file;
   const std::string name = disk::quoted(file.name);
   const std::uint8_t code = cbm_type_code(file.file_type);
-  auto created = image.create_file(checked.name, static_cast<CbmFileType>(code), code);
+  auto created = batch.create_file(checked.name, static_cast<CbmFileType>(code), code);
   if (!created) return std::unexpected(Io{"cannot create disk file " + name, created.error()});
   auto writer = (*created)->writer();
   if (!writer) return std::unexpected(Io{"cannot open disk file " + name, writer.error()});
@@ -236,6 +236,7 @@ DiskResult<CreatedImage> create_image(const DiskImageRequest& request,
   }
 
   std::uint64_t byte_count = 0;
+  cbm::FileBatch batch(image);
   for (const auto& checked : files) {
     const std::string& path = checked.file->source;
     auto source = open_source(path);
@@ -253,7 +254,7 @@ DiskResult<CreatedImage> create_image(const DiskImageRequest& request,
     byte_count = source->size > std::numeric_limits<std::uint64_t>::max() - byte_count
                      ? std::numeric_limits<std::uint64_t>::max()
                      : byte_count + source->size;
-    if (auto copied = copy_into(image, checked, *source); !copied) return discard(copied.error());
+    if (auto copied = copy_into(batch, checked, *source); !copied) return discard(copied.error());
   }
 
   // The image reaches its file whole, once, and is on stable storage before it has a name.
