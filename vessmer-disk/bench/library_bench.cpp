@@ -6,7 +6,9 @@
 // process, started directly, and its start (the same program run with nothing to do: it prints
 // its usage) is taken off its time, so work is compared with work. Each iteration runs ours,
 // the peer and the peer's start in turn; the counters are the medians of those runs (at least
-// five alternating pairs) and `ratio`, ours over the peer's work.
+// five alternating pairs) and `ratio`, ours over the peer's work. The peers do not sync what
+// they write; the write cases also measure the two syncs of our safe write alone and give the
+// ratio without them.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -34,7 +36,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPairs = 15;
+constexpr int kPairs = 21;
 
 struct Folder {
   Folder() : path(*platform::files::make_private_folder("vessmer-disk-bench")) {}
@@ -173,6 +175,40 @@ void compare(benchmark::State& state, const Side& side) {
   state.counters["ratio"] = work > 0 ? median(ours) / work : 0;
 }
 
+// What the safe write's two syncs cost on this machine: an image-sized file written new,
+// renamed into place, with and without the sync of the file before the rename and of the folder
+// after it, alternately; the difference of the medians.
+double sync_cost_ms(const std::string& folder, std::size_t size) {
+  const std::string temp = folder + "/.sync-probe";
+  const std::string target = folder + "/sync-probe";
+  const std::vector<std::uint8_t> bytes(size, 0x5A);
+  const auto once = [&](bool synced) {
+    (void)::unlink(target.c_str());
+    const auto start = Clock::now();
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return 0.0;
+    const bool written =
+        ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    if (synced) (void)::fsync(fd);
+    ::close(fd);
+    (void)::rename(temp.c_str(), target.c_str());
+    if (synced) {
+      const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      (void)::fsync(dir);
+      ::close(dir);
+    }
+    return written ? ms_since(start) : 0.0;
+  };
+  std::vector<double> with;
+  std::vector<double> without;
+  for (int i = 0; i < kPairs; ++i) {
+    with.push_back(once(true));
+    without.push_back(once(false));
+  }
+  (void)::unlink(target.c_str());
+  return median(with) - median(without);
+}
+
 void BM_Write(benchmark::State& state, disk::DiskFormat format) {
   const auto w = workload(format);
   const std::string ours = w->folder.path + "/ours" + extension(format);
@@ -189,6 +225,11 @@ void BM_Write(benchmark::State& state, disk::DiskFormat format) {
              return args;
            },
            w->folder.path});
+  const double syncs =
+      sync_cost_ms(w->folder.path, format == disk::DiskFormat::D64 ? 174848 : 819200);
+  const double work = state.counters["peer_work_ms"];
+  state.counters["syncs_ms"] = syncs;
+  state.counters["ratio_without_syncs"] = work > 0 ? (state.counters["ours_ms"] - syncs) / work : 0;
 }
 
 // Every linear file of the listing streamed into a new host file of its host name.
