@@ -1,24 +1,42 @@
-// Writing, reading and streaming whole images beside the peers doing the same in one run: a
-// D64 with 61 programs of 1 to 4 KiB and a D81 with 144, written here and by `cc1541 -q -m`,
-// then read and every file streamed here and extracted by `cbmconvert -N -d`, and one more file
-// imported into the full image here (a staged edit) and by cc1541. The peers' figures include
-// starting their process.
+// The library's work beside the peers doing the same work: a D64 with 61 programs of 1 to
+// 4 KiB and a D81 with 144, written here and by `cc1541 -q -m`; every file of those images
+// extracted to a folder here and by `cbmconvert -N -d`; the images listed here and by
+// `cc1541 IMAGE`; one more file imported into the full image here (a staged edit) and by
+// cc1541. Our side runs in this process and keeps its synced write; the peer runs as its own
+// process, started directly, and its start (the same program run with nothing to do: it prints
+// its usage) is taken off its time, so work is compared with work. Each iteration runs ours,
+// the peer and the peer's start in turn; the counters are the medians of those runs (at least
+// five alternating pairs) and `ratio`, ours over the peer's work. The peers do not sync what
+// they write; the write cases also measure the two syncs of our safe write alone and give the
+// ratio without them.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 
 #include "platform/src/files.hpp"
-#include "platform/src/process.hpp"
 #include "vessmer-disk/src/lib.hpp"
 #include "vessmer-disk/src/mutate.hpp"
 
+extern char** environ;
+
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPairs = 21;
 
 struct Folder {
   Folder() : path(*platform::files::make_private_folder("vessmer-disk-bench")) {}
@@ -26,169 +44,276 @@ struct Folder {
   std::string path;
 };
 
-struct Workload {
-  Folder folder;
-  disk::DiskImageRequest request;
-  std::vector<std::string> cc1541_args;
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The program's absolute path from PATH, resolved once in this process.
+std::string resolve(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  for (std::size_t at = 0; at <= folders.size();) {
+    const std::size_t end = std::min(folders.find(':', at), folders.size());
+    const std::string candidate = folders.substr(at, end - at) + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = end + 1;
+  }
+  return {};
+}
+
+struct PeerRun {
+  bool succeeded = false;
+  double ms = 0;
 };
 
-Workload workload(disk::DiskFormat format) {
-  const std::size_t count = format == disk::DiskFormat::D64 ? 61 : 144;
-  Workload w;
-  w.request = {"BENCH", "ZQ", {}, format};
-  w.cc1541_args = {"-q", "-m", "-n", "BENCH"};
-  std::mt19937 random(44);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string path = w.folder.path + "/p" + std::to_string(i) + ".prg";
-    std::string bytes(1024 + random() % 3073, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
-    std::ofstream(path, std::ios::binary) << bytes;
-    const std::string name = "p" + std::to_string(i);
-    w.request.files.push_back({path, name, disk::DiskFileType::Prg});
-    w.cc1541_args.insert(w.cc1541_args.end(), {"-f", name, "-w", path});
+// One run of the peer, started directly in `folder` with its output thrown away.
+PeerRun run_peer(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& folder) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  const auto start = Clock::now();
+  pid_t pid = -1;
+  const bool spawned =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned) {
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
   }
-  return w;
+  const double elapsed = ms_since(start);
+  return {spawned && WIFEXITED(status) && WEXITSTATUS(status) == 0, elapsed};
 }
+
+struct Workload {
+  Folder folder;
+  disk::DiskFormat format;
+  disk::DiskImageRequest request;
+  std::vector<std::string> cc1541_args;
+  std::string image;  // the workload's image, as this library writes it
+};
 
 std::string extension(disk::DiskFormat format) {
   return format == disk::DiskFormat::D64 ? ".d64" : ".d81";
 }
 
-void run_peer(benchmark::State& state, const std::string& program, std::vector<std::string> args,
-              const std::string& folder) {
-  platform::process::Command command;
-  command.program = program;
-  command.arguments = std::move(args);
-  command.working_folder = folder;
-  auto result = platform::process::run(std::move(command), {});
-  if (!result || !result->status.succeeded()) state.SkipWithError((program + " failed").c_str());
-}
-
-void BM_WriteImage(benchmark::State& state, disk::DiskFormat format) {
-  const Workload w = workload(format);
-  const std::string image = w.folder.path + "/ours" + extension(format);
-  for (auto _ : state) {
-    auto created = disk::create_distribution_image(w.request, image);
-    if (!created) state.SkipWithError(disk::fmt_image_error(created.error()).c_str());
+std::unique_ptr<Workload> workload(disk::DiskFormat format) {
+  const std::size_t count = format == disk::DiskFormat::D64 ? 61 : 144;
+  auto w = std::make_unique<Workload>();
+  w->format = format;
+  w->request = {"BENCH", "ZQ", {}, format};
+  w->cc1541_args = {"-q", "-m", "-n", "BENCH"};
+  std::mt19937 random(44);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string path = w->folder.path + "/p" + std::to_string(i) + ".prg";
+    std::string bytes(1024 + random() % 3073, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    std::ofstream(path, std::ios::binary) << bytes;
+    const std::string name = "p" + std::to_string(i);
+    w->request.files.push_back({path, name, disk::DiskFileType::Prg});
+    w->cc1541_args.insert(w->cc1541_args.end(), {"-f", name, "-w", path});
   }
+  w->image = w->folder.path + "/image" + extension(format);
+  (void)disk::create_image(w->request, w->image, false);
+  return w;
 }
 
-void BM_WriteImagePeer(benchmark::State& state, disk::DiskFormat format) {
-  const Workload w = workload(format);
-  const std::string image = w.folder.path + "/peer" + extension(format);
-  for (auto _ : state) {
-    state.PauseTiming();
-    (void)::unlink(image.c_str());
-    auto args = w.cc1541_args;
-    args.push_back(image);
-    state.ResumeTiming();
-    run_peer(state, "cc1541", std::move(args), w.folder.path);
+// The two sides of a case. `prepare` runs untimed before each side's run (both sides then write
+// into the same state: a new image where none is, an empty folder, a fresh copy).
+struct Side {
+  std::function<void()> prepare;
+  std::function<bool()> ours;
+  std::string peer;
+  std::function<std::vector<std::string>()> peer_args;
+  std::string peer_folder;
+};
+
+void compare(benchmark::State& state, const Side& side) {
+  const std::string peer = resolve(side.peer);
+  if (peer.empty()) {
+    state.SkipWithError((side.peer + " is not installed").c_str());
+    return;
   }
-}
-
-void BM_ReadAndStream(benchmark::State& state, disk::DiskFormat format) {
-  const Workload w = workload(format);
-  const std::string image = w.folder.path + "/ours" + extension(format);
-  (void)disk::create_image(w.request, image, false);
-  std::vector<std::uint8_t> buffer(64 * 1024);
+  std::vector<double> ours;
+  std::vector<double> theirs;
+  std::vector<double> starts;
   for (auto _ : state) {
-    auto listing = disk::read_image(image);
-    if (!listing) {
-      state.SkipWithError(disk::fmt_image_error(listing.error()).c_str());
-      break;
+    if (side.prepare) side.prepare();
+    auto start = Clock::now();
+    if (!side.ours()) {
+      state.SkipWithError("our side failed");
+      return;
     }
-    for (const auto& entry : listing->entries) {
-      auto stream = disk::read_file(*listing, entry.name);
-      while (stream) {
-        auto n = stream->read(buffer);
-        if (!n || *n == 0) break;
+    ours.push_back(ms_since(start));
+    state.SetIterationTime(ours.back() / 1000);
+    if (side.prepare) side.prepare();
+    const PeerRun run = run_peer(peer, side.peer_args(), side.peer_folder);
+    if (!run.succeeded) {
+      state.SkipWithError((side.peer + " failed").c_str());
+      return;
+    }
+    theirs.push_back(run.ms);
+    starts.push_back(run_peer(peer, {}, side.peer_folder).ms);
+  }
+  const double work = median(theirs) - median(starts);
+  state.counters["ours_ms"] = median(ours);
+  state.counters["peer_ms"] = median(theirs);
+  state.counters["peer_start_ms"] = median(starts);
+  state.counters["peer_work_ms"] = work;
+  state.counters["ratio"] = work > 0 ? median(ours) / work : 0;
+}
+
+// What the safe write's two syncs cost on this machine: an image-sized file written new,
+// renamed into place, with and without the sync of the file before the rename and of the folder
+// after it, alternately; the difference of the medians.
+double sync_cost_ms(const std::string& folder, std::size_t size) {
+  const std::string temp = folder + "/.sync-probe";
+  const std::string target = folder + "/sync-probe";
+  const std::vector<std::uint8_t> bytes(size, 0x5A);
+  const auto once = [&](bool synced) {
+    (void)::unlink(target.c_str());
+    const auto start = Clock::now();
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return 0.0;
+    const bool written =
+        ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    if (synced) (void)::fsync(fd);
+    ::close(fd);
+    (void)::rename(temp.c_str(), target.c_str());
+    if (synced) {
+      const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      (void)::fsync(dir);
+      ::close(dir);
+    }
+    return written ? ms_since(start) : 0.0;
+  };
+  std::vector<double> with;
+  std::vector<double> without;
+  for (int i = 0; i < kPairs; ++i) {
+    with.push_back(once(true));
+    without.push_back(once(false));
+  }
+  (void)::unlink(target.c_str());
+  return median(with) - median(without);
+}
+
+void BM_Write(benchmark::State& state, disk::DiskFormat format) {
+  const auto w = workload(format);
+  const std::string ours = w->folder.path + "/ours" + extension(format);
+  const std::string theirs = w->folder.path + "/peer" + extension(format);
+  compare(state,
+          {[&] {
+             (void)::unlink(ours.c_str());
+             (void)::unlink(theirs.c_str());
+           },
+           [&] { return disk::create_distribution_image(w->request, ours).has_value(); }, "cc1541",
+           [&] {
+             auto args = w->cc1541_args;
+             args.push_back(theirs);
+             return args;
+           },
+           w->folder.path});
+  const double syncs =
+      sync_cost_ms(w->folder.path, format == disk::DiskFormat::D64 ? 174848 : 819200);
+  const double work = state.counters["peer_work_ms"];
+  state.counters["syncs_ms"] = syncs;
+  state.counters["ratio_without_syncs"] = work > 0 ? (state.counters["ours_ms"] - syncs) / work : 0;
+}
+
+// Every linear file of the listing streamed into a new host file of its host name.
+bool extract_all(const std::string& image, const std::string& folder) {
+  auto listing = disk::read_image(image);
+  if (!listing) return false;
+  std::vector<std::uint8_t> buffer(64 * 1024);
+  for (const auto& entry : listing->entries) {
+    if (!entry.linear) continue;
+    auto stream = disk::read_file(*listing, entry.name);
+    if (!stream) return false;
+    const std::string path = folder + "/" + entry.host_name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (;;) {
+      auto n = stream->read(buffer);
+      if (!n) ok = false;
+      if (!n || *n == 0) break;
+      if (::write(fd, buffer.data(), *n) != static_cast<ssize_t>(*n)) {
+        ok = false;
+        break;
       }
     }
+    ::close(fd);
+    if (!ok) return false;
   }
+  return true;
 }
 
-void BM_ReadAndStreamPeer(benchmark::State& state, disk::DiskFormat format) {
-  const Workload w = workload(format);
-  const std::string image = w.folder.path + "/ours" + extension(format);
-  (void)disk::create_image(w.request, image, false);
-  const std::string out = w.folder.path + "/out";
-  for (auto _ : state) {
-    state.PauseTiming();
-    (void)platform::files::remove_tree(out);
-    (void)::mkdir(out.c_str(), 0700);
-    state.ResumeTiming();
-    run_peer(state, "cbmconvert", {"-N", "-d", image}, out);
-  }
+void BM_Extract(benchmark::State& state, disk::DiskFormat format) {
+  const auto w = workload(format);
+  const std::string out = w->folder.path + "/out";
+  compare(state, {[&] {
+                    (void)platform::files::remove_tree(out);
+                    (void)::mkdir(out.c_str(), 0700);
+                  },
+                  [&] { return extract_all(w->image, out); }, "cbmconvert",
+                  [&] {
+                    return std::vector<std::string>{"-N", "-d", w->image};
+                  },
+                  out});
+}
+
+void BM_List(benchmark::State& state, disk::DiskFormat format) {
+  const auto w = workload(format);
+  compare(state, {nullptr, [&] { return disk::read_image(w->image).has_value(); }, "cc1541",
+                  [&] { return std::vector<std::string>{w->image}; }, w->folder.path});
 }
 
 // The image of the workload, copied afresh (untimed) before each import into it.
-struct ImportSetup {
-  Workload w;
-  std::string image;
-  std::string staged;
-  std::string host;
-};
-
-ImportSetup import_setup(disk::DiskFormat format) {
-  ImportSetup s{workload(format), "", "", ""};
-  s.image = s.w.folder.path + "/ours" + extension(format);
-  s.staged = s.w.folder.path + "/staged" + extension(format);
-  s.host = s.w.folder.path + "/new.prg";
-  (void)disk::create_image(s.w.request, s.image, false);
-  std::ofstream(s.host, std::ios::binary) << std::string(1000, 'x');
-  return s;
-}
-
-void fresh_copy(const ImportSetup& s) {
-  std::filesystem::copy_file(s.image, s.staged, std::filesystem::copy_options::overwrite_existing);
-}
-
 void BM_Import(benchmark::State& state, disk::DiskFormat format) {
-  const ImportSetup s = import_setup(format);
-  auto listing = disk::read_image(s.image);
+  const auto w = workload(format);
+  const std::string staged = w->folder.path + "/staged" + extension(format);
+  const std::string host = w->folder.path + "/new.prg";
+  std::ofstream(host, std::ios::binary) << std::string(1000, 'x');
+  auto listing = disk::read_image(w->image);
   if (!listing) {
     state.SkipWithError(disk::fmt_image_error(listing.error()).c_str());
     return;
   }
-  for (auto _ : state) {
-    state.PauseTiming();
-    fresh_copy(s);
-    state.ResumeTiming();
-    auto done = mutate::apply(s.staged, *listing, mutate::Import{s.host, "new"});
-    if (!done) {
-      state.SkipWithError(disk::fmt_image_error(done.error()).c_str());
-      break;
-    }
-  }
+  compare(state, {[&] {
+                    std::filesystem::copy_file(w->image, staged,
+                                               std::filesystem::copy_options::overwrite_existing);
+                  },
+                  [&] {
+                    return mutate::apply(staged, *listing, mutate::Import{host, "new"}).has_value();
+                  },
+                  "cc1541",
+                  [&] { return std::vector<std::string>{"-q", "-f", "new", "-w", host, staged}; },
+                  w->folder.path});
 }
 
-void BM_ImportPeer(benchmark::State& state, disk::DiskFormat format) {
-  const ImportSetup s = import_setup(format);
-  for (auto _ : state) {
-    state.PauseTiming();
-    fresh_copy(s);
-    state.ResumeTiming();
-    run_peer(state, "cc1541", {"-q", "-f", "new", "-w", s.host, s.staged}, s.w.folder.path);
-  }
+void pairs(benchmark::internal::Benchmark* b) {
+  b->Iterations(kPairs)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_CAPTURE(BM_WriteImage, d64_61, disk::DiskFormat::D64)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WriteImagePeer, d64_61_cc1541, disk::DiskFormat::D64)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WriteImage, d81_144, disk::DiskFormat::D81)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WriteImagePeer, d81_144_cc1541, disk::DiskFormat::D81)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReadAndStream, d64_61, disk::DiskFormat::D64)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReadAndStreamPeer, d64_61_cbmconvert, disk::DiskFormat::D64)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReadAndStream, d81_144, disk::DiskFormat::D81)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReadAndStreamPeer, d81_144_cbmconvert, disk::DiskFormat::D81)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Import, d64_61, disk::DiskFormat::D64)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ImportPeer, d64_61_cc1541, disk::DiskFormat::D64)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Import, d81_144, disk::DiskFormat::D81)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ImportPeer, d81_144_cc1541, disk::DiskFormat::D81)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Write, d64_61_vs_cc1541, disk::DiskFormat::D64)->Apply(pairs);
+BENCHMARK_CAPTURE(BM_Write, d81_144_vs_cc1541, disk::DiskFormat::D81)->Apply(pairs);
+BENCHMARK_CAPTURE(BM_Extract, d64_61_vs_cbmconvert, disk::DiskFormat::D64)->Apply(pairs);
+BENCHMARK_CAPTURE(BM_Extract, d81_144_vs_cbmconvert, disk::DiskFormat::D81)->Apply(pairs);
+BENCHMARK_CAPTURE(BM_List, d64_61_vs_cc1541, disk::DiskFormat::D64)->Apply(pairs);
+BENCHMARK_CAPTURE(BM_List, d81_144_vs_cc1541, disk::DiskFormat::D81)->Apply(pairs);
+BENCHMARK_CAPTURE(BM_Import, d64_61_vs_cc1541, disk::DiskFormat::D64)->Apply(pairs);
+BENCHMARK_CAPTURE(BM_Import, d81_144_vs_cc1541, disk::DiskFormat::D81)->Apply(pairs);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <set>
 
 namespace disk {
@@ -180,10 +181,10 @@ struct DirectoryStep {
 // malformed data comes back as errors; an exception (an allocation, the standard library) is
 // caught here, at the library's edge.
 DiskResult<DirectoryStep> directory_step(const std::string& path, DiskFormat format,
-                                         std::vector<std::uint8_t> bytes) {
+                                         std::span<const std::uint8_t> bytes) {
   try {
     const auto type = format == DiskFormat::D64 ? cbm::DiskType::D64 : cbm::DiskType::D81;
-    auto opened = cbm::open_storage(type, cbm::ImageStorage::from_bytes(std::move(bytes)));
+    auto opened = cbm::open_storage(type, cbm::ImageStorage::borrowed(bytes));
     if (!opened) return std::unexpected(invalid_image(path, opened.error().text()));
     cbm::ImageDisk& image = **opened;
     auto findings = image.validate();
@@ -404,8 +405,9 @@ DiskResult<DiskListing> read_image(const std::string& path) {
   }
   const DiskGeometry geometry = row->geometry;
 
-  // The one read: every later step judges these bytes.
-  std::vector<std::uint8_t> bytes(row->size);
+  // The one read: every later step judges these bytes, read in place (nothing copies them).
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(row->size);
+  const std::span<std::uint8_t> bytes(buffer.get(), row->size);
   for (std::size_t at = 0; at < bytes.size();) {
     const ssize_t n =
         ::pread(source->fd.get(), bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
@@ -525,17 +527,27 @@ cbm::IoResult<std::size_t> chain_reader_read(DiskFileStream& s, std::span<std::u
             invalid_data("sector chain loops at " + location_text(s.next_track_, s.next_sector_)));
       }
       s.visited_[*index] = true;
-      for (std::size_t at = 0; at < kSector;) {
-        const ssize_t n = ::pread(s.fd_.get(), s.buffer_.data() + at, kSector - at,
-                                  static_cast<off_t>(*index * kSector + at));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::unexpected(cbm::os_io_error(errno, "cannot read the disk image"));
-        if (n == 0) {
-          return std::unexpected(cbm::IoError::message(cbm::IoErrorKind::UnexpectedEof,
-                                                       "failed to fill whole buffer"));
+      if (*index < s.ahead_first_ || *index >= s.ahead_first_ + s.ahead_count_) {
+        // The sector must come whole; the ones after it only as far as the file goes.
+        std::size_t got = 0;
+        while (got < kSector) {
+          const ssize_t n = ::pread(s.fd_.get(), s.ahead_.data() + got, s.ahead_.size() - got,
+                                    static_cast<off_t>(*index * kSector + got));
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0) return std::unexpected(cbm::os_io_error(errno, "cannot read the disk image"));
+          if (n == 0) {
+            s.ahead_count_ = 0;
+            return std::unexpected(cbm::IoError::message(cbm::IoErrorKind::UnexpectedEof,
+                                                         "failed to fill whole buffer"));
+          }
+          got += static_cast<std::size_t>(n);
         }
-        at += static_cast<std::size_t>(n);
+        s.ahead_first_ = *index;
+        s.ahead_count_ = got / kSector;
       }
+      std::copy_n(
+          s.ahead_.begin() + static_cast<std::ptrdiff_t>((*index - s.ahead_first_) * kSector),
+          kSector, s.buffer_.begin());
       s.position_ = 2;
       if (s.buffer_[0] != 0) {
         s.end_ = kSector;

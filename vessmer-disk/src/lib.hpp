@@ -130,7 +130,9 @@ using DiskResult = std::expected<T, DiskImageError>;
 [[nodiscard]] std::string file_type_label(const DiskEntry& entry);
 [[nodiscard]] std::optional<DiskFileType> file_type_from_text(std::string_view host_name);
 
-// Reads one listed file sector by sector, straight from the image file.
+// Reads one listed file sector by sector, straight from the image file. A read of the file
+// takes the sector wanted and the few after it, which serve the chain's next sectors when they
+// follow on, as the blocks of a file written in one go do.
 class DiskFileStream final : public cbm::ByteReader {
  public:
   [[nodiscard]] cbm::IoResult<std::size_t> read(std::span<std::uint8_t> destination) override;
@@ -147,6 +149,9 @@ class DiskFileStream final : public cbm::ByteReader {
   DiskGeometry geometry_;
   std::vector<bool> visited_;
   std::array<std::uint8_t, 256> buffer_{};
+  std::array<std::uint8_t, 16 * 256> ahead_;  // sectors from `ahead_first_` on, as last read
+  std::size_t ahead_first_ = 0;
+  std::size_t ahead_count_ = 0;
   std::size_t position_ = 0;
   std::size_t end_ = 0;
   bool has_next_ = true;

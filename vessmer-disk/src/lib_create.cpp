@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <limits>
+#include <memory>
 
 namespace disk {
 namespace {
@@ -113,17 +114,16 @@ struct CheckedFile {
   const DiskImageFile* file;
 };
 
-// Copies the source into the disk file; the writer reports a full disk.
-DiskResult<void> copy_into(cbm::ImageDisk& image, const CheckedFile& checked,
-                           OpenedSource& source) {
+// Copies the source into the disk file through `buffer`; the writer reports a full disk.
+DiskResult<void> copy_into(cbm::FileBatch& batch, const CheckedFile& checked, OpenedSource& source,
+                           std::span<std::uint8_t> buffer) {
   const DiskImageFile& file = *checked.file;
   const std::string name = disk::quoted(file.name);
   const std::uint8_t code = cbm_type_code(file.file_type);
-  auto created = image.create_file(checked.name, static_cast<CbmFileType>(code), code);
+  auto created = batch.create_file(checked.name, static_cast<CbmFileType>(code), code);
   if (!created) return std::unexpected(Io{"cannot create disk file " + name, created.error()});
   auto writer = (*created)->writer();
   if (!writer) return std::unexpected(Io{"cannot open disk file " + name, writer.error()});
-  std::vector<std::uint8_t> buffer(kCopyChunk);
   for (;;) {
     const ssize_t n = ::read(source.fd.get(), buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
@@ -131,8 +131,7 @@ DiskResult<void> copy_into(cbm::ImageDisk& image, const CheckedFile& checked,
       return std::unexpected(Io{"cannot write disk file " + name, sys_error(errno, file.source)});
     }
     if (n == 0) break;
-    if (auto written =
-            cbm::write_all(**writer, std::span(buffer).first(static_cast<std::size_t>(n)));
+    if (auto written = cbm::write_all(**writer, buffer.first(static_cast<std::size_t>(n)));
         !written) {
       return std::unexpected(Io{"cannot write disk file " + name, written.error()});
     }
@@ -236,6 +235,9 @@ DiskResult<CreatedImage> create_image(const DiskImageRequest& request,
   }
 
   std::uint64_t byte_count = 0;
+  cbm::FileBatch batch(image);
+  // One copy buffer for every file, left uninitialised: each read fills what is used.
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kCopyChunk);
   for (const auto& checked : files) {
     const std::string& path = checked.file->source;
     auto source = open_source(path);
@@ -253,7 +255,8 @@ DiskResult<CreatedImage> create_image(const DiskImageRequest& request,
     byte_count = source->size > std::numeric_limits<std::uint64_t>::max() - byte_count
                      ? std::numeric_limits<std::uint64_t>::max()
                      : byte_count + source->size;
-    if (auto copied = copy_into(image, checked, *source); !copied) return discard(copied.error());
+    if (auto copied = copy_into(batch, checked, *source, {buffer.get(), kCopyChunk}); !copied)
+      return discard(copied.error());
   }
 
   // The image reaches its file whole, once, and is on stable storage before it has a name.

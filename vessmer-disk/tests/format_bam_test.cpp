@@ -191,6 +191,32 @@ TEST(BamTest, FileBlocksComeTowardsTheDirectoryFirst) {
   EXPECT_EQ(file_blocks(*map_of(*d71)->borrow(), 1)[0], (Location{17, 0}));
 }
 
+TEST(BamTest, ABlockGivenBackIsFoundBeforeFartherOnes) {
+  struct Case {
+    const char* what;
+    DiskType type;
+    std::size_t taken;  // blocks taken by the search first
+    Location freed;
+    Location next;
+  };
+  const std::vector<Case> cases{
+      {"a block of the full lower neighbour", DiskType::D64, 42, {17, 5}, {17, 5}},
+      {"a block of the full upper neighbour", DiskType::D64, 42, {19, 3}, {19, 3}},
+      {"a block two tracks out while three out is in use", DiskType::D64, 100, {16, 20}, {16, 20}},
+      {"the farthest block of a full disk", DiskType::D64, 664, {1, 0}, {1, 0}},
+      {"the last block of a full D81", DiskType::D81, 3160, {80, 39}, {80, 39}},
+      {"a block of a D81's full first track", DiskType::D81, 100, {39, 7}, {39, 7}},
+  };
+  for (const auto& c : cases) {
+    Scratch scratch;
+    auto disk = formatted(scratch.file(c.type == DiskType::D64 ? "g.d64" : "g.d81"), c.type);
+    auto map = map_of(*disk)->borrow();
+    ASSERT_EQ(file_blocks(*map, c.taken).size(), c.taken) << c.what;
+    ASSERT_TRUE(map->free(c.freed.track, c.freed.sector)) << c.what;
+    EXPECT_EQ(map->next_free(std::nullopt), c.next) << c.what;
+  }
+}
+
 TEST(BamTest, FullLowerNeighbourGivesTheUpperOne) {
   Scratch scratch;
   auto disk = formatted(scratch.file("n.d64"), DiskType::D64);

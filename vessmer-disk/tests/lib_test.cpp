@@ -218,6 +218,52 @@ TEST(ReadImageTest, ChainLengthsAndDuplicateNames) {
             "invalid disk image " + path + ": Error scanning \"x\": Invalid chain link");
 }
 
+TEST(ReadImageTest, StreamsFollowTheChainWhereverItGoes) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> chain;  // from the first block, 17/0
+  };
+  const std::vector<Case> cases{
+      {"block after block on one track", {{17, 0}, {17, 1}, {17, 2}}},
+      {"backwards among the blocks just read", {{17, 0}, {17, 5}, {17, 3}, {17, 4}}},
+      {"away and back again", {{17, 0}, {30, 0}, {17, 1}}},
+      {"down across a track's end", {{17, 0}, {16, 20}, {16, 19}, {15, 0}}},
+      {"into the image's last block", {{17, 0}, {35, 16}}},
+  };
+  for (const auto& c : cases) {
+    Scratch scratch;
+    const std::string path = make_image(scratch, "s.d64", {{"x", program(1)}});
+    Bytes image = read_file(path);
+    Bytes expected;
+    for (std::size_t i = 0; i < c.chain.size(); ++i) {
+      const std::size_t at = offset(c.chain[i].first, c.chain[i].second);
+      const bool last = i + 1 == c.chain.size();
+      image[at] = last ? 0 : c.chain[i + 1].first;
+      image[at + 1] = last ? 100 : c.chain[i + 1].second;
+      for (std::size_t b = 2; b < (last ? 101u : 256u); ++b) {
+        image[at + b] = static_cast<std::uint8_t>(i * 31 + b);
+        expected.push_back(image[at + b]);
+      }
+    }
+    write_file(path, image);
+    auto listing = read_image(path);
+    ASSERT_TRUE(listing) << c.what << ": " << error_text(listing.error());
+    EXPECT_EQ(listing->entries[0].size, expected.size()) << c.what;
+    EXPECT_EQ(streamed(*listing, "X"), expected) << c.what;
+  }
+  // An image cut short after it was listed: the missing block is an early end, not zeros.
+  Scratch scratch;
+  const std::string path = make_image(scratch, "cut.d64", {{"x", program(254 * 3)}});
+  auto listing = read_image(path);
+  ASSERT_TRUE(listing);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(offset(17, 2))), 0);
+  auto stream = read_file(*listing, name_of("X"));
+  ASSERT_TRUE(stream);
+  auto bytes = cbm::read_to_end(*stream);
+  ASSERT_FALSE(bytes);
+  EXPECT_EQ(bytes.error().text(), "failed to fill whole buffer");
+}
+
 TEST(ReadImageTest, AFifoIsRefusedWithoutBlocking) {
   Scratch scratch;
   const std::string path = scratch.file("pipe.d64");

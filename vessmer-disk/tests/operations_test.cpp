@@ -1,6 +1,8 @@
 // The disk operations over every layout and the consistency check, in the disk's own terms.
 #include "fixture.hpp"
 
+#include <filesystem>
+
 namespace cbm {
 namespace operations_test {
 
@@ -228,6 +230,121 @@ TEST(ValidationTest, ReservedTrackOfAD71) {
   set_map_bit(*disk, {53, 7}, false);
   EXPECT_EQ(validated(*disk), (std::vector<std::string>{"System sector not allocated: (53,3)",
                                                         "System sector not allocated: (53,7)"}));
+}
+
+// A batch must answer each file as the single-file operation does and leave the same bytes,
+// also when the directory holds deleted slots, names already taken, or no room.
+struct BatchStep {
+  std::string name;
+  std::size_t size;  // data bytes written through the file's writer
+};
+
+std::string outcome(const IoResult<CbmFile>& created) {
+  if (!created) return "error " + std::string(text(*code_of(created.error())));
+  const DirectoryEntry& entry = (*created)->entry();
+  return to_text(*entry.position_in_directory) + " first " + to_text(entry.first_block);
+}
+
+// Creates the steps' files on the image at `path`, one way or the other; the outcome of each.
+std::vector<std::string> create_all(const std::string& path, const std::vector<BatchStep>& steps,
+                                    bool batched) {
+  // Each writer's flush writes the image back; one sync at the end is enough here.
+  auto disk = open_image(path, true, SyncMode::BeforeRename);
+  EXPECT_TRUE(disk) << disk.error().text();
+  FileBatch batch(**disk);
+  std::vector<std::string> out;
+  for (const auto& step : steps) {
+    const Bytes name = bytes_of(step.name);
+    auto created = batched ? batch.create_file(name, CbmFileType::SEQ, 1)
+                           : (*disk)->create_file(name, CbmFileType::SEQ, 1);
+    out.push_back(outcome(created));
+    if (!created) continue;
+    auto writer = (*created)->writer();
+    EXPECT_TRUE(writer);
+    const Bytes data(step.size, static_cast<std::uint8_t>(out.size()));
+    if (auto written = write_all(**writer, data); !written) {
+      out.back() += ", write " + std::string(text(*code_of(written.error())));
+    }
+    EXPECT_TRUE((*writer)->flush());
+  }
+  EXPECT_TRUE((*disk)->release());
+  return out;
+}
+
+TEST(FileBatchTest, AnswersAndBytesAsOneFileAtATime) {
+  const auto numbered = [](std::string prefix, std::size_t from, std::size_t count,
+                           std::size_t size) {
+    std::vector<BatchStep> steps;
+    for (std::size_t i = from; i < from + count; ++i)
+      steps.push_back({prefix + std::to_string(i), size});
+    return steps;
+  };
+  const auto joined = [](std::vector<std::vector<BatchStep>> parts) {
+    std::vector<BatchStep> all;
+    for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  struct Case {
+    const char* what;
+    DiskType type;
+    std::vector<BatchStep> before;  // created one at a time first
+    std::vector<std::string> deleted;
+    std::vector<BatchStep> steps;
+  };
+  const std::vector<Case> cases{
+      {"a fresh D64 whose directory grows past its first blocks",
+       DiskType::D64,
+       {},
+       {},
+       numbered("F", 0, 30, 600)},
+      {"deleted slots are taken first, taken and too long names refused",
+       DiskType::D64,
+       numbered("F", 0, 12, 300),
+       {"F3", "F9"},
+       joined({{{"F5", 10}, {"F3", 10}, {"A NAME OF SEVENTEEN", 10}, {"NEW", 900}, {"NEW", 1}},
+               numbered("G", 0, 4, 40)})},
+      {"a full directory track refuses the next file",
+       DiskType::D64,
+       numbered("F", 0, 140, 0),
+       {},
+       numbered("G", 0, 6, 0)},
+      {"a full disk refuses the first block and then the data",
+       DiskType::D64,
+       {{"BIG", 662 * 254}},
+       {},
+       {{"LAST", 600}, {"NONE", 0}, {"NEVER", 0}}},
+      {"a D81 directory growing on its own track",
+       DiskType::D81,
+       numbered("F", 0, 3, 100),
+       {"F1"},
+       numbered("G", 0, 60, 3000)},
+  };
+  for (const auto& c : cases) {
+    Scratch scratch;
+    const std::string extension = c.type == DiskType::D64 ? ".d64" : ".d81";
+    const std::string single = scratch.file("single" + extension);
+    const std::string batched = scratch.file("batched" + extension);
+    ASSERT_TRUE(testing::formatted(single, c.type)->release());
+    {
+      auto disk = std::move(*open_image(single, true, SyncMode::BeforeRename));
+      for (const auto& step : c.before) {
+        auto created = disk->create_file(bytes_of(step.name), CbmFileType::PRG, 2);
+        ASSERT_TRUE(created) << c.what << ": " << created.error().text();
+        auto writer = (*created)->writer();
+        ASSERT_TRUE(writer && write_all(**writer, Bytes(step.size, 0x5A)) && (*writer)->flush())
+            << c.what;
+      }
+      for (const auto& name : c.deleted) {
+        auto file = disk->open_file(bytes_of(name));
+        ASSERT_TRUE(file && (*file)->delete_file()) << c.what;
+      }
+      ASSERT_TRUE(disk->release());
+    }
+    std::filesystem::copy_file(single, batched);
+    const auto one_at_a_time = create_all(single, c.steps, false);
+    EXPECT_EQ(create_all(batched, c.steps, true), one_at_a_time) << c.what;
+    EXPECT_TRUE(testing::read_file(batched) == testing::read_file(single)) << c.what;
+  }
 }
 
 }  // namespace operations_test

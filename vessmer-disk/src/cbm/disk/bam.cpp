@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 
 namespace cbm {
 namespace {
@@ -122,6 +123,10 @@ IoResult<void> Bam::mark(std::uint8_t track, std::uint8_t sector, bool free) {
   const std::uint64_t bit = std::uint64_t{1} << sector;
   entry.bitmap = free ? entry.bitmap | bit : entry.bitmap & ~bit;
   entry.free_count = static_cast<std::uint8_t>(std::popcount(entry.bitmap));
+  const int distance = std::abs(int{track} - int{layout_.directory_track});
+  if (entry.free_count != 0 && distance != 0 && distance < unhinted_from_) {
+    unhinted_from_ = distance;
+  }
   return {};
 }
 
@@ -142,10 +147,11 @@ IoResult<Location> Bam::search_unhinted() const {
   const int f = layout_.first_track;
   const int l = layout_.last_track;
   const int m = std::max(d - f, l - d + 1);
-  for (int i = 1; i <= m; ++i) {
+  for (int i = unhinted_from_; i <= m; ++i) {
     for (const int t : {d - i, d + i}) {
       if ((t < d && (i > d || t < f)) || (t > d && t > l)) continue;
       if (stored_count(t) == 0) continue;
+      unhinted_from_ = i;
       const std::uint8_t n = layout_.sectors(static_cast<std::uint8_t>(t));
       const std::uint64_t bits = tracks_[t - 1].bitmap & ((std::uint64_t{1} << n) - 1);
       if (bits == 0) return disk_fail(DiskError::DiskFull);

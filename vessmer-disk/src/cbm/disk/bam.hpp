@@ -51,6 +51,11 @@ class Bam {
   DiskLayout layout_;
   SharedDevice device_;
   bool detached_ = false;
+  // Where the search without hint starts, as a distance from the directory track: every track
+  // nearer than this has a stored count of 0. Allocating only lowers counts, so the blocks of
+  // a growing file are found without scanning the full tracks again; a change that leaves a
+  // nearer track with free blocks moves it back.
+  mutable int unhinted_from_ = 1;
 };
 
 // One map shared by a disk and its open files. Each operation borrows it for its own duration;

@@ -3,13 +3,6 @@
 #include <algorithm>
 
 namespace cbm {
-namespace {
-
-std::uint16_t key(Location location) {
-  return static_cast<std::uint16_t>(location.track << 8 | location.sector);
-}
-
-}  // namespace
 
 IoResult<ChainLink> decode_link(std::span<const std::uint8_t> bytes) {
   if (bytes[0] != 0) return NextLink{{bytes[0], bytes[1]}};
@@ -31,31 +24,60 @@ void link_bytes(Location location, std::span<std::uint8_t> bytes) {
   bytes[1] = location.sector;
 }
 
-std::optional<IoResult<ChainBlock>> ChainIterator::next() {
+ChainIterator::ChainIterator(SharedDevice blocks, Location start)
+    : blocks_(std::move(blocks)), next_(start) {
+  visited_.assign((blocks_->geometry().block_count() + 63) / 64, 0);
+}
+
+bool ChainIterator::visit(Location at) {
+  const Geometry& geometry = blocks_->geometry();
+  if (at.track < 1 || at.track > geometry.track_count) return true;
+  const TrackInfo& track = geometry.tracks[at.track];
+  if (at.sector >= track.sectors) return true;
+  const std::size_t index = std::size_t{track.first_block} + at.sector;
+  const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+  if (visited_[index / 64] & bit) return false;
+  visited_[index / 64] |= bit;
+  return true;
+}
+
+template <class Take>
+std::optional<IoResult<Location>> ChainIterator::advance(Take take) {
   if (!next_) return std::nullopt;
   const Location at = *next_;
   next_.reset();
-  if (!visited_.insert(key(at)).second) return disk_fail(DiskError::ChainLoop);
-  auto read = read_block(*blocks_, at);
+  if (!visit(at)) return disk_fail(DiskError::ChainLoop);
+  auto access = blocks_->shared();
+  auto read = blocks_->sector(at);
   if (!read) return std::unexpected(read.error());
-  const Block& buffer = *read;
+  const std::span<const std::uint8_t> bytes = *read;
   std::size_t used = kBlockSize;
-  if (buffer[0] != 0) {
-    next_ = Location{buffer[0], buffer[1]};
-  } else if (buffer[1] == 0) {
+  if (bytes[0] != 0) {
+    next_ = Location{bytes[0], bytes[1]};
+  } else if (bytes[1] == 0) {
     return disk_fail(DiskError::InvalidChainLink);
   } else {
-    used = std::size_t{buffer[1]} + 1;
+    used = std::size_t{bytes[1]} + 1;
   }
-  return ChainBlock{Bytes(buffer.begin(), buffer.begin() + used), at};
+  take(bytes.first(used));
+  return at;
+}
+
+std::optional<IoResult<ChainBlock>> ChainIterator::next() {
+  Bytes data;
+  auto step =
+      advance([&](std::span<const std::uint8_t> used) { data.assign(used.begin(), used.end()); });
+  if (!step) return std::nullopt;
+  if (!*step) return std::unexpected(step->error());
+  return ChainBlock{std::move(data), **step};
 }
 
 IoResult<std::vector<Location>> ChainIterator::locations(SharedDevice blocks, Location start) {
   ChainIterator walk(std::move(blocks), start);
   std::vector<Location> out;
-  while (auto step = walk.next()) {
+  while (auto step = walk.advance([](std::span<const std::uint8_t>) {})) {
     if (!*step) return std::unexpected(step->error());
-    out.push_back((*step)->location);
+    out.push_back(**step);
   }
   return out;
 }

@@ -6,7 +6,6 @@
 #include "vessmer-disk/src/cbm/disk/directory.hpp"
 
 #include <optional>
-#include <unordered_set>
 #include <variant>
 
 namespace cbm {
@@ -31,15 +30,24 @@ struct ChainBlock {
 
 class ChainIterator {
  public:
-  ChainIterator(SharedDevice blocks, Location start) : blocks_(std::move(blocks)), next_(start) {}
+  ChainIterator(SharedDevice blocks, Location start);
   // Nothing once the walk is over; after an error the walk is over.
   [[nodiscard]] std::optional<IoResult<ChainBlock>> next();
+  // The walk's locations only: no block is copied.
   [[nodiscard]] static IoResult<std::vector<Location>> locations(SharedDevice blocks,
                                                                  Location start);
 
  private:
+  // One step: the loop check, the block's link, then `take` with the block's used bytes.
+  template <class Take>
+  [[nodiscard]] std::optional<IoResult<Location>> advance(Take take);
+  // False when the location was visited before. A location outside the geometry is not kept:
+  // reading it ends the walk.
+  [[nodiscard]] bool visit(Location at);
+
   SharedDevice blocks_;
-  std::unordered_set<std::uint16_t> visited_;
+  // One bit per block of the geometry, by block index.
+  std::vector<std::uint64_t> visited_;
   std::optional<Location> next_;
 };
 

@@ -43,6 +43,14 @@ ImageStorage ImageStorage::from_bytes(std::vector<std::uint8_t> bytes) {
   ImageStorage storage;
   storage.length_ = bytes.size();
   storage.bytes_ = std::move(bytes);
+  storage.view_ = storage.bytes_;
+  return storage;
+}
+
+ImageStorage ImageStorage::borrowed(std::span<const std::uint8_t> bytes) {
+  ImageStorage storage;
+  storage.length_ = bytes.size();
+  storage.view_ = bytes;
   return storage;
 }
 
@@ -57,6 +65,7 @@ IoResult<ImageStorage> ImageStorage::map_file_writable(const std::string& path, 
 ImageStorage ImageStorage::new_file(platform::UniqueFd fd, std::string path, std::size_t length) {
   ImageStorage storage;
   storage.bytes_.assign(length, 0);
+  storage.view_ = storage.bytes_;
   storage.length_ = length;
   storage.changed_.assign((length + kChunk - 1) / kChunk, true);
   storage.fd_ = std::move(fd);
@@ -72,6 +81,7 @@ ImageStorage& ImageStorage::operator=(ImageStorage&& other) noexcept {
   if (this != &other) {
     (void)release();
     bytes_ = std::move(other.bytes_);
+    view_ = other.view_;
     length_ = other.length_;
     changed_ = std::move(other.changed_);
     fd_ = std::move(other.fd_);
@@ -171,6 +181,7 @@ IoResult<ImageStorage> ImageStorage::open_file(const std::string& path, bool wri
       at += static_cast<std::size_t>(n);
     }
     storage.bytes_.resize(at);
+    storage.view_ = storage.bytes_;
     storage.length_ = at;
   }
   storage.writable_ = writable;

@@ -27,6 +27,8 @@ class ImageStorage {
  public:
   // Read-only storage over bytes already in memory (no file behind it).
   [[nodiscard]] static ImageStorage from_bytes(std::vector<std::uint8_t> bytes);
+  // The same over bytes the caller owns and keeps unchanged while the storage lives.
+  [[nodiscard]] static ImageStorage borrowed(std::span<const std::uint8_t> bytes);
   // The file read whole; neither created nor truncated, nobody locked out. A file longer than
   // the largest image is not read: its storage has the file's length and no bytes.
   [[nodiscard]] static IoResult<ImageStorage> map_file_readonly(const std::string& path);
@@ -46,7 +48,7 @@ class ImageStorage {
 
   [[nodiscard]] bool writable() const noexcept { return writable_; }
   [[nodiscard]] std::size_t length() const noexcept { return length_; }
-  [[nodiscard]] std::span<const std::uint8_t> bytes() const noexcept { return bytes_; }
+  [[nodiscard]] std::span<const std::uint8_t> bytes() const noexcept { return view_; }
   // Bytes for change; the blocks they touch are written back later. Only on writable storage.
   [[nodiscard]] std::span<std::uint8_t> bytes_mut(std::size_t offset, std::size_t length);
 
@@ -65,6 +67,7 @@ class ImageStorage {
   [[nodiscard]] IoResult<void> write_back();
 
   std::vector<std::uint8_t> bytes_;
+  std::span<const std::uint8_t> view_;  // `bytes_`, or the borrowed bytes
   std::size_t length_ = 0;
   std::vector<bool> changed_;  // one flag per 256 bytes of the file
   platform::UniqueFd fd_;

@@ -237,6 +237,10 @@ IoResult<DirectoryEntry> ImageDisk::free_entry() {
     }
     last = block.location;
   }
+  return grow_directory(last);
+}
+
+IoResult<DirectoryEntry> ImageDisk::grow_directory(std::optional<Location> last) {
   if (!bam_) return disk_fail(DiskError::Unformatted);
   IoResult<Location> fresh = [&] {
     auto map = bam_->borrow();
@@ -320,6 +324,12 @@ IoResult<CbmFile> ImageDisk::create_file(std::span<const std::uint8_t> name, Cbm
   if (auto unused = check_name_unused(name); !unused) return std::unexpected(unused.error());
   auto entry = free_entry();
   if (!entry) return std::unexpected(entry.error());
+  return create_in_slot(std::move(*entry), name, type, type_code);
+}
+
+IoResult<CbmFile> ImageDisk::create_in_slot(DirectoryEntry entry,
+                                            std::span<const std::uint8_t> name, CbmFileType type,
+                                            std::uint8_t type_code) {
   if (!bam_) return disk_fail(DiskError::Unformatted);
   IoResult<Location> first = [&]() -> IoResult<Location> {
     auto map = bam_->borrow();
@@ -345,16 +355,79 @@ IoResult<CbmFile> ImageDisk::create_file(std::span<const std::uint8_t> name, Cbm
     (*block)[0] = 0x00;
     (*block)[1] = 0x01;
   }
-  entry->reset();
-  entry->closed = true;
-  entry->file_type = type;
-  entry->type_code = type == CbmFileType::Unknown ? type_code : static_cast<std::uint8_t>(type);
-  entry->first_block = *first;
-  entry->name.assign(name.begin(), name.end());
-  entry->block_count = 1;
-  entry->kind = FileKind::Linear;
-  if (auto written = write_entry(*entry); !written) return give_back(written.error());
-  return CbmFile(LinearFile(device_, bam_, std::move(*entry)));
+  entry.reset();
+  entry.closed = true;
+  entry.file_type = type;
+  entry.type_code = type == CbmFileType::Unknown ? type_code : static_cast<std::uint8_t>(type);
+  entry.first_block = *first;
+  entry.name.assign(name.begin(), name.end());
+  entry.block_count = 1;
+  entry.kind = FileKind::Linear;
+  if (auto written = write_entry(entry); !written) return give_back(written.error());
+  return CbmFile(LinearFile(device_, bam_, std::move(entry)));
+}
+
+IoResult<void> FileBatch::scan() {
+  std::set<Bytes> names;
+  auto it = disk_.entries();
+  while (auto step = it.next()) {
+    if (!*step) return std::unexpected(step->error());
+    names.insert((*step)->name);
+  }
+  if (!disk_.layout_) return disk_fail(DiskError::Unformatted);
+  std::vector<SectorPosition> free_slots;
+  std::optional<Location> last;
+  ChainIterator chain(disk_.device_, disk_.layout_->first_directory_block());
+  while (auto step = chain.next()) {
+    if (!*step) return std::unexpected(step->error());
+    const ChainBlock& block = **step;
+    for (std::size_t slot = 0; (slot + 1) * kEntrySize <= block.data.size(); ++slot) {
+      if (slot_entry(block.data, block.location, slot).is_free()) {
+        free_slots.push_back({block.location.track, block.location.sector,
+                              static_cast<std::uint8_t>(slot * kEntrySize)});
+      }
+    }
+    last = block.location;
+  }
+  names_ = std::move(names);
+  free_slots_ = std::move(free_slots);
+  next_slot_ = 0;
+  last_block_ = last;
+  scanned_ = true;
+  return {};
+}
+
+IoResult<CbmFile> FileBatch::create_file(std::span<const std::uint8_t> name, CbmFileType type,
+                                         std::uint8_t type_code) {
+  if (auto length = check_name_length(name); !length) return std::unexpected(length.error());
+  // A directory that cannot be walked whole gets the single file's answer, error and all.
+  if (!scanned_ && !scan()) return disk_.create_file(name, type, type_code);
+  const Bytes key(name.begin(), name.end());
+  if (names_.contains(key)) return disk_fail(DiskError::FileExists);
+  std::optional<DirectoryEntry> entry;
+  if (next_slot_ < free_slots_.size()) {
+    const SectorPosition at = free_slots_[next_slot_];
+    auto access = disk_.device_->shared();
+    auto block = disk_.device_->sector({at.track, at.sector});
+    if (!block) return std::unexpected(block.error());
+    entry = DirectoryEntry::parse(block->subspan(at.offset, kEntrySize), at);
+  } else {
+    auto grown = disk_.grow_directory(last_block_);
+    if (!grown) return std::unexpected(grown.error());
+    const Location fresh{grown->position_in_directory->track, grown->position_in_directory->sector};
+    free_slots_.resize(next_slot_);
+    for (std::size_t slot = 0; slot < kBlockSize / kEntrySize; ++slot) {
+      free_slots_.push_back(
+          {fresh.track, fresh.sector, static_cast<std::uint8_t>(slot * kEntrySize)});
+    }
+    last_block_ = fresh;
+    entry = std::move(*grown);
+  }
+  auto file = disk_.create_in_slot(std::move(*entry), name, type, type_code);
+  if (!file) return file;
+  ++next_slot_;
+  names_.insert(key);
+  return file;
 }
 
 IoResult<Block> ImageDisk::read_block(Location location) const {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace cbm {
@@ -130,11 +131,43 @@ class ImageDisk final : public Disk {
   [[nodiscard]] IoResult<void> release_synced() { return device_->release_synced(); }
 
  private:
+  friend class FileBatch;
+  // The directory grown by one block after `last`, its first slot returned.
+  [[nodiscard]] IoResult<DirectoryEntry> grow_directory(std::optional<Location> last);
+  // The new file's first block taken and its entry written into the free slot `entry`.
+  [[nodiscard]] IoResult<CbmFile> create_in_slot(DirectoryEntry entry,
+                                                 std::span<const std::uint8_t> name,
+                                                 CbmFileType type, std::uint8_t type_code);
+
   DiskType type_;
   std::optional<DiskHeader> header_;
   std::optional<DiskLayout> layout_;
   std::shared_ptr<ImageBlockDevice> device_;
   SharedBam bam_;
+};
+
+// Files created one after another on a disk that nothing else changes meanwhile, such as a
+// new image being filled: the directory is walked once for the whole batch instead of twice
+// for every file. Each `create_file` answers what `ImageDisk::create_file` would answer on the
+// same disk, and the blocks and directory come out the same. The files' own writers may run
+// between the calls: they change block counts, data blocks and the map, never a name, a slot's
+// use or the directory chain (new data blocks never lie on the directory track).
+class FileBatch {
+ public:
+  explicit FileBatch(ImageDisk& disk) : disk_(disk) {}
+
+  [[nodiscard]] IoResult<CbmFile> create_file(std::span<const std::uint8_t> name, CbmFileType type,
+                                              std::uint8_t type_code);
+
+ private:
+  [[nodiscard]] IoResult<void> scan();
+
+  ImageDisk& disk_;
+  bool scanned_ = false;
+  std::set<Bytes> names_;
+  std::vector<SectorPosition> free_slots_;  // in chain order; those before `next_slot_` taken
+  std::size_t next_slot_ = 0;
+  std::optional<Location> last_block_;
 };
 
 [[nodiscard]] IoResult<std::unique_ptr<ImageDisk>> open_image(const std::string& path,

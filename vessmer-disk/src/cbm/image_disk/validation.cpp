@@ -18,10 +18,6 @@ std::size_t slot(Location at) {
   return std::size_t{at.track} << 8 | at.sector;
 }
 
-Location location_of(std::size_t key) {
-  return {static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key & 0xFF)};
-}
-
 }  // namespace
 
 std::string ValidationFinding::text() const {
@@ -58,9 +54,8 @@ IoResult<std::vector<ValidationFinding>> validate_disk(const Disk& disk) {
   std::vector<bool> is_system(kSlots, false);
   for (const Location at : system) is_system[slot(at)] = true;
   std::vector<bool> used_by_map(kSlots, false);
-  std::vector<bool> free_by_map(kSlots, false);
+  const std::vector<Location> free_list = map->free_blocks();
   for (const Location at : map->used_blocks()) used_by_map[slot(at)] = true;
-  for (const Location at : map->free_blocks()) free_by_map[slot(at)] = true;
 
   // Owners by index into `names`; index 0 is the system and the directory.
   std::vector<Bytes> names{util::text_to_petscii("CBM DOS")};
@@ -115,10 +110,11 @@ IoResult<std::vector<ValidationFinding>> validate_disk(const Disk& disk) {
       }
     }
   }
-  for (std::size_t key = 0; key < kSlots; ++key) {
-    if (owner[key] == kNoOwner || !free_by_map[key] || is_system[key]) continue;
-    findings.push_back(
-        {SectorMisoccupied{names[static_cast<std::size_t>(owner[key])], location_of(key)}});
+  // The free list runs in location order, the order of the table's keys.
+  for (const Location at : free_list) {
+    const std::size_t key = slot(at);
+    if (owner[key] == kNoOwner || is_system[key]) continue;
+    findings.push_back({SectorMisoccupied{names[static_cast<std::size_t>(owner[key])], at}});
   }
   return findings;
 }
