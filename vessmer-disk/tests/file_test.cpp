@@ -4,6 +4,8 @@
 
 #include "vessmer-disk/src/cbm/disk/chain.hpp"
 
+#include <algorithm>
+
 namespace cbm {
 namespace file_test {
 

@@ -5,6 +5,8 @@
 #include "vessmer-disk/src/lib.hpp"
 #include "vessmer-disk/src/mutate.hpp"
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 namespace disk {
