@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/src/utf8.hpp"
 #include "vessmer-text/src/char_class.hpp"
@@ -72,13 +73,33 @@ class ShapeScanner {
   std::size_t indent_ = 0;
 };
 
+// The builder's state after a non-blank line: what decides how the lines after it fold.
+struct Previous {
+  std::size_t line;
+  std::size_t indent;
+  bool closed_block;
+};
+
 // Turns line shapes, in order, into fold ranges.
 class RangeBuilder {
  public:
   // Starts at a line before which no fold is open.
   explicit RangeBuilder(std::size_t first_line = 0) : line_(first_line) {}
+  // Goes on after `previous.line` with the caller's folds `open` (their indexes into the
+  // caller's list, innermost last) still open; their ends are then told by `outer_ends`.
+  RangeBuilder(const Previous& previous,
+               const std::vector<std::pair<std::size_t, std::size_t>>& open)
+      : previous_(previous), line_(previous.line + 1) {
+    for (const auto& [indent, index] : open) stack_.push_back({indent, index, true});
+  }
 
   std::size_t next_line() const { return line_; }
+  const std::optional<Previous>& previous() const { return previous_; }
+  // The header indents of the open folds, outermost first.
+  bool open_indents_are(const std::vector<std::size_t>& indents) const {
+    return std::equal(stack_.begin(), stack_.end(), indents.begin(), indents.end(),
+                      [](const Open& open, std::size_t indent) { return open.indent == indent; });
+  }
 
   void add(const LineShape& shape) {
     const std::size_t n = line_++;
@@ -88,43 +109,54 @@ class RangeBuilder {
       const Open top = stack_.back();
       stack_.pop_back();
       if (shape.closer && (stack_.empty() || stack_.back().indent < shape.indent)) {
-        result_[top.index].last = n;
+        end(top, n);
         closed_block = true;
       } else {
         // Blank lines between the block and this line belong to the block.
-        result_[top.index].last = n - 1;
+        end(top, n - 1);
       }
     }
     if (previous_ && previous_->indent < shape.indent && !previous_->closed_block) {
       result_.push_back({previous_->line, previous_->line + 1, previous_->line + 1, stack_.size()});
-      stack_.push_back({previous_->indent, result_.size() - 1});
+      stack_.push_back({previous_->indent, result_.size() - 1, false});
     }
     previous_ = Previous{n, shape.indent, closed_block};
   }
 
+  // Ends at the text's end, or before an anchor line (see below): every open fold ends on the
+  // line before.
   std::vector<FoldRange> finish() {
-    for (const Open& open : stack_) result_[open.index].last = line_ - 1;
+    for (const Open& open : stack_) end(open, line_ - 1);
+    stack_.clear();
     return std::move(result_);
   }
-  // Ends before an anchor line (see below): every open fold ends on the line before it.
-  std::vector<FoldRange> finish_before_anchor() {
-    for (const Open& open : stack_) result_[open.index].last = line_ - 1;
+  // Ends where the rest of the text folds as it did before: the open folds end where those
+  // open there before ended, `lasts`, outermost first.
+  std::vector<FoldRange> finish_with(const std::vector<std::size_t>& lasts) {
+    for (std::size_t i = 0; i < stack_.size(); ++i) end(stack_[i], lasts[i]);
     stack_.clear();
     return std::move(result_);
   }
 
+  // The ends of the caller's folds, as (index, last).
+  const std::vector<std::pair<std::size_t, std::size_t>>& outer_ends() const { return outer_ends_; }
+
  private:
   struct Open {
     std::size_t indent;
-    std::size_t index;  // into the result
+    std::size_t index;  // into the result, or into the caller's list when outer
+    bool outer;
   };
-  struct Previous {
-    std::size_t line;
-    std::size_t indent;
-    bool closed_block;
-  };
+  void end(const Open& open, std::size_t last) {
+    if (open.outer)
+      outer_ends_.emplace_back(open.index, last);
+    else
+      result_[open.index].last = last;
+  }
+
   std::vector<FoldRange> result_;
   std::vector<Open> stack_;
+  std::vector<std::pair<std::size_t, std::size_t>> outer_ends_;
   std::optional<Previous> previous_;
   std::size_t line_ = 0;
 };
@@ -176,17 +208,10 @@ bool is_anchor(const LineShape& shape) {
   return !shape.blank && shape.indent == 0 && !shape.closer;
 }
 
-// Adds the lines from the one that starts at byte `at` to the builder until `stop(line,
-// shape)` holds for one, which is not added; that line, or nothing when the text ended.
-template <class Stop>
-std::optional<std::size_t> scan_lines(const Rope& text, std::size_t at, RangeBuilder& builder,
-                                      ShapeScanner& scanner, Stop stop) {
-  const auto line_done = [&] {
-    const LineShape shape = scanner.finish();
-    if (stop(builder.next_line(), shape)) return true;
-    builder.add(shape);
-    return false;
-  };
+// Hands the shapes of the lines from the one that starts at byte `at` to `line(shape)` until
+// it answers true; whether it did (false when the text ended first).
+template <class Line>
+bool scan_lines(const Rope& text, std::size_t at, ShapeScanner& scanner, Line line) {
   const std::size_t total = text.len_bytes();
   while (at < total) {
     const RopeChunk chunk = text.chunk_at_byte(ByteOffset{at});
@@ -207,11 +232,24 @@ std::optional<std::size_t> scan_lines(const Rope& text, std::size_t at, RangeBui
       }
       // CR LF is one break; no chunk ends between the two.
       if (c == U'\r' && i < s.size() && s[i] == '\n') continue;
-      if (line_done()) return builder.next_line();
+      if (line(scanner.finish())) return true;
     }
     at = chunk.start.value + s.size();
   }
-  if (line_done()) return builder.next_line();
+  return line(scanner.finish());
+}
+
+// Adds the lines from the one that starts at byte `at` to the builder until `stop(line,
+// shape)` holds for one, which is not added; that line, or nothing when the text ended.
+template <class Stop>
+std::optional<std::size_t> build_lines(const Rope& text, std::size_t at, RangeBuilder& builder,
+                                       ShapeScanner& scanner, Stop stop) {
+  const bool stopped = scan_lines(text, at, scanner, [&](const LineShape& shape) {
+    if (stop(builder.next_line(), shape)) return true;
+    builder.add(shape);
+    return false;
+  });
+  if (stopped) return builder.next_line();
   return std::nullopt;
 }
 
@@ -225,8 +263,101 @@ LineShape shape_of_line(const Rope& text, std::size_t line, ShapeScanner& scanne
   return scanner.finish();
 }
 
-// How far back an edit looks for an anchor before it reads from the text's start instead.
+// How far back an edit looks for a non-blank line before it reads from the text's start
+// instead, and how far a part of a large text looks for an anchor to start at.
 constexpr std::size_t kLookBack = 4096;
+
+// Line shapes kept in two bytes each while a part is read ahead of the lines before it.
+class CodedShapes {
+ public:
+  void push(const LineShape& shape) {
+    if (shape.blank) {
+      codes_.push_back(kBlank);
+      return;
+    }
+    const std::uint16_t closer = shape.closer ? kCloser : 0;
+    if (shape.indent < kWide) {
+      codes_.push_back(static_cast<std::uint16_t>(closer | shape.indent));
+    } else {
+      codes_.push_back(static_cast<std::uint16_t>(closer | kWide));
+      wide_.push_back(shape.indent);
+    }
+  }
+  std::size_t size() const { return codes_.size(); }
+  void add_to(RangeBuilder& builder) const {
+    std::size_t wide = 0;
+    for (const std::uint16_t code : codes_) {
+      if (code == kBlank) {
+        builder.add(LineShape{});
+        continue;
+      }
+      const std::size_t indent = code & kWide;
+      builder.add(
+          LineShape{false, indent == kWide ? wide_[wide++] : indent, (code & kCloser) != 0});
+    }
+  }
+
+ private:
+  static constexpr std::uint16_t kBlank = 0xFFFF;
+  static constexpr std::uint16_t kCloser = 0x8000;
+  static constexpr std::uint16_t kWide = 0x7FFF;  // the indent is in `wide_`
+  std::vector<std::uint16_t> codes_;
+  std::vector<std::size_t> wide_;
+};
+
+// The builder's state after the non-blank line `line` of a text, read from the text and its
+// full fold list: the folds still open are those that hold the line and whose header is
+// indented less; one that holds it with its header indented as deep or deeper was closed by
+// the line (a closing bracket) and is the only kind that ends on it.
+struct StateAfter {
+  Previous previous;
+  std::vector<std::size_t> open;         // indexes into the fold list, outermost first
+  std::vector<std::size_t> open_indent;  // their headers' indents
+};
+
+class StateReader {
+ public:
+  StateReader(const Rope& text, const std::vector<FoldRange>& ranges, std::size_t tab_width)
+      : text_(text), ranges_(ranges), scanner_(tab_width) {}
+
+  StateAfter after(std::size_t line, std::size_t indent) {
+    StateAfter state{{line, indent, false}, {}, {}};
+    // The folds holding the line, innermost first: walking back from the last header before
+    // it, a fold that does not hold it rules out every earlier one as deep or deeper.
+    auto at = std::lower_bound(ranges_.begin(), ranges_.end(), line,
+                               [](const FoldRange& r, std::size_t l) { return r.header < l; });
+    std::uint64_t deeper_than = UINT64_MAX;
+    while (at != ranges_.begin() && deeper_than > 0) {
+      --at;
+      if (at->depth >= deeper_than) continue;
+      deeper_than = at->depth;
+      if (at->last < line) continue;
+      const std::size_t header_indent = indent_of(at->header);
+      if (header_indent >= indent) {
+        state.previous.closed_block = true;
+      } else {
+        state.open.push_back(static_cast<std::size_t>(at - ranges_.begin()));
+        state.open_indent.push_back(header_indent);
+      }
+    }
+    std::reverse(state.open.begin(), state.open.end());
+    std::reverse(state.open_indent.begin(), state.open_indent.end());
+    return state;
+  }
+
+ private:
+  std::size_t indent_of(std::uint64_t line) {
+    if (auto known = indents_.find(line); known != indents_.end()) return known->second;
+    const std::size_t indent = shape_of_line(text_, line, scanner_).indent;
+    indents_.emplace(line, indent);
+    return indent;
+  }
+
+  const Rope& text_;
+  const std::vector<FoldRange>& ranges_;
+  ShapeScanner scanner_;
+  std::unordered_map<std::uint64_t, std::size_t> indents_;
+};
 
 }  // namespace
 
@@ -235,31 +366,68 @@ std::vector<FoldRange> fold_ranges(const std::vector<std::string>& lines, std::s
 }
 
 std::vector<FoldRange> fold_ranges(const Rope& text, std::size_t tab_width) {
-  // A large text is read in parts, each after the first starting at an anchor line near its
-  // share of the bytes: the ranges from an anchor on depend on nothing before it.
-  std::vector<std::size_t> starts{0};
+  // A large text is read in parts near equal shares of its bytes. A part that starts at an
+  // anchor line folds on its own: the ranges from an anchor on depend on nothing before it.
+  // A part that finds none near its share starts at any line; its lines' shapes are read in
+  // parallel with the others' and folded after those before it.
+  struct Part {
+    std::size_t start;
+    bool anchored;
+  };
+  std::vector<Part> starts{{0, true}};
   ShapeScanner scanner(tab_width);
   const std::size_t count = parts::count_for(text.len_bytes());
   for (std::size_t part = 1; part < count; ++part) {
     const std::size_t from = text.byte_to_line(ByteOffset{text.len_bytes() / count * part}) + 1;
-    for (std::size_t line = std::max(from, starts.back() + 1);
-         line <= text.len_breaks() && line - from <= kLookBack; ++line) {
+    if (from <= starts.back().start || from > text.len_breaks()) continue;
+    Part start{from, false};
+    for (std::size_t line = from; line <= text.len_breaks() && line - from <= kLookBack; ++line) {
       if (is_anchor(shape_of_line(text, line, scanner))) {
-        starts.push_back(line);
+        start = {line, true};
         break;
       }
     }
+    if (start.start > starts.back().start) starts.push_back(start);
   }
+  const auto alone = [&](std::size_t part) {
+    return starts[part].anchored && (part + 1 == starts.size() || starts[part + 1].anchored);
+  };
   std::vector<std::vector<FoldRange>> found(starts.size());
+  std::vector<CodedShapes> shapes(starts.size());
   parts::run(starts.size(), [&](std::size_t part) {
-    RangeBuilder builder(starts[part]);
     ShapeScanner own(tab_width);
     const bool last = part + 1 == starts.size();
-    const std::size_t end = last ? 0 : starts[part + 1];
-    scan_lines(text, text.line_to_byte(starts[part]).value, builder, own,
-               [&](std::size_t line, const LineShape&) { return !last && line == end; });
-    found[part] = last ? builder.finish() : builder.finish_before_anchor();
+    const std::size_t end = last ? 0 : starts[part + 1].start;
+    const std::size_t at = text.line_to_byte(starts[part].start).value;
+    if (alone(part)) {
+      RangeBuilder builder(starts[part].start);
+      build_lines(text, at, builder, own,
+                  [&](std::size_t line, const LineShape&) { return !last && line == end; });
+      found[part] = builder.finish();
+      return;
+    }
+    CodedShapes& into = shapes[part];
+    const std::size_t lines = last ? SIZE_MAX : end - starts[part].start;
+    scan_lines(text, at, own, [&](const LineShape& shape) {
+      if (into.size() == lines) return true;
+      into.push(shape);
+      return false;
+    });
   });
+  // Each run of parts from an anchored one to the next is folded in order, the runs side by
+  // side.
+  std::vector<std::size_t> runs;
+  for (std::size_t part = 0; part < starts.size(); ++part)
+    if (!alone(part) && starts[part].anchored) runs.push_back(part);
+  if (!runs.empty())
+    parts::run(runs.size(), [&](std::size_t run) {
+      const std::size_t first = runs[run];
+      RangeBuilder builder(starts[first].start);
+      std::size_t part = first;
+      do shapes[part++].add_to(builder);
+      while (part < starts.size() && !starts[part].anchored);
+      found[first] = builder.finish();
+    });
   std::vector<FoldRange> all = std::move(found.front());
   for (std::size_t part = 1; part < found.size(); ++part)
     all.insert(all.end(), found[part].begin(), found[part].end());
@@ -275,42 +443,73 @@ std::vector<FoldRange> refold(std::vector<FoldRange> ranges, const Rope& before,
   const std::size_t last_changed = text.byte_to_line(ByteOffset{text.len_bytes() - ends.suffix});
   const std::size_t last_changed_before =
       before.byte_to_line(ByteOffset{before.len_bytes() - ends.suffix});
+  // A line after the change and the same line of the earlier text.
+  const auto earlier = [&](std::size_t line) { return line - last_changed + last_changed_before; };
+  const auto later = [&](std::size_t line) { return line - last_changed_before + last_changed; };
 
+  // The folding goes on from the last non-blank line before the change, in the state the
+  // earlier folds show after it; without one near, from the text's start.
   ShapeScanner scanner(tab_width);
-  std::optional<std::size_t> restart;
+  StateReader earlier_state(before, ranges, tab_width);
+  std::optional<StateAfter> start;
   for (std::size_t line = first_changed; line-- > 0 && first_changed - line <= kLookBack;) {
-    if (is_anchor(shape_of_line(text, line, scanner))) {
-      restart = line;
+    const LineShape shape = shape_of_line(text, line, scanner);
+    if (!shape.blank) {
+      start = earlier_state.after(line, shape.indent);
       break;
     }
   }
-  // The text's start is as clean a place to begin as an anchor.
-  if (!restart) restart = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> open;
+  if (start)
+    for (std::size_t i = 0; i < start->open.size(); ++i)
+      open.emplace_back(start->open_indent[i], start->open[i]);
+  RangeBuilder builder = start ? RangeBuilder(start->previous, open) : RangeBuilder(0);
+  const std::size_t restart = start ? start->previous.line : 0;
 
-  RangeBuilder builder(*restart);
-  const auto resume = scan_lines(text, text.line_to_byte(*restart).value, builder, scanner,
-                                 [&](std::size_t line, const LineShape& shape) {
-                                   return line > last_changed && is_anchor(shape);
-                                 });
-  std::vector<FoldRange> middle = resume ? builder.finish_before_anchor() : builder.finish();
+  // It stops at a line after the change once the state before it is the one the earlier text
+  // had there: from that line on the earlier folds hold, moved by the lines the change added
+  // or took, and the folds open there end where the earlier ones did.
+  std::optional<StateAfter> meets;
+  const auto resume = build_lines(text, text.line_to_byte(builder.next_line()).value, builder,
+                                  scanner, [&](std::size_t, const LineShape& shape) {
+                                    const auto& previous = builder.previous();
+                                    if (shape.blank || !previous || previous->line <= last_changed)
+                                      return false;
+                                    StateAfter there = earlier_state.after(earlier(previous->line),
+                                                                           previous->indent);
+                                    if (there.previous.closed_block != previous->closed_block ||
+                                        !builder.open_indents_are(there.open_indent))
+                                      return false;
+                                    meets = std::move(there);
+                                    return true;
+                                  });
+  std::vector<FoldRange> middle;
+  if (resume) {
+    std::vector<std::size_t> lasts;
+    for (const std::size_t index : meets->open) lasts.push_back(later(ranges[index].last));
+    middle = builder.finish_with(lasts);
+  } else {
+    middle = builder.finish();
+  }
 
   // The ranges are changed where they stand: a typed key must not copy a document's worth of
   // them. Those before the rescanned lines stay; the rescanned ones replace theirs; those after
   // move by the lines the change added or took.
   const auto kept_end =
-      std::lower_bound(ranges.begin(), ranges.end(), *restart,
+      std::lower_bound(ranges.begin(), ranges.end(), restart,
                        [](const FoldRange& r, std::size_t line) { return r.header < line; });
   auto tail = ranges.end();
   if (resume) {
-    // The same line of the earlier text, and everything from it on, moved by the change.
-    const std::size_t resume_before = *resume - last_changed + last_changed_before;
+    // The folds from the last line folded again on are the earlier text's.
+    const std::size_t resume_before = meets->previous.line;
+    const std::size_t resume_line = later(resume_before);
     tail = std::lower_bound(kept_end, ranges.end(), resume_before,
                             [](const FoldRange& r, std::size_t line) { return r.header < line; });
-    if (*resume != resume_before) {
+    if (resume_line != resume_before) {
       for (auto r = tail; r != ranges.end(); ++r) {
-        r->header = r->header - resume_before + *resume;
-        r->first = r->first - resume_before + *resume;
-        r->last = r->last - resume_before + *resume;
+        r->header = later(r->header);
+        r->first = later(r->first);
+        r->last = later(r->last);
       }
     }
   }
@@ -325,6 +524,8 @@ std::vector<FoldRange> refold(std::vector<FoldRange> ranges, const Rope& before,
     ranges.erase(ranges.begin() + static_cast<std::ptrdiff_t>(from + common),
                  ranges.begin() + static_cast<std::ptrdiff_t>(from + replaced));
   }
+  // The folds open where the folding went on, before the change, end where it found.
+  for (const auto& [index, last] : builder.outer_ends()) ranges[index].last = last;
   return ranges;
 }
 
