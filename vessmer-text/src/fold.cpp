@@ -14,6 +14,8 @@ namespace vessmer_text::fold {
 namespace {
 
 bool is_space(char32_t c) {
+  // ASCII answered here, as the classifier answers it: most lines lead with spaces or tabs.
+  if (c < 0x80) return c == U' ' || (c >= 0x09 && c <= 0x0D);
   return classify(c, ClassScope::Motion) == CharClass::Whitespace;
 }
 
@@ -28,10 +30,13 @@ struct LineShape {
 // feeding a line's break changes nothing: callers need not strip it.
 class ShapeScanner {
  public:
-  explicit ShapeScanner(std::size_t tab_width) : tab_(tab_width == 0 ? 1 : tab_width) {}
+  // A line indented deeper than `indent_limit` is decided as soon as that is seen, and reads
+  // as blank: for a search that looks only for lines indented at most that far.
+  explicit ShapeScanner(std::size_t tab_width, std::size_t indent_limit = SIZE_MAX)
+      : tab_(tab_width == 0 ? 1 : tab_width), limit_(indent_limit) {}
 
   // True once the rest of the line cannot change the shape.
-  bool decided() const { return state_ == State::Other; }
+  bool decided() const { return state_ == State::Other || indent_ > limit_; }
 
   void feed(char32_t c) {
     const bool space = is_space(c);
@@ -69,6 +74,7 @@ class ShapeScanner {
  private:
   enum class State : std::uint8_t { Leading, Bracket, Punct, Trailing, Other };
   std::size_t tab_;
+  std::size_t limit_;
   State state_ = State::Leading;
   std::size_t indent_ = 0;
 };
@@ -95,10 +101,32 @@ class RangeBuilder {
 
   std::size_t next_line() const { return line_; }
   const std::optional<Previous>& previous() const { return previous_; }
-  // The header indents of the open folds, outermost first.
-  bool open_indents_are(const std::vector<std::size_t>& indents) const {
-    return std::equal(stack_.begin(), stack_.end(), indents.begin(), indents.end(),
-                      [](const Open& open, std::size_t indent) { return open.indent == indent; });
+  std::size_t open_count() const { return stack_.size(); }
+  std::size_t open_indent(std::size_t i) const { return stack_[i].indent; }
+  // How many of the innermost open folds have the header indents the innermost of `indents`
+  // (outermost first) have.
+  std::size_t common_top(const std::vector<std::size_t>& indents) const {
+    std::size_t n = 0;
+    while (n < stack_.size() && n < indents.size() &&
+           stack_[stack_.size() - 1 - n].indent == indents[indents.size() - 1 - n])
+      ++n;
+    return n;
+  }
+
+  // Takes over folds found elsewhere for a stretch of lines: the open folds from `from` on end
+  // at `lasts`, `found` joins the result, the folds `open` (indent, index into `found`) are
+  // open after it, and the folding goes on after `previous`.
+  void skip(std::size_t from, const std::vector<std::size_t>& lasts,
+            const std::vector<FoldRange>& found,
+            const std::vector<std::pair<std::size_t, std::size_t>>& open,
+            const Previous& previous) {
+    for (std::size_t i = from; i < stack_.size(); ++i) end(stack_[i], lasts[i - from]);
+    stack_.resize(from);
+    const std::size_t base = result_.size();
+    result_.insert(result_.end(), found.begin(), found.end());
+    for (const auto& [indent, index] : open) stack_.push_back({indent, base + index, false});
+    previous_ = previous;
+    line_ = previous.line + 1;
   }
 
   void add(const LineShape& shape) {
@@ -359,6 +387,49 @@ class StateReader {
   std::unordered_map<std::uint64_t, std::size_t> indents_;
 };
 
+// The first line from `from` on that is not blank and is indented at most `limit`; nothing
+// when none is. The lines near are read here, the rest in parts side by side.
+std::optional<std::size_t> first_line_within(const Rope& text, std::size_t from, std::size_t limit,
+                                             std::size_t tab_width) {
+  constexpr std::size_t kNear = 4096;
+  const auto within = [&](const LineShape& shape) { return !shape.blank && shape.indent <= limit; };
+  ShapeScanner scanner(tab_width, limit);
+  std::optional<std::size_t> found;
+  std::size_t line = from;
+  const bool more =
+      scan_lines(text, text.line_to_byte(from).value, scanner, [&](const LineShape& shape) {
+        if (within(shape)) {
+          found = line;
+          return true;
+        }
+        return ++line - from == kNear;
+      });
+  if (found || !more || line > text.len_breaks()) return found;
+  const std::size_t at = text.line_to_byte(line).value, bytes = text.len_bytes() - at;
+  const std::size_t count = parts::count_for(bytes);
+  std::vector<std::size_t> starts{line};
+  for (std::size_t part = 1; part < count; ++part) {
+    const std::size_t start = text.byte_to_line(ByteOffset{at + bytes / count * part}) + 1;
+    if (start > starts.back() && start <= text.len_breaks()) starts.push_back(start);
+  }
+  std::vector<std::optional<std::size_t>> hits(starts.size());
+  parts::run(starts.size(), [&](std::size_t part) {
+    ShapeScanner own(tab_width, limit);
+    const std::size_t end = part + 1 < starts.size() ? starts[part + 1] : SIZE_MAX;
+    std::size_t n = starts[part];
+    scan_lines(text, text.line_to_byte(n).value, own, [&](const LineShape& shape) {
+      if (within(shape)) {
+        hits[part] = n;
+        return true;
+      }
+      return ++n == end;
+    });
+  });
+  for (const auto& hit : hits)
+    if (hit) return hit;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<FoldRange> fold_ranges(const std::vector<std::string>& lines, std::size_t tab_width) {
@@ -470,19 +541,106 @@ std::vector<FoldRange> refold(std::vector<FoldRange> ranges, const Rope& before,
   // had there: from that line on the earlier folds hold, moved by the lines the change added
   // or took, and the folds open there end where the earlier ones did.
   std::optional<StateAfter> meets;
-  const auto resume = build_lines(text, text.line_to_byte(builder.next_line()).value, builder,
-                                  scanner, [&](std::size_t, const LineShape& shape) {
-                                    const auto& previous = builder.previous();
-                                    if (shape.blank || !previous || previous->line <= last_changed)
-                                      return false;
-                                    StateAfter there = earlier_state.after(earlier(previous->line),
-                                                                           previous->indent);
-                                    if (there.previous.closed_block != previous->closed_block ||
-                                        !builder.open_indents_are(there.open_indent))
-                                      return false;
-                                    meets = std::move(there);
-                                    return true;
-                                  });
+  // When only the outer open folds differ (a line put at column 0 above indented ones, or one
+  // taken away), the lines after fold as they did, a level deeper or shallower, up to the first
+  // one indented no deeper than those folds' headers: the earlier folds up to it are taken
+  // over, and that line found by a quick search instead of folding every line. What became of
+  // it: not done, done up to a line, or done to the text's end.
+  enum class Taken : std::uint8_t { No, Some, ToTheEnd };
+  const auto take_over = [&](std::size_t line, const StateAfter& there, std::size_t common) {
+    const std::size_t kx = builder.open_count() - common, ky = there.open.size() - common;
+    std::size_t limit = 0;
+    if (kx > 0) limit = builder.open_indent(kx - 1);
+    if (ky > 0) limit = std::max(limit, there.open_indent[ky - 1]);
+    const std::optional<std::size_t> until = first_line_within(text, line, limit, tab_width);
+    if (until == line) return Taken::No;
+    // The earlier state after the last non-blank line before that one; `line` is one.
+    std::optional<StateAfter> after;
+    if (until) {
+      for (std::size_t l = *until; l-- > line && *until - l <= kLookBack;) {
+        const LineShape shape = shape_of_line(text, l, scanner);
+        if (!shape.blank) {
+          after = earlier_state.after(earlier(l), shape.indent);
+          break;
+        }
+      }
+      // The outer folds that differ are still open there.
+      if (!after || after->open.size() < ky ||
+          !std::equal(there.open.begin(), there.open.begin() + static_cast<std::ptrdiff_t>(ky),
+                      after->open.begin()))
+        return Taken::No;
+    }
+    const auto header_at = [&](auto from, std::size_t line) {
+      return std::lower_bound(from, ranges.cend(), line,
+                              [](const FoldRange& r, std::size_t l) { return r.header < l; });
+    };
+    const auto lo = header_at(ranges.cbegin(), there.previous.line);
+    const auto hi = after ? header_at(lo, after->previous.line) : ranges.cend();
+    const auto first = static_cast<std::size_t>(lo - ranges.cbegin());
+    const auto past = static_cast<std::size_t>(hi - ranges.cbegin());
+    // Of the inner open folds, those still open there stay open; the others end where their
+    // earlier counterparts did.
+    std::size_t kept = 0;
+    while (after && kept < common && ky + kept < after->open.size() &&
+           after->open[ky + kept] == there.open[ky + kept])
+      ++kept;
+    std::vector<std::pair<std::size_t, std::size_t>> open;
+    if (after) {
+      for (std::size_t j = ky + kept; j < after->open.size(); ++j) {
+        if (after->open[j] < first || after->open[j] >= past) return Taken::No;
+        open.emplace_back(after->open_indent[j], after->open[j] - first);
+      }
+    }
+    std::vector<std::size_t> lasts;
+    for (std::size_t j = kept; j < common; ++j)
+      lasts.push_back(later(ranges[there.open[ky + j]].last));
+    std::vector<FoldRange> found(lo, hi);
+    for (FoldRange& r : found) {
+      r.header = later(r.header);
+      r.first = later(r.first);
+      r.last = later(r.last);
+      r.depth = r.depth + kx - ky;
+    }
+    const Previous previous = after ? Previous{later(after->previous.line), after->previous.indent,
+                                               after->previous.closed_block}
+                                    : Previous{text.len_breaks(), 0, false};
+    builder.skip(kx + kept, lasts, found, open, previous);
+    return after ? Taken::Some : Taken::ToTheEnd;
+  };
+
+  std::optional<std::size_t> resume;
+  std::optional<std::size_t> as_it_is;  // a line the stop test let through
+  for (bool ended = false; !meets && !ended;) {
+    std::optional<StateAfter> differs;
+    std::size_t common = 0;
+    resume = build_lines(
+        text, text.line_to_byte(builder.next_line()).value, builder, scanner,
+        [&](std::size_t line, const LineShape& shape) {
+          const auto& previous = builder.previous();
+          if (shape.blank || !previous || previous->line <= last_changed || line == as_it_is)
+            return false;
+          StateAfter there = earlier_state.after(earlier(previous->line), previous->indent);
+          if (there.previous.closed_block != previous->closed_block) return false;
+          common = builder.common_top(there.open_indent);
+          if (common == builder.open_count() && common == there.open.size())
+            meets = std::move(there);
+          else
+            differs = std::move(there);
+          return true;
+        });
+    if (!resume || meets) break;
+    switch (take_over(*resume, *differs, common)) {
+      case Taken::No:
+        as_it_is = *resume;
+        break;
+      case Taken::Some:
+        break;
+      case Taken::ToTheEnd:
+        resume.reset();
+        ended = true;
+        break;
+    }
+  }
   std::vector<FoldRange> middle;
   if (resume) {
     std::vector<std::size_t> lasts;

@@ -195,6 +195,8 @@ TEST(FoldRanges, RefoldingLineEditsOnEveryShapeAgreesWithAFullScan) {
       {"braces",
        repeat({"void f() {", "    if (x) {", "        y();", "    }", "    };", "}", ""}, 15)},
       {"closing brackets before deeper lines", repeat({"a", "    b", "}", "    c"}, 25)},
+      {"indented blocks closed at column 0",
+       repeat({"    a", "        b", "            c", "}"}, 25)},
       {"blank lines in and after blocks",
        repeat({"a", "    b", "", "", "    c", "        d", "", "e", "", ""}, 12)},
       {"tabs and spaces", repeat({"\tx", "    y", "\t\tz", "  w", "v"}, 20)},
@@ -254,6 +256,39 @@ TEST(FoldRanges, RefoldingLineEditsOnEveryShapeAgreesWithAFullScan) {
         }
       }
     }
+  }
+}
+
+// A line put at column 0 above a large text with none, and taken away again: the folds below
+// are found by a search for the next line at column 0, read in parts, here far down the text.
+TEST(FoldRanges, RefoldingALargeIndentedTextAgreesWithAFullScan) {
+  std::string source;
+  constexpr std::size_t kTotal = std::size_t{24} << 20;
+  for (std::size_t n = 0; source.size() < kTotal; ++n) {
+    source += n % 5 == 0 ? "    block:\n" : "        lda #$ca ; comment\n";
+    if (source.size() > kTotal / 4 * 3 && n % 1000 == 0) source += "}\nlabel:\n";
+  }
+  const Rope start = Rope::adopt_utf8(std::move(source));
+  const struct {
+    std::string name;
+    std::size_t from, to;
+    std::string text;
+  } edits[] = {
+      {"a line at column 0 put on top", 0, 0, "top:\n"},
+      {"a character typed on it", 0, 0, "x"},
+      {"the line taken away", 0, 6, ""},
+      {"the first line taken to column 0", 0, 4, ""},
+      {"the first line indented again", 0, 0, "    "},
+  };
+  Rope text = start;
+  std::vector<FoldRange> ranges = fold::fold_ranges(text, 4);
+  for (const auto& edit : edits) {
+    const Rope before = text;
+    text.replace(CharRange{CharOffset{edit.from}, CharOffset{edit.to}}, edit.text);
+    ranges = fold::refold(std::move(ranges), before, text, 4);
+    const auto whole = fold::fold_ranges(text, 4);
+    ASSERT_EQ(ranges.size(), whole.size()) << edit.name;
+    for (std::size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(ranges[i], whole[i]) << edit.name;
   }
 }
 
