@@ -517,6 +517,11 @@ std::vector<FoldRange> refold(std::vector<FoldRange> ranges, const Rope& before,
   // A line after the change and the same line of the earlier text.
   const auto earlier = [&](std::size_t line) { return line - last_changed + last_changed_before; };
   const auto later = [&](std::size_t line) { return line - last_changed_before + last_changed; };
+  const auto move_later = [&](FoldRange& r) {
+    r.header = later(r.header);
+    r.first = later(r.first);
+    r.last = later(r.last);
+  };
 
   // The folding goes on from the last non-blank line before the change, in the state the
   // earlier folds show after it; without one near, from the text's start.
@@ -570,8 +575,8 @@ std::vector<FoldRange> refold(std::vector<FoldRange> ranges, const Rope& before,
                       after->open.begin()))
         return Taken::No;
     }
-    const auto header_at = [&](auto from, std::size_t line) {
-      return std::lower_bound(from, ranges.cend(), line,
+    const auto header_at = [&](auto from, std::size_t header) {
+      return std::lower_bound(from, ranges.cend(), header,
                               [](const FoldRange& r, std::size_t l) { return r.header < l; });
     };
     const auto lo = header_at(ranges.cbegin(), there.previous.line);
@@ -596,9 +601,7 @@ std::vector<FoldRange> refold(std::vector<FoldRange> ranges, const Rope& before,
       lasts.push_back(later(ranges[there.open[ky + j]].last));
     std::vector<FoldRange> found(lo, hi);
     for (FoldRange& r : found) {
-      r.header = later(r.header);
-      r.first = later(r.first);
-      r.last = later(r.last);
+      move_later(r);
       r.depth = r.depth + kx - ky;
     }
     const Previous previous = after ? Previous{later(after->previous.line), after->previous.indent,
@@ -664,11 +667,7 @@ std::vector<FoldRange> refold(std::vector<FoldRange> ranges, const Rope& before,
     tail = std::lower_bound(kept_end, ranges.end(), resume_before,
                             [](const FoldRange& r, std::size_t line) { return r.header < line; });
     if (resume_line != resume_before) {
-      for (auto r = tail; r != ranges.end(); ++r) {
-        r->header = later(r->header);
-        r->first = later(r->first);
-        r->last = later(r->last);
-      }
+      std::for_each(tail, ranges.end(), move_later);
     }
   }
   const std::size_t from = static_cast<std::size_t>(kept_end - ranges.begin());
