@@ -72,6 +72,12 @@ std::size_t peak_of(const std::string& pid) {
   return 0;
 }
 
+// Starts this process's peak resident size again from its present size, so that a file
+// measured after a larger one reports its own peak.
+void reset_peak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 // The helper this process started: a child whose command line names the helper switch.
 std::optional<std::string> helper_pid() {
   const std::string self = std::to_string(getpid());
@@ -137,6 +143,7 @@ std::unique_ptr<toolkit::qt::HostWindow> open_watched(PaintWatch& qt,
 
 WindowFigures measure_window(const std::string& path, std::string_view first_line) {
   WindowFigures f;
+  reset_peak();
   PaintWatch& qt = qt_app();
   editor_program::EditorProgram editor(TOLLIX_EXE);
   auto window = open_watched(qt, editor);

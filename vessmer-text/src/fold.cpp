@@ -5,6 +5,9 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/src/utf8.hpp"
 #include "vessmer-text/src/char_class.hpp"
@@ -195,6 +198,27 @@ bool may_break(unsigned char b) {
   return (b >= 0x0A && b <= 0x0D) || b == 0xC2 || b == 0xE2;
 }
 
+#if defined(__SSE2__)
+// The first byte from `i` on that may start a break, sixteen bytes at a time: a decided line's
+// rest is skipped by a compare of each sixteen at once.
+std::size_t next_may_break(std::string_view s, std::size_t i) {
+  const __m128i lf = _mm_set1_epi8(0x0A), three = _mm_set1_epi8(3);
+  const __m128i nel_lead = _mm_set1_epi8(static_cast<char>(0xC2));
+  const __m128i ls_lead = _mm_set1_epi8(static_cast<char>(0xE2));
+  for (; i + 16 <= s.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    // LF to CR: the byte less LF is at most 3.
+    const __m128i d = _mm_sub_epi8(v, lf);
+    const __m128i hits =
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(d, three), d),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, nel_lead), _mm_cmpeq_epi8(v, ls_lead)));
+    if (const int mask = _mm_movemask_epi8(hits); mask != 0)
+      return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+  while (i < s.size() && !may_break(static_cast<unsigned char>(s[i]))) ++i;
+  return i;
+}
+#else
 // Whether any of eight bytes may start a break, eight at a time: a decided line's rest is
 // skipped a word at a time.
 bool word_may_break(const char* p) {
@@ -210,6 +234,13 @@ bool word_may_break(const char* p) {
   const bool low = ((w - kOnes * 0x0E) & ~w & kHighs) != 0;
   return low || ((w & kHighs) != 0 && (has_byte(0xC2) || has_byte(0xE2)));
 }
+
+std::size_t next_may_break(std::string_view s, std::size_t i) {
+  while (i + 8 <= s.size() && !word_may_break(s.data() + i)) i += 8;
+  while (i < s.size() && !may_break(static_cast<unsigned char>(s[i]))) ++i;
+  return i;
+}
+#endif
 
 bool is_break(char32_t c) {
   return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
@@ -247,8 +278,7 @@ bool scan_lines(const Rope& text, std::size_t at, ShapeScanner& scanner, Line li
     std::size_t i = at - chunk.start.value;
     while (i < s.size()) {
       if (scanner.decided()) {
-        while (i + 8 <= s.size() && !word_may_break(s.data() + i)) i += 8;
-        while (i < s.size() && !may_break(static_cast<unsigned char>(s[i]))) ++i;
+        i = next_may_break(s, i);
         if (i == s.size()) break;
       }
       const platform::utf8::Decoded d = platform::utf8::decode(s, i);
@@ -477,13 +507,16 @@ std::vector<FoldRange> fold_ranges(const Rope& text, std::size_t tab_width) {
       found[part] = builder.finish();
       return;
     }
-    CodedShapes& into = shapes[part];
+    // Filled here and moved in at the end: parts that grew their lists side by side in one
+    // array would share its cache lines.
+    CodedShapes into;
     const std::size_t lines = last ? SIZE_MAX : end - starts[part].start;
     scan_lines(text, at, own, [&](const LineShape& shape) {
       if (into.size() == lines) return true;
       into.push(shape);
       return false;
     });
+    shapes[part] = std::move(into);
   });
   // Each run of parts from an anchored one to the next is folded in order, the runs side by
   // side.
