@@ -482,13 +482,15 @@ std::vector<FoldRange> fold_ranges(const Rope& text, std::size_t tab_width) {
     const std::size_t from = text.byte_to_line(ByteOffset{text.len_bytes() / count * part}) + 1;
     if (from <= starts.back().start || from > text.len_breaks()) continue;
     Part start{from, false};
-    for (std::size_t line = from; line <= text.len_breaks() && line - from <= kLookBack; ++line) {
-      if (is_anchor(shape_of_line(text, line, scanner))) {
+    std::size_t line = from;
+    scan_lines(text, text.line_to_byte(from).value, scanner, [&](const LineShape& shape) {
+      if (is_anchor(shape)) {
         start = {line, true};
-        break;
+        return true;
       }
-    }
-    if (start.start > starts.back().start) starts.push_back(start);
+      return ++line - from > kLookBack;
+    });
+    starts.push_back(start);
   }
   const auto alone = [&](std::size_t part) {
     return starts[part].anchored && (part + 1 == starts.size() || starts[part + 1].anchored);
