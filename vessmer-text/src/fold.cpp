@@ -417,24 +417,71 @@ class StateReader {
   std::unordered_map<std::uint64_t, std::size_t> indents_;
 };
 
+// The first of the lines from `from` to before `end` that is not blank and is indented at most
+// `limit`; nothing when none is.
+std::optional<std::size_t> search_lines(const Rope& text, std::size_t from, std::size_t end,
+                                        std::size_t limit, std::size_t tab_width) {
+  ShapeScanner scanner(tab_width, limit);
+  std::optional<std::size_t> found;
+  std::size_t n = from;
+  if (limit > 0) {
+    scan_lines(text, text.line_to_byte(from).value, scanner, [&](const LineShape& shape) {
+      if (!shape.blank && shape.indent <= limit) {
+        found = n;
+        return true;
+      }
+      return ++n == end;
+    });
+    return found;
+  }
+  // At column 0 a line's first byte mostly tells: a character other than white space is the
+  // line looked for, a space or a tab rules it out. Anything else is read as the scan reads it.
+  enum class Mode : std::uint8_t { Start, Skip, Read };
+  Mode mode = Mode::Start;
+  const std::size_t total = text.len_bytes();
+  for (std::size_t at = text.line_to_byte(from).value; at < total;) {
+    const RopeChunk chunk = text.chunk_at_byte(ByteOffset{at});
+    const std::string_view s = chunk.text;
+    std::size_t i = at - chunk.start.value;
+    while (i < s.size()) {
+      if (mode == Mode::Start) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80 && !is_space(b)) return n;
+        mode = b == ' ' || b == '\t' ? Mode::Skip : Mode::Read;
+      }
+      if (mode == Mode::Skip || scanner.decided()) {
+        i = next_may_break(s, i);
+        if (i == s.size()) break;
+      }
+      const platform::utf8::Decoded d = platform::utf8::decode(s, i);
+      i += d.length;
+      if (!is_break(d.code)) {
+        if (mode == Mode::Read) scanner.feed(d.code);
+        continue;
+      }
+      // CR LF is one break; no chunk ends between the two.
+      if (d.code == U'\r' && i < s.size() && s[i] == '\n') continue;
+      const LineShape shape = scanner.finish();
+      if (mode == Mode::Read && !shape.blank && shape.indent == 0) return n;
+      mode = Mode::Start;
+      if (++n == end) return std::nullopt;
+    }
+    at = chunk.start.value + s.size();
+  }
+  const LineShape shape = scanner.finish();
+  if (mode == Mode::Read && !shape.blank && shape.indent == 0) return n;
+  return std::nullopt;
+}
+
 // The first line from `from` on that is not blank and is indented at most `limit`; nothing
 // when none is. The lines near are read here, the rest in parts side by side.
 std::optional<std::size_t> first_line_within(const Rope& text, std::size_t from, std::size_t limit,
                                              std::size_t tab_width) {
   constexpr std::size_t kNear = 4096;
-  const auto within = [&](const LineShape& shape) { return !shape.blank && shape.indent <= limit; };
-  ShapeScanner scanner(tab_width, limit);
-  std::optional<std::size_t> found;
-  std::size_t line = from;
-  const bool more =
-      scan_lines(text, text.line_to_byte(from).value, scanner, [&](const LineShape& shape) {
-        if (within(shape)) {
-          found = line;
-          return true;
-        }
-        return ++line - from == kNear;
-      });
-  if (found || !more || line > text.len_breaks()) return found;
+  const std::size_t line = from + kNear;
+  if (auto near = search_lines(text, from, line, limit, tab_width);
+      near || line > text.len_breaks())
+    return near;
   const std::size_t at = text.line_to_byte(line).value, bytes = text.len_bytes() - at;
   const std::size_t count = parts::count_for(bytes);
   std::vector<std::size_t> starts{line};
@@ -444,16 +491,8 @@ std::optional<std::size_t> first_line_within(const Rope& text, std::size_t from,
   }
   std::vector<std::optional<std::size_t>> hits(starts.size());
   parts::run(starts.size(), [&](std::size_t part) {
-    ShapeScanner own(tab_width, limit);
     const std::size_t end = part + 1 < starts.size() ? starts[part + 1] : SIZE_MAX;
-    std::size_t n = starts[part];
-    scan_lines(text, text.line_to_byte(n).value, own, [&](const LineShape& shape) {
-      if (within(shape)) {
-        hits[part] = n;
-        return true;
-      }
-      return ++n == end;
-    });
+    hits[part] = search_lines(text, starts[part], end, limit, tab_width);
   });
   for (const auto& hit : hits)
     if (hit) return hit;
