@@ -517,6 +517,11 @@ std::vector<FoldRange> fold_ranges(const Rope& text, std::size_t tab_width) {
   std::vector<Part> starts{{0, true}};
   ShapeScanner scanner(tab_width);
   const std::size_t count = parts::count_for(text.len_bytes());
+  // The look for an anchor reads about as many bytes as that many short lines hold: long
+  // lines would make it read a part's worth before the parts start.
+  constexpr std::size_t kLookBytes = std::size_t{256} << 10;
+  const std::size_t line_bytes = text.len_bytes() / (text.len_breaks() + 1) + 1;
+  const std::size_t look = std::clamp<std::size_t>(kLookBytes / line_bytes, 1, kLookBack);
   for (std::size_t part = 1; part < count; ++part) {
     const std::size_t from = text.byte_to_line(ByteOffset{text.len_bytes() / count * part}) + 1;
     if (from <= starts.back().start || from > text.len_breaks()) continue;
@@ -527,7 +532,7 @@ std::vector<FoldRange> fold_ranges(const Rope& text, std::size_t tab_width) {
         start = {line, true};
         return true;
       }
-      return ++line - from > kLookBack;
+      return ++line - from > look;
     });
     starts.push_back(start);
   }
