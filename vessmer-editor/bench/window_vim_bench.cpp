@@ -1,7 +1,9 @@
-// The editor's real window against vim on one 100 MB assembly file, side by side in one run.
-// The window is the editor program in the Qt host (offscreen) with its real helper process:
-// open to the first painted screen, a typed key to its painted frame, the peak resident sizes
-// of the window and of the helper, and start to first frame of a fresh process with no file.
+// The editor's real window against vim on each shape of file users open (100 MB whose lines
+// all start at column 0, none do, one does at the top, lines of 2,000 characters; and a file of
+// 200 lines), side by side in one run. The window is the editor program in the Qt host
+// (offscreen) with its real helper process: open to the first painted screen, a typed key to
+// its painted frame, the peak resident size of the window with its helper, and start to first
+// frame of a fresh process with no file.
 // vim (`vim -u NONE`) runs in a pseudo-terminal: the file's first line seen on the terminal,
 // a typed key until its echo, and its peak resident size.
 //
@@ -70,6 +72,12 @@ std::size_t peak_of(const std::string& pid) {
   return 0;
 }
 
+// Starts this process's peak resident size again from its present size, so that a file
+// measured after a larger one reports its own peak.
+void reset_peak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 // The helper this process started: a child whose command line names the helper switch.
 std::optional<std::string> helper_pid() {
   const std::string self = std::to_string(getpid());
@@ -133,8 +141,9 @@ std::unique_ptr<toolkit::qt::HostWindow> open_watched(PaintWatch& qt,
   return window;
 }
 
-WindowFigures measure_window(const std::string& path) {
+WindowFigures measure_window(const std::string& path, std::string_view first_line) {
   WindowFigures f;
+  reset_peak();
   PaintWatch& qt = qt_app();
   editor_program::EditorProgram editor(TOLLIX_EXE);
   auto window = open_watched(qt, editor);
@@ -156,8 +165,8 @@ WindowFigures measure_window(const std::string& path) {
   if (auto at = until_painted(qt, loaded, 120s)) {
     f.open_ms = ms(*at - opened);
     const std::string screen = drawn_text(*window);
-    if (screen.find("label0") == std::string::npos || screen.find("label1") == std::string::npos)
-      f.error = "the first screen does not show the file's first lines";
+    if (screen.find(first_line) == std::string::npos)
+      f.error = "the first screen does not show the file's first line";
   } else if (f.error.empty()) {
     f.error = "the file was not painted in time";
   }
@@ -336,7 +345,7 @@ struct VimFigures {
   std::string error;
 };
 
-VimFigures measure_vim(const std::string& path) {
+VimFigures measure_vim(const std::string& path, std::string_view first_line) {
   VimFigures f;
   // The file's first screen, then :q.
   std::vector<double> opens;
@@ -347,7 +356,7 @@ VimFigures measure_vim(const std::string& path) {
       f.error = "vim did not start";
       break;
     }
-    const auto seen = vim.until_seen("label0:", 60s);
+    const auto seen = vim.until_seen(first_line, 60s);
     if (!seen) {
       f.error = "vim never showed the file";
       break;
@@ -362,7 +371,7 @@ VimFigures measure_vim(const std::string& path) {
 
   // Keys typed at the start of the first line in Insert mode, each until its echo.
   Vim vim(path);
-  if (!vim.until_seen("label0:", 60s)) {
+  if (!vim.until_seen(first_line, 60s)) {
     f.error = "vim never showed the file";
     return f;
   }
@@ -399,14 +408,18 @@ void BM_EditorWindowAgainstVim(benchmark::State& state) {
     return;
   }
   const std::string folder = *made;
-  const std::string path = bench_files::make_big_assembly_file(folder);
+  const bench_files::ShapeInfo& shape =
+      bench_files::kShapes[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(std::string(shape.name));
+  const std::string path =
+      bench_files::make_shape_file(folder, shape.shape, std::string(shape.name) + ".asm");
   for (auto _ : state) {
-    const VimFigures vim = measure_vim(path);
+    const VimFigures vim = measure_vim(path, shape.first_line_text);
     if (!vim.error.empty()) {
       state.SkipWithError(vim.error.c_str());
       break;
     }
-    const WindowFigures window = measure_window(path);
+    const WindowFigures window = measure_window(path, shape.first_line_text);
     if (!window.error.empty()) {
       state.SkipWithError(window.error.c_str());
       break;
@@ -415,7 +428,9 @@ void BM_EditorWindowAgainstVim(benchmark::State& state) {
     static_cast<void>(start_to_first_frame());  // warms the caches
     for (int run = 0; run < 5; ++run)
       if (auto s = start_to_first_frame()) starts.push_back(*s);
-    const double size = static_cast<double>(bench_files::kBigFileBytes);
+    const double size = static_cast<double>(std::filesystem::file_size(path));
+    // The window's memory is the window's and its helper's together.
+    const std::size_t peak = window.peak + window.helper_peak;
     auto& c = state.counters;
     c["vim_open_ms"] = vim.open_ms;
     c["win_open_ms"] = window.open_ms;
@@ -426,15 +441,23 @@ void BM_EditorWindowAgainstVim(benchmark::State& state) {
     c["win_key_max_ms"] = window.key_max_ms;
     c["key_ratio"] = window.key_ms / vim.key_ms;
     c["vim_peak_MB"] = static_cast<double>(vim.peak) / (1 << 20);
-    c["win_peak_MB"] = static_cast<double>(window.peak) / (1 << 20);
+    c["win_peak_MB"] = static_cast<double>(peak) / (1 << 20);
     c["helper_peak_MB"] = static_cast<double>(window.helper_peak) / (1 << 20);
-    c["win_peak_per_file"] = static_cast<double>(window.peak) / size;
-    c["peak_ratio"] = static_cast<double>(window.peak) / static_cast<double>(vim.peak);
+    c["win_peak_per_file"] = static_cast<double>(peak) / size;
+    c["peak_ratio"] = static_cast<double>(peak) / static_cast<double>(vim.peak);
     c["win_start_ms"] = starts.empty() ? -1 : median(starts);
   }
   (void)platform::files::remove_tree(folder);
 }
-BENCHMARK(BM_EditorWindowAgainstVim)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void each_shape(benchmark::internal::Benchmark* b) {
+  for (std::size_t shape = 0; shape < bench_files::kShapes.size(); ++shape)
+    b->Arg(static_cast<std::int64_t>(shape));
+}
+BENCHMARK(BM_EditorWindowAgainstVim)
+    ->Apply(each_shape)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

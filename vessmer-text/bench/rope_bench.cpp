@@ -1,13 +1,15 @@
 // Figures for the rope that documents keep their text in: building from a large text,
 // single-character edits against std::string, line conversions and copies; and the folds
-// found again after a typed character.
+// found on opening a text and again after a typed character, on every shape of text.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "vessmer-text/bench/file_shapes.hpp"
 #include "vessmer-text/src/document.hpp"
 #include "vessmer-text/src/fold.hpp"
 #include "vessmer-text/src/lines.hpp"
@@ -173,6 +175,61 @@ void BM_RefoldTypedCharacter(benchmark::State& state) {
   state.counters["folds"] = static_cast<double>(ranges.size());
 }
 BENCHMARK(BM_RefoldTypedCharacter)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The text of one shape, kept while the benchmarks of that shape run.
+const Rope& shape_rope(bench_files::Shape shape) {
+  static std::optional<bench_files::Shape> held;
+  static Rope rope;
+  if (held != shape) {
+    rope = Rope::adopt_utf8(bench_files::shape_text(shape));
+    held = shape;
+  }
+  return rope;
+}
+
+void name_shape(benchmark::State& state) {
+  state.SetLabel(std::string(bench_files::kShapes[static_cast<std::size_t>(state.range(0))].name));
+}
+
+// The folds of a whole text, as opening it finds them.
+void BM_FoldOpen(benchmark::State& state) {
+  const Rope& text = shape_rope(static_cast<bench_files::Shape>(state.range(0)));
+  name_shape(state);
+  std::size_t folds = 0;
+  for (auto _ : state) folds = fold::fold_ranges(text, 4).size();
+  state.counters["folds"] = static_cast<double>(folds);
+}
+
+// A character typed, then taken back, and the folds found again: in the middle of the middle
+// line (`range(1)` 0), or at the start of the first line, which changes its indentation.
+void BM_FoldKey(benchmark::State& state) {
+  Rope text = shape_rope(static_cast<bench_files::Shape>(state.range(0)));
+  name_shape(state);
+  const bool at_start = state.range(1) != 0;
+  const std::size_t at = at_start ? 0 : text.line_to_char(text.len_breaks() / 2).value + 12;
+  std::vector<FoldRange> ranges = fold::fold_ranges(text, 4);
+  bool typed = false;
+  for (auto _ : state) {
+    const Rope before = text;
+    if (typed)
+      text.replace(CharRange{CharOffset{at}, CharOffset{at + 1}}, "");
+    else
+      text.replace(CharRange{CharOffset{at}, CharOffset{at}}, "x");
+    typed = !typed;
+    ranges = fold::refold(std::move(ranges), before, text, 4);
+    benchmark::DoNotOptimize(ranges.data());
+  }
+}
+
+void each_shape(benchmark::internal::Benchmark* b) {
+  for (std::size_t shape = 0; shape < bench_files::kShapes.size(); ++shape) b->Arg(shape);
+}
+void each_shape_and_place(benchmark::internal::Benchmark* b) {
+  for (std::size_t shape = 0; shape < bench_files::kShapes.size(); ++shape)
+    for (const int place : {0, 1}) b->Args({static_cast<std::int64_t>(shape), place});
+}
+BENCHMARK(BM_FoldOpen)->Apply(each_shape)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FoldKey)->Apply(each_shape_and_place)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vessmer_text

@@ -29,8 +29,9 @@ std::vector<FoldRange> fold_ranges(const std::vector<std::string>& lines, std::s
 // rest is a lone closing bracket, so the scan skips to the next break once that is decided.
 std::vector<FoldRange> fold_ranges(const Rope& text, std::size_t tab_width);
 // The ranges of `text` from `ranges`, those of an earlier version `before` at the same tab
-// width: only the lines around the change are read again, from the last line at indent 0
-// before it to the first such line after it. Equal to `fold_ranges(text, tab_width)`.
+// width: only the lines around the change are read again, from the last non-blank line before
+// it to the first line after it from which the earlier folds hold again, whatever the lines'
+// indentation. Equal to `fold_ranges(text, tab_width)`.
 std::vector<FoldRange> refold(std::vector<FoldRange> ranges, const Rope& before, const Rope& text,
                               std::size_t tab_width);
 

@@ -7,6 +7,11 @@
 #include "vessmer-text/src/lines.hpp"
 
 namespace vessmer_text {
+
+void PrintTo(const FoldRange& r, std::ostream* os) {
+  *os << "{" << r.header << ", " << r.first << ", " << r.last << ", " << r.depth << "}";
+}
+
 namespace fold_test {
 
 TEST(FoldRanges, FromIndentation) {
@@ -160,6 +165,130 @@ TEST(FoldRanges, RefoldingAfterAnEditAgreesWithAFullScan) {
             << "round " << round << " tab " << tab << " step " << step;
       }
     }
+  }
+}
+
+// Edits of every kind at the top, in the middle and at the end of texts of every indentation
+// shape, each refolded from the ranges the edit before left: whatever a key does, and however
+// far the nearest line at indent 0 is, the ranges are the ones a full scan finds.
+TEST(FoldRanges, RefoldingLineEditsOnEveryShapeAgreesWithAFullScan) {
+  const auto repeat = [](std::initializer_list<std::string> block, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i)
+      for (const std::string& line : block) text += line + "\n";
+    return text;
+  };
+  const std::string indented = repeat(
+      {"        lda #$ca ; comment", "        beq skip", "            inx", "            bne loop",
+       "                nop", "        rts", "", "    tables:", "        .byte 1"},
+      12);
+  struct Shape {
+    std::string name;
+    std::string text;
+  };
+  const Shape shapes[] = {
+      {"every line at column 0", repeat({"label:  lda #1 ; comment"}, 100)},
+      {"labelled blocks", repeat({"label:", "    lda #1", "    rts"}, 40)},
+      {"no line at column 0", indented},
+      {"one line at column 0 at the top", "start:\n" + indented},
+      {"one line at column 0 at the end", indented + "end:\n"},
+      {"braces",
+       repeat({"void f() {", "    if (x) {", "        y();", "    }", "    };", "}", ""}, 15)},
+      {"closing brackets before deeper lines", repeat({"a", "    b", "}", "    c"}, 25)},
+      {"indented blocks closed at column 0",
+       repeat({"    a", "        b", "            c", "}"}, 25)},
+      {"blank lines in and after blocks",
+       repeat({"a", "    b", "", "", "    c", "        d", "", "e", "", ""}, 12)},
+      {"tabs and spaces", repeat({"\tx", "    y", "\t\tz", "  w", "v"}, 20)},
+      {"no line break at the end", repeat({"    a", "        b"}, 30) + "    c"},
+  };
+  // An edit at a line: the characters from `from` to `to` (offsets from the line's start; -1
+  // is its end without the break, -2 just past the break) become `text`.
+  struct Edit {
+    std::string name;
+    int from;
+    int to;
+    std::string text;
+  };
+  const Edit edits[] = {
+      {"type a character", 9, 9, "x"},
+      {"insert a line at column 0", 0, 0, "new:\n"},
+      {"insert a deeper line", 0, 0, "                deep\n"},
+      {"insert a blank line", 0, 0, "\n"},
+      {"insert a closing bracket line", 0, 0, "}\n"},
+      {"delete the line", 0, -2, ""},
+      {"indent the line", 0, 0, "    "},
+      {"indent the line by a tab", 0, 0, "\t"},
+      {"take out the line's start", 0, 4, ""},
+      {"blank the line", 0, -1, "   "},
+      {"join the line with the next", -1, -2, " "},
+      {"split the line", 3, 3, "\n"},
+      {"turn the line into a closing bracket", 0, -1, "}"},
+      {"put a line at column 0 in its place", 0, -1, "top:"},
+      {"replace it and the next with one indented line", 0, -3, "      z\n"},
+  };
+  for (const Shape& shape : shapes) {
+    for (const std::size_t tab : {0, 4}) {
+      for (const Edit& edit : edits) {
+        Rope text = Rope::from_utf8(shape.text);
+        std::vector<FoldRange> ranges = fold::fold_ranges(text, tab);
+        // At the first, second and middle lines and at the last two, one after the other.
+        for (const int where : {0, 1, 2, -2, -1}) {
+          const std::size_t lines = lines::len_lines(text);
+          const std::size_t line = where == 2  ? lines / 2
+                                   : where < 0 ? lines - static_cast<std::size_t>(-where)
+                                               : static_cast<std::size_t>(where);
+          if (line >= lines) continue;
+          const std::string own = lines::line_string(text, line);
+          const std::size_t start = text.line_to_char(line).value;
+          const auto offset = [&](int at) -> std::size_t {
+            if (at >= 0) return start + std::min<std::size_t>(at, own.size());
+            if (at == -1) return start + own.size();
+            const std::size_t past = line + static_cast<std::size_t>(-at - 1);
+            return past < lines ? text.line_to_char(past).value : text.len_chars();
+          };
+          const std::size_t a = offset(edit.from), b = std::max(a, offset(edit.to));
+          const Rope before = text;
+          text.replace(CharRange{CharOffset{a}, CharOffset{b}}, edit.text);
+          ranges = fold::refold(std::move(ranges), before, text, tab);
+          ASSERT_EQ(ranges, fold::fold_ranges(text, tab))
+              << shape.name << ", tab " << tab << ": " << edit.name << " at line " << line;
+        }
+      }
+    }
+  }
+}
+
+// A line put at column 0 above a large text with none, and taken away again: the folds below
+// are found by a search for the next line at column 0, read in parts, here far down the text.
+TEST(FoldRanges, RefoldingALargeIndentedTextAgreesWithAFullScan) {
+  std::string source;
+  constexpr std::size_t kTotal = std::size_t{24} << 20;
+  for (std::size_t n = 0; source.size() < kTotal; ++n) {
+    source += n % 5 == 0 ? "    block:\n" : "        lda #$ca ; comment\n";
+    if (source.size() > kTotal / 4 * 3 && n % 1000 == 0) source += "}\nlabel:\n";
+  }
+  const Rope start = Rope::adopt_utf8(std::move(source));
+  const struct {
+    std::string name;
+    std::size_t from, to;
+    std::string text;
+  } edits[] = {
+      {"a line at column 0 put on top", 0, 0, "top:\n"},
+      {"a character typed on it", 0, 0, "x"},
+      {"the line taken away", 0, 6, ""},
+      {"the first line taken to column 0", 0, 4, ""},
+      {"the first line indented again", 0, 0, "    "},
+  };
+  Rope text = start;
+  std::vector<FoldRange> ranges = fold::fold_ranges(text, 4);
+  for (const auto& edit : edits) {
+    const Rope before = text;
+    text.replace(CharRange{CharOffset{edit.from}, CharOffset{edit.to}}, edit.text);
+    ranges = fold::refold(std::move(ranges), before, text, 4);
+    const auto whole = fold::fold_ranges(text, 4);
+    ASSERT_EQ(ranges.size(), whole.size()) << edit.name;
+    for (std::size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(ranges[i], whole[i]) << edit.name;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/src/utf8.hpp"
@@ -189,16 +190,18 @@ bool refresh_folds(FoldMap& map, const TextDocument& document, std::size_t tab_w
   map.computed_text = document.rope();
   map.computed_tab = tab_width;
 
-  // Header texts of the new ranges, taken once for all carried entries.
-  std::vector<std::string> headers;
-  if (!map.collapsed.empty()) {
-    headers.reserve(map.ranges.size());
-    for (const FoldRange& r : map.ranges) headers.push_back(header_text(document, r.header));
-  }
+  // Header texts of the new ranges, each taken once when an entry asks for it: a typed key
+  // reads only the headers of the collapsed folds, not every range's.
+  std::unordered_map<std::size_t, std::string> headers;
+  const auto header_of = [&](std::size_t i) -> std::string_view {
+    auto [at, added] = headers.try_emplace(i);
+    if (added) at->second = header_text(document, map.ranges[i].header);
+    return at->second;
+  };
   auto text_at = [&](std::uint64_t header) -> std::optional<std::string_view> {
     const FoldRange* r = range_with_header(map.ranges, header);
     if (r == nullptr) return std::nullopt;
-    return std::string_view(headers[static_cast<std::size_t>(r - map.ranges.data())]);
+    return header_of(static_cast<std::size_t>(r - map.ranges.data()));
   };
 
   std::vector<editor_app::CollapsedFold> carried;
@@ -211,7 +214,7 @@ bool refresh_folds(FoldMap& map, const TextDocument& document, std::size_t tab_w
     } else {
       // The header moved: the nearest header with the same text, the smaller on a tie.
       for (std::size_t i = 0; i < map.ranges.size(); ++i) {
-        if (headers[i] != *old.header_text) continue;
+        if (header_of(i) != *old.header_text) continue;
         const std::uint64_t h = map.ranges[i].header;
         if (!target || distance(h, old.header_line) < distance(*target, old.header_line))
           target = h;
