@@ -18,9 +18,12 @@ class LineReader {
   LineReader(const Rope& rope, std::uint64_t line)
       : rope_(rope), byte_(rope.line_to_byte(line).value) {}
 
-  // The next line's bytes (empty at the end of the text, where the last line may be empty).
-  const std::string& next() {
+  // The next line's bytes (empty at the end of the text, where the last line may be empty):
+  // a view of the chunk that holds the whole line, or of a copy when the line spans chunks.
+  // It lasts until the next call.
+  std::string_view next() {
     line_.clear();
+    bool copied = false;
     for (;;) {
       if (chunk_.empty() || pos_ >= chunk_.size()) {
         const RopeChunk chunk = rope_.chunk_at_byte(ByteOffset{byte_});
@@ -32,18 +35,22 @@ class LineReader {
       const std::size_t end = find_break(chunk_, pos_);
       const bool broke = end != std::string_view::npos;
       const std::size_t to = broke ? end : chunk_.size();
-      line_.append(chunk_.substr(from, to - from));
       byte_ += to - from;
       pos_ = to;
+      if (broke && !copied) return chunk_.substr(from, to - from);
+      line_.append(chunk_.substr(from, to - from));
+      copied = true;
       if (broke) return line_;
     }
   }
 
  private:
-  // The offset just past the first line break at or after `from`, or npos.
+  // The offset just past the first line break at or after `from`, or npos. Every break
+  // begins with a byte from 0x0A to 0x0D, 0xC2 or 0xE2; other bytes are passed over fast.
   static std::size_t find_break(std::string_view s, std::size_t from) {
     for (std::size_t i = from; i < s.size(); ++i) {
       const auto b = static_cast<unsigned char>(s[i]);
+      if (b > 0x0D && b < 0xC2) continue;
       if (b == 0x0A || b == 0x0B || b == 0x0C) return i + 1;
       if (b == 0x0D) return i + 1 < s.size() && s[i + 1] == '\n' ? i + 2 : i + 1;
       if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x85)
@@ -68,7 +75,9 @@ bool carries_state(RetroKind kind) {
          kind == RetroKind::Asm6502Acme;
 }
 
-void tidy(RetroState& state) {
+// Spans come in runs, each sorted where its scanner gave every line's spans in order: the
+// kept spans, then one run per scanned range (starting at the offsets of `runs`).
+void tidy(RetroState& state, const std::vector<std::size_t>& runs) {
   auto& covered = state.covered;
   std::sort(covered.begin(), covered.end(), [](const CharRange& x, const CharRange& y) {
     return std::pair(x.start, x.end) < std::pair(y.start, y.end);
@@ -88,12 +97,47 @@ void tidy(RetroState& state) {
   const auto by_position = [](const HighlightSpan& x, const HighlightSpan& y) {
     return std::pair(x.start, x.end) < std::pair(y.start, y.end);
   };
-  // One pass appends in text order; only several ranges or kept spans need the sort.
-  if (!std::is_sorted(spans.begin(), spans.end(), by_position))
+  // Merging sorted runs in the order they were added is the stable sort of the whole list.
+  std::vector<std::size_t> bounds{0};
+  for (std::size_t at : runs)
+    if (at > bounds.back() && at < spans.size()) bounds.push_back(at);
+  bounds.push_back(spans.size());
+  bool runs_sorted = true;
+  for (std::size_t r = 0; r + 1 < bounds.size() && runs_sorted; ++r)
+    runs_sorted =
+        std::is_sorted(spans.begin() + static_cast<std::ptrdiff_t>(bounds[r]),
+                       spans.begin() + static_cast<std::ptrdiff_t>(bounds[r + 1]), by_position);
+  if (!runs_sorted) {
     std::stable_sort(spans.begin(), spans.end(), by_position);
+  } else {
+    for (std::size_t r = 1; r + 1 < bounds.size(); ++r)
+      std::inplace_merge(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(bounds[r]),
+                         spans.begin() + static_cast<std::ptrdiff_t>(bounds[r + 1]), by_position);
+  }
   spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
   if (spans.size() > kRetroMaxSpans)
     spans.erase(spans.begin(), spans.end() - static_cast<std::ptrdiff_t>(kRetroMaxSpans));
+}
+
+// A time budget read once every this many lines.
+constexpr std::uint64_t kLinesPerClockRead = 64;
+
+// The kind's scanner into `out`; the 65xx scanners reuse its storage.
+void scan_into(RetroKind kind, std::string_view line, ScanState state, LineScan& out) {
+  switch (kind) {
+    case RetroKind::Asm6502Kick:
+      return asm65xx::scan_line_into(line, state, asm65xx::kickassembler(), out);
+    case RetroKind::Asm45gs02:
+      return asm65xx::scan_line_into(line, state, asm65xx::gs02(), out);
+    case RetroKind::Asm6502Acme:
+      return asm65xx::scan_line_into(line, state, asm65xx::acme6502(), out);
+    case RetroKind::Asm68000:
+    case RetroKind::BasicV2:
+    case RetroKind::Basic65:
+      out = scan(kind, line, state);
+      return;
+  }
+  out = {};
 }
 
 }  // namespace
@@ -131,6 +175,8 @@ std::expected<RetroState, std::string> prepare(RetroKind kind, const Rope& text,
     }
   }
   PassReport pass;
+  LineScan scanned;               // one line's result, its storage reused line after line
+  std::vector<std::size_t> runs;  // where the spans of each scanned range begin
   const std::size_t length = text.len_chars();
   const std::uint64_t last_line = text.len_lines() - 1;
   const bool stateful = carries_state(kind);
@@ -158,16 +204,19 @@ std::expected<RetroState, std::string> prepare(RetroKind kind, const Rope& text,
 
     LineReader reader(text, first);
     std::uint64_t line_char = 0;
+    runs.push_back(state.spans.size());
     for (std::uint64_t line = first; line <= last; ++line) {
-      if (Clock::now() >= deadline)
+      // The clock is read before the first line and then every few lines: a line takes well
+      // under a microsecond, so the deadline is still kept to a fraction of a millisecond.
+      if ((line - first) % kLinesPerClockRead == 0 && Clock::now() >= deadline)
         return std::unexpected("retro syntax preparation exceeded the 500 ms deadline");
       if (line % kRetroCheckpointEvery == 0) state.checkpoints[line] = current;
-      const std::string& bytes = reader.next();
+      const std::string_view bytes = reader.next();
       ++pass.lines_scanned;
       const bool kept = line >= start_line && line <= end_line;
       if (line == start_line) line_char = text.line_to_char(line).value;
       if (!kept && !stateful) continue;  // a stateless scanner leaves nothing to carry
-      LineScan scanned = scan(kind, bytes, current);
+      scan_into(kind, bytes, current, scanned);
       current = stateful ? scanned.state : 0;
       if (kept) {
         for (HighlightSpan s : scanned.spans) {
@@ -181,7 +230,7 @@ std::expected<RetroState, std::string> prepare(RetroKind kind, const Rope& text,
     state.checkpoints[stop] = current;
     if (end_line < stop) state.covered.push_back(range);
   }
-  tidy(state);
+  tidy(state, runs);
   if (report) *report = pass;
   return state;
 }
