@@ -1,7 +1,9 @@
 #include "vessmer-text/src/context/retro.hpp"
 
 #include <algorithm>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/src/invariant.hpp"
 #include "vessmer-text/src/lang/asm65xx.hpp"
@@ -75,10 +77,7 @@ bool carries_state(RetroKind kind) {
          kind == RetroKind::Asm6502Acme;
 }
 
-// Spans come in runs, each sorted where its scanner gave every line's spans in order: the
-// kept spans, then one run per scanned range (starting at the offsets of `runs`).
-void tidy(RetroState& state, const std::vector<std::size_t>& runs) {
-  auto& covered = state.covered;
+void tidy_covered(std::vector<CharRange>& covered) {
   std::sort(covered.begin(), covered.end(), [](const CharRange& x, const CharRange& y) {
     return std::pair(x.start, x.end) < std::pair(y.start, y.end);
   });
@@ -92,32 +91,63 @@ void tidy(RetroState& state, const std::vector<std::size_t>& runs) {
   if (merged.size() > kRetroMaxRanges)
     merged.erase(merged.begin(), merged.end() - static_cast<std::ptrdiff_t>(kRetroMaxRanges));
   covered = std::move(merged);
-
-  auto& spans = state.spans;
-  const auto by_position = [](const HighlightSpan& x, const HighlightSpan& y) {
-    return std::pair(x.start, x.end) < std::pair(y.start, y.end);
-  };
-  // Merging sorted runs in the order they were added is the stable sort of the whole list.
-  std::vector<std::size_t> bounds{0};
-  for (std::size_t at : runs)
-    if (at > bounds.back() && at < spans.size()) bounds.push_back(at);
-  bounds.push_back(spans.size());
-  bool runs_sorted = true;
-  for (std::size_t r = 0; r + 1 < bounds.size() && runs_sorted; ++r)
-    runs_sorted =
-        std::is_sorted(spans.begin() + static_cast<std::ptrdiff_t>(bounds[r]),
-                       spans.begin() + static_cast<std::ptrdiff_t>(bounds[r + 1]), by_position);
-  if (!runs_sorted) {
-    std::stable_sort(spans.begin(), spans.end(), by_position);
-  } else {
-    for (std::size_t r = 1; r + 1 < bounds.size(); ++r)
-      std::inplace_merge(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(bounds[r]),
-                         spans.begin() + static_cast<std::ptrdiff_t>(bounds[r + 1]), by_position);
-  }
-  spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
-  if (spans.size() > kRetroMaxSpans)
-    spans.erase(spans.begin(), spans.end() - static_cast<std::ptrdiff_t>(kRetroMaxSpans));
 }
+
+bool before(const HighlightSpan& x, const HighlightSpan& y) {
+  return std::pair(x.start, x.end) < std::pair(y.start, y.end);
+}
+
+// The span list of a request: the kept spans and the runs of new ones (one run per scanned
+// range, in the order they were added) sorted by position with a stable sort, a span equal to
+// the one before it removed, and only the last kRetroMaxSpans kept.
+//
+// Each run is sorted already when its scanner gave every line's spans in order (the others
+// are sorted first, stably), and merging sorted runs, the earlier run first among equal
+// positions, is the stable sort of them all. The merge runs from the back and stops once the
+// list is full, so the spans that would be dropped are never copied.
+std::vector<HighlightSpan> tidy_spans(std::span<const HighlightSpan> kept,
+                                      std::vector<HighlightSpan>& fresh,
+                                      const std::vector<std::size_t>& runs) {
+  std::vector<HighlightSpan> sorted_kept;
+  if (!std::is_sorted(kept.begin(), kept.end(), before)) {
+    sorted_kept.assign(kept.begin(), kept.end());
+    std::stable_sort(sorted_kept.begin(), sorted_kept.end(), before);
+    kept = sorted_kept;
+  }
+  std::vector<std::span<const HighlightSpan>> parts{kept};
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const std::size_t end = r + 1 < runs.size() ? runs[r + 1] : fresh.size();
+    const auto first = fresh.begin() + static_cast<std::ptrdiff_t>(runs[r]);
+    const auto last = fresh.begin() + static_cast<std::ptrdiff_t>(end);
+    if (!std::is_sorted(first, last, before)) std::stable_sort(first, last, before);
+    parts.emplace_back(fresh.data() + runs[r], end - runs[r]);
+  }
+  std::size_t total = 0;
+  for (const auto& part : parts) total += part.size();
+  std::vector<HighlightSpan> out(std::min(total, kRetroMaxSpans));
+  std::size_t filled = out.size();  // out[filled..] is the end of the list
+  std::vector<std::size_t> left;    // of each part, the spans not yet taken
+  for (const auto& part : parts) left.push_back(part.size());
+  while (filled > 0) {
+    // The last span by position; among equal positions the one added last, of the latest run.
+    std::size_t pick = parts.size();
+    for (std::size_t p = parts.size(); p-- > 0;) {
+      if (left[p] == 0) continue;
+      if (pick == parts.size() || before(parts[pick][left[pick] - 1], parts[p][left[p] - 1]))
+        pick = p;
+    }
+    if (pick == parts.size()) break;
+    const HighlightSpan& span = parts[pick][--left[pick]];
+    // A span equal to the one after it in the sorted list is a repeat the list drops.
+    if (filled < out.size() && out[filled] == span) continue;
+    out[--filled] = span;
+  }
+  out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(filled));
+  return out;
+}
+
+// The most new spans whose storage a thread keeps between requests (24 MB).
+constexpr std::size_t kScratchSpans = std::size_t{1} << 20;
 
 // A time budget read once every this many lines.
 constexpr std::uint64_t kLinesPerClockRead = 64;
@@ -166,17 +196,22 @@ std::expected<RetroState, std::string> prepare(RetroKind kind, const Rope& text,
                                                Clock::time_point deadline, PassReport* report) {
   RetroState state;
   state.kind = kind;
+  // The spans of the previous state are read where they are, not copied.
+  std::span<const HighlightSpan> kept;
   if (previous && previous->kind == kind) {
-    state = *previous;
-    if (state.stale) {
-      state.covered.clear();
-      state.spans.clear();
-      state.stale = false;
+    state.checkpoints = previous->checkpoints;
+    if (!previous->stale) {
+      state.covered = previous->covered;
+      kept = previous->spans;
     }
   }
   PassReport pass;
-  LineScan scanned;               // one line's result, its storage reused line after line
-  std::vector<std::size_t> runs;  // where the spans of each scanned range begin
+  LineScan scanned;  // one line's result, its storage reused line after line
+  // The new spans, in storage this thread keeps from one request to the next: a large file's
+  // request makes a few hundred thousand, and fresh memory for them cost more than the scan.
+  thread_local std::vector<HighlightSpan> fresh;
+  fresh.clear();
+  std::vector<std::size_t> runs;  // where the new spans of each scanned range begin
   const std::size_t length = text.len_chars();
   const std::uint64_t last_line = text.len_lines() - 1;
   const bool stateful = carries_state(kind);
@@ -204,7 +239,7 @@ std::expected<RetroState, std::string> prepare(RetroKind kind, const Rope& text,
 
     LineReader reader(text, first);
     std::uint64_t line_char = 0;
-    runs.push_back(state.spans.size());
+    runs.push_back(fresh.size());
     for (std::uint64_t line = first; line <= last; ++line) {
       // The clock is read before the first line and then every few lines: a line takes well
       // under a microsecond, so the deadline is still kept to a fraction of a millisecond.
@@ -222,7 +257,7 @@ std::expected<RetroState, std::string> prepare(RetroKind kind, const Rope& text,
         for (HighlightSpan s : scanned.spans) {
           s.start += line_char;
           s.end += line_char;
-          state.spans.push_back(s);
+          fresh.push_back(s);
         }
         line_char += zqm::unicode::count_chars(bytes);
       }
@@ -230,7 +265,9 @@ std::expected<RetroState, std::string> prepare(RetroKind kind, const Rope& text,
     state.checkpoints[stop] = current;
     if (end_line < stop) state.covered.push_back(range);
   }
-  tidy(state, runs);
+  tidy_covered(state.covered);
+  state.spans = tidy_spans(kept, fresh, runs);
+  if (fresh.capacity() > kScratchSpans) fresh = {};
   if (report) *report = pass;
   return state;
 }
