@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/src/huge_pages.hpp"
 #include "platform/src/invariant.hpp"
@@ -184,6 +187,22 @@ bool is_ascii_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// How common a byte is in source text, from 0 (spaces, common lower-case letters) up: a
+// literal's candidates are found by its two least common bytes.
+int commonness(unsigned char b) {
+  if (b == ' ' || b == '\n' || b == '\t') return 9;
+  if (b >= 0x80) return 1;
+  if (b >= 'a' && b <= 'z')
+    return std::string_view("etaoinsrlhdc").find(static_cast<char>(b)) != std::string_view::npos
+               ? 7
+               : 5;
+  if ((b >= '0' && b <= '9') ||
+      std::string_view(",;.()#$_").find(static_cast<char>(b)) != std::string_view::npos)
+    return 5;
+  if (b >= 'A' && b <= 'Z') return 3;
+  return 2;
+}
+
 // A literal found by comparing bytes: any term with the case option, an ASCII term without
 // it. Without the case option every letter is compared with bit 5 set on both sides, which
 // joins exactly the two cases of an ASCII letter. The one character beyond ASCII whose lower
@@ -201,6 +220,14 @@ class LiteralScan {
       term_[i] = static_cast<char>(term[i] | folds_[i]);
       folded_ = folded_ || fold;
     }
+    // The two least common bytes (the first of equals); a one-byte term uses its byte twice.
+    auto rank = [&](std::size_t i) { return commonness(static_cast<unsigned char>(term_[i])); };
+    for (std::size_t i = 1; i < term_.size(); ++i)
+      if (rank(i) < rank(probe_a_)) probe_a_ = i;
+    probe_b_ = probe_a_ == 0 && term_.size() > 1 ? 1 : 0;
+    for (std::size_t i = 0; i < term_.size(); ++i)
+      if (i != probe_a_ && rank(i) < rank(probe_b_)) probe_b_ = i;
+    if (term_.size() == 1) probe_b_ = 0;
   }
 
   static bool applies(std::string_view term, FindOptions options) {
@@ -229,52 +256,121 @@ class LiteralScan {
     const char* bytes = text.data();
     std::size_t next = from;  // where the last match ended: no match starts before it
     const auto consider = [&](std::size_t at) {
-      if (at < next || at >= limit || !rest_equal_at(bytes + at)) return;
+      if (at < next || at >= limit || !equal_at(bytes + at)) return;
       if (whole_word_ && !passes_whole_word_bytes(text, at, at + n)) return;
       report(at);
       next = at + n;
     };
     std::size_t at = from;
-#if defined(__SSE2__)
-    // Sixteen start positions at a time: their first and their last byte must both fit
-    // before a start is compared in full.
-    if (text.size() >= n + 15) {
-      const std::size_t wide_end = std::min(limit, text.size() - n - 14);
-      const __m128i first_fold = _mm_set1_epi8(static_cast<char>(folds_.front()));
-      const __m128i first = _mm_set1_epi8(term_.front());
-      const __m128i last_fold = _mm_set1_epi8(static_cast<char>(folds_.back()));
-      const __m128i last = _mm_set1_epi8(term_.back());
-      for (; at < wide_end; at += 16) {
-        const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-        const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + n - 1));
-        const __m128i hits = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(heads, first_fold), first),
-                                           _mm_cmpeq_epi8(_mm_or_si128(tails, last_fold), last));
-        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0;
-             mask &= mask - 1)
-          consider(at + static_cast<std::size_t>(__builtin_ctz(mask)));
-      }
-    }
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) at = wide_avx2(text, at, limit, consider);
 #endif
+#if defined(__SSE2__)
+    at = wide_sse2(text, at, limit, consider);
+#endif
+    const char probe = term_[probe_a_];
+    const unsigned char fold = folds_[probe_a_];
     for (; at < limit; ++at) {
-      if (static_cast<char>(bytes[at] | folds_.front()) == term_.front()) consider(at);
+      if (static_cast<char>(bytes[at + probe_a_] | fold) == probe) consider(at);
     }
     return std::max(next, limit);
   }
 
  private:
-  // Every candidate's first byte has been compared already.
-  bool rest_equal_at(const char* bytes) const {
-    if (term_.size() == 1) return true;
-    if (!folded_) return std::memcmp(bytes + 1, term_.data() + 1, term_.size() - 1) == 0;
-    for (std::size_t i = 1; i < term_.size(); ++i) {
+  bool equal_at(const char* bytes) const {
+    if (!folded_) return std::memcmp(bytes, term_.data(), term_.size()) == 0;
+    for (std::size_t i = 0; i < term_.size(); ++i) {
       if (static_cast<char>(bytes[i] | folds_[i]) != term_[i]) return false;
     }
     return true;
   }
 
+  // Many start positions at a time: the bytes at both probes must fit before a start is
+  // compared in full. Each returns where the narrower loop goes on.
+#if defined(__SSE2__)
+  template <class Consider>
+  std::size_t wide_sse2(std::string_view text, std::size_t at, std::size_t limit,
+                        Consider& consider) const {
+    const std::size_t n = term_.size();
+    if (text.size() < n + 15) return at;
+    const char* bytes = text.data();
+    const std::size_t wide_end = std::min(limit, text.size() - n - 14);
+    const __m128i fold_a = _mm_set1_epi8(static_cast<char>(folds_[probe_a_]));
+    const __m128i byte_a = _mm_set1_epi8(term_[probe_a_]);
+    const __m128i fold_b = _mm_set1_epi8(static_cast<char>(folds_[probe_b_]));
+    const __m128i byte_b = _mm_set1_epi8(term_[probe_b_]);
+    for (; at < wide_end; at += 16) {
+      if ((at & 63) == 0) _mm_prefetch(bytes + at + 2048, _MM_HINT_T0);
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + probe_a_));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + probe_b_));
+      const __m128i hits = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, fold_a), byte_a),
+                                         _mm_cmpeq_epi8(_mm_or_si128(b, fold_b), byte_b));
+      for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0;
+           mask &= mask - 1)
+        consider(at + static_cast<std::size_t>(__builtin_ctz(mask)));
+    }
+    return at;
+  }
+#endif
+#if defined(__x86_64__)
+  // Sixty-four start positions a round, as two blocks whose hits are tested together: most
+  // rounds have none, and the loop is then as fast as the memory it reads.
+  template <class Consider>
+  __attribute__((target("avx2"))) std::size_t wide_avx2(std::string_view text, std::size_t at,
+                                                        std::size_t limit,
+                                                        Consider& consider) const {
+    const std::size_t n = term_.size();
+    if (text.size() < n + 63) return at;
+    const char* bytes = text.data();
+    const std::size_t wide_end = std::min(limit, text.size() - n - 62);
+    const __m256i fold_a = _mm256_set1_epi8(static_cast<char>(folds_[probe_a_]));
+    const __m256i byte_a = _mm256_set1_epi8(term_[probe_a_]);
+    const __m256i fold_b = _mm256_set1_epi8(static_cast<char>(folds_[probe_b_]));
+    const __m256i byte_b = _mm256_set1_epi8(term_[probe_b_]);
+    const char* const a = bytes + probe_a_;
+    const char* const b = bytes + probe_b_;
+    for (; at < wide_end; at += 64) {
+      // Read ahead: a document is seldom in the caches when it is searched.
+      _mm_prefetch(a + at + 2048, _MM_HINT_T0);
+      const __m256i low = hits_avx2(a + at, b + at, fold_a, byte_a, fold_b, byte_b);
+      const __m256i high = hits_avx2(a + at + 32, b + at + 32, fold_a, byte_a, fold_b, byte_b);
+      if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) continue;
+      const std::uint64_t mask =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+          (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high)))
+           << 32);
+      report_hits(mask, at, consider);
+    }
+    return at;
+  }
+#endif
+
+#if defined(__x86_64__)
+  // The starts of 32 whose bytes at both probes fit, from the bytes at the probes.
+  __attribute__((target("avx2"))) static __m256i hits_avx2(const char* a, const char* b,
+                                                           __m256i fold_a, __m256i byte_a,
+                                                           __m256i fold_b, __m256i byte_b) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(x, fold_a), byte_a),
+                            _mm256_cmpeq_epi8(_mm256_or_si256(y, fold_b), byte_b));
+  }
+#endif
+
+  // The start positions of a mask's set bits, leftmost first; out of the wide loops, which
+  // rarely get here.
+  template <class Consider>
+  [[gnu::noinline]] static void report_hits(std::uint64_t mask, std::size_t at,
+                                            Consider& consider) {
+    for (; mask != 0; mask &= mask - 1)
+      consider(at + static_cast<std::size_t>(__builtin_ctzll(mask)));
+  }
+
   std::string term_;  // letters in lower case where they are folded
   std::vector<unsigned char> folds_;
   std::size_t chars_;
+  std::size_t probe_a_ = 0;  // the least common byte of the term
+  std::size_t probe_b_ = 0;  // the next least common, elsewhere in the term
   bool folded_ = false;
   bool whole_word_;
 };
@@ -529,31 +625,71 @@ void grow(std::vector<CharRange>& list) {
   list.swap(bigger);
 }
 
+// The bytes of a rope from one offset on, as one view where its chunks lie side by side in
+// memory (a loaded text is one block until it is edited), else as a copy: up to `most` bytes
+// of a view, and up to `most_copied` of a copy, which is kept small so that it stays in the
+// processor's caches. Never less than `least` bytes, where the rope has them.
+class RopeWindow {
+ public:
+  explicit RopeWindow(const vessmer_text::Rope& rope) : rope_(rope) {}
+
+  std::string_view fill(std::size_t from, std::size_t end, std::size_t least, std::size_t most,
+                        std::size_t most_copied) {
+    copy_.clear();
+    std::string_view view;
+    bool copied = false;
+    for (std::size_t at = from; at < end;) {
+      const std::size_t size = copied ? copy_.size() : view.size();
+      if (size >= std::max(least, copied ? most_copied : most)) break;
+      const vessmer_text::RopeChunk chunk = rope_.chunk_at_byte(ByteOffset{at});
+      const std::size_t skip = at - chunk.start.value;
+      const std::string_view piece =
+          chunk.text.substr(skip, std::min(chunk.text.size() - skip, end - at));
+      if (piece.empty()) break;
+      if (!copied && (view.empty() || view.data() + view.size() == piece.data())) {
+        view = {view.empty() ? piece.data() : view.data(), view.size() + piece.size()};
+      } else {
+        if (!copied) copy_.assign(view);
+        copied = true;
+        copy_.append(piece);
+      }
+      at += piece.size();
+    }
+    return copied ? std::string_view(copy_) : view;
+  }
+
+ private:
+  const vessmer_text::Rope& rope_;
+  std::string copy_;
+};
+
+// How far apart two matches may lie for the second's character offset to be counted on from
+// the first's rather than asked of the rope.
+constexpr std::size_t kCountedReach = std::size_t{16} << 10;
+
 // The literal matches of a range of the rope, read through a window of its chunks that moves
 // along the range; false when the text holds a Kelvin sign the scan would have to compare.
 bool literal_in_rope(const vessmer_text::Rope& rope, CharRange range, const LiteralScan& scan,
                      std::vector<CharRange>& out) {
   const std::size_t n = scan.size();
-  // A window holds what a match and the characters around it need, with room to spare so
-  // that the bytes carried into the next window are few.
-  const std::size_t window_size = std::max<std::size_t>(std::size_t{64} << 10, 2 * n + 64);
-  std::string window;
-  window.reserve(window_size + vessmer_text::kMaxChunkBytes);
-  std::size_t at = rope.char_to_byte(range.start).value;
+  // A copied window holds what a match and the characters around it need, with room to spare
+  // so that the bytes read again by the next window are few; a view may be much larger.
+  const std::size_t least = 2 * n + 64;
+  const std::size_t most_copied = std::max<std::size_t>(std::size_t{64} << 10, least);
+  const std::size_t most = std::max<std::size_t>(std::size_t{16} << 20, least);
+  RopeWindow reader(rope);
+  std::size_t start = rope.char_to_byte(range.start).value;  // of the window, in the rope
   const std::size_t end = rope.char_to_byte(range.end).value;
-  std::size_t chars_before = range.start.value;  // of the rope, before the window's first byte
   std::size_t from = 0;
+  std::size_t checked = start;  // the bytes before this were looked at for a Kelvin sign
   for (;;) {
-    const std::size_t fresh = window.size();
-    while (window.size() < window_size && at < end) {
-      const vessmer_text::RopeChunk chunk = rope.chunk_at_byte(ByteOffset{at});
-      const std::size_t skip = at - chunk.start.value;
-      const std::size_t take = std::min(chunk.text.size() - skip, end - at);
-      window.append(chunk.text.substr(skip, take));
-      at += take;
-    }
-    if (scan.watches_kelvin() && window.find(kKelvinSign, fresh) != std::string::npos) return false;
-    const bool last = at >= end;
+    const std::string_view window = reader.fill(start, end, least, most, most_copied);
+    const std::size_t window_end = start + window.size();
+    if (scan.watches_kelvin() &&
+        window.substr(checked - start).find(kKelvinSign) != std::string_view::npos)
+      return false;
+    checked = window_end;
+    const bool last = window_end >= end;
     // Before the range's end a match must leave room for the whole character after it.
     std::size_t limit = 0;
     if (!last) {
@@ -561,9 +697,21 @@ bool literal_in_rope(const vessmer_text::Rope& rope, CharRange range, const Lite
     } else if (window.size() >= n) {
       limit = window.size() - n + 1;
     }
-    CharCounter counter(window);
+    // A match's character offset is counted on from the match before it where that is near,
+    // else asked of the rope, so a rare term costs no count of the bytes between matches.
+    std::optional<CharCounter> counter;
+    std::size_t counted_from = 0;   // where in the window the counter starts
+    std::size_t counted_chars = 0;  // the rope's characters before that
     const std::size_t resume = scan.scan(window, from, limit, [&](std::size_t s) {
-      const std::size_t start_chars = chars_before + counter.at(s);
+      std::size_t start_chars = 0;
+      if (!counter || s - counted_from > kCountedReach) {
+        counted_from = s;
+        counted_chars = rope.byte_to_char(ByteOffset{start + s}).value;
+        counter.emplace(window.substr(s));
+        start_chars = counted_chars;
+      } else {
+        start_chars = counted_chars + counter->at(s - counted_from);
+      }
       if (out.size() == out.capacity()) grow(out);
       out.push_back({CharOffset{start_chars}, CharOffset{start_chars + scan.chars()}});
     });
@@ -571,11 +719,7 @@ bool literal_in_rope(const vessmer_text::Rope& rope, CharRange range, const Lite
     // The next window starts with the character before the next start position.
     std::size_t cut = resume - 4;
     while (cut > 0 && is_continuation(window[cut])) --cut;
-    // Counted back from the window's end, which the rope knows, so that no byte is counted
-    // but those before a match.
-    chars_before = rope.byte_to_char(ByteOffset{at}).value -
-                   count_chars(window.data() + cut, window.size() - cut);
-    window.erase(0, cut);
+    start += cut;
     from = resume - cut;
   }
 }

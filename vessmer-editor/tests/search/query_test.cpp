@@ -165,6 +165,50 @@ TEST(FindInRope, FindsWhatASearchOfTheCopyFinds) {
   }
 }
 
+// A loaded text is one block of memory, searched in place, until edits cut it into pieces the
+// search must join: matches across the pieces' edges, terms whose least common bytes lie
+// anywhere in them, in both cases, all found as in a copy of the text.
+TEST(FindInRope, LoadedAndEditedTextsFindWhatTheCopyFinds) {
+  std::string text;
+  for (int i = 0; text.size() < 400'000; ++i)
+    text += "  lda #$" + std::to_string(i % 97) + " ; Zoë key_" + std::to_string(i) + " KEY\n";
+  vessmer_text::Rope edited = vessmer_text::Rope::adopt_utf8(text);
+  // Each insertion makes new leaves in the middle of a word the cases look for.
+  for (std::size_t at : {70'001u, 150'003u, 230'007u, 310'011u}) {
+    const std::size_t word = text.find("key_", at);
+    edited.insert(edited.byte_to_char(vessmer_text::ByteOffset{word + 2}), "Y_1");
+  }
+  const struct {
+    const char* name;
+    std::string term;
+    FindOptions options;
+  } cases[] = {
+      {"one byte", "#", kCase},
+      {"least common byte first", "Zo", kCase},
+      {"least common byte in the middle", "y_1", kCase},
+      {"least common byte last", "key_12", kCase},
+      {"an upper-case probe without the case option", "kEY_1", kLiteral},
+      {"across an inserted piece", "keY_1", kLiteral},
+      {"beyond ASCII", "oë k", kCase},
+      {"whole words", "KEY", kWord},
+      {"digits and signs", "#$9", kCase},
+  };
+  for (const vessmer_text::Rope& rope : {vessmer_text::Rope::adopt_utf8(text), edited}) {
+    const std::string copy = rope.to_string();
+    const CharRange range{CharOffset{3}, CharOffset{rope.len_chars() - 2}};
+    const std::string searched = rope.slice(range).to_string();
+    for (const auto& c : cases) {
+      std::vector<CharRange> expected;
+      for (const FindSpan& s : editor_search::find_spans(searched, c.term, c.options))
+        expected.push_back({range.start + s.start.value, range.start + s.end.value});
+      std::vector<CharRange> found;
+      ASSERT_TRUE(editor_search::find_in_rope(rope, range, c.term, c.options, found));
+      EXPECT_FALSE(expected.empty()) << c.name;
+      EXPECT_EQ(found, expected) << c.name << (copy == text ? "" : ", edited");
+    }
+  }
+}
+
 // Words of one to nine x: nearly every byte is a candidate for a whole-word "x" or "xx", and
 // ranges that start one character later each move the windows' edges along the words, where
 // the characters on the far side of an edge decide.
