@@ -245,10 +245,11 @@ class LiteralScan {
   // is the term's.
   std::size_t chars() const { return chars_; }
 
-  // Reports the matches that start in [from, limit) of `text`, leftmost first and without
-  // overlap, by their first byte; returns where the next scan of the same text goes
-  // on (past the last match, and never before `limit`). `text` holds the bytes a match and
-  // its neighbouring characters need.
+  // Reports the matches that start in [from, limit) of `text`, leftmost first, by their first
+  // byte; a report that takes its match (answers true) makes the next ones start after it, so
+  // that they do not overlap. Returns where the next scan of the same text goes on (past the
+  // last match taken, and never before `limit`). `text` holds the bytes a match and its
+  // neighbouring characters need.
   template <class Report>
   std::size_t scan(std::string_view text, std::size_t from, std::size_t limit,
                    Report&& report) const {
@@ -258,8 +259,7 @@ class LiteralScan {
     const auto consider = [&](std::size_t at) {
       if (at < next || at >= limit || !equal_at(bytes + at)) return;
       if (whole_word_ && !passes_whole_word_bytes(text, at, at + n)) return;
-      report(at);
-      next = at + n;
+      if (report(at)) next = at + n;
     };
     std::size_t at = from;
 #if defined(__x86_64__)
@@ -375,6 +375,92 @@ class LiteralScan {
   bool whole_word_;
 };
 
+// Full lower-case comparison of two characters, as a caseless term beyond ASCII is matched.
+bool same_caseless(char32_t a, char32_t b, LowerCase& lower) {
+  if (ascii_lower(a) == ascii_lower(b)) return true;
+  if (a < 0x80 && b < 0x80) return false;
+  return lower.of(a) == lower.of(b);
+}
+
+// A term beyond ASCII without the case option, found without decoding the text: its longest
+// run of ASCII characters is looked for as a literal (a character matches an ASCII one only
+// when it is that letter in either case, or the Kelvin sign, which is left to the caller as
+// for a literal), and each place it is found is compared character by character from where
+// the term would begin.
+class FoldedScan {
+ public:
+  // Nothing for a term without an ASCII character.
+  static std::optional<FoldedScan> make(std::string_view term, FindOptions options) {
+    const std::u32string needle = decode_all(term);
+    std::size_t best = 0, best_length = 0;
+    for (std::size_t i = 0; i < needle.size();) {
+      std::size_t j = i;
+      while (j < needle.size() && needle[j] < 0x80) ++j;
+      if (j - i > best_length) {
+        best = i;
+        best_length = j - i;
+      }
+      i = j == i ? i + 1 : j;
+    }
+    if (best_length == 0) return std::nullopt;
+    std::string anchor;
+    for (std::size_t i = best; i < best + best_length; ++i)
+      anchor.push_back(static_cast<char>(needle[i]));
+    return FoldedScan(needle, best, anchor, options.whole_word);
+  }
+
+  bool watches_kelvin() const { return anchor_.watches_kelvin(); }
+  std::size_t anchor_size() const { return anchor_.size(); }
+  std::size_t match_chars() const { return needle_.size(); }
+  // Bytes a window must hold before a place the anchor is found, and from it on.
+  std::size_t needs_before() const { return 4 * chars_before_ + 4; }
+  std::size_t needs_after() const { return 4 * (needle_.size() - chars_before_) + 4; }
+
+  // Reports report(start, end) for the matches whose anchor starts in [from, limit) and that
+  // start at or after `min_start`, leftmost first and without overlap; answers where the
+  // next window's anchors and matches go on.
+  template <class Report>
+  std::pair<std::size_t, std::size_t> scan(std::string_view text, std::size_t from,
+                                           std::size_t min_start, std::size_t limit,
+                                           Report&& report) const {
+    anchor_.scan(text, from, limit, [&](std::size_t at) {
+      std::size_t start = at;
+      for (std::size_t i = 0; i < chars_before_; ++i) {
+        if (start == 0) return false;
+        --start;
+        while (start > 0 && is_continuation(text[start])) --start;
+      }
+      if (start < min_start) return false;
+      std::size_t end = start;
+      for (const char32_t c : needle_) {
+        if (end >= text.size()) return false;
+        const auto d = platform::utf8::decode(text, end);
+        if (!same_caseless(d.code, c, lower_)) return false;
+        end += d.length;
+      }
+      if (whole_word_ && !passes_whole_word_bytes(text, start, end)) return false;
+      report(start, end);
+      min_start = end;
+      return false;  // the anchors of later matches may overlap this one's
+    });
+    return {std::max(from, limit), min_start};
+  }
+
+ private:
+  FoldedScan(std::u32string needle, std::size_t chars_before, const std::string& anchor,
+             bool whole_word)
+      : needle_(std::move(needle)),
+        chars_before_(chars_before),
+        anchor_(anchor, FindOptions{}),
+        whole_word_(whole_word) {}
+
+  std::u32string needle_;
+  std::size_t chars_before_;  // the term's characters before the anchor
+  LiteralScan anchor_;        // without the case option, never whole words
+  bool whole_word_;
+  mutable LowerCase lower_;
+};
+
 // The deadline check runs from a callout at the top of every pattern, which the engine
 // passes once per start position; the engine's own match limit bounds each attempt.
 struct Deadline {
@@ -448,6 +534,16 @@ std::expected<CompiledQuery, std::string> compile_query(std::string_view term,
 
 std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::matches(
     std::string_view text, const MatchBudget& budget) const {
+  return match_all(text, budget, false);
+}
+
+std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::matches_in_valid(
+    std::string_view text, const MatchBudget& budget) const {
+  return match_all(text, budget, true);
+}
+
+std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::match_all(
+    std::string_view text, const MatchBudget& budget, bool valid) const {
   ZQM_INVARIANT(code_ != nullptr, "a compiled query holds its pattern");
   std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
       pcre2_match_data_create_from_pattern(code_.get(), nullptr), pcre2_match_data_free);
@@ -462,7 +558,8 @@ std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::matches(
 
   const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
   std::vector<ByteMatch> out;
-  std::uint32_t checked = 0;  // the first call checks the text's UTF-8, later ones need not
+  // The first call checks the text's UTF-8, later ones need not.
+  std::uint32_t checked = valid ? PCRE2_NO_UTF_CHECK : 0;
   for (std::size_t at = 0; at <= text.size();) {
     const int rc =
         pcre2_match(code_.get(), subject, text.size(), at, checked, data.get(), context.get());
@@ -510,19 +607,27 @@ std::vector<FindSpan> find_literal(std::string_view text, std::string_view term,
       scan.scan(text, 0, limit, [&](std::size_t start) {
         const std::size_t start_chars = counter.at(start);
         out.push_back({CharOffset{start_chars}, CharOffset{start_chars + scan.chars()}});
+        return true;
       });
       return out;
     }
+  } else if (const auto folded = FoldedScan::make(term, options);
+             folded &&
+             (!folded->watches_kelvin() || text.find(kKelvinSign) == std::string_view::npos)) {
+    CharCounter counter(text);
+    const std::size_t n = folded->anchor_size();
+    const std::size_t limit = text.size() >= n ? text.size() - n + 1 : 0;
+    folded->scan(text, 0, 0, limit, [&](std::size_t start, std::size_t) {
+      const std::size_t start_chars = counter.at(start);
+      out.push_back({CharOffset{start_chars}, CharOffset{start_chars + folded->match_chars()}});
+    });
+    return out;
   }
   const std::u32string haystack = decode_all(text);
   const std::u32string needle = decode_all(term);
   if (needle.size() > haystack.size()) return out;
   LowerCase lower;
-  auto same = [&](char32_t a, char32_t b) {
-    if (ascii_lower(a) == ascii_lower(b)) return true;
-    if (a < 0x80 && b < 0x80) return false;
-    return lower.of(a) == lower.of(b);
-  };
+  auto same = [&](char32_t a, char32_t b) { return same_caseless(a, b, lower); };
   for (std::size_t j = 0; j + needle.size() <= haystack.size();) {
     std::size_t k = 0;
     while (k < needle.size() && same(haystack[j + k], needle[k])) ++k;
@@ -667,20 +772,74 @@ class RopeWindow {
 // the first's rather than asked of the rope.
 constexpr std::size_t kCountedReach = std::size_t{16} << 10;
 
-// The literal matches of a range of the rope, read through a window of its chunks that moves
-// along the range; false when the text holds a Kelvin sign the scan would have to compare.
-bool literal_in_rope(const vessmer_text::Rope& rope, CharRange range, const LiteralScan& scan,
+// The rope's character offsets of byte offsets into a window of it that only grow: counted on
+// from the offset before where that is near, else asked of the rope, so that matches far
+// apart cost no count of the bytes between them.
+class RopeChars {
+ public:
+  RopeChars(const vessmer_text::Rope& rope, std::string_view window, std::size_t window_start)
+      : rope_(rope), window_(window), window_start_(window_start) {}
+
+  std::size_t at(std::size_t byte) {
+    if (!counter_ || byte - counted_from_ > kCountedReach) {
+      counted_from_ = byte;
+      counted_chars_ = rope_.byte_to_char(ByteOffset{window_start_ + byte}).value;
+      counter_.emplace(window_.substr(byte));
+      return counted_chars_;
+    }
+    return counted_chars_ + counter_->at(byte - counted_from_);
+  }
+
+ private:
+  const vessmer_text::Rope& rope_;
+  std::string_view window_;
+  std::size_t window_start_;
+  std::optional<CharCounter> counter_;
+  std::size_t counted_from_ = 0;   // where in the window the counter starts
+  std::size_t counted_chars_ = 0;  // the rope's characters before that
+};
+
+// A literal as the window walk below takes it, like a FoldedScan.
+class LiteralWindows {
+ public:
+  explicit LiteralWindows(const LiteralScan& scan) : scan_(scan) {}
+  bool watches_kelvin() const { return scan_.watches_kelvin(); }
+  std::size_t anchor_size() const { return scan_.size(); }
+  std::size_t match_chars() const { return scan_.chars(); }
+  std::size_t needs_before() const { return 4; }
+  std::size_t needs_after() const { return scan_.size() + 3; }
+  template <class Report>
+  std::pair<std::size_t, std::size_t> scan(std::string_view text, std::size_t from,
+                                           std::size_t min_start, std::size_t limit,
+                                           Report&& report) const {
+    const std::size_t n = scan_.size();
+    const std::size_t resume =
+        scan_.scan(text, std::max(from, min_start), limit, [&](std::size_t s) {
+          report(s, s + n);
+          return true;
+        });
+    return {resume, resume};
+  }
+
+ private:
+  const LiteralScan& scan_;
+};
+
+// The matches of a range of the rope, read through a window of its chunks that moves along
+// the range; false when the text holds a Kelvin sign the scan would have to compare.
+template <class Scan>
+bool matches_in_rope(const vessmer_text::Rope& rope, CharRange range, const Scan& scan,
                      std::vector<CharRange>& out) {
-  const std::size_t n = scan.size();
   // A copied window holds what a match and the characters around it need, with room to spare
   // so that the bytes read again by the next window are few; a view may be much larger.
-  const std::size_t least = 2 * n + 64;
-  const std::size_t most_copied = std::max<std::size_t>(std::size_t{64} << 10, least);
-  const std::size_t most = std::max<std::size_t>(std::size_t{16} << 20, least);
+  const std::size_t least = scan.needs_before() + scan.needs_after() + 64;
+  const std::size_t most_copied = std::max<std::size_t>(std::size_t{64} << 10, 2 * least);
+  const std::size_t most = std::max<std::size_t>(std::size_t{16} << 20, 2 * least);
   RopeWindow reader(rope);
   std::size_t start = rope.char_to_byte(range.start).value;  // of the window, in the rope
   const std::size_t end = rope.char_to_byte(range.end).value;
-  std::size_t from = 0;
+  std::size_t from = 0;         // where the window's first place to look is
+  std::size_t min_start = 0;    // where the window's first match may start
   std::size_t checked = start;  // the bytes before this were looked at for a Kelvin sign
   for (;;) {
     const std::string_view window = reader.fill(start, end, least, most, most_copied);
@@ -693,34 +852,24 @@ bool literal_in_rope(const vessmer_text::Rope& rope, CharRange range, const Lite
     // Before the range's end a match must leave room for the whole character after it.
     std::size_t limit = 0;
     if (!last) {
-      limit = window.size() - n - 3;
-    } else if (window.size() >= n) {
-      limit = window.size() - n + 1;
+      limit = window.size() - scan.needs_after();
+    } else if (window.size() >= scan.anchor_size()) {
+      limit = window.size() - scan.anchor_size() + 1;
     }
-    // A match's character offset is counted on from the match before it where that is near,
-    // else asked of the rope, so a rare term costs no count of the bytes between matches.
-    std::optional<CharCounter> counter;
-    std::size_t counted_from = 0;   // where in the window the counter starts
-    std::size_t counted_chars = 0;  // the rope's characters before that
-    const std::size_t resume = scan.scan(window, from, limit, [&](std::size_t s) {
-      std::size_t start_chars = 0;
-      if (!counter || s - counted_from > kCountedReach) {
-        counted_from = s;
-        counted_chars = rope.byte_to_char(ByteOffset{start + s}).value;
-        counter.emplace(window.substr(s));
-        start_chars = counted_chars;
-      } else {
-        start_chars = counted_chars + counter->at(s - counted_from);
-      }
-      if (out.size() == out.capacity()) grow(out);
-      out.push_back({CharOffset{start_chars}, CharOffset{start_chars + scan.chars()}});
-    });
+    RopeChars chars(rope, window, start);
+    const auto [resume, next_start] =
+        scan.scan(window, from, min_start, limit, [&](std::size_t s, std::size_t) {
+          const std::size_t start_chars = chars.at(s);
+          if (out.size() == out.capacity()) grow(out);
+          out.push_back({CharOffset{start_chars}, CharOffset{start_chars + scan.match_chars()}});
+        });
     if (last) return true;
-    // The next window starts with the character before the next start position.
-    std::size_t cut = resume - 4;
+    // The next window starts with what the places to look at after `resume` need before them.
+    std::size_t cut = resume - scan.needs_before();
     while (cut > 0 && is_continuation(window[cut])) --cut;
     start += cut;
     from = resume - cut;
+    min_start = next_start > cut ? next_start - cut : 0;
   }
 }
 
@@ -732,17 +881,39 @@ std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope, Ch
   into.clear();
   if (term.empty()) return {};
   if (!options.regex && LiteralScan::applies(term, options)) {
-    if (literal_in_rope(rope, range, LiteralScan(term, options), into)) return {};
+    const LiteralScan literal(term, options);
+    if (matches_in_rope(rope, range, LiteralWindows(literal), into)) return {};
+    into.clear();
+  } else if (!options.regex) {
+    const auto folded = FoldedScan::make(term, options);
+    if (folded && matches_in_rope(rope, range, *folded, into)) return {};
     into.clear();
   }
-  // A pattern, a term beyond ASCII without the case option, or a Kelvin sign: on a copy.
-  const std::string text =
-      rope.copy_bytes(rope.char_to_byte(range.start), rope.char_to_byte(range.end));
-  auto found = find_matches(text, term, {}, options);
+  // A pattern, a caseless term without an ASCII character, or a Kelvin sign: on the range
+  // where it lies in one block, else on a copy.
+  const std::size_t from = rope.char_to_byte(range.start).value;
+  const std::size_t to = rope.char_to_byte(range.end).value;
+  RopeWindow reader(rope);
+  const std::string_view text = reader.fill(from, to, to - from, to - from, to - from);
+  if (!options.regex) {
+    auto found = find_matches(text, term, {}, options);
+    if (!found) return std::unexpected(std::move(found.error()));
+    into.reserve(found->size());
+    for (const FindMatch& m : *found)
+      into.push_back({range.start + m.start.value, range.start + m.end.value});
+    return {};
+  }
+  auto query = compile_query(term, options);
+  if (!query) return std::unexpected(std::move(query.error()));
+  auto found = query->matches_in_valid(text);
   if (!found) return std::unexpected(std::move(found.error()));
+  RopeChars chars(rope, text, from);
   into.reserve(found->size());
-  for (const FindMatch& m : *found)
-    into.push_back({range.start + m.start.value, range.start + m.end.value});
+  for (const ByteMatch& m : *found) {
+    const auto [start, end] = *m.groups[0];
+    const std::size_t start_chars = chars.at(start);
+    into.push_back({CharOffset{start_chars}, CharOffset{chars.at(end)}});
+  }
   return {};
 }
 

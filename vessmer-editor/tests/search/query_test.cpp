@@ -87,6 +87,19 @@ TEST(FindSpans, MatchesOfEachMode) {
       {"full lower-case mapping (Kelvin sign)", "\u212A k", "k", kLiteral, "[\u212A] [k]"},
       {"full lower-case mapping inside a longer term", "\u212Aey KEY", "key", kLiteral,
        "[\u212Aey] [KEY]"},
+      // A caseless term beyond ASCII is looked for by its ASCII characters, wherever they lie
+      // in it, and compared in full around each place they are found.
+      {"beyond ASCII, its ASCII part last", "ÄÖx äöX aöx", "äöx", kLiteral, "[ÄÖx] [äöX] aöx"},
+      {"beyond ASCII, its ASCII part first", "xÄ XÄ xa", "xä", kLiteral, "[xÄ] [XÄ] xa"},
+      {"beyond ASCII, the longer ASCII part is looked for", "ab€cde AB€CDE ab€cd", "ab€CDE",
+       kLiteral, "[ab€cde] [AB€CDE] ab€cd"},
+      {"beyond ASCII, its ASCII part found again inside itself", "aaaÄ", "aaä", kLiteral, "a[aaÄ]"},
+      {"beyond ASCII, no overlap", "äaäaäa", "äaäa", kLiteral, "[äaäa]äa"},
+      {"beyond ASCII, at the text's ends", "Äb", "äB", kLiteral, "[Äb]"},
+      {"beyond ASCII, whole words", "xäb äb äbc", "ÄB", kWord, "xäb [äb] äbc"},
+      {"beyond ASCII, sharp s is not ss", "STRASSE Straße", "STRAßE", kLiteral, "STRASSE [Straße]"},
+      {"beyond ASCII, the Kelvin sign beside", "\u212Aä kÄ", "kä", kLiteral, "[\u212Aä] [kÄ]"},
+      {"beyond ASCII, nothing of ASCII", "ÄÖ äö", "äö", kLiteral, "[ÄÖ] [äö]"},
       // Without case the scan compares bytes with bit 5 set: that joins only the two cases of
       // a letter, never '@' and '`' or '^' and '~'.
       {"punctuation one bit apart stays apart", "@`^~", "`~", kLiteral, "@`^~"},
@@ -190,6 +203,7 @@ TEST(FindInRope, LoadedAndEditedTextsFindWhatTheCopyFinds) {
       {"an upper-case probe without the case option", "kEY_1", kLiteral},
       {"across an inserted piece", "keY_1", kLiteral},
       {"beyond ASCII", "oë k", kCase},
+      {"beyond ASCII without the case option", "ZOË KEY_1", kLiteral},
       {"whole words", "KEY", kWord},
       {"digits and signs", "#$9", kCase},
   };
