@@ -82,6 +82,14 @@ class CharCounter {
   std::size_t at(std::size_t byte) {
     byte = std::min(byte, text_.size());
 #if defined(__SSE2__)
+#if defined(__x86_64__)
+    // Long stretches between matches go by 64 bytes at a time where the processor can.
+    if (block_ + 64 <= byte && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+      const std::size_t groups = (byte - block_) / 64;
+      chars_ += 64 * groups - continuations_avx2(text_.data() + block_, groups);
+      block_ += 64 * groups;
+    }
+#endif
     for (; block_ + 16 <= byte; block_ += 16) chars_ += 16 - bits(continuations(block_));
     const std::size_t rest = byte - block_;
     if (rest == 0) return chars_;
@@ -111,6 +119,24 @@ class CharCounter {
     mask = (mask + (mask >> 4)) & 0x0F0Fu;
     return (mask + (mask >> 8)) & 0x1Fu;
   }
+#if defined(__x86_64__)
+  // The bytes that continue a character in `groups` groups of 64 bytes from `bytes`.
+  __attribute__((target("avx2,popcnt"))) static std::size_t continuations_avx2(const char* bytes,
+                                                                               std::size_t groups) {
+    const __m256i below = _mm256_set1_epi8(-64);
+    std::size_t n = 0;
+    for (std::size_t g = 0; g < groups; ++g, bytes += 64) {
+      const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+      const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
+      const auto low_mask =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(below, low)));
+      const auto high_mask =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(below, high)));
+      n += static_cast<std::size_t>(__builtin_popcount(low_mask) + __builtin_popcount(high_mask));
+    }
+    return n;
+  }
+#endif
   // Bit i is set when byte i of the block at `at` continues a character (0x80 to 0xBF).
   unsigned continuations(std::size_t at) const {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + at));
@@ -495,6 +521,70 @@ std::string error_text(std::string_view description) {
   return std::string(description);
 }
 
+// A literal beginning of every match as the byte scan can look for it: without the case option
+// only ASCII without "k" and "s" will do, whose other cases are ASCII too (the Kelvin sign and
+// the long s are not); else nothing.
+std::string literal_beginning(std::string_view prefix, FindOptions options) {
+  if (!options.case_sensitive && std::any_of(prefix.begin(), prefix.end(), [](char c) {
+        const char lower = static_cast<char>(c | 0x20);
+        return static_cast<unsigned char>(c) >= 0x80 || lower == 'k' || lower == 's';
+      }))
+    return {};
+  return std::string(prefix);
+}
+
+// The literal every match of a pattern begins with, where the pattern plainly starts with one
+// and has no alternative: its characters up to the first that has a meaning of its own, less
+// the last when a quantifier follows it.
+std::string pattern_prefix(std::string_view pattern, FindOptions options) {
+  if (pattern.find('|') != std::string_view::npos) return {};
+  constexpr std::string_view kMeaningful = "\\^$.|?*+()[]{}";
+  std::size_t n = 0;
+  while (n < pattern.size() && kMeaningful.find(pattern[n]) == std::string_view::npos) ++n;
+  if (n < pattern.size() && std::string_view("?*+{").find(pattern[n]) != std::string_view::npos) {
+    if (n == 0) return {};
+    --n;
+    while (n > 0 && is_continuation(pattern[n])) --n;
+  }
+  return literal_beginning(pattern.substr(0, n), options);
+}
+
+// The places a literal starts in a text, from any offset on, found a block at a time.
+class CandidateFeed {
+ public:
+  CandidateFeed(std::string_view text, const LiteralScan& scan) : text_(text), scan_(scan) {}
+
+  // The first place at or after `from`, or npos.
+  std::size_t next(std::size_t from) {
+    for (;;) {
+      while (taken_ < found_.size() && found_[taken_] < from) ++taken_;
+      if (taken_ < found_.size()) return found_[taken_];
+      if (scanned_ >= last_start()) return std::string_view::npos;
+      const std::size_t begin = std::max(from, scanned_);
+      if (begin >= last_start()) return std::string_view::npos;
+      const std::size_t block_end = std::min(last_start(), begin + kBlock);
+      found_.clear();
+      taken_ = 0;
+      (void)scan_.scan(text_, begin, block_end, [&](std::size_t at) {
+        found_.push_back(at);
+        return false;
+      });
+      scanned_ = block_end;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{64} << 10;
+  std::size_t last_start() const {
+    return text_.size() >= scan_.size() ? text_.size() - scan_.size() + 1 : 0;
+  }
+  std::string_view text_;
+  const LiteralScan& scan_;
+  std::vector<std::size_t> found_;
+  std::size_t taken_ = 0;
+  std::size_t scanned_ = 0;
+};
+
 }  // namespace
 
 FindSpan char_span(std::string_view text, std::size_t byte_start, std::size_t byte_end) {
@@ -529,6 +619,8 @@ std::expected<CompiledQuery, std::string> compile_query(std::string_view term,
   CompiledQuery query;
   query.code_ = std::shared_ptr<pcre2_real_code_8>(compiled, pcre2_code_free);
   query.jit_ = pcre2_jit_compile(compiled, PCRE2_JIT_COMPLETE) == 0;
+  query.prefix_ = options.regex ? pattern_prefix(term, options) : literal_beginning(term, options);
+  query.prefix_case_sensitive_ = options.case_sensitive;
   return query;
 }
 
@@ -560,10 +652,36 @@ std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::match_all(
   std::vector<ByteMatch> out;
   // The first call checks the text's UTF-8, later ones need not.
   std::uint32_t checked = valid ? PCRE2_NO_UTF_CHECK : 0;
+  // In a valid text a pattern with a plain beginning is tried only where that beginning is,
+  // anchored there, while those places are few; where they are many, one search from the
+  // next of them goes on as far as it must (the engine then finds its own way).
+  std::optional<LiteralScan> beginning;
+  std::optional<CandidateFeed> places;
+  if (valid && !prefix_.empty()) {
+    beginning.emplace(prefix_, FindOptions{.case_sensitive = prefix_case_sensitive_});
+    places.emplace(text, *beginning);
+  }
+  std::size_t tried = 0;
   for (std::size_t at = 0; at <= text.size();) {
-    const int rc =
-        pcre2_match(code_.get(), subject, text.size(), at, checked, data.get(), context.get());
+    std::uint32_t anchored = 0;
+    if (places) {
+      const std::size_t place = places->next(at);
+      if (place == std::string_view::npos) break;
+      at = place;
+      anchored = PCRE2_ANCHORED;
+      // Many places: the engine's own search from here on, which reads the text but once.
+      if (++tried > 64 && tried * 256 > at) {
+        places.reset();
+        anchored = 0;
+      }
+    }
+    const int rc = pcre2_match(code_.get(), subject, text.size(), at, checked | anchored,
+                               data.get(), context.get());
     checked = PCRE2_NO_UTF_CHECK;
+    if (rc == PCRE2_ERROR_NOMATCH && anchored != 0) {
+      ++at;  // the next place found lies on a character boundary
+      continue;
+    }
     if (rc == PCRE2_ERROR_NOMATCH) break;
     if (rc == PCRE2_ERROR_BADUTFOFFSET ||
         (rc <= PCRE2_ERROR_UTF8_ERR1 && rc >= PCRE2_ERROR_UTF8_ERR21))

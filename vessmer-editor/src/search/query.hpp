@@ -80,6 +80,10 @@ class CompiledQuery {
                                                                  FindOptions options);
   std::shared_ptr<pcre2_real_code_8> code_;
   bool jit_ = false;
+  // What every match plainly begins with, when the pattern shows it (else empty): in a valid
+  // text the pattern is tried only where that is found.
+  std::string prefix_;
+  bool prefix_case_sensitive_ = false;
 };
 
 std::expected<CompiledQuery, std::string> compile_query(std::string_view term, FindOptions options);

@@ -223,6 +223,44 @@ TEST(FindInRope, LoadedAndEditedTextsFindWhatTheCopyFinds) {
   }
 }
 
+// A pattern in a document is tried only where its plain beginning is found, while those places
+// are few: quantifiers, alternatives, a reset start, the case option, whole words and empty
+// matches give what a search of a copy gives.
+TEST(FindInRope, PatternsFromTheirBeginningsFindWhatTheCopyFinds) {
+  std::string text;
+  for (int i = 0; text.size() < 200'000; ++i) {
+    text += "  lda #$" + std::to_string(i % 97) + " ; abbc ac abcabc Key_" + std::to_string(i);
+    text += i % 300 == 7 ? " Rare_Zone_" + std::to_string(i) + "\n" : " zone\n";
+  }
+  const std::vector<std::pair<std::string, FindOptions>> patterns{
+      {"Rare_Zone_\\d+", kCaseRegex},
+      {"rare_zone_(\\d)", kRegex},
+      {"ab*c", kCaseRegex},
+      {"abc?", kCaseRegex},
+      {"ab{2}c", kCaseRegex},
+      {"ab|Key", kCaseRegex},
+      {"Key_\\K\\d+", kCaseRegex},
+      {"key_1\\d", kRegex},
+      {"KEY_2", kRegex},
+      {"zone$", kCaseRegex},
+      {"rare_zone_\\d+", kWordRegex},
+      {"ac\\b", kCaseRegex},
+      {"a(?=bc)", kCaseRegex},
+      {"z*", kCaseRegex},
+  };
+  const vessmer_text::Rope rope = vessmer_text::Rope::adopt_utf8(text);
+  const CharRange range{CharOffset{0}, CharOffset{rope.len_chars()}};
+  for (const auto& [pattern, options] : patterns) {
+    std::vector<CharRange> expected;
+    for (const FindSpan& s : editor_search::find_spans(text, pattern, options))
+      expected.push_back({s.start, s.end});
+    std::vector<CharRange> found;
+    ASSERT_TRUE(editor_search::find_in_rope(rope, range, pattern, options, found)) << pattern;
+    EXPECT_FALSE(expected.empty()) << pattern;
+    EXPECT_EQ(found, expected) << pattern;
+  }
+}
+
 // Words of one to nine x: nearly every byte is a candidate for a whole-word "x" or "xx", and
 // ranges that start one character later each move the windows' edges along the words, where
 // the characters on the far side of an edge decide.
