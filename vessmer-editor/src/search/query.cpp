@@ -339,47 +339,48 @@ class LiteralScan {
   }
 #endif
 #if defined(__x86_64__)
-  // Sixty-four start positions a round, as two blocks whose hits are tested together: most
-  // rounds have none, and the loop is then as fast as the memory it reads.
+  // 128 start positions a round, first by the least common byte alone: most rounds have none
+  // of it, and the loop is then as fast as the memory it reads. A round that has is looked at
+  // 32 starts at a time with both probes.
   template <class Consider>
   __attribute__((target("avx2"))) std::size_t wide_avx2(std::string_view text, std::size_t at,
                                                         std::size_t limit,
                                                         Consider& consider) const {
     const std::size_t n = term_.size();
-    if (text.size() < n + 63) return at;
+    if (text.size() < n + 127) return at;
     const char* bytes = text.data();
-    const std::size_t wide_end = std::min(limit, text.size() - n - 62);
+    const std::size_t wide_end = std::min(limit, text.size() - n - 126);
     const __m256i fold_a = _mm256_set1_epi8(static_cast<char>(folds_[probe_a_]));
     const __m256i byte_a = _mm256_set1_epi8(term_[probe_a_]);
     const __m256i fold_b = _mm256_set1_epi8(static_cast<char>(folds_[probe_b_]));
     const __m256i byte_b = _mm256_set1_epi8(term_[probe_b_]);
     const char* const a = bytes + probe_a_;
     const char* const b = bytes + probe_b_;
-    for (; at < wide_end; at += 64) {
+    for (; at < wide_end; at += 128) {
       // Read ahead: a document is seldom in the caches when it is searched.
       _mm_prefetch(a + at + 2048, _MM_HINT_T0);
-      const __m256i low = hits_avx2(a + at, b + at, fold_a, byte_a, fold_b, byte_b);
-      const __m256i high = hits_avx2(a + at + 32, b + at + 32, fold_a, byte_a, fold_b, byte_b);
-      if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) continue;
-      const std::uint64_t mask =
-          static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
-          (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high)))
-           << 32);
-      report_hits(mask, at, consider);
+      _mm_prefetch(a + at + 2048 + 64, _MM_HINT_T0);
+      const __m256i first =
+          _mm256_or_si256(_mm256_or_si256(probe_avx2(a + at, fold_a, byte_a),
+                                          probe_avx2(a + at + 32, fold_a, byte_a)),
+                          _mm256_or_si256(probe_avx2(a + at + 64, fold_a, byte_a),
+                                          probe_avx2(a + at + 96, fold_a, byte_a)));
+      if (_mm256_testz_si256(first, first)) continue;
+      for (std::size_t part = at; part < at + 128; part += 32) {
+        const __m256i both = _mm256_and_si256(probe_avx2(a + part, fold_a, byte_a),
+                                              probe_avx2(b + part, fold_b, byte_b));
+        const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(both));
+        if (mask != 0) report_hits(mask, part, consider);
+      }
     }
     return at;
   }
-#endif
 
-#if defined(__x86_64__)
-  // The starts of 32 whose bytes at both probes fit, from the bytes at the probes.
-  __attribute__((target("avx2"))) static __m256i hits_avx2(const char* a, const char* b,
-                                                           __m256i fold_a, __m256i byte_a,
-                                                           __m256i fold_b, __m256i byte_b) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-    return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(x, fold_a), byte_a),
-                            _mm256_cmpeq_epi8(_mm256_or_si256(y, fold_b), byte_b));
+  // Of 32 bytes, those equal to a probe's byte (after its fold).
+  __attribute__((target("avx2"))) static __m256i probe_avx2(const char* at, __m256i fold,
+                                                            __m256i byte) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    return _mm256_cmpeq_epi8(_mm256_or_si256(x, fold), byte);
   }
 #endif
 
@@ -861,23 +862,23 @@ class RopeWindow {
     copy_.clear();
     std::string_view view;
     bool copied = false;
-    for (std::size_t at = from; at < end;) {
-      const std::size_t size = copied ? copy_.size() : view.size();
-      if (size >= std::max(least, copied ? most_copied : most)) break;
-      const vessmer_text::RopeChunk chunk = rope_.chunk_at_byte(ByteOffset{at});
-      const std::size_t skip = at - chunk.start.value;
-      const std::string_view piece =
-          chunk.text.substr(skip, std::min(chunk.text.size() - skip, end - at));
-      if (piece.empty()) break;
-      if (!copied && (view.empty() || view.data() + view.size() == piece.data())) {
-        view = {view.empty() ? piece.data() : view.data(), view.size() + piece.size()};
-      } else {
-        if (!copied) copy_.assign(view);
-        copied = true;
-        copy_.append(piece);
-      }
-      at += piece.size();
-    }
+    std::size_t at = from;
+    rope_.visit_chunks(
+        ByteOffset{from}, ByteOffset{end}, [&](const vessmer_text::RopeChunk& chunk) {
+          const std::size_t skip = at - chunk.start.value;
+          const std::string_view piece =
+              chunk.text.substr(skip, std::min(chunk.text.size() - skip, end - at));
+          if (!copied && (view.empty() || view.data() + view.size() == piece.data())) {
+            view = {view.empty() ? piece.data() : view.data(), view.size() + piece.size()};
+          } else {
+            if (!copied) copy_.assign(view);
+            copied = true;
+            copy_.append(piece);
+          }
+          at += piece.size();
+          const std::size_t size = copied ? copy_.size() : view.size();
+          return size < std::max(least, copied ? most_copied : most);
+        });
     return copied ? std::string_view(copy_) : view;
   }
 
