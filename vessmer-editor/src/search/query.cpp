@@ -217,7 +217,10 @@ bool is_ascii_letter(char c) {
 // literal's candidates are found by its two least common bytes.
 int commonness(unsigned char b) {
   if (b == ' ' || b == '\n' || b == '\t') return 9;
-  if (b >= 0x80) return 1;
+  // A character beyond ASCII: its last bytes tell characters apart, its first ones only
+  // scripts (the first byte of every accented Latin letter is 0xC3).
+  if (b >= 0x80 && b < 0xC0) return 1;
+  if (b >= 0xC0) return 4;
   if (b >= 'a' && b <= 'z')
     return std::string_view("etaoinsrlhdc").find(static_cast<char>(b)) != std::string_view::npos
                ? 7
@@ -575,7 +578,7 @@ class CandidateFeed {
   }
 
  private:
-  static constexpr std::size_t kBlock = std::size_t{64} << 10;
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
   std::size_t last_start() const {
     return text_.size() >= scan_.size() ? text_.size() - scan_.size() + 1 : 0;
   }
