@@ -25,16 +25,20 @@ InstallResult install_tool(const ToolPin&, const std::filesystem::path&, const P
   return std::unexpected(InstallError{"installing tools is not built yet"});
 }
 
-ManifestStatus fetch_hosted_manifest() {
-  return {
-      "Tool manifest: the built-in pins are in force; the hosted manifest was not fetched, "
-      "fetching it is not built yet"};
-}
+namespace {
 
+// The process-wide status: the first caller computes it under a once-guard, callers arriving
+// meanwhile wait for it, and every later one gets a copy of the same value.
 ManifestStatus hosted_status() {
-  static const ManifestStatus status = fetch_hosted_manifest();
+  static const ManifestStatus status = [] {
+    ManifestStatus unfetched;
+    unfetched.note = hosted::note::Unreachable{"fetching the hosted manifest is not built yet"};
+    return unfetched;
+  }();
   return status;
 }
+
+}  // namespace
 
 void start_install(tollix_app::Workbench& wb, std::string_view tool, std::string_view field) {
   if (wb.tool_jobs.installation && wb.tool_jobs.installation->events) return;
