@@ -1,6 +1,6 @@
 #include "tollix/src/manifest/hosted_status.hpp"
 
-#include <cstdio>
+#include "zqm-core/src/json/writer.hpp"
 
 namespace manifest::hosted {
 namespace {
@@ -10,29 +10,10 @@ struct Overloaded : F... {
   using F::operator()...;
 };
 
-// The word as a JSON string: quotes, backslashes and control characters escaped.
 std::string json_quoted(std::string_view word) {
-  std::string out = "\"";
-  for (const char c : word) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+  std::string out;
+  zqm::json::append_string(out, word);
+  return out;
 }
 
 std::string pin_line(const PinNote& note) {
