@@ -149,6 +149,30 @@ TEST(HostedPins, TheBuildsOwnTableIsTheLinuxOne) {
   Entry windows = linux_entry(table[0].adapter_id, table[0].field_key, table[0].version + "9");
   windows.os = "windows";
   EXPECT_TRUE(apply_pins({windows}).second.empty());
+
+  // The rows this build makes from sources or from several parts stay built in, and a disk
+  // image cannot replace an archive here.
+  Entry dmg = linux_entry("kickassembler", "jar", "5.26");
+  dmg.archive = "dmg";
+  struct Case {
+    Entry entry;
+    PinNote note;
+  };
+  for (const Case& c : std::vector<Case>{
+           {linux_entry("vbcc", "program", "0.9i"),
+            pin_note::BuiltFromSource{"vbcc (Amiga C compiler)"}},
+           {linux_entry("vasm", "program", "2.0g"),
+            pin_note::BuiltFromSource{"vasm (m68k, Motorola syntax)"}},
+           {linux_entry("acme", "program", "0.98"), pin_note::BuiltFromSource{"ACME"}},
+           {dmg, pin_note::UnknownArchive{"KickAssembler", "dmg"}},
+           {linux_entry("vice-x64sc", "program", "3.10"),
+            pin_note::UnknownTool{"vice-x64sc", "program"}},
+       }) {
+    const auto [rows, notes] = apply_pins({c.entry});
+    EXPECT_EQ(notes, std::vector<PinNote>{c.note})
+        << c.entry.adapter_id << "." << c.entry.field_key;
+    EXPECT_TRUE(std::ranges::equal(rows, table));
+  }
 }
 
 }  // namespace hosted_pins_test
