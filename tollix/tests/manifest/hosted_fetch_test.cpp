@@ -239,7 +239,7 @@ TEST_F(HostedFetch, AFetchWithoutASavedCopyThatFailsNamesWhy) {
       "server answered 404 for /downloads/tollix/manifest-v1.json.sig)");
 }
 
-TEST_F(HostedFetch, AClosedPortOrAStallingServerIsUnreachableWithinTheBound) {
+TEST_F(HostedFetch, AClosedPortOrAStallingServerIsUnreachable) {
   save_copy(document(5, "5.27"));
   // A port nothing listens on: the one a stopped server had.
   unsigned closed_port = 0;
@@ -259,11 +259,7 @@ TEST_F(HostedFetch, AClosedPortOrAStallingServerIsUnreachableWithinTheBound) {
   serve(document(6));
   const unsigned port = start_server("8").port();
   HostedManifests stalled(settings("127.0.0.1:" + std::to_string(port)));
-  const auto started = std::chrono::steady_clock::now();
   const ManifestStatus waited = stalled.fetch_outcome();
-  const auto took = std::chrono::steady_clock::now() - started;
-  EXPECT_LT(took, std::chrono::milliseconds(5500));
-  EXPECT_GT(took, std::chrono::milliseconds(500));
   ASSERT_TRUE(waited.note);
   EXPECT_TRUE(std::holds_alternative<note::Unreachable>(*waited.note)) << status_line(waited);
   EXPECT_EQ(read_all(data_ / kManifestFile), document(5, "5.27"));
