@@ -3,14 +3,19 @@
 // copy, the bounds of time and size, and one request however many threads ask.
 #include <gtest/gtest.h>
 
+#include <sodium.h>
+
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "platform/src/environment.hpp"
 #include "platform/src/files.hpp"
+#include "platform/src/process.hpp"
 #include "tollix/src/manifest/hosted.hpp"
 #include "tollix/tests/manifest/signing.hpp"
 #include "vessmer-transfer/tests/standin.hpp"
@@ -289,6 +294,66 @@ TEST_F(HostedFetch, AFolderThatCannotBeMadeIsTheFetchsFailure) {
                        data_.string() + ": "))
       << line;
   EXPECT_EQ(requests(), 0u);
+}
+
+// One start of the workbench, run as a process of its own by the test below: the verified copy
+// put in force, then, when asked, the fetch; each reported on a line of its own beginning "@ ".
+TEST(HostedFetchStart, OneStart) {
+  const platform::Environment environment = platform::Environment::current();
+  const auto host = environment.get("TOLLIX_TEST_MANIFEST_HOST");
+  if (!host) GTEST_SKIP() << "run as a process of its own by HostedFetch.EachStartIsAProcess";
+  HostedManifests start(FetchSettings{
+      std::string(*host), key_from_hex(environment.get("TOLLIX_TEST_MANIFEST_KEY").value_or("")),
+      fs::path(std::string(environment.get("TOLLIX_TEST_MANIFEST_DATA").value_or(""))), kTable,
+      std::chrono::milliseconds(5000)});
+  start.load_saved_copy();
+  const std::optional<ManifestStatus> in_force = start.status_in_force();
+  std::printf("@ in force: %s\n", in_force ? status_line(*in_force).c_str() : "the built-in table");
+  std::printf("@ jar: %s\n", start.pins_in_force()[0].version.c_str());
+  if (environment.get("TOLLIX_TEST_MANIFEST_FETCH"))
+    std::printf("@ fetched: %s\n", status_line(start.fetch_outcome()).c_str());
+}
+
+TEST_F(HostedFetch, EachStartIsAProcess) {
+  char key[65];
+  sodium_bin2hex(key, sizeof key, signer_.key.data(), signer_.key.size());
+  // The lines of one start of this test program, fetching or not.
+  const auto start = [&](bool fetch) {
+    platform::process::Command command;
+    command.program = fs::read_symlink("/proc/self/exe").string();
+    command.arguments = {"--gtest_filter=HostedFetchStart.OneStart"};
+    command.environment
+        .set("TOLLIX_TEST_MANIFEST_HOST", "127.0.0.1:" + std::to_string(server_->port()))
+        .set("TOLLIX_TEST_MANIFEST_KEY", key)
+        .set("TOLLIX_TEST_MANIFEST_DATA", data_.string());
+    if (fetch) command.environment.set("TOLLIX_TEST_MANIFEST_FETCH", "1");
+    auto ran = platform::process::run(std::move(command), {.time_limit = std::chrono::seconds(30)});
+    EXPECT_TRUE(ran && ran->status.succeeded());
+    std::string lines;
+    std::istringstream output(ran ? ran->output : "");
+    for (std::string line; std::getline(output, line);)
+      if (line.starts_with("@ ")) lines += line.substr(2) + "\n";
+    return lines;
+  };
+  serve(document(3, "5.26"));
+  start_server();
+  EXPECT_EQ(start(true),
+            "in force: the built-in table\n"
+            "jar: 5.25\n"
+            "fetched: Tool manifest: hosted #3, published 2026-12-01 — fetched\n");
+  EXPECT_EQ(start(false),
+            "in force: Tool manifest: hosted #3, published 2026-12-01 — this PC's verified copy\n"
+            "jar: 5.26\n");
+  serve(document(2, "5.30"));
+  EXPECT_EQ(
+      start(true),
+      "in force: Tool manifest: hosted #3, published 2026-12-01 — this PC's verified copy\n"
+      "jar: 5.26\n"
+      "fetched: Tool manifest: hosted #3, published 2026-12-01 — this PC's verified copy; the "
+      "network copy was not used: it offered #2, older than the verified #3 already on this "
+      "PC\n");
+  EXPECT_EQ(read_all(data_ / kManifestFile), document(3, "5.26"));
+  EXPECT_EQ(requests(), 4u) << "only the fetching starts asked the server";
 }
 
 }  // namespace hosted_fetch_test
