@@ -245,13 +245,23 @@ TEST_F(HostedFetch, AFetchWithoutASavedCopyThatFailsNamesWhy) {
 }
 
 TEST_F(HostedFetch, AClosedPortOrAStallingServerIsUnreachable) {
-  save_copy(document(5, "5.27"));
   // A port nothing listens on: the one a stopped server had.
   unsigned closed_port = 0;
   {
     transfer_test::Standin gone(kServer, {served_.string(), log_.string()});
     closed_port = gone.port();
   }
+  // Without a saved copy the built-in table stays in force.
+  HostedManifests bare(settings("127.0.0.1:" + std::to_string(closed_port)));
+  const std::string text = status_text(bare.fetch_outcome());
+  EXPECT_TRUE(
+      text.starts_with("Tool manifest: embedded in this Tollix; the network copy was not "
+                       "used: unreachable (cannot reach 127.0.0.1:"))
+      << text;
+  EXPECT_TRUE(text.ends_with(")\n")) << text;
+  EXPECT_EQ(bare.pins_in_force()[0], kTable[0]);
+
+  save_copy(document(5, "5.27"));
   HostedManifests closed(settings("127.0.0.1:" + std::to_string(closed_port)));
   const ManifestStatus refused = closed.fetch_outcome();
   const std::string line = status_line(refused);
