@@ -62,8 +62,8 @@ std::span<const unsigned char> bytes_of(const std::string& text) {
   return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
 
-// The signature first, so a saved copy is never a new document beside an old signature that
-// someone could mistake for a pair: a torn save fails to verify and is ignored.
+// The signature and then the document, each replaced whole; a save cut off between the two
+// leaves a pair that does not verify, which is then ignored as if there were no copy.
 void save_copy(const std::filesystem::path& folder, const Download& got) {
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
