@@ -7,10 +7,6 @@
 
 namespace manifest {
 
-InstallResult install_tool(const ToolPin&, const std::filesystem::path&, const ProgressReport&) {
-  return std::unexpected(install_error::DownloadFailed{"installing tools is not built yet"});
-}
-
 ManifestStatus fetch_hosted_manifest() {
   return {
       "Tool manifest: the built-in pins are in force; the hosted manifest was not fetched, "
