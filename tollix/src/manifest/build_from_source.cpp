@@ -74,7 +74,8 @@ std::optional<fs::path> find_on_path(std::string_view name, std::string_view sea
   while (!search_path.empty()) {
     const std::size_t end = search_path.find(':');
     const std::string_view folder = search_path.substr(0, end);
-    if (!folder.empty()) {
+    // A relative entry would make the program depend on the working folder.
+    if (folder.starts_with('/')) {
       fs::path candidate = fs::path(folder) / name;
       if (is_plain_file(candidate)) return candidate;
     }

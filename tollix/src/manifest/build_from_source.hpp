@@ -27,7 +27,8 @@ struct CCompiler {
 // The text without ASCII white space at either end.
 [[nodiscard]] std::string_view trim_space(std::string_view text);
 
-// The first folder of the ":"-separated search path holding a regular file of that name.
+// The first folder of the ":"-separated search path holding a regular file of that name;
+// empty and relative entries are passed over.
 [[nodiscard]] std::optional<std::filesystem::path> find_on_path(std::string_view name,
                                                                 std::string_view search_path);
 // "cc", then "gcc", then "clang" on the environment's PATH.

@@ -67,16 +67,19 @@ TEST_F(BuildFromSource, TheCompilerIsTheFirstRegularFileOfItsNamesOnThePath) {
   const std::string only_gcc = bin_with({{"gcc", "/usr/bin/gcc"}});
   fs::create_directories(root_ / "folder" / "cc");
   const std::string cc_folder = (root_ / "folder").string();
+  const std::string relative_cc =
+      fs::relative(bin_with({{"cc", "/usr/bin/cc"}}), fs::current_path()).string();
   struct Case {
     std::optional<std::string> path;
     std::optional<std::string> found;
   };
   const std::vector<Case> cases = {
-      {std::nullopt, std::nullopt},                     // no PATH at all
-      {"", std::nullopt},                               // PATH set but empty
-      {only_gcc, only_gcc + "/gcc"},                    // cc missing: gcc
-      {cc_folder + ":" + only_gcc, only_gcc + "/gcc"},  // a folder named cc passed over
-      {only_gcc + ":/usr/bin", "/usr/bin/cc"},          // cc anywhere comes before gcc
+      {std::nullopt, std::nullopt},                        // no PATH at all
+      {"", std::nullopt},                                  // PATH set but empty
+      {only_gcc, only_gcc + "/gcc"},                       // cc missing: gcc
+      {cc_folder + ":" + only_gcc, only_gcc + "/gcc"},     // a folder named cc passed over
+      {relative_cc + "::" + only_gcc, only_gcc + "/gcc"},  // relative and empty entries too
+      {only_gcc + ":/usr/bin", "/usr/bin/cc"},             // cc anywhere comes before gcc
       {"/usr/bin", "/usr/bin/cc"},
   };
   for (const Case& c : cases) {
