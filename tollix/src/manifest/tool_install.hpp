@@ -57,6 +57,18 @@ using LhaUnpackError = std::variant<lha_unpack_error::Read, lha_unpack_error::Un
 [[nodiscard]] std::expected<void, manifest::InstallError> untar(
     const std::filesystem::path& archive, const std::filesystem::path& destination);
 
+// The programs that mount a disk image and copy out of it; fixed macOS paths, which tests
+// replace.
+struct DiskImagePrograms {
+  std::string hdiutil = "/usr/bin/hdiutil";
+  std::string cp = "/bin/cp";
+};
+// Mounts the image read-only at ".mnt" in `destination`, copies its content out, unmounts it
+// and drops the hidden entries and links at the top of `destination`.
+[[nodiscard]] std::expected<void, manifest::InstallError> unpack_disk_image(
+    const DiskImagePrograms& programs, const std::filesystem::path& archive,
+    const std::filesystem::path& destination);
+
 // Unpacks the archive of the given kind into `destination` (which exists). Failures are
 // `FailedAfterVerify`.
 [[nodiscard]] std::expected<void, manifest::InstallError> unpack(
@@ -66,5 +78,8 @@ using LhaUnpackError = std::variant<lha_unpack_error::Read, lha_unpack_error::Un
 // Takes the download flag off a file, or a folder and everything in it; the one-line reason
 // when that failed.
 [[nodiscard]] std::expected<void, std::string> remove_quarantine(const std::filesystem::path& path);
+// The same with the given program in place of macOS's xattr.
+[[nodiscard]] std::expected<void, std::string> remove_quarantine_with(
+    const std::string& xattr, const std::filesystem::path& path);
 
 }  // namespace tool_install
