@@ -80,13 +80,6 @@ std::string run_text(std::string program, std::vector<std::string> arguments) {
   return ran->output;
 }
 
-// GNU tar unpacks the test's archives, which are all tar.gz.
-manifest::InstallStep untar(const fs::path& archive, const fs::path& destination) {
-  if (run_text("tar", {"-xzf", archive.string(), "-C", destination.string()}) == "(failed)")
-    return std::unexpected(manifest::InstallError(install_error::FailedAfterVerify{"tar failed"}));
-  return {};
-}
-
 std::string sha256_of(const fs::path& file) {
   return run_text("sha256sum", {file.string()}).substr(0, 64);
 }
@@ -131,24 +124,47 @@ class Install : public ::testing::Test {
     sources_.poll_interval = std::chrono::milliseconds(20);
     sources_.connect_timeout_seconds = 5;
     sources_.max_time_seconds = 30;
-    sources_.unpack = [](ArchiveKind, const fs::path& archive, const fs::path& destination) {
-      return untar(archive, destination);
-    };
+    sources_.unpack = manifest::default_install_sources().unpack;
   }
   void TearDown() override { (void)platform::files::remove_tree(root_.string()); }
 
-  // A tar.gz of the files, each (relative path, text); names ending in ".sh" are executable.
-  fs::path tar_gz(std::string_view name, const std::map<std::string, std::string>& files) {
+  // An archive of the kind holding the files, each (relative path, text); names ending in
+  // ".sh" are executable. GNU tar, Python's zipfile and jlha make them.
+  fs::path archive_of(std::string_view name, ArchiveKind kind,
+                      const std::map<std::string, std::string>& files) {
     const fs::path tree = root_ / "trees" / name;
+    std::vector<std::string> names;
     for (const auto& [path, text] : files) {
       fs::create_directories((tree / path).parent_path());
       std::ofstream(tree / path) << text;
       if (path.ends_with(".sh")) fs::permissions(tree / path, fs::perms::owner_all);
+      names.push_back(path);
     }
     const fs::path archive = root_ / "archives" / name;
     fs::create_directories(archive.parent_path());
-    EXPECT_NE(run_text("tar", {"-czf", archive.string(), "-C", tree.string(), "."}), "(failed)");
+    platform::process::Command command{.program = "tar"};
+    command.working_folder = tree.string();
+    if (kind == ArchiveKind::TarGz) {
+      command.arguments = {"-czf", archive.string(), "."};
+    } else if (kind == ArchiveKind::Zip) {
+      command.program = "python3";
+      command.arguments = {"-c",
+                           "import sys, zipfile\n"
+                           "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                           "    [z.write(n) for n in sys.argv[2:]]\n",
+                           archive.string()};
+      command.arguments.insert(command.arguments.end(), names.begin(), names.end());
+    } else {
+      command.program = "jlha";
+      command.arguments = {"a", archive.string()};
+      command.arguments.insert(command.arguments.end(), names.begin(), names.end());
+    }
+    auto ran = platform::process::run(command, {});
+    EXPECT_TRUE(ran && ran->status.succeeded()) << name;
     return archive;
+  }
+  fs::path tar_gz(std::string_view name, const std::map<std::string, std::string>& files) {
+    return archive_of(name, ArchiveKind::TarGz, files);
   }
   // Serves the archive at the path on the vendor's server and pins it.
   ToolPin pin_for(const fs::path& archive, std::string_view path, std::string member) {
@@ -338,51 +354,78 @@ TEST_F(Install, AProgramBuiltFromSourceRunsAndAMissingCompilerStopsBeforeAnyFold
 }
 
 TEST_F(Install, AnAssembledPinTakesOnlyTheListedFilesOfItsParts) {
+  const fs::path compiler = archive_of("vbcc.zip", ArchiveKind::Zip,
+                                       {{"bin/vc.sh", "#!/bin/sh\necho vc $1\n"},
+                                        {"config/vc.config", "-cpp=vbcc\n"},
+                                        {"doc/vbcc.pdf", "not installed\n"}});
   const fs::path sources =
       tar_gz("vasm.tar.gz", {{"vasm/Makefile", "all:\n\t@read answer && $(CC) -o vasm main.c\n"},
                              {"vasm/main.c", "int main(void) { return 0; }\n"}});
-  const fs::path config =
-      tar_gz("config.tar.gz", {{"config/vc.config", "-cpp=vbcc\n"}, {"config/unused", "x\n"}});
-  ToolPin pin = pin_for(sources, "vasm.tar.gz", "bin/vasm");
-  (void)pin_for(config, "config.tar.gz", "");
-  auto part = [&](std::string description, const fs::path& archive, std::string path,
+  const fs::path targets =
+      archive_of("target.lha", ArchiveKind::Lha,
+                 {{"target/targets/m68k-amigaos/include/stdio.h", "/* stdio */\n"},
+                  {"target/targets/m68k-amigaos/lib/vc.lib", "lib\n"},
+                  {"target/readme", "not installed\n"}});
+  ToolPin pin = pin_for(compiler, "vbcc.zip", "bin/vc.sh");
+  (void)pin_for(sources, "vasm.tar.gz", "");
+  (void)pin_for(targets, "target.lha", "");
+  auto part = [&](std::string description, const fs::path& archive, ArchiveKind kind,
                   std::vector<manifest::FileMapping> files) {
     return manifest::ArchivePart{.description = std::move(description),
-                                 .url = vendor_->base() + "/" + path,
+                                 .url = vendor_->base() + "/" + archive.filename().string(),
                                  .sha256 = sha256_of(archive),
                                  .files = std::move(files),
                                  .bytes = fs::file_size(archive),
-                                 .archive = ArchiveKind::TarGz,
+                                 .archive = kind,
                                  .pinned_release = true};
   };
   plan::Assembled assembled{
-      {part("the vasm assembler", sources, "vasm.tar.gz", {{"vasm/vasm", "bin/vasm"}}),
-       part("the configuration", config, "config.tar.gz",
-            {{"config/vc.config", "config/vc.config"}})}};
-  assembled.parts[0].make =
+      {part("the vbcc compiler", compiler, ArchiveKind::Zip,
+            {{"bin/vc.sh", "bin/vc.sh"}, {"config", "config"}}),
+       part("the vasm assembler", sources, ArchiveKind::TarGz, {{"vasm/vasm", "bin/vasm"}}),
+       part("the Amiga C library", targets, ArchiveKind::Lha, {{"target/targets", "targets"}})}};
+  assembled.parts[1].make =
       manifest::MakeRecipe{"vasm", {}, {"CC={cc} {sysroot} -w"}, {"vasm"}, true};
   pin.plan = assembled;
   const auto installed = install(pin);
   ASSERT_TRUE(installed) << manifest::install_error_text(installed.error(), pin);
-  EXPECT_EQ(run_text(installed->string(), {}), "");
+  EXPECT_EQ(run_text(installed->string(), {"hello.c"}), "vc hello.c\n");
+  EXPECT_EQ(run_text((tools_ / "hello-1.0/bin/vasm").string(), {}), "");
   const auto tree = tree_of(tools_ / "hello-1.0");
   std::vector<std::string> names;
   for (const auto& [name, text] : tree) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{".tollix-installed", "bin/vasm", "config/vc.config"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       ".tollix-installed", "bin/vasm", "bin/vc.sh", "config/vc.config",
+                       "targets/m68k-amigaos/include/stdio.h", "targets/m68k-amigaos/lib/vc.lib"}));
   for (const auto& p : assembled.parts)
     EXPECT_TRUE(manifest::marker_names(tools_ / "hello-1.0", p.sha256));
 
-  // Phases with a running base: the second part counts from the first part's bytes.
-  const std::uint64_t first = assembled.parts[0].bytes;
-  const std::uint64_t both = first + assembled.parts[1].bytes;
+  // Phases with a running base: each part counts from the bytes of the parts before it.
+  const std::uint64_t one = assembled.parts[0].bytes;
+  const std::uint64_t two = one + assembled.parts[1].bytes;
+  const std::uint64_t three = two + assembled.parts[2].bytes;
   std::vector<std::pair<std::uint64_t, InstallPhase>> milestones;
   for (const auto& report : reports_)
     if (report.second != InstallPhase::Downloading) milestones.push_back(report);
-  EXPECT_EQ(milestones, (decltype(milestones){{first, InstallPhase::Verifying},
-                                              {first, InstallPhase::Unpacking},
-                                              {first, InstallPhase::Building},
-                                              {both, InstallPhase::Verifying},
-                                              {both, InstallPhase::Unpacking}}));
+  EXPECT_EQ(milestones, (decltype(milestones){{one, InstallPhase::Verifying},
+                                              {one, InstallPhase::Unpacking},
+                                              {two, InstallPhase::Verifying},
+                                              {two, InstallPhase::Unpacking},
+                                              {two, InstallPhase::Building},
+                                              {three, InstallPhase::Verifying},
+                                              {three, InstallPhase::Unpacking}}));
+
+  // A part whose archive lacks a listed file names the part, and nothing is installed.
+  fs::remove_all(tools_);
+  pin.plan = plan::Assembled{
+      {part("the vbcc compiler", compiler, ArchiveKind::Zip, {{"bin/vbccm68k", "bin/vbccm68k"}})}};
+  const auto refused = install(pin);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(manifest::install_error_text(refused.error(), pin),
+            "Hello 1.0 downloaded and verified, but the vbcc compiler: does not contain "
+            "bin/vbccm68k — the vendor's layout changed");
+  EXPECT_FALSE(fs::exists(tools_ / "hello-1.0"));
+  EXPECT_FALSE(staging_left());
 }
 
 TEST_F(Install, AnExistingFolderKeepsTheEntriesTheNewTreeLacks) {
