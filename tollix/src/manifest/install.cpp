@@ -21,6 +21,7 @@
 #include "platform/src/utf8.hpp"
 #include "tollix/src/manifest/build_from_source.hpp"
 #include "tollix/src/manifest/installed.hpp"
+#include "tollix/src/manifest/member_path.hpp"
 #include "tollix/src/manifest/sha256.hpp"
 #include "tollix/src/manifest/tool_install.hpp"
 
@@ -82,35 +83,43 @@ std::optional<std::string> sync_file_system(const fs::path& folder) {
   return std::nullopt;
 }
 
+// One folder name: no separator, not "." or "..", no NUL.
+bool is_one_component(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+// The first name the pin gives that could reach outside the folders it is meant for: its
+// folder names must be single names, and every path inside a tree must stay inside it.
+std::optional<std::string> outside_name(const ToolPin& pin) {
+  for (const std::string& name : {pin.adapter_id, pin.vendor + "-" + pin.version})
+    if (!is_one_component(name)) return name;
+  std::vector<std::string_view> paths = {pin.member};
+  if (const auto* build = std::get_if<install_plan::BuildProgram>(&pin.plan)) {
+    paths.emplace_back(build->dir);
+    paths.insert(paths.end(), build->sources.begin(), build->sources.end());
+  }
+  if (const auto* assembled = std::get_if<install_plan::Assembled>(&pin.plan)) {
+    for (const ArchivePart& part : assembled->parts) {
+      for (const FileMapping& mapping : part.files) {
+        paths.emplace_back(mapping.from);
+        paths.emplace_back(mapping.to);
+      }
+      if (part.make) {
+        paths.emplace_back(part.make->dir);
+        paths.insert(paths.end(), part.make->outputs.begin(), part.make->outputs.end());
+      }
+    }
+  }
+  for (const std::string_view path : paths)
+    if (!tool_install::safe_member_path(path)) return std::string(path);
+  return std::nullopt;
+}
+
 bool has_control_character(std::string_view text) {
   for (const char c : text)
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return true;
   return false;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The last path segment with its %XX escapes decoded; nothing when an escape is broken.
-std::optional<std::string> decoded_segment(std::string_view segment) {
-  std::string bytes;
-  for (std::size_t i = 0; i < segment.size(); ++i) {
-    if (segment[i] != '%') {
-      bytes += segment[i];
-      continue;
-    }
-    if (i + 2 >= segment.size()) return std::nullopt;
-    const int high = hex_value(segment[i + 1]);
-    const int low = hex_value(segment[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    bytes += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return platform::utf8::lossy(bytes);
 }
 
 // Reads what is there of a non-blocking pipe, keeping up to the limit.
@@ -144,6 +153,9 @@ class Install {
   }
 
   InstallResult run() {
+    if (auto outside = outside_name(pin_))
+      return std::unexpected(
+          DownloadFailed{"the pin names a path outside its folder: " + *outside});
     // Whatever this install comes to, what killed installs left behind goes first.
     remove_dead_staging(tools_);
     if (auto done = already_installed()) return *done;
@@ -407,7 +419,8 @@ InstallResult install_tool_from(const ToolPin& pin, const fs::path& tools_folder
 std::expected<void, std::string> curl_download(std::string_view url, const fs::path& file,
                                                std::uint64_t base, const ProgressReport& progress,
                                                const InstallSources& sources) {
-  if (has_control_character(url)) return std::unexpected("the address holds a control character");
+  if (has_control_character(url))
+    return std::unexpected("the address holds a space or a control character");
   const auto curl = platform::process::resolve_program("curl", sources.environment);
   if (!curl) return std::unexpected("cannot run curl: " + curl.error().message);
   platform::process::Command command;
@@ -454,34 +467,6 @@ std::expected<void, std::string> curl_download(std::string_view url, const fs::p
     if (auto size = size_of_file(file)) progress(base + *size, InstallPhase::Downloading);
     std::this_thread::sleep_for(sources.poll_interval);
   }
-}
-
-std::optional<std::string> mirror_url(std::string_view url, std::string_view sha256, bool allowed,
-                                      std::string_view mirror_base,
-                                      const std::vector<MirrorArchive>& list) {
-  if (!allowed) return std::nullopt;
-  const MirrorArchive* listed = nullptr;
-  for (const MirrorArchive& archive : list)
-    if (archive.digest == sha256) {
-      listed = &archive;
-      break;
-    }
-  if (listed == nullptr) return std::nullopt;
-  std::string_view path = url.substr(0, url.find_first_of("?#"));
-  const std::string_view segment = path.substr(path.rfind('/') + 1);
-  std::string name;
-  std::string digest(sha256);
-  if (auto decoded = decoded_segment(segment)) {
-    name = std::move(*decoded);
-    for (char& c : digest)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  } else {
-    name = std::string(segment);
-  }
-  std::string mirror = std::string(mirror_base) + "/downloads/mirror/" + digest + "/" + name;
-  if (std::string_view(mirror).substr(mirror.rfind('/') + 1) != listed->file_name)
-    return std::nullopt;
-  return mirror;
 }
 
 std::string hex_digest(std::span<const unsigned char> bytes) {

@@ -75,12 +75,6 @@ struct InstallSources {
                                                              const ProgressReport& progress,
                                                              const InstallSources& sources);
 
-// The maker's copy of an archive with the address and digest, when it may be mirrored and the
-// list holds it: the mirror base, "/downloads/mirror/", the digest, "/" and the file name.
-[[nodiscard]] std::optional<std::string> mirror_url(std::string_view url, std::string_view sha256,
-                                                    bool allowed, std::string_view mirror_base,
-                                                    const std::vector<MirrorArchive>& list);
-
 // Two lower-case hexadecimal digits per byte.
 [[nodiscard]] std::string hex_digest(std::span<const unsigned char> bytes);
 // Hashes the file in 64 KiB reads and compares the digest with the pinned one.

@@ -328,6 +328,41 @@ TEST_F(Install, AnArchiveWithoutTheMemberInstallsNothing) {
   EXPECT_FALSE(staging_left());
 }
 
+TEST_F(Install, APinWhoseNamesLeaveItsFoldersIsRefusedBeforeAnyDownload) {
+  const fs::path archive = tar_gz("tool.tar.gz", {{"tool.sh", "#!/bin/sh\n"}});
+  const ToolPin good = pin_for(archive, "tool.tar.gz", "tool.sh");
+  auto assembled = [&](manifest::FileMapping mapping, std::string make_dir) {
+    ToolPin pin = good;
+    manifest::ArchivePart part{.url = good.url, .sha256 = good.sha256, .files = {mapping}};
+    if (!make_dir.empty()) part.make = manifest::MakeRecipe{.dir = make_dir};
+    pin.plan = plan::Assembled{{part}};
+    return pin;
+  };
+  struct Case {
+    ToolPin pin;
+    std::string name;
+  };
+  std::vector<Case> cases = {
+      {good, "../tool.sh"},
+      {good, "a/b"},
+      {good, "hello-../.."},
+      {assembled({"tool.sh", "/etc/tool"}, ""), "/etc/tool"},
+      {assembled({"../../tool.sh", "tool.sh"}, ""), "../../tool.sh"},
+      {assembled({"tool.sh", "tool.sh"}, "src/../.."), "src/../.."},
+  };
+  cases[0].pin.member = "../tool.sh";
+  cases[1].pin.adapter_id = "a/b";
+  cases[2].pin.version = "../..";
+  for (const Case& c : cases) {
+    const auto refused = install(c.pin);
+    ASSERT_FALSE(refused) << c.name;
+    EXPECT_EQ(refused.error(), manifest::InstallError(install_error::DownloadFailed{
+                                   "the pin names a path outside its folder: " + c.name}));
+  }
+  EXPECT_TRUE(vendor_->requests().empty());
+  EXPECT_FALSE(fs::exists(tools_));
+}
+
 TEST_F(Install, AProgramBuiltFromSourceRunsAndAMissingCompilerStopsBeforeAnyFolder) {
   const fs::path archive = tar_gz(
       "acme.tar.gz",
