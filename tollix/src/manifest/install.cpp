@@ -89,6 +89,11 @@ bool is_one_component(std::string_view name) {
          name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
+// A folder inside a tree given as the tree itself.
+bool names_root(std::string_view dir) {
+  return dir.empty() || dir == ".";
+}
+
 // The first name the pin gives that could reach outside the folders it is meant for: its
 // folder names must be single names, and every path inside a tree must stay inside it.
 std::optional<std::string> outside_name(const ToolPin& pin) {
@@ -96,7 +101,7 @@ std::optional<std::string> outside_name(const ToolPin& pin) {
     if (!is_one_component(name)) return name;
   std::vector<std::string_view> paths = {pin.member};
   if (const auto* build = std::get_if<install_plan::BuildProgram>(&pin.plan)) {
-    paths.emplace_back(build->dir);
+    if (!names_root(build->dir)) paths.emplace_back(build->dir);
     paths.insert(paths.end(), build->sources.begin(), build->sources.end());
   }
   if (const auto* assembled = std::get_if<install_plan::Assembled>(&pin.plan)) {
@@ -106,7 +111,7 @@ std::optional<std::string> outside_name(const ToolPin& pin) {
         paths.emplace_back(mapping.to);
       }
       if (part.make) {
-        paths.emplace_back(part.make->dir);
+        if (!names_root(part.make->dir)) paths.emplace_back(part.make->dir);
         paths.insert(paths.end(), part.make->outputs.begin(), part.make->outputs.end());
       }
     }

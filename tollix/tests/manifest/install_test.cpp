@@ -490,19 +490,28 @@ TEST_F(Install, AnInstallKilledAtAnyStepLeavesTheOldTreeOrTheNew) {
   const fs::path old_archive =
       tar_gz("old.tar.gz", {{"launcher.sh", "old launcher\n"}, {"shared/data", "old data\n"}});
   const fs::path new_archive =
-      tar_gz("new.tar.gz", {{"program.sh", "new program\n"}, {"shared/data", "new data\n"}});
+      tar_gz("new.tar.gz", {{"program.sh", "new program\n"},
+                            {"shared/data", "new data\n"},
+                            {"Makefile", "all:\n\t@/usr/bin/touch made\n"}});
   struct Case {
     std::string step;
     bool over_old;
+    bool assembled;  // one part built with make and copied, else the archive as it is
   };
   std::vector<Case> cases;
-  for (const bool over_old : {false, true})
-    for (const char* step :
-         {"staged", "downloaded", "verified", "unpacked", "merged", "marked", "placed"})
-      if (over_old || std::string_view(step) != "merged") cases.push_back({step, over_old});
+  for (const bool assembled : {false, true})
+    for (const bool over_old : {false, true})
+      for (const char* step : {"staged", "downloaded", "verified", "unpacked", "built", "assembled",
+                               "merged", "marked", "placed"}) {
+        const std::string_view name = step;
+        if (!over_old && name == "merged") continue;
+        if (!assembled && (name == "built" || name == "assembled")) continue;
+        cases.push_back({step, over_old, assembled});
+      }
 
   for (const Case& c : cases) {
-    const std::string label = c.step + (c.over_old ? " over an old tree" : " into a new folder");
+    const std::string label = c.step + (c.over_old ? " over an old tree" : " into a new folder") +
+                              (c.assembled ? ", assembled" : "");
     fs::remove_all(tools_);
     ToolPin old_pin = pin_for(old_archive, "old.tar.gz", "launcher.sh");
     std::map<std::string, std::string> before;
@@ -512,6 +521,13 @@ TEST_F(Install, AnInstallKilledAtAnyStepLeavesTheOldTreeOrTheNew) {
     }
     ToolPin new_pin = pin_for(new_archive, "new.tar.gz", "program.sh");
     new_pin.adapter_id = "hello-program";
+    if (c.assembled)
+      new_pin.plan =
+          plan::Assembled{{{.url = new_pin.url,
+                            .sha256 = new_pin.sha256,
+                            .files = {{"program.sh", "program.sh"}, {"shared", "shared"}},
+                            .make = manifest::MakeRecipe{.outputs = {"made"}},
+                            .archive = ArchiveKind::TarGz}}};
     manifest::InstallSources killing = sources_;
     killing.at_step = [&c](std::string_view step) {
       if (step == c.step) ::raise(SIGKILL);
