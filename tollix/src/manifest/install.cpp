@@ -365,6 +365,9 @@ class Install {
   std::optional<InstallError> place() {
     const fs::path target = install_folder(pin_, tools_);
     const bool replacing = is_real_folder(target);
+    // Only this installer writes the marker: one that came in an archive would let other
+    // pins pass as installed.
+    remove_quietly(assembled_ / kInstallMarker);
     if (replacing) {
       if (auto failed = keep_old_entries(target)) return FailedAfterVerify{std::move(*failed)};
       step("merged");

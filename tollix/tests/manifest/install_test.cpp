@@ -316,6 +316,15 @@ TEST_F(Install, BytesThatDoNotMatchThePinAreNeverUnpacked) {
   }
 }
 
+TEST_F(Install, AMarkerInsideAnArchiveDoesNotCount) {
+  const std::string other(64, 'b');
+  const fs::path archive =
+      tar_gz("tool.tar.gz", {{"tool.sh", "#!/bin/sh\n"}, {".tollix-installed", other + "\n"}});
+  const ToolPin pin = pin_for(archive, "tool.tar.gz", "tool.sh");
+  ASSERT_TRUE(install(pin));
+  EXPECT_EQ(read_text(tools_ / "hello-1.0" / manifest::kInstallMarker), pin.sha256 + "\n");
+}
+
 TEST_F(Install, AnArchiveWithoutTheMemberInstallsNothing) {
   const fs::path archive = tar_gz("tool.tar.gz", {{"other.sh", "#!/bin/sh\n"}});
   const ToolPin pin = pin_for(archive, "tool.tar.gz", "bin/tool");
