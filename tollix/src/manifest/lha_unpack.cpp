@@ -95,7 +95,7 @@ std::optional<LhaUnpackError> header_failure(const MemoryStream& stream) {
   const std::size_t at = stream.header_at.value_or(stream.at);
   const auto bytes = stream.bytes;
   if (at >= bytes.size() || bytes[at] == std::byte{0}) return std::nullopt;
-  if (bytes.size() - at >= 21) {
+  if (bytes.size() - at >= 22) {
     const std::string_view method(reinterpret_cast<const char*>(bytes.data() + at + 2), 5);
     const bool shaped = method.front() == '-' && method.back() == '-' &&
                         std::all_of(method.begin() + 1, method.end() - 1,

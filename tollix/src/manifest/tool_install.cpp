@@ -2,6 +2,9 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <memory>
 #include <string_view>
@@ -9,9 +12,11 @@
 #include <utility>
 
 #include "platform/src/files.hpp"
+#include "platform/src/os_error.hpp"
 #include "platform/src/process.hpp"
 #include "platform/src/utf8.hpp"
 #include "tollix/src/manifest/member_path.hpp"
+#include "tollix/src/manifest/tree_writer.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace tool_install {
@@ -62,9 +67,6 @@ bool exited_zero(const platform::process::RunResult& ran) {
 struct ReadDeleter {
   void operator()(archive* a) const { archive_read_free(a); }
 };
-struct WriteDeleter {
-  void operator()(archive* a) const { archive_write_free(a); }
-};
 
 std::string archive_text(archive* a) {
   const char* text = archive_error_string(a);
@@ -84,52 +86,94 @@ bool under_macosx_folder(std::string_view path) {
 
 enum class Verdict : std::uint8_t { Write, Skip, Refuse };
 
-// Checks one member before anything of it is written and points its names into the
-// destination: a member's name, a hard link's target and a symbolic link's target must stay
-// inside, and only files, folders and links are made.
-Verdict admit(archive_entry* entry, const std::string& root) {
+// What becomes of one member, decided before anything of it is written: its name, a hard
+// link's target and a symbolic link's target must stay inside the destination, and only
+// files, folders and links are made.
+struct Admitted {
+  Verdict verdict = Verdict::Refuse;
+  std::string path = {};
+  std::string hard_link = {};  // the member it names, for a hard link
+};
+
+Admitted admit(archive_entry* entry) {
   const char* raw = archive_entry_pathname(entry);
   const std::string name = raw ? raw : "";
   const auto type = archive_entry_filetype(entry);
-  const auto path = safe_member_path(name);
+  auto path = safe_member_path(name);
   if (!path) {
     // "./" and its like name the destination itself.
     const bool names_root = type == AE_IFDIR && !name.empty() && name.front() != '/' &&
                             name.find("..") == std::string::npos;
-    return names_root ? Verdict::Skip : Verdict::Refuse;
+    return {names_root ? Verdict::Skip : Verdict::Refuse};
   }
-  if (under_macosx_folder(*path)) return Verdict::Skip;
+  if (under_macosx_folder(*path)) return {Verdict::Skip};
   if (const char* link = archive_entry_hardlink(entry)) {
-    const auto target = safe_member_path(link);
-    if (!target) return Verdict::Refuse;
-    archive_entry_copy_hardlink(entry, (root + *target).c_str());
-  } else if (type == AE_IFLNK) {
+    auto target = safe_member_path(link);
+    if (!target) return {Verdict::Refuse};
+    return {Verdict::Write, std::move(*path), std::move(*target)};
+  }
+  if (type == AE_IFLNK) {
     const char* target = archive_entry_symlink(entry);
-    if (!target || !link_stays_inside(*path, target)) return Verdict::Refuse;
+    if (!target || !link_stays_inside(*path, target)) return {Verdict::Refuse};
   } else if (type != AE_IFREG && type != AE_IFDIR) {
-    return Verdict::Refuse;
+    return {Verdict::Refuse};
   }
-  archive_entry_copy_pathname(entry, (root + *path).c_str());
-  // Set-user and set-group bits are dropped; the execute bits stay.
-  archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
-  return Verdict::Write;
+  return {Verdict::Write, std::move(*path)};
 }
 
-std::expected<void, manifest::InstallError> copy_data(archive* in, archive* out) {
+// The member's bytes into the file, holes included; a zip member streamed with a trailing
+// descriptor has no size in its header, so the data's own end counts.
+std::expected<void, std::string> write_data(archive* in, int fd, la_int64_t size) {
   const void* block = nullptr;
-  std::size_t size = 0;
+  std::size_t length = 0;
   la_int64_t offset = 0;
+  la_int64_t end = 0;
   while (true) {
-    const int read = archive_read_data_block(in, &block, &size, &offset);
-    if (read == ARCHIVE_EOF) return {};
-    if (read < ARCHIVE_WARN) return failed("could not be unpacked: " + archive_text(in));
-    if (archive_write_data_block(out, block, size, offset) < ARCHIVE_WARN) {
-      return failed("could not be unpacked: " + archive_text(out));
+    const int read = archive_read_data_block(in, &block, &length, &offset);
+    if (read == ARCHIVE_EOF) break;
+    if (read < ARCHIVE_WARN) return std::unexpected(archive_text(in));
+    const char* bytes = static_cast<const char*>(block);
+    std::size_t done = 0;
+    while (done < length) {
+      const ssize_t n = ::pwrite(fd, bytes + done, length - done,
+                                 static_cast<off_t>(offset) + static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::unexpected(platform::system_text(errno));
+      done += static_cast<std::size_t>(n);
     }
+    end = offset + static_cast<la_int64_t>(length);
   }
+  if (size > end && ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    return std::unexpected(platform::system_text(errno));
+  }
+  return {};
 }
 
-constexpr int kExtractFlags = ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
+// Writes one admitted member; the reason when that failed.
+std::expected<void, std::string> write_member(TreeWriter& tree, archive* in, archive_entry* entry,
+                                              const Admitted& member) {
+  // Set-user and set-group bits are dropped; the execute bits stay.
+  const auto mode = static_cast<mode_t>(archive_entry_perm(entry) & 0777);
+  if (!member.hard_link.empty()) return tree.hard_link(member.path, member.hard_link);
+  switch (archive_entry_filetype(entry)) {
+    case AE_IFDIR:
+      return tree.folder(member.path, mode);
+    case AE_IFLNK:
+      return tree.symlink(member.path, archive_entry_symlink(entry));
+    default:
+      break;
+  }
+  auto fd = tree.file(member.path, mode);
+  if (!fd) return std::unexpected(std::move(fd.error()));
+  const la_int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+  if (auto written = write_data(in, fd->get(), size); !written) {
+    return std::unexpected(member.path + ": " + written.error());
+  }
+  if (::close(fd->release()) != 0) {
+    return std::unexpected(member.path + ": " + platform::system_text(errno));
+  }
+  return {};
+}
 
 // The whole download in memory; the installer's archives are a few megabytes.
 constexpr std::size_t kLhaReadLimit = std::size_t{512} << 20;
@@ -147,50 +191,33 @@ std::expected<void, manifest::InstallError> unpack_lha_file(
 
 std::expected<void, manifest::InstallError> untar(const std::filesystem::path& archive,
                                                   const std::filesystem::path& destination) {
-  std::error_code error;
-  // Links along the destination itself are resolved first, so that the refusal to write
-  // through a link only ever meets links the archive made.
-  const std::filesystem::path real = std::filesystem::canonical(destination, error);
-  if (error)
-    return failed("could not be unpacked: " + destination.string() + ": " + error.message());
-  const std::string root = real.string() + "/";
-
+  auto tree = TreeWriter::open(destination.string());
+  if (!tree) return failed("could not be unpacked: " + tree.error());
   std::unique_ptr<struct archive, ReadDeleter> in(archive_read_new());
-  std::unique_ptr<struct archive, WriteDeleter> out(archive_write_disk_new());
-  if (!in || !out) return failed("could not be unpacked: out of memory");
+  if (!in) return failed("could not be unpacked: out of memory");
   archive_read_support_filter_gzip(in.get());
   archive_read_support_format_tar(in.get());
   archive_read_support_format_gnutar(in.get());
   archive_read_support_format_zip(in.get());
-  archive_write_disk_set_options(out.get(), kExtractFlags);
   if (archive_read_open_filename(in.get(), archive.c_str(), 64 * 1024) != ARCHIVE_OK) {
     return failed("could not be unpacked: " + archive_text(in.get()));
   }
   archive_entry* entry = nullptr;
   while (true) {
     const int next = archive_read_next_header(in.get(), &entry);
-    if (next == ARCHIVE_EOF) break;
+    if (next == ARCHIVE_EOF) return {};
     if (next < ARCHIVE_WARN) return failed("could not be unpacked: " + archive_text(in.get()));
-    const char* raw = archive_entry_pathname(entry);
-    const std::string name = raw ? raw : "";
-    const Verdict verdict = admit(entry, root);
-    if (verdict == Verdict::Refuse) {
-      return failed("contains a member that would write outside the destination: " + name);
+    const Admitted member = admit(entry);
+    if (member.verdict == Verdict::Refuse) {
+      const char* name = archive_entry_pathname(entry);
+      return failed("contains a member that would write outside the destination: " +
+                    std::string(name ? name : ""));
     }
-    if (verdict == Verdict::Skip) continue;
-    if (archive_write_header(out.get(), entry) < ARCHIVE_WARN) {
-      return failed("could not be unpacked: " + archive_text(out.get()));
-    }
-    // A zip member streamed with a trailing descriptor has no size in its header.
-    if (auto copied = copy_data(in.get(), out.get()); !copied) return copied;
-    if (archive_write_finish_entry(out.get()) < ARCHIVE_WARN) {
-      return failed("could not be unpacked: " + archive_text(out.get()));
+    if (member.verdict == Verdict::Skip) continue;
+    if (auto written = write_member(*tree, in.get(), entry, member); !written) {
+      return failed("could not be unpacked: " + written.error());
     }
   }
-  if (archive_write_close(out.get()) < ARCHIVE_WARN) {
-    return failed("could not be unpacked: " + archive_text(out.get()));
-  }
-  return {};
 }
 
 std::expected<void, manifest::InstallError> unpack_disk_image(

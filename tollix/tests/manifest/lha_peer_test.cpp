@@ -43,37 +43,49 @@ std::string numbers(int count) {
 }
 
 TEST(LhaUnpackPeer, UnpacksWhatJlhaPacks) {
-  TempFolder folder;
-  const std::string source = folder / "source";
-  fs::create_directories(source + "/bin");
-  write_text(source + "/bin/vc", numbers(5000));
-  write_text(source + "/readme", "vbcc for the Amiga\n");
-  jlha_archive(source, folder / "vbcc.lha", {"bin/vc", "readme"});
+  struct File {
+    std::string path;
+    std::string content;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> folders;
+    std::vector<File> files;
+    std::vector<std::string> packed;  // what jlha is given, in order
+    const char* method;               // one the archive must hold
+  } cases[] = {
+      {"compressed files in a folder",
+       {"bin"},
+       {{"bin/vc", numbers(5000)}, {"readme", "vbcc for the Amiga\n"}},
+       {"bin/vc", "readme"},
+       "-lh5-"},
+      {"folder entries alone", {"include/proto"}, {}, {"include", "include/proto"}, "-lhd-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const std::string source = folder / "source";
+    fs::create_directories(source);
+    for (const std::string& path : c.folders) fs::create_directories(source + "/" + path);
+    for (const File& file : c.files) write_text(source + "/" + file.path, file.content);
+    jlha_archive(source, folder / "packed.lha", c.packed);
 
-  const std::string destination = folder / "dest";
-  fs::create_directory(destination);
-  const std::string bytes = read_text(folder / "vbcc.lha");
-  ASSERT_NE(bytes.find("-lh5-"), std::string::npos);
-  const auto result = unpack(bytes, destination);
-  ASSERT_TRUE(result.has_value()) << error_text(result);
-  EXPECT_EQ(*result, (std::vector<std::string>{"bin/vc", "readme"}));
-  EXPECT_EQ(read_text(destination + "/bin/vc"), numbers(5000));
-  EXPECT_EQ(read_text(destination + "/readme"), "vbcc for the Amiga\n");
-}
-
-TEST(LhaUnpackPeer, FolderEntriesAloneUnpackToNothing) {
-  TempFolder folder;
-  const std::string source = folder / "source";
-  fs::create_directories(source + "/include/proto");
-  jlha_archive(source, folder / "folders.lha", {"include", "include/proto"});
-  const std::string destination = folder / "dest";
-  fs::create_directory(destination);
-  const std::string bytes = read_text(folder / "folders.lha");
-  ASSERT_NE(bytes.find("-lhd-"), std::string::npos);
-  const auto result = unpack(bytes, destination);
-  ASSERT_TRUE(result.has_value()) << error_text(result);
-  EXPECT_EQ(*result, std::vector<std::string>{});
-  EXPECT_EQ(archive_fixtures::tree(destination), std::set<std::string>{});
+    const std::string destination = folder / "dest";
+    fs::create_directory(destination);
+    const std::string bytes = read_text(folder / "packed.lha");
+    ASSERT_NE(bytes.find(c.method), std::string::npos);
+    const auto result = unpack(bytes, destination);
+    ASSERT_TRUE(result.has_value()) << error_text(result);
+    std::vector<std::string> listed;
+    std::set<std::string> tree;
+    for (const File& file : c.files) {
+      listed.push_back(file.path);
+      EXPECT_EQ(read_text(destination + "/" + file.path), file.content);
+      for (fs::path p = file.path; !p.empty(); p = p.parent_path()) tree.insert(p.string());
+    }
+    EXPECT_EQ(*result, listed);
+    EXPECT_EQ(archive_fixtures::tree(destination), tree) << "no folder made for a folder entry";
+  }
 }
 
 TEST(LhaUnpackPeer, OneDamagedByteWritesNothing) {

@@ -129,16 +129,48 @@ TEST(Untar, WritesFilesFoldersAndInsideLinks) {
   }
 }
 
-TEST(Untar, WritesNothingThroughALinkItMade) {
+TEST(Untar, WritesNothingThroughALink) {
+  struct Case {
+    const char* what;
+    bool link_there_before;  // the destination already holds "hop" -> the sandbox's "elsewhere"
+    std::vector<Entry> entries;
+  } cases[] = {
+      {"a link the archive made",
+       false,
+       {{.name = "sub", .type = AE_IFDIR, .mode = 0755},
+        {.name = "hop", .type = AE_IFLNK, .symlink = "sub"},
+        {.name = "hop/file", .content = "through the link"}}},
+      {"a link that was there", true, {{.name = "hop/file", .content = "through the link"}}},
+      {"a hard link through a link that was there",
+       true,
+       {{.name = "copy", .hardlink = "hop/secret"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    fs::create_directory(box.root / "elsewhere");
+    write_text(box.root / "elsewhere/secret", "not the archive's");
+    if (c.link_there_before)
+      fs::create_directory_symlink(box.root / "elsewhere", box.destination + "/hop");
+    archive_fixtures::write_archive(box.archive, Format::TarGz, c.entries);
+    const std::string text = failure_text(tool_install::untar(box.archive, box.destination));
+    EXPECT_TRUE(text.starts_with("could not be unpacked: hop: ")) << text;
+    EXPECT_EQ(archive_fixtures::tree(box.root / "elsewhere"), std::set<std::string>{"secret"});
+    EXPECT_FALSE(fs::exists(box.destination + "/copy"));
+  }
+}
+
+TEST(Untar, LaterMembersReplaceEarlierFilesAndFillReadOnlyFolders) {
   Sandbox box;
-  fs::create_directory(box.root / "elsewhere");
   archive_fixtures::write_archive(box.archive, Format::TarGz,
-                                  {{.name = "sub", .type = AE_IFDIR, .mode = 0755},
-                                   {.name = "hop", .type = AE_IFLNK, .symlink = "sub"},
-                                   {.name = "hop/file", .content = "through the link"}});
-  const std::string text = failure_text(tool_install::untar(box.archive, box.destination));
-  EXPECT_TRUE(text.starts_with("could not be unpacked: ")) << text;
-  EXPECT_FALSE(fs::exists(box.destination + "/sub/file"));
+                                  {{.name = "ro", .type = AE_IFDIR, .mode = 0555},
+                                   {.name = "ro/tool", .content = "first"},
+                                   {.name = "ro/tool", .content = "second"},
+                                   {.name = "ro/link", .content = "a file"},
+                                   {.name = "ro/link", .type = AE_IFLNK, .symlink = "tool"}});
+  ASSERT_EQ(failure_text(tool_install::untar(box.archive, box.destination)), "");
+  EXPECT_EQ(read_text(box.destination + "/ro/tool"), "second");
+  EXPECT_EQ(fs::read_symlink(box.destination + "/ro/link"), "tool");
 }
 
 TEST(Untar, TellsWhyAnArchiveDidNotUnpack) {
