@@ -138,19 +138,10 @@ StartFigures measure_starts() {
   const std::string runtime = *home + "/runtime";
   std::filesystem::create_directory(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  std::vector<std::string> env;
-  // This process's environment without what names a display, a home or a platform.
-  constexpr std::string_view kReplaced[] = {
-      "DISPLAY=",       "QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=",
-      "HOME=",          "XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME=",
-      "XDG_DATA_HOME=", "XDG_STATE_HOME=",  "XDG_CACHE_HOME="};
-  for (char** e = environ; *e; ++e) {
-    const std::string_view v(*e);
-    if (std::ranges::none_of(kReplaced, [&](std::string_view r) { return v.starts_with(r); }))
-      env.emplace_back(v);
-  }
-  env.push_back("DISPLAY=" + display.name());
-  env.push_back("QT_QPA_PLATFORM=xcb");
+  // The program's own home and runtime folder, on the private display.
+  std::vector<std::string> env = toolkit::testing::environment_on(
+      display.name(), {"HOME=", "XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",
+                       "XDG_STATE_HOME=", "XDG_CACHE_HOME="});
   env.push_back("HOME=" + *home);
   env.push_back("XDG_RUNTIME_DIR=" + runtime);
 

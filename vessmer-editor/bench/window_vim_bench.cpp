@@ -533,14 +533,17 @@ class SideBySide {
     x_.focus(*window);
     std::this_thread::sleep_for(200ms);
     if (!x_.type(kKeyI)) return fail(r, "the display's keyboard has no i");
-    const Image before = settled(*window, width, height);
+    settled(*window, width, height);
     if (learn) {
       x_.type(kKeyX);
       const Image after = settled(*window, width, height);
-      // The band of rows the key changed most: the first line's, not a marker elsewhere.
+      x_.type(kBackSpace);
+      // What the key and its taking back change by turns (a "modified" mark stays once shown),
+      // and of that the band of rows changed most: the first line's.
+      const Image back = settled(*window, width, height);
       std::vector<std::size_t> changed(static_cast<std::size_t>(height));
       for (std::size_t i = 0; i < after.size(); ++i)
-        changed[i / static_cast<std::size_t>(width)] += after[i] != before[i];
+        changed[i / static_cast<std::size_t>(width)] += after[i] != back[i];
       constexpr int kBand = 32;
       int first = -1;
       std::size_t most = 0;
@@ -556,10 +559,8 @@ class SideBySide {
         const auto from = image.begin() + static_cast<std::ptrdiff_t>(first) * width;
         return Image(from, from + static_cast<std::ptrdiff_t>(learnt.band_height) * width);
       };
-      learnt.band_before = band(before);
+      learnt.band_before = band(back);
       learnt.band_after = band(after);
-      x_.type(kBackSpace);
-      settled(*window, width, height);
       return r;
     }
     for (int k = 0; k < kXtermKeys; ++k) {
@@ -612,15 +613,7 @@ PairFigures measure_in_xterm(const std::string& path, int pairs) {
     f.error = "cannot connect to the private display";
     return f;
   }
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string_view v(*e);
-    if (!v.starts_with("DISPLAY=") && !v.starts_with("QT_QPA_PLATFORM=") &&
-        !v.starts_with("WAYLAND_DISPLAY="))
-      env.emplace_back(v);
-  }
-  env.push_back("DISPLAY=" + display.name());
-  env.push_back("QT_QPA_PLATFORM=xcb");
+  const std::vector<std::string> env = toolkit::testing::environment_on(display.name(), {});
   const std::string self = std::filesystem::read_symlink("/proc/self/exe");
   const std::vector<std::string> ours{self, "--xvfb-window", path};
   const std::vector<std::string> vim{"/usr/bin/xterm",
@@ -670,18 +663,38 @@ PairFigures measure_in_xterm(const std::string& path, int pairs) {
   return f;
 }
 
-void BM_EditorWindowAgainstVimInXterm(benchmark::State& state) {
-  auto made = platform::files::make_private_folder("window-xterm-bench");
+// The benchmark's file of the shape `state.range(0)` names, in a private folder of its own, gone
+// with the value.
+struct ShapeFile {
+  std::string folder;
+  std::string path;
+  const bench_files::ShapeInfo* shape = nullptr;
+  ShapeFile() = default;
+  ShapeFile(const ShapeFile&) = delete;
+  ShapeFile& operator=(const ShapeFile&) = delete;
+  ~ShapeFile() {
+    if (!folder.empty()) (void)platform::files::remove_tree(folder);
+  }
+};
+
+bool make_shape_file(benchmark::State& state, const char* name, ShapeFile& file) {
+  auto made = platform::files::make_private_folder(name);
   if (!made) {
     state.SkipWithError("no temporary folder");
-    return;
+    return false;
   }
-  const std::string folder = *made;
-  const bench_files::ShapeInfo& shape =
-      bench_files::kShapes[static_cast<std::size_t>(state.range(0))];
-  state.SetLabel(std::string(shape.name));
-  const std::string path =
-      bench_files::make_shape_file(folder, shape.shape, std::string(shape.name) + ".asm");
+  file.folder = *made;
+  file.shape = &bench_files::kShapes[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(std::string(file.shape->name));
+  file.path = bench_files::make_shape_file(file.folder, file.shape->shape,
+                                           std::string(file.shape->name) + ".asm");
+  return true;
+}
+
+void BM_EditorWindowAgainstVimInXterm(benchmark::State& state) {
+  ShapeFile file;
+  if (!make_shape_file(state, "window-xterm-bench", file)) return;
+  const std::string& path = file.path;
   for (auto _ : state) {
     const PairFigures f = measure_in_xterm(path, 5);
     if (!f.error.empty()) {
@@ -696,21 +709,13 @@ void BM_EditorWindowAgainstVimInXterm(benchmark::State& state) {
     c["vim_open_ms"] = f.vim_open_ms;
     c["open_ratio"] = f.win_open_ms / f.vim_open_ms;
   }
-  (void)platform::files::remove_tree(folder);
 }
 
 void BM_EditorWindowAgainstVim(benchmark::State& state) {
-  auto made = platform::files::make_private_folder("window-vim-bench");
-  if (!made) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  const std::string folder = *made;
-  const bench_files::ShapeInfo& shape =
-      bench_files::kShapes[static_cast<std::size_t>(state.range(0))];
-  state.SetLabel(std::string(shape.name));
-  const std::string path =
-      bench_files::make_shape_file(folder, shape.shape, std::string(shape.name) + ".asm");
+  ShapeFile file;
+  if (!make_shape_file(state, "window-vim-bench", file)) return;
+  const std::string& path = file.path;
+  const bench_files::ShapeInfo& shape = *file.shape;
   for (auto _ : state) {
     const VimFigures vim = measure_vim(path, shape.first_line_text);
     if (!vim.error.empty()) {
@@ -745,7 +750,6 @@ void BM_EditorWindowAgainstVim(benchmark::State& state) {
     c["peak_ratio"] = static_cast<double>(peak) / static_cast<double>(vim.peak);
     c["win_start_ms"] = starts.empty() ? -1 : median(starts);
   }
-  (void)platform::files::remove_tree(folder);
 }
 void each_shape(benchmark::internal::Benchmark* b) {
   for (std::size_t shape = 0; shape < bench_files::kShapes.size(); ++shape)

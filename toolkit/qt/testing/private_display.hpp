@@ -12,12 +12,15 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -248,5 +251,23 @@ class Watcher {
   xcb_window_t root_ = 0;
   bool ok_ = false;
 };
+
+// This process's environment for a program on `display`: what names another display or
+// platform, and the variables starting with one of `dropped`, left out; the display, and Qt on
+// X, put in.
+inline std::vector<std::string> environment_on(const std::string& display,
+                                               std::initializer_list<std::string_view> dropped) {
+  std::vector<std::string> env;
+  const auto drops = [&](std::string_view v) {
+    for (const std::string_view own : {"DISPLAY=", "QT_QPA_PLATFORM=", "WAYLAND_DISPLAY="})
+      if (v.starts_with(own)) return true;
+    return std::ranges::any_of(dropped, [&](std::string_view d) { return v.starts_with(d); });
+  };
+  for (char** e = environ; *e; ++e)
+    if (!drops(*e)) env.emplace_back(*e);
+  env.push_back("DISPLAY=" + display);
+  env.push_back("QT_QPA_PLATFORM=xcb");
+  return env;
+}
 
 }  // namespace toolkit::testing
