@@ -44,6 +44,7 @@
 #include "tollix/tests/app/acme_source.hpp"
 #include "toolkit/qt/src/host.hpp"
 #include "toolkit/qt/testing/paint_watch.hpp"
+#include "toolkit/qt/testing/private_display.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/fs_agent/helper/helper.hpp"
 
@@ -69,162 +70,9 @@ double median(std::vector<double> v) {
 
 // ---- start to first frame, seen from outside on a private X server ----
 
-// A child process in a group of its own, killed with its group when dropped.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> vars;
-    for (const auto& e : env) vars.push_back(const_cast<char*>(e.c_str()));
-    vars.push_back(nullptr);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, args[0], &actions, &attr, args.data(), vars.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() {
-    if (pid_ <= 0) return;
-    killpg(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  bool started() const { return pid_ > 0; }
-  bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// Xvfb on a free display number, which it writes to the pipe once it accepts clients.
-class PrivateDisplay {
- public:
-  PrivateDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> argv{"Xvfb",         "-displayfd", fd,    "-screen", "0",
-                                  "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    const bool ok = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (!ok) {
-      pid_ = -1;
-      close(fds[0]);
-      return;
-    }
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char buffer[32];
-    while (poll(&p, 1, 10000) > 0) {
-      const ssize_t n = read(fds[0], buffer, sizeof buffer);
-      if (n <= 0) break;
-      number.append(buffer, static_cast<std::size_t>(n));
-      if (number.find('\n') != std::string::npos) break;
-    }
-    close(fds[0]);
-    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-    if (!number.empty()) name_ = ":" + number;
-  }
-  PrivateDisplay(const PrivateDisplay&) = delete;
-  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
-  ~PrivateDisplay() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  const std::string& name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
-
-// Watches the display for a newly mapped top-level window and reads its pixels.
-class Watcher {
- public:
-  explicit Watcher(const std::string& display) {
-    c_ = xcb_connect(display.c_str(), nullptr);
-    if (xcb_connection_has_error(c_)) return;
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(c_);
-    ok_ = true;
-  }
-  Watcher(const Watcher&) = delete;
-  Watcher& operator=(const Watcher&) = delete;
-  ~Watcher() {
-    if (c_) xcb_disconnect(c_);
-  }
-  bool ok() const { return ok_; }
-
-  // Drops the notices of earlier windows.
-  void forget() {
-    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) std::free(e);
-  }
-  // The first window mapped on the root that is `width` wide, or nothing in time.
-  std::optional<xcb_window_t> mapped(int width, Clock::time_point end) {
-    while (Clock::now() < end) {
-      xcb_generic_event_t* e = xcb_poll_for_event(c_);
-      if (!e) {
-        pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
-        poll(&p, 1, 1);
-        continue;
-      }
-      std::optional<xcb_window_t> found;
-      if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
-        const auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
-        auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, m->window), nullptr);
-        if (g && g->width == width) found = m->window;
-        std::free(g);
-      }
-      std::free(e);
-      if (found) return found;
-    }
-    return std::nullopt;
-  }
-  // The pixel of the window at the point, as 0xRRGGBB; nothing when it cannot be read.
-  std::optional<std::uint32_t> pixel(xcb_window_t w, int x, int y) {
-    auto* image =
-        xcb_get_image_reply(c_,
-                            xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, static_cast<int16_t>(x),
-                                          static_cast<int16_t>(y), 1, 1, ~0u),
-                            nullptr);
-    if (!image) return std::nullopt;
-    std::optional<std::uint32_t> value;
-    if (xcb_get_image_data_length(image) >= 4) {
-      std::uint32_t v = 0;
-      std::memcpy(&v, xcb_get_image_data(image), 4);
-      value = v & 0xffffff;
-    }
-    std::free(image);
-    return value;
-  }
-
- private:
-  xcb_connection_t* c_ = nullptr;
-  xcb_window_t root_ = 0;
-  bool ok_ = false;
-};
+using toolkit::testing::Child;
+using toolkit::testing::PrivateDisplay;
+using toolkit::testing::Watcher;
 
 struct Program {
   std::string name;
@@ -290,19 +138,10 @@ StartFigures measure_starts() {
   const std::string runtime = *home + "/runtime";
   std::filesystem::create_directory(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  std::vector<std::string> env;
-  // This process's environment without what names a display, a home or a platform.
-  constexpr std::string_view kReplaced[] = {
-      "DISPLAY=",       "QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=",
-      "HOME=",          "XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME=",
-      "XDG_DATA_HOME=", "XDG_STATE_HOME=",  "XDG_CACHE_HOME="};
-  for (char** e = environ; *e; ++e) {
-    const std::string_view v(*e);
-    if (std::ranges::none_of(kReplaced, [&](std::string_view r) { return v.starts_with(r); }))
-      env.emplace_back(v);
-  }
-  env.push_back("DISPLAY=" + display.name());
-  env.push_back("QT_QPA_PLATFORM=xcb");
+  // The program's own home and runtime folder, on the private display.
+  std::vector<std::string> env = toolkit::testing::environment_on(
+      display.name(), {"HOME=", "XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",
+                       "XDG_STATE_HOME=", "XDG_CACHE_HOME="});
   env.push_back("HOME=" + *home);
   env.push_back("XDG_RUNTIME_DIR=" + runtime);
 

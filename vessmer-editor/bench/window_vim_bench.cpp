@@ -34,11 +34,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/src/files.hpp"
 #include "toolkit/qt/src/host.hpp"
 #include "toolkit/qt/testing/paint_watch.hpp"
+#include "toolkit/qt/testing/private_display.hpp"
 #include "toolkit/src/recording_painter.hpp"
 #include "vessmer-editor/bench/big_file.hpp"
 #include "vessmer-editor/src/app/app.hpp"
@@ -401,18 +404,318 @@ VimFigures measure_vim(const std::string& path, std::string_view first_line) {
   return f;
 }
 
-void BM_EditorWindowAgainstVim(benchmark::State& state) {
-  auto made = platform::files::make_private_folder("window-vim-bench");
+// ---- side by side on a private X server, both watched from outside the same way ----
+//
+// The window: this program run again with `--xvfb-window PATH`, the editor's window on the
+// display with the file opened once its first frame is painted (as Ctrl+O's picker answers). vim:
+// xterm running `vim -u NONE`. Each is spawned, and its window's pixels read until they show the
+// file's first screen (its text, learnt from a settled first run); keys go through the X server
+// (XTest) and each is timed to the pixels of the first line showing it. Pairs alternate the two
+// programs so that both see the same machine.
+
+int xvfb_window_child(const std::string& path) {
+  PaintWatch& qt = qt_app();
+  editor_program::EditorProgram editor(TOLLIX_EXE);
+  auto window = open_watched(qt, editor);
+  // Once the window is up, as a picker's answer comes.
+  if (!until_painted(
+          qt, [] { return true; }, 10s))
+    return 1;
+  toolkit::Proxy<editor_program::Message>(window->runtime().inbox())
+      .send(editor_program::Message{
+          editor_app::EditorMessage{editor_app::message::OpenPicked{std::filesystem::path(path)}}});
+  QApplication::exec();
+  std::_Exit(0);
+}
+
+using Image = std::vector<std::uint32_t>;
+
+// The most common colour: the background.
+std::uint32_t background_of(const Image& image) {
+  std::unordered_map<std::uint32_t, std::size_t> counts;
+  for (const std::uint32_t v : image) ++counts[v];
+  std::uint32_t best = 0;
+  std::size_t most = 0;
+  for (const auto& [v, n] : counts)
+    if (n > most) best = v, most = n;
+  return best;
+}
+
+// How much of what `want` draws on its background `now` shows, from 0 to 1.
+double shown(const Image& now, const Image& want, std::uint32_t background) {
+  if (now.size() != want.size()) return 0;
+  std::size_t ink = 0, same = 0;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    if (want[i] == background) continue;
+    ++ink;
+    same += now[i] == want[i];
+  }
+  return ink == 0 ? 1 : static_cast<double>(same) / static_cast<double>(ink);
+}
+
+// How much of what differs between `from` and `to` `now` shows as `to`, from 0 to 1.
+double moved(const Image& now, const Image& from, const Image& to) {
+  if (now.size() != to.size()) return 0;
+  std::size_t differ = 0, there = 0;
+  for (std::size_t i = 0; i < to.size(); ++i) {
+    if (from[i] == to[i]) continue;
+    ++differ;
+    there += now[i] == to[i];
+  }
+  return differ == 0 ? 0 : static_cast<double>(there) / static_cast<double>(differ);
+}
+
+constexpr double kShown = 0.95;
+constexpr int kXtermKeys = 8;  // per open: x and BackSpace by turns
+constexpr std::uint32_t kKeyI = 0x69, kKeyX = 0x78, kBackSpace = 0xff08;
+
+// A program's run on the display: its open and its keys.
+struct Run {
+  double open_ms = -1;
+  std::vector<double> keys;
+  std::string error;
+};
+
+// What a settled first run of a program learnt: its first screen, and the band of the first
+// line with and without the typed key.
+struct Learnt {
+  Image screen;
+  std::uint32_t background = 0;
+  int band_y = 0, band_height = 0, width = 0;
+  Image band_before, band_after;
+};
+
+class SideBySide {
+ public:
+  SideBySide(toolkit::testing::Watcher& x, std::vector<std::string> env)
+      : x_(x), env_(std::move(env)) {}
+
+  // The screen once it has stopped changing (a blinking caret aside).
+  Image settled(xcb_window_t w, int width, int height) {
+    Image last = x_.pixels(w, 0, 0, width, height);
+    for (int calm = 0, tries = 0; calm < 3 && tries < 200; ++tries) {
+      std::this_thread::sleep_for(300ms);
+      Image now = x_.pixels(w, 0, 0, width, height);
+      calm = similar(now, last) ? calm + 1 : 0;
+      last = std::move(now);
+    }
+    return last;
+  }
+
+  // One run of `argv`: spawn, the window, the first screen, then keys. With `learn`, what the
+  // timed runs wait for is found instead.
+  Run run(const std::vector<std::string>& argv, Learnt& learnt, bool learn) {
+    Run r;
+    x_.forget();
+    const auto spawned = Clock::now();
+    toolkit::testing::Child child(argv, env_);
+    if (!child.started()) return fail(r, "could not start " + argv[0]);
+    const auto end = spawned + 120s;
+    const auto window = x_.mapped(300, 4000, end);
+    if (!window) return fail(r, argv[0] + " showed no window");
+    const auto size = x_.size(*window);
+    if (!size) return fail(r, argv[0] + "'s window went away");
+    const auto [width, height] = *size;
+    if (learn) {
+      learnt.screen = settled(*window, width, height);
+      learnt.background = background_of(learnt.screen);
+      learnt.width = width;
+    } else {
+      for (;;) {
+        if (Clock::now() > end) return fail(r, argv[0] + " never showed the file");
+        const Image now = x_.pixels(*window, 0, 0, width, height);
+        if (shown(now, learnt.screen, learnt.background) >= kShown) break;
+      }
+      r.open_ms = ms(Clock::now() - spawned);
+      settled(*window, width, height);
+    }
+    // Insert mode; keys at the start of the first line.
+    x_.focus(*window);
+    std::this_thread::sleep_for(200ms);
+    if (!x_.type(kKeyI)) return fail(r, "the display's keyboard has no i");
+    settled(*window, width, height);
+    if (learn) {
+      x_.type(kKeyX);
+      const Image after = settled(*window, width, height);
+      x_.type(kBackSpace);
+      // What the key and its taking back change by turns (a "modified" mark stays once shown),
+      // and of that the band of rows changed most: the first line's.
+      const Image back = settled(*window, width, height);
+      std::vector<std::size_t> changed(static_cast<std::size_t>(height));
+      for (std::size_t i = 0; i < after.size(); ++i)
+        changed[i / static_cast<std::size_t>(width)] += after[i] != back[i];
+      constexpr int kBand = 32;
+      int first = -1;
+      std::size_t most = 0;
+      for (int y = 0; y + kBand <= height; ++y) {
+        std::size_t sum = 0;
+        for (int row = y; row < y + kBand; ++row) sum += changed[static_cast<std::size_t>(row)];
+        if (sum > most) most = sum, first = y;
+      }
+      if (first < 0) return fail(r, argv[0] + " did not show a typed key");
+      learnt.band_y = first;
+      learnt.band_height = kBand;
+      const auto band = [&](const Image& image) {
+        const auto from = image.begin() + static_cast<std::ptrdiff_t>(first) * width;
+        return Image(from, from + static_cast<std::ptrdiff_t>(learnt.band_height) * width);
+      };
+      learnt.band_before = band(back);
+      learnt.band_after = band(after);
+      return r;
+    }
+    for (int k = 0; k < kXtermKeys; ++k) {
+      std::this_thread::sleep_for(100ms);  // each key from rest
+      const bool typing = k % 2 == 0;
+      const Image& from = typing ? learnt.band_before : learnt.band_after;
+      const Image& to = typing ? learnt.band_after : learnt.band_before;
+      const auto typed = Clock::now();
+      x_.type(typing ? kKeyX : kBackSpace);
+      for (;;) {
+        if (Clock::now() - typed > 10s) return fail(r, argv[0] + " never showed a typed key");
+        const Image now = x_.pixels(*window, 0, learnt.band_y, width, learnt.band_height);
+        if (moved(now, from, to) >= kShown) break;
+      }
+      r.keys.push_back(ms(Clock::now() - typed));
+    }
+    return r;
+  }
+
+ private:
+  static bool similar(const Image& a, const Image& b) {
+    if (a.size() != b.size() || a.empty()) return false;
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+    return differ * 1000 <= a.size();
+  }
+  static Run fail(Run& r, std::string error) {
+    r.error = std::move(error);
+    return r;
+  }
+
+  toolkit::testing::Watcher& x_;
+  std::vector<std::string> env_;
+};
+
+struct PairFigures {
+  double win_open_ms = -1, vim_open_ms = -1, win_key_ms = -1, vim_key_ms = -1;
+  std::string error;
+};
+
+PairFigures measure_in_xterm(const std::string& path, int pairs) {
+  PairFigures f;
+  toolkit::testing::PrivateDisplay display;
+  if (display.name().empty()) {
+    f.error = "Xvfb did not start";
+    return f;
+  }
+  toolkit::testing::Watcher x(display.name());
+  if (!x.ok()) {
+    f.error = "cannot connect to the private display";
+    return f;
+  }
+  const std::vector<std::string> env = toolkit::testing::environment_on(display.name(), {});
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  const std::vector<std::string> ours{self, "--xvfb-window", path};
+  const std::vector<std::string> vim{"/usr/bin/xterm",
+                                     "-geometry",
+                                     "120x40",
+                                     "-fa",
+                                     "Hack",
+                                     "-fs",
+                                     "10",
+                                     "-e",
+                                     "vim",
+                                     "-u",
+                                     "NONE",
+                                     "-N",
+                                     "-n",
+                                     "-i",
+                                     "NONE",
+                                     "--cmd",
+                                     "set backspace=2",
+                                     path};
+  SideBySide side(x, env);
+  Learnt learnt[2];
+  const std::vector<std::string>* programs[2] = {&ours, &vim};
+  for (int i = 0; i < 2; ++i) {
+    const Run r = side.run(*programs[i], learnt[i], true);
+    if (!r.error.empty()) {
+      f.error = r.error;
+      return f;
+    }
+  }
+  std::vector<double> opens[2], keys[2];
+  for (int pair = 0; pair < pairs; ++pair) {
+    for (int i = 0; i < 2; ++i) {
+      const Run r = side.run(*programs[i], learnt[i], false);
+      if (!r.error.empty()) {
+        f.error = r.error;
+        return f;
+      }
+      opens[i].push_back(r.open_ms);
+      keys[i].insert(keys[i].end(), r.keys.begin(), r.keys.end());
+    }
+  }
+  f.win_open_ms = median(opens[0]);
+  f.vim_open_ms = median(opens[1]);
+  f.win_key_ms = median(keys[0]);
+  f.vim_key_ms = median(keys[1]);
+  return f;
+}
+
+// The benchmark's file of the shape `state.range(0)` names, in a private folder of its own, gone
+// with the value.
+struct ShapeFile {
+  std::string folder;
+  std::string path;
+  const bench_files::ShapeInfo* shape = nullptr;
+  ShapeFile() = default;
+  ShapeFile(const ShapeFile&) = delete;
+  ShapeFile& operator=(const ShapeFile&) = delete;
+  ~ShapeFile() {
+    if (!folder.empty()) (void)platform::files::remove_tree(folder);
+  }
+};
+
+bool make_shape_file(benchmark::State& state, const char* name, ShapeFile& file) {
+  auto made = platform::files::make_private_folder(name);
   if (!made) {
     state.SkipWithError("no temporary folder");
-    return;
+    return false;
   }
-  const std::string folder = *made;
-  const bench_files::ShapeInfo& shape =
-      bench_files::kShapes[static_cast<std::size_t>(state.range(0))];
-  state.SetLabel(std::string(shape.name));
-  const std::string path =
-      bench_files::make_shape_file(folder, shape.shape, std::string(shape.name) + ".asm");
+  file.folder = *made;
+  file.shape = &bench_files::kShapes[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(std::string(file.shape->name));
+  file.path = bench_files::make_shape_file(file.folder, file.shape->shape,
+                                           std::string(file.shape->name) + ".asm");
+  return true;
+}
+
+void BM_EditorWindowAgainstVimInXterm(benchmark::State& state) {
+  ShapeFile file;
+  if (!make_shape_file(state, "window-xterm-bench", file)) return;
+  const std::string& path = file.path;
+  for (auto _ : state) {
+    const PairFigures f = measure_in_xterm(path, 5);
+    if (!f.error.empty()) {
+      state.SkipWithError(f.error.c_str());
+      break;
+    }
+    auto& c = state.counters;
+    c["win_key_ms"] = f.win_key_ms;
+    c["vim_key_ms"] = f.vim_key_ms;
+    c["key_ratio"] = f.win_key_ms / f.vim_key_ms;
+    c["win_open_ms"] = f.win_open_ms;
+    c["vim_open_ms"] = f.vim_open_ms;
+    c["open_ratio"] = f.win_open_ms / f.vim_open_ms;
+  }
+}
+
+void BM_EditorWindowAgainstVim(benchmark::State& state) {
+  ShapeFile file;
+  if (!make_shape_file(state, "window-vim-bench", file)) return;
+  const std::string& path = file.path;
+  const bench_files::ShapeInfo& shape = *file.shape;
   for (auto _ : state) {
     const VimFigures vim = measure_vim(path, shape.first_line_text);
     if (!vim.error.empty()) {
@@ -447,7 +750,6 @@ void BM_EditorWindowAgainstVim(benchmark::State& state) {
     c["peak_ratio"] = static_cast<double>(peak) / static_cast<double>(vim.peak);
     c["win_start_ms"] = starts.empty() ? -1 : median(starts);
   }
-  (void)platform::files::remove_tree(folder);
 }
 void each_shape(benchmark::internal::Benchmark* b) {
   for (std::size_t shape = 0; shape < bench_files::kShapes.size(); ++shape)
@@ -458,12 +760,18 @@ BENCHMARK(BM_EditorWindowAgainstVim)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_EditorWindowAgainstVimInXterm)
+    ->Apply(each_shape)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--first-frame") == 0)
     return first_frame_child(std::atoll(argv[2]));
+  if (argc == 3 && std::strcmp(argv[1], "--xvfb-window") == 0) return xvfb_window_child(argv[2]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

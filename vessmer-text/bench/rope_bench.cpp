@@ -196,7 +196,8 @@ void BM_FoldOpen(benchmark::State& state) {
   const Rope& text = shape_rope(static_cast<bench_files::Shape>(state.range(0)));
   name_shape(state);
   std::size_t folds = 0;
-  for (auto _ : state) folds = fold::fold_ranges(text, 4).size();
+  fold::IndentRuns runs;  // found on the way, as the editor has them
+  for (auto _ : state) folds = fold::fold_ranges(text, 4, &runs).size();
   state.counters["folds"] = static_cast<double>(folds);
 }
 
@@ -207,7 +208,9 @@ void BM_FoldKey(benchmark::State& state) {
   name_shape(state);
   const bool at_start = state.range(1) != 0;
   const std::size_t at = at_start ? 0 : text.line_to_char(text.len_breaks() / 2).value + 12;
-  std::vector<FoldRange> ranges = fold::fold_ranges(text, 4);
+  // The indent runs kept beside the ranges, as the editor keeps them.
+  fold::IndentRuns runs;
+  std::vector<FoldRange> ranges = fold::fold_ranges(text, 4, &runs);
   bool typed = false;
   for (auto _ : state) {
     const Rope before = text;
@@ -216,7 +219,7 @@ void BM_FoldKey(benchmark::State& state) {
     else
       text.replace(CharRange{CharOffset{at}, CharOffset{at}}, "x");
     typed = !typed;
-    ranges = fold::refold(std::move(ranges), before, text, 4);
+    ranges = fold::refold(std::move(ranges), before, text, 4, &runs);
     benchmark::DoNotOptimize(ranges.data());
   }
 }

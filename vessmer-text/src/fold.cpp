@@ -325,6 +325,48 @@ LineShape shape_of_line(const Rope& text, std::size_t line, ShapeScanner& scanne
 // instead, and how far a part of a large text looks for an anchor to start at.
 constexpr std::size_t kLookBack = 4096;
 
+// How many lines a run of the indent bounds covers when it is made: small enough that a run
+// whose bound lets a search in reads little, large enough that a search walks few of them.
+constexpr std::size_t kRunLines = 256;
+
+// Groups line shapes, in order, into runs of their least indent.
+class RunCounter {
+ public:
+  explicit RunCounter(bool wanted) : wanted_(wanted) {}
+  void add(const LineShape& shape) {
+    if (!wanted_) return;
+    if (!shape.blank) run_.least = std::min(run_.least, shape.indent);
+    if (++run_.lines == kRunLines) {
+      runs_.push_back(run_);
+      run_ = {};
+    }
+  }
+  std::vector<IndentRuns::Run> finish() {
+    if (run_.lines > 0) runs_.push_back(run_);
+    run_ = {};
+    return std::move(runs_);
+  }
+
+ private:
+  bool wanted_;
+  IndentRuns::Run run_;
+  std::vector<IndentRuns::Run> runs_;
+};
+
+// The runs of `count` lines from `from` on, read afresh.
+std::vector<IndentRuns::Run> runs_of_lines(const Rope& text, std::size_t from, std::size_t count,
+                                           std::size_t tab_width) {
+  RunCounter counter(true);
+  ShapeScanner scanner(tab_width);
+  std::size_t n = 0;
+  if (count > 0)
+    scan_lines(text, text.line_to_byte(from).value, scanner, [&](const LineShape& shape) {
+      counter.add(shape);
+      return ++n == count;
+    });
+  return counter.finish();
+}
+
 // Line shapes kept in two bytes each while a part is read ahead of the lines before it.
 class CodedShapes {
  public:
@@ -474,9 +516,24 @@ std::optional<std::size_t> search_lines(const Rope& text, std::size_t from, std:
 }
 
 // The first line from `from` on that is not blank and is indented at most `limit`; nothing
-// when none is. The lines near are read here, the rest in parts side by side.
+// when none is. With indent runs only the runs bounded at most that deep are read, and a run
+// read whole in vain is bounded deeper; without, the lines near are read here, the rest in parts
+// side by side.
 std::optional<std::size_t> first_line_within(const Rope& text, std::size_t from, std::size_t limit,
-                                             std::size_t tab_width) {
+                                             std::size_t tab_width, IndentRuns* runs) {
+  if (runs != nullptr) {
+    std::size_t start = 0;
+    for (IndentRuns::Run& run : runs->runs) {
+      const std::size_t end = start + run.lines;
+      if (end > from && run.least <= limit) {
+        const std::size_t lo = std::max(start, from);
+        if (auto hit = search_lines(text, lo, end, limit, tab_width)) return hit;
+        if (lo == start) run.least = limit + 1;
+      }
+      start = end;
+    }
+    return std::nullopt;
+  }
   constexpr std::size_t kNear = 4096;
   const std::size_t line = from + kNear;
   if (auto near = search_lines(text, from, line, limit, tab_width);
@@ -499,13 +556,45 @@ std::optional<std::size_t> first_line_within(const Rope& text, std::size_t from,
   return std::nullopt;
 }
 
+// Brings the runs of `before` to `text`, where the lines from `first` to `last_before` of the
+// one became those from `first` to `last` of the other: the runs over the changed lines become
+// one, bounded by their bounds and the new lines' indents, and are read afresh once it grows
+// long. Runs that do not fit `before` are dropped.
+void keep_runs(IndentRuns& runs, const Rope& before, const Rope& text, std::size_t first,
+               std::size_t last_before, std::size_t last, std::size_t tab_width) {
+  auto& all = runs.runs;
+  std::size_t total = 0;
+  for (const IndentRuns::Run& run : all) total += run.lines;
+  if (total != before.len_breaks() + 1) {
+    all.clear();
+    return;
+  }
+  std::size_t lo = 0, lo_start = 0;
+  while (lo_start + all[lo].lines <= first) lo_start += all[lo++].lines;
+  std::size_t hi = lo, hi_end = lo_start + all[lo].lines;
+  while (hi_end <= last_before) hi_end += all[++hi].lines;
+  IndentRuns::Run merged{hi_end - lo_start + last - last_before, SIZE_MAX};
+  std::vector<IndentRuns::Run> fresh;
+  if (merged.lines > 2 * kRunLines) {
+    fresh = runs_of_lines(text, lo_start, merged.lines, tab_width);
+  } else {
+    for (std::size_t i = lo; i <= hi; ++i) merged.least = std::min(merged.least, all[i].least);
+    for (const IndentRuns::Run& run : runs_of_lines(text, first, last - first + 1, tab_width))
+      merged.least = std::min(merged.least, run.least);
+    fresh.push_back(merged);
+  }
+  const auto at = all.begin() + static_cast<std::ptrdiff_t>(lo);
+  all.erase(at, at + static_cast<std::ptrdiff_t>(hi - lo + 1));
+  all.insert(all.begin() + static_cast<std::ptrdiff_t>(lo), fresh.begin(), fresh.end());
+}
+
 }  // namespace
 
 std::vector<FoldRange> fold_ranges(const std::vector<std::string>& lines, std::size_t tab_width) {
   return fold_ranges_of_lines(lines, tab_width);
 }
 
-std::vector<FoldRange> fold_ranges(const Rope& text, std::size_t tab_width) {
+std::vector<FoldRange> fold_ranges(const Rope& text, std::size_t tab_width, IndentRuns* runs) {
   // A large text is read in parts near equal shares of its bytes. A part that starts at an
   // anchor line folds on its own: the ranges from an anchor on depend on nothing before it.
   // A part that finds none near its share starts at any line; its lines' shapes are read in
@@ -541,16 +630,22 @@ std::vector<FoldRange> fold_ranges(const Rope& text, std::size_t tab_width) {
   };
   std::vector<std::vector<FoldRange>> found(starts.size());
   std::vector<CodedShapes> shapes(starts.size());
+  std::vector<std::vector<IndentRuns::Run>> part_runs(starts.size());
   parts::run(starts.size(), [&](std::size_t part) {
     ShapeScanner own(tab_width);
+    RunCounter counter(runs != nullptr);
     const bool last = part + 1 == starts.size();
     const std::size_t end = last ? 0 : starts[part + 1].start;
     const std::size_t at = text.line_to_byte(starts[part].start).value;
     if (alone(part)) {
       RangeBuilder builder(starts[part].start);
-      build_lines(text, at, builder, own,
-                  [&](std::size_t line, const LineShape&) { return !last && line == end; });
+      build_lines(text, at, builder, own, [&](std::size_t line, const LineShape& shape) {
+        if (!last && line == end) return true;
+        counter.add(shape);
+        return false;
+      });
       found[part] = builder.finish();
+      part_runs[part] = counter.finish();
       return;
     }
     // Filled here and moved in at the end: parts that grew their lists side by side in one
@@ -560,18 +655,20 @@ std::vector<FoldRange> fold_ranges(const Rope& text, std::size_t tab_width) {
     scan_lines(text, at, own, [&](const LineShape& shape) {
       if (into.size() == lines) return true;
       into.push(shape);
+      counter.add(shape);
       return false;
     });
     shapes[part] = std::move(into);
+    part_runs[part] = counter.finish();
   });
   // Each run of parts from an anchored one to the next is folded in order, the runs side by
   // side.
-  std::vector<std::size_t> runs;
+  std::vector<std::size_t> sequences;
   for (std::size_t part = 0; part < starts.size(); ++part)
-    if (!alone(part) && starts[part].anchored) runs.push_back(part);
-  if (!runs.empty())
-    parts::run(runs.size(), [&](std::size_t run) {
-      const std::size_t first = runs[run];
+    if (!alone(part) && starts[part].anchored) sequences.push_back(part);
+  if (!sequences.empty())
+    parts::run(sequences.size(), [&](std::size_t run) {
+      const std::size_t first = sequences[run];
       RangeBuilder builder(starts[first].start);
       std::size_t part = first;
       do shapes[part++].add_to(builder);
@@ -581,11 +678,16 @@ std::vector<FoldRange> fold_ranges(const Rope& text, std::size_t tab_width) {
   std::vector<FoldRange> all = std::move(found.front());
   for (std::size_t part = 1; part < found.size(); ++part)
     all.insert(all.end(), found[part].begin(), found[part].end());
+  if (runs != nullptr) {
+    runs->runs = std::move(part_runs.front());
+    for (std::size_t part = 1; part < part_runs.size(); ++part)
+      runs->runs.insert(runs->runs.end(), part_runs[part].begin(), part_runs[part].end());
+  }
   return all;
 }
 
 std::vector<FoldRange> refold(std::vector<FoldRange> ranges, const Rope& before, const Rope& text,
-                              std::size_t tab_width) {
+                              std::size_t tab_width, IndentRuns* runs) {
   if (before.shares_root(text)) return ranges;
   const Rope::SharedEnds ends = before.shared_ends(text);
   // Lines wholly before the first changed byte or wholly after the last keep their shapes.
@@ -596,6 +698,10 @@ std::vector<FoldRange> refold(std::vector<FoldRange> ranges, const Rope& before,
   // A line after the change and the same line of the earlier text.
   const auto earlier = [&](std::size_t line) { return line - last_changed + last_changed_before; };
   const auto later = [&](std::size_t line) { return line - last_changed_before + last_changed; };
+  if (runs != nullptr) {
+    keep_runs(*runs, before, text, first_changed, last_changed_before, last_changed, tab_width);
+    if (runs->runs.empty()) runs = nullptr;
+  }
   const auto move_later = [&](FoldRange& r) {
     r.header = later(r.header);
     r.first = later(r.first);
@@ -636,7 +742,7 @@ std::vector<FoldRange> refold(std::vector<FoldRange> ranges, const Rope& before,
     std::size_t limit = 0;
     if (kx > 0) limit = builder.open_indent(kx - 1);
     if (ky > 0) limit = std::max(limit, there.open_indent[ky - 1]);
-    const std::optional<std::size_t> until = first_line_within(text, line, limit, tab_width);
+    const std::optional<std::size_t> until = first_line_within(text, line, limit, tab_width, runs);
     if (until == line) return Taken::No;
     // The earlier state after the last non-blank line before that one; `line` is one.
     std::optional<StateAfter> after;

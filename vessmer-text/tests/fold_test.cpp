@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "vessmer-text/src/lines.hpp"
@@ -13,6 +14,66 @@ void PrintTo(const FoldRange& r, std::ostream* os) {
 }
 
 namespace fold_test {
+
+// The indent of each line of `text` (nothing for a blank line), for texts whose lines lead with
+// spaces and tabs alone.
+std::vector<std::optional<std::size_t>> line_indents(const Rope& text, std::size_t tab) {
+  const std::string s = text.to_string();
+  const std::size_t stop = tab == 0 ? 1 : tab;
+  std::vector<std::optional<std::size_t>> indents;
+  std::size_t indent = 0;
+  bool leading = true, blank = true;
+  const auto end_line = [&] {
+    indents.push_back(blank ? std::nullopt : std::optional(indent));
+    indent = 0;
+    leading = blank = true;
+  };
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t length = 0;  // of a break starting here
+    if (b >= 0x0A && b <= 0x0D)
+      length = b == 0x0D && i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
+    else if (s.compare(i, 2, "\xC2\x85") == 0)
+      length = 2;
+    else if (s.compare(i, 3, "\xE2\x80\xA8") == 0 || s.compare(i, 3, "\xE2\x80\xA9") == 0)
+      length = 3;
+    if (length > 0) {
+      end_line();
+      i += length - 1;
+      continue;
+    }
+    if (!leading) continue;
+    if (b == ' ')
+      indent += 1;
+    else if (b == '\t')
+      indent = (indent / stop + 1) * stop;
+    else
+      leading = blank = false;
+  }
+  end_line();
+  return indents;
+}
+
+// The runs cover the text's lines, and each bounds the indent of its non-blank lines.
+::testing::AssertionResult runs_hold(const fold::IndentRuns& runs, const Rope& text,
+                                     std::size_t tab) {
+  const auto indents = line_indents(text, tab);
+  std::size_t line = 0;
+  for (std::size_t r = 0; r < runs.runs.size(); ++r) {
+    if (runs.runs[r].lines == 0) return ::testing::AssertionFailure() << "run " << r << " empty";
+    for (std::size_t i = 0; i < runs.runs[r].lines && line < indents.size(); ++i, ++line)
+      if (indents[line] && *indents[line] < runs.runs[r].least)
+        return ::testing::AssertionFailure()
+               << "line " << line << " at indent " << *indents[line] << " below run " << r
+               << "'s bound " << runs.runs[r].least;
+  }
+  std::size_t total = 0;
+  for (const auto& run : runs.runs) total += run.lines;
+  if (total != indents.size())
+    return ::testing::AssertionFailure()
+           << "runs of " << total << " lines over " << indents.size() << " lines";
+  return ::testing::AssertionSuccess();
+}
 
 TEST(FoldRanges, FromIndentation) {
   struct Case {
@@ -153,16 +214,24 @@ TEST(FoldRanges, RefoldingAfterAnEditAgreesWithAFullScan) {
   for (int round = 0; round < 40; ++round) {
     Rope rope = Rope::from_utf8(some_text(random() % 20000));
     for (const std::size_t tab : {0, 4}) {
-      Rope text = rope;
-      std::vector<FoldRange> ranges = fold::fold_ranges(text, tab);
-      for (int step = 0; step < 30; ++step) {
-        const Rope before = text;
-        const std::size_t a = random() % (text.len_chars() + 1);
-        const std::size_t b = std::min(text.len_chars(), a + random() % (step % 5 == 0 ? 400 : 8));
-        text.replace(CharRange{CharOffset{a}, CharOffset{b}}, some_text(random() % 12));
-        ranges = fold::refold(std::move(ranges), before, text, tab);
-        ASSERT_EQ(ranges, fold::fold_ranges(text, tab))
-            << "round " << round << " tab " << tab << " step " << step;
+      for (const bool with_runs : {false, true}) {
+        Rope text = rope;
+        fold::IndentRuns runs;
+        fold::IndentRuns* kept = with_runs ? &runs : nullptr;
+        std::vector<FoldRange> ranges = fold::fold_ranges(text, tab, kept);
+        for (int step = 0; step < 30; ++step) {
+          const Rope before = text;
+          const std::size_t a = random() % (text.len_chars() + 1);
+          const std::size_t b =
+              std::min(text.len_chars(), a + random() % (step % 5 == 0 ? 400 : 8));
+          text.replace(CharRange{CharOffset{a}, CharOffset{b}}, some_text(random() % 12));
+          ranges = fold::refold(std::move(ranges), before, text, tab, kept);
+          ASSERT_EQ(ranges, fold::fold_ranges(text, tab))
+              << "round " << round << " tab " << tab << " step " << step << " runs " << with_runs;
+          if (with_runs) {
+            ASSERT_TRUE(runs_hold(runs, text, tab)) << "round " << round;
+          }
+        }
       }
     }
   }
@@ -201,6 +270,10 @@ TEST(FoldRanges, RefoldingLineEditsOnEveryShapeAgreesWithAFullScan) {
        repeat({"a", "    b", "", "", "    c", "        d", "", "e", "", ""}, 12)},
       {"tabs and spaces", repeat({"\tx", "    y", "\t\tz", "  w", "v"}, 20)},
       {"no line break at the end", repeat({"    a", "        b"}, 30) + "    c"},
+      // Long enough to be bounded in several runs of lines.
+      {"no line at column 0, long", repeat({"        a", "            b", "    c"}, 300)},
+      {"one line at column 0 above a long text",
+       "start:\n" + repeat({"        a", "            b", "    c"}, 300)},
   };
   // An edit at a line: the characters from `from` to `to` (offsets from the line's start; -1
   // is its end without the break, -2 just past the break) become `text`.
@@ -226,12 +299,17 @@ TEST(FoldRanges, RefoldingLineEditsOnEveryShapeAgreesWithAFullScan) {
       {"turn the line into a closing bracket", 0, -1, "}"},
       {"put a line at column 0 in its place", 0, -1, "top:"},
       {"replace it and the next with one indented line", 0, -3, "      z\n"},
+      {"delete it and the next four hundred lines", 0, -402, ""},
+      {"paste six hundred lines, one shallower", 0, 0,
+       repeat({"        a", "            b"}, 200) + "  shallow\n" + repeat({"        c"}, 199)},
   };
   for (const Shape& shape : shapes) {
     for (const std::size_t tab : {0, 4}) {
       for (const Edit& edit : edits) {
         Rope text = Rope::from_utf8(shape.text);
+        fold::IndentRuns runs;
         std::vector<FoldRange> ranges = fold::fold_ranges(text, tab);
+        std::vector<FoldRange> with_runs = fold::fold_ranges(text, tab, &runs);
         // At the first, second and middle lines and at the last two, one after the other.
         for (const int where : {0, 1, 2, -2, -1}) {
           const std::size_t lines = lines::len_lines(text);
@@ -251,7 +329,13 @@ TEST(FoldRanges, RefoldingLineEditsOnEveryShapeAgreesWithAFullScan) {
           const Rope before = text;
           text.replace(CharRange{CharOffset{a}, CharOffset{b}}, edit.text);
           ranges = fold::refold(std::move(ranges), before, text, tab);
-          ASSERT_EQ(ranges, fold::fold_ranges(text, tab))
+          with_runs = fold::refold(std::move(with_runs), before, text, tab, &runs);
+          const auto whole = fold::fold_ranges(text, tab);
+          ASSERT_EQ(ranges, whole)
+              << shape.name << ", tab " << tab << ": " << edit.name << " at line " << line;
+          ASSERT_EQ(with_runs, whole) << shape.name << ", tab " << tab << ": " << edit.name
+                                      << " at line " << line << " with indent runs";
+          ASSERT_TRUE(runs_hold(runs, text, tab))
               << shape.name << ", tab " << tab << ": " << edit.name << " at line " << line;
         }
       }
@@ -260,7 +344,9 @@ TEST(FoldRanges, RefoldingLineEditsOnEveryShapeAgreesWithAFullScan) {
 }
 
 // A line put at column 0 above a large text with none, and taken away again: the folds below
-// are found by a search for the next line at column 0, read in parts, here far down the text.
+// are found by a search for the next line at column 0, read in parts or skipping the runs of
+// lines bounded deeper, here far down the text. Lines put in, taken away and pasted far down
+// lower and raise those bounds between the searches.
 TEST(FoldRanges, RefoldingALargeIndentedTextAgreesWithAFullScan) {
   std::string source;
   constexpr std::size_t kTotal = std::size_t{24} << 20;
@@ -268,27 +354,62 @@ TEST(FoldRanges, RefoldingALargeIndentedTextAgreesWithAFullScan) {
     source += n % 5 == 0 ? "    block:\n" : "        lda #$ca ; comment\n";
     if (source.size() > kTotal / 4 * 3 && n % 1000 == 0) source += "}\nlabel:\n";
   }
-  const Rope start = Rope::adopt_utf8(std::move(source));
-  const struct {
-    std::string name;
-    std::size_t from, to;
-    std::string text;
-  } edits[] = {
-      {"a line at column 0 put on top", 0, 0, "top:\n"},
-      {"a character typed on it", 0, 0, "x"},
-      {"the line taken away", 0, 6, ""},
-      {"the first line taken to column 0", 0, 4, ""},
-      {"the first line indented again", 0, 0, "    "},
-  };
-  Rope text = start;
-  std::vector<FoldRange> ranges = fold::fold_ranges(text, 4);
-  for (const auto& edit : edits) {
-    const Rope before = text;
-    text.replace(CharRange{CharOffset{edit.from}, CharOffset{edit.to}}, edit.text);
-    ranges = fold::refold(std::move(ranges), before, text, 4);
-    const auto whole = fold::fold_ranges(text, 4);
-    ASSERT_EQ(ranges.size(), whole.size()) << edit.name;
-    for (std::size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(ranges[i], whole[i]) << edit.name;
+  // And one whose lines below the first are all at one indent: a search finds nothing in the
+  // runs unless an edit put a line there.
+  std::string even = "    block:\n";
+  while (even.size() < kTotal / 3) even += "        lda #$ca ; comment\n";
+  const Rope texts[] = {Rope::adopt_utf8(std::move(source)), Rope::adopt_utf8(std::move(even))};
+  for (const Rope& start : texts) {
+    const std::size_t middle = start.len_breaks() / 3;
+    std::string pasted;
+    for (int n = 0; n < 3000; ++n) pasted += n == 2000 ? "  low:\n" : "            inx\n";
+    // The characters from `from` to `to` of the line become `text`; a `to` of -1 reaches to the
+    // start of the line `lines` below.
+    const struct {
+      std::string name;
+      std::size_t line;
+      std::size_t from;
+      long to;
+      std::string text;
+      std::size_t lines = 0;
+    } edits[] = {
+        {"a line at column 0 put on top", 0, 0, 0, "top:\n"},
+        {"a character typed on it", 0, 0, 0, "x"},
+        {"the line taken away", 0, 0, 6, ""},
+        {"the first line taken to column 0", 0, 0, 4, ""},
+        {"the first line indented again", 0, 0, 0, "    "},
+        {"a line at indent 2 put far down", middle, 0, 0, "  mid:\n"},
+        {"the first line taken to column 0 above it", 0, 0, 4, ""},
+        {"the first line indented again above it", 0, 0, 0, "    "},
+        {"the line at indent 2 taken away", middle, 0, 7, ""},
+        {"the first line taken to column 0 without it", 0, 0, 4, ""},
+        {"the first line indented again without it", 0, 0, 0, "    "},
+        {"lines pasted far down, one at indent 2", middle, 0, 0, pasted},
+        {"the first line taken to column 0 above the paste", 0, 0, 4, ""},
+        {"two thousand lines far down taken away", middle + 1000, 0, -1, "", 2000},
+        {"the first line indented again above the rest", 0, 0, 0, "    "},
+    };
+    for (const bool with_runs : {false, true}) {
+      Rope text = start;
+      fold::IndentRuns runs;
+      fold::IndentRuns* kept = with_runs ? &runs : nullptr;
+      std::vector<FoldRange> ranges = fold::fold_ranges(text, 4, kept);
+      for (const auto& edit : edits) {
+        const Rope before = text;
+        const std::size_t at = text.line_to_char(edit.line).value;
+        const std::size_t to = edit.to < 0 ? text.line_to_char(edit.line + edit.lines).value
+                                           : at + static_cast<std::size_t>(edit.to);
+        text.replace(CharRange{CharOffset{at + edit.from}, CharOffset{to}}, edit.text);
+        ranges = fold::refold(std::move(ranges), before, text, 4, kept);
+        const auto whole = fold::fold_ranges(text, 4);
+        ASSERT_EQ(ranges.size(), whole.size()) << edit.name << ", runs " << with_runs;
+        for (std::size_t i = 0; i < whole.size(); ++i)
+          ASSERT_EQ(ranges[i], whole[i]) << edit.name << ", runs " << with_runs;
+        if (with_runs) {
+          ASSERT_TRUE(runs_hold(runs, text, 4)) << edit.name;
+        }
+      }
+    }
   }
 }
 

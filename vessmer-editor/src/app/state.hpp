@@ -72,6 +72,9 @@ struct FoldMap {
   // only what an edit changed.
   vessmer_text::Rope computed_text;
   std::size_t computed_tab = 0;
+  // Kept beside the ranges so that a refresh finds where the folds change without reading
+  // the whole text.
+  vessmer_text::fold::IndentRuns indents;
   std::vector<CollapsedFold> collapsed;
   std::vector<vessmer_text::FoldRange> ranges;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> hidden;

@@ -182,9 +182,9 @@ bool refresh_folds(FoldMap& map, const TextDocument& document, std::size_t tab_w
   // After an edit only the lines around it are read again.
   if (map.computed_for && map.computed_tab == tab_width) {
     map.ranges = vessmer_text::fold::refold(std::move(map.ranges), map.computed_text,
-                                            document.rope(), tab_width);
+                                            document.rope(), tab_width, &map.indents);
   } else {
-    map.ranges = vessmer_text::fold::fold_ranges(document.rope(), tab_width);
+    map.ranges = vessmer_text::fold::fold_ranges(document.rope(), tab_width, &map.indents);
   }
   map.computed_for = revision;
   map.computed_text = document.rope();

@@ -31,7 +31,7 @@ if(TARGET vessmer_io_open_bench)
 endif()
 
 # The editor's window (Qt host, offscreen) against vim on one large file; drives Debian's vim.
-tollix_benchmark(NAME vessmer_window_vim_bench DEPS vessmer_editor toolkit_qt SOURCES
+tollix_benchmark(NAME vessmer_window_vim_bench DEPS vessmer_editor toolkit_qt xcb xcb-xtest SOURCES
   bench/window_vim_bench.cpp)
 if(TARGET vessmer_window_vim_bench)
   target_compile_definitions(vessmer_window_vim_bench PRIVATE TOLLIX_EXE="$<TARGET_FILE:tollix>")
