@@ -6,10 +6,13 @@
 
 #include <cerrno>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/src/files.hpp"
 #include "platform/src/os_error.hpp"

@@ -76,10 +76,15 @@ TEST(LhaUnpack, WritesMembersUnderTheDestination) {
   const auto result = unpack(lha_archive({{.name = "C\\lib\\tool", .content = "binary"},
                                           {.name = "./readme", .content = "words"},
                                           {.name = "empty"},
-                                          {.name = "readme", .content = "again"}}),
+                                          {.name = "readme", .content = "again"},
+                                          {.name = "lz4", .content = "stored", .method = "-lz4-"},
+                                          {.name = "pm0", .content = "stored", .method = "-pm0-"}}),
                              folder.path());
   ASSERT_TRUE(result.has_value()) << error_text(result);
-  EXPECT_EQ(*result, (std::vector<std::string>{"C/lib/tool", "readme", "empty", "readme"}));
+  EXPECT_EQ(*result,
+            (std::vector<std::string>{"C/lib/tool", "readme", "empty", "readme", "lz4", "pm0"}));
+  EXPECT_EQ(read_text(folder / "lz4"), "stored");
+  EXPECT_EQ(read_text(folder / "pm0"), "stored");
   EXPECT_EQ(read_text(folder / "C/lib/tool"), "binary");
   EXPECT_EQ(read_text(folder / "readme"), "again");
   EXPECT_TRUE(fs::is_regular_file(folder / "empty"));
