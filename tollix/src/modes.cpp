@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tollix/src/manifest/embedded_manifest.hpp"
 #include "tollix/src/settings/shared_setup.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
@@ -38,8 +39,9 @@ int discover_report() {
 }
 
 int embedded_manifest_report() {
-  std::fprintf(stderr, "the built-in tool manifest is not built yet\n");
-  return 0;
+  const std::string text = manifest::hosted::embedded_manifest_json();
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  return std::fflush(stdout) == 0 && written ? 0 : 1;
 }
 
 toolkit::Size window_size(std::optional<float> width, std::optional<float> height,

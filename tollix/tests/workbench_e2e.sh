@@ -54,9 +54,19 @@ if ! x_session_inside; then
   # The console modes, and the windowed mode with no display to open on.
   # With no shared setup file the report reads an empty one and gets as far as the search.
   discovery="tool discovery is not built yet"
-  manifest="the built-in tool manifest is not built yet"
   (
     unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+    # The dump: the built-in tool tables as one pretty JSON document with sorted keys, 24
+    # entries and one final line feed.
+    run --embedded-manifest
+    python3 - "$work/out" <<'PY' || fail "--embedded-manifest printed no manifest document"
+import json, sys
+raw = open(sys.argv[1], "rb").read()
+document = json.loads(raw)
+assert len(document["pins"]) == 24, len(document["pins"])
+assert raw.decode() == json.dumps(document, indent=2, sort_keys=True) + "\n"
+PY
+    manifest=$(cat "$work/out")
     # The helper, with nothing to read, ends at once with status 0 and says nothing.
     expect_run 0 "" "" --zqm-fs-helper
     expect_run 0 "" "" --zqm-fs-helper --discover
@@ -67,7 +77,7 @@ if ! x_session_inside; then
     expect_run 1 "" "Error: " project --zqm-fs-helper
     # The report wins over the dump in either order; each alone prints its own line.
     expect_run 0 "" "$discovery" --discover
-    expect_run 0 "" "$manifest" --embedded-manifest
+    expect_run 0 "$manifest" "" --embedded-manifest
     expect_run 0 "" "$discovery" --discover --embedded-manifest
     expect_run 0 "" "$discovery" --embedded-manifest --discover
     [[ "$(cat "$work/err")" == "$discovery" ]] || fail "the dump ran beside the report"

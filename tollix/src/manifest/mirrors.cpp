@@ -5,8 +5,8 @@
 namespace manifest {
 namespace {
 
-// The digests are placeholders until the archives' pins are filled in: 64 zeros is how an
-// unproven digest is written.
+// Each digest is the one the pin tables pin for the same archive, and changes with it. None is
+// proven yet (no archive has been hashed), so each is written as 64 zeros, as in the tables.
 #define TOLLIX_UNPROVEN "0000000000000000000000000000000000000000000000000000000000000000"
 // clang-format off
 constexpr std::string_view kMirrorList =

@@ -20,6 +20,7 @@
 
 #include "tollix/src/discovery/wizard_rows.hpp"
 #include "tollix/src/jobs/jobs.hpp"
+#include "tollix/src/manifest/tool_pin.hpp"
 #include "tollix/src/settings/shared_setup.hpp"
 
 namespace tollix_app {
@@ -28,39 +29,16 @@ struct Workbench;
 
 namespace manifest {
 
-// One row of the pin table in force; `programs_folder` marks a tool that installs into the
-// per-user programs folder rather than the workbench's own tools folder.
-struct ToolPin {
-  std::string tool;
-  std::string field;
-  std::string name;
-  std::string version;
-  bool programs_folder = false;
-  friend bool operator==(const ToolPin&, const ToolPin&) = default;
-};
-
-struct InstallError {
-  std::string text;
-  friend bool operator==(const InstallError&, const InstallError&) = default;
-};
 // Where the tool's program now lives, or why it is not there.
 using InstallResult = std::expected<std::filesystem::path, InstallError>;
-
-// Phases of an installation's progress report.
-inline constexpr std::uint8_t kDownloading = 0;
-inline constexpr std::uint8_t kChecking = 1;  // the download is complete; bytes is the total
-inline constexpr std::uint8_t kInstalling = 2;
+// What an installation came to for the user: the program's path, or the one-line failure.
+using InstallOutcome = std::expected<std::filesystem::path, std::string>;
 
 // (byte count, phase), called by the installer on the job's thread.
-using ProgressReport = std::function<void(std::uint64_t, std::uint8_t)>;
+using ProgressReport = std::function<void(std::uint64_t, InstallPhase)>;
 using Installer = std::function<InstallResult(const ToolPin&, const std::filesystem::path&,
                                               const ProgressReport&)>;
 
-[[nodiscard]] std::expected<ToolPin, std::string> builtin_tool(std::string_view tool,
-                                                               std::string_view field);
-// The per-user programs folder, and the workbench's data folder (its tools go to `tools`).
-[[nodiscard]] std::expected<std::filesystem::path, std::string> install_root();
-[[nodiscard]] std::expected<std::filesystem::path, std::string> data_root();
 // Downloads, checks and unpacks the pin's archive into the folder.
 [[nodiscard]] InstallResult install_tool(const ToolPin& pin, const std::filesystem::path& folder,
                                          const ProgressReport& progress);
@@ -76,8 +54,8 @@ struct ManifestStatus {
 // meanwhile wait for it, and every later one gets a copy of the same value.
 [[nodiscard]] ManifestStatus hosted_status();
 
-// Starts installing the pinned tool unless an installation runs; a pin that cannot be looked
-// up is refused on the status line.
+// Starts installing the pin in force for the pair unless an installation runs; a pair that no
+// pin in force names is refused on the status line.
 void start_install(tollix_app::Workbench& wb, std::string_view tool, std::string_view field);
 void start_install(tollix_app::Workbench& wb, ToolPin pin, Installer installer = install_tool);
 
@@ -103,7 +81,7 @@ namespace tool_jobs {
 namespace install_event {
 struct Progress {
   std::uint64_t bytes = 0;
-  std::uint8_t phase = manifest::kDownloading;
+  manifest::InstallPhase phase = manifest::InstallPhase::Downloading;
   friend bool operator==(const Progress&, const Progress&) = default;
 };
 struct Finished {
@@ -113,14 +91,14 @@ struct Finished {
 // Any number of progress reports, then exactly one Finished.
 using InstallEvent = std::variant<install_event::Progress, install_event::Finished>;
 
-// The installation in hand: its pin, its last progress report and, once it is in, its result.
+// The installation in hand: its pin, its last progress report and, once it is in, its outcome.
 // The events slot is present while it runs, and its presence refuses a second one.
 struct Installation {
   manifest::ToolPin pin;
   std::uint64_t bytes = 0;
-  std::uint8_t phase = manifest::kDownloading;
+  manifest::InstallPhase phase = manifest::InstallPhase::Downloading;
   jobs::Slot<InstallEvent> events;
-  std::optional<manifest::InstallResult> result;
+  std::optional<manifest::InstallOutcome> result;
 };
 
 struct ToolJobs {

@@ -107,6 +107,12 @@ TEST_F(Wizard, OneKindOpensWithItsSearchAndNothingPending) {
   EXPECT_EQ(sources_->compiler_lookups, 0) << "only a MEGA65 builds tools from source";
   EXPECT_EQ(sources_->searched, std::vector<fs::path>{wb().shared_setup_path});
   EXPECT_FALSE(wb().status);
+  // What this build can install itself; the emulators come from the system here.
+  const auto& installable = wizard().installable_tools;
+  using Pair = std::pair<std::string, std::string>;
+  EXPECT_NE(std::ranges::find(installable, Pair{"vbcc", "ndk"}), installable.end());
+  EXPECT_NE(std::ranges::find(installable, Pair{"kickassembler", "java"}), installable.end());
+  EXPECT_EQ(std::ranges::find(installable, Pair{"vice-x64sc", "program"}), installable.end());
 
   // A wizard on top takes Escape before the chooser behind it.
   chooser({{"c64", false}});

@@ -10,6 +10,7 @@
 
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/updates.hpp"
+#include "tollix/src/manifest/installed.hpp"
 #include "tollix/src/manifest/tool_jobs.hpp"
 #include "tollix/tests/app/support.hpp"
 
@@ -17,11 +18,19 @@ namespace tool_jobs_test {
 
 namespace fs = std::filesystem;
 namespace event = tool_jobs::install_event;
-using manifest::InstallError;
+using manifest::InstallOutcome;
+using manifest::InstallPhase;
 using manifest::InstallResult;
 using manifest::ToolPin;
+namespace install_error = manifest::install_error;
 
-const ToolPin kVice{"vice", "x64sc", "VICE", "3.9", false};
+const ToolPin kVice{.adapter_id = "vice-x64sc",
+                    .field_key = "program",
+                    .label = "VICE x64sc",
+                    .version = "3.9",
+                    .url = "https://vice.example/GTK3VICE-3.9-win64.zip",
+                    .vendor = "vice",
+                    .member = "bin/x64sc"};
 
 // Sets the promise when the job that holds it lets go of it, after its answer was sent.
 struct Released {
@@ -53,16 +62,28 @@ TEST_F(ToolJobs, OneTickTakesTheWholeProgressBurstAndTheAnswer) {
     const char* name;
     std::vector<event::Progress> burst;
     InstallResult result;
+    InstallOutcome shown;  // a failure in the pin's own words
   } cases[] = {
       {"installed",
-       {{100, manifest::kDownloading},
-        {250, manifest::kDownloading},
-        {300, manifest::kChecking},
-        {300, manifest::kInstalling}},
+       {{100, InstallPhase::Downloading},
+        {250, InstallPhase::Downloading},
+        {300, InstallPhase::Verifying},
+        {300, InstallPhase::Unpacking}},
+       fs::path("/tools/vice/x64sc"),
        fs::path("/tools/vice/x64sc")},
       {"checksum mismatch",
-       {{100, manifest::kDownloading}, {300, manifest::kChecking}},
-       std::unexpected(InstallError{"the download's SHA-256 does not match"})},
+       {{100, InstallPhase::Downloading}, {300, InstallPhase::Verifying}},
+       std::unexpected(
+           install_error::DigestMismatch{std::string(64, 'a'), std::string(64, 'b'), true}),
+       std::unexpected("VICE x64sc 3.9 did not match the bytes we pinned (bbbbbbbbbbbb instead "
+                       "of aaaaaaaaaaaa), so nothing was installed.")},
+      {"the vendor's file moved on",
+       {{100, InstallPhase::Downloading}, {300, InstallPhase::Verifying}},
+       std::unexpected(
+           install_error::DigestMismatch{std::string(64, 'a'), std::string(64, 'b'), false}),
+       std::unexpected("vice.example now serves something other than the 3.9 we tested \u2014 "
+                       "its bytes hash to bbbbbbbbbbbb, not aaaaaaaaaaaa. Nothing was "
+                       "installed; download it yourself if you want the newer one.")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,25 +97,26 @@ TEST_F(ToolJobs, OneTickTakesTheWholeProgressBurstAndTheAnswer) {
         });
     { auto dropped = std::move(sender); }
     wb().tool_jobs.installation =
-        tool_jobs::Installation{kVice, 0, manifest::kDownloading, std::move(receiver), {}};
+        tool_jobs::Installation{kVice, 0, InstallPhase::Downloading, std::move(receiver), {}};
     tick();
     EXPECT_EQ(installation().bytes, c.burst.back().bytes);
     EXPECT_EQ(installation().phase, c.burst.back().phase);
     EXPECT_FALSE(installation().events);
-    EXPECT_EQ(installation().result, c.result);
+    EXPECT_EQ(installation().result, c.shown);
   }
 }
 
 TEST_F(ToolJobs, AnInstallationThatStopsWithoutAnsweringNamesTheTool) {
   auto [sender, receiver] = jobs::channel<tool_jobs::InstallEvent>();
-  ASSERT_TRUE(sender.send(event::Progress{42, manifest::kDownloading}));
+  ASSERT_TRUE(sender.send(event::Progress{42, InstallPhase::Downloading}));
   { auto dropped = std::move(sender); }
   wb().tool_jobs.installation =
-      tool_jobs::Installation{kVice, 0, manifest::kDownloading, std::move(receiver), {}};
+      tool_jobs::Installation{kVice, 0, InstallPhase::Downloading, std::move(receiver), {}};
   tick();
   EXPECT_EQ(installation().bytes, 42u);
-  EXPECT_EQ(installation().result, InstallResult(std::unexpected(InstallError{
-                                       "the download of VICE 3.9 stopped without answering"})));
+  EXPECT_EQ(installation().result,
+            InstallOutcome(std::unexpected("the download of VICE x64sc 3.9 stopped without "
+                                           "answering")));
 }
 
 TEST_F(ToolJobs, APinInstallsUnderTheDataFoldersToolsUnlessItIsMarkedForPrograms) {
@@ -112,11 +134,11 @@ TEST_F(ToolJobs, APinInstallsUnderTheDataFoldersToolsUnlessItIsMarkedForPrograms
     tool_jobs::install(sender, pin, record);
     sent.push_back(*receiver.try_receive().value);
   }
-  ASSERT_EQ(folders, std::vector<fs::path>{*manifest::data_root() / "tools"});
+  ASSERT_EQ(folders,
+            (std::vector<fs::path>{*manifest::data_root() / "tools", *manifest::install_root()}));
+  EXPECT_NE(folders[0], folders[1]);
   EXPECT_EQ(std::get<event::Finished>(sent[0]).result, folders[0] / "x64sc");
-  EXPECT_EQ(std::get<event::Finished>(sent[1]).result,
-            InstallResult(
-                std::unexpected(InstallError{"the per-user programs folder is not built yet"})));
+  EXPECT_EQ(std::get<event::Finished>(sent[1]).result, folders[1] / "x64sc");
 }
 
 TEST_F(ToolJobs, ASecondInstallationWaitsForTheFirst) {
@@ -127,17 +149,26 @@ TEST_F(ToolJobs, ASecondInstallationWaitsForTheFirst) {
                             gate.wait();
                             return InstallResult(fs::path("/tools/x64sc"));
                           });
-  ToolPin other{"acme", "path", "ACME", "0.97", false};
+  ToolPin other = kVice;
+  other.adapter_id = "acme";
   manifest::start_install(wb(), other, manifest::install_tool);
   EXPECT_EQ(installation().pin, kVice);
   go.set_value();
   ASSERT_TRUE(tick_until([&] { return installation().result.has_value(); }));
   EXPECT_EQ(*installation().result, fs::path("/tools/x64sc"));
 
-  // A pin the build cannot look up starts nothing.
+  // A pair no pin in force names starts nothing.
   manifest::start_install(wb(), "acme", "path");
   EXPECT_EQ(installation().pin, kVice);
-  EXPECT_EQ(wb().status->text, "acme.path: the tool pin table is not built yet");
+  EXPECT_EQ(wb().status->text, "acme.path is not a tool this build pins");
+
+  // A pinned pair installs that pin; the failure is told in its own words.
+  manifest::start_install(wb(), "kickassembler", "jar");
+  EXPECT_EQ(installation().pin.label, "KickAssembler");
+  ASSERT_TRUE(tick_until([&] { return installation().result.has_value(); }));
+  EXPECT_EQ(*installation().result,
+            InstallOutcome(std::unexpected(
+                "could not download KickAssembler 5.25: installing tools is not built yet")));
 }
 
 TEST_F(ToolJobs, OnlyTheSecondOfTwoSearchesIsHeard) {

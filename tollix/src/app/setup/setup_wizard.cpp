@@ -7,6 +7,7 @@
 #include "platform/src/process.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/manifest/pin_tables.hpp"
 #include "tollix/src/manifest/tool_jobs.hpp"
 #include "tollix/src/status/status.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -202,10 +203,11 @@ std::optional<fs::path> copied_sample_folder(std::string_view sample, const Copi
   return std::nullopt;
 }
 
-// The pin table and its install plans arrive with the tool manifests; until then there is no
-// tool the workbench could install itself.
 std::vector<std::pair<std::string, std::string>> installable_tools() {
-  return {};
+  std::vector<std::pair<std::string, std::string>> tools;
+  for (const manifest::ToolPin& pin : manifest::current_pins())
+    tools.emplace_back(pin.adapter_id, pin.field_key);
+  return tools;
 }
 
 void toggle_chooser_kind(ChooserKinds& kinds, std::string_view kind) {

@@ -1,28 +1,14 @@
 #include "tollix/src/manifest/tool_jobs.hpp"
 
-#include "platform/src/home.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/manifest/installed.hpp"
+#include "tollix/src/manifest/pin_tables.hpp"
 #include "tollix/src/status/status.hpp"
 
 namespace manifest {
 
-std::expected<ToolPin, std::string> builtin_tool(std::string_view tool, std::string_view field) {
-  return std::unexpected(std::string(tool) + "." + std::string(field) +
-                         ": the tool pin table is not built yet");
-}
-
-std::expected<std::filesystem::path, std::string> install_root() {
-  return std::unexpected(std::string("the per-user programs folder is not built yet"));
-}
-
-std::expected<std::filesystem::path, std::string> data_root() {
-  auto data = platform::home::data_home(platform::Environment::current());
-  if (!data) return std::unexpected(std::move(data.error().message));
-  return std::filesystem::path(*data) / "tollix";
-}
-
 InstallResult install_tool(const ToolPin&, const std::filesystem::path&, const ProgressReport&) {
-  return std::unexpected(InstallError{"installing tools is not built yet"});
+  return std::unexpected(install_error::DownloadFailed{"installing tools is not built yet"});
 }
 
 ManifestStatus fetch_hosted_manifest() {
@@ -38,12 +24,14 @@ ManifestStatus hosted_status() {
 
 void start_install(tollix_app::Workbench& wb, std::string_view tool, std::string_view field) {
   if (wb.tool_jobs.installation && wb.tool_jobs.installation->events) return;
-  auto pin = builtin_tool(tool, field);
-  if (!pin) {
-    tollix_app::set_status(wb, std::move(pin.error()), tollix_app::kError);
+  const ToolPin* pin = find_pin(current_pins(), tool, field);
+  if (pin == nullptr) {
+    tollix_app::set_status(
+        wb, std::string(tool) + "." + std::string(field) + " is not a tool this build pins",
+        tollix_app::kError);
     return;
   }
-  start_install(wb, std::move(*pin), install_tool);
+  start_install(wb, *pin, install_tool);
 }
 
 void start_install(tollix_app::Workbench& wb, ToolPin pin, Installer installer) {
@@ -56,8 +44,8 @@ void start_install(tollix_app::Workbench& wb, ToolPin pin, Installer installer) 
     tollix_app::set_status(wb, "could not start a background job: " + *refused, tollix_app::kError);
     return;
   }
-  wb.tool_jobs.installation =
-      tool_jobs::Installation{std::move(pin), 0, kDownloading, std::move(events), std::nullopt};
+  wb.tool_jobs.installation = tool_jobs::Installation{std::move(pin), 0, InstallPhase::Downloading,
+                                                      std::move(events), std::nullopt};
   wb.idle_ticks = 0;
 }
 
@@ -81,14 +69,14 @@ void install(const jobs::Sender<InstallEvent>& answer, const manifest::ToolPin& 
              const manifest::Installer& installer) {
   const jobs::Sender<InstallEvent> progress_end = answer;
   const manifest::ProgressReport progress = [&progress_end](std::uint64_t bytes,
-                                                            std::uint8_t phase) {
+                                                            manifest::InstallPhase phase) {
     static_cast<void>(progress_end.send(install_event::Progress{bytes, phase}));
   };
-  auto folder = pin.programs_folder ? manifest::install_root() : manifest::data_root();
-  if (folder && !pin.programs_folder) *folder /= "tools";
+  auto folder = manifest::tools_folder(pin);
   manifest::InstallResult result =
       folder ? installer(pin, *folder, progress)
-             : manifest::InstallResult(std::unexpected(manifest::InstallError{folder.error()}));
+             : manifest::InstallResult(
+                   std::unexpected(manifest::install_error::DownloadFailed{folder.error()}));
   static_cast<void>(answer.send(install_event::Finished{std::move(result)}));
 }
 
@@ -125,9 +113,8 @@ void collect_installation(tollix_app::Workbench& wb) {
     if (got.poll == jobs::Poll::Empty) return;
     if (got.poll == jobs::Poll::Closed) {
       job.events.reset();
-      job.result =
-          std::unexpected(manifest::InstallError{"the download of " + job.pin.name + " " +
-                                                 job.pin.version + " stopped without answering"});
+      job.result = std::unexpected("the download of " + job.pin.label + " " + job.pin.version +
+                                   " stopped without answering");
       return;
     }
     if (auto* progress = std::get_if<install_event::Progress>(&*got.value)) {
@@ -136,7 +123,12 @@ void collect_installation(tollix_app::Workbench& wb) {
       continue;
     }
     job.events.reset();
-    job.result = std::move(std::get<install_event::Finished>(*got.value).result);
+    manifest::InstallResult& result = std::get<install_event::Finished>(*got.value).result;
+    if (result) {
+      job.result = std::move(*result);
+    } else {
+      job.result = std::unexpected(manifest::install_error_text(result.error(), job.pin));
+    }
     return;
   }
 }
