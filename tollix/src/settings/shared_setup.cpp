@@ -3,6 +3,7 @@
 #include "tollix/src/settings/tollix_config.hpp"
 
 #include "vessmer-run/src/setup/setup_passwords.hpp"
+#include "zqm-core/src/unicode.hpp"
 
 namespace shared_setup {
 
@@ -42,6 +43,18 @@ ToolSettings tool_settings_from_setup(const setup_store::SetupDocument& document
     if (!entry.fields.empty()) settings.emplace(tool, entry.fields);
   }
   return settings;
+}
+
+std::vector<discovery::ToolLocation> tool_locations(const ToolSettings& settings) {
+  std::vector<discovery::ToolLocation> locations;
+  for (const auto& [tool, fields] : settings) {
+    for (const auto& [field, value] : fields) {
+      if (value.string() == nullptr) continue;
+      const std::string_view text = zqm::unicode::trim(*value.string());
+      if (!text.empty()) locations.push_back({tool, field, std::filesystem::path(text)});
+    }
+  }
+  return locations;
 }
 
 }  // namespace shared_setup

@@ -8,7 +8,9 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "tollix/src/discovery/catalogue.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 #include "zqm-core/src/json/value.hpp"
@@ -45,5 +47,8 @@ using settings::ToolSettings;
 // The user's own field values of every tool of the setup's tools table that has any; the
 // locations recorded for installed tools are not among them.
 [[nodiscard]] ToolSettings tool_settings_from_setup(const setup_store::SetupDocument& document);
+// The settings flattened for discovery, in their order: each text that is not blank, trimmed,
+// as a path.
+[[nodiscard]] std::vector<discovery::ToolLocation> tool_locations(const ToolSettings& settings);
 
 }  // namespace shared_setup
