@@ -33,10 +33,6 @@ struct Notice {
 
 using settings::ToolSettings;
 
-// The one-time move of tool locations and machines into the shared setup; what to tell.
-[[nodiscard]] std::optional<Notice> adopt_at_startup(const std::filesystem::path& settings_file,
-                                                     const std::filesystem::path& shared_file,
-                                                     keychain::Keychain& keychain);
 // Moves tool locations and machines still kept in the workbench's own settings into the
 // shared setup, once; what to tell.
 [[nodiscard]] std::optional<Notice> migrate_legacy_settings(
@@ -65,6 +61,13 @@ struct InstalledTool {
 // again under the lock); a warning when that could not be done.
 [[nodiscard]] std::optional<std::string> record_installed_tools(
     const std::filesystem::path& shared_file, std::span<const InstalledTool> installed);
+
+// At every start of the windowed workbench: the legacy move, the installed tools recorded
+// (`builtin_tools`), the keychain trust of stored passwords renewed; what to tell.
+[[nodiscard]] std::optional<Notice> adopt_at_startup(const std::filesystem::path& settings_file,
+                                                     const std::filesystem::path& shared_file,
+                                                     keychain::Keychain& keychain,
+                                                     std::span<const InstalledTool> installed);
 
 // The settings flattened for discovery, in their order: each text that is not blank, trimmed,
 // as a path.
