@@ -15,6 +15,7 @@
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/modes.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
 #include "toolkit/qt/src/host.hpp"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
     // The helper ends at once with its status: its other threads are not waited for.
     std::_Exit(fs_helper::main());
   }
+  // This computer's verified copy of the hosted manifest is in force before anything runs.
+  manifest::hosted::load_saved_copy();
   std::vector<std::string> arguments(raw.begin(), raw.end());
   switch (tollix_main::choose_mode(arguments)) {
     case tollix_main::Mode::Discover:

@@ -6,7 +6,7 @@
 
 #include "tollix/src/discovery/tools/report.hpp"
 #include "tollix/src/manifest/embedded_manifest.hpp"
-#include "tollix/src/manifest/tool_jobs.hpp"
+#include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/settings/shared_setup.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
@@ -37,11 +37,10 @@ int discover_report() {
   }
   // The manifest status first: it settles which pins are in force, and so the install folders
   // the search looks in.
-  const manifest::ManifestStatus status = manifest::hosted_status();
+  const manifest::ManifestStatus status = manifest::hosted::fetch_outcome();
   const std::string report =
       discovery::report_text(discovery::search_locations(), shared_setup::tool_locations(*tools));
-  std::string text = report + status.text;
-  if (!text.ends_with('\n')) text += '\n';
+  const std::string text = report + manifest::status_text(status);
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   return std::fflush(stdout) == 0 && written ? 0 : 1;
 }

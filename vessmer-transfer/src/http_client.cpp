@@ -194,7 +194,7 @@ struct WipedBuffer {
 
 }  // namespace
 
-HttpResult<HttpResponse> parse_response(ResponseSource& source) {
+HttpResult<HttpResponse> parse_response(ResponseSource& source, std::size_t body_limit) {
   Buffered in(source);
   source.begin_part();
 
@@ -226,7 +226,7 @@ HttpResult<HttpResponse> parse_response(ResponseSource& source) {
   }
 
   HttpResponse response{*status, {}};
-  if (content_length && *content_length > kBodyLimit)
+  if (content_length && *content_length > body_limit)
     return invalid("the response body is implausibly large");
   source.begin_part();
   if (content_length) {
@@ -237,7 +237,7 @@ HttpResult<HttpResponse> parse_response(ResponseSource& source) {
       return fail(ConnectionFailed{std::move(read.error())});
     if (response.body.size() < length) return invalid("the body was shorter than Content-Length");
   } else {
-    if (auto read = read_body(in, response.body, kBodyLimit); !read)
+    if (auto read = read_body(in, response.body, body_limit); !read)
       return fail(ConnectionFailed{std::move(read.error())});
   }
   return response;
@@ -245,7 +245,8 @@ HttpResult<HttpResponse> parse_response(ResponseSource& source) {
 
 HttpResult<HttpResponse> send_request(std::string_view host, std::string_view method,
                                       std::string_view path, std::span<const ExtraHeader> headers,
-                                      std::span<const char> body, const HttpTimeouts& timeouts) {
+                                      std::span<const char> body, const HttpTimeouts& timeouts,
+                                      std::size_t body_limit) {
   const std::string target = target_of(host);
   if (auto field = field_with_control(target, method, path, headers))
     return fail(InvalidRequest{std::move(*field)});
@@ -273,7 +274,7 @@ HttpResult<HttpResponse> send_request(std::string_view host, std::string_view me
   }
 
   SocketSource source(s, timeouts.read);
-  return parse_response(source);
+  return parse_response(source, body_limit);
 }
 
 HttpResult<net::SocketAddress> resolve_reachable(std::string_view host,

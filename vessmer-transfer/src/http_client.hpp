@@ -81,12 +81,14 @@ inline constexpr std::size_t kLineLimit = 16'384;
 inline constexpr std::size_t kBodyLimit = 4'194'304;
 
 // `host` is a name or address, optionally followed by a colon and a port (port 80 without
-// one); an IPv6 address needs square brackets and a port. Any status is a success here.
+// one); an IPv6 address needs square brackets and a port. Any status is a success here. A body
+// announced above `body_limit` is refused unread; an unannounced one stops at the limit.
 [[nodiscard]] HttpResult<HttpResponse> send_request(std::string_view host, std::string_view method,
                                                     std::string_view path,
                                                     std::span<const ExtraHeader> headers,
                                                     std::span<const char> body,
-                                                    const HttpTimeouts& timeouts);
+                                                    const HttpTimeouts& timeouts,
+                                                    std::size_t body_limit = kBodyLimit);
 
 // Connects, reads the peer address of the connected socket and closes; nothing is sent.
 [[nodiscard]] HttpResult<platform::net::SocketAddress> resolve_reachable(
@@ -105,6 +107,7 @@ class ResponseSource {
 };
 
 // Reads a status line, head lines and a body from the source, within the limits above.
-[[nodiscard]] HttpResult<HttpResponse> parse_response(ResponseSource& source);
+[[nodiscard]] HttpResult<HttpResponse> parse_response(ResponseSource& source,
+                                                      std::size_t body_limit = kBodyLimit);
 
 }  // namespace http_client

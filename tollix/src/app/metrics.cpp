@@ -61,7 +61,8 @@ ChromeMetrics chrome_metrics(const Workbench& wb) {
       .sidebar_shown = project && wb.sidebar_visible,
       .tool_rows_shown = false,
       .bottom_bar_shown = project || wb.status.has_value() ||
-                          updates::compare_release_version(wb.update_check).has_value(),
+                          std::holds_alternative<updates::update_status::Newer>(
+                              updates::compare_release_version(wb.update_check)),
       .output_visible = wb.output_visible,
   };
 }

@@ -2,42 +2,79 @@
 
 #include "platform/src/open.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/manifest/hosted_status.hpp"
 #include "tollix/src/status/status.hpp"
 
 namespace updates {
 
-// The release feed is read once its reader and verifier exist; until then the check learns
-// only the manifest's status, and nothing is offered.
 UpdateCheckState start_at_boot(bool check_for_updates, bool offer_betas) {
-  UpdateCheckState state{check_for_updates, offer_betas,  std::nullopt,
-                         std::nullopt,      std::nullopt, std::nullopt};
+  UpdateCheckState state{std::nullopt, std::nullopt, check_for_updates, offer_betas};
   if (!check_for_updates) return state;
-  auto [check, refused] = tool_jobs::start_manifest();
-  if (refused) state.failure = "could not start a background job: " + *refused;
-  state.check = std::move(check);
+  auto [thread, refused] = tool_jobs::start_manifest();
+  if (refused) state.answer = "could not start a background job: " + *refused;
+  state.thread = std::move(thread);
   return state;
 }
 
 void take_check_result(UpdateCheckState& state) {
-  jobs::Received<manifest::ManifestStatus> got = tool_jobs::collect_joined(state.check);
+  jobs::Received<manifest::ManifestStatus> got = tool_jobs::collect_joined(state.thread);
   if (got.poll == jobs::Poll::Answer) {
-    state.manifest = std::move(*got.value);
-    state.failure.reset();
+    state.answer = std::move(*got.value);
   } else if (got.poll == jobs::Poll::Closed) {
-    state.failure = "the check stopped without answering";
+    state.answer = std::string("the check stopped without answering");
   }
 }
 
-std::optional<Release> compare_release_version(const UpdateCheckState& state) {
-  return state.offered;
+UpdateStatus compare_release_version(const UpdateCheckState& state) {
+  return compare_release_version(state, kRunningVersion);
+}
+
+UpdateStatus compare_release_version(const UpdateCheckState& state, std::string_view running) {
+  namespace s = update_status;
+  if (!state.check_for_updates) return s::Off{};
+  if (!state.answer) return s::Checking{};
+  if (const auto* failure = std::get_if<std::string>(&*state.answer)) return s::Failed{*failure};
+  const auto& status = std::get<manifest::ManifestStatus>(*state.answer);
+  if (status.note) return s::Failed{manifest::hosted::note_text(*status.note)};
+  const std::optional<SemanticVersion> current = parse_version(running);
+  if (!current)
+    return s::Failed{"this Tollix's own version " + std::string(running) + " is not semver"};
+  if (!status.releases) return s::NothingNewer{};
+  const bool betas = state.offer_betas || !current->pre.empty();
+  // A release is a candidate when its version reads and is above the running one.
+  const auto candidate = [&](const std::optional<manifest::Release>& release)
+      -> std::optional<std::pair<SemanticVersion, const manifest::Release*>> {
+    if (!release) return std::nullopt;
+    auto version = parse_version(release->version);
+    if (!version || *version <= *current) return std::nullopt;
+    return std::pair{std::move(*version), &*release};
+  };
+  auto offered = candidate(status.releases->stable);
+  if (betas)
+    if (auto beta = candidate(status.releases->beta);
+        beta && (!offered || offered->first <= beta->first))
+      offered = std::move(beta);
+  if (!offered) return s::NothingNewer{};
+  return s::Newer{*offered->second};
+}
+
+std::string status_text(const UpdateStatus& status) {
+  namespace s = update_status;
+  if (std::holds_alternative<s::Off>(status)) return "Update check is off (Settings ▸ General).";
+  if (std::holds_alternative<s::Checking>(status)) return "Checking for updates…";
+  if (const auto* failed = std::get_if<s::Failed>(&status))
+    return "Could not check for updates: " + failed->text + ".";
+  if (std::holds_alternative<s::NothingNewer>(status)) return "No newer version is published.";
+  return "Version " + std::get<s::Newer>(status).release.version + " is available.";
 }
 
 tollix_app::Task open_release_notes(tollix_app::Workbench& wb, tollix_app::UpdatesAction action) {
   namespace a = tollix_app::updates_action;
   if (std::holds_alternative<a::OpenReleaseNotes>(action)) {
-    const std::optional<Release> release = compare_release_version(wb.update_check);
-    if (!release) return tollix_app::Task::none();
-    return tollix_app::Task::perform([url = release->notes_url] {
+    const UpdateStatus status = compare_release_version(wb.update_check);
+    const auto* newer = std::get_if<update_status::Newer>(&status);
+    if (!newer) return tollix_app::Task::none();
+    return tollix_app::Task::perform([url = newer->release.notes] {
       auto opened = platform::desktop::open_url(url);
       return tollix_app::WorkbenchMessage{tollix_app::message::Updates{
           a::ReleaseNotesOpened{opened ? std::nullopt : std::optional(opened.error().message)}}};

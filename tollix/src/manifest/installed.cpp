@@ -4,6 +4,7 @@
 
 #include "platform/src/files.hpp"
 #include "platform/src/home.hpp"
+#include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/pin_tables.hpp"
 
 namespace manifest {
@@ -91,7 +92,7 @@ std::optional<fs::path> existing_install(const ToolPin& pin,
 }
 
 std::optional<fs::path> builtin_tool(std::string_view adapter_id, std::string_view field_key) {
-  return builtin_tool(adapter_id, field_key, current_pins(), builtin_pins(),
+  return builtin_tool(adapter_id, field_key, hosted::pins_in_force(), builtin_pins(),
                       platform::Environment::current());
 }
 

@@ -410,10 +410,6 @@ std::span<const ToolPin> builtin_pins() {
   return linux_pins();
 }
 
-std::span<const ToolPin> current_pins() {
-  return builtin_pins();
-}
-
 const ToolPin* find_pin(std::span<const ToolPin> pins, std::string_view adapter_id,
                         std::string_view field_key) {
   for (const ToolPin& pin : pins) {

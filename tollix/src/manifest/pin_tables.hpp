@@ -1,6 +1,7 @@
 // The built-in tool tables: constant rows compiled into the program. This Linux build installs
 // from the Linux table; the macOS and Windows tables are carried as data for the embedded
-// manifest. Everything that installs or judges tools reads the pins through `current_pins`.
+// manifest. Everything that installs or judges tools reads the pins through
+// `hosted::pins_in_force`, which a hosted manifest may have re-pinned.
 #pragma once
 
 #include <span>
@@ -16,10 +17,6 @@ namespace manifest {
 [[nodiscard]] std::span<const ToolPin> windows_pins();
 // The table of the platform this program runs on.
 [[nodiscard]] std::span<const ToolPin> builtin_pins();
-
-// The pins in force for installs and lookups: the built-in table while no hosted manifest
-// re-pins it.
-[[nodiscard]] std::span<const ToolPin> current_pins();
 
 // The first pin whose `adapter_id` and `field_key` equal the pair exactly, or null.
 [[nodiscard]] const ToolPin* find_pin(std::span<const ToolPin> pins, std::string_view adapter_id,

@@ -20,6 +20,7 @@
 
 #include "tollix/src/discovery/wizard_rows.hpp"
 #include "tollix/src/jobs/jobs.hpp"
+#include "tollix/src/manifest/hosted_status.hpp"
 #include "tollix/src/manifest/tool_pin.hpp"
 #include "tollix/src/settings/shared_setup.hpp"
 
@@ -42,17 +43,6 @@ using Installer = std::function<InstallResult(const ToolPin&, const std::filesys
 // Downloads, checks and unpacks the pin's archive into the folder.
 [[nodiscard]] InstallResult install_tool(const ToolPin& pin, const std::filesystem::path& folder,
                                          const ProgressReport& progress);
-
-// The status of the pins in force; its text is one line beginning "Tool manifest: ".
-struct ManifestStatus {
-  std::string text;
-  friend bool operator==(const ManifestStatus&, const ManifestStatus&) = default;
-};
-// Fetches and verifies the hosted manifest and decides which pins are in force.
-[[nodiscard]] ManifestStatus fetch_hosted_manifest();
-// The process-wide status: the first caller computes it under a once-guard, callers arriving
-// meanwhile wait for it, and every later one gets a copy of the same value.
-[[nodiscard]] ManifestStatus hosted_status();
 
 // Starts installing the pin in force for the pair unless an installation runs; a pair that no
 // pin in force names is refused on the status line.

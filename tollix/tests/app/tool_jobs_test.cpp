@@ -207,50 +207,60 @@ TEST_F(ToolJobs, ASearchWithoutReadableToolSettingsStartsNothing) {
   EXPECT_FALSE(wb().tool_jobs.discovery);
 }
 
+// A status told apart from others by its publication.
+manifest::ManifestStatus status_published(std::string published) {
+  manifest::ManifestStatus status;
+  status.published = std::move(published);
+  return status;
+}
+
 TEST_F(ToolJobs, TheManifestResultIsTakenOnlyOnceItsThreadHasGivenIt) {
   std::promise<void> go;
   std::shared_future<void> gate = go.get_future().share();
   auto& state = wb().update_check;
   auto [check, refused] = tool_jobs::start_joined<manifest::ManifestStatus>([gate] {
     gate.wait();
-    return manifest::ManifestStatus{"Tool manifest: test"};
+    return status_published("test");
   });
   ASSERT_FALSE(refused);
-  state.check = std::move(check);
+  state.thread = std::move(check);
   tick();
-  EXPECT_TRUE(state.check) << "not ready: kept for a later tick, and the tick did not wait";
-  EXPECT_FALSE(state.manifest);
+  EXPECT_TRUE(state.thread) << "not ready: kept for a later tick, and the tick did not wait";
+  EXPECT_FALSE(state.answer);
 
   go.set_value();
-  state.check->wait();
+  state.thread->wait();
   tick();
-  EXPECT_FALSE(state.check);
-  EXPECT_EQ(state.manifest, manifest::ManifestStatus{"Tool manifest: test"});
+  EXPECT_FALSE(state.thread);
+  ASSERT_TRUE(state.answer);
+  EXPECT_EQ(std::get<manifest::ManifestStatus>(*state.answer), status_published("test"));
 
   // A thread that ends without a result.
   auto [failing, _] = tool_jobs::start_joined<manifest::ManifestStatus>(
       []() -> manifest::ManifestStatus { throw std::runtime_error("gone"); });
-  state.check = std::move(failing);
-  state.check->wait();
+  state.thread = std::move(failing);
+  state.thread->wait();
   tick();
-  EXPECT_FALSE(state.check);
-  EXPECT_EQ(state.failure, "the check stopped without answering");
+  EXPECT_FALSE(state.thread);
+  ASSERT_TRUE(state.answer);
+  EXPECT_EQ(std::get<std::string>(*state.answer), "the check stopped without answering");
 }
 
 TEST_F(ToolJobs, TwoUpdateChecksReportTheSameStatus) {
   std::vector<manifest::ManifestStatus> seen;
   for (int i = 0; i < 2; ++i) {
     updates::UpdateCheckState state = updates::start_at_boot(true, false);
-    ASSERT_TRUE(state.check);
-    state.check->wait();
+    ASSERT_TRUE(state.thread);
+    state.thread->wait();
     updates::take_check_result(state);
-    ASSERT_TRUE(state.manifest);
-    seen.push_back(*state.manifest);
+    ASSERT_TRUE(state.answer);
+    seen.push_back(std::get<manifest::ManifestStatus>(*state.answer));
   }
   EXPECT_EQ(seen[0], seen[1]);
-  EXPECT_TRUE(seen[0].text.starts_with("Tool manifest: ")) << seen[0].text;
-  EXPECT_TRUE(seen[0].text.ends_with("not built yet")) << seen[0].text;
-  EXPECT_FALSE(updates::start_at_boot(false, false).check) << "checks off: nothing starts";
+  const std::string text = manifest::status_text(seen[0]);
+  EXPECT_TRUE(text.starts_with("Tool manifest: ")) << text;
+  EXPECT_TRUE(seen[0].note) << text;
+  EXPECT_FALSE(updates::start_at_boot(false, false).thread) << "checks off: nothing starts";
 }
 
 }  // namespace tool_jobs_test

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tollix/src/manifest/embedded_manifest.hpp"
+#include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/mirrors.hpp"
 #include "tollix/src/manifest/pin_tables.hpp"
 
@@ -137,7 +138,8 @@ TEST(ToolPins, LookupsCompareBothTextsExactly) {
     }
   }
   EXPECT_EQ(builtin_pins().data(), linux_pins().data());
-  EXPECT_EQ(current_pins().data(), builtin_pins().data()) << "no hosted manifest re-pins here";
+  EXPECT_EQ(hosted::pins_in_force().data(), builtin_pins().data())
+      << "no hosted manifest re-pins here";
 }
 
 std::size_t part_count(const ToolPin& pin) {

@@ -7,6 +7,7 @@
 #include "platform/src/process.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/pin_tables.hpp"
 #include "tollix/src/manifest/tool_jobs.hpp"
 #include "tollix/src/status/status.hpp"
@@ -219,7 +220,7 @@ std::optional<fs::path> copied_sample_folder(std::string_view sample, const Copi
 
 std::vector<std::pair<std::string, std::string>> installable_tools() {
   std::vector<std::pair<std::string, std::string>> tools;
-  for (const manifest::ToolPin& pin : manifest::current_pins())
+  for (const manifest::ToolPin& pin : manifest::hosted::pins_in_force())
     tools.emplace_back(pin.adapter_id, pin.field_key);
   return tools;
 }

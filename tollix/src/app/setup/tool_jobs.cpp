@@ -3,6 +3,7 @@
 #include "tollix/src/discovery/tools/discovery.hpp"
 
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/installed.hpp"
 #include "tollix/src/manifest/pin_tables.hpp"
 #include "tollix/src/status/status.hpp"
@@ -13,20 +14,9 @@ InstallResult install_tool(const ToolPin&, const std::filesystem::path&, const P
   return std::unexpected(install_error::DownloadFailed{"installing tools is not built yet"});
 }
 
-ManifestStatus fetch_hosted_manifest() {
-  return {
-      "Tool manifest: the built-in pins are in force; the hosted manifest was not fetched, "
-      "fetching it is not built yet"};
-}
-
-ManifestStatus hosted_status() {
-  static const ManifestStatus status = fetch_hosted_manifest();
-  return status;
-}
-
 void start_install(tollix_app::Workbench& wb, std::string_view tool, std::string_view field) {
   if (wb.tool_jobs.installation && wb.tool_jobs.installation->events) return;
-  const ToolPin* pin = find_pin(current_pins(), tool, field);
+  const ToolPin* pin = find_pin(hosted::pins_in_force(), tool, field);
   if (pin == nullptr) {
     tollix_app::set_status(
         wb, std::string(tool) + "." + std::string(field) + " is not a tool this build pins",
@@ -116,7 +106,7 @@ void start_discovery(tollix_app::Workbench& wb,
 }
 
 std::pair<JoinSlot<manifest::ManifestStatus>, std::optional<std::string>> start_manifest() {
-  return start_joined<manifest::ManifestStatus>([] { return manifest::hosted_status(); });
+  return start_joined<manifest::ManifestStatus>([] { return manifest::hosted::fetch_outcome(); });
 }
 
 void collect_installation(tollix_app::Workbench& wb) {

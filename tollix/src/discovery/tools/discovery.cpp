@@ -10,6 +10,7 @@
 #include "platform/src/process.hpp"
 #include "platform/src/utf8.hpp"
 #include "tollix/src/discovery/java/java.hpp"
+#include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/installed.hpp"
 #include "tollix/src/manifest/pin_tables.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
@@ -179,7 +180,7 @@ SearchLocations search_locations() {
   if (auto programs = manifest::install_root()) roots.install_roots.push_back(*programs);
   roots.home = config::home_dir();
   if (const char* path = std::getenv("PATH")) roots.path_variable = path;
-  roots.pins = manifest::current_pins();
+  roots.pins = manifest::hosted::pins_in_force();
   return search_locations(roots);
 }
 

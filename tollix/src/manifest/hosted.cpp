@@ -1,0 +1,235 @@
+#include "tollix/src/manifest/hosted.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/src/files.hpp"
+#include "tollix/src/manifest/pin_tables.hpp"
+#include "vessmer-transfer/src/http_client.hpp"
+
+namespace manifest::hosted {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The archive kind an entry names: the row's own when it names none.
+std::expected<ArchiveKind, std::string> archive_of(const Entry& entry, const ToolPin& row) {
+  if (!entry.archive) return row.archive;
+  if (*entry.archive == "zip") return ArchiveKind::Zip;
+  if (*entry.archive == "tar.gz") return ArchiveKind::TarGz;
+  if (*entry.archive == "lha") return ArchiveKind::Lha;
+  return std::unexpected(*entry.archive);
+}
+
+struct Download {
+  std::string document;
+  std::string signature;
+};
+
+// One GET within what is left of the fetch's time: connecting, the head and the body each
+// wait for at most a third of it (a request this small is written at once), so the whole
+// request ends by the deadline.
+std::expected<std::string, std::string> get(const std::string& host, const std::string& path,
+                                            Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+  if (left <= std::chrono::nanoseconds(0))
+    return std::unexpected("the time for the fetch ran out before " + path);
+  const auto third = left / 3;
+  const http_client::HttpTimeouts timeouts{
+      std::min<std::chrono::nanoseconds>(std::chrono::seconds(3), third), third, third};
+  auto response =
+      http_client::send_request(host, "GET", path, {}, {}, timeouts, kDocumentLimit + 1);
+  if (!response) return std::unexpected(http_client::fmt_error(response.error()));
+  if (response->status != 200)
+    return std::unexpected("the server answered " + std::to_string(response->status) + " for " +
+                           path);
+  if (response->body.size() > kDocumentLimit)
+    return std::unexpected(path + " is larger than " + std::to_string(kDocumentLimit) + " bytes");
+  return std::move(response->body);
+}
+
+std::expected<Download, std::string> download(const FetchSettings& settings) {
+  const Clock::time_point deadline = Clock::now() + settings.budget;
+  const std::string document_path(kManifestPath);
+  auto document = get(settings.host, document_path, deadline);
+  if (!document) return std::unexpected(std::move(document.error()));
+  auto signature = get(settings.host, document_path + ".sig", deadline);
+  if (!signature) return std::unexpected(std::move(signature.error()));
+  return Download{std::move(*document), std::move(*signature)};
+}
+
+std::span<const unsigned char> bytes_of(const std::string& text) {
+  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+// The signature and then the document, each replaced whole; a save cut off between the two
+// leaves a pair that does not verify, which is then ignored as if there were no copy.
+void save_copy(const std::filesystem::path& folder, const Download& got) {
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  if (!platform::files::replace_file((folder / kSignatureFile).string(), got.signature, 0644,
+                                     "manifest"))
+    return;
+  static_cast<void>(platform::files::replace_file((folder / kManifestFile).string(), got.document,
+                                                  0644, "manifest"));
+}
+
+}  // namespace
+
+std::pair<std::vector<ToolPin>, std::vector<PinNote>> apply_pins(
+    std::span<const ToolPin> table, const std::vector<Entry>& entries) {
+  std::vector<ToolPin> rows(table.begin(), table.end());
+  std::vector<PinNote> notes;
+  for (const Entry& entry : entries) {
+    if (entry.os != "linux") continue;
+    const auto row = std::ranges::find_if(rows, [&](const ToolPin& pin) {
+      return pin.adapter_id == entry.adapter_id && pin.field_key == entry.field_key;
+    });
+    if (row == rows.end()) {
+      notes.emplace_back(pin_note::UnknownTool{entry.adapter_id, entry.field_key});
+      continue;
+    }
+    if (!std::holds_alternative<install_plan::Archive>(row->plan)) {
+      notes.emplace_back(pin_note::BuiltFromSource{row->label});
+      continue;
+    }
+    if (compare_pin_versions(entry.version, row->version) < 0) {
+      notes.emplace_back(pin_note::Refused{row->label, row->version, entry.version});
+      continue;
+    }
+    const auto archive = archive_of(entry, *row);
+    if (!archive) {
+      notes.emplace_back(pin_note::UnknownArchive{row->label, archive.error()});
+      continue;
+    }
+    const std::string& member = entry.member ? *entry.member : row->member;
+    if (entry.version == row->version && entry.url == row->url && entry.sha256 == row->sha256 &&
+        entry.bytes == row->bytes && member == row->member && *archive == row->archive)
+      continue;
+    notes.emplace_back(pin_note::Applied{row->label, row->version, entry.version});
+    row->version = entry.version;
+    row->url = entry.url;
+    row->sha256 = entry.sha256;
+    row->bytes = entry.bytes;
+    row->member = member;
+    row->archive = *archive;
+  }
+  return {std::move(rows), std::move(notes)};
+}
+
+std::pair<std::vector<ToolPin>, std::vector<PinNote>> apply_pins(
+    const std::vector<Entry>& entries) {
+  return apply_pins(linux_pins(), entries);
+}
+
+HostedState build_state(const Manifest& manifest, ManifestSource source,
+                        std::optional<ManifestNote> note, std::span<const ToolPin> table) {
+  ManifestStatus status;
+  status.note = std::move(note);
+  status.pin_notes = apply_pins(table, manifest.pins).second;
+  status.published = manifest.published;
+  status.sequence = manifest.sequence;
+  status.source = source;
+  if (source == ManifestSource::Fetched) status.releases = manifest.tollix;
+  return {manifest, std::move(status)};
+}
+
+std::optional<Manifest> read_verified_copy(const std::filesystem::path& folder,
+                                           const PublicKey& key) {
+  auto document = platform::files::read_file((folder / kManifestFile).string(), kDocumentLimit);
+  if (!document) return std::nullopt;
+  auto signature = platform::files::read_file((folder / kSignatureFile).string(), kDocumentLimit);
+  if (!signature) return std::nullopt;
+  auto verified = verify_hosted_manifest(*document, bytes_of(*signature), key);
+  if (!verified) return std::nullopt;
+  return std::move(*verified);
+}
+
+HostedManifests::HostedManifests(FetchSettings settings) : settings_(std::move(settings)) {}
+
+void HostedManifests::load_saved_copy() {
+  if (status_in_force() || !settings_.folder) return;
+  std::optional<Manifest> copy = read_verified_copy(*settings_.folder, settings_.key);
+  if (!copy) return;
+  static_cast<void>(
+      offer_state(build_state(*copy, ManifestSource::SavedCopy, std::nullopt, settings_.table)));
+}
+
+ManifestStatus HostedManifests::fetch_outcome() {
+  std::call_once(fetch_once_, [this] { outcome_ = fetch(); });
+  return *outcome_;
+}
+
+std::span<const ToolPin> HostedManifests::pins_in_force() {
+  const HostedState* state = nullptr;
+  {
+    const std::lock_guard lock(mutex_);
+    if (!in_force_) return settings_.table;
+    state = &*in_force_;  // set once, never changed after
+  }
+  std::call_once(pins_once_,
+                 [&] { pins_ = apply_pins(settings_.table, state->manifest.pins).first; });
+  return pins_;
+}
+
+std::optional<ManifestStatus> HostedManifests::status_in_force() const {
+  const std::lock_guard lock(mutex_);
+  if (!in_force_) return std::nullopt;
+  return in_force_->status;
+}
+
+const HostedState& HostedManifests::offer_state(HostedState state) {
+  const std::lock_guard lock(mutex_);
+  if (!in_force_) in_force_ = std::move(state);
+  return *in_force_;
+}
+
+ManifestStatus HostedManifests::fetch() {
+  std::expected<Download, std::string> network = std::unexpected(std::string());
+  if (!settings_.folder) {
+    network = std::unexpected(settings_.folder.error());
+  } else if (std::error_code failed;
+             !std::filesystem::create_directories(*settings_.folder, failed) && failed) {
+    network =
+        std::unexpected("cannot create " + settings_.folder->string() + ": " + failed.message());
+  } else {
+    network = download(settings_);
+  }
+  const std::optional<Manifest> copy =
+      settings_.folder ? read_verified_copy(*settings_.folder, settings_.key) : std::nullopt;
+
+  std::optional<HostedState> state;
+  std::optional<ManifestNote> note;
+  if (!network) {
+    note = note::Unreachable{std::move(network.error())};
+  } else if (auto verified = verify_hosted_manifest(network->document, bytes_of(network->signature),
+                                                    settings_.key);
+             !verified) {
+    note = std::visit([](auto rejection) { return ManifestNote(std::move(rejection)); },
+                      std::move(verified.error()));
+  } else if (copy && verified->sequence < copy->sequence) {
+    note = note::Older{verified->sequence, copy->sequence};
+  } else {
+    save_copy(*settings_.folder, *network);
+    state = build_state(*verified, ManifestSource::Fetched, std::nullopt, settings_.table);
+  }
+  if (!state) {
+    if (!copy) {
+      ManifestStatus alone;
+      alone.note = std::move(note);
+      return alone;
+    }
+    state = build_state(*copy, ManifestSource::SavedCopy, std::move(note), settings_.table);
+  }
+  const std::uint64_t sequence = state->status.sequence;
+  std::optional<Releases> releases = state->status.releases;
+  ManifestStatus ours = state->status;
+  const HostedState& in_force = offer_state(std::move(*state));
+  if (in_force.status.sequence == sequence) return ours;
+  ManifestStatus status = in_force.status;
+  status.newer_saved = sequence;
+  status.releases = std::move(releases);
+  return status;
+}
+
+}  // namespace manifest::hosted
