@@ -57,6 +57,9 @@ struct KnownTool {
 [[nodiscard]] std::optional<std::string> cut_version(std::string_view output,
                                                      const std::optional<VersionMarker>& marker);
 
+// At most the first three lines that are not blank, untrimmed, without their line ends.
+[[nodiscard]] std::vector<std::string> probe_output_lines(std::string_view output);
+
 inline constexpr std::string_view kUnverifiedNote =
     "we have not captured this tool's banner yet — identity unverified";
 

@@ -328,18 +328,6 @@ std::vector<std::string> executable_name(std::string_view name) {
   return {std::string(name)};
 }
 
-std::vector<std::string> probe_output_lines(std::string_view output) {
-  std::vector<std::string> lines;
-  while (!output.empty() && lines.size() < 3) {
-    const std::size_t end = output.find('\n');
-    std::string_view line = output.substr(0, end);
-    output.remove_prefix(end == std::string_view::npos ? output.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!zqm::unicode::trim(line).empty()) lines.emplace_back(line);
-  }
-  return lines;
-}
-
 ProbeWalk::ProbeWalk(const SearchLocations& locations, std::vector<std::string> names)
     : folders_(locations.folders), names_(std::move(names)) {
   for (fs::path& folder : path_folders(locations.path_variable))

@@ -63,8 +63,6 @@ inline constexpr std::string_view kMissingConfigured =
 
 // The file names to try for a program name. Programs here have no extension to add.
 [[nodiscard]] std::vector<std::string> executable_name(std::string_view name);
-// At most the first three lines that are not blank, untrimmed, without their line ends.
-[[nodiscard]] std::vector<std::string> probe_output_lines(std::string_view output);
 
 // The search walk of one tool: the list's folders, then PATH's absolute folders. Each call
 // gives the first file of the names in the next folders that holds one, resuming after the
