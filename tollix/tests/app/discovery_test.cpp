@@ -13,6 +13,8 @@
 #include "tollix/src/discovery/tested_versions.hpp"
 #include "tollix/src/discovery/tools/discovery.hpp"
 #include "tollix/src/discovery/tools/report.hpp"
+#include "tollix/src/discovery/tools/tool_tables.hpp"
+#include "tollix/src/manifest/pin_tables.hpp"
 #include "tollix/tests/app/fake_tools.hpp"
 
 namespace discovery_test {
@@ -493,6 +495,67 @@ TEST(ToolReport, EachStateHasItsLinesAndOnlyOkAndFoundASuggestion) {
   // Every folder, also missing and repeated ones, in search order.
   EXPECT_EQ(discovery::format_report({{"/b", "/a", "/b"}, "/usr/bin"}, {}),
             head + "  /b\n  /a\n  /b\n  …then PATH\n\n");
+}
+
+TEST(ToolTables, TheManualsSectionFromTheRowsAndTheGivenPins) {
+  std::vector<manifest::ToolPin> pins(4);
+  pins[0] = {.adapter_id = "vice-x64sc",
+             .field_key = "program",
+             .label = "VICE",
+             .version = "3.9",
+             .url = "https://host.example/vice.tar.gz"};
+  pins[1] = {.adapter_id = "petcat",
+             .field_key = "program",
+             .label = "petcat",
+             .version = "3.9",
+             .url = "https://host.example/vice.tar.gz"};
+  pins[2] = {.plan = manifest::install_plan::BuildProgram{},
+             .adapter_id = "xemu-xmega65",
+             .field_key = "program",
+             .label = "Xemu",
+             .version = "20250101",
+             .url = "http://src.example:8080/xemu.zip",
+             .needs = "the MEGA65 ROM"};
+  pins[3] = {.adapter_id = "vbcc",
+             .field_key = "ndk",
+             .label = "AmigaOS NDK",
+             .version = "3.2",
+             .url = "https://ndk.example/ndk.lha"};
+  std::string manual = "start\n";
+  catalogue::write_tool_tables(manual, pins);
+  for (const std::string& piece : {
+           std::string("start\n### Commodore 64\n\nThe wizard (`File ▸ Set Up Commodore 64…`) "
+                       "looks for these, in this order:\n| Setting | What it does | File name "
+                       "Tollix looks for | Tested with |\n|---|---|---|---|\n"),
+           std::string("| KickAssembler .jar | turns your source into a program | `KickAss.jar`, "
+                       "`KickAssembler.jar`, `kickass.jar` | 5.25 |\n"),
+           std::string("- **VICE and petcat** 3.9 — Download from host.example "
+                       "(<https://host.example/vice.tar.gz>)\n"),
+           std::string("need a C compiler and make already installed"),
+           // No tested version: the pin's; neither: any version.
+           std::string(" | `xmega65`, `xemu-xmega65` | 20250101 |\n"),
+           std::string("- **Xemu** 20250101 — Download & build from src.example:8080 "
+                       "(<http://src.example:8080/xemu.zip>)\n   After installation, configure "
+                       "the MEGA65 ROM.\n"),
+           std::string(" | `etherload.osx`, `etherload` | any version |\n"),
+           std::string("- **AmigaOS NDK** 3.2 — Download from ndk.example"),
+           std::string("### Named machines, shared by Tollix and File Manager\n\n"),
+           std::string("### Every field, and which page owns it\n\n"),
+           std::string("| Tool | Field | Page | Required |\n|---|---|---|---|\n| `kickassembler` | "
+                       "KickAssembler .jar | Settings ▸ Machine | yes |\n"),
+       }) {
+    EXPECT_TRUE(manual.contains(piece)) << piece << "\nnot in\n" << manual;
+  }
+  EXPECT_EQ(catalogue::pins_for_kind(pins, "amiga"),
+            std::vector<const manifest::ToolPin*>{&pins[3]});
+  EXPECT_TRUE(catalogue::pins_for_kind(pins, "apollo").empty());
+  // Against the real table of this build: every kind's section has its download list.
+  std::string real;
+  catalogue::write_tool_tables(real, manifest::builtin_pins());
+  EXPECT_TRUE(
+      real.contains("| Java runtime (java) | needed by another tool — KickAssembler runs "
+                    "on it | `java` | 21.0.12.1 |"))
+      << real;
 }
 
 }  // namespace discovery_test
