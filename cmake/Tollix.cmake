@@ -55,7 +55,10 @@ function(tollix_tests)
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
+    # A test that boots the workbench starts its update check; its curl meets a proxy nobody
+    # listens on and fails at once, so no test reaches the maker's server.
+    ENVIRONMENT "https_proxy=http://127.0.0.1:9")
 endfunction()
 
 # tollix_test_pch(NAME <target> [HEADERS ...] [DEPS ...])

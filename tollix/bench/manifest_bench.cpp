@@ -106,13 +106,12 @@ void fetch(benchmark::State& state, const std::string& stall) {
     state.SkipWithError(server.failure().c_str());
     return;
   }
-  const std::string host = "127.0.0.1:" + std::to_string(server.port());
+  const std::string host = "http://127.0.0.1:" + std::to_string(server.port());
   bool fetched = false;
   for (auto _ : state) {
     std::error_code ignored;
     fs::remove_all(root / "data", ignored);
-    manifest::hosted::HostedManifests run(
-        {host, s.key, root / "data", manifest::linux_pins(), std::chrono::milliseconds(5000)});
+    manifest::hosted::HostedManifests run({host, s.key, root / "data", manifest::linux_pins()});
     fetched = !run.fetch_outcome().note;
   }
   state.counters["fetched"] = fetched ? 1 : 0;

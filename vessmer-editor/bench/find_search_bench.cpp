@@ -1,7 +1,7 @@
-// The find bar's search of a 100 MB document beside `grep -c` of the same literal on the same
-// file, both timed in each iteration of one run: a literal on many lines and one on a handful,
-// with and without the case option. The counters give both times in milliseconds and their
-// ratio (ours divided by grep's).
+// The find bar's search of a 100 MB document beside `rg -c` and `grep -c` of the same term on
+// the same file, all timed in each iteration of one run: a literal on many lines and one on a
+// handful, with and without the case option, terms beyond ASCII, and patterns. The counters
+// give the times in milliseconds and the ratios (ours divided by the peer's).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/bench/peer_run.hpp"
 #include "platform/src/files.hpp"
-#include "platform/src/process.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/search/find_bar.hpp"
+#include "vessmer-text/src/codec.hpp"
 
 namespace {
 
@@ -74,7 +75,10 @@ struct Fixture {
     path = platform::files::join(folder, "source.s");
     const std::string text = source_like(kDocumentBytes);
     if (!platform::files::replace_file(path, text)) std::abort();
-    app.emplace(editor_app::new_app(*vessmer_text::TextDocument::create(text), std::nullopt));
+    // Decoded as a file is when it is opened: the document keeps the decoded text as one block.
+    app.emplace(editor_app::new_app(
+        vessmer_text::TextDocument::from_decoded(vessmer_text::codec::decode_owned_text(text)),
+        std::nullopt));
     editor_app::open_find_bar(*app, false);
   }
   ~Fixture() { (void)platform::files::remove_tree(folder); }
@@ -89,80 +93,75 @@ double milliseconds_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The iterations time our search alone; grep runs as many times after them. One search runs
-// before the timed ones (its time is first_ms): every grep is a fork, after which the first
-// write to each page of ours (the match list) is a copy-on-write fault that no search in the
-// editor pays, and the first search of a term grows the match list that the next ones reuse.
-void BM_FindBarSearchBesideGrep(benchmark::State& state, const char* literal, bool case_sensitive) {
+// Each iteration times our search, then `rg -c` and `grep -c` of the same term on the same
+// file, each started straight (posix_spawn) so that no process runner's start counts against
+// them; the counters are the medians of each and the ratios of ours to them. One search runs
+// before the timed ones (its time is first_ms): the first search of a term grows the match
+// list that the next ones reuse. The peers count lines, not matches; the number of matches
+// is ours.
+void BM_FindBarSearchBesidePeers(benchmark::State& state, const char* term, bool case_sensitive,
+                                 bool regex) {
   Fixture& f = fixture();
   editor_app::EditorApp& app = *f.app;
-  app.find_bar->query = literal;
+  app.find_bar->query = term;
   app.find_bar->case_sensitive = case_sensitive;
+  app.find_bar->regex = regex;
   auto start = Clock::now();
   editor_app::refresh_find_matches(app);
   const double first_ms = milliseconds_since(start);
-  start = Clock::now();
+
+  std::vector<std::string> options{"-c", regex ? "-E" : "-F"};
+  if (!case_sensitive) options.push_back("-i");
+  options.insert(options.end(), {"--", term, f.path});
+  // rg takes its own syntax without -E.
+  std::vector<std::string> rg_options = options;
+  if (regex) rg_options.erase(rg_options.begin() + 1);
+  std::vector<double> ours, rg, grep;
+  std::string rg_lines, grep_lines;
   for (auto _ : state) {
+    start = Clock::now();
     editor_app::refresh_find_matches(app);
     benchmark::DoNotOptimize(app.find_bar->matches.data());
-  }
-  const double ours_ms = milliseconds_since(start) / static_cast<double>(state.iterations());
-
-  // Plain `grep -c` always; for the caseless search also `grep -c -i`, the same search; and
-  // last grep of an empty file, the part of grep's time that is starting a process.
-  auto grep = [&](std::vector<std::string> options, const std::string& path) {
-    platform::process::Command command;
-    command.program = "grep";
-    command.arguments = std::move(options);
-    command.arguments.insert(command.arguments.end(), {"--", literal, path});
-    return command;
-  };
-  std::vector<platform::process::Command> greps{grep({"-c", "-F"}, f.path)};
-  if (!case_sensitive) greps.push_back(grep({"-c", "-i", "-F"}, f.path));
-  greps.push_back(grep({"-c", "-F"}, "/dev/null"));
-  const auto runs = std::max<benchmark::IterationCount>(state.iterations(), 3);
-  std::vector<double> grep_ms;
-  std::string grep_lines;
-  for (const auto& command : greps) {
-    const auto started = Clock::now();
-    for (benchmark::IterationCount run = 0; run < runs; ++run) {
-      auto ran = platform::process::run(command, {});
-      // grep exits with 1 when it counts no line.
-      if (!ran || !ran->status.exit_code || *ran->status.exit_code > 1) {
-        state.SkipWithError("grep did not run");
-        return;
-      }
-      if (&command == &greps.front()) grep_lines = ran->output;
+    ours.push_back(milliseconds_since(start));
+    // Both exit with 1 when they count no line.
+    const auto by_rg = bench_peer::run("rg", rg_options);
+    const auto by_grep = bench_peer::run("grep", options);
+    if (!by_rg || by_rg->exit_code > 1 || !by_grep || by_grep->exit_code > 1) {
+      state.SkipWithError("rg or grep did not run");
+      return;
     }
-    grep_ms.push_back(milliseconds_since(started) / static_cast<double>(runs));
+    rg.push_back(by_rg->ms);
+    grep.push_back(by_grep->ms);
+    rg_lines = by_rg->output;
+    grep_lines = by_grep->output;
   }
+  const auto rg_start = bench_peer::run("rg", {"-c", "-F", "--", term, "/dev/null"});
   state.counters["matches"] = static_cast<double>(app.find_bar->matches.size());
+  state.counters["rg_lines"] = std::strtod(rg_lines.c_str(), nullptr);
   state.counters["grep_lines"] = std::strtod(grep_lines.c_str(), nullptr);
   state.counters["first_ms"] = first_ms;
-  state.counters["ours_ms"] = ours_ms;
-  state.counters["grep_c_ms"] = grep_ms[0];
-  state.counters["ratio"] = ours_ms / grep_ms[0];
-  if (!case_sensitive) {
-    state.counters["grep_ci_ms"] = grep_ms[1];
-    state.counters["ratio_ci"] = ours_ms / grep_ms[1];
-  }
-  state.counters["grep_start_ms"] = grep_ms.back();
+  state.counters["ours_ms"] = bench_peer::median(ours);
+  state.counters["rg_ms"] = bench_peer::median(rg);
+  state.counters["grep_ms"] = bench_peer::median(grep);
+  state.counters["ratio_rg"] = bench_peer::median(ours) / bench_peer::median(rg);
+  state.counters["ratio_grep"] = bench_peer::median(ours) / bench_peer::median(grep);
+  if (rg_start) state.counters["rg_start_ms"] = rg_start->ms;
 }
 
-BENCHMARK_CAPTURE(BM_FindBarSearchBesideGrep, many_caseless, "step", false)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FindBarSearchBesideGrep, many_case_sensitive, "step", true)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FindBarSearchBesideGrep, one_letter, "e", false)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FindBarSearchBesideGrep, few_caseless, kRareLabel, false)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FindBarSearchBesideGrep, few_case_sensitive, kRareLabel, true)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+#define FIND_CASE(name, term, case_sensitive, regex)                                \
+  BENCHMARK_CAPTURE(BM_FindBarSearchBesidePeers, name, term, case_sensitive, regex) \
+      ->Iterations(7)                                                               \
+      ->UseRealTime()                                                               \
+      ->Unit(benchmark::kMillisecond)
+
+FIND_CASE(many_caseless, "step", false, false);
+FIND_CASE(many_case_sensitive, "step", true, false);
+FIND_CASE(one_letter, "e", false, false);
+FIND_CASE(few_caseless, kRareLabel, false, false);
+FIND_CASE(few_case_sensitive, kRareLabel, true, false);
+FIND_CASE(beyond_ascii_caseless, "GRÜßE", false, false);
+FIND_CASE(beyond_ascii_case_sensitive, "Zoë", true, false);
+FIND_CASE(pattern_few, "irq_[a-z]+_table", true, true);
+FIND_CASE(pattern_many, "frame_[0-9]+5\\(", true, true);
 
 }  // namespace

@@ -722,6 +722,32 @@ RopeChunk Rope::chunk_at_byte(ByteOffset offset) const {
   return {at.leaf->text, ByteOffset{at.before.bytes}, CharOffset{at.before.chars}};
 }
 
+namespace {
+
+// The leaves under `node` (whose text starts at `start`) that hold bytes of [from, to), in
+// order; false once the visitor has answered false.
+template <typename Visitor>
+bool walk_leaves(const Node* node, Summary start, std::size_t from, std::size_t to,
+                 Visitor& visitor) {
+  if (node->is_leaf())
+    return visitor.visit(RopeChunk{node->text, ByteOffset{start.bytes}, CharOffset{start.chars}});
+  for (const Child& child : node->children) {
+    if (start.bytes >= to) break;
+    if (start.bytes + child.sum.bytes > from &&
+        !walk_leaves(child.node.get(), start, from, to, visitor))
+      return false;
+    start += child.sum;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Rope::walk_chunks(ByteOffset from, ByteOffset to, ChunkVisitor& visitor) const {
+  if (from >= to || from.value >= len_bytes()) return;
+  walk_leaves(root_.get(), Summary{}, from.value, to.value, visitor);
+}
+
 std::string Rope::copy_bytes(ByteOffset from, ByteOffset to) const {
   ZQM_INVARIANT(from <= to && to.value <= len_bytes(), "byte range inside the rope");
   std::string out;

@@ -127,6 +127,14 @@ class Rope {
   char32_t char_at(CharOffset offset) const;
   // The chunk that holds the byte; an empty chunk at or past the end of the text.
   RopeChunk chunk_at_byte(ByteOffset offset) const;
+  // Gives the chunks that hold bytes from `from` up to `to`, in order, to `visit` until it
+  // answers false: one walk of the tree for them all, where finding each by its offset would
+  // go down from the root every time.
+  template <typename Visit>
+  void visit_chunks(ByteOffset from, ByteOffset to, Visit&& visit) const {
+    ChunkVisitorOf<Visit> visitor{visit};
+    walk_chunks(from, to, visitor);
+  }
   // The bytes of a range joined into one string (for text spanning several chunks).
   std::string copy_bytes(ByteOffset from, ByteOffset to) const;
 
@@ -158,6 +166,19 @@ class Rope {
  private:
   friend class RopeSlice;
   explicit Rope(rope_detail::NodePtr root) : root_(std::move(root)) {}
+  struct ChunkVisitor {
+    virtual bool visit(const RopeChunk& chunk) = 0;
+
+   protected:
+    ~ChunkVisitor() = default;
+  };
+  template <typename Visit>
+  struct ChunkVisitorOf final : ChunkVisitor {
+    explicit ChunkVisitorOf(Visit& f) : visit_(f) {}
+    bool visit(const RopeChunk& chunk) override { return visit_(chunk); }
+    Visit& visit_;
+  };
+  void walk_chunks(ByteOffset from, ByteOffset to, ChunkVisitor& visitor) const;
   void edit_bytes(std::size_t from, std::size_t to, std::string_view text);
   void keep_crlf_together(std::size_t at);
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "vessmer-text/src/lang/asm65xx.hpp"
 #include "vessmer-text/tests/span_notation.hpp"
 
 namespace vessmer_text {
@@ -221,6 +223,103 @@ TEST(RetroEngine, OverlappingRangesKeepNoDuplicates) {
   const RetroState s = prepared(RetroKind::Asm6502Acme, text, nullptr, {range(0, 5), range(2, 9)});
   EXPECT_EQ(s.covered, (std::vector<CharRange>{range(0, 9)}));
   EXPECT_EQ(s.spans.size(), 3u);
+}
+
+// What the engine must give for ranges of an ACME text, worked out the long way: each range's
+// lines cut from the whole string and scanned one by one, the spans of all ranges after the
+// kept ones, stably sorted by position, repeats dropped, the last 100,000 kept.
+std::vector<HighlightSpan> spans_the_long_way(const std::string& text,
+                                              std::vector<HighlightSpan> kept,
+                                              const std::vector<CharRange>& ranges) {
+  struct Line {
+    std::string bytes;
+    std::uint64_t first_char;
+  };
+  std::vector<Line> lines;
+  std::uint64_t chars = 0;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t cut = text.find('\n', at);
+    const std::size_t end = cut == std::string::npos ? text.size() : cut + 1;
+    lines.push_back({text.substr(at, end - at), chars});
+    chars += scan_detail::decode_line(lines.back().bytes).size();
+    at = end == text.size() && cut == std::string::npos ? end + 1 : end;
+  }
+  // The line that holds a character offset (the text's length is in the last line).
+  auto line_of = [&](std::uint64_t offset) {
+    const auto after = std::partition_point(lines.begin() + 1, lines.end(),
+                                            [&](const Line& l) { return l.first_char <= offset; });
+    return static_cast<std::size_t>(after - lines.begin()) - 1;
+  };
+  std::vector<HighlightSpan> all = std::move(kept);
+  for (const CharRange& r : ranges) {
+    for (std::size_t l = line_of(r.start.value); l <= line_of(r.end.value); ++l) {
+      for (HighlightSpan span : asm65xx::scan_acme(lines[l].bytes, 0).spans) {
+        span.start += lines[l].first_char;
+        span.end += lines[l].first_char;
+        all.push_back(span);
+      }
+    }
+  }
+  std::stable_sort(all.begin(), all.end(), [](const HighlightSpan& x, const HighlightSpan& y) {
+    return std::pair(x.start, x.end) < std::pair(y.start, y.end);
+  });
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  if (all.size() > kRetroMaxSpans)
+    all.erase(all.begin(), all.end() - static_cast<std::ptrdiff_t>(kRetroMaxSpans));
+  return all;
+}
+
+// Lines longer than the rope's chunks, words cut by a chunk's end, characters of several
+// bytes on both sides of a cut: the engine gives the spans of the scanner on each whole line.
+TEST(RetroEngine, LinesAcrossChunksGiveTheScannersSpans) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) {
+    text += std::string(static_cast<std::size_t>(i % 29), ' ');
+    if (i % 3 == 0) text += "\xC3\xA4\xE2\x82\xAC";
+    text += i % 2 ? "lda table+" + std::to_string(i) + ",x ; load" : "!byte $01, %01, &7";
+    if (i % 50 == 7) text += std::string(1500 + static_cast<std::size_t>(i), 'x') + " rts";
+    text += '\n';
+  }
+  text += "  rts";  // a last line without a break
+  const Rope rope = Rope::from_utf8(text);
+  ASSERT_GT(rope.len_bytes(), 20 * kMaxChunkBytes);
+  const CharRange all = range(0, rope.len_chars());
+  const RetroState s = prepared(RetroKind::Asm6502Acme, rope, nullptr, {all});
+  EXPECT_EQ(s.spans, spans_the_long_way(text, {}, {all}));
+}
+
+// Several ranges in one request, in any order and overlapping, with and without the spans a
+// previous request kept, more spans than the state keeps: sorted, without repeats, the last
+// ones kept.
+TEST(RetroEngine, SpansOfSeveralRangesAreMergedInOrder) {
+  const std::string text = lines_text(40000, "  lda #1 ; c");  // 13 chars, 3 spans a line
+  const Rope rope = Rope::from_utf8(text);
+  const std::uint64_t line = 13;
+  const CharRange whole = range(0, rope.len_chars());
+  const RetroState kept_some = prepared(RetroKind::Asm6502Acme, rope, nullptr,
+                                        {range(100 * line, 200 * line), range(5, 5 * line)});
+  ASSERT_FALSE(kept_some.spans.empty());
+  struct Case {
+    const char* name;
+    const RetroState* previous;
+    std::vector<CharRange> ranges;
+  };
+  const std::vector<Case> cases{
+      {"one range past the cap", nullptr, {whole}},
+      {"ranges backwards and overlapping",
+       nullptr,
+       {range(900 * line + 3, 1200 * line), range(50 * line, 950 * line), range(0, 7)}},
+      {"a range inside another", nullptr, {range(0, 500 * line), range(20 * line, 30 * line + 4)}},
+      {"after kept spans", &kept_some, {range(150 * line + 2, 300 * line), range(0, 1)}},
+      {"kept spans and the cap", &kept_some, {whole}},
+  };
+  for (const Case& c : cases) {
+    const RetroState s = prepared(RetroKind::Asm6502Acme, rope, c.previous, c.ranges);
+    const auto expected = spans_the_long_way(
+        text, c.previous ? c.previous->spans : std::vector<HighlightSpan>{}, c.ranges);
+    EXPECT_EQ(s.spans.size(), expected.size()) << c.name;
+    EXPECT_TRUE(s.spans == expected) << c.name;
+  }
 }
 
 }  // namespace retro_test

@@ -173,6 +173,42 @@ TEST(Rope, AnAdoptedTextLargeEnoughToBeCountedInPartsCountsAsOneCopiedWhole) {
   EXPECT_TRUE(adopted == copied);
 }
 
+// The chunks of a byte range, walked once: in order, each where the rope says it starts, their
+// bytes together those of the range, and no chunk after the visitor stops.
+TEST(Rope, VisitedChunksHoldTheRangeInOrder) {
+  std::string text;
+  for (int i = 0; text.size() < 60'000; ++i) text += "line " + std::to_string(i) + " äöü\n";
+  Rope edited = Rope::adopt_utf8(text);
+  edited.insert(CharOffset{30'000}, std::string(5000, 'x'));
+  edited.remove({CharOffset{10}, CharOffset{2000}});
+  for (const Rope& rope : {Rope::from_utf8(text), Rope::adopt_utf8(text), edited}) {
+    const std::size_t bytes = rope.len_bytes();
+    for (const auto [from, to] : std::vector<std::pair<std::size_t, std::size_t>>{
+             {0, bytes}, {1, 2}, {1023, 1025}, {5000, 40'001}, {bytes - 1, bytes}, {7, 7}}) {
+      std::string joined;
+      std::size_t at = from;
+      rope.visit_chunks(ByteOffset{from}, ByteOffset{to}, [&](const RopeChunk& chunk) {
+        // The chunk that holds the next byte, as finding it by its offset gives it.
+        const RopeChunk found = rope.chunk_at_byte(ByteOffset{at});
+        EXPECT_EQ(chunk.text.data(), found.text.data());
+        EXPECT_EQ(chunk.text.size(), found.text.size());
+        EXPECT_EQ(chunk.start, found.start);
+        EXPECT_EQ(chunk.start_char, found.start_char);
+        const std::size_t skip = at - chunk.start.value;
+        const std::size_t take = std::min(chunk.text.size() - skip, to - at);
+        joined.append(chunk.text.substr(skip, take));
+        at += take;
+        return true;
+      });
+      EXPECT_EQ(joined, rope.copy_bytes(ByteOffset{from}, ByteOffset{to})) << from << ".." << to;
+    }
+    std::size_t seen = 0;
+    rope.visit_chunks(ByteOffset{0}, ByteOffset{bytes},
+                      [&](const RopeChunk&) { return ++seen < 3; });
+    EXPECT_EQ(seen, 3u);
+  }
+}
+
 TEST(Rope, LargeDeletionsKeepTheTreeBalanced) {
   std::mt19937 rng(7);
   Model model{random_text(rng, 200000, kMixed)};

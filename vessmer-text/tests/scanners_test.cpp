@@ -105,6 +105,44 @@ TEST(Asm65xxScanner, Gs02Lines) {
       asm65xx::scan_45gs02);
 }
 
+// Words in any case and of any length against the dialect's lists, and lines with characters
+// beyond ASCII, whose spans still count characters, not bytes (the notation shows each such
+// character as "?").
+TEST(Asm65xxScanner, WordsAndCharactersBeyondAscii) {
+  expect_cases(
+      {
+          {"  LdA #1", 0, {"Mnemonic\"LdA\"", "Number\"1\""}, 0},
+          {"  ld ldaa lda_ lda", 0, {"Mnemonic\"lda\""}, 0},  // near misses are no mnemonics
+          {"  !ByTe 1", 0, {"Directive\"!ByTe\"", "Number\"1\""}, 0},
+          {"  !SymbolList", 0, {"Directive\"!SymbolList\""}, 0},  // the longest pseudo-op
+          {"  !symbollists !symbollis", 0, {}, 0},
+          {"  ldaxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 0, {}, 0},
+          {"  J\xC3\xA4M jam", 0, {"Illegal\"jam\""}, 0},  // "ä" ends no word of the list
+          {"\xC3\xA4 lda #$01 ; \xE2\x82\xAC",
+           0,
+           {"Mnemonic\"lda\"", "Number\"$01\"", "Comment\"; ?\""},
+           0},
+          {"  !text \"Gr\xC3\xBC\xC3\x9F\" ; \xF0\x9F\x98\x80 x",
+           0,
+           {"Directive\"!text\"", "String\"\"Gr??\"\"", "Comment\"; ? x\""},
+           0},
+          {"\xC3\xA4\xC3\xB6 rts", 0, {"Mnemonic\"rts\""}, 0},
+          {"\xE2\x80\x80+ nop", 0, {"Label\"+\"", "Mnemonic\"nop\""}, 0},  // U+2000 is a space
+      },
+      asm65xx::scan_acme);
+  expect_cases(
+      {
+          {".TEXT \"\xC3\xA4\" /* \xC3\xA4",
+           0,
+           {"Directive\".TEXT\"", "String\"\"?\"\"", "Comment\"/* ?\""},
+           1},
+          {"\xC3\xA4 */ rts", 1, {"Comment\"? */\"", "Mnemonic\"rts\""}, 0},
+          {"#ImportOnce", 0, {"Directive\"#ImportOnce\""}, 0},
+          {".pseudocommand .pseudocommands", 0, {"Directive\".pseudocommand\""}, 0},
+      },
+      asm65xx::scan_kickassembler);
+}
+
 TEST(Asm65xxScanner, ContentTest) {
   auto lines = [](std::size_t matching, std::size_t other) {
     std::vector<std::string> l{"; header", "", "*"};

@@ -1,16 +1,16 @@
 #include "tollix/src/manifest/hosted.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <system_error>
 
 #include "platform/src/files.hpp"
+#include "platform/src/process.hpp"
 #include "tollix/src/manifest/pin_tables.hpp"
-#include "vessmer-transfer/src/http_client.hpp"
 
 namespace manifest::hosted {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The archive kind an entry names: the row's own when it names none.
 std::expected<ArchiveKind, std::string> archive_of(const Entry& entry, const ToolPin& row) {
@@ -26,36 +26,68 @@ struct Download {
   std::string signature;
 };
 
-// One GET within what is left of the fetch's time: connecting, the head and the body each
-// wait for at most a third of it (a request this small is written at once), so the whole
-// request ends by the deadline.
-std::expected<std::string, std::string> get(const std::string& host, const std::string& path,
-                                            Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
-  if (left <= std::chrono::nanoseconds(0))
-    return std::unexpected("the time for the fetch ran out before " + path);
-  const auto third = left / 3;
-  const http_client::HttpTimeouts timeouts{
-      std::min<std::chrono::nanoseconds>(std::chrono::seconds(3), third), third, third};
-  auto response =
-      http_client::send_request(host, "GET", path, {}, {}, timeouts, kDocumentLimit + 1);
-  if (!response) return std::unexpected(http_client::fmt_error(response.error()));
-  if (response->status != 200)
-    return std::unexpected("the server answered " + std::to_string(response->status) + " for " +
-                           path);
-  if (response->body.size() > kDocumentLimit)
-    return std::unexpected(path + " is larger than " + std::to_string(kDocumentLimit) + " bytes");
-  return std::move(response->body);
+// The first line of curl's error output, trimmed; "curl failed" when it printed nothing.
+std::string curl_failure(std::string_view error) {
+  const std::string_view first = error.substr(0, error.find('\n'));
+  const auto begin = first.find_first_not_of(" \t\r");
+  if (begin == std::string_view::npos) return "curl failed";
+  const auto end = first.find_last_not_of(" \t\r");
+  return std::string(first.substr(begin, end - begin + 1));
 }
 
-std::expected<Download, std::string> download(const FetchSettings& settings) {
-  const Clock::time_point deadline = Clock::now() + settings.budget;
-  const std::string document_path(kManifestPath);
-  auto document = get(settings.host, document_path, deadline);
-  if (!document) return std::unexpected(std::move(document.error()));
-  auto signature = get(settings.host, document_path + ".sig", deadline);
-  if (!signature) return std::unexpected(std::move(signature.error()));
-  return Download{std::move(*document), std::move(*signature)};
+// Both files in one run of curl, into download files of this process in the data folder, which
+// are read and then removed whatever happened. curl's own limits bound the run: 3 s to
+// connect, 5 s in all, 1 MiB a file.
+std::expected<Download, std::string> download(const FetchSettings& settings,
+                                              const std::filesystem::path& folder) {
+  const std::string stem = ".fetch-" + std::to_string(::getpid()) + ".json";
+  const std::filesystem::path document_file = folder / stem;
+  const std::filesystem::path signature_file = folder / (stem + ".sig");
+  const std::string address = settings.base + std::string(kManifestPath);
+  platform::process::Command command;
+  command.program = "curl";
+  command.arguments = {"-sSL",
+                       "--fail",
+                       "--connect-timeout",
+                       "3",
+                       "--max-time",
+                       "5",
+                       "--max-filesize",
+                       std::to_string(kDocumentLimit),
+                       "-o",
+                       document_file.string(),
+                       address,
+                       "-o",
+                       signature_file.string(),
+                       address + ".sig"};
+  // Past curl's own limit only a curl that stopped answering is still running.
+  auto ran = platform::process::run(std::move(command), {.time_limit = std::chrono::seconds(15),
+                                                         .output_limit = 0,
+                                                         .error_limit = std::size_t{64} << 10});
+  std::expected<Download, std::string> got = std::unexpected(std::string());
+  if (!ran) {
+    got = std::unexpected("cannot run curl: " + ran.error().message);
+  } else if (ran->end != platform::process::RunEnd::Finished || ran->status.exit_code != 0) {
+    got = std::unexpected(curl_failure(ran->error));
+  } else {
+    auto document = platform::files::read_file(document_file.string(), kDocumentLimit);
+    auto signature = platform::files::read_file(signature_file.string(), kDocumentLimit);
+    // curl's status is its last transfer's: a manifest it gave up on (too large, say) leaves
+    // no file behind a status of 0, and then its error output says why.
+    const auto unread = [&](const platform::OsError& error) {
+      return ran->error.empty() ? error.message : curl_failure(ran->error);
+    };
+    if (!document)
+      got = std::unexpected(unread(document.error()));
+    else if (!signature)
+      got = std::unexpected(unread(signature.error()));
+    else
+      got = Download{std::move(*document), std::move(*signature)};
+  }
+  std::error_code ignored;
+  std::filesystem::remove(document_file, ignored);
+  std::filesystem::remove(signature_file, ignored);
+  return got;
 }
 
 std::span<const unsigned char> bytes_of(const std::string& text) {
@@ -193,7 +225,7 @@ ManifestStatus HostedManifests::fetch() {
     network =
         std::unexpected("cannot create " + settings_.folder->string() + ": " + failed.message());
   } else {
-    network = download(settings_);
+    network = download(settings_, *settings_.folder);
   }
   const std::optional<Manifest> copy =
       settings_.folder ? read_verified_copy(*settings_.folder, settings_.key) : std::nullopt;

@@ -47,15 +47,15 @@ struct HostedState {
                                       std::optional<ManifestNote> note,
                                       std::span<const ToolPin> table);
 
-// Where one kind of run finds the manifest: the server (a host with an optional ":port"), the
-// key it must be signed with, the folder that keeps the verified copy (or why there is none),
-// the built-in table its entries re-pin, and the time the whole fetch may take.
+// Where one kind of run finds the manifest: the server's address before the manifest's path
+// (a scheme and a host, "https://downloads.example"), the key it must be signed with, the
+// folder that keeps the verified copy (or why there is none), and the built-in table its
+// entries re-pin.
 struct FetchSettings {
-  std::string host;
+  std::string base;
   PublicKey key{};
   std::expected<std::filesystem::path, std::string> folder;
   std::span<const ToolPin> table;
-  std::chrono::milliseconds budget{5000};
 };
 
 // This computer's verified copy in `folder`, absent when a file cannot be read or the copy no

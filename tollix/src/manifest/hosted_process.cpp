@@ -7,8 +7,8 @@
 namespace manifest::hosted {
 
 HostedManifests& process_manifest() {
-  static HostedManifests manifests(
-      FetchSettings{std::string(download_host()), compiled_key(), data_root(), linux_pins()});
+  static HostedManifests manifests(FetchSettings{"https://" + std::string(download_host()),
+                                                 compiled_key(), data_root(), linux_pins()});
   return manifests;
 }
 

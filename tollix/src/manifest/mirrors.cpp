@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/src/utf8.hpp"
+
 namespace manifest {
 namespace {
 
@@ -23,6 +25,31 @@ constexpr std::string_view kMirrorList =
 // clang-format on
 #undef TOLLIX_UNPROVEN
 
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The last path segment with its %XX escapes decoded; nothing when an escape is broken.
+std::optional<std::string> decoded_segment(std::string_view segment) {
+  std::string bytes;
+  for (std::size_t i = 0; i < segment.size(); ++i) {
+    if (segment[i] != '%') {
+      bytes += segment[i];
+      continue;
+    }
+    if (i + 2 >= segment.size()) return std::nullopt;
+    const int high = hex_value(segment[i + 1]);
+    const int low = hex_value(segment[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return platform::utf8::lossy(bytes);
+}
+
 }  // namespace
 
 std::vector<MirrorArchive> parse_mirror_list(std::string_view text) {
@@ -37,6 +64,34 @@ std::vector<MirrorArchive> parse_mirror_list(std::string_view text) {
     out.push_back({std::string(line.substr(0, space)), std::string(line.substr(space + 1))});
   }
   return out;
+}
+
+std::optional<std::string> mirror_url(std::string_view url, std::string_view sha256, bool allowed,
+                                      std::string_view mirror_base,
+                                      const std::vector<MirrorArchive>& list) {
+  if (!allowed) return std::nullopt;
+  const MirrorArchive* listed = nullptr;
+  for (const MirrorArchive& archive : list)
+    if (archive.digest == sha256) {
+      listed = &archive;
+      break;
+    }
+  if (listed == nullptr) return std::nullopt;
+  std::string_view path = url.substr(0, url.find_first_of("?#"));
+  const std::string_view segment = path.substr(path.rfind('/') + 1);
+  std::string name;
+  std::string digest(sha256);
+  if (auto decoded = decoded_segment(segment)) {
+    name = std::move(*decoded);
+    for (char& c : digest)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  } else {
+    name = std::string(segment);
+  }
+  std::string mirror = std::string(mirror_base) + "/downloads/mirror/" + digest + "/" + name;
+  if (std::string_view(mirror).substr(mirror.rfind('/') + 1) != listed->file_name)
+    return std::nullopt;
+  return mirror;
 }
 
 const std::vector<MirrorArchive>& mirror_archives() {

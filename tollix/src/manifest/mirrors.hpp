@@ -2,6 +2,7 @@
 // expects and by its file name (the last segment of its download address).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +23,11 @@ struct MirrorArchive {
 // before it is dropped), the name is everything after the first space, and a line without a
 // space gives nothing.
 [[nodiscard]] std::vector<MirrorArchive> parse_mirror_list(std::string_view text);
+
+// The maker's copy of an archive with the address and digest, when it may be mirrored and the
+// list holds it: the mirror base, "/downloads/mirror/", the digest, "/" and the file name.
+[[nodiscard]] std::optional<std::string> mirror_url(std::string_view url, std::string_view sha256,
+                                                    bool allowed, std::string_view mirror_base,
+                                                    const std::vector<MirrorArchive>& list);
 
 }  // namespace manifest

@@ -21,6 +21,7 @@
 #include "tollix/src/discovery/wizard_rows.hpp"
 #include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/manifest/hosted_status.hpp"
+#include "tollix/src/manifest/install.hpp"
 #include "tollix/src/manifest/tool_pin.hpp"
 #include "tollix/src/settings/shared_setup.hpp"
 
@@ -30,19 +31,11 @@ struct Workbench;
 
 namespace manifest {
 
-// Where the tool's program now lives, or why it is not there.
-using InstallResult = std::expected<std::filesystem::path, InstallError>;
 // What an installation came to for the user: the program's path, or the one-line failure.
 using InstallOutcome = std::expected<std::filesystem::path, std::string>;
 
-// (byte count, phase), called by the installer on the job's thread.
-using ProgressReport = std::function<void(std::uint64_t, InstallPhase)>;
 using Installer = std::function<InstallResult(const ToolPin&, const std::filesystem::path&,
                                               const ProgressReport&)>;
-
-// Downloads, checks and unpacks the pin's archive into the folder.
-[[nodiscard]] InstallResult install_tool(const ToolPin& pin, const std::filesystem::path& folder,
-                                         const ProgressReport& progress);
 
 // Starts installing the pin in force for the pair unless an installation runs; a pair that no
 // pin in force names is refused on the status line.

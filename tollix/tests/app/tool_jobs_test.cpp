@@ -2,6 +2,7 @@
 // pin installs into, one installation at a time, a second tool search replacing the first, and
 // the hosted manifest's result taken only once its thread has given it.
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -11,6 +12,8 @@
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/updates.hpp"
 #include "tollix/src/manifest/installed.hpp"
+#include "tollix/src/manifest/pin_tables.hpp"
+#include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/tool_jobs.hpp"
 #include "tollix/tests/app/support.hpp"
 
@@ -162,13 +165,21 @@ TEST_F(ToolJobs, ASecondInstallationWaitsForTheFirst) {
   EXPECT_EQ(installation().pin, kVice);
   EXPECT_EQ(wb().status->text, "acme.path is not a tool this build pins");
 
-  // A pinned pair installs that pin; the failure is told in its own words.
+  // A pinned pair installs that pin with the real installer, which finds its copy already in
+  // place (the marker naming the pin's digest) and downloads nothing.
+  const ToolPin* kick = manifest::find_pin(manifest::hosted::pins_in_force(), "kickassembler", "jar");
+  ASSERT_NE(kick, nullptr);
+  const auto tools = manifest::tools_folder(*kick);
+  ASSERT_TRUE(tools);
+  const fs::path program = manifest::installed_program_path(*kick, *tools);
+  fs::create_directories(program.parent_path());
+  std::ofstream(program) << "jar";
+  ASSERT_EQ(manifest::add_to_marker(manifest::install_folder(*kick, *tools), kick->sha256),
+            std::nullopt);
   manifest::start_install(wb(), "kickassembler", "jar");
   EXPECT_EQ(installation().pin.label, "KickAssembler");
   ASSERT_TRUE(tick_until([&] { return installation().result.has_value(); }));
-  EXPECT_EQ(*installation().result,
-            InstallOutcome(std::unexpected(
-                "could not download KickAssembler 5.25: installing tools is not built yet")));
+  EXPECT_EQ(*installation().result, InstallOutcome(program));
 }
 
 TEST_F(ToolJobs, OnlyTheSecondOfTwoSearchesIsHeard) {

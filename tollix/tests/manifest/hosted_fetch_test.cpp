@@ -106,7 +106,7 @@ class HostedFetch : public ::testing::Test {
     return *server_;
   }
   FetchSettings settings(std::string host) const {
-    return {std::move(host), signer_.key, data_, kTable, std::chrono::milliseconds(5000)};
+    return {"http://" + std::move(host), signer_.key, data_, kTable};
   }
   FetchSettings served() { return settings("127.0.0.1:" + std::to_string(start_server().port())); }
   std::size_t requests() const {
@@ -221,8 +221,7 @@ TEST_F(HostedFetch, AFetchWithoutASavedCopyThatFailsNamesWhy) {
        "signed but malformed (schema 2, this Tollix reads 1)"},
       {manifest_json(2, {entry_json("acme", "program", "1", R"(,"os":"Linux")")}), std::nullopt,
        R"(signed but malformed (entry 0 (acme.program): os must be "macos", "windows" or "linux"))"},
-      {big, std::nullopt,
-       "unreachable (not a valid HTTP response: the response body is implausibly large)"},
+      {big, std::nullopt, "unreachable (curl: (63) Maximum file size exceeded)"},
   };
   for (const Case& c : cases) {
     serve(c.doc, c.signature);
@@ -240,8 +239,8 @@ TEST_F(HostedFetch, AFetchWithoutASavedCopyThatFailsNamesWhy) {
   HostedManifests unsigned_copy(served());
   EXPECT_EQ(
       status_line(unsigned_copy.fetch_outcome()),
-      "Tool manifest: embedded in this Tollix; the network copy was not used: unreachable (the "
-      "server answered 404 for /downloads/tollix/manifest-v1.json.sig)");
+      "Tool manifest: embedded in this Tollix; the network copy was not used: unreachable (curl: "
+      "(22) The requested URL returned error: 404)");
 }
 
 TEST_F(HostedFetch, AClosedPortOrAStallingServerIsUnreachable) {
@@ -256,7 +255,7 @@ TEST_F(HostedFetch, AClosedPortOrAStallingServerIsUnreachable) {
   const std::string text = status_text(bare.fetch_outcome());
   EXPECT_TRUE(
       text.starts_with("Tool manifest: embedded in this Tollix; the network copy was not "
-                       "used: unreachable (cannot reach 127.0.0.1:"))
+                       "used: unreachable (curl: (7) Failed to connect to 127.0.0.1 port "))
       << text;
   EXPECT_TRUE(text.ends_with(")\n")) << text;
   EXPECT_EQ(bare.pins_in_force()[0], kTable[0]);
@@ -265,9 +264,10 @@ TEST_F(HostedFetch, AClosedPortOrAStallingServerIsUnreachable) {
   HostedManifests closed(settings("127.0.0.1:" + std::to_string(closed_port)));
   const ManifestStatus refused = closed.fetch_outcome();
   const std::string line = status_line(refused);
-  EXPECT_TRUE(
-      line.starts_with("Tool manifest: hosted #5, published 2026-12-01 — this PC's verified "
-                       "copy; the network copy was not used: unreachable (cannot reach 127.0.0.1:"))
+  EXPECT_TRUE(line.starts_with(
+      "Tool manifest: hosted #5, published 2026-12-01 — this PC's verified "
+      "copy; the network copy was not used: unreachable (curl: (7) Failed to connect to "
+      "127.0.0.1 port "))
       << line;
   EXPECT_EQ(closed.pins_in_force()[0].version, "5.27") << "the verified copy is in force";
 
@@ -313,9 +313,9 @@ TEST(HostedFetchStart, OneStart) {
   const auto host = environment.get("TOLLIX_TEST_MANIFEST_HOST");
   if (!host) GTEST_SKIP() << "run as a process of its own by HostedFetch.EachStartIsAProcess";
   HostedManifests start(FetchSettings{
-      std::string(*host), key_from_hex(environment.get("TOLLIX_TEST_MANIFEST_KEY").value_or("")),
-      fs::path(std::string(environment.get("TOLLIX_TEST_MANIFEST_DATA").value_or(""))), kTable,
-      std::chrono::milliseconds(5000)});
+      "http://" + std::string(*host),
+      key_from_hex(environment.get("TOLLIX_TEST_MANIFEST_KEY").value_or("")),
+      fs::path(std::string(environment.get("TOLLIX_TEST_MANIFEST_DATA").value_or(""))), kTable});
   start.load_saved_copy();
   const std::optional<ManifestStatus> in_force = start.status_in_force();
   std::printf("@ in force: %s\n", in_force ? status_line(*in_force).c_str() : "the built-in table");

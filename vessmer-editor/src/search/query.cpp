@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/src/huge_pages.hpp"
 #include "platform/src/invariant.hpp"
@@ -79,6 +82,14 @@ class CharCounter {
   std::size_t at(std::size_t byte) {
     byte = std::min(byte, text_.size());
 #if defined(__SSE2__)
+#if defined(__x86_64__)
+    // Long stretches between matches go by 64 bytes at a time where the processor can.
+    if (block_ + 64 <= byte && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+      const std::size_t groups = (byte - block_) / 64;
+      chars_ += 64 * groups - continuations_avx2(text_.data() + block_, groups);
+      block_ += 64 * groups;
+    }
+#endif
     for (; block_ + 16 <= byte; block_ += 16) chars_ += 16 - bits(continuations(block_));
     const std::size_t rest = byte - block_;
     if (rest == 0) return chars_;
@@ -108,6 +119,24 @@ class CharCounter {
     mask = (mask + (mask >> 4)) & 0x0F0Fu;
     return (mask + (mask >> 8)) & 0x1Fu;
   }
+#if defined(__x86_64__)
+  // The bytes that continue a character in `groups` groups of 64 bytes from `bytes`.
+  __attribute__((target("avx2,popcnt"))) static std::size_t continuations_avx2(const char* bytes,
+                                                                               std::size_t groups) {
+    const __m256i below = _mm256_set1_epi8(-64);
+    std::size_t n = 0;
+    for (std::size_t g = 0; g < groups; ++g, bytes += 64) {
+      const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+      const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
+      const auto low_mask =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(below, low)));
+      const auto high_mask =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(below, high)));
+      n += static_cast<std::size_t>(__builtin_popcount(low_mask) + __builtin_popcount(high_mask));
+    }
+    return n;
+  }
+#endif
   // Bit i is set when byte i of the block at `at` continues a character (0x80 to 0xBF).
   unsigned continuations(std::size_t at) const {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + at));
@@ -184,6 +213,25 @@ bool is_ascii_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// How common a byte is in source text, from 0 (spaces, common lower-case letters) up: a
+// literal's candidates are found by its two least common bytes.
+int commonness(unsigned char b) {
+  if (b == ' ' || b == '\n' || b == '\t') return 9;
+  // A character beyond ASCII: its last bytes tell characters apart, its first ones only
+  // scripts (the first byte of every accented Latin letter is 0xC3).
+  if (b >= 0x80 && b < 0xC0) return 1;
+  if (b >= 0xC0) return 4;
+  if (b >= 'a' && b <= 'z')
+    return std::string_view("etaoinsrlhdc").find(static_cast<char>(b)) != std::string_view::npos
+               ? 7
+               : 5;
+  if ((b >= '0' && b <= '9') ||
+      std::string_view(",;.()#$_").find(static_cast<char>(b)) != std::string_view::npos)
+    return 5;
+  if (b >= 'A' && b <= 'Z') return 3;
+  return 2;
+}
+
 // A literal found by comparing bytes: any term with the case option, an ASCII term without
 // it. Without the case option every letter is compared with bit 5 set on both sides, which
 // joins exactly the two cases of an ASCII letter. The one character beyond ASCII whose lower
@@ -201,6 +249,14 @@ class LiteralScan {
       term_[i] = static_cast<char>(term[i] | folds_[i]);
       folded_ = folded_ || fold;
     }
+    // The two least common bytes (the first of equals); a one-byte term uses its byte twice.
+    auto rank = [&](std::size_t i) { return commonness(static_cast<unsigned char>(term_[i])); };
+    for (std::size_t i = 1; i < term_.size(); ++i)
+      if (rank(i) < rank(probe_a_)) probe_a_ = i;
+    probe_b_ = probe_a_ == 0 && term_.size() > 1 ? 1 : 0;
+    for (std::size_t i = 0; i < term_.size(); ++i)
+      if (i != probe_a_ && rank(i) < rank(probe_b_)) probe_b_ = i;
+    if (term_.size() == 1) probe_b_ = 0;
   }
 
   static bool applies(std::string_view term, FindOptions options) {
@@ -218,10 +274,11 @@ class LiteralScan {
   // is the term's.
   std::size_t chars() const { return chars_; }
 
-  // Reports the matches that start in [from, limit) of `text`, leftmost first and without
-  // overlap, by their first byte; returns where the next scan of the same text goes
-  // on (past the last match, and never before `limit`). `text` holds the bytes a match and
-  // its neighbouring characters need.
+  // Reports the matches that start in [from, limit) of `text`, leftmost first, by their first
+  // byte; a report that takes its match (answers true) makes the next ones start after it, so
+  // that they do not overlap. Returns where the next scan of the same text goes on (past the
+  // last match taken, and never before `limit`). `text` holds the bytes a match and its
+  // neighbouring characters need.
   template <class Report>
   std::size_t scan(std::string_view text, std::size_t from, std::size_t limit,
                    Report&& report) const {
@@ -229,54 +286,209 @@ class LiteralScan {
     const char* bytes = text.data();
     std::size_t next = from;  // where the last match ended: no match starts before it
     const auto consider = [&](std::size_t at) {
-      if (at < next || at >= limit || !rest_equal_at(bytes + at)) return;
+      if (at < next || at >= limit || !equal_at(bytes + at)) return;
       if (whole_word_ && !passes_whole_word_bytes(text, at, at + n)) return;
-      report(at);
-      next = at + n;
+      if (report(at)) next = at + n;
     };
     std::size_t at = from;
-#if defined(__SSE2__)
-    // Sixteen start positions at a time: their first and their last byte must both fit
-    // before a start is compared in full.
-    if (text.size() >= n + 15) {
-      const std::size_t wide_end = std::min(limit, text.size() - n - 14);
-      const __m128i first_fold = _mm_set1_epi8(static_cast<char>(folds_.front()));
-      const __m128i first = _mm_set1_epi8(term_.front());
-      const __m128i last_fold = _mm_set1_epi8(static_cast<char>(folds_.back()));
-      const __m128i last = _mm_set1_epi8(term_.back());
-      for (; at < wide_end; at += 16) {
-        const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-        const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + n - 1));
-        const __m128i hits = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(heads, first_fold), first),
-                                           _mm_cmpeq_epi8(_mm_or_si128(tails, last_fold), last));
-        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0;
-             mask &= mask - 1)
-          consider(at + static_cast<std::size_t>(__builtin_ctz(mask)));
-      }
-    }
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) at = wide_avx2(text, at, limit, consider);
 #endif
+#if defined(__SSE2__)
+    at = wide_sse2(text, at, limit, consider);
+#endif
+    const char probe = term_[probe_a_];
+    const unsigned char fold = folds_[probe_a_];
     for (; at < limit; ++at) {
-      if (static_cast<char>(bytes[at] | folds_.front()) == term_.front()) consider(at);
+      if (static_cast<char>(bytes[at + probe_a_] | fold) == probe) consider(at);
     }
     return std::max(next, limit);
   }
 
  private:
-  // Every candidate's first byte has been compared already.
-  bool rest_equal_at(const char* bytes) const {
-    if (term_.size() == 1) return true;
-    if (!folded_) return std::memcmp(bytes + 1, term_.data() + 1, term_.size() - 1) == 0;
-    for (std::size_t i = 1; i < term_.size(); ++i) {
+  bool equal_at(const char* bytes) const {
+    if (!folded_) return std::memcmp(bytes, term_.data(), term_.size()) == 0;
+    for (std::size_t i = 0; i < term_.size(); ++i) {
       if (static_cast<char>(bytes[i] | folds_[i]) != term_[i]) return false;
     }
     return true;
   }
 
+  // Many start positions at a time: the bytes at both probes must fit before a start is
+  // compared in full. Each returns where the narrower loop goes on.
+#if defined(__SSE2__)
+  template <class Consider>
+  std::size_t wide_sse2(std::string_view text, std::size_t at, std::size_t limit,
+                        Consider& consider) const {
+    const std::size_t n = term_.size();
+    if (text.size() < n + 15) return at;
+    const char* bytes = text.data();
+    const std::size_t wide_end = std::min(limit, text.size() - n - 14);
+    const __m128i fold_a = _mm_set1_epi8(static_cast<char>(folds_[probe_a_]));
+    const __m128i byte_a = _mm_set1_epi8(term_[probe_a_]);
+    const __m128i fold_b = _mm_set1_epi8(static_cast<char>(folds_[probe_b_]));
+    const __m128i byte_b = _mm_set1_epi8(term_[probe_b_]);
+    for (; at < wide_end; at += 16) {
+      if ((at & 63) == 0) _mm_prefetch(bytes + at + 2048, _MM_HINT_T0);
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + probe_a_));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + probe_b_));
+      const __m128i hits = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, fold_a), byte_a),
+                                         _mm_cmpeq_epi8(_mm_or_si128(b, fold_b), byte_b));
+      for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0;
+           mask &= mask - 1)
+        consider(at + static_cast<std::size_t>(__builtin_ctz(mask)));
+    }
+    return at;
+  }
+#endif
+#if defined(__x86_64__)
+  // 128 start positions a round, first by the least common byte alone: most rounds have none
+  // of it, and the loop is then as fast as the memory it reads. A round that has is looked at
+  // 32 starts at a time with both probes.
+  template <class Consider>
+  __attribute__((target("avx2"))) std::size_t wide_avx2(std::string_view text, std::size_t at,
+                                                        std::size_t limit,
+                                                        Consider& consider) const {
+    const std::size_t n = term_.size();
+    if (text.size() < n + 127) return at;
+    const char* bytes = text.data();
+    const std::size_t wide_end = std::min(limit, text.size() - n - 126);
+    const __m256i fold_a = _mm256_set1_epi8(static_cast<char>(folds_[probe_a_]));
+    const __m256i byte_a = _mm256_set1_epi8(term_[probe_a_]);
+    const __m256i fold_b = _mm256_set1_epi8(static_cast<char>(folds_[probe_b_]));
+    const __m256i byte_b = _mm256_set1_epi8(term_[probe_b_]);
+    const char* const a = bytes + probe_a_;
+    const char* const b = bytes + probe_b_;
+    for (; at < wide_end; at += 128) {
+      // Read ahead: a document is seldom in the caches when it is searched.
+      _mm_prefetch(a + at + 2048, _MM_HINT_T0);
+      _mm_prefetch(a + at + 2048 + 64, _MM_HINT_T0);
+      const __m256i first =
+          _mm256_or_si256(_mm256_or_si256(probe_avx2(a + at, fold_a, byte_a),
+                                          probe_avx2(a + at + 32, fold_a, byte_a)),
+                          _mm256_or_si256(probe_avx2(a + at + 64, fold_a, byte_a),
+                                          probe_avx2(a + at + 96, fold_a, byte_a)));
+      if (_mm256_testz_si256(first, first)) continue;
+      for (std::size_t part = at; part < at + 128; part += 32) {
+        const __m256i both = _mm256_and_si256(probe_avx2(a + part, fold_a, byte_a),
+                                              probe_avx2(b + part, fold_b, byte_b));
+        const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(both));
+        if (mask != 0) report_hits(mask, part, consider);
+      }
+    }
+    return at;
+  }
+
+  // Of 32 bytes, those equal to a probe's byte (after its fold).
+  __attribute__((target("avx2"))) static __m256i probe_avx2(const char* at, __m256i fold,
+                                                            __m256i byte) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    return _mm256_cmpeq_epi8(_mm256_or_si256(x, fold), byte);
+  }
+#endif
+
+  // The start positions of a mask's set bits, leftmost first; out of the wide loops, which
+  // rarely get here.
+  template <class Consider>
+  [[gnu::noinline]] static void report_hits(std::uint64_t mask, std::size_t at,
+                                            Consider& consider) {
+    for (; mask != 0; mask &= mask - 1)
+      consider(at + static_cast<std::size_t>(__builtin_ctzll(mask)));
+  }
+
   std::string term_;  // letters in lower case where they are folded
   std::vector<unsigned char> folds_;
   std::size_t chars_;
+  std::size_t probe_a_ = 0;  // the least common byte of the term
+  std::size_t probe_b_ = 0;  // the next least common, elsewhere in the term
   bool folded_ = false;
   bool whole_word_;
+};
+
+// Full lower-case comparison of two characters, as a caseless term beyond ASCII is matched.
+bool same_caseless(char32_t a, char32_t b, LowerCase& lower) {
+  if (ascii_lower(a) == ascii_lower(b)) return true;
+  if (a < 0x80 && b < 0x80) return false;
+  return lower.of(a) == lower.of(b);
+}
+
+// A term beyond ASCII without the case option, found without decoding the text: its longest
+// run of ASCII characters is looked for as a literal (a character matches an ASCII one only
+// when it is that letter in either case, or the Kelvin sign, which is left to the caller as
+// for a literal), and each place it is found is compared character by character from where
+// the term would begin.
+class FoldedScan {
+ public:
+  // Nothing for a term without an ASCII character.
+  static std::optional<FoldedScan> make(std::string_view term, FindOptions options) {
+    const std::u32string needle = decode_all(term);
+    std::size_t best = 0, best_length = 0;
+    for (std::size_t i = 0; i < needle.size();) {
+      std::size_t j = i;
+      while (j < needle.size() && needle[j] < 0x80) ++j;
+      if (j - i > best_length) {
+        best = i;
+        best_length = j - i;
+      }
+      i = j == i ? i + 1 : j;
+    }
+    if (best_length == 0) return std::nullopt;
+    std::string anchor;
+    for (std::size_t i = best; i < best + best_length; ++i)
+      anchor.push_back(static_cast<char>(needle[i]));
+    return FoldedScan(needle, best, anchor, options.whole_word);
+  }
+
+  bool watches_kelvin() const { return anchor_.watches_kelvin(); }
+  std::size_t anchor_size() const { return anchor_.size(); }
+  std::size_t match_chars() const { return needle_.size(); }
+  // Bytes a window must hold before a place the anchor is found, and from it on.
+  std::size_t needs_before() const { return 4 * chars_before_ + 4; }
+  std::size_t needs_after() const { return 4 * (needle_.size() - chars_before_) + 4; }
+
+  // Reports report(start, end) for the matches whose anchor starts in [from, limit) and that
+  // start at or after `min_start`, leftmost first and without overlap; answers where the
+  // next window's anchors and matches go on.
+  template <class Report>
+  std::pair<std::size_t, std::size_t> scan(std::string_view text, std::size_t from,
+                                           std::size_t min_start, std::size_t limit,
+                                           Report&& report) const {
+    anchor_.scan(text, from, limit, [&](std::size_t at) {
+      std::size_t start = at;
+      for (std::size_t i = 0; i < chars_before_; ++i) {
+        if (start == 0) return false;
+        --start;
+        while (start > 0 && is_continuation(text[start])) --start;
+      }
+      if (start < min_start) return false;
+      std::size_t end = start;
+      for (const char32_t c : needle_) {
+        if (end >= text.size()) return false;
+        const auto d = platform::utf8::decode(text, end);
+        if (!same_caseless(d.code, c, lower_)) return false;
+        end += d.length;
+      }
+      if (whole_word_ && !passes_whole_word_bytes(text, start, end)) return false;
+      report(start, end);
+      min_start = end;
+      return false;  // the anchors of later matches may overlap this one's
+    });
+    return {std::max(from, limit), min_start};
+  }
+
+ private:
+  FoldedScan(std::u32string needle, std::size_t chars_before, const std::string& anchor,
+             bool whole_word)
+      : needle_(std::move(needle)),
+        chars_before_(chars_before),
+        anchor_(anchor, FindOptions{}),
+        whole_word_(whole_word) {}
+
+  std::u32string needle_;
+  std::size_t chars_before_;  // the term's characters before the anchor
+  LiteralScan anchor_;        // without the case option, never whole words
+  bool whole_word_;
+  mutable LowerCase lower_;
 };
 
 // The deadline check runs from a callout at the top of every pattern, which the engine
@@ -313,6 +525,70 @@ std::string error_text(std::string_view description) {
   return std::string(description);
 }
 
+// A literal beginning of every match as the byte scan can look for it: without the case option
+// only ASCII without "k" and "s" will do, whose other cases are ASCII too (the Kelvin sign and
+// the long s are not); else nothing.
+std::string literal_beginning(std::string_view prefix, FindOptions options) {
+  if (!options.case_sensitive && std::any_of(prefix.begin(), prefix.end(), [](char c) {
+        const char lower = static_cast<char>(c | 0x20);
+        return static_cast<unsigned char>(c) >= 0x80 || lower == 'k' || lower == 's';
+      }))
+    return {};
+  return std::string(prefix);
+}
+
+// The literal every match of a pattern begins with, where the pattern plainly starts with one
+// and has no alternative: its characters up to the first that has a meaning of its own, less
+// the last when a quantifier follows it.
+std::string pattern_prefix(std::string_view pattern, FindOptions options) {
+  if (pattern.find('|') != std::string_view::npos) return {};
+  constexpr std::string_view kMeaningful = "\\^$.|?*+()[]{}";
+  std::size_t n = 0;
+  while (n < pattern.size() && kMeaningful.find(pattern[n]) == std::string_view::npos) ++n;
+  if (n < pattern.size() && std::string_view("?*+{").find(pattern[n]) != std::string_view::npos) {
+    if (n == 0) return {};
+    --n;
+    while (n > 0 && is_continuation(pattern[n])) --n;
+  }
+  return literal_beginning(pattern.substr(0, n), options);
+}
+
+// The places a literal starts in a text, from any offset on, found a block at a time.
+class CandidateFeed {
+ public:
+  CandidateFeed(std::string_view text, const LiteralScan& scan) : text_(text), scan_(scan) {}
+
+  // The first place at or after `from`, or npos.
+  std::size_t next(std::size_t from) {
+    for (;;) {
+      while (taken_ < found_.size() && found_[taken_] < from) ++taken_;
+      if (taken_ < found_.size()) return found_[taken_];
+      if (scanned_ >= last_start()) return std::string_view::npos;
+      const std::size_t begin = std::max(from, scanned_);
+      if (begin >= last_start()) return std::string_view::npos;
+      const std::size_t block_end = std::min(last_start(), begin + kBlock);
+      found_.clear();
+      taken_ = 0;
+      (void)scan_.scan(text_, begin, block_end, [&](std::size_t at) {
+        found_.push_back(at);
+        return false;
+      });
+      scanned_ = block_end;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
+  std::size_t last_start() const {
+    return text_.size() >= scan_.size() ? text_.size() - scan_.size() + 1 : 0;
+  }
+  std::string_view text_;
+  const LiteralScan& scan_;
+  std::vector<std::size_t> found_;
+  std::size_t taken_ = 0;
+  std::size_t scanned_ = 0;
+};
+
 }  // namespace
 
 FindSpan char_span(std::string_view text, std::size_t byte_start, std::size_t byte_end) {
@@ -347,11 +623,23 @@ std::expected<CompiledQuery, std::string> compile_query(std::string_view term,
   CompiledQuery query;
   query.code_ = std::shared_ptr<pcre2_real_code_8>(compiled, pcre2_code_free);
   query.jit_ = pcre2_jit_compile(compiled, PCRE2_JIT_COMPLETE) == 0;
+  query.prefix_ = options.regex ? pattern_prefix(term, options) : literal_beginning(term, options);
+  query.prefix_case_sensitive_ = options.case_sensitive;
   return query;
 }
 
 std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::matches(
     std::string_view text, const MatchBudget& budget) const {
+  return match_all(text, budget, false);
+}
+
+std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::matches_in_valid(
+    std::string_view text, const MatchBudget& budget) const {
+  return match_all(text, budget, true);
+}
+
+std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::match_all(
+    std::string_view text, const MatchBudget& budget, bool valid) const {
   ZQM_INVARIANT(code_ != nullptr, "a compiled query holds its pattern");
   std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
       pcre2_match_data_create_from_pattern(code_.get(), nullptr), pcre2_match_data_free);
@@ -366,11 +654,38 @@ std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::matches(
 
   const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
   std::vector<ByteMatch> out;
-  std::uint32_t checked = 0;  // the first call checks the text's UTF-8, later ones need not
+  // The first call checks the text's UTF-8, later ones need not.
+  std::uint32_t checked = valid ? PCRE2_NO_UTF_CHECK : 0;
+  // In a valid text a pattern with a plain beginning is tried only where that beginning is,
+  // anchored there, while those places are few; where they are many, one search from the
+  // next of them goes on as far as it must (the engine then finds its own way).
+  std::optional<LiteralScan> beginning;
+  std::optional<CandidateFeed> places;
+  if (valid && !prefix_.empty()) {
+    beginning.emplace(prefix_, FindOptions{.case_sensitive = prefix_case_sensitive_});
+    places.emplace(text, *beginning);
+  }
+  std::size_t tried = 0;
   for (std::size_t at = 0; at <= text.size();) {
-    const int rc =
-        pcre2_match(code_.get(), subject, text.size(), at, checked, data.get(), context.get());
+    std::uint32_t anchored = 0;
+    if (places) {
+      const std::size_t place = places->next(at);
+      if (place == std::string_view::npos) break;
+      at = place;
+      anchored = PCRE2_ANCHORED;
+      // Many places: the engine's own search from here on, which reads the text but once.
+      if (++tried > 64 && tried * 256 > at) {
+        places.reset();
+        anchored = 0;
+      }
+    }
+    const int rc = pcre2_match(code_.get(), subject, text.size(), at, checked | anchored,
+                               data.get(), context.get());
     checked = PCRE2_NO_UTF_CHECK;
+    if (rc == PCRE2_ERROR_NOMATCH && anchored != 0) {
+      ++at;  // the next place found lies on a character boundary
+      continue;
+    }
     if (rc == PCRE2_ERROR_NOMATCH) break;
     if (rc == PCRE2_ERROR_BADUTFOFFSET ||
         (rc <= PCRE2_ERROR_UTF8_ERR1 && rc >= PCRE2_ERROR_UTF8_ERR21))
@@ -414,19 +729,27 @@ std::vector<FindSpan> find_literal(std::string_view text, std::string_view term,
       scan.scan(text, 0, limit, [&](std::size_t start) {
         const std::size_t start_chars = counter.at(start);
         out.push_back({CharOffset{start_chars}, CharOffset{start_chars + scan.chars()}});
+        return true;
       });
       return out;
     }
+  } else if (const auto folded = FoldedScan::make(term, options);
+             folded &&
+             (!folded->watches_kelvin() || text.find(kKelvinSign) == std::string_view::npos)) {
+    CharCounter counter(text);
+    const std::size_t n = folded->anchor_size();
+    const std::size_t limit = text.size() >= n ? text.size() - n + 1 : 0;
+    folded->scan(text, 0, 0, limit, [&](std::size_t start, std::size_t) {
+      const std::size_t start_chars = counter.at(start);
+      out.push_back({CharOffset{start_chars}, CharOffset{start_chars + folded->match_chars()}});
+    });
+    return out;
   }
   const std::u32string haystack = decode_all(text);
   const std::u32string needle = decode_all(term);
   if (needle.size() > haystack.size()) return out;
   LowerCase lower;
-  auto same = [&](char32_t a, char32_t b) {
-    if (ascii_lower(a) == ascii_lower(b)) return true;
-    if (a < 0x80 && b < 0x80) return false;
-    return lower.of(a) == lower.of(b);
-  };
+  auto same = [&](char32_t a, char32_t b) { return same_caseless(a, b, lower); };
   for (std::size_t j = 0; j + needle.size() <= haystack.size();) {
     std::size_t k = 0;
     while (k < needle.size() && same(haystack[j + k], needle[k])) ++k;
@@ -529,54 +852,146 @@ void grow(std::vector<CharRange>& list) {
   list.swap(bigger);
 }
 
-// The literal matches of a range of the rope, read through a window of its chunks that moves
-// along the range; false when the text holds a Kelvin sign the scan would have to compare.
-bool literal_in_rope(const vessmer_text::Rope& rope, CharRange range, const LiteralScan& scan,
-                     std::vector<CharRange>& out) {
-  const std::size_t n = scan.size();
-  // A window holds what a match and the characters around it need, with room to spare so
-  // that the bytes carried into the next window are few.
-  const std::size_t window_size = std::max<std::size_t>(std::size_t{64} << 10, 2 * n + 64);
-  std::string window;
-  window.reserve(window_size + vessmer_text::kMaxChunkBytes);
-  std::size_t at = rope.char_to_byte(range.start).value;
-  const std::size_t end = rope.char_to_byte(range.end).value;
-  std::size_t chars_before = range.start.value;  // of the rope, before the window's first byte
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t fresh = window.size();
-    while (window.size() < window_size && at < end) {
-      const vessmer_text::RopeChunk chunk = rope.chunk_at_byte(ByteOffset{at});
-      const std::size_t skip = at - chunk.start.value;
-      const std::size_t take = std::min(chunk.text.size() - skip, end - at);
-      window.append(chunk.text.substr(skip, take));
-      at += take;
+// The bytes of a rope from one offset on, as one view where its chunks lie side by side in
+// memory (a loaded text is one block until it is edited), else as a copy: up to `most` bytes
+// of a view, and up to `most_copied` of a copy, which is kept small so that it stays in the
+// processor's caches. Never less than `least` bytes, where the rope has them.
+class RopeWindow {
+ public:
+  explicit RopeWindow(const vessmer_text::Rope& rope) : rope_(rope) {}
+
+  std::string_view fill(std::size_t from, std::size_t end, std::size_t least, std::size_t most,
+                        std::size_t most_copied) {
+    copy_.clear();
+    std::string_view view;
+    bool copied = false;
+    std::size_t at = from;
+    rope_.visit_chunks(
+        ByteOffset{from}, ByteOffset{end}, [&](const vessmer_text::RopeChunk& chunk) {
+          const std::size_t skip = at - chunk.start.value;
+          const std::string_view piece =
+              chunk.text.substr(skip, std::min(chunk.text.size() - skip, end - at));
+          if (!copied && (view.empty() || view.data() + view.size() == piece.data())) {
+            view = {view.empty() ? piece.data() : view.data(), view.size() + piece.size()};
+          } else {
+            if (!copied) copy_.assign(view);
+            copied = true;
+            copy_.append(piece);
+          }
+          at += piece.size();
+          const std::size_t size = copied ? copy_.size() : view.size();
+          return size < std::max(least, copied ? most_copied : most);
+        });
+    return copied ? std::string_view(copy_) : view;
+  }
+
+ private:
+  const vessmer_text::Rope& rope_;
+  std::string copy_;
+};
+
+// How far apart two matches may lie for the second's character offset to be counted on from
+// the first's rather than asked of the rope.
+constexpr std::size_t kCountedReach = std::size_t{16} << 10;
+
+// The rope's character offsets of byte offsets into a window of it that only grow: counted on
+// from the offset before where that is near, else asked of the rope, so that matches far
+// apart cost no count of the bytes between them.
+class RopeChars {
+ public:
+  RopeChars(const vessmer_text::Rope& rope, std::string_view window, std::size_t window_start)
+      : rope_(rope), window_(window), window_start_(window_start) {}
+
+  std::size_t at(std::size_t byte) {
+    if (!counter_ || byte - counted_from_ > kCountedReach) {
+      counted_from_ = byte;
+      counted_chars_ = rope_.byte_to_char(ByteOffset{window_start_ + byte}).value;
+      counter_.emplace(window_.substr(byte));
+      return counted_chars_;
     }
-    if (scan.watches_kelvin() && window.find(kKelvinSign, fresh) != std::string::npos) return false;
-    const bool last = at >= end;
+    return counted_chars_ + counter_->at(byte - counted_from_);
+  }
+
+ private:
+  const vessmer_text::Rope& rope_;
+  std::string_view window_;
+  std::size_t window_start_;
+  std::optional<CharCounter> counter_;
+  std::size_t counted_from_ = 0;   // where in the window the counter starts
+  std::size_t counted_chars_ = 0;  // the rope's characters before that
+};
+
+// A literal as the window walk below takes it, like a FoldedScan.
+class LiteralWindows {
+ public:
+  explicit LiteralWindows(const LiteralScan& scan) : scan_(scan) {}
+  bool watches_kelvin() const { return scan_.watches_kelvin(); }
+  std::size_t anchor_size() const { return scan_.size(); }
+  std::size_t match_chars() const { return scan_.chars(); }
+  std::size_t needs_before() const { return 4; }
+  std::size_t needs_after() const { return scan_.size() + 3; }
+  template <class Report>
+  std::pair<std::size_t, std::size_t> scan(std::string_view text, std::size_t from,
+                                           std::size_t min_start, std::size_t limit,
+                                           Report&& report) const {
+    const std::size_t n = scan_.size();
+    const std::size_t resume =
+        scan_.scan(text, std::max(from, min_start), limit, [&](std::size_t s) {
+          report(s, s + n);
+          return true;
+        });
+    return {resume, resume};
+  }
+
+ private:
+  const LiteralScan& scan_;
+};
+
+// The matches of a range of the rope, read through a window of its chunks that moves along
+// the range; false when the text holds a Kelvin sign the scan would have to compare.
+template <class Scan>
+bool matches_in_rope(const vessmer_text::Rope& rope, CharRange range, const Scan& scan,
+                     std::vector<CharRange>& out) {
+  // A copied window holds what a match and the characters around it need, with room to spare
+  // so that the bytes read again by the next window are few; a view may be much larger.
+  const std::size_t least = scan.needs_before() + scan.needs_after() + 64;
+  const std::size_t most_copied = std::max<std::size_t>(std::size_t{64} << 10, 2 * least);
+  const std::size_t most = std::max<std::size_t>(std::size_t{16} << 20, 2 * least);
+  RopeWindow reader(rope);
+  std::size_t start = rope.char_to_byte(range.start).value;  // of the window, in the rope
+  const std::size_t end = rope.char_to_byte(range.end).value;
+  std::size_t from = 0;         // where the window's first place to look is
+  std::size_t min_start = 0;    // where the window's first match may start
+  std::size_t checked = start;  // the bytes before this were looked at for a Kelvin sign
+  for (;;) {
+    const std::string_view window = reader.fill(start, end, least, most, most_copied);
+    const std::size_t window_end = start + window.size();
+    if (scan.watches_kelvin() &&
+        window.substr(checked - start).find(kKelvinSign) != std::string_view::npos)
+      return false;
+    checked = window_end;
+    const bool last = window_end >= end;
     // Before the range's end a match must leave room for the whole character after it.
     std::size_t limit = 0;
     if (!last) {
-      limit = window.size() - n - 3;
-    } else if (window.size() >= n) {
-      limit = window.size() - n + 1;
+      limit = window.size() - scan.needs_after();
+    } else if (window.size() >= scan.anchor_size()) {
+      limit = window.size() - scan.anchor_size() + 1;
     }
-    CharCounter counter(window);
-    const std::size_t resume = scan.scan(window, from, limit, [&](std::size_t s) {
-      const std::size_t start_chars = chars_before + counter.at(s);
-      if (out.size() == out.capacity()) grow(out);
-      out.push_back({CharOffset{start_chars}, CharOffset{start_chars + scan.chars()}});
-    });
+    RopeChars chars(rope, window, start);
+    const auto [resume, next_start] =
+        scan.scan(window, from, min_start, limit, [&](std::size_t s, std::size_t) {
+          const std::size_t start_chars = chars.at(s);
+          if (out.size() == out.capacity()) grow(out);
+          out.push_back({CharOffset{start_chars}, CharOffset{start_chars + scan.match_chars()}});
+        });
     if (last) return true;
-    // The next window starts with the character before the next start position.
-    std::size_t cut = resume - 4;
+    // The next window starts with what the places to look at after `resume` need before them.
+    std::size_t cut = resume - scan.needs_before();
     while (cut > 0 && is_continuation(window[cut])) --cut;
-    // Counted back from the window's end, which the rope knows, so that no byte is counted
-    // but those before a match.
-    chars_before = rope.byte_to_char(ByteOffset{at}).value -
-                   count_chars(window.data() + cut, window.size() - cut);
-    window.erase(0, cut);
+    start += cut;
     from = resume - cut;
+    min_start = next_start > cut ? next_start - cut : 0;
   }
 }
 
@@ -588,17 +1003,39 @@ std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope, Ch
   into.clear();
   if (term.empty()) return {};
   if (!options.regex && LiteralScan::applies(term, options)) {
-    if (literal_in_rope(rope, range, LiteralScan(term, options), into)) return {};
+    const LiteralScan literal(term, options);
+    if (matches_in_rope(rope, range, LiteralWindows(literal), into)) return {};
+    into.clear();
+  } else if (!options.regex) {
+    const auto folded = FoldedScan::make(term, options);
+    if (folded && matches_in_rope(rope, range, *folded, into)) return {};
     into.clear();
   }
-  // A pattern, a term beyond ASCII without the case option, or a Kelvin sign: on a copy.
-  const std::string text =
-      rope.copy_bytes(rope.char_to_byte(range.start), rope.char_to_byte(range.end));
-  auto found = find_matches(text, term, {}, options);
+  // A pattern, a caseless term without an ASCII character, or a Kelvin sign: on the range
+  // where it lies in one block, else on a copy.
+  const std::size_t from = rope.char_to_byte(range.start).value;
+  const std::size_t to = rope.char_to_byte(range.end).value;
+  RopeWindow reader(rope);
+  const std::string_view text = reader.fill(from, to, to - from, to - from, to - from);
+  if (!options.regex) {
+    auto found = find_matches(text, term, {}, options);
+    if (!found) return std::unexpected(std::move(found.error()));
+    into.reserve(found->size());
+    for (const FindMatch& m : *found)
+      into.push_back({range.start + m.start.value, range.start + m.end.value});
+    return {};
+  }
+  auto query = compile_query(term, options);
+  if (!query) return std::unexpected(std::move(query.error()));
+  auto found = query->matches_in_valid(text);
   if (!found) return std::unexpected(std::move(found.error()));
+  RopeChars chars(rope, text, from);
   into.reserve(found->size());
-  for (const FindMatch& m : *found)
-    into.push_back({range.start + m.start.value, range.start + m.end.value});
+  for (const ByteMatch& m : *found) {
+    const auto [start, end] = *m.groups[0];
+    const std::size_t start_chars = chars.at(start);
+    into.push_back({CharOffset{start_chars}, CharOffset{chars.at(end)}});
+  }
   return {};
 }
 

@@ -68,12 +68,22 @@ class CompiledQuery {
   // (a limit of the budget, or a text that is not UTF-8).
   std::expected<std::vector<ByteMatch>, std::string> matches(std::string_view text,
                                                              const MatchBudget& budget = {}) const;
+  // The same over text known to be valid UTF-8 (a rope's), which is then not checked again.
+  std::expected<std::vector<ByteMatch>, std::string> matches_in_valid(
+      std::string_view text, const MatchBudget& budget = {}) const;
 
  private:
+  std::expected<std::vector<ByteMatch>, std::string> match_all(std::string_view text,
+                                                               const MatchBudget& budget,
+                                                               bool valid) const;
   friend std::expected<CompiledQuery, std::string> compile_query(std::string_view term,
                                                                  FindOptions options);
   std::shared_ptr<pcre2_real_code_8> code_;
   bool jit_ = false;
+  // What every match plainly begins with, when the pattern shows it (else empty): in a valid
+  // text the pattern is tried only where that is found.
+  std::string prefix_;
+  bool prefix_case_sensitive_ = false;
 };
 
 std::expected<CompiledQuery, std::string> compile_query(std::string_view term, FindOptions options);
@@ -95,8 +105,9 @@ std::vector<FindSpan> find_literal(std::string_view text, std::string_view term,
 // first; its storage is kept, so a search run again as the term is typed allocates nothing
 // new); the range's ends count as the ends of the text. A literal is read from the rope's
 // chunks where they lie, so a search of a large document copies no more than a window of it
-// at a time; a pattern is matched on a copy of the range. A pattern that fails gives its
-// error text and leaves `into` empty.
+// at a time; a pattern is matched where the range lies in one block of memory (a loaded text
+// not yet edited there), else on a copy of the range. A pattern that fails gives its error
+// text and leaves `into` empty.
 std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope,
                                               vessmer_text::CharRange range, std::string_view term,
                                               FindOptions options,

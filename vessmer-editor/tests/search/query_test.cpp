@@ -87,6 +87,19 @@ TEST(FindSpans, MatchesOfEachMode) {
       {"full lower-case mapping (Kelvin sign)", "\u212A k", "k", kLiteral, "[\u212A] [k]"},
       {"full lower-case mapping inside a longer term", "\u212Aey KEY", "key", kLiteral,
        "[\u212Aey] [KEY]"},
+      // A caseless term beyond ASCII is looked for by its ASCII characters, wherever they lie
+      // in it, and compared in full around each place they are found.
+      {"beyond ASCII, its ASCII part last", "ÄÖx äöX aöx", "äöx", kLiteral, "[ÄÖx] [äöX] aöx"},
+      {"beyond ASCII, its ASCII part first", "xÄ XÄ xa", "xä", kLiteral, "[xÄ] [XÄ] xa"},
+      {"beyond ASCII, the longer ASCII part is looked for", "ab€cde AB€CDE ab€cd", "ab€CDE",
+       kLiteral, "[ab€cde] [AB€CDE] ab€cd"},
+      {"beyond ASCII, its ASCII part found again inside itself", "aaaÄ", "aaä", kLiteral, "a[aaÄ]"},
+      {"beyond ASCII, no overlap", "äaäaäa", "äaäa", kLiteral, "[äaäa]äa"},
+      {"beyond ASCII, at the text's ends", "Äb", "äB", kLiteral, "[Äb]"},
+      {"beyond ASCII, whole words", "xäb äb äbc", "ÄB", kWord, "xäb [äb] äbc"},
+      {"beyond ASCII, sharp s is not ss", "STRASSE Straße", "STRAßE", kLiteral, "STRASSE [Straße]"},
+      {"beyond ASCII, the Kelvin sign beside", "\u212Aä kÄ", "kä", kLiteral, "[\u212Aä] [kÄ]"},
+      {"beyond ASCII, nothing of ASCII", "ÄÖ äö", "äö", kLiteral, "[ÄÖ] [äö]"},
       // Without case the scan compares bytes with bit 5 set: that joins only the two cases of
       // a letter, never '@' and '`' or '^' and '~'.
       {"punctuation one bit apart stays apart", "@`^~", "`~", kLiteral, "@`^~"},
@@ -162,6 +175,89 @@ TEST(FindInRope, FindsWhatASearchOfTheCopyFinds) {
                                    << ", from " << range.start.value;
       }
     }
+  }
+}
+
+// A loaded text is one block of memory, searched in place, until edits cut it into pieces the
+// search must join: matches across the pieces' edges, terms whose least common bytes lie
+// anywhere in them, in both cases, all found as in a copy of the text.
+TEST(FindInRope, LoadedAndEditedTextsFindWhatTheCopyFinds) {
+  std::string text;
+  for (int i = 0; text.size() < 400'000; ++i)
+    text += "  lda #$" + std::to_string(i % 97) + " ; Zoë key_" + std::to_string(i) + " KEY\n";
+  vessmer_text::Rope edited = vessmer_text::Rope::adopt_utf8(text);
+  // Each insertion makes new leaves in the middle of a word the cases look for.
+  for (std::size_t at : {70'001u, 150'003u, 230'007u, 310'011u}) {
+    const std::size_t word = text.find("key_", at);
+    edited.insert(edited.byte_to_char(vessmer_text::ByteOffset{word + 2}), "Y_1");
+  }
+  const struct {
+    const char* name;
+    std::string term;
+    FindOptions options;
+  } cases[] = {
+      {"one byte", "#", kCase},
+      {"least common byte first", "Zo", kCase},
+      {"least common byte in the middle", "y_1", kCase},
+      {"least common byte last", "key_12", kCase},
+      {"an upper-case probe without the case option", "kEY_1", kLiteral},
+      {"across an inserted piece", "keY_1", kLiteral},
+      {"beyond ASCII", "oë k", kCase},
+      {"beyond ASCII without the case option", "ZOË KEY_1", kLiteral},
+      {"whole words", "KEY", kWord},
+      {"digits and signs", "#$9", kCase},
+  };
+  for (const vessmer_text::Rope& rope : {vessmer_text::Rope::adopt_utf8(text), edited}) {
+    const std::string copy = rope.to_string();
+    const CharRange range{CharOffset{3}, CharOffset{rope.len_chars() - 2}};
+    const std::string searched = rope.slice(range).to_string();
+    for (const auto& c : cases) {
+      std::vector<CharRange> expected;
+      for (const FindSpan& s : editor_search::find_spans(searched, c.term, c.options))
+        expected.push_back({range.start + s.start.value, range.start + s.end.value});
+      std::vector<CharRange> found;
+      ASSERT_TRUE(editor_search::find_in_rope(rope, range, c.term, c.options, found));
+      EXPECT_FALSE(expected.empty()) << c.name;
+      EXPECT_EQ(found, expected) << c.name << (copy == text ? "" : ", edited");
+    }
+  }
+}
+
+// A pattern in a document is tried only where its plain beginning is found, while those places
+// are few: quantifiers, alternatives, a reset start, the case option, whole words and empty
+// matches give what a search of a copy gives.
+TEST(FindInRope, PatternsFromTheirBeginningsFindWhatTheCopyFinds) {
+  std::string text;
+  for (int i = 0; text.size() < 200'000; ++i) {
+    text += "  lda #$" + std::to_string(i % 97) + " ; abbc ac abcabc Key_" + std::to_string(i);
+    text += i % 300 == 7 ? " Rare_Zone_" + std::to_string(i) + "\n" : " zone\n";
+  }
+  const std::vector<std::pair<std::string, FindOptions>> patterns{
+      {"Rare_Zone_\\d+", kCaseRegex},
+      {"rare_zone_(\\d)", kRegex},
+      {"ab*c", kCaseRegex},
+      {"abc?", kCaseRegex},
+      {"ab{2}c", kCaseRegex},
+      {"ab|Key", kCaseRegex},
+      {"Key_\\K\\d+", kCaseRegex},
+      {"key_1\\d", kRegex},
+      {"KEY_2", kRegex},
+      {"zone$", kCaseRegex},
+      {"rare_zone_\\d+", kWordRegex},
+      {"ac\\b", kCaseRegex},
+      {"a(?=bc)", kCaseRegex},
+      {"z*", kCaseRegex},
+  };
+  const vessmer_text::Rope rope = vessmer_text::Rope::adopt_utf8(text);
+  const CharRange range{CharOffset{0}, CharOffset{rope.len_chars()}};
+  for (const auto& [pattern, options] : patterns) {
+    std::vector<CharRange> expected;
+    for (const FindSpan& s : editor_search::find_spans(text, pattern, options))
+      expected.push_back({s.start, s.end});
+    std::vector<CharRange> found;
+    ASSERT_TRUE(editor_search::find_in_rope(rope, range, pattern, options, found)) << pattern;
+    EXPECT_FALSE(expected.empty()) << pattern;
+    EXPECT_EQ(found, expected) << pattern;
   }
 }
 

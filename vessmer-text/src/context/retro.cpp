@@ -1,7 +1,9 @@
 #include "vessmer-text/src/context/retro.hpp"
 
 #include <algorithm>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/src/invariant.hpp"
 #include "vessmer-text/src/lang/asm65xx.hpp"
@@ -18,9 +20,12 @@ class LineReader {
   LineReader(const Rope& rope, std::uint64_t line)
       : rope_(rope), byte_(rope.line_to_byte(line).value) {}
 
-  // The next line's bytes (empty at the end of the text, where the last line may be empty).
-  const std::string& next() {
+  // The next line's bytes (empty at the end of the text, where the last line may be empty):
+  // a view of the chunk that holds the whole line, or of a copy when the line spans chunks.
+  // It lasts until the next call.
+  std::string_view next() {
     line_.clear();
+    bool copied = false;
     for (;;) {
       if (chunk_.empty() || pos_ >= chunk_.size()) {
         const RopeChunk chunk = rope_.chunk_at_byte(ByteOffset{byte_});
@@ -32,18 +37,22 @@ class LineReader {
       const std::size_t end = find_break(chunk_, pos_);
       const bool broke = end != std::string_view::npos;
       const std::size_t to = broke ? end : chunk_.size();
-      line_.append(chunk_.substr(from, to - from));
       byte_ += to - from;
       pos_ = to;
+      if (broke && !copied) return chunk_.substr(from, to - from);
+      line_.append(chunk_.substr(from, to - from));
+      copied = true;
       if (broke) return line_;
     }
   }
 
  private:
-  // The offset just past the first line break at or after `from`, or npos.
+  // The offset just past the first line break at or after `from`, or npos. Every break
+  // begins with a byte from 0x0A to 0x0D, 0xC2 or 0xE2; other bytes are passed over fast.
   static std::size_t find_break(std::string_view s, std::size_t from) {
     for (std::size_t i = from; i < s.size(); ++i) {
       const auto b = static_cast<unsigned char>(s[i]);
+      if (b > 0x0D && b < 0xC2) continue;
       if (b == 0x0A || b == 0x0B || b == 0x0C) return i + 1;
       if (b == 0x0D) return i + 1 < s.size() && s[i + 1] == '\n' ? i + 2 : i + 1;
       if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x85)
@@ -68,8 +77,7 @@ bool carries_state(RetroKind kind) {
          kind == RetroKind::Asm6502Acme;
 }
 
-void tidy(RetroState& state) {
-  auto& covered = state.covered;
+void tidy_covered(std::vector<CharRange>& covered) {
   std::sort(covered.begin(), covered.end(), [](const CharRange& x, const CharRange& y) {
     return std::pair(x.start, x.end) < std::pair(y.start, y.end);
   });
@@ -83,17 +91,83 @@ void tidy(RetroState& state) {
   if (merged.size() > kRetroMaxRanges)
     merged.erase(merged.begin(), merged.end() - static_cast<std::ptrdiff_t>(kRetroMaxRanges));
   covered = std::move(merged);
+}
 
-  auto& spans = state.spans;
-  const auto by_position = [](const HighlightSpan& x, const HighlightSpan& y) {
-    return std::pair(x.start, x.end) < std::pair(y.start, y.end);
-  };
-  // One pass appends in text order; only several ranges or kept spans need the sort.
-  if (!std::is_sorted(spans.begin(), spans.end(), by_position))
-    std::stable_sort(spans.begin(), spans.end(), by_position);
-  spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
-  if (spans.size() > kRetroMaxSpans)
-    spans.erase(spans.begin(), spans.end() - static_cast<std::ptrdiff_t>(kRetroMaxSpans));
+bool before(const HighlightSpan& x, const HighlightSpan& y) {
+  return std::pair(x.start, x.end) < std::pair(y.start, y.end);
+}
+
+// The span list of a request: the kept spans and the runs of new ones (one run per scanned
+// range, in the order they were added) sorted by position with a stable sort, a span equal to
+// the one before it removed, and only the last kRetroMaxSpans kept.
+//
+// Each run is sorted already when its scanner gave every line's spans in order (the others
+// are sorted first, stably), and merging sorted runs, the earlier run first among equal
+// positions, is the stable sort of them all. The merge runs from the back and stops once the
+// list is full, so the spans that would be dropped are never copied.
+std::vector<HighlightSpan> tidy_spans(std::span<const HighlightSpan> kept,
+                                      std::vector<HighlightSpan>& fresh,
+                                      const std::vector<std::size_t>& runs) {
+  std::vector<HighlightSpan> sorted_kept;
+  if (!std::is_sorted(kept.begin(), kept.end(), before)) {
+    sorted_kept.assign(kept.begin(), kept.end());
+    std::stable_sort(sorted_kept.begin(), sorted_kept.end(), before);
+    kept = sorted_kept;
+  }
+  std::vector<std::span<const HighlightSpan>> parts{kept};
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const std::size_t end = r + 1 < runs.size() ? runs[r + 1] : fresh.size();
+    const auto first = fresh.begin() + static_cast<std::ptrdiff_t>(runs[r]);
+    const auto last = fresh.begin() + static_cast<std::ptrdiff_t>(end);
+    if (!std::is_sorted(first, last, before)) std::stable_sort(first, last, before);
+    parts.emplace_back(fresh.data() + runs[r], end - runs[r]);
+  }
+  std::size_t total = 0;
+  for (const auto& part : parts) total += part.size();
+  std::vector<HighlightSpan> out(std::min(total, kRetroMaxSpans));
+  std::size_t filled = out.size();  // out[filled..] is the end of the list
+  std::vector<std::size_t> left;    // of each part, the spans not yet taken
+  for (const auto& part : parts) left.push_back(part.size());
+  while (filled > 0) {
+    // The last span by position; among equal positions the one added last, of the latest run.
+    std::size_t pick = parts.size();
+    for (std::size_t p = parts.size(); p-- > 0;) {
+      if (left[p] == 0) continue;
+      if (pick == parts.size() || before(parts[pick][left[pick] - 1], parts[p][left[p] - 1]))
+        pick = p;
+    }
+    if (pick == parts.size()) break;
+    const HighlightSpan& span = parts[pick][--left[pick]];
+    // A span equal to the one after it in the sorted list is a repeat the list drops.
+    if (filled < out.size() && out[filled] == span) continue;
+    out[--filled] = span;
+  }
+  out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(filled));
+  return out;
+}
+
+// The most new spans whose storage a thread keeps between requests (24 MB).
+constexpr std::size_t kScratchSpans = std::size_t{1} << 20;
+
+// A time budget read once every this many lines.
+constexpr std::uint64_t kLinesPerClockRead = 64;
+
+// The kind's scanner into `out`; the 65xx scanners reuse its storage.
+void scan_into(RetroKind kind, std::string_view line, ScanState state, LineScan& out) {
+  switch (kind) {
+    case RetroKind::Asm6502Kick:
+      return asm65xx::scan_line_into(line, state, asm65xx::kickassembler(), out);
+    case RetroKind::Asm45gs02:
+      return asm65xx::scan_line_into(line, state, asm65xx::gs02(), out);
+    case RetroKind::Asm6502Acme:
+      return asm65xx::scan_line_into(line, state, asm65xx::acme6502(), out);
+    case RetroKind::Asm68000:
+    case RetroKind::BasicV2:
+    case RetroKind::Basic65:
+      out = scan(kind, line, state);
+      return;
+  }
+  out = {};
 }
 
 }  // namespace
@@ -122,15 +196,22 @@ std::expected<RetroState, std::string> prepare(RetroKind kind, const Rope& text,
                                                Clock::time_point deadline, PassReport* report) {
   RetroState state;
   state.kind = kind;
+  // The spans of the previous state are read where they are, not copied.
+  std::span<const HighlightSpan> kept;
   if (previous && previous->kind == kind) {
-    state = *previous;
-    if (state.stale) {
-      state.covered.clear();
-      state.spans.clear();
-      state.stale = false;
+    state.checkpoints = previous->checkpoints;
+    if (!previous->stale) {
+      state.covered = previous->covered;
+      kept = previous->spans;
     }
   }
   PassReport pass;
+  LineScan scanned;  // one line's result, its storage reused line after line
+  // The new spans, in storage this thread keeps from one request to the next: a large file's
+  // request makes a few hundred thousand, and fresh memory for them cost more than the scan.
+  thread_local std::vector<HighlightSpan> fresh;
+  fresh.clear();
+  std::vector<std::size_t> runs;  // where the new spans of each scanned range begin
   const std::size_t length = text.len_chars();
   const std::uint64_t last_line = text.len_lines() - 1;
   const bool stateful = carries_state(kind);
@@ -158,22 +239,25 @@ std::expected<RetroState, std::string> prepare(RetroKind kind, const Rope& text,
 
     LineReader reader(text, first);
     std::uint64_t line_char = 0;
+    runs.push_back(fresh.size());
     for (std::uint64_t line = first; line <= last; ++line) {
-      if (Clock::now() >= deadline)
+      // The clock is read before the first line and then every few lines: a line takes well
+      // under a microsecond, so the deadline is still kept to a fraction of a millisecond.
+      if ((line - first) % kLinesPerClockRead == 0 && Clock::now() >= deadline)
         return std::unexpected("retro syntax preparation exceeded the 500 ms deadline");
       if (line % kRetroCheckpointEvery == 0) state.checkpoints[line] = current;
-      const std::string& bytes = reader.next();
+      const std::string_view bytes = reader.next();
       ++pass.lines_scanned;
       const bool kept = line >= start_line && line <= end_line;
       if (line == start_line) line_char = text.line_to_char(line).value;
       if (!kept && !stateful) continue;  // a stateless scanner leaves nothing to carry
-      LineScan scanned = scan(kind, bytes, current);
+      scan_into(kind, bytes, current, scanned);
       current = stateful ? scanned.state : 0;
       if (kept) {
         for (HighlightSpan s : scanned.spans) {
           s.start += line_char;
           s.end += line_char;
-          state.spans.push_back(s);
+          fresh.push_back(s);
         }
         line_char += zqm::unicode::count_chars(bytes);
       }
@@ -181,7 +265,9 @@ std::expected<RetroState, std::string> prepare(RetroKind kind, const Rope& text,
     state.checkpoints[stop] = current;
     if (end_line < stop) state.covered.push_back(range);
   }
-  tidy(state);
+  tidy_covered(state.covered);
+  state.spans = tidy_spans(kept, fresh, runs);
+  if (fresh.capacity() > kScratchSpans) fresh = {};
   if (report) *report = pass;
   return state;
 }

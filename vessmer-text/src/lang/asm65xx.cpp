@@ -153,10 +153,6 @@ static_assert(all_filled(kKickDirectives) && all_filled(kKickPreprocessor) &&
               all_filled(kAcmePseudoOps) && all_filled(k6502) && all_filled(k45gs02) &&
               all_filled(kKickIllegal) && all_filled(kAcmeIllegal));
 
-bool contains(WordList list, std::string_view word) {
-  return std::find(list.begin(), list.end(), word) != list.end();
-}
-
 const Asm65xxDialect kKick{
     .directives = WordList{kKickDirectives},
     .preprocessor = WordList{kKickPreprocessor},
@@ -205,65 +201,43 @@ const Asm65xxDialect kAcme{
     .anonymous_labels = true,
 };
 
+// The dialect's word lists as hash sets, made once for each of the three dialects.
+struct Lookup {
+  explicit Lookup(const Asm65xxDialect& d)
+      : directives(d.directives.value_or(WordList{})),
+        preprocessor(d.preprocessor.value_or(WordList{})),
+        pseudo_ops(d.pseudo_ops.value_or(WordList{})),
+        mnemonics(d.mnemonics),
+        illegal(d.illegal) {}
+  WordSet directives, preprocessor, pseudo_ops, mnemonics, illegal;
+};
+
 // Index of the first "*/" at or after `from`, or npos.
-std::size_t find_close(const std::u32string& c, std::size_t from) {
-  for (std::size_t i = from; i + 1 < c.size(); ++i)
+template <typename Unit>
+std::size_t find_close(const Unit* c, std::size_t n, std::size_t from) {
+  for (std::size_t i = from; i + 1 < n; ++i)
     if (c[i] == '*' && c[i + 1] == '/') return i;
   return std::u32string::npos;
 }
 
-std::size_t name_end(const std::u32string& c, std::size_t i) {
-  while (i < c.size() && is_name_char(c[i])) ++i;
+template <typename Unit>
+std::size_t name_end(const Unit* c, std::size_t n, std::size_t i) {
+  while (i < n && is_name_char(c[i])) ++i;
   return i;
 }
 
-}  // namespace
-
-const Asm65xxDialect& kickassembler() {
-  return kKick;
-}
-const Asm65xxDialect& gs02() {
-  return k45;
-}
-const Asm65xxDialect& acme6502() {
-  return kAcme;
-}
-
-WordList kick_directives() {
-  return kKickDirectives;
-}
-WordList kick_preprocessor() {
-  return kKickPreprocessor;
-}
-WordList acme_pseudo_ops() {
-  return kAcmePseudoOps;
-}
-WordList mnemonics_6502() {
-  return k6502;
-}
-WordList mnemonics_45gs02() {
-  return k45gs02;
-}
-WordList kick_illegal() {
-  return kKickIllegal;
-}
-WordList acme_illegal() {
-  return kAcmeIllegal;
-}
-
-LineScan scan_line(std::string_view line, ScanState state, const Asm65xxDialect& d) {
-  const std::u32string c = decode_line(line);
-  const std::size_t n = c.size();
-  LineScan out;
-  auto& spans = out.spans;
+// One line's characters at `c` (bytes of an ASCII line, or scalar values), spans counted in
+// them.
+template <typename Unit>
+ScanState scan_units(const Unit* c, std::size_t n, ScanState state, const Asm65xxDialect& d,
+                     const Lookup& words, std::vector<HighlightSpan>& spans) {
   std::size_t i = 0;
 
   if (state != 0) {
-    const std::size_t close = find_close(c, 0);
+    const std::size_t close = find_close(c, n, 0);
     if (close == std::u32string::npos) {
       if (n > 0) push(spans, 0, n, K::Comment);
-      out.state = 1;
-      return out;
+      return 1;
     }
     i = close + 2;
     push(spans, 0, i, K::Comment);
@@ -315,19 +289,18 @@ LineScan scan_line(std::string_view line, ScanState state, const Asm65xxDialect&
       i = j;
     } else if (ch == '/' && d.slash_comments && next == '/') {
       push(spans, i, n, K::Comment);
-      return out;
+      return 0;
     } else if (ch == '/' && d.block_comments && next == '*') {
-      const std::size_t close = find_close(c, i + 2);
+      const std::size_t close = find_close(c, n, i + 2);
       if (close == std::u32string::npos) {
         push(spans, i, n, K::Comment);
-        out.state = 1;
-        return out;
+        return 1;
       }
       push(spans, i, close + 2, K::Comment);
       i = close + 2;
     } else if (ch == ';' && d.semicolon_comments) {
       push(spans, i, n, K::Comment);
-      return out;
+      return 0;
     } else if (ch == '@' && d.at_strings && next == '"') {
       std::size_t j = i + 2;
       while (j < n && c[j] != '"') j += c[j] == '\\' ? 2 : 1;
@@ -335,7 +308,7 @@ LineScan scan_line(std::string_view line, ScanState state, const Asm65xxDialect&
       push(spans, i, end, K::String);
       i = end;
     } else if (ch == '@' && d.at_labels && (is_letter(next) || next == '_')) {
-      std::size_t j = name_end(c, i + 1);
+      std::size_t j = name_end(c, n, i + 1);
       if (j < n && c[j] == ':') ++j;
       push(spans, i, j, K::Label);
       i = j;
@@ -346,46 +319,104 @@ LineScan scan_line(std::string_view line, ScanState state, const Asm65xxDialect&
       }
       std::size_t j = i + 1;
       while (j < n && is_alnum(c[j])) ++j;
-      if (contains(*d.pseudo_ops, lower_word(c, i + 1, j))) push(spans, i, j, K::Directive);
+      if (words.pseudo_ops.contains_lowered(c + i + 1, j - i - 1)) push(spans, i, j, K::Directive);
       i = j;
     } else if (ch == '!' && (is_letter(next) || next == '_' || next == '+' || next == '-')) {
-      std::size_t j = name_end(c, i + 1);
+      std::size_t j = name_end(c, n, i + 1);
       while (j < n && (c[j] == '+' || c[j] == '-')) ++j;
       if (j < n && c[j] == ':') ++j;
       push(spans, i, j, K::Label);
       i = j;
     } else if (ch == '#' && (is_letter(next) || next == '_')) {
-      const std::size_t j = name_end(c, i + 1);
-      if (d.preprocessor && contains(*d.preprocessor, lower_word(c, i + 1, j)))
+      const std::size_t j = name_end(c, n, i + 1);
+      if (d.preprocessor && words.preprocessor.contains_lowered(c + i + 1, j - i - 1))
         push(spans, i, j, K::Directive);
       i = j;
     } else if (ch == '.' && (is_letter(next) || next == '_')) {
-      std::size_t j = name_end(c, i + 1);
+      std::size_t j = name_end(c, n, i + 1);
       if (d.directives) {
-        if (contains(*d.directives, lower_word(c, i + 1, j))) push(spans, i, j, K::Directive);
+        if (words.directives.contains_lowered(c + i + 1, j - i - 1))
+          push(spans, i, j, K::Directive);
       } else {
         if (j < n && c[j] == ':') ++j;
         push(spans, i, j, K::Label);
       }
       i = j;
     } else if (is_letter(ch) || ch == '_') {
-      const std::size_t j = name_end(c, i);
+      const std::size_t j = name_end(c, n, i);
       if (j < n && c[j] == ':') {
         push(spans, i, j, K::Label);
-      } else {
-        const std::string word = lower_word(c, i, j);
-        if (contains(d.mnemonics, word))
-          push(spans, i, j, K::Mnemonic);
-        else if (contains(d.illegal, word))
-          push(spans, i, j, K::IllegalMnemonic);
-        else if (i == 0 && d.column_zero_labels)
-          push(spans, i, j, K::Label);
+      } else if (words.mnemonics.contains_lowered(c + i, j - i)) {
+        push(spans, i, j, K::Mnemonic);
+      } else if (words.illegal.contains_lowered(c + i, j - i)) {
+        push(spans, i, j, K::IllegalMnemonic);
+      } else if (i == 0 && d.column_zero_labels) {
+        push(spans, i, j, K::Label);
       }
       i = j;
     } else {
       ++i;
     }
   }
+  return 0;
+}
+
+}  // namespace
+
+const Asm65xxDialect& kickassembler() {
+  return kKick;
+}
+const Asm65xxDialect& gs02() {
+  return k45;
+}
+const Asm65xxDialect& acme6502() {
+  return kAcme;
+}
+
+WordList kick_directives() {
+  return kKickDirectives;
+}
+WordList kick_preprocessor() {
+  return kKickPreprocessor;
+}
+WordList acme_pseudo_ops() {
+  return kAcmePseudoOps;
+}
+WordList mnemonics_6502() {
+  return k6502;
+}
+WordList mnemonics_45gs02() {
+  return k45gs02;
+}
+WordList kick_illegal() {
+  return kKickIllegal;
+}
+WordList acme_illegal() {
+  return kAcmeIllegal;
+}
+
+void scan_line_into(std::string_view line, ScanState state, const Asm65xxDialect& d,
+                    LineScan& out) {
+  static const Lookup kick_words(kKick), gs02_words(k45), acme_words(kAcme);
+  const Lookup* known = &d == &kAcme   ? &acme_words
+                        : &d == &kKick ? &kick_words
+                        : &d == &k45   ? &gs02_words
+                                       : nullptr;
+  std::optional<Lookup> other;
+  if (!known) known = &other.emplace(d);
+  out.spans.clear();
+  if (is_ascii(line)) {
+    out.state = scan_units(reinterpret_cast<const unsigned char*>(line.data()), line.size(), state,
+                           d, *known, out.spans);
+  } else {
+    const std::u32string c = decode_line(line);
+    out.state = scan_units(c.data(), c.size(), state, d, *known, out.spans);
+  }
+}
+
+LineScan scan_line(std::string_view line, ScanState state, const Asm65xxDialect& d) {
+  LineScan out;
+  scan_line_into(line, state, d, out);
   return out;
 }
 

@@ -44,6 +44,9 @@ WordList kick_illegal();
 WordList acme_illegal();
 
 LineScan scan_line(std::string_view line, ScanState state, const Asm65xxDialect& dialect);
+// The same into `out`, whose span storage is kept for the next line.
+void scan_line_into(std::string_view line, ScanState state, const Asm65xxDialect& dialect,
+                    LineScan& out);
 
 // The scanners bound to one dialect each.
 LineScan scan_kickassembler(std::string_view line, ScanState state);

@@ -1,5 +1,7 @@
 #include "vessmer-text/src/lang/line_scan.hpp"
 
+#include <algorithm>
+
 #include "platform/src/utf8.hpp"
 
 namespace vessmer_text::scan_detail {
@@ -19,6 +21,33 @@ std::string encode_chars(const std::u32string& chars, std::size_t from, std::siz
   std::string out;
   for (std::size_t i = from; i < to; ++i) platform::utf8::append(out, chars[i]);
   return out;
+}
+
+WordSet::WordSet(std::span<const std::string_view> words) {
+  std::size_t size = 8;
+  while (size < 4 * words.size()) size *= 2;
+  slots_.resize(size);
+  mask_ = size - 1;
+  for (std::string_view w : words) {
+    if (w.empty() || w.size() > kLongest) continue;  // never found by a lookup
+    longest_ = std::max(longest_, w.size());
+    std::size_t at = hash(w) & mask_;
+    while (!slots_[at].empty() && slots_[at] != w) at = (at + 1) & mask_;
+    slots_[at] = w;
+  }
+}
+
+std::size_t WordSet::hash(std::string_view word) {
+  std::uint32_t h = 2166136261u;
+  for (const char c : word) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+bool WordSet::contains(std::string_view word) const {
+  for (std::size_t at = hash(word) & mask_;; at = (at + 1) & mask_) {
+    if (slots_[at].empty()) return false;
+    if (slots_[at] == word) return true;
+  }
 }
 
 bool is_space(char32_t c) {

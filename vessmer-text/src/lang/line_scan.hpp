@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,40 @@ std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);
 // Splits at Unicode whitespace.
 std::vector<std::string_view> split_words(std::string_view text);
+
+// Whether every byte of the text is ASCII: then each byte is one character.
+inline bool is_ascii(std::string_view text) {
+  unsigned char any = 0;
+  for (const char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+// A fixed set of short lower-case ASCII words, looked up by a word in any case without
+// making a string of it: an open-addressed hash table of views of the words.
+class WordSet {
+ public:
+  explicit WordSet(std::span<const std::string_view> words);
+  // Whether the characters at `word`, ASCII letters lowercased, are an entry; as with
+  // lower_word, a character beyond ASCII never matches.
+  template <typename Unit>
+  bool contains_lowered(const Unit* word, std::size_t length) const {
+    if (length == 0 || length > longest_) return false;
+    char lowered[kLongest];
+    for (std::size_t i = 0; i < length; ++i) {
+      const char32_t c = word[i];
+      lowered[i] = c >= 0x80 ? '?' : static_cast<char>(ascii_lower(c));
+    }
+    return contains(std::string_view(lowered, length));
+  }
+  bool contains(std::string_view word) const;
+
+ private:
+  static constexpr std::size_t kLongest = 32;
+  static std::size_t hash(std::string_view word);
+  std::vector<std::string_view> slots_;  // an empty view is a free slot
+  std::size_t mask_ = 0;
+  std::size_t longest_ = 0;
+};
 
 // A word table declared longer than its initialiser would hide a missing word as an empty
 // entry; every table is checked with this at compile time.

@@ -7,6 +7,7 @@
 #include "platform/src/process.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/manifest/build_from_source.hpp"
 #include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/pin_tables.hpp"
 #include "tollix/src/manifest/tool_jobs.hpp"
@@ -56,7 +57,9 @@ class SystemSources final : public WizardSources {
     return std::move(*slot);
   }
   std::expected<fs::path, std::string> find_c_compiler() override {
-    return std::unexpected("C compiler lookup: not built yet");
+    auto found = manifest::find_c_compiler();
+    if (!found) return std::unexpected(std::move(found.error()));
+    return std::move(found->path);
   }
 };
 

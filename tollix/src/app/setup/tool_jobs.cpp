@@ -10,10 +10,6 @@
 
 namespace manifest {
 
-InstallResult install_tool(const ToolPin&, const std::filesystem::path&, const ProgressReport&) {
-  return std::unexpected(install_error::DownloadFailed{"installing tools is not built yet"});
-}
-
 void start_install(tollix_app::Workbench& wb, std::string_view tool, std::string_view field) {
   if (wb.tool_jobs.installation && wb.tool_jobs.installation->events) return;
   const ToolPin* pin = find_pin(hosted::pins_in_force(), tool, field);
