@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tollix/src/discovery/tools/report.hpp"
 #include "tollix/src/manifest/embedded_manifest.hpp"
+#include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/settings/shared_setup.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
@@ -31,11 +33,16 @@ int discover_report() {
   auto tools = shared_setup::load_tool_settings(setup_store::default_path());
   if (!tools) {
     std::fprintf(stderr, "%s\n", tools.error().c_str());
-    return 0;
+    return 1;
   }
-  // The search for tools and its report arrive with tool discovery.
-  std::fprintf(stderr, "tool discovery is not built yet\n");
-  return 0;
+  // The manifest status first: it settles which pins are in force, and so the install folders
+  // the search looks in.
+  const manifest::ManifestStatus status = manifest::hosted::fetch_outcome();
+  const std::string report =
+      discovery::report_text(discovery::search_locations(), shared_setup::tool_locations(*tools));
+  const std::string text = report + manifest::status_text(status);
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  return std::fflush(stdout) == 0 && written ? 0 : 1;
 }
 
 int embedded_manifest_report() {

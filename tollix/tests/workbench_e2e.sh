@@ -52,8 +52,38 @@ if ! x_session_inside; then
   x_session_require Xvfb xauth xdotool xwd xwdtopnm pnmtopng timeout
 
   # The console modes, and the windowed mode with no display to open on.
-  # With no shared setup file the report reads an empty one and gets as far as the search.
-  discovery="tool discovery is not built yet"
+  # With no shared setup file the report reads an empty one and searches this computer: its
+  # search list, one line per known tool in the catalogue's order (a word padded to nine
+  # characters, continuation lines behind eleven blanks), then the tool-manifest status.
+  expect_report() {  # ARGUMENTS...
+    run "$@"
+    [[ $status -eq 0 ]] || fail "tollix $* ended with $status; stderr: $(cat "$work/err")"
+    [[ ! -s "$work/err" ]] || fail "tollix $* printed on standard error: $(cat "$work/err")"
+    python3 - "$work/out" <<'PY' || fail "tollix $* printed no tool report: $(cat "$work/out")"
+import re, sys
+lines = open(sys.argv[1], encoding="utf-8").read().split("\n")
+assert lines[:3] == ["Tollix — tool discovery", "", "Searched:"], lines[:3]
+at = 3
+while lines[at].startswith("  ") and lines[at] not in ("  …then PATH", "  (PATH not consulted)"):
+    at += 1
+assert lines[at] in ("  …then PATH", "  (PATH not consulted)") and lines[at + 1] == "", lines[at]
+at += 2
+assert lines[-1] == "" and lines[-2].startswith("Tool manifest: "), lines[-2:]
+names = ["Java runtime", "KickAssembler", "ACME assembler", "vasm (m68k, mot syntax)",
+         "vbcc driver (vc)", "petcat", "VICE x64sc", "Xemu xmega65", "MEGA65 etherload",
+         "MEGA65 mega65_ftp", "FS-UAE", "FS-UAE Launcher", "Amiberry", "WinUAE"]
+word = re.compile(r"^(OK       |FOUND    |NOT IT   |BROKEN   |NO JAVA  |TOO OLD  |BLOCKED  |MISSING  )(.*)$")
+seen = []
+for line in lines[at:-2]:
+    if line.startswith(" " * 11):
+        assert seen, line
+        continue
+    m = word.match(line)
+    assert m, line
+    seen.append(next(n for n in sorted(names, key=len, reverse=True) if m.group(2).startswith(n)))
+assert seen == names, seen
+PY
+  }
   (
     unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
     # The dump: the built-in tool tables as one pretty JSON document with sorted keys, 24
@@ -72,19 +102,18 @@ PY
     expect_run 0 "" "" --zqm-fs-helper --discover
     expect_run 0 "" "" --zqm-fs-helper --embedded-manifest
     # Elsewhere on the line it is an ordinary argument: the report, or the windowed mode.
-    expect_run 0 "" "$discovery" --discover --zqm-fs-helper
-    expect_run 0 "" "$discovery" project --zqm-fs-helper --discover
+    expect_report --discover --zqm-fs-helper
+    expect_report project --zqm-fs-helper --discover
     expect_run 1 "" "Error: " project --zqm-fs-helper
     # The report wins over the dump in either order; each alone prints its own line.
-    expect_run 0 "" "$discovery" --discover
+    expect_report --discover
     expect_run 0 "$manifest" "" --embedded-manifest
-    expect_run 0 "" "$discovery" --discover --embedded-manifest
-    expect_run 0 "" "$discovery" --embedded-manifest --discover
-    [[ "$(cat "$work/err")" == "$discovery" ]] || fail "the dump ran beside the report"
+    expect_report --discover --embedded-manifest
+    expect_report --embedded-manifest --discover
     # A shared setup file that is not an object stops the report with its reason.
     setup_file="$HOME/.config/vessmer-labs/config.json"
     mkdir -p "${setup_file%/*}" && echo '[]' > "$setup_file"
-    expect_run 0 "" "the setup file $setup_file cannot be read (the top level is not a JSON object)" \
+    expect_run 1 "" "the setup file $setup_file cannot be read (the top level is not a JSON object)" \
       --discover
     rm "$setup_file"
     # Written with a capital letter, an option is no option.

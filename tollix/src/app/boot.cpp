@@ -1,4 +1,7 @@
 #include "tollix/src/app/boot.hpp"
+#include "tollix/src/discovery/tools/installed_tools.hpp"
+#include "tollix/src/manifest/hosted.hpp"
+#include "tollix/src/manifest/pin_tables.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -83,8 +86,9 @@ std::pair<Workbench, Task> boot(const std::vector<std::string>& arguments) {
   // The one-time adoption may move old entries out of the settings file: it runs before the
   // file is read.
   std::shared_ptr<keychain::Keychain> keys = keychain::system_keychain();
-  std::optional<shared_setup::Notice> adopted =
-      shared_setup::adopt_at_startup(settings_file(), setup_store::default_path(), *keys);
+  std::optional<shared_setup::Notice> adopted = shared_setup::adopt_at_startup(
+      settings_file(), setup_store::default_path(), *keys,
+      shared_setup::builtin_tools(manifest::hosted::pins_in_force()));
   // Without a home folder there is no settings file: the defaults stand in.
   const auto path = tollix_config::settings_path();
   return boot_with(arguments,

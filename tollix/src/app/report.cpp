@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <utility>
 #include <vector>
+#include "tollix/src/discovery/tools/report.hpp"
 
 #include "platform/src/utf8.hpp"
 #include "zqm-core/src/config.hpp"
@@ -79,8 +80,9 @@ std::string hide_home(std::string text, std::string_view home) {
   return out;
 }
 
-std::string tool_report_not_built(const settings::ToolSettings&) {
-  return "Tool discovery: not built yet";
+// The same report `--discover` prints, over the tool settings the report was started with.
+std::string tool_report(const settings::ToolSettings& tools) {
+  return discovery::report_text(discovery::search_locations(), shared_setup::tool_locations(tools));
 }
 
 std::string os_version_not_built() {
@@ -122,7 +124,7 @@ std::string report_body(const ReportDetails& details, const std::optional<std::s
 
 Sources default_sources() {
   return Sources{
-      tool_report_not_built,
+      tool_report,
       [] { return config::home_dir(); },
       os_version_not_built,
       machine_model_not_built,

@@ -32,7 +32,18 @@ namespace setup {
 
 // One tool as the search found it: its id, the part it plays in the wizard, how it probed and
 // the program that runs it, when one was found.
-using ToolFinding = discovery::ToolFinding;
+struct ToolFinding {
+  std::string tool;
+  setup_wizard::ToolRole role = setup_wizard::ToolRole::Language;
+  discovery::ToolState state = discovery::tool_state::Missing{};
+  std::optional<std::filesystem::path> program = std::nullopt;
+
+  // OK or FOUND: the tool can be used as it is.
+  [[nodiscard]] bool ready() const {
+    return std::holds_alternative<discovery::tool_state::Ok>(state) ||
+           std::holds_alternative<discovery::tool_state::Found>(state);
+  }
+};
 
 using ToolFindings = std::vector<ToolFinding>;
 

@@ -93,9 +93,9 @@ int step_of(ToolRole role) {
     case ToolRole::Runtime:
       return 0;
     case ToolRole::Emulator:
-    case ToolRole::Companion:
+    case ToolRole::FrontEnd:
       return 1;
-    case ToolRole::RealHardware:
+    case ToolRole::Hardware:
       return 2;
   }
   return -1;

@@ -1,70 +1,85 @@
-// The setup wizard's tool rows: what the search found for each tool, and the two bytes of the
-// setup tool table that place the row on a wizard step.
+// What discovery found for one tool, named after the tool report's words, and the setup
+// wizard's tool rows made from it.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
 
+#include "tollix/src/discovery/catalogue.hpp"
+
 namespace discovery {
 
-// A probed tool's state. OK is the tested version; BLOCKED is the one that says why. FOUND and
-// TOO OLD keep the program and the version text the probe read.
 namespace tool_state {
-struct Ok {};
-struct Found {
+// The file ran and printed the tool's banner.
+struct Ok {
   std::filesystem::path path = {};
   std::optional<std::string> version = std::nullopt;
+  friend bool operator==(const Ok&, const Ok&) = default;
+};
+// A file with the tool's name is there, but it was not run.
+struct Found {
+  std::filesystem::path path = {};
+  std::string note = {};
   friend bool operator==(const Found&, const Found&) = default;
 };
-struct NotIt {};
-struct Broken {};
-struct NoJava {};
+// The file ran to its end, and its output (at most three lines) lacks the banner.
+struct NotIt {
+  std::filesystem::path path = {};
+  std::string output = {};
+  friend bool operator==(const NotIt&, const NotIt&) = default;
+};
+// The file could not be run, did not finish, or its configured path does not exist.
+struct Broken {
+  std::filesystem::path path = {};
+  std::string reason = {};
+  friend bool operator==(const Broken&, const Broken&) = default;
+};
+// The program needs a Java runtime and none could be started.
+struct NoJava {
+  std::filesystem::path path = {};
+  friend bool operator==(const NoJava&, const NoJava&) = default;
+};
+// A Java runtime older than the minimum, or one whose version cannot be read.
 struct TooOld {
   std::filesystem::path path = {};
   std::optional<std::string> version = std::nullopt;
   friend bool operator==(const TooOld&, const TooOld&) = default;
 };
+// The system refuses to run the program while it carries the download flag.
 struct Blocked {
-  std::string reason;
+  std::filesystem::path path = {};
+  std::filesystem::path bundle = {};
+  friend bool operator==(const Blocked&, const Blocked&) = default;
 };
-struct Missing {};
+// No candidate file was found.
+struct Missing {
+  friend bool operator==(const Missing&, const Missing&) = default;
+};
 }  // namespace tool_state
 
 using ToolState =
     std::variant<tool_state::Ok, tool_state::Found, tool_state::NotIt, tool_state::Broken,
                  tool_state::NoJava, tool_state::TooOld, tool_state::Blocked, tool_state::Missing>;
 
-}  // namespace discovery
+// The file a state is about; nothing for Missing.
+[[nodiscard]] inline std::optional<std::filesystem::path> state_path(const ToolState& state) {
+  return std::visit(
+      [](const auto& s) -> std::optional<std::filesystem::path> {
+        if constexpr (requires { s.path; }) {
+          return s.path;
+        } else {
+          return std::nullopt;
+        }
+      },
+      state);
+}
 
-namespace setup_wizard {
-
-enum class ToolRole : std::uint8_t {
-  Language = 0,
-  Emulator = 1,
-  RealHardware = 2,
-  Runtime = 3,
-  Companion = 4,
-};
-
-struct WizardToolRow {
-  discovery::ToolState state;
-  ToolRole role = ToolRole::Language;
-  bool secondary = false;  // shown under a primary row; never makes a step ready on its own
-};
-
-}  // namespace setup_wizard
-
-namespace discovery {
-
-// What the tool search found for one tool: its state and, when it found one, the program.
+// One catalogue entry and what discovery found for it.
 struct ToolFinding {
-  std::string tool;
-  setup_wizard::ToolRole role = setup_wizard::ToolRole::Language;
+  const KnownTool* entry = nullptr;
   ToolState state = tool_state::Missing{};
-  std::optional<std::filesystem::path> program = std::nullopt;
 
   // OK or FOUND: the tool can be used as it is.
   [[nodiscard]] bool ready() const {
@@ -74,3 +89,13 @@ struct ToolFinding {
 };
 
 }  // namespace discovery
+
+namespace setup_wizard {
+
+struct WizardToolRow {
+  discovery::ToolState state;
+  ToolRole role = ToolRole::Language;
+  bool secondary = false;  // shown under a primary row; never makes a step ready on its own
+};
+
+}  // namespace setup_wizard

@@ -1,32 +1,250 @@
 #include "tollix/src/settings/shared_setup.hpp"
 
-#include "tollix/src/settings/tollix_config.hpp"
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+
+#include "tollix/src/build/adapter.hpp"
+#include "tollix/src/build/run_targets.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
+#include "vessmer-run/src/setup/setup_update.hpp"
+
+#include "platform/src/os_error.hpp"
+#include "platform/src/utf8.hpp"
 #include "vessmer-run/src/setup/setup_passwords.hpp"
+#include "zqm-core/src/unicode.hpp"
 
 namespace shared_setup {
 
 std::optional<Notice> adopt_at_startup(const std::filesystem::path& settings_file,
                                        const std::filesystem::path& shared_file,
-                                       keychain::Keychain& keychain) {
+                                       keychain::Keychain& keychain,
+                                       std::span<const InstalledTool> installed) {
   std::optional<Notice> moved = migrate_legacy_settings(settings_file, shared_file, keychain);
+  std::optional<std::string> unrecorded = record_installed_tools(shared_file, installed);
   // Passwords stored before the keychain wanted its present trust entries are stored again; a
   // machine that cannot be renewed now is tried at the next start, so the outcome is not told.
   static_cast<void>(setup_store::renew_password_trusts(shared_file, keychain));
-  return moved;
+  if (moved) return moved;
+  if (unrecorded) return Notice{std::move(*unrecorded), 2};
+  return std::nullopt;
 }
 
-// Tool locations and machines an older workbench kept in its own settings file belong in the
-// shared setup. Nothing to tell while the file keeps none; moving them is not built yet, and
-// until it is they stay where they are and the notice says so.
+namespace {
+
+using zqm::json::Value;
+
+// What one migration run gathers: the notes to tell, the C64 Ultimate adopted in it and the
+// legacy fields taken over (removed from the settings file at the end).
+struct Collectors {
+  const std::map<std::string, Value>* tools = nullptr;
+  std::vector<std::string> notes;
+  std::optional<std::string> c64u_id;
+  std::vector<tollix_config::MovedSetting> migrated;
+};
+
+struct MachineField {
+  std::string_view tool;
+  std::string_view field;
+  setup_store::MachineKind kind;
+  std::string_view name;
+};
+constexpr MachineField kMachineFields[] = {
+    {"mega65-etherload", "address", setup_store::MachineKind::mega65, "MEGA65"},
+    {"c64-ultimate", "host", setup_store::MachineKind::c64u, "C64 Ultimate"},
+    {"apollo", "host", setup_store::MachineKind::apollo, "Apollo"},
+};
+
+// Handled by the machine and drawer steps, or by the password step after the transaction.
+bool handled_apart(std::string_view tool, std::string_view field) {
+  if (tool == "mega65-etherload") return field == "address";
+  if (tool == "c64-ultimate") return field == "host" || field == "password";
+  if (tool == "apollo") return field == "host" || field == "drawer";
+  return false;
+}
+
+bool has_migrated(const Collectors& c, std::string_view tool, std::string_view field) {
+  return std::ranges::any_of(c.migrated, [&](const tollix_config::MovedSetting& m) {
+    return m.tool == tool && m.setting == field;
+  });
+}
+
+std::expected<void, setup_store::SetupError> apollo_drawer(setup_store::SetupDocument& document,
+                                                           const std::string& id,
+                                                           const zqm::json::Object& legacy,
+                                                           Collectors& c) {
+  const Value* drawer = zqm::json::find(legacy, "drawer");
+  if (drawer == nullptr || drawer->string() == nullptr) return {};
+  const std::optional<setup_store::SetupMachine> machine = setup_store::machine_by_id(document, id);
+  if (!machine) return {};
+  const std::string_view wanted = zqm::unicode::trim(*drawer->string());
+  if (!machine->drawer) {
+    auto set = setup_store::set_machine_drawer(document, id, *drawer->string());
+    if (!set) return set;
+    setup_store::refresh(document);
+  } else if (!wanted.empty() && wanted != *machine->drawer) {
+    c.notes.push_back(machine->name + " drawer: kept shared value “" + *machine->drawer + "”");
+  }
+  c.migrated.push_back({"apollo", "drawer", *drawer});
+  return {};
+}
+
+std::expected<void, setup_store::SetupError> migrate_closure(setup_store::SetupDocument& document,
+                                                             Collectors& c) {
+  for (const auto& [tool, value] : *c.tools) {
+    const zqm::json::Object* legacy = value.object();
+    if (legacy == nullptr) {
+      c.notes.push_back(tool + ": legacy settings are not an object");
+      continue;
+    }
+    for (const MachineField& m : kMachineFields) {
+      if (m.tool != tool) continue;
+      const Value* field = zqm::json::find(*legacy, m.field);
+      if (field == nullptr) break;
+      const std::string key(m.field);
+      if (field->string() == nullptr) {
+        c.notes.push_back(tool + "." + key + ": legacy value is not text");
+        break;
+      }
+      const std::string_view address = zqm::unicode::trim(*field->string());
+      if (address.empty()) {
+        c.migrated.push_back({tool, key, *field});
+        break;
+      }
+      auto adopted = setup_store::adopt_machine(document, m.kind, address, m.name);
+      if (!adopted) return std::unexpected(std::move(adopted.error()));
+      setup_store::refresh(document);
+      if (m.kind == setup_store::MachineKind::c64u) c.c64u_id = adopted->id;
+      if (m.kind == setup_store::MachineKind::apollo) {
+        auto drawer = apollo_drawer(document, adopted->id, *legacy, c);
+        if (!drawer) return drawer;
+      }
+      c.migrated.push_back({tool, key, *field});
+      break;
+    }
+    for (const auto& [key, field] : *legacy) {
+      if (handled_apart(tool, key)) continue;
+      if (key == "managed" || key == "password") {
+        c.notes.push_back(tool + "." + key + ": legacy value was not migrated");
+        continue;
+      }
+      if (field.string() == nullptr) {
+        c.notes.push_back(tool + "." + key + ": legacy value is not text");
+        continue;
+      }
+      const setup_store::ToolAdoption adopted =
+          setup_store::adopt_tool_field(document, tool, key, *field.string());
+      if (const auto* differs = std::get_if<setup_store::Differs>(&adopted))
+        c.notes.push_back(tool + "." + key + ": kept shared value “" + differs->current + "”");
+      c.migrated.push_back({tool, key, field});
+    }
+  }
+  return {};
+}
+
+std::optional<std::string> move_c64u_password(const std::filesystem::path& shared_file,
+                                              const std::string& id, keychain::Keychain& keychain,
+                                              const platform::Secret& password,
+                                              std::vector<std::string>& notes) {
+  auto document = setup_store::load(shared_file);
+  if (!document) return document.error().text();
+  const std::optional<setup_store::SetupMachine> machine =
+      setup_store::machine_by_id(*document, id);
+  if (!machine) return std::string("C64 Ultimate was removed during migration");
+  if (machine->has_password) {
+    auto kept = keychain::machine_password(keychain, *machine);
+    if (!kept) return kept.error().message;
+    if (*kept && (*kept)->reveal() == password.reveal()) return std::nullopt;
+    notes.push_back(machine->name + " password: kept the password already in the keychain");
+    return std::nullopt;
+  }
+  auto stored = setup_store::set_machine_password(shared_file, keychain, id, password);
+  if (!stored) return stored.error().message;
+  return std::nullopt;
+}
+
+void drop_legacy_host_entries(std::vector<tollix_config::MovedSetting>& migrated) {
+  std::erase_if(migrated, [](const tollix_config::MovedSetting& m) {
+    return m.tool == "c64-ultimate" && m.setting == "host";
+  });
+}
+
+}  // namespace
+
+// Tool locations, machines and the C64 Ultimate password an older workbench kept in its own
+// settings file move into the shared setup; what was taken over leaves that file. Nothing to
+// tell while the file keeps none.
 std::optional<Notice> migrate_legacy_settings(const std::filesystem::path& settings_file,
-                                              const std::filesystem::path&, keychain::Keychain&) {
+                                              const std::filesystem::path& shared_file,
+                                              keychain::Keychain& keychain) {
   const tollix_config::ConfigRead read = tollix_config::read_config_file(settings_file);
   if (read.error) return Notice{tollix_config::unreadable_text(settings_file, *read.error), 2};
-  if (read.config.tools.empty()) return std::nullopt;
-  return Notice{"moving the tool settings of " + settings_file.string() +
-                    " into the shared setup is not built yet; they stay where they are",
-                2};
+  const std::map<std::string, Value>& tools = read.config.tools;
+  if (tools.empty()) return std::nullopt;
+
+  Collectors c;
+  c.tools = &tools;
+  auto moved = setup_store::update_document(
+      shared_file, [&](setup_store::SetupDocument& d) { return migrate_closure(d, c); });
+  if (!moved) return Notice{"setup migration refused: " + moved.error().text(), 2};
+
+  bool password_left = false;
+  if (const auto c64u = tools.find("c64-ultimate"); c64u != tools.end() && c64u->second.object()) {
+    if (const Value* password = zqm::json::find(*c64u->second.object(), "password")) {
+      std::optional<std::string> failed;
+      if (password->string() == nullptr) {
+        failed = "legacy password is not text";
+      } else if (password->string()->empty()) {
+        c.migrated.push_back({"c64-ultimate", "password", *password});
+      } else if (!c.c64u_id) {
+        failed = "no C64 Ultimate host to associate the password with";
+      } else {
+        failed =
+            move_c64u_password(shared_file, *c.c64u_id, keychain,
+                               platform::Secret(std::string_view(*password->string())), c.notes);
+      }
+      if (failed) {
+        drop_legacy_host_entries(c.migrated);
+        c.notes.push_back("C64 Ultimate password: " + *failed +
+                          "; left in Tollix's settings for retry");
+        password_left = true;
+      } else {
+        c.migrated.push_back({"c64-ultimate", "password", *password});
+      }
+    }
+  }
+  if (const auto apollo = tools.find("apollo"); apollo != tools.end() && apollo->second.object()) {
+    if (zqm::json::find(*apollo->second.object(), "drawer") != nullptr &&
+        !has_migrated(c, "apollo", "drawer")) {
+      c.notes.push_back(
+          "Apollo drawer: no host to associate it with; left in Tollix's settings "
+          "for retry");
+    }
+  }
+  for (const auto& [tool, value] : tools) {
+    if (tool != "c64-ultimate" && value.object() && zqm::json::find(*value.object(), "password"))
+      password_left = true;
+  }
+  if (!c.migrated.empty()) {
+    if (auto failed = tollix_config::remove_migrated_tools(settings_file, c.migrated))
+      c.notes.push_back(std::move(*failed));
+  }
+  // A password that stays in the settings file is kept from other users at least; later
+  // rewrites keep the file's mode.
+  if (password_left && ::chmod(settings_file.c_str(), 0600) != 0) {
+    c.notes.push_back("could not make " + settings_file.string() +
+                      " private: " + platform::system_text(errno));
+  }
+  if (c.notes.empty()) {
+    return Notice{
+        "tool locations and machines moved to the shared setup; passwords are in the "
+        "system keychain",
+        0};
+  }
+  std::string text = "setup migration: ";
+  for (std::size_t i = 0; i < c.notes.size(); ++i) text += (i ? "; " : "") + c.notes[i];
+  return Notice{std::move(text), 2};
 }
 
 std::expected<ToolSettings, std::string> load_tool_settings(
@@ -36,12 +254,91 @@ std::expected<ToolSettings, std::string> load_tool_settings(
   return tool_settings_from_setup(*document);
 }
 
+void read_tool_fields(const setup_store::SetupDocument& document, ToolSettings& settings,
+                      std::string_view tool, std::span<const toolchains::SettingField> fields) {
+  for (const toolchains::SettingField& field : fields) {
+    // A per-target field is the target's own choice, never a location shared across products.
+    if (field.per_target) continue;
+    const auto entry = document.tools.find(std::string(tool));
+    if (entry == document.tools.end()) continue;
+    const auto value = entry->second.fields.find(std::string(field.key));
+    if (value == entry->second.fields.end() || value->second.string() == nullptr) continue;
+    const std::string_view text = zqm::unicode::trim(*value->second.string());
+    if (text.empty()) continue;
+    settings[std::string(tool)].insert_or_assign(std::string(field.key),
+                                                 zqm::json::Value(std::string(text)));
+  }
+}
+
 ToolSettings tool_settings_from_setup(const setup_store::SetupDocument& document) {
   ToolSettings settings;
-  for (const auto& [tool, entry] : document.tools) {
-    if (!entry.fields.empty()) settings.emplace(tool, entry.fields);
+  for (const std::string_view id : {"kickassembler", "petcat", "acme", "vasm", "vbcc"}) {
+    if (const toolchains::ToolchainAdapter* adapter = toolchains::builtin_toolchain(id))
+      read_tool_fields(document, settings, id, adapter->settings_fields());
+  }
+  for (const std::string_view id : {"vice-x64sc", "c64-ultimate", "xemu-xmega65",
+                                    "mega65-etherload", "amiberry", "fs-uae", "winuae", "apollo"}) {
+    if (const run_targets::RunTarget* target = run_targets::by_id(id))
+      read_tool_fields(document, settings, id, target->settings_fields());
   }
   return settings;
+}
+
+namespace {
+
+// A path as the setup file keeps it: text, with what is not UTF-8 made U+FFFD.
+std::string path_text(const std::filesystem::path& path) {
+  return platform::utf8::lossy(path.native());
+}
+
+bool recorded(const setup_store::SetupDocument& document, const InstalledTool& entry) {
+  return setup_store::managed_tool_setting(document, entry.tool, entry.field) ==
+         path_text(entry.path);
+}
+
+constexpr std::string_view kNotRecorded =
+    "the shared setup did not record Tollix's installed tools: ";
+
+}  // namespace
+
+std::size_t update_tools_closure(setup_store::SetupDocument& document,
+                                 std::span<const InstalledTool> installed) {
+  std::size_t set = 0;
+  for (const InstalledTool& entry : installed) {
+    if (recorded(document, entry)) continue;
+    setup_store::set_managed_field(document, entry.tool, entry.field, path_text(entry.path));
+    ++set;
+  }
+  return set;
+}
+
+std::optional<std::string> record_installed_tools(const std::filesystem::path& shared_file,
+                                                  std::span<const InstalledTool> installed) {
+  auto document = setup_store::load(shared_file);
+  if (!document) return std::string(kNotRecorded) + document.error().text();
+  if (std::ranges::all_of(installed,
+                          [&](const InstalledTool& e) { return recorded(*document, e); }))
+    return std::nullopt;
+  auto done = setup_store::update_document(
+      shared_file,
+      [&](setup_store::SetupDocument& d) -> std::expected<void, setup_store::SetupError> {
+        static_cast<void>(update_tools_closure(d, installed));
+        return {};
+      });
+  if (!done) return std::string(kNotRecorded) + done.error().text();
+  return std::nullopt;
+}
+
+std::vector<discovery::ToolLocation> tool_locations(const ToolSettings& settings) {
+  std::vector<discovery::ToolLocation> locations;
+  for (const auto& [tool, fields] : settings) {
+    for (const auto& [field, value] : fields) {
+      if (value.string() == nullptr) continue;
+      const std::string_view text = zqm::unicode::trim(*value.string());
+      if (!text.empty()) locations.push_back({tool, field, std::filesystem::path(text)});
+    }
+  }
+  return locations;
 }
 
 }  // namespace shared_setup

@@ -1,4 +1,4 @@
-// The Java runtime rules: major versions from version texts, FOUND against TOO OLD, the choice
+// The Java runtime rules: major versions from version texts, OK against TOO OLD, the choice
 // among candidates, and Debian's own java (17) proved too old beside a fake java 21.
 #include <sys/stat.h>
 
@@ -19,11 +19,11 @@ namespace fs = std::filesystem;
 namespace st = discovery::tool_state;
 using discovery::ToolState;
 
-// FOUND and TOO OLD compared with their path and version text, the other states by kind.
+// OK and TOO OLD compared with their path and version text, the other states by kind.
 void expect_same(const ToolState& got, const ToolState& want, const char* what) {
   ASSERT_EQ(got.index(), want.index()) << what;
-  if (const auto* found = std::get_if<st::Found>(&got)) {
-    EXPECT_EQ(*found, std::get<st::Found>(want)) << what;
+  if (const auto* found = std::get_if<st::Ok>(&got)) {
+    EXPECT_EQ(*found, std::get<st::Ok>(want)) << what;
   } else if (const auto* old = std::get_if<st::TooOld>(&got)) {
     EXPECT_EQ(*old, std::get<st::TooOld>(want)) << what;
   }
@@ -52,18 +52,18 @@ TEST(JavaVersions, MajorVersionOfAVersionText) {
   for (const auto& c : cases) EXPECT_EQ(java::parse_major_version(c.text), c.major) << c.text;
 }
 
-TEST(JavaVersions, OnlyARuntimeOf21OrNewerStaysFound) {
+TEST(JavaVersions, OnlyARuntimeOf21OrNewerStaysOk) {
   const fs::path a = "/opt/a/java";
   const struct {
     ToolState in;
     ToolState out;
   } cases[] = {
-      {st::Found{a, "21.0.12.1"}, st::Found{a, "21.0.12.1"}},
-      {st::Found{a, "17.0.9"}, st::TooOld{a, "17.0.9"}},
-      {st::Found{a, "1.8.0_292"}, st::TooOld{a, "1.8.0_292"}},
-      {st::Found{a, "20"}, st::TooOld{a, "20"}},
-      {st::Found{a, std::nullopt}, st::TooOld{a, std::nullopt}},
-      {st::Found{a, "junk"}, st::TooOld{a, "junk"}},
+      {st::Ok{a, "21.0.12.1"}, st::Ok{a, "21.0.12.1"}},
+      {st::Ok{a, "17.0.9"}, st::TooOld{a, "17.0.9"}},
+      {st::Ok{a, "1.8.0_292"}, st::TooOld{a, "1.8.0_292"}},
+      {st::Ok{a, "20"}, st::TooOld{a, "20"}},
+      {st::Ok{a, std::nullopt}, st::TooOld{a, std::nullopt}},
+      {st::Ok{a, "junk"}, st::TooOld{a, "junk"}},
       {st::NoJava{}, st::NoJava{}},
   };
   for (const auto& c : cases) expect_same(java::require_min_version(c.in), c.out, "");
@@ -71,9 +71,9 @@ TEST(JavaVersions, OnlyARuntimeOf21OrNewerStaysFound) {
 
 TEST(JavaVersions, TheFirstUsableCandidateElseTheFirstCandidatesResult) {
   const std::map<std::string, ToolState> runtimes{
-      {"/a/java", st::Found{"/a/java", "17.0.9"}},
-      {"/b/java", st::Found{"/b/java", "21.0.2"}},
-      {"/c/java", st::Found{"/c/java", "11.0.1"}},
+      {"/a/java", st::Ok{"/a/java", "17.0.9"}},
+      {"/b/java", st::Ok{"/b/java", "21.0.2"}},
+      {"/c/java", st::Ok{"/c/java", "11.0.1"}},
       {"/n/java", st::NotIt{}},
       {"/x/java", st::Broken{}},
   };
@@ -83,10 +83,7 @@ TEST(JavaVersions, TheFirstUsableCandidateElseTheFirstCandidatesResult) {
     ToolState answer;
     std::vector<std::string> probed;
   } cases[] = {
-      {"17 then 21",
-       {"/a/java", "/b/java"},
-       st::Found{"/b/java", "21.0.2"},
-       {"/a/java", "/b/java"}},
+      {"17 then 21", {"/a/java", "/b/java"}, st::Ok{"/b/java", "21.0.2"}, {"/a/java", "/b/java"}},
       {"17 then 11",
        {"/a/java", "/c/java"},
        st::TooOld{"/a/java", "17.0.9"},
@@ -94,11 +91,11 @@ TEST(JavaVersions, TheFirstUsableCandidateElseTheFirstCandidatesResult) {
       {"not Java then 17", {"/n/java", "/a/java"}, st::NotIt{}, {"/n/java", "/a/java"}},
       {"a usable first ends the search",
        {"/b/java", "/a/java"},
-       st::Found{"/b/java", "21.0.2"},
+       st::Ok{"/b/java", "21.0.2"},
        {"/b/java"}},
       {"repeats are probed once",
        {"/a/java", "/a//java", "/x/java", "/x/java", "/b/java"},
-       st::Found{"/b/java", "21.0.2"},
+       st::Ok{"/b/java", "21.0.2"},
        {"/a/java", "/x/java", "/b/java"}},
   };
   for (const auto& c : cases) {
@@ -134,10 +131,10 @@ ToolState probe_java(const fs::path& candidate) {
   const std::size_t from = start + kMarker.size();
   const std::size_t end = out.text.find('"', from);
   std::string version(zqm::unicode::trim(std::string_view(out.text).substr(from, end - from)));
-  return st::Found{candidate, version.empty() ? std::nullopt : std::optional(version)};
+  return st::Ok{candidate, version.empty() ? std::nullopt : std::optional(version)};
 }
 
-TEST(JavaRuntime, DebiansJavaIsTooOldAndAJava21IsFound) {
+TEST(JavaRuntime, DebiansJavaIsTooOldAndAJava21IsOk) {
   ASSERT_TRUE(fs::exists("/usr/bin/java")) << "openjdk-17-jre-headless is installed by setup";
   platform::testing::TempFolder folder;
   const std::string fake = folder.path() + "/java";
@@ -161,8 +158,8 @@ TEST(JavaRuntime, DebiansJavaIsTooOldAndAJava21IsFound) {
         return fs::path(fake);
       },
       probe_java);
-  ASSERT_TRUE(std::holds_alternative<st::Found>(chosen));
-  EXPECT_EQ(std::get<st::Found>(chosen), (st::Found{fake, "21.0.2"}));
+  ASSERT_TRUE(std::holds_alternative<st::Ok>(chosen));
+  EXPECT_EQ(std::get<st::Ok>(chosen), (st::Ok{fake, "21.0.2"}));
 }
 
 }  // namespace java_test

@@ -215,11 +215,11 @@ TEST(RowSummary, FlagsOfTheRowsOnTheStep) {
        {}},
       {"blocked and broken",
        {{st::Blocked{"quarantined"}, ToolRole::Emulator, false},
-        {st::NotIt{}, ToolRole::Companion, true}},
+        {st::NotIt{}, ToolRole::FrontEnd, true}},
        1,
        {false, true, true}},
       {"companion tools belong to the emulators",
-       {{st::Ok{}, ToolRole::Companion, false}, {st::Broken{}, ToolRole::Emulator, false}},
+       {{st::Ok{}, ToolRole::FrontEnd, false}, {st::Broken{}, ToolRole::Emulator, false}},
        1,
        {true, true, false}},
       {"rows of other steps do not count",
@@ -228,7 +228,7 @@ TEST(RowSummary, FlagsOfTheRowsOnTheStep) {
         {st::Blocked{"x"}, ToolRole::Language, false}},
        2,
        {}},
-      {"real hardware", {{st::Found{}, ToolRole::RealHardware, false}}, 2, {true, false, false}},
+      {"real hardware", {{st::Found{}, ToolRole::Hardware, false}}, 2, {true, false, false}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(setup_wizard::row_summary(c.rows, c.step), c.expected) << c.what;

@@ -72,8 +72,9 @@ class SettingsDialog : public tollix_test::WorkbenchTest {
 
 TEST_F(SettingsDialog, DraftsComeFromTheSharedSetupAndTheGlobalSettings) {
   setup_store::SetupDocument setup;
-  setup.tools["acme"].fields["path"] = Value("/opt/acme");
-  setup.tools["acme"].managed["path"] = "/managed/acme";
+  setup.tools["acme"].fields["program"] = Value("/opt/acme");
+  setup.tools["acme"].fields["path"] = Value("/opt/undeclared");  // no tool has this field
+  setup.tools["acme"].managed["program"] = "/managed/acme";
   setup.tools["vice"].managed["x64sc"] = "/managed/x64sc";  // a managed location only
   setup.machines = {machine("bare", std::nullopt, std::nullopt),
                     machine("full", "10.0.0.5", "Work:Src")};
@@ -92,8 +93,8 @@ TEST_F(SettingsDialog, DraftsComeFromTheSharedSetupAndTheGlobalSettings) {
   EXPECT_EQ(d.projects_folder, "/home/me/Projects");
   EXPECT_TRUE(d.check_for_updates) << "absent in the file: on";
   EXPECT_TRUE(d.offer_betas);
-  const settings::ToolSettings tools{{"acme", {{"path", Value("/opt/acme")}}}};
-  EXPECT_EQ(d.tool_settings, tools) << "the user's fields only";
+  const settings::ToolSettings tools{{"acme", {{"program", Value("/opt/acme")}}}};
+  EXPECT_EQ(d.tool_settings, tools) << "the user's declared fields only";
   EXPECT_EQ(d.tool_settings_saved, tools);
   EXPECT_TRUE(d.changed_tool_fields.empty());
   EXPECT_FALSE(d.globals_changed || d.project_changed);

@@ -92,8 +92,12 @@ class Wizard : public tollix_test::WorkbenchTest {
 };
 
 TEST_F(Wizard, OneKindOpensWithItsSearchAndNothingPending) {
-  sources_->document->tools["c64-ultimate"].fields["host"] = Value("  c64u.lan \t");
-  sources_->document->tools["apollo"].fields["drawer"] = Value("Work:Code");
+  // The machines' texts come from the kinds' default machines, not from tool fields.
+  sources_->document->tools["c64-ultimate"].fields["host"] = Value("old.lan");
+  sources_->document->machines = {
+      setup_store::SetupMachine{"c1", "Desk", "c64u", "  c64u.lan \t", std::nullopt},
+      setup_store::SetupMachine{"a1", "Vampire", "apollo", std::nullopt, "Work:Code"}};
+  sources_->document->defaults = {{"c64u", "c1"}, {"apollo", "a1"}};
   run(message::SetUpMachineKind{"c64"});
   ASSERT_EQ(kind(), "c64");
   EXPECT_TRUE(wizard().pending_kinds.empty());
@@ -124,9 +128,11 @@ TEST_F(Wizard, OneKindOpensWithItsSearchAndNothingPending) {
 
 TEST_F(Wizard, HostAndAddressTextsPerKind) {
   auto& tools = sources_->document->tools;
-  tools["c64-ultimate"].fields["host"] = Value("c64u.lan");
-  tools["apollo"].fields["host"] = Value("apollo.lan");
-  tools["mega65-etherload"].fields["address"] = Value(" fe80::1%en0 ");
+  sources_->document->machines = {
+      setup_store::SetupMachine{"c1", "Desk", "c64u", "c64u.lan", std::nullopt},
+      setup_store::SetupMachine{"a0", "Old", "apollo", "apollo.lan", std::nullopt},
+      setup_store::SetupMachine{"m1", "Mega", "mega65", " fe80::1%en0 ", std::nullopt}};
+  sources_->document->defaults = {{"c64u", "c1"}, {"apollo", "a0"}, {"mega65", "m1"}};
   struct Case {
     std::string kind;
     std::string host;
@@ -143,8 +149,9 @@ TEST_F(Wizard, HostAndAddressTextsPerKind) {
   tools["apollo"].fields["drawer"] = Value("Old:Drawer");
   tools.erase("mega65-etherload");
   sources_->document->machines = {
+      setup_store::SetupMachine{"c1", "Desk", "c64u", "c64u.lan", std::nullopt},
       setup_store::SetupMachine{"a1", "Vampire", "apollo", "vampire.lan", std::nullopt}};
-  sources_->document->defaults["apollo"] = "a1";
+  sources_->document->defaults = {{"c64u", "c1"}, {"apollo", "a1"}};
   run(message::SetUpMachineKind{"amiga"});
   EXPECT_EQ(wizard().host, "vampire.lan");
   EXPECT_EQ(wizard().apollo_drawer, "");

@@ -183,31 +183,31 @@ TEST_F(ToolJobs, ASecondInstallationWaitsForTheFirst) {
 }
 
 TEST_F(ToolJobs, OnlyTheSecondOfTwoSearchesIsHeard) {
-  auto finding = [](std::string tool) {
+  auto finding = [](std::string_view tool) {
     return discovery::Findings(std::vector<discovery::ToolFinding>{
-        {std::move(tool), setup_wizard::ToolRole::Emulator, discovery::tool_state::Ok{}}});
+        {discovery::known_tool(tool, "program"), discovery::tool_state::Ok{}}});
   };
   auto heard = [&]() -> std::string {
     const auto& findings = wb().tool_jobs.findings;
     if (!findings || !*findings || (*findings)->size() != 1) return "?";
-    return (*findings)->front().tool;
+    return std::string((*findings)->front().entry->adapter_id);
   };
   std::promise<void> go;
   std::promise<void> first_done;
   std::shared_future<void> gate = go.get_future().share();
   tool_jobs::start_discovery(wb(), [gate, finding, done = std::make_shared<Released>(first_done)] {
     gate.wait();
-    return finding("first");
+    return finding("vasm");
   });
-  tool_jobs::start_discovery(wb(), [finding] { return finding("second"); });
+  tool_jobs::start_discovery(wb(), [finding] { return finding("acme"); });
   ASSERT_TRUE(tick_until([&] { return wb().tool_jobs.findings.has_value(); }));
-  EXPECT_EQ(heard(), "second");
+  EXPECT_EQ(heard(), "acme");
 
   // The first search still runs to its end; its answer goes nowhere.
   go.set_value();
   first_done.get_future().wait();
   tick();
-  EXPECT_EQ(heard(), "second");
+  EXPECT_EQ(heard(), "acme");
 }
 
 TEST_F(ToolJobs, ASearchWithoutReadableToolSettingsStartsNothing) {

@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/src/files.hpp"
+#include "tollix/src/settings/tollix_config.hpp"
 #include "vessmer-run/src/setup/setup_passwords.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 
@@ -56,7 +62,7 @@ TEST(AdoptAtStartup, RenewsPasswordsThatLackTheWantedTrust) {
   keys.items[*id] = Secret{std::string("pw")};
   ASSERT_TRUE(setup_store::record_password(shared, *id, {"old"}));
 
-  EXPECT_FALSE(shared_setup::adopt_at_startup(dir / "tollix.json", shared, keys));
+  EXPECT_FALSE(shared_setup::adopt_at_startup(dir / "tollix.json", shared, keys, {}));
   auto document = setup_store::load(shared);
   ASSERT_TRUE(document);
   EXPECT_EQ(setup_store::machine_by_id(*document, *id)->password_trusts,
@@ -65,12 +71,12 @@ TEST(AdoptAtStartup, RenewsPasswordsThatLackTheWantedTrust) {
   EXPECT_EQ(keys.items.at(*id).reveal(), "pw");
 
   // Renewed once: the next start finds nothing to do.
-  EXPECT_FALSE(shared_setup::adopt_at_startup(dir / "tollix.json", shared, keys));
+  EXPECT_FALSE(shared_setup::adopt_at_startup(dir / "tollix.json", shared, keys, {}));
   EXPECT_EQ(keys.stores, 1);
   static_cast<void>(platform::files::remove_tree(dir.string()));
 }
 
-TEST(AdoptAtStartup, OldToolSettingsAreLeftWhereTheyAreAndSaySo) {
+TEST(AdoptAtStartup, AnUnreadableSettingsFileIsLeftAndSaysSo) {
   auto folder = platform::files::make_private_folder("adopt-test");
   ASSERT_TRUE(folder) << folder.error().message;
   const std::filesystem::path dir = *folder;
@@ -83,14 +89,304 @@ TEST(AdoptAtStartup, OldToolSettingsAreLeftWhereTheyAreAndSaySo) {
   EXPECT_EQ(unreadable->level, 2);
   EXPECT_TRUE(unreadable->text.starts_with("settings file " + settings.string() + " is unreadable"))
       << unreadable->text;
-
-  std::ofstream(settings) << R"({"tools": {"acme": {"program": "/opt/acme"}}})";
-  const auto left = shared_setup::migrate_legacy_settings(settings, dir / "shared.json", keys);
-  ASSERT_TRUE(left);
-  EXPECT_EQ(left->level, 2);
-  EXPECT_TRUE(left->text.ends_with("not built yet; they stay where they are")) << left->text;
   EXPECT_FALSE(std::filesystem::exists(dir / "shared.json")) << "nothing is moved";
   static_cast<void>(platform::files::remove_tree(dir.string()));
+}
+
+// A private folder for one test, removed after it.
+struct Folder {
+  Folder() : path(*platform::files::make_private_folder("shared-setup-test")) {}
+  ~Folder() { static_cast<void>(platform::files::remove_tree(path.string())); }
+  std::filesystem::path path;
+};
+
+std::string read_all(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ToolSettingsFromSetup, OnlyDeclaredSharedFieldsAsTrimmedTexts) {
+  using Fields = std::map<std::string, std::string>;
+  const struct {
+    const char* what;
+    const char* tools;
+    std::map<std::string, Fields> want;
+  } cases[] = {
+      {"trimmed",
+       R"({"kickassembler": {"jar": "  /k/KickAss.jar \t"}})",
+       {{"kickassembler", {{"jar", "/k/KickAss.jar"}}}}},
+      {"a number, an empty text and blanks are no value",
+       R"({"acme": {"program": 7}, "vasm": {"program": ""}, "vbcc": {"program": "  ", "root": "/v"}})",
+       {{"vbcc", {{"root", "/v"}}}}},
+      {"per-target fields stay the target's",
+       R"({"acme": {"define": "X=1", "program": "/a"}, "apollo": {"drawer": "Work:", "machine": "A"}})",
+       {{"acme", {{"program", "/a"}}}}},
+      {"managed fields, undeclared keys and unknown tools are not read",
+       R"({"acme": {"managed": {"program": "/m"}, "colour": "red"}, "nosuch": {"program": "/n"}})",
+       {}},
+      {"every declared field of a run target",
+       R"({"fs-uae": {"config": "c", "deploy_dir": "d", "launcher": "l", "program": "p"}})",
+       {{"fs-uae", {{"config", "c"}, {"deploy_dir", "d"}, {"launcher", "l"}, {"program", "p"}}}}},
+  };
+  for (const auto& c : cases) {
+    auto document = setup_store::parse_document(std::string(R"({"tools": )") + c.tools + "}");
+    ASSERT_TRUE(document) << c.what << ": " << document.error();
+    std::map<std::string, Fields> got;
+    for (const auto& [tool, fields] : shared_setup::tool_settings_from_setup(*document)) {
+      for (const auto& [key, value] : fields) {
+        ASSERT_NE(value.string(), nullptr) << c.what;
+        got[tool][key] = *value.string();
+      }
+    }
+    EXPECT_EQ(got, c.want) << c.what;
+  }
+  auto document = setup_store::parse_document(R"({"tools": {"acme": {"program": " /a "},
+      "kickassembler": {"java": "/j", "jar": "/k"}}})");
+  ASSERT_TRUE(document);
+  EXPECT_EQ(shared_setup::tool_locations(shared_setup::tool_settings_from_setup(*document)),
+            (std::vector<discovery::ToolLocation>{{"acme", "program", "/a"},
+                                                  {"kickassembler", "jar", "/k"},
+                                                  {"kickassembler", "java", "/j"}}));
+}
+
+TEST(RecordInstalledTools, WritesOnlyWhatDiffersAndKeepsUnknownKeys) {
+  Folder folder;
+  const std::filesystem::path shared = folder.path / "sub/config.json";
+  const std::vector<shared_setup::InstalledTool> acme{{"acme", "program", "/t/acme-0.97/acme"}};
+
+  EXPECT_EQ(shared_setup::record_installed_tools(shared, {}), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(shared)) << "nothing to record writes nothing";
+
+  std::filesystem::create_directories(shared.parent_path());
+  std::ofstream(shared) << R"({"future": {"kept": true}, "tools": {"acme": {"program": "/own"}}})";
+  EXPECT_EQ(shared_setup::record_installed_tools(shared, acme), std::nullopt);
+  auto document = setup_store::load(shared);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(setup_store::managed_tool_setting(*document, "acme", "program"), "/t/acme-0.97/acme");
+  EXPECT_EQ(setup_store::tool_setting(*document, "acme", "program"), "/own");
+  EXPECT_TRUE(read_all(shared).contains("\"kept\": true")) << read_all(shared);
+
+  // Recorded already: the file and its time stay as they are.
+  std::filesystem::last_write_time(
+      shared, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  const auto before = std::filesystem::last_write_time(shared);
+  EXPECT_EQ(shared_setup::record_installed_tools(shared, acme), std::nullopt);
+  EXPECT_EQ(std::filesystem::last_write_time(shared), before);
+
+  std::ofstream(shared) << "[1,";
+  const auto refused = shared_setup::record_installed_tools(shared, acme);
+  ASSERT_TRUE(refused);
+  EXPECT_TRUE(
+      refused->starts_with("the shared setup did not record Tollix's installed tools: "
+                           "the setup file "))
+      << *refused;
+  EXPECT_EQ(read_all(shared), "[1,");
+}
+
+TEST(RecordInstalledTools, WaitsForAnotherProcessHoldingTheLock) {
+  ASSERT_EQ(std::system("command -v flock >/dev/null"), 0) << "util-linux's flock is needed";
+  Folder folder;
+  const std::filesystem::path shared = folder.path / "config.json";
+  const std::filesystem::path ready = folder.path / "held";
+  const std::string holder =
+      "flock '" + shared.string() + ".lock' sh -c 'touch " + ready.string() + "; sleep 1' &";
+  ASSERT_EQ(std::system(holder.c_str()), 0);
+  while (!std::filesystem::exists(ready)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(
+      shared_setup::record_installed_tools(
+          shared, std::vector<shared_setup::InstalledTool>{{"petcat", "program", "/t/petcat"}}),
+      std::nullopt);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(700));
+  auto document = setup_store::load(shared);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(setup_store::managed_tool_setting(*document, "petcat", "program"), "/t/petcat");
+}
+
+// One legacy settings file moved into a shared setup: the notice, what each file keeps after
+// it, the settings file's mode and a second start's notice.
+struct MigrationCase {
+  const char* what;
+  const char* legacy_tools;  // the settings file's "tools"
+  const char* shared;        // the shared setup's bytes before; null: no file
+  bool keychain_refuses = false;
+  std::optional<std::string> notice;  // the text of the first run's notice; nothing: none
+  std::uint8_t level = 0;
+  const char* tools_after;                   // the settings file's "tools" after (null: as before)
+  std::vector<std::string> shared_has = {};  // pieces of the shared setup after
+  bool private_after = false;                // the settings file's mode is 0600
+  bool same_again = false;                   // a second run gives the same notice
+};
+
+void run_migration(const MigrationCase& c) {
+  Folder folder;
+  const std::filesystem::path settings = folder.path / "tollix/config.json";
+  const std::filesystem::path shared = folder.path / "vessmer-labs/config.json";
+  std::filesystem::create_directories(settings.parent_path());
+  const std::string legacy = std::string(R"({"tools": )") + c.legacy_tools + "}";
+  std::ofstream(settings) << legacy;
+  ::chmod(settings.c_str(), 0644);
+  if (c.shared != nullptr) {
+    std::filesystem::create_directories(shared.parent_path());
+    std::ofstream(shared) << c.shared;
+  }
+  const std::string shared_before = c.shared != nullptr ? read_all(shared) : "";
+  TrustingKeychain trusting;
+  keychain::UnsupportedKeychain refusing;
+  keychain::Keychain& keys = c.keychain_refuses ? static_cast<keychain::Keychain&>(refusing)
+                                                : static_cast<keychain::Keychain&>(trusting);
+
+  const auto notice = shared_setup::migrate_legacy_settings(settings, shared, keys);
+  ASSERT_EQ(notice.has_value(), c.notice.has_value()) << c.what << ": " << notice->text;
+  if (notice) {
+    EXPECT_EQ(notice->text, *c.notice) << c.what;
+    EXPECT_EQ(notice->level, c.level) << c.what;
+    EXPECT_FALSE(notice->text.contains("s3cret")) << c.what << ": a password in the notice";
+  }
+  auto after = tollix_config::read_config_file(settings);
+  ASSERT_FALSE(after.error) << c.what;
+  const char* want_tools = c.tools_after != nullptr ? c.tools_after : c.legacy_tools;
+  auto want = tollix_config::parse_config(std::string(R"({"tools": )") + want_tools + "}");
+  ASSERT_TRUE(want) << c.what;
+  EXPECT_EQ(after.config.tools, want->tools) << c.what;
+  for (const std::string& piece : c.shared_has)
+    EXPECT_TRUE(read_all(shared).contains(piece)) << c.what << ": " << piece << " not in\n"
+                                                  << read_all(shared);
+  if (c.shared != nullptr && !c.notice) EXPECT_EQ(read_all(shared), shared_before) << c.what;
+  EXPECT_FALSE(read_all(shared).contains("s3cret")) << c.what << ": a password in the setup";
+  struct stat info {};
+  ASSERT_EQ(::stat(settings.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, c.private_after ? 0600u : 0644u) << c.what;
+  if (c.same_again) {
+    const auto again = shared_setup::migrate_legacy_settings(settings, shared, keys);
+    ASSERT_TRUE(again) << c.what;
+    EXPECT_EQ(again->text, notice->text) << c.what;
+    // A later rewrite of the settings file keeps it private.
+    EXPECT_EQ(tollix_config::change_file(
+                  settings, [](tollix_config::TollixConfig& t) { t.offer_betas = true; }),
+              std::nullopt);
+    ASSERT_EQ(::stat(settings.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.private_after ? 0600u : 0644u) << c.what;
+  }
+}
+
+TEST(LegacyMigration, EdgeCases) {
+  const std::string moved =
+      "tool locations and machines moved to the shared setup; passwords are in the system "
+      "keychain";
+  const std::string no_keychain =
+      "setup migration: C64 Ultimate password: " +
+      keychain::PasswordError(keychain::NoKeychain{std::string(keychain::kUnsupported)}).text() +
+      "; left in Tollix's settings for retry";
+  const MigrationCase cases[] = {
+      {"an empty tools table", "{}", nullptr, false, std::nullopt, 0, "{}"},
+      {"a tool field moves",
+       R"({"kickassembler": {"jar": "/k/KickAss.jar"}})",
+       nullptr,
+       false,
+       moved,
+       0,
+       "{}",
+       {"\"jar\": \"/k/KickAss.jar\""}},
+      {"a host equal but for case reuses the machine",
+       R"({"c64-ultimate": {"host": "C64U.LAN"}})",
+       R"({"machines": [{"id": "m1", "name": "Desk", "kind": "c64u", "address": "c64u.lan"}]})",
+       false,
+       moved,
+       0,
+       "{}",
+       {"\"Desk\""}},
+      {"a password the keychain cannot take stays, with its host",
+       R"({"c64-ultimate": {"host": "c64u.lan", "password": "s3cret"}})",
+       nullptr,
+       true,
+       no_keychain,
+       2,
+       nullptr,
+       {"\"C64 Ultimate\""},
+       true,
+       true},
+      {"a password the keychain takes",
+       R"({"c64-ultimate": {"host": "c64u.lan", "password": "s3cret"}})",
+       nullptr,
+       false,
+       moved,
+       0,
+       "{}",
+       {"\"has_password\": true"}},
+      {"a password without a host",
+       R"({"c64-ultimate": {"password": "s3cret"}})",
+       nullptr,
+       false,
+       "setup migration: C64 Ultimate password: no C64 Ultimate host to associate the password "
+       "with; left in Tollix's settings for retry",
+       2,
+       nullptr,
+       {},
+       true},
+      {"an Apollo drawer without a host", R"({"apollo": {"drawer": "Work:Code"}})", nullptr, false,
+       "setup migration: Apollo drawer: no host to associate it with; left in Tollix's settings "
+       "for retry",
+       2, nullptr},
+      {"an Apollo host with its drawer",
+       R"({"apollo": {"drawer": "Work:Code", "host": "v.lan"}})",
+       nullptr,
+       false,
+       moved,
+       0,
+       "{}",
+       {"\"drawer\": \"Work:Code\"", "\"Apollo\""}},
+      {"the shared value wins",
+       R"({"acme": {"program": "/old/acme"}})",
+       R"({"tools": {"acme": {"program": "/new/acme"}}})",
+       false,
+       "setup migration: acme.program: kept shared value “/new/acme”",
+       2,
+       "{}",
+       {"/new/acme"}},
+      {"a tool that is not an object", R"({"acme": "/usr/bin/acme", "vasm": [1]})", nullptr, false,
+       "setup migration: acme: legacy settings are not an object; vasm: legacy settings are not "
+       "an object",
+       2, nullptr},
+      {"an Apollo password is never moved",
+       R"({"apollo": {"password": "s3cret"}})",
+       nullptr,
+       false,
+       "setup migration: apollo.password: legacy value was not migrated",
+       2,
+       nullptr,
+       {},
+       true,
+       true},
+      {"values that are not text and managed fields stay",
+       R"({"acme": {"managed": {"program": "/m"}, "program": 7}, "mega65-etherload": {"address": 5}})",
+       nullptr, false,
+       "setup migration: acme.managed: legacy value was not migrated; acme.program: legacy value "
+       "is not text; mega65-etherload.address: legacy value is not text",
+       2, nullptr},
+      {"an unreadable shared setup refuses", R"({"acme": {"program": "/a"}})", "[1,", false,
+       "setup migration refused: the setup file ", 2, nullptr},
+  };
+  for (const MigrationCase& c : cases) {
+    if (std::string_view(c.what) == "an unreadable shared setup refuses") {
+      // The reason is the parser's; compare the start only.
+      Folder folder;
+      const std::filesystem::path settings = folder.path / "config.json";
+      const std::filesystem::path shared = folder.path / "shared.json";
+      std::ofstream(settings) << R"({"tools": )" << c.legacy_tools << "}";
+      std::ofstream(shared) << c.shared;
+      const std::string before = read_all(settings);
+      TrustingKeychain keys;
+      const auto notice = shared_setup::migrate_legacy_settings(settings, shared, keys);
+      ASSERT_TRUE(notice);
+      EXPECT_TRUE(notice->text.starts_with(*c.notice) && notice->text.contains("cannot be read"))
+          << notice->text;
+      EXPECT_EQ(read_all(shared), "[1,");
+      EXPECT_EQ(read_all(settings), before);
+      continue;
+    }
+    run_migration(c);
+  }
 }
 
 }  // namespace shared_setup_test

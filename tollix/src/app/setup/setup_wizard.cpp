@@ -19,6 +19,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The wizard's rows of a search: the tools its kinds' steps offer, each with its part and, when
+// it can be used, its program.
+ToolFindings wizard_findings(const std::vector<discovery::ToolFinding>& found) {
+  ToolFindings rows;
+  for (const discovery::ToolFinding& finding : found) {
+    const auto role = setup::tool_role(finding.entry->adapter_id, finding.entry->field_key);
+    if (!role) continue;
+    std::optional<fs::path> program;
+    if (finding.ready()) program = discovery::state_path(finding.state);
+    rows.push_back({std::string(finding.entry->adapter_id), *role, finding.state, program});
+  }
+  return rows;
+}
+
 // The system's own: the shared setup file, and the tool search and the compiler lookup, which
 // arrive with tool discovery.
 class SystemSources final : public WizardSources {
@@ -37,7 +51,7 @@ class SystemSources final : public WizardSources {
     if (!settings) return std::unexpected(std::move(settings.error()));
     auto [slot, refused] = jobs::start<ToolFindings>(
         [settings = std::move(*settings)](const jobs::Sender<ToolFindings>& answer) {
-          if (auto found = tool_jobs::find_tools(settings)) answer.send(std::move(*found));
+          if (auto found = tool_jobs::find_tools(settings)) answer.send(wizard_findings(*found));
         });
     if (refused) return std::unexpected("could not start a background job: " + *refused);
     return std::move(*slot);

@@ -1,5 +1,7 @@
 #include "tollix/src/manifest/tool_jobs.hpp"
 
+#include "tollix/src/discovery/tools/discovery.hpp"
+
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/installed.hpp"
@@ -39,11 +41,24 @@ void start_install(tollix_app::Workbench& wb, ToolPin pin, Installer installer) 
 
 namespace discovery {
 
+// Every known tool searched for, none taken from a setting.
 std::expected<DiscoveryResult, std::string> discover_tools() {
-  return std::unexpected(std::string("tool discovery is not built yet"));
+  return DiscoveryResult{discover_all(search_locations(), {})};
 }
 
-std::vector<ToolFinding> discover_all(DiscoveryResult found, const settings::ToolSettings&) {
+// The findings of a search made without settings, with each configured tool's own path
+// checked in place of what the search found for it.
+std::vector<ToolFinding> discover_all(DiscoveryResult found,
+                                      const settings::ToolSettings& settings) {
+  const std::vector<ToolLocation> configured = shared_setup::tool_locations(settings);
+  for (ToolFinding& finding : found.tools) {
+    for (const ToolLocation& location : configured) {
+      if (location.tool != finding.entry->adapter_id || location.field != finding.entry->field_key)
+        continue;
+      finding.state = check_configured_path(*finding.entry, location.path, configured);
+      break;
+    }
+  }
   return std::move(found.tools);
 }
 
@@ -67,9 +82,8 @@ void install(const jobs::Sender<InstallEvent>& answer, const manifest::ToolPin& 
 }
 
 discovery::Findings find_tools(const settings::ToolSettings& settings) {
-  auto found = discovery::discover_tools();
-  if (!found) return std::unexpected(std::move(found.error()));
-  return discovery::discover_all(std::move(*found), settings);
+  return discovery::discover_all(discovery::search_locations(),
+                                 shared_setup::tool_locations(settings));
 }
 
 void start_discovery(tollix_app::Workbench& wb,

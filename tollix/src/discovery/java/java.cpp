@@ -21,7 +21,7 @@ std::optional<std::uint32_t> leading_number(std::string_view text) {
 }
 
 bool usable(const discovery::ToolState& state) {
-  const auto* found = std::get_if<discovery::tool_state::Found>(&state);
+  const auto* found = std::get_if<discovery::tool_state::Ok>(&state);
   if (found == nullptr || !found->version) return false;
   const std::optional<std::uint32_t> major = parse_major_version(*found->version);
   return major && *major >= kMinimumMajor;
@@ -39,7 +39,7 @@ std::optional<std::uint32_t> parse_major_version(std::string_view version) {
 }
 
 discovery::ToolState require_min_version(discovery::ToolState state) {
-  auto* found = std::get_if<discovery::tool_state::Found>(&state);
+  auto* found = std::get_if<discovery::tool_state::Ok>(&state);
   if (found == nullptr || usable(state)) return state;
   return discovery::tool_state::TooOld{std::move(found->path), std::move(found->version)};
 }

@@ -10,17 +10,18 @@
 #include <optional>
 #include <string_view>
 
+#include "tollix/src/discovery/tested_versions.hpp"
 #include "tollix/src/discovery/wizard_rows.hpp"
 
 namespace java {
 
-inline constexpr std::uint32_t kMinimumMajor = 21;
+inline constexpr std::uint32_t kMinimumMajor = manifest::MIN_JAVA_MAJOR;
 
 // "21.0.2" and "21-ea" give 21, the old numbering's "1.8.0_292" gives 8; nothing when the
 // text has no readable major version.
 [[nodiscard]] std::optional<std::uint32_t> parse_major_version(std::string_view version);
 
-// FOUND stays FOUND only with a version text of major 21 or newer, otherwise it is TOO OLD
+// OK stays OK only with a version text of major 21 or newer, otherwise it is TOO OLD
 // with the same path and text; every other state is returned as it is.
 [[nodiscard]] discovery::ToolState require_min_version(discovery::ToolState state);
 
@@ -29,7 +30,7 @@ using Probe = std::function<discovery::ToolState(const std::filesystem::path&)>;
 using NextCandidate = std::function<std::optional<std::filesystem::path>()>;
 
 // The first usable runtime among the candidates, probed one after another and each path once;
-// without one, the first candidate's own result (a FOUND made TOO OLD).
+// without one, the first candidate's own result (an OK made TOO OLD).
 [[nodiscard]] discovery::ToolState find_runtime(const std::filesystem::path& first,
                                                 const NextCandidate& next, const Probe& probe);
 
