@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <QtGlobal>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -15,6 +16,7 @@
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/modes.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
@@ -79,6 +81,14 @@ int main(int argc, char** argv) {
     case tollix_main::Mode::EmbeddedManifest:
       return tollix_main::embedded_manifest_report();
     default:
-      return windowed(argc, argv, std::move(arguments));
+      break;
   }
+  const int status = windowed(argc, argv, std::move(arguments));
+  // A background job still running (a tool search, a download) would outlive the statics it
+  // uses: after a short wait the process ends at once instead, its files already saved.
+  if (!jobs::settle(std::chrono::seconds(2))) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return status;
 }

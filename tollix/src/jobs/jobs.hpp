@@ -7,6 +7,7 @@
 // closed) goes nowhere.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -141,6 +142,11 @@ template <class T, class Body>
   if (refused) return {std::nullopt, std::move(refused)};
   return {std::move(receiver), std::nullopt};
 }
+
+// Waits up to `limit` for the jobs still running to end; whether none is left. A program calls
+// it before it ends: a job still running while the process tears down its statics would use
+// what is gone, so a program left with one ends at once (`std::_Exit`) instead.
+[[nodiscard]] bool settle(std::chrono::milliseconds limit);
 
 // For tests: the next `spawn` fails with this text instead of starting a thread.
 void refuse_next_spawn_for_tests(std::string reason);

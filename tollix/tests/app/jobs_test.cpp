@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace jobs_test {
 
@@ -115,6 +116,39 @@ TEST(JobFrame, ARefusedThreadLeavesNoSlotAndNeverRunsTheBody) {
   auto [next, again] = jobs::start<int>([](const jobs::Sender<int>& out) { out.send(1); });
   EXPECT_FALSE(again);
   EXPECT_EQ(collect_within(next).value, 1);
+}
+
+// The program's end waits for running jobs: a job counts as running until what it holds is gone,
+// and a refused start counts as none.
+TEST(JobFrame, SettleWaitsForRunningJobsAndWhatTheyHold) {
+  ASSERT_TRUE(jobs::settle(10s)) << "an earlier test's job still runs";
+  struct Held {
+    std::atomic<bool>* gone;
+    explicit Held(std::atomic<bool>* flag) : gone(flag) {}
+    Held(Held&& other) noexcept : gone(std::exchange(other.gone, nullptr)) {}
+    ~Held() {
+      if (gone) {
+        std::this_thread::sleep_for(20ms);
+        *gone = true;
+      }
+    }
+  };
+  std::atomic<bool> gone = false;
+  std::promise<void> release;
+  auto [slot, refused] = jobs::start<int>(
+      [held = Held(&gone), wait = release.get_future()](const jobs::Sender<int>& out) mutable {
+        wait.wait();
+        out.send(1);
+      });
+  ASSERT_FALSE(refused);
+  EXPECT_FALSE(jobs::settle(30ms));
+  release.set_value();
+  EXPECT_TRUE(jobs::settle(10s));
+  EXPECT_TRUE(gone) << "the job's captures outlived its count";
+
+  jobs::refuse_next_spawn_for_tests("no threads");
+  EXPECT_TRUE(jobs::start<int>([](const jobs::Sender<int>&) {}).second);
+  EXPECT_TRUE(jobs::settle(0ms));
 }
 
 }  // namespace jobs_test

@@ -2,11 +2,14 @@
 // program, so it answers to the helper's flag before anything else, as the real one does.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <span>
 #include <string>
 
+#include "tollix/src/jobs/jobs.hpp"
 #include "vessmer-editor/src/fs_agent/helper/helper.hpp"
 
 int main(int argc, char** argv) {
@@ -21,7 +24,14 @@ int main(int argc, char** argv) {
   ::unsetenv("XDG_DATA_HOME");
   testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
+  // A test may leave a job of the system's own running (a tool search); it may still be
+  // writing in the home folder, and it must not outlive the statics it uses.
+  const bool settled = jobs::settle(std::chrono::seconds(60));
   std::error_code ignored;
   std::filesystem::remove_all(home, ignored);
+  if (!settled) {
+    std::fflush(nullptr);
+    std::_Exit(result);
+  }
   return result;
 }
