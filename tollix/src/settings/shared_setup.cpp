@@ -245,11 +245,19 @@ std::optional<Notice> migrate_legacy_settings(const std::filesystem::path& setti
   return Notice{std::move(text), 2};
 }
 
-std::expected<ToolSettings, std::string> load_tool_settings(
+std::expected<std::vector<discovery::ToolLocation>, std::string> load_tool_settings(
     const std::filesystem::path& shared_file) {
   auto document = setup_store::load(shared_file);
   if (!document) return std::unexpected(document.error().text());
-  return tool_settings_from_setup(*document);
+  std::vector<discovery::ToolLocation> locations;
+  for (const auto& [tool, fields] : tool_settings_from_setup(*document)) {
+    for (const auto& [field, value] : fields) {
+      if (value.string() == nullptr) continue;
+      const std::string_view text = zqm::unicode::trim(*value.string());
+      if (!text.empty()) locations.push_back({tool, field, std::filesystem::path(text)});
+    }
+  }
+  return locations;
 }
 
 void read_tool_fields(const setup_store::SetupDocument& document, ToolSettings& settings,
@@ -280,18 +288,6 @@ ToolSettings tool_settings_from_setup(const setup_store::SetupDocument& document
       read_tool_fields(document, settings, id, target->settings_fields());
   }
   return settings;
-}
-
-std::vector<discovery::ToolLocation> tool_locations(const ToolSettings& settings) {
-  std::vector<discovery::ToolLocation> locations;
-  for (const auto& [tool, fields] : settings) {
-    for (const auto& [field, value] : fields) {
-      if (value.string() == nullptr) continue;
-      const std::string_view text = zqm::unicode::trim(*value.string());
-      if (!text.empty()) locations.push_back({tool, field, std::filesystem::path(text)});
-    }
-  }
-  return locations;
 }
 
 }  // namespace shared_setup

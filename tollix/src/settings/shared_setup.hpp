@@ -43,8 +43,9 @@ using settings::ToolSettings;
 [[nodiscard]] std::optional<Notice> migrate_legacy_settings(
     const std::filesystem::path& settings_file, const std::filesystem::path& shared_file,
     keychain::Keychain& keychain);
-// The workbench's tool locations, read from the shared setup.
-[[nodiscard]] std::expected<ToolSettings, std::string> load_tool_settings(
+// The workbench's tool locations read from the shared setup, flattened in their order: each
+// declared field's trimmed text as a path. The error is the setup file's own text.
+[[nodiscard]] std::expected<std::vector<discovery::ToolLocation>, std::string> load_tool_settings(
     const std::filesystem::path& shared_file);
 // The tool-location fields the toolchains and run targets declare (per-target fields are not
 // read), each a trimmed text that is not blank; the locations recorded for installed tools are
@@ -121,9 +122,5 @@ template <class Change>
                                                      const std::filesystem::path& shared_file,
                                                      keychain::Keychain& keychain,
                                                      std::span<const InstalledTool> installed);
-
-// The settings flattened for discovery, in their order: each text that is not blank, trimmed,
-// as a path.
-[[nodiscard]] std::vector<discovery::ToolLocation> tool_locations(const ToolSettings& settings);
 
 }  // namespace shared_setup

@@ -143,13 +143,23 @@ TEST(ToolSettingsFromSetup, OnlyDeclaredSharedFieldsAsTrimmedTexts) {
     }
     EXPECT_EQ(got, c.want) << c.what;
   }
-  auto document = setup_store::parse_document(R"({"tools": {"acme": {"program": " /a "},
-      "kickassembler": {"java": "/j", "jar": "/k"}}})");
-  ASSERT_TRUE(document);
-  EXPECT_EQ(shared_setup::tool_locations(shared_setup::tool_settings_from_setup(*document)),
+}
+
+TEST(LoadToolSettings, TheLocationsInToolOrderOrTheFilesOwnText) {
+  Folder folder;
+  const std::filesystem::path shared = folder.path / "config.json";
+  EXPECT_EQ(shared_setup::load_tool_settings(shared), std::vector<discovery::ToolLocation>{})
+      << "no file: no locations";
+  std::ofstream(shared) << R"({"tools": {"acme": {"program": " /a ", "define": "X"},
+      "kickassembler": {"java": "/j", "jar": "/k"}, "vasm": {"program": 3}}})";
+  EXPECT_EQ(shared_setup::load_tool_settings(shared),
             (std::vector<discovery::ToolLocation>{{"acme", "program", "/a"},
                                                   {"kickassembler", "jar", "/k"},
                                                   {"kickassembler", "java", "/j"}}));
+  std::ofstream(shared) << "[]";
+  const auto unreadable = shared_setup::load_tool_settings(shared);
+  ASSERT_FALSE(unreadable);
+  EXPECT_EQ(unreadable.error(), setup_store::load(shared).error().text());
 }
 
 TEST(RecordInstalledTools, WritesOnlyWhatDiffersAndKeepsUnknownKeys) {
