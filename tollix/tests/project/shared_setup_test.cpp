@@ -488,16 +488,78 @@ TEST(UpdateSetup, AnUnreadableFileIsNeverWrittenAndAMissingOneIsMadeByTheFirstCh
   }
 }
 
-TEST(UpdateSetup, WaitsForAnotherProcessHoldingTheLock) {
+TEST(UpdateSetup, EveryChangeWaitsForAnotherProcessHoldingTheLockAndNoneIsLost) {
   Folder folder;
   const std::filesystem::path shared = folder.path / "config.json";
-  std::ofstream(shared) << R"({"future": {"kept": true}})";
+  std::ofstream(shared) << kMachines;
+  std::size_t adopted = 0;
+  const std::vector<discovery::ToolFinding> found = {
+      {discovery::known_tool("vice-x64sc", "program"), st::Ok{"/v/x64sc", std::nullopt}}};
+  using shared_setup::update_setup;
+  // Each through its own transaction, all at once; every one must see the others' changes.
+  const std::vector<std::function<std::optional<std::string>()>> changes = {
+      [&] {
+        return refusal(update_setup(shared, shared_setup::update_machine_closure(
+                                                MachineKind::mega65, "Bench", "10.0.0.9")));
+      },
+      [&] {
+        return refusal(update_setup(shared, shared_setup::update_machine_settings_closure("m2")));
+      },
+      [&] {
+        return refusal(
+            update_setup(shared, shared_setup::set_kind_machine_closure(
+                                     MachineKind::apollo, "drawer", "Work:New", "apollo")));
+      },
+      [&] {
+        return refusal(
+            update_setup(shared, shared_setup::store_tool_path_closure("vbcc", "root", "/vbcc")));
+      },
+      [&] {
+        return refusal(update_setup(
+            shared, shared_setup::store_tool_fields_closure(
+                        {{"acme", "program"}},
+                        {{"acme", {{"program", zqm::json::Value(std::string("/new/acme"))}}}})));
+      },
+      [&] {
+        return refusal(update_setup(shared, shared_setup::edit_machine_closure(
+                                                "m1", loaded("m1"), "Desk", "10.0.0.11", "")));
+      },
+      [&] {
+        return refusal(
+            update_setup(shared, shared_setup::adopt_found_paths_closure(found, adopted)));
+      },
+      [&] {
+        return refusal(update_setup(
+            shared, shared_setup::update_tools_closure({{"petcat", "program", "/t/petcat"}})));
+      },
+  };
   hold_lock_for_a_second(shared);
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(shared_setup::update_setup(
-      shared, shared_setup::store_tool_path_closure("acme", "program", "/a")));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(700));
-  EXPECT_TRUE(read_all(shared).contains(R"("program": "/a")"));
+  std::vector<std::optional<std::string>> refused(changes.size());
+  std::vector<std::chrono::steady_clock::duration> waited(changes.size());
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    threads.emplace_back([&, i] {
+      refused[i] = changes[i]();
+      waited[i] = std::chrono::steady_clock::now() - start;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    EXPECT_EQ(refused[i], std::nullopt) << i;
+    EXPECT_GE(waited[i], std::chrono::milliseconds(700)) << i << " did not wait for the lock";
+  }
+  EXPECT_EQ(adopted, 1u);
+  auto document = setup_store::load(shared);
+  ASSERT_TRUE(document);
+  EXPECT_TRUE(setup_store::machine_by_name(*document, "Bench"));
+  EXPECT_EQ(setup_store::default_machine(*document, MachineKind::c64u)->id, "m2");
+  EXPECT_EQ(setup_store::machine_by_id(*document, "m3")->drawer, "Work:New");
+  EXPECT_EQ(setup_store::machine_by_id(*document, "m1")->address, "10.0.0.11");
+  EXPECT_EQ(setup_store::tool_setting(*document, "vbcc", "root"), "/vbcc");
+  EXPECT_EQ(setup_store::tool_setting(*document, "acme", "program"), "/new/acme");
+  EXPECT_EQ(setup_store::tool_setting(*document, "vice-x64sc", "program"), "/v/x64sc");
+  EXPECT_EQ(setup_store::managed_tool_setting(*document, "petcat", "program"), "/t/petcat");
   EXPECT_TRUE(read_all(shared).contains("\"kept\": true"));
 }
 
