@@ -303,16 +303,32 @@ JSON
 paused() {
   grep -q '^PUT /v1/machine:pause ' "$work/ultimate.log" 2>/dev/null
 }
+# The screen's pixels in the box LEFT TOP WIDTH HEIGHT, as one digest.
+region() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width "$3" -height "$4" \
+    | md5sum
+}
 open_window hardware "$work/hardware"
-sleep 0.5
 # The Machine title of the menu bar, then its fourth entry, as the offscreen pictures lay them
-# out at this size.
-xdotool mousemove 493 12 click 1
-sleep 0.5
+# out at this size. A loaded machine may not have run the window's loop yet when the first
+# click arrives: the title is clicked again until the drop-down shows below it.
+# The box as drawn before the click: the same digest twice, a moment apart.
+closed=$(region 485 30 150 100)
+for _ in $(seq 30); do
+  sleep 0.2
+  again=$(region 485 30 150 100)
+  [[ "$again" == "$closed" ]] && break
+  closed=$again
+done
+for _ in $(seq 5); do
+  xdotool mousemove 493 12 click 1
+  for _ in $(seq 30); do [[ "$(region 485 30 150 100)" != "$closed" ]] && break 2; sleep 0.1; done
+done
+[[ "$(region 485 30 150 100)" != "$closed" ]] || fail "the Machine menu did not open"
 alive "opening the Machine menu"
 shot machine-menu
 xdotool mousemove 500 110 click 1
-for _ in $(seq 50); do paused && break; sleep 0.1; done
+for _ in $(seq 100); do paused && break; sleep 0.1; done
 paused || fail "choosing Pause sent no pause to the C64 Ultimate"
 # The reply is collected on the next tick.
 sleep 0.5
