@@ -65,8 +65,8 @@ struct ShortcutRow {
 [[nodiscard]] std::string context_help(std::string_view context);
 
 // The menu command a key press stands for, as the keys are bound on Windows (Ctrl for ⌘,
-// Ctrl+Alt for ⌃⌘, the logo key as Windows'); nothing for a key no command is bound to, which
-// then goes on to the other key handling.
+// Ctrl+Alt for ⌃⌘; with the logo key, Super here, held only the Ctrl+Alt keys count); nothing
+// for a key no command is bound to, which then goes on to the other key handling.
 [[nodiscard]] std::optional<tollix_app::WorkbenchMessage> windows_shortcut(
     const toolkit::KeyPressed& key);
 
