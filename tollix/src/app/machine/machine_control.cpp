@@ -335,18 +335,3 @@ std::string needs_target_text(bool project_open, std::string_view label,
 }
 
 }  // namespace machine_control
-
-namespace shortcuts {
-
-std::optional<tollix_app::WorkbenchMessage> machine_and_theme_key(const toolkit::KeyPressed& key) {
-  if (!key.modifiers.control || !key.modifiers.alt || key.modifiers.shift) return std::nullopt;
-  const std::string* text = key.key.as_character();
-  if (text == nullptr) return std::nullopt;
-  if (*text == "t" || *text == "T")
-    return tollix_app::WorkbenchMessage{tollix_app::message::CycleTheme{}};
-  if (auto action = machine_control::action_for_key(*text))
-    return tollix_app::WorkbenchMessage{*action};
-  return std::nullopt;
-}
-
-}  // namespace shortcuts
