@@ -324,6 +324,11 @@ TEST(FormRows, AFormMockUpWhoseControlsLineUp) {
   EXPECT_NEAR(text_run(d, "MEGA65")->baseline.x, controls + 8 * s, kTolerance)
       << "the drop-down starts where the inputs do, its text 8 × s in";
   EXPECT_TRUE(same_rgb(text_run(d, "16")->color, th.accent_2));
+  const Drawing::TextRun* mark = text_run(d, "?");
+  ASSERT_TRUE(mark) << "the help tips' mark";
+  EXPECT_EQ(mark->font.family, "Hack");
+  EXPECT_EQ(mark->font.weight, toolkit::Weight::Bold);
+  EXPECT_NEAR(mark->size, 11 * s, kTolerance);
   zqm_ui::testing::save_shot(screen.image(), "form-mockup.png");
 }
 
@@ -354,6 +359,59 @@ TEST(FormRows, ThePickListShowsTheChoiceAndSendsTheChosenText) {
     const auto* kind = std::get_if<tollix_app::machine_edit::NewKind>(&edit->edit);
     ASSERT_TRUE(kind);
     EXPECT_EQ(kind->text, "C64 Ultimate");
+  }
+}
+
+// `from` moved `t` of the way toward `to`.
+theme::Color toward(theme::Color from, theme::Color to, float t) {
+  return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
+          from.a};
+}
+
+TEST(FormRows, TheDropDownLookAtRestHoveredAndOpen) {
+  toolkit::testing::ensure_gui();
+  const theme::ResolvedTheme th = theme::neon_retro();
+  enum class At : std::uint8_t { Rest, Hovered, Open };
+  const struct {
+    const char* shot;
+    At at;
+    theme::Color background;
+    float border;
+    const char* handle;
+    theme::Color handle_color;
+  } cases[] = {
+      {"drop-down-rest.png", At::Rest, th.surface_2, 0.35f, "\u25BE", th.muted},
+      {"drop-down-hovered.png", At::Hovered, toward(th.surface_2, th.accent, 0.12f), 1, "\u25BE",
+       th.accent},
+      {"drop-down-open.png", At::Open, toward(th.surface_2, th.accent, 0.18f), 1, "\u25B4",
+       th.accent},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shot);
+    Screen screen(on_page(ui::form_pick_list_row(
+                              th, "Kind", std::nullopt, {"C64 Ultimate", "MEGA65", "Apollo"},
+                              "MEGA65", 1, tollix_app::view_messages::new_machine_kind_chosen),
+                          th),
+                  {420, 160});
+    const Drawing before = drawn(screen);
+    const Drawing::TextRun* field = text_run(before, "MEGA65");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->font.family, "Hack");
+    EXPECT_NEAR(field->size, 14, kTolerance);
+    if (c.at == At::Hovered) screen.move_to({field->baseline.x + 2, field->baseline.y - 4});
+    if (c.at == At::Open) screen.click({field->baseline.x + 2, field->baseline.y - 4});
+    const Drawing d = drawn(screen);
+    ASSERT_GE(d.fills.size(), 2u);
+    const Color box = d.fills[1].color;
+    EXPECT_TRUE(same_rgb(box, c.background));
+    ASSERT_FALSE(d.strokes.empty());
+    EXPECT_TRUE(same_rgb(d.strokes[0].color, th.accent));
+    EXPECT_NEAR(d.strokes[0].color.a, c.border * th.accent.a, kTolerance);
+    const Drawing::TextRun* handle = text_run(d, c.handle);
+    ASSERT_TRUE(handle);
+    EXPECT_TRUE(same_rgb(handle->color, c.handle_color));
+    EXPECT_NEAR(handle->size, 12.6f, kTolerance) << "0.9 of the text";
+    zqm_ui::testing::save_shot(screen.image(), c.shot);
   }
 }
 
@@ -465,20 +523,26 @@ TEST(Chips, SearchOptionChipsAndTheirTips) {
     const char* tip;
     bool on;
     search::SearchMessage sends;
+    bool at_right_edge;
   } cases[] = {
-      {"Aa", "Match case", true, search::search_message::ToggleMatchCase{}},
-      {"ab", "Whole word", false, search::search_message::ToggleWholeWord{}},
+      {"Aa", "Match case", true, search::search_message::ToggleMatchCase{}, false},
+      {"ab", "Whole word", false, search::search_message::ToggleWholeWord{}, false},
+      {".*", "Regular expression", false, search::search_message::ToggleRegex{}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    Screen screen(on_page(search::option_chip(th, s, c.label, c.tip, c.on, c.sends), th),
-                  {200, 80});
+    auto chip = toolkit::container(search::option_chip(th, s, c.label, c.tip, c.on, c.sends))
+                    .width(toolkit::Length::fill())
+                    .align_x(c.at_right_edge ? toolkit::Alignment::End : toolkit::Alignment::Start);
+    Screen screen(on_page(Element(std::move(chip)), th, 0), {200, 80});
     const auto at = screen.find_text(c.label);
     ASSERT_TRUE(at);
     screen.move_to({at->x + 1, at->y + 1});
     EXPECT_EQ(screen.interaction(), toolkit::Interaction::Pointer);
     Drawing d = drawn(screen);
     EXPECT_TRUE(same_rgb(text_run(d, c.label)->color, c.on ? th.accent : th.muted));
+    EXPECT_EQ(text_run(d, c.label)->font.family, "Hack");
+    EXPECT_NEAR(text_run(d, c.label)->size, 12 * s, kTolerance);
     EXPECT_EQ(d.fills.size(), c.on ? 2u : 1u) << "the chip is filled only while on";
     EXPECT_FALSE(text_run(d, c.tip)) << "no tip before 350 ms";
     screen.advance(std::chrono::milliseconds(360));
@@ -487,8 +551,12 @@ TEST(Chips, SearchOptionChipsAndTheirTips) {
     d = drawn(screen);
     ASSERT_TRUE(text_run(d, c.tip)) << "the tip after its delay";
     EXPECT_GT(text_run(d, c.tip)->baseline.y, at->bottom()) << "below the chip";
-    zqm_ui::testing::save_shot(screen.image(),
-                               std::string("search-chip-") + (c.on ? "on" : "off") + ".png");
+    const float tip_end =
+        text_run(d, c.tip)->baseline.x +
+        screen.measurer().advance(text_run(d, c.tip)->font, text_run(d, c.tip)->size, c.tip);
+    EXPECT_LE(tip_end, 200) << "kept inside the window";
+    zqm_ui::testing::save_shot(screen.image(), std::string("search-chip-") + (c.on ? "on" : "off") +
+                                                   (c.at_right_edge ? "-at-edge" : "") + ".png");
     screen.click({at->x + 1, at->y + 1});
     const auto sent = screen.messages();
     ASSERT_EQ(sent.size(), 1u);
