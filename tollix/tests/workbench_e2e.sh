@@ -5,7 +5,8 @@
 # window appears titled and sized, pictured, and ends with status 0 on Ctrl+Q, also when an
 # option spelled with a capital letter stands on the line as an ordinary argument; the Help
 # menu, opened from the keyboard, shows its entries whose layers are not drawn yet disabled,
-# Enter on it opens nothing, and the program still ends on Ctrl+Q.
+# Enter on it opens nothing, and the program still ends on Ctrl+Q; Ctrl+Alt+T repaints the
+# window in the next colour theme.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -161,6 +162,7 @@ open_window() {
   geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
   [[ "$geometry" == "1024x768" ]] || fail "the window is $geometry, not 1024x768"
   xdotool windowfocus --sync "$window"
+  window_id=$window
   sleep 0.5
   alive "showing the window"
   shot "$name"
@@ -303,16 +305,32 @@ JSON
 paused() {
   grep -q '^PUT /v1/machine:pause ' "$work/ultimate.log" 2>/dev/null
 }
+# The screen's pixels in the box LEFT TOP WIDTH HEIGHT, as one digest.
+region() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width "$3" -height "$4" \
+    | md5sum
+}
 open_window hardware "$work/hardware"
-sleep 0.5
 # The Machine title of the menu bar, then its fourth entry, as the offscreen pictures lay them
-# out at this size.
-xdotool mousemove 493 12 click 1
-sleep 0.5
+# out at this size. A loaded machine may not have run the window's loop yet when the first
+# click arrives: the title is clicked again until the drop-down shows below it.
+# The box as drawn before the click: the same digest twice, a moment apart.
+closed=$(region 485 30 150 100)
+for _ in $(seq 30); do
+  sleep 0.2
+  again=$(region 485 30 150 100)
+  [[ "$again" == "$closed" ]] && break
+  closed=$again
+done
+for _ in $(seq 5); do
+  xdotool mousemove 493 12 click 1
+  for _ in $(seq 30); do [[ "$(region 485 30 150 100)" != "$closed" ]] && break 2; sleep 0.1; done
+done
+[[ "$(region 485 30 150 100)" != "$closed" ]] || fail "the Machine menu did not open"
 alive "opening the Machine menu"
 shot machine-menu
 xdotool mousemove 500 110 click 1
-for _ in $(seq 50); do paused && break; sleep 0.1; done
+for _ in $(seq 100); do paused && break; sleep 0.1; done
 paused || fail "choosing Pause sent no pause to the C64 Ultimate"
 # The reply is collected on the next tick.
 sleep 0.5
@@ -325,4 +343,40 @@ shot machine-menu-resume
 # The first Escape closes the menu and leaves its title focused, the second leaves the bar.
 quit_window "Escape Escape ctrl+q"
 kill "$standin_pid" 2>/dev/null || true
-echo "ok: $step pictures in $shots"
+
+# The colour of one pixel of the window, as six hex digits.
+window_pixel() {  # X Y
+  xwd -id "$window_id" -silent | xwdtopnm 2>/dev/null | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+fields, at = [], 0
+while len(fields) < 4:  # P6, width, height, the largest value
+    while data[at:at + 1].isspace():
+        at += 1
+    if data[at:at + 1] == b"#":
+        at = data.index(b"\n", at)
+        continue
+    end = at
+    while not data[end:end + 1].isspace():
+        end += 1
+    fields.append(data[at:end])
+    at = end
+assert fields[0] == b"P6" and fields[3] == b"255", fields
+at += 1 + 3 * (int(sys.argv[2]) * int(fields[1]) + int(sys.argv[1]))
+print(data[at:at + 3].hex())
+' "$1" "$2"
+}
+# Ctrl+Alt+T gives the editor's empty text area, far from any text, the next theme's colour;
+# the theme chosen is kept for the next start.
+open_window theme-before "$work/fresh"
+background=$(window_pixel 700 400)
+keys ctrl+alt+t
+sleep 0.5
+alive "cycling the theme"
+shot theme-cycled
+cycled=$(window_pixel 700 400)
+[[ "$cycled" != "$background" ]] || fail "Ctrl+Alt+T left the background at #$background"
+quit_window
+grep -q '"theme"' "$HOME/.config/tollix/config.json" \
+  || fail "the cycled theme was not saved: $(cat "$HOME/.config/tollix/config.json")"
+echo "ok: $step pictures in $shots; Ctrl+Alt+T turned #$background into #$cycled"
