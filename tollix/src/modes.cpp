@@ -30,16 +30,15 @@ int discover_report() {
           shared_setup::migrate_legacy_settings(settings, setup_store::default_path(), *keys)) {
     std::fprintf(stderr, "%s\n", notice->text.c_str());
   }
-  auto tools = shared_setup::load_tool_settings(setup_store::default_path());
-  if (!tools) {
-    std::fprintf(stderr, "%s\n", tools.error().c_str());
+  auto locations = shared_setup::load_tool_settings(setup_store::default_path());
+  if (!locations) {
+    std::fprintf(stderr, "%s\n", locations.error().c_str());
     return 1;
   }
   // The manifest status first: it settles which pins are in force, and so the install folders
   // the search looks in.
   const manifest::ManifestStatus status = manifest::hosted::fetch_outcome();
-  const std::string report =
-      discovery::report_text(discovery::search_locations(), shared_setup::tool_locations(*tools));
+  const std::string report = discovery::report_text(discovery::search_locations(), *locations);
   const std::string text = report + manifest::status_text(status);
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   return std::fflush(stdout) == 0 && written ? 0 : 1;

@@ -80,9 +80,9 @@ std::string hide_home(std::string text, std::string_view home) {
   return out;
 }
 
-// The same report `--discover` prints, over the tool settings the report was started with.
-std::string tool_report(const settings::ToolSettings& tools) {
-  return discovery::report_text(discovery::search_locations(), shared_setup::tool_locations(tools));
+// The same report `--discover` prints, over the tool locations the report was started with.
+std::string tool_report(const std::vector<discovery::ToolLocation>& locations) {
+  return discovery::report_text(discovery::search_locations(), locations);
 }
 
 std::string os_version_not_built() {
@@ -131,7 +131,7 @@ Sources default_sources() {
   };
 }
 
-std::string problem_report(const settings::ToolSettings& tools,
+std::string problem_report(const std::vector<discovery::ToolLocation>& tools,
                            const std::optional<LastBuild>& last_build, const Sources& sources) {
   ReportDetails details;
   details.tools = sources.tool_report(tools);
@@ -143,7 +143,7 @@ std::string problem_report(const settings::ToolSettings& tools,
   return report_body(details, home ? std::optional<std::string>(home->string()) : std::nullopt);
 }
 
-std::expected<ReportDialog, std::string> start_gathering(settings::ToolSettings tools,
+std::expected<ReportDialog, std::string> start_gathering(std::vector<discovery::ToolLocation> tools,
                                                          std::optional<LastBuild> last_build,
                                                          Sources sources) {
   auto [slot, refused] = jobs::start<std::string>(

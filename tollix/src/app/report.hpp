@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/jobs/jobs.hpp"
@@ -33,7 +34,7 @@ struct ReportDetails {
 
 // What the gathering job asks of the system, in the order it asks.
 struct Sources {
-  std::function<std::string(const settings::ToolSettings&)> tool_report;
+  std::function<std::string(const std::vector<discovery::ToolLocation>&)> tool_report;
   std::function<std::optional<std::filesystem::path>()> home_dir;
   std::function<std::string()> os_version;
   std::function<std::string()> machine_model;
@@ -42,7 +43,7 @@ struct Sources {
 
 // The job's body: the whole report text. It never fails; each source says what it could not
 // find in its own text.
-[[nodiscard]] std::string problem_report(const settings::ToolSettings& tools,
+[[nodiscard]] std::string problem_report(const std::vector<discovery::ToolLocation>& tools,
                                          const std::optional<LastBuild>& last_build,
                                          const Sources& sources);
 
@@ -55,7 +56,7 @@ struct ReportDialog {
 
 // The dialog in its gathering state, or the text of why no thread could start.
 [[nodiscard]] std::expected<ReportDialog, std::string> start_gathering(
-    settings::ToolSettings tools, std::optional<LastBuild> last_build,
+    std::vector<discovery::ToolLocation> tools, std::optional<LastBuild> last_build,
     Sources sources = default_sources());
 // Hands the gathered text to the mail program.
 void open_mail_draft(ReportDialog& dialog);

@@ -47,6 +47,10 @@ struct ToolFinding {
 
 using ToolFindings = std::vector<ToolFinding>;
 
+// The wizard's rows of a search: the tools its kinds' steps offer, each with its part and, when
+// it can be used, its program.
+[[nodiscard]] ToolFindings tool_rows(const std::vector<discovery::ToolFinding>& found);
+
 struct ToolSearchResult {
   ToolFindings findings;
   std::string kind;  // the machine kind the search was made for
@@ -66,7 +70,7 @@ struct SetupWizard {
   // Nothing until the search result has been applied; then how many tool locations went to
   // the shared setup.
   std::optional<std::size_t> found_paths_applied;
-  jobs::Slot<ToolFindings> tool_search;
+  jobs::Slot<discovery::Findings> tool_search;
   std::optional<FirstProgramCheck> first_program_check;
   std::filesystem::path setup_path;
   // The kinds still to set up after this one, in order.
@@ -96,9 +100,9 @@ class WizardSources {
   virtual ~WizardSources() = default;
   [[nodiscard]] virtual std::expected<setup_store::SetupDocument, std::string> load_setup(
       const std::filesystem::path& setup_path) = 0;
-  // Runs tool discovery with the shared setup's tool settings on a worker; its receiving end.
-  [[nodiscard]] virtual std::expected<jobs::Receiver<ToolFindings>, std::string> start_tool_search(
-      const std::filesystem::path& setup_path) = 0;
+  // Runs tool discovery with the shared setup's tool locations on a worker; its receiving end.
+  [[nodiscard]] virtual std::expected<jobs::Receiver<discovery::Findings>, std::string>
+  start_tool_search(const std::filesystem::path& setup_path) = 0;
   [[nodiscard]] virtual std::expected<std::filesystem::path, std::string> find_c_compiler() = 0;
 };
 

@@ -2,10 +2,12 @@
 // wizard's tool rows made from it.
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "tollix/src/discovery/catalogue.hpp"
 
@@ -87,6 +89,9 @@ struct ToolFinding {
            std::holds_alternative<tool_state::Found>(state);
   }
 };
+
+// Every known tool's finding, or why the search could not run at all.
+using Findings = std::expected<std::vector<ToolFinding>, std::string>;
 
 }  // namespace discovery
 

@@ -44,21 +44,6 @@ void start_install(tollix_app::Workbench& wb, ToolPin pin, Installer installer =
 
 }  // namespace manifest
 
-namespace discovery {
-
-// Every known tool's finding, or why the search could not run at all.
-using Findings = std::expected<std::vector<ToolFinding>, std::string>;
-
-struct DiscoveryResult {
-  std::vector<ToolFinding> tools;
-};
-[[nodiscard]] std::expected<DiscoveryResult, std::string> discover_tools();
-// Adds the configured tools and fills in versions.
-[[nodiscard]] std::vector<ToolFinding> discover_all(DiscoveryResult found,
-                                                    const settings::ToolSettings& settings);
-
-}  // namespace discovery
-
 namespace tool_jobs {
 
 namespace install_event {
@@ -129,8 +114,10 @@ jobs::Received<T> collect_joined(JoinSlot<T>& slot) {
 // The bodies.
 void install(const jobs::Sender<InstallEvent>& answer, const manifest::ToolPin& pin,
              const manifest::Installer& installer);
-// The search's work: every known tool probed, then the configured ones added.
-[[nodiscard]] discovery::Findings find_tools(const settings::ToolSettings& settings);
+// The search's work: every known tool found, each configured one checked at its own location;
+// its findings sent once.
+void tool_discovery(const std::vector<discovery::ToolLocation>& locations,
+                    const jobs::Sender<discovery::Findings>& answer);
 
 // Starts a tool search with the given work, replacing a running one (whose answer then goes
 // nowhere).
@@ -149,8 +136,10 @@ void collect_discovery(tollix_app::Workbench& wb);
 
 namespace shared_setup {
 
-// Reads the tool settings from the shared setup and searches the tools with them in the
-// background, replacing a running search; the read's failure text, when nothing started.
-[[nodiscard]] std::optional<std::string> reload_in_background(tollix_app::Workbench& wb);
+// Reads the tool locations from the shared setup and searches the tools with them on a thread
+// of its own; the receiving end of its one answer, or why nothing started (the read's failure
+// text, or the system's refusal of a thread).
+[[nodiscard]] std::expected<jobs::Receiver<discovery::Findings>, std::string> start_discovery(
+    const std::filesystem::path& shared_file);
 
 }  // namespace shared_setup

@@ -8,10 +8,8 @@
 #include "tollix/src/build/adapter.hpp"
 #include "tollix/src/build/run_targets.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
-#include "vessmer-run/src/setup/setup_update.hpp"
 
 #include "platform/src/os_error.hpp"
-#include "platform/src/utf8.hpp"
 #include "vessmer-run/src/setup/setup_passwords.hpp"
 #include "zqm-core/src/unicode.hpp"
 
@@ -185,8 +183,8 @@ std::optional<Notice> migrate_legacy_settings(const std::filesystem::path& setti
 
   Collectors c;
   c.tools = &tools;
-  auto moved = setup_store::update_document(
-      shared_file, [&](setup_store::SetupDocument& d) { return migrate_closure(d, c); });
+  auto moved = update_setup(shared_file,
+                            [&](setup_store::SetupDocument& d) { return migrate_closure(d, c); });
   if (!moved) return Notice{"setup migration refused: " + moved.error().text(), 2};
 
   bool password_left = false;
@@ -247,11 +245,19 @@ std::optional<Notice> migrate_legacy_settings(const std::filesystem::path& setti
   return Notice{std::move(text), 2};
 }
 
-std::expected<ToolSettings, std::string> load_tool_settings(
+std::expected<std::vector<discovery::ToolLocation>, std::string> load_tool_settings(
     const std::filesystem::path& shared_file) {
   auto document = setup_store::load(shared_file);
   if (!document) return std::unexpected(document.error().text());
-  return tool_settings_from_setup(*document);
+  std::vector<discovery::ToolLocation> locations;
+  for (const auto& [tool, fields] : tool_settings_from_setup(*document)) {
+    for (const auto& [field, value] : fields) {
+      if (value.string() == nullptr) continue;
+      const std::string_view text = zqm::unicode::trim(*value.string());
+      if (!text.empty()) locations.push_back({tool, field, std::filesystem::path(text)});
+    }
+  }
+  return locations;
 }
 
 void read_tool_fields(const setup_store::SetupDocument& document, ToolSettings& settings,
@@ -282,63 +288,6 @@ ToolSettings tool_settings_from_setup(const setup_store::SetupDocument& document
       read_tool_fields(document, settings, id, target->settings_fields());
   }
   return settings;
-}
-
-namespace {
-
-// A path as the setup file keeps it: text, with what is not UTF-8 made U+FFFD.
-std::string path_text(const std::filesystem::path& path) {
-  return platform::utf8::lossy(path.native());
-}
-
-bool recorded(const setup_store::SetupDocument& document, const InstalledTool& entry) {
-  return setup_store::managed_tool_setting(document, entry.tool, entry.field) ==
-         path_text(entry.path);
-}
-
-constexpr std::string_view kNotRecorded =
-    "the shared setup did not record Tollix's installed tools: ";
-
-}  // namespace
-
-std::size_t update_tools_closure(setup_store::SetupDocument& document,
-                                 std::span<const InstalledTool> installed) {
-  std::size_t set = 0;
-  for (const InstalledTool& entry : installed) {
-    if (recorded(document, entry)) continue;
-    setup_store::set_managed_field(document, entry.tool, entry.field, path_text(entry.path));
-    ++set;
-  }
-  return set;
-}
-
-std::optional<std::string> record_installed_tools(const std::filesystem::path& shared_file,
-                                                  std::span<const InstalledTool> installed) {
-  auto document = setup_store::load(shared_file);
-  if (!document) return std::string(kNotRecorded) + document.error().text();
-  if (std::ranges::all_of(installed,
-                          [&](const InstalledTool& e) { return recorded(*document, e); }))
-    return std::nullopt;
-  auto done = setup_store::update_document(
-      shared_file,
-      [&](setup_store::SetupDocument& d) -> std::expected<void, setup_store::SetupError> {
-        static_cast<void>(update_tools_closure(d, installed));
-        return {};
-      });
-  if (!done) return std::string(kNotRecorded) + done.error().text();
-  return std::nullopt;
-}
-
-std::vector<discovery::ToolLocation> tool_locations(const ToolSettings& settings) {
-  std::vector<discovery::ToolLocation> locations;
-  for (const auto& [tool, fields] : settings) {
-    for (const auto& [field, value] : fields) {
-      if (value.string() == nullptr) continue;
-      const std::string_view text = zqm::unicode::trim(*value.string());
-      if (!text.empty()) locations.push_back({tool, field, std::filesystem::path(text)});
-    }
-  }
-  return locations;
 }
 
 }  // namespace shared_setup

@@ -376,7 +376,7 @@ class ReportJob : public ProjectArms {
     const fs::path home = home_ / "al";
     const std::string alice = (home_ / "alice" / "notes").string();
     report::Sources s;
-    s.tool_report = [home, alice](const settings::ToolSettings& tools) {
+    s.tool_report = [home, alice](const std::vector<discovery::ToolLocation>& tools) {
       return "Tools (" + std::to_string(tools.size()) + " configured):\n  acme OK " +
              (home / "tools" / "acme").string() + "\n  notes " + alice + "\n";
     };
@@ -409,8 +409,7 @@ TEST_F(ReportJob, OpeningNeedsTheSharedSetup) {
 }
 
 TEST_F(ReportJob, GathersTheReportWithTheHomeFolderHidden) {
-  settings::ToolSettings tools;
-  tools["acme"]["path"] = zqm::json::Value(std::string("/opt/acme"));
+  const std::vector<discovery::ToolLocation> tools{{"acme", "program", "/opt/acme"}};
   auto dialog = report::start_gathering(
       tools, report::LastBuild{"Failed", (home_ / "al" / "src" / "main.s").string() + ": error\n"},
       sources());
@@ -439,7 +438,7 @@ TEST_F(ReportJob, GathersTheReportWithTheHomeFolderHidden) {
 
 TEST_F(ReportJob, AJobThatEndsWithoutAnswerIsReportedInTheDialog) {
   report::Sources failing = sources();
-  failing.tool_report = [](const settings::ToolSettings&) -> std::string {
+  failing.tool_report = [](const std::vector<discovery::ToolLocation>&) -> std::string {
     throw std::runtime_error("probe crashed");
   };
   auto dialog = report::start_gathering({}, std::nullopt, failing);
@@ -457,7 +456,8 @@ TEST_F(ReportJob, ClosingWhileGatheringSendsNowhere) {
   auto alive = std::make_shared<int>(0);
   std::weak_ptr<int> job_alive = alive;
   report::Sources slow = sources();
-  slow.tool_report = [released, alive = std::move(alive)](const settings::ToolSettings&) {
+  slow.tool_report = [released,
+                      alive = std::move(alive)](const std::vector<discovery::ToolLocation>&) {
     released.wait();
     return std::string("Tools: acme OK");
   };

@@ -575,6 +575,41 @@ TEST_F(SettingsDialog, SaveWaitsForARunningBuildAndReopensWhenToolsCannotBeWritt
   EXPECT_EQ(setup_store::tool_setting(*setup, "acme", "path"), "/usr/bin/acme");
 }
 
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(SettingsDialog, SaveChangesTheFileAsItIsNowAndOnlyWhenItDiffers) {
+  wb().shared_setup_path = home_ / "shared-setup.json";
+  const fs::path& shared = wb().shared_setup_path;
+  // After the dialog opened, another product wrote the same location, beside its own keys.
+  auto opened = setup_store::parse_document(R"({"tools": {"acme": {"program": "/old"}}})");
+  ASSERT_TRUE(opened);
+  open_dialog(255, std::move(*opened));
+  std::ofstream(shared) << R"({"future": {"kept": true},
+      "tools": {"acme": {"program": "/usr/bin/acme"}, "vasm": {"program": "/v"}}})";
+  const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(shared, an_hour_ago);
+  const std::string before = read_file(shared);
+  run(message::ToolSettingEdited{"acme", "program", "/usr/bin/acme"});
+  run(message::SaveSettings{});
+  EXPECT_EQ(status(), (StatusLine{"shared tool settings saved", tollix_app::kInfo}));
+  EXPECT_EQ(read_file(shared), before);
+  EXPECT_EQ(fs::last_write_time(shared), an_hour_ago) << "nothing differed: nothing written";
+
+  auto current = setup_store::load(shared);
+  ASSERT_TRUE(current);
+  open_dialog(255, std::move(*current));
+  run(message::ToolSettingEdited{"acme", "program", "/opt/acme"});
+  run(message::SaveSettings{});
+  auto after = setup_store::load(shared);
+  ASSERT_TRUE(after) << after.error().text();
+  EXPECT_EQ(setup_store::tool_setting(*after, "acme", "program"), "/opt/acme");
+  EXPECT_EQ(setup_store::tool_setting(*after, "vasm", "program"), "/v");
+  EXPECT_TRUE(read_file(shared).contains("\"kept\": true")) << read_file(shared);
+}
+
 TEST_F(SettingsDialog, DismissPutsManifestActiveTargetAndThemeBack) {
   open_project();
   const project::ProjectManifest manifest = wb().project->manifest;

@@ -32,10 +32,10 @@ class FakeSources final : public setup::WizardSources {
     if (!document) return std::unexpected("cannot read the shared setup");
     return *document;
   }
-  std::expected<jobs::Receiver<setup::ToolFindings>, std::string> start_tool_search(
+  std::expected<jobs::Receiver<discovery::Findings>, std::string> start_tool_search(
       const fs::path& path) override {
     searched.push_back(path);
-    auto [sender, receiver] = jobs::channel<setup::ToolFindings>();
+    auto [sender, receiver] = jobs::channel<discovery::Findings>();
     senders.push_back(std::move(sender));  // the search runs until the test ends
     return std::move(receiver);
   }
@@ -48,7 +48,7 @@ class FakeSources final : public setup::WizardSources {
   std::optional<setup_store::SetupDocument> document = setup_store::SetupDocument{};
   std::optional<fs::path> compiler;
   std::vector<fs::path> searched;
-  std::vector<jobs::Sender<setup::ToolFindings>> senders;
+  std::vector<jobs::Sender<discovery::Findings>> senders;
   int compiler_lookups = 0;
 };
 

@@ -11,9 +11,10 @@
 
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/updates.hpp"
+#include "tollix/src/discovery/tools/discovery.hpp"
+#include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/installed.hpp"
 #include "tollix/src/manifest/pin_tables.hpp"
-#include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/tool_jobs.hpp"
 #include "tollix/tests/app/support.hpp"
 
@@ -167,7 +168,8 @@ TEST_F(ToolJobs, ASecondInstallationWaitsForTheFirst) {
 
   // A pinned pair installs that pin with the real installer, which finds its copy already in
   // place (the marker naming the pin's digest) and downloads nothing.
-  const ToolPin* kick = manifest::find_pin(manifest::hosted::pins_in_force(), "kickassembler", "jar");
+  const ToolPin* kick =
+      manifest::find_pin(manifest::hosted::pins_in_force(), "kickassembler", "jar");
   ASSERT_NE(kick, nullptr);
   const auto tools = manifest::tools_folder(*kick);
   ASSERT_TRUE(tools);
@@ -212,10 +214,41 @@ TEST_F(ToolJobs, OnlyTheSecondOfTwoSearchesIsHeard) {
 
 TEST_F(ToolJobs, ASearchWithoutReadableToolSettingsStartsNothing) {
   const std::string unreadable = break_shared_setup();
-  const auto refused = shared_setup::reload_in_background(wb());
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(*refused, unreadable);
-  EXPECT_FALSE(wb().tool_jobs.discovery);
+  const auto refused = shared_setup::start_discovery(wb().shared_setup_path);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), unreadable);
+
+  std::ofstream(wb().shared_setup_path) << "{}";
+  jobs::refuse_next_spawn_for_tests("no threads left");
+  const auto no_thread = shared_setup::start_discovery(wb().shared_setup_path);
+  ASSERT_FALSE(no_thread);
+  EXPECT_EQ(no_thread.error(), "could not start a background job: no threads left");
+}
+
+TEST_F(ToolJobs, TheSearchChecksEachConfiguredToolWhereTheSharedSetupPutsIt) {
+  wb().shared_setup_path = home_ / "shared-setup.json";
+  const fs::path missing = home_ / "gone" / "acme";
+  std::ofstream(wb().shared_setup_path)
+      << R"({"tools": {"acme": {"program": "  )" << missing.string() << R"(  "}}})";
+  auto search = shared_setup::start_discovery(wb().shared_setup_path);
+  ASSERT_TRUE(search) << search.error();
+  jobs::Slot<discovery::Findings> slot = std::move(*search);
+  jobs::Received<discovery::Findings> got;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((got = jobs::collect(slot)).poll == jobs::Poll::Empty &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(got.poll, jobs::Poll::Answer);
+  ASSERT_TRUE(*got.value) << got.value->error();
+  const discovery::ToolFinding* acme = nullptr;
+  for (const discovery::ToolFinding& finding : **got.value) {
+    if (finding.entry->adapter_id == "acme" && finding.entry->field_key == "program")
+      acme = &finding;
+  }
+  ASSERT_NE(acme, nullptr);
+  EXPECT_EQ(acme->state, discovery::ToolState(discovery::tool_state::Broken{
+                             missing, std::string(discovery::kMissingConfigured)}))
+      << "the trimmed setting is checked, not what the search finds elsewhere";
 }
 
 // A status told apart from others by its publication.

@@ -1,5 +1,6 @@
-// The workbench's start-up pass over the shared setup: stored passwords are renewed when the
-// keychain wants trust entries they lack.
+// The workbench's side of the shared setup: the start-up pass (stored passwords renewed when the
+// keychain wants trust entries they lack), the tool locations read from it, its changes each in
+// one locked transaction, and the legacy move.
 #include "tollix/src/settings/shared_setup.hpp"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <fstream>
 #include <thread>
 
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -140,13 +143,23 @@ TEST(ToolSettingsFromSetup, OnlyDeclaredSharedFieldsAsTrimmedTexts) {
     }
     EXPECT_EQ(got, c.want) << c.what;
   }
-  auto document = setup_store::parse_document(R"({"tools": {"acme": {"program": " /a "},
-      "kickassembler": {"java": "/j", "jar": "/k"}}})");
-  ASSERT_TRUE(document);
-  EXPECT_EQ(shared_setup::tool_locations(shared_setup::tool_settings_from_setup(*document)),
+}
+
+TEST(LoadToolSettings, TheLocationsInToolOrderOrTheFilesOwnText) {
+  Folder folder;
+  const std::filesystem::path shared = folder.path / "config.json";
+  EXPECT_EQ(shared_setup::load_tool_settings(shared), std::vector<discovery::ToolLocation>{})
+      << "no file: no locations";
+  std::ofstream(shared) << R"({"tools": {"acme": {"program": " /a ", "define": "X"},
+      "kickassembler": {"java": "/j", "jar": "/k"}, "vasm": {"program": 3}}})";
+  EXPECT_EQ(shared_setup::load_tool_settings(shared),
             (std::vector<discovery::ToolLocation>{{"acme", "program", "/a"},
                                                   {"kickassembler", "jar", "/k"},
                                                   {"kickassembler", "java", "/j"}}));
+  std::ofstream(shared) << "[]";
+  const auto unreadable = shared_setup::load_tool_settings(shared);
+  ASSERT_FALSE(unreadable);
+  EXPECT_EQ(unreadable.error(), setup_store::load(shared).error().text());
 }
 
 TEST(RecordInstalledTools, WritesOnlyWhatDiffersAndKeepsUnknownKeys) {
@@ -183,15 +196,21 @@ TEST(RecordInstalledTools, WritesOnlyWhatDiffersAndKeepsUnknownKeys) {
   EXPECT_EQ(read_all(shared), "[1,");
 }
 
-TEST(RecordInstalledTools, WaitsForAnotherProcessHoldingTheLock) {
+// Another process (util-linux's flock) holds the setup file's lock for a second; returns once
+// it does.
+void hold_lock_for_a_second(const std::filesystem::path& shared) {
   ASSERT_EQ(std::system("command -v flock >/dev/null"), 0) << "util-linux's flock is needed";
-  Folder folder;
-  const std::filesystem::path shared = folder.path / "config.json";
-  const std::filesystem::path ready = folder.path / "held";
+  const std::filesystem::path ready = shared.string() + ".held";
   const std::string holder =
       "flock '" + shared.string() + ".lock' sh -c 'touch " + ready.string() + "; sleep 1' &";
   ASSERT_EQ(std::system(holder.c_str()), 0);
   while (!std::filesystem::exists(ready)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+TEST(RecordInstalledTools, WaitsForAnotherProcessHoldingTheLock) {
+  Folder folder;
+  const std::filesystem::path shared = folder.path / "config.json";
+  hold_lock_for_a_second(shared);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(
       shared_setup::record_installed_tools(
@@ -201,6 +220,347 @@ TEST(RecordInstalledTools, WaitsForAnotherProcessHoldingTheLock) {
   auto document = setup_store::load(shared);
   ASSERT_TRUE(document);
   EXPECT_EQ(setup_store::managed_tool_setting(*document, "petcat", "program"), "/t/petcat");
+}
+
+// ---- The changes, each through the one transaction ----
+
+using setup_store::MachineKind;
+namespace st = discovery::tool_state;
+
+// Why an update refused, or nothing.
+template <class T>
+std::optional<std::string> refusal(const std::expected<T, setup_store::SetupError>& done) {
+  if (done) return std::nullopt;
+  return done.error().text();
+}
+
+constexpr const char* kMachines = R"({
+  "defaults": {"apollo": "m3", "c64u": "m1"},
+  "future": {"kept": true},
+  "machines": [
+    {"address": "10.0.0.1", "id": "m1", "kind": "c64u", "name": "Desk"},
+    {"address": "10.0.0.2", "id": "m2", "kind": "c64u", "name": "Lab"},
+    {"address": "v.lan", "drawer": "Work:", "id": "m3", "kind": "apollo", "name": "Vamp"}
+  ],
+  "tools": {"acme": {"program": "/own/acme"}, "petcat": {"program": "/p"}, "vasm": {"program": "/v"}}
+})";
+
+setup_store::SetupMachine loaded(std::string_view id) {
+  return *setup_store::machine_by_id(*setup_store::parse_document(kMachines), id);
+}
+
+struct ChangeCase {
+  const char* what;
+  std::function<std::optional<std::string>(const std::filesystem::path&)> run;
+  std::optional<std::string> refused = std::nullopt;
+  bool written = false;
+  std::vector<std::string> has = {};    // pieces of the file after
+  std::vector<std::string> lacks = {};  // pieces it no longer holds
+  const char* before = kMachines;
+};
+
+TEST(UpdateSetup, EachChangeWritesOnlyWhatItChanges) {
+  using shared_setup::update_setup;
+  const auto add = [](MachineKind kind, std::string name, std::string address) {
+    return [=](const std::filesystem::path& p) {
+      return refusal(update_setup(p, shared_setup::update_machine_closure(kind, name, address)));
+    };
+  };
+  const auto make_default = [](std::string id) {
+    return [=](const std::filesystem::path& p) {
+      return refusal(update_setup(p, shared_setup::update_machine_settings_closure(id)));
+    };
+  };
+  const auto kind_field = [](MachineKind kind, std::string field, std::optional<std::string> value,
+                             std::string tool) {
+    return [=](const std::filesystem::path& p) {
+      return refusal(
+          update_setup(p, shared_setup::set_kind_machine_closure(kind, field, value, tool)));
+    };
+  };
+  const auto tool_path = [](std::string tool, std::string field, std::filesystem::path path) {
+    return [=](const std::filesystem::path& p) {
+      return refusal(update_setup(p, shared_setup::store_tool_path_closure(tool, field, path)));
+    };
+  };
+  const auto tool_fields = [](std::set<std::pair<std::string, std::string>> edited,
+                              settings::ToolSettings values) {
+    return [=](const std::filesystem::path& p) {
+      return refusal(update_setup(p, shared_setup::store_tool_fields_closure(edited, values)));
+    };
+  };
+  const auto edit = [](std::string id, std::string name, std::string address, std::string drawer) {
+    return [=](const std::filesystem::path& p) {
+      return refusal(update_setup(
+          p, shared_setup::edit_machine_closure(id, loaded(id), name, address, drawer)));
+    };
+  };
+  const auto text = [](const char* t) { return zqm::json::Value(std::string(t)); };
+
+  const ChangeCase cases[] = {
+      {"a machine added, name and address trimmed, default of its kind",
+       add(MachineKind::mega65, " Bench ", "  10.0.0.9 "),
+       std::nullopt,
+       true,
+       {R"("name": "Bench")", R"("address": "10.0.0.9")", R"("mega65": "m)"}},
+      {"a name taken, compared without case", add(MachineKind::c64u, "desk", "10.0.0.5"),
+       "a machine named \u201Cdesk\u201D already exists"},
+      {"a C64 Ultimate with a blank address", add(MachineKind::c64u, "New", "  "),
+       "a C64 Ultimate needs an address"},
+      {"another default", make_default("m2"), std::nullopt, true, {R"("c64u": "m2")"}},
+      {"the default it already is", make_default("m1")},
+      {"a default of no machine", make_default("m9"), "the setup file has no machine with id m9"},
+      {"the default C64 Ultimate's host",
+       kind_field(MachineKind::c64u, "host", " 10.0.0.7 ", "c64-ultimate"),
+       std::nullopt,
+       true,
+       {"10.0.0.7", "10.0.0.2"},
+       {"10.0.0.1"}},
+      {"the same host again", kind_field(MachineKind::c64u, "host", "10.0.0.1", "c64-ultimate")},
+      {"a MEGA65 adopted for its address",
+       kind_field(MachineKind::mega65, "address", "10.0.0.8", "mega65-etherload"),
+       std::nullopt,
+       true,
+       {R"("name": "machine")", "10.0.0.8", R"("mega65": "m)"}},
+      {"the adopted name numbered when taken",
+       kind_field(MachineKind::mega65, "address", "10.0.0.8", "mega65-etherload"),
+       std::nullopt,
+       true,
+       {R"("name": "machine 2")"},
+       {},
+       R"({"machines": [{"address": "h", "id": "m1", "kind": "c64u", "name": "Machine"}]})"},
+      {"the Apollo's drawer cleared",
+       kind_field(MachineKind::apollo, "drawer", "  ", "apollo"),
+       std::nullopt,
+       true,
+       {"v.lan"},
+       {"Work:"}},
+      {"a drawer alone adopts no Apollo",
+       kind_field(MachineKind::apollo, "drawer", "Work:Code", "apollo"),
+       "a Apollo needs an address",
+       false,
+       {},
+       {},
+       R"({"future": {"kept": true}})"},
+      {"a picked path, what is not UTF-8 replaced",
+       tool_path("acme", "program", std::filesystem::path("/t/ac\xFFme")),
+       std::nullopt,
+       true,
+       {"/t/ac\xEF\xBF\xBDme"},
+       {"/own/acme"}},
+      {"the path it holds", tool_path("acme", "program", "/own/acme")},
+      {"edited fields: a text set trimmed, one without a text or with none removed",
+       tool_fields({{"acme", "program"}, {"vasm", "program"}, {"petcat", "program"}},
+                   {{"acme", {{"program", text(" /new/acme ")}}},
+                    {"vasm", {{"program", zqm::json::Value(std::int64_t{7})}}}}),
+       std::nullopt,
+       true,
+       {R"("program": "/new/acme")"},
+       {"/v", "/p"}},
+      {"edited back to what the file holds",
+       tool_fields({{"acme", "program"}}, {{"acme", {{"program", text("/own/acme")}}},
+                                           {"vasm", {{"program", text("/not/edited")}}}})},
+      {"a row saved as loaded, but for blanks", edit("m1", " Desk ", "10.0.0.1 ", "  ")},
+      {"a row renamed, its address set and its drawer cleared",
+       edit("m3", "Vampire", " v2.lan", ""),
+       std::nullopt,
+       true,
+       {R"("name": "Vampire")", "v2.lan"},
+       {"Work:", "Vamp\""}},
+      {"a row given only a drawer",
+       edit("m1", "Desk", "10.0.0.1", "Work:New"),
+       std::nullopt,
+       true,
+       {"Work:New"}},
+      {"a rename onto another machine's name leaves the address too",
+       edit("m1", "lab", "10.0.0.3", ""), "a machine named \u201Clab\u201D already exists"},
+      {"a C64 Ultimate's address cleared", edit("m2", "Lab", " ", ""),
+       "a C64 Ultimate needs an address"},
+  };
+  for (const ChangeCase& c : cases) {
+    Folder folder;
+    const std::filesystem::path shared = folder.path / "config.json";
+    std::ofstream(shared) << c.before;
+    const auto an_hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(shared, an_hour_ago);
+    const std::string before = read_all(shared);
+
+    EXPECT_EQ(c.run(shared), c.refused) << c.what;
+    const std::string after = read_all(shared);
+    if (!c.written) {
+      EXPECT_EQ(after, before) << c.what;
+      EXPECT_EQ(std::filesystem::last_write_time(shared), an_hour_ago) << c.what;
+    } else {
+      EXPECT_NE(after, before) << c.what;
+      EXPECT_TRUE(setup_store::load(shared)) << c.what;
+      if (before.contains("\"kept\": true")) {
+        EXPECT_TRUE(after.contains("\"kept\": true")) << c.what << ": an unknown key was lost";
+      }
+    }
+    for (const std::string& piece : c.has)
+      EXPECT_TRUE(after.contains(piece)) << c.what << ": " << piece << " not in\n" << after;
+    for (const std::string& piece : c.lacks)
+      EXPECT_FALSE(after.contains(piece)) << c.what << ": " << piece << " still in\n" << after;
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+      left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"config.json", "config.json.lock"}))
+        << c.what << ": a temporary file was left";
+  }
+}
+
+TEST(UpdateSetup, AddingAMachineAnswersItsId) {
+  Folder folder;
+  const std::filesystem::path shared = folder.path / "config.json";
+  auto id = shared_setup::update_setup(
+      shared, shared_setup::update_machine_closure(MachineKind::apollo, "Vamp", "v.lan"));
+  ASSERT_TRUE(id) << id.error().text();
+  auto document = setup_store::load(shared);
+  ASSERT_TRUE(document);
+  const auto machine = setup_store::machine_by_id(*document, *id);
+  ASSERT_TRUE(machine);
+  EXPECT_EQ(machine->name, "Vamp");
+  EXPECT_EQ(setup_store::default_machine(*document, MachineKind::apollo), machine);
+}
+
+TEST(UpdateSetup, FoundPathsFillOnlyEmptyFieldsAndCountThem) {
+  Folder folder;
+  const std::filesystem::path shared = folder.path / "config.json";
+  std::ofstream(shared) << R"({"tools": {"acme": {"program": "/own/acme"},
+      "petcat": {"program": "/p/petcat"}}})";
+  const auto finding = [](std::string_view tool, std::string_view field,
+                          discovery::ToolState state) {
+    return discovery::ToolFinding{discovery::known_tool(tool, field), std::move(state)};
+  };
+  std::vector<discovery::ToolFinding> found = {
+      finding("acme", "program", st::Ok{"/usr/bin/acme", "0.97"}),   // another value is kept
+      finding("petcat", "program", st::Found{"/p/petcat", "note"}),  // the same value
+      finding("vasm", "program", st::NotIt{"/x/vasm", "hello"}),     // not the tool
+      finding("xemu-xmega65", "program", st::Broken{"/x/xmega65", "gone"}),
+      finding("vice-x64sc", "program", st::Ok{"/v/x64sc", std::nullopt}),
+      finding("kickassembler", "jar", st::Found{"/k/KickAss.jar", "note"}),
+      finding("fs-uae", "program", st::Missing{}),
+  };
+  for (const auto& f : found) ASSERT_NE(f.entry, nullptr);
+  std::size_t adopted = 99;
+  ASSERT_TRUE(
+      shared_setup::update_setup(shared, shared_setup::adopt_found_paths_closure(found, adopted)));
+  EXPECT_EQ(adopted, 2u);
+  auto document = setup_store::load(shared);
+  ASSERT_TRUE(document);
+  const std::map<std::string, std::optional<std::string>> want = {
+      {"acme", "/own/acme"},          {"petcat", "/p/petcat"},    {"vasm", std::nullopt},
+      {"xemu-xmega65", std::nullopt}, {"vice-x64sc", "/v/x64sc"}, {"fs-uae", std::nullopt}};
+  for (const auto& [tool, value] : want)
+    EXPECT_EQ(setup_store::tool_setting(*document, tool, "program"), value) << tool;
+  EXPECT_EQ(setup_store::tool_setting(*document, "kickassembler", "jar"), "/k/KickAss.jar");
+
+  // The same findings again: every field holds its value, nothing is counted or written.
+  const auto an_hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(shared, an_hour_ago);
+  ASSERT_TRUE(
+      shared_setup::update_setup(shared, shared_setup::adopt_found_paths_closure(found, adopted)));
+  EXPECT_EQ(adopted, 0u);
+  EXPECT_EQ(std::filesystem::last_write_time(shared), an_hour_ago);
+}
+
+TEST(UpdateSetup, AnUnreadableFileIsNeverWrittenAndAMissingOneIsMadeByTheFirstChange) {
+  Folder folder;
+  const std::filesystem::path shared = folder.path / "sub" / "dir" / "config.json";
+  const std::vector<shared_setup::SetupChange<void>> changes = {
+      shared_setup::store_tool_path_closure("acme", "program", "/a"),
+      shared_setup::update_machine_settings_closure("m1"),
+      shared_setup::set_kind_machine_closure(MachineKind::mega65, "address", "10.0.0.8",
+                                             "mega65-etherload"),
+  };
+  // A change that changes nothing makes no file.
+  ASSERT_TRUE(shared_setup::update_setup(shared, shared_setup::store_tool_fields_closure({}, {})));
+  EXPECT_FALSE(std::filesystem::exists(shared));
+  ASSERT_TRUE(shared_setup::update_setup(shared, changes[0]));
+  EXPECT_TRUE(read_all(shared).contains(R"("program": "/a")")) << read_all(shared);
+
+  std::ofstream(shared) << "[1,";
+  for (const auto& change : changes) {
+    const auto refused = refusal(shared_setup::update_setup(shared, change));
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->contains("cannot be read")) << *refused;
+    EXPECT_EQ(read_all(shared), "[1,");
+  }
+}
+
+TEST(UpdateSetup, EveryChangeWaitsForAnotherProcessHoldingTheLockAndNoneIsLost) {
+  Folder folder;
+  const std::filesystem::path shared = folder.path / "config.json";
+  std::ofstream(shared) << kMachines;
+  std::size_t adopted = 0;
+  const std::vector<discovery::ToolFinding> found = {
+      {discovery::known_tool("vice-x64sc", "program"), st::Ok{"/v/x64sc", std::nullopt}}};
+  using shared_setup::update_setup;
+  // Each through its own transaction, all at once; every one must see the others' changes.
+  const std::vector<std::function<std::optional<std::string>()>> changes = {
+      [&] {
+        return refusal(update_setup(shared, shared_setup::update_machine_closure(
+                                                MachineKind::mega65, "Bench", "10.0.0.9")));
+      },
+      [&] {
+        return refusal(update_setup(shared, shared_setup::update_machine_settings_closure("m2")));
+      },
+      [&] {
+        return refusal(
+            update_setup(shared, shared_setup::set_kind_machine_closure(
+                                     MachineKind::apollo, "drawer", "Work:New", "apollo")));
+      },
+      [&] {
+        return refusal(
+            update_setup(shared, shared_setup::store_tool_path_closure("vbcc", "root", "/vbcc")));
+      },
+      [&] {
+        return refusal(update_setup(
+            shared, shared_setup::store_tool_fields_closure(
+                        {{"acme", "program"}},
+                        {{"acme", {{"program", zqm::json::Value(std::string("/new/acme"))}}}})));
+      },
+      [&] {
+        return refusal(update_setup(shared, shared_setup::edit_machine_closure(
+                                                "m1", loaded("m1"), "Desk", "10.0.0.11", "")));
+      },
+      [&] {
+        return refusal(
+            update_setup(shared, shared_setup::adopt_found_paths_closure(found, adopted)));
+      },
+      [&] {
+        return refusal(update_setup(
+            shared, shared_setup::update_tools_closure({{"petcat", "program", "/t/petcat"}})));
+      },
+  };
+  hold_lock_for_a_second(shared);
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::optional<std::string>> refused(changes.size());
+  std::vector<std::chrono::steady_clock::duration> waited(changes.size());
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    threads.emplace_back([&, i] {
+      refused[i] = changes[i]();
+      waited[i] = std::chrono::steady_clock::now() - start;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    EXPECT_EQ(refused[i], std::nullopt) << i;
+    EXPECT_GE(waited[i], std::chrono::milliseconds(700)) << i << " did not wait for the lock";
+  }
+  EXPECT_EQ(adopted, 1u);
+  auto document = setup_store::load(shared);
+  ASSERT_TRUE(document);
+  EXPECT_TRUE(setup_store::machine_by_name(*document, "Bench"));
+  EXPECT_EQ(setup_store::default_machine(*document, MachineKind::c64u)->id, "m2");
+  EXPECT_EQ(setup_store::machine_by_id(*document, "m3")->drawer, "Work:New");
+  EXPECT_EQ(setup_store::machine_by_id(*document, "m1")->address, "10.0.0.11");
+  EXPECT_EQ(setup_store::tool_setting(*document, "vbcc", "root"), "/vbcc");
+  EXPECT_EQ(setup_store::tool_setting(*document, "acme", "program"), "/new/acme");
+  EXPECT_EQ(setup_store::tool_setting(*document, "vice-x64sc", "program"), "/v/x64sc");
+  EXPECT_EQ(setup_store::managed_tool_setting(*document, "petcat", "program"), "/t/petcat");
+  EXPECT_TRUE(read_all(shared).contains("\"kept\": true"));
 }
 
 // One legacy settings file moved into a shared setup: the notice, what each file keeps after

@@ -13,7 +13,6 @@
 #include "tollix/src/status/status.hpp"
 #include "vessmer-editor/src/app/messages/settings.hpp"
 #include "vessmer-editor/src/app/state.hpp"
-#include "vessmer-run/src/setup/setup_update.hpp"
 
 namespace settings {
 namespace {
@@ -34,26 +33,13 @@ std::optional<std::string> apply_target_edits(Workbench& wb) {
 }
 
 // The changed fields into the shared setup file, in one update: a field whose draft is a text
-// is set (a blank one removed), a field without a draft removed.
+// is set (a blank one removed), any other field removed.
 std::optional<std::string> write_shared_tool_settings(const Workbench& wb,
                                                       const SettingsDrafts& drafts) {
-  const auto change =
-      [&drafts](
-          setup_store::SetupDocument& document) -> std::expected<void, setup_store::SetupError> {
-    for (const auto& [tool, field] : drafts.changed_tool_fields) {
-      std::optional<std::string_view> text;
-      if (const auto fields = drafts.tool_settings.find(tool);
-          fields != drafts.tool_settings.end()) {
-        if (const auto value = fields->second.find(field); value != fields->second.end()) {
-          if (!value->second.is_string()) continue;
-          text = *value->second.string();
-        }
-      }
-      setup_store::set_tool_field(document, tool, field, text);
-    }
-    return {};
-  };
-  if (auto written = setup_store::update_document(wb.shared_setup_path, change); !written) {
+  if (auto written = shared_setup::update_setup(
+          wb.shared_setup_path, shared_setup::store_tool_fields_closure(drafts.changed_tool_fields,
+                                                                        drafts.tool_settings));
+      !written) {
     return written.error().text();
   }
   return std::nullopt;

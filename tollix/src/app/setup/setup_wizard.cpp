@@ -15,13 +15,10 @@
 #include "zqm-core/src/unicode.hpp"
 
 namespace setup {
-namespace {
 
 namespace fs = std::filesystem;
 
-// The wizard's rows of a search: the tools its kinds' steps offer, each with its part and, when
-// it can be used, its program.
-ToolFindings wizard_findings(const std::vector<discovery::ToolFinding>& found) {
+ToolFindings tool_rows(const std::vector<discovery::ToolFinding>& found) {
   ToolFindings rows;
   for (const discovery::ToolFinding& finding : found) {
     const auto role = setup::tool_role(finding.entry->adapter_id, finding.entry->field_key);
@@ -33,6 +30,8 @@ ToolFindings wizard_findings(const std::vector<discovery::ToolFinding>& found) {
   return rows;
 }
 
+namespace {
+
 // The system's own: the shared setup file, and the tool search and the compiler lookup, which
 // arrive with tool discovery.
 class SystemSources final : public WizardSources {
@@ -43,18 +42,9 @@ class SystemSources final : public WizardSources {
     if (!document) return std::unexpected(document.error().text());
     return std::move(*document);
   }
-  // The same search as the tool jobs', over the shared setup's tool settings; a search that
-  // cannot run ends without findings.
-  std::expected<jobs::Receiver<ToolFindings>, std::string> start_tool_search(
+  std::expected<jobs::Receiver<discovery::Findings>, std::string> start_tool_search(
       const fs::path& setup_path) override {
-    auto settings = shared_setup::load_tool_settings(setup_path);
-    if (!settings) return std::unexpected(std::move(settings.error()));
-    auto [slot, refused] = jobs::start<ToolFindings>(
-        [settings = std::move(*settings)](const jobs::Sender<ToolFindings>& answer) {
-          if (auto found = tool_jobs::find_tools(settings)) answer.send(wizard_findings(*found));
-        });
-    if (refused) return std::unexpected("could not start a background job: " + *refused);
-    return std::move(*slot);
+    return shared_setup::start_discovery(setup_path);
   }
   std::expected<fs::path, std::string> find_c_compiler() override {
     auto found = manifest::find_c_compiler();

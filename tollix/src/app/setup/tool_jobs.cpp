@@ -39,31 +39,6 @@ void start_install(tollix_app::Workbench& wb, ToolPin pin, Installer installer) 
 
 }  // namespace manifest
 
-namespace discovery {
-
-// Every known tool searched for, none taken from a setting.
-std::expected<DiscoveryResult, std::string> discover_tools() {
-  return DiscoveryResult{discover_all(search_locations(), {})};
-}
-
-// The findings of a search made without settings, with each configured tool's own path
-// checked in place of what the search found for it.
-std::vector<ToolFinding> discover_all(DiscoveryResult found,
-                                      const settings::ToolSettings& settings) {
-  const std::vector<ToolLocation> configured = shared_setup::tool_locations(settings);
-  for (ToolFinding& finding : found.tools) {
-    for (const ToolLocation& location : configured) {
-      if (location.tool != finding.entry->adapter_id || location.field != finding.entry->field_key)
-        continue;
-      finding.state = check_configured_path(*finding.entry, location.path, configured);
-      break;
-    }
-  }
-  return std::move(found.tools);
-}
-
-}  // namespace discovery
-
 namespace tool_jobs {
 
 void install(const jobs::Sender<InstallEvent>& answer, const manifest::ToolPin& pin,
@@ -81,9 +56,9 @@ void install(const jobs::Sender<InstallEvent>& answer, const manifest::ToolPin& 
   static_cast<void>(answer.send(install_event::Finished{std::move(result)}));
 }
 
-discovery::Findings find_tools(const settings::ToolSettings& settings) {
-  return discovery::discover_all(discovery::search_locations(),
-                                 shared_setup::tool_locations(settings));
+void tool_discovery(const std::vector<discovery::ToolLocation>& locations,
+                    const jobs::Sender<discovery::Findings>& answer) {
+  static_cast<void>(answer.send(discovery::discover_all(discovery::search_locations(), locations)));
 }
 
 void start_discovery(tollix_app::Workbench& wb,
@@ -147,12 +122,16 @@ void collect_discovery(tollix_app::Workbench& wb) {
 
 namespace shared_setup {
 
-std::optional<std::string> reload_in_background(tollix_app::Workbench& wb) {
-  auto settings = load_tool_settings(wb.shared_setup_path);
-  if (!settings) return std::move(settings.error());
-  tool_jobs::start_discovery(
-      wb, [settings = std::move(*settings)] { return tool_jobs::find_tools(settings); });
-  return std::nullopt;
+std::expected<jobs::Receiver<discovery::Findings>, std::string> start_discovery(
+    const std::filesystem::path& shared_file) {
+  auto locations = load_tool_settings(shared_file);
+  if (!locations) return std::unexpected(std::move(locations.error()));
+  auto [slot, refused] = jobs::start<discovery::Findings>(
+      [locations = std::move(*locations)](const jobs::Sender<discovery::Findings>& answer) {
+        tool_jobs::tool_discovery(locations, answer);
+      });
+  if (refused) return std::unexpected("could not start a background job: " + *refused);
+  return std::move(*slot);
 }
 
 }  // namespace shared_setup
