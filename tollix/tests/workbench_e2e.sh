@@ -3,9 +3,10 @@
 # "Error: " line and status 1; the helper switch counts only right after the program path; the
 # discovery report wins over the manifest dump in either order; and under a private X server the
 # window appears titled and sized, pictured, and ends with status 0 on Ctrl+Q, also when an
-# option spelled with a capital letter stands on the line as an ordinary argument; the Help
-# menu, opened from the keyboard, shows its entries whose layers are not drawn yet disabled,
-# Enter on it opens nothing, and the program still ends on Ctrl+Q; Power Off of the Machine
+# option spelled with a capital letter stands on the line as an ordinary argument; a first
+# start shows the start page; the Help menu, opened from the keyboard, shows its entries whose
+# layers are not drawn yet disabled, Enter on it opens Report a Problem over a dimmed window
+# and Escape closes it, and the program still ends on Ctrl+Q; Power Off of the Machine
 # menu asks first, over a dimmed window, and Escape closes the question without sending
 # anything; Ctrl+Alt+T repaints the window in the next colour theme.
 #
@@ -219,13 +220,41 @@ window_round() {
   quit_window "${close_keys:-ctrl+q}"
 }
 
-# A first start (nothing set up, no recent project): Ctrl+Q ends the program at once.
-close_keys="ctrl+q" window_round no-project
-# F10 arms the bar, Left goes round to Help, Down opens it: Keyboard Shortcuts, Report a
-# Problem and About open layers that are not drawn yet, so all three are disabled and Enter
-# chooses nothing. Two Escapes close the menu and the bar; Ctrl+Q then ends the program.
-menu_keys="F10 Left Down Return" menu_shot=help-menu-undrawn-disabled \
-  close_keys="Escape Escape ctrl+q" window_round help-menu-before
+# A first start (nothing set up, no recent project) shows the start page: the banner's block
+# letters in the accent colour where the column begins, against the page's plain background.
+# Ctrl+Q ends the program at once.
+open_window no-project
+banner_probes=()
+for x in $(seq 236 8 436); do banner_probes+=("$x,75" "$x,95"); done
+page=$(pixels "980,700")
+lit=$(pixels "${banner_probes[@]}" | grep -cvx "$page" || true)
+(( lit >= 10 )) || fail "no start page banner: $lit of ${#banner_probes[@]} points differ from $page"
+quit_window
+# F10 arms the bar, Left goes round to Help, Down opens it: Keyboard Shortcuts and About open
+# layers that are not drawn yet, so they are disabled, and Enter chooses Report a Problem…,
+# which opens over a dimmed window; Escape closes it, and Ctrl+Q then ends the program.
+open_window help-menu-before
+dimmed_probe=("40,700")
+before=$(pixels "${dimmed_probe[@]}")
+xdotool key --delay 120 F10 Left Down
+sleep 0.5
+alive "the Help menu"
+shot help-menu-undrawn-disabled
+xdotool key Return
+sleep 1
+alive "opening Report a Problem"
+shot report-problem
+asked=$(pixels "${dimmed_probe[@]}")
+python3 - "$before" "$asked" <<'PY' || fail "Report a Problem did not dim the window: $before / $asked"
+import sys
+assert sum(map(int, sys.argv[2].split())) < sum(map(int, sys.argv[1].split()))
+PY
+xdotool key Escape
+sleep 0.5
+alive "Escape on Report a Problem"
+shot report-problem-closed
+[[ "$(pixels "${dimmed_probe[@]}")" == "$before" ]] || fail "Report a Problem is still drawn after Escape"
+quit_window
 # "--Discover" is no option but a name in the working folder, which then opens as a project;
 # its entry file is there, so nothing is unsaved and Ctrl+Q ends the program at once.
 mkdir -p "$work/capital"

@@ -30,6 +30,10 @@ using Element = toolkit::Element<tollix_app::WorkbenchMessage>;
 // while one is open.
 [[nodiscard]] Element confirm_view(const tollix_app::Workbench& wb);
 
+// Report a Problem: the gathered mail text to read first, its status and its three buttons;
+// nothing while the dialog is closed.
+[[nodiscard]] Element report_problem_view(const tollix_app::Workbench& wb);
+
 // The picker that fits the setting field `key` of the toolchain or run target `id`, titled
 // with the field's label: the path chosen, or none when the user cancelled, and none at once
 // when no such field exists or it takes no path.

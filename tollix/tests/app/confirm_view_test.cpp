@@ -18,6 +18,7 @@
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/tests/app/acme_source.hpp"
+#include "tollix/tests/app/painted.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/recording_painter.hpp"
@@ -26,28 +27,14 @@
 
 namespace confirm_view_test {
 
-using Screen = toolkit::testing::Screen<tollix_app::WorkbenchMessage>;
 using tollix_app::WorkbenchMessage;
+using tollix_test::painted;
+using tollix_test::Screen;
+using tollix_test::widest_frame;
 namespace message = tollix_app::message;
 
 constexpr toolkit::Size kWindow{1024, 768};
 constexpr const char* kSource = "; the game\n  lda #0\n  sta $d020\n  rts\n";
-
-toolkit::RecordingPainter painted(Screen& screen) {
-  toolkit::RecordingPainter recorder;
-  screen.ui().draw(recorder, screen.cursor());
-  return recorder;
-}
-
-// The widest frame drawn in the colour: a card is wider than the buttons on it.
-std::optional<toolkit::Rect> widest_frame(Screen& screen, toolkit::Color color) {
-  std::optional<toolkit::Rect> widest;
-  for (const auto& stroke : painted(screen).strokes) {
-    if (stroke.color != color || stroke.width != 1) continue;
-    if (!widest || stroke.rect.width > widest->width) widest = stroke.rect;
-  }
-  return widest;
-}
 
 // The frame drawn in the colour around the point: the button a label sits on.
 std::optional<toolkit::Rect> frame_around(Screen& screen, toolkit::Color color, toolkit::Point p) {

@@ -1,0 +1,44 @@
+// What a view test reads back from a painted screen: the draw calls, the text runs, the frames.
+#pragma once
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "tollix/src/app/message.hpp"
+#include "toolkit/qt/testing/screen.hpp"
+#include "toolkit/src/recording_painter.hpp"
+
+namespace tollix_test {
+
+using Screen = toolkit::testing::Screen<tollix_app::WorkbenchMessage>;
+
+inline toolkit::RecordingPainter painted(Screen& screen) {
+  toolkit::RecordingPainter recorder;
+  screen.ui().draw(recorder, screen.cursor());
+  return recorder;
+}
+
+// The widest frame drawn one pixel wide in the colour: a card is wider than its buttons.
+inline std::optional<toolkit::Rect> widest_frame(Screen& screen, toolkit::Color color) {
+  std::optional<toolkit::Rect> widest;
+  for (const auto& stroke : painted(screen).strokes) {
+    if (stroke.color != color || stroke.width != 1) continue;
+    if (!widest || stroke.rect.width > widest->width) widest = stroke.rect;
+  }
+  return widest;
+}
+
+// The first run of exactly that text, and its place among the runs in drawing order.
+struct DrawnText {
+  toolkit::RecordingPainter::TextRun run;
+  std::size_t order = 0;
+};
+inline std::optional<DrawnText> drawn_text(Screen& screen, std::string_view text) {
+  const auto runs = painted(screen).texts;
+  const auto at = std::ranges::find(runs, text, &toolkit::RecordingPainter::TextRun::text);
+  if (at == runs.end()) return std::nullopt;
+  return DrawnText{*at, static_cast<std::size_t>(at - runs.begin())};
+}
+
+}  // namespace tollix_test
