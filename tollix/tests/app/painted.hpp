@@ -1,11 +1,15 @@
-// What a view test reads back from a painted screen: the draw calls, the text runs, the frames.
+// What a view test reads back from a painted screen (the draw calls, the text runs, the
+// frames), and the booted workbench it paints.
 #pragma once
 
 #include <algorithm>
 #include <optional>
 #include <string_view>
 
+#include "tollix/src/app/boot.hpp"
 #include "tollix/src/app/message.hpp"
+#include "tollix/src/app/update.hpp"
+#include "tollix/tests/app/support.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/recording_painter.hpp"
 
@@ -40,5 +44,25 @@ inline std::optional<DrawnText> drawn_text(Screen& screen, std::string_view text
   if (at == runs.end()) return std::nullopt;
   return DrawnText{*at, static_cast<std::size_t>(at - runs.begin())};
 }
+
+// The workbench as the program boots it, with no project, in a window of `window` pixels.
+class BootedWindow : public WorkbenchTest {
+ protected:
+  void SetUp() override {
+    toolkit::testing::ensure_gui();
+    session_test::TempHome::SetUp();
+    wb_.emplace(tollix_app::boot({"tollix"}).first);
+    feed({});
+    resize(window);
+  }
+  // The window's resize, routed as the window system sends it.
+  void resize(toolkit::Size size) {
+    feed(runner_.run(tollix_app::update(
+        wb(), tollix_app::WorkbenchMessage{tollix_app::message::Event{
+                  toolkit::Event{toolkit::WindowEvent{toolkit::window::Resized{size}}}}})));
+  }
+
+  static constexpr toolkit::Size window{1024, 768};
+};
 
 }  // namespace tollix_test

@@ -42,20 +42,8 @@ std::string sample_text() {
   return text;
 }
 
-class ReportView : public tollix_test::WorkbenchTest {
+class ReportView : public tollix_test::BootedWindow {
  protected:
-  void SetUp() override {
-    toolkit::testing::ensure_gui();
-    session_test::TempHome::SetUp();
-    wb_.emplace(tollix_app::boot({"tollix"}).first);
-    feed({});
-    resize(kWindow);
-  }
-  void resize(toolkit::Size size) {
-    feed(runner_.run(tollix_app::update(
-        wb(), WorkbenchMessage{message::Event{
-                  toolkit::Event{toolkit::WindowEvent{toolkit::window::Resized{size}}}}})));
-  }
   // The dialog in one of its states, without a job behind it.
   void show(bool gathering, std::optional<std::string> text,
             std::optional<tollix_app::StatusLine> note = std::nullopt, bool pending = false) {

@@ -234,18 +234,7 @@ TEST_F(StartPage, EntriesSendTheirMessages) {
     EXPECT_NE(fill.color, theme::to_toolkit(wb().theme.surface_2));
 }
 
-class StartPageWindow : public tollix_test::WorkbenchTest {
- protected:
-  void SetUp() override {
-    toolkit::testing::ensure_gui();
-    session_test::TempHome::SetUp();
-    wb_.emplace(tollix_app::boot({"tollix"}).first);
-    feed({});
-    feed(runner_.run(tollix_app::update(
-        wb(), WorkbenchMessage{message::Event{
-                  toolkit::Event{toolkit::WindowEvent{toolkit::window::Resized{kWindow}}}}})));
-  }
-};
+using StartPageWindow = tollix_test::BootedWindow;
 
 TEST_F(StartPageWindow, ShownWithoutAProjectAndBelowTheTabStripOfABlankEditor) {
   const fs::path game = home_ / "game";
