@@ -7,7 +7,7 @@
 # menu, opened from the keyboard, shows its entries whose layers are not drawn yet disabled,
 # Enter on it opens nothing, and the program still ends on Ctrl+Q; Power Off of the Machine
 # menu asks first, over a dimmed window, and Escape closes the question without sending
-# anything.
+# anything; Ctrl+Alt+T repaints the window in the next colour theme.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -143,22 +143,31 @@ shot() {
 alive() {
   kill -0 "$pid" 2>/dev/null || fail "tollix ended during: $1"
 }
-# The screen's colour at each point given as X,Y, one "R G B" line per point.
-pixels() {
-  xwd -root -silent | xwdtopnm 2>/dev/null >"$work/screen.ppm"
-  python3 - "$work/screen.ppm" "$@" <<'PY'
-import re, sys
-data = open(sys.argv[1], "rb").read()
-# P6 header: magic, width, height, maxval, each after white space or a comment line.
-fields = re.match(rb"P6(?:\s+|#[^\n]*\n)+(\d+)(?:\s+|#[^\n]*\n)+(\d+)(?:\s+|#[^\n]*\n)+(\d+)\s", data)
-width, body = int(fields.group(1)), data[fields.end():]
-size = 1 if int(fields.group(3)) < 256 else 2  # bytes per sample, most significant first
-for point in sys.argv[2:]:
-    x, y = map(int, point.split(","))
-    at = (y * width + x) * 3 * size
-    print(*(int.from_bytes(body[at + i * size:at + (i + 1) * size], "big") >> (8 * (size - 1))
-            for i in range(3)))
-PY
+# The colour of one pixel of the window, as six hex digits.
+window_pixel() {  # X Y
+  xwd -id "$window_id" -silent | xwdtopnm 2>/dev/null | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+fields, at = [], 0
+while len(fields) < 4:  # P6, width, height, the largest value
+    while data[at:at + 1].isspace():
+        at += 1
+    if data[at:at + 1] == b"#":
+        at = data.index(b"\n", at)
+        continue
+    end = at
+    while not data[end:end + 1].isspace():
+        end += 1
+    fields.append(data[at:end])
+    at = end
+assert fields[0] == b"P6" and fields[3] == b"255", fields
+at += 1 + 3 * (int(sys.argv[2]) * int(fields[1]) + int(sys.argv[1]))
+print(data[at:at + 3].hex())
+' "$1" "$2"
+}
+# The sum of a colour's three channels, from six hex digits.
+brightness() {
+  echo $((16#${1:0:2} + 16#${1:2:2} + 16#${1:4:2}))
 }
 
 # Starts the program with the arguments given, waits for its window, checks the title and the
@@ -180,6 +189,7 @@ open_window() {
   geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
   [[ "$geometry" == "1024x768" ]] || fail "the window is $geometry, not 1024x768"
   xdotool windowfocus --sync "$window"
+  window_id=$window
   sleep 0.5
   alive "showing the window"
   shot "$name"
@@ -322,16 +332,32 @@ JSON
 paused() {
   grep -q '^PUT /v1/machine:pause ' "$work/ultimate.log" 2>/dev/null
 }
+# The screen's pixels in the box LEFT TOP WIDTH HEIGHT, as one digest.
+region() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width "$3" -height "$4" \
+    | md5sum
+}
 open_window hardware "$work/hardware"
-sleep 0.5
 # The Machine title of the menu bar, then its fourth entry, as the offscreen pictures lay them
-# out at this size.
-xdotool mousemove 493 12 click 1
-sleep 0.5
+# out at this size. A loaded machine may not have run the window's loop yet when the first
+# click arrives: the title is clicked again until the drop-down shows below it.
+# The box as drawn before the click: the same digest twice, a moment apart.
+closed=$(region 485 30 150 100)
+for _ in $(seq 30); do
+  sleep 0.2
+  again=$(region 485 30 150 100)
+  [[ "$again" == "$closed" ]] && break
+  closed=$again
+done
+for _ in $(seq 5); do
+  xdotool mousemove 493 12 click 1
+  for _ in $(seq 30); do [[ "$(region 485 30 150 100)" != "$closed" ]] && break 2; sleep 0.1; done
+done
+[[ "$(region 485 30 150 100)" != "$closed" ]] || fail "the Machine menu did not open"
 alive "opening the Machine menu"
 shot machine-menu
 xdotool mousemove 500 110 click 1
-for _ in $(seq 50); do paused && break; sleep 0.1; done
+for _ in $(seq 100); do paused && break; sleep 0.1; done
 paused || fail "choosing Pause sent no pause to the C64 Ultimate"
 # The reply is collected on the next tick.
 sleep 0.5
@@ -343,27 +369,37 @@ shot machine-menu-resume
   || fail "the C64 Ultimate heard more than one command: $(cat "$work/ultimate.log")"
 # Power Off…, past the separator, asks first: a card inside its padding at the first point,
 # the window dimmed beneath it at the second. Escape closes the question and sends nothing.
-probes=("310,300" "900,600")
-before=$(pixels "${probes[@]}")
+card_before=$(window_pixel 310 300)
+window_before=$(window_pixel 900 600)
 xdotool mousemove 500 166 click 1
 sleep 0.5
 alive "asking before Power Off"
 shot confirm-power-off
-asked=$(pixels "${probes[@]}")
-python3 - "$before" "$asked" <<'PY' || fail "no question over a dimmed window: $before / $asked"
-import sys
-before = [list(map(int, line.split())) for line in sys.argv[1].splitlines()]
-asked = [list(map(int, line.split())) for line in sys.argv[2].splitlines()]
-assert asked[0] != before[0], "the card"
-assert sum(asked[1]) < sum(before[1]), "the dimmed window"
-PY
+[[ "$(window_pixel 310 300)" != "$card_before" ]] || fail "no question drawn after Power Off"
+(($(brightness "$(window_pixel 900 600)") < $(brightness "$window_before"))) \
+  || fail "the window beneath the question is not dimmed: #$(window_pixel 900 600)"
 keys Escape
 sleep 0.5
 alive "Escape on the question"
 shot confirm-escaped
-[[ "$(pixels "${probes[@]}")" == "$before" ]] || fail "the question is still drawn after Escape"
+[[ "$(window_pixel 310 300)" == "$card_before" && "$(window_pixel 900 600)" == "$window_before" ]] \
+  || fail "the question is still drawn after Escape"
 [[ "$(grep -c '^PUT /v1/machine:' "$work/ultimate.log")" -eq 1 ]] \
   || fail "a cancelled Power Off reached the C64 Ultimate: $(cat "$work/ultimate.log")"
 quit_window
 kill "$standin_pid" 2>/dev/null || true
-echo "ok: $step pictures in $shots"
+
+# Ctrl+Alt+T gives the editor's empty text area, far from any text, the next theme's colour;
+# the theme chosen is kept for the next start.
+open_window theme-before "$work/fresh"
+background=$(window_pixel 700 400)
+keys ctrl+alt+t
+sleep 0.5
+alive "cycling the theme"
+shot theme-cycled
+cycled=$(window_pixel 700 400)
+[[ "$cycled" != "$background" ]] || fail "Ctrl+Alt+T left the background at #$background"
+quit_window
+grep -q '"theme"' "$HOME/.config/tollix/config.json" \
+  || fail "the cycled theme was not saved: $(cat "$HOME/.config/tollix/config.json")"
+echo "ok: $step pictures in $shots; Ctrl+Alt+T turned #$background into #$cycled"

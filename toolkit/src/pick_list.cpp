@@ -105,7 +105,7 @@ void PickListWidget::step(State& st, int by) const {
 }
 
 Node PickListWidget::layout(Tree&, LayoutContext& ctx, const Limits& limits) {
-  float widest = ctx.measurer.advance(font, text_size, placeholder);
+  float widest = ctx.measurer.advance(font, text_size, shown.value_or(placeholder));
   for (const auto& o : options) widest = std::max(widest, ctx.measurer.advance(font, text_size, o));
   const float handle_size = text_size * handle_scale;
   const float handle = std::max(ctx.measurer.advance(font, handle_size, this->handle),
@@ -130,8 +130,8 @@ void PickListWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) con
   const float handle = ctx.measurer.advance(font, handle_size, glyph);
   const float handle_y = b.y + padding.top + baseline_in(ctx.measurer, font, handle_size, lh);
   ctx.painter.push_clip(b);
-  const bool chosen = selected && *selected < options.size();
-  const std::string& label = chosen ? options[*selected] : placeholder;
+  const bool chosen = shown || (selected && *selected < options.size());
+  const std::string& label = shown ? *shown : chosen ? options[*selected] : placeholder;
   ctx.painter.draw_text({b.x + padding.left, y}, label, font, text_size,
                         chosen ? s.text_color : s.placeholder_color);
   ctx.painter.draw_text({b.right() - padding.right - handle, handle_y}, glyph, font, handle_size,

@@ -44,6 +44,8 @@ class PickListWidget final : public Widget {
   std::vector<std::string> options;
   std::optional<std::size_t> selected;
   std::string placeholder;
+  // The field's text in place of the chosen option's; it may be none of the options.
+  std::optional<std::string> shown;
   std::function<AnyMessage(std::size_t)> on_select;
   std::optional<WidgetId> id;
   Font font;
@@ -106,6 +108,7 @@ class PickList {
     return std::move(*this);
   }
   PickList&& placeholder(std::string v) { return w_->placeholder = std::move(v), std::move(*this); }
+  PickList&& shown(std::string v) { return w_->shown = std::move(v), std::move(*this); }
   PickList&& id(WidgetId v) { return w_->id = std::move(v), std::move(*this); }
   PickList&& font(Font v) { return w_->font = std::move(v), std::move(*this); }
   PickList&& text_size(float v) { return w_->text_size = v, std::move(*this); }

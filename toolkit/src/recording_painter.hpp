@@ -1,6 +1,7 @@
 // A painter that records what was drawn, for tests that check drawing without pixels.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,15 @@ class RecordingPainter final : public Painter {
     float size;
     Color color;
   };
+  struct PictureDraw {
+    Rect rect;
+    std::optional<Color> tint;
+    float opacity;
+  };
   std::vector<Fill> fills;
   std::vector<Stroke> strokes;
   std::vector<TextRun> texts;
+  std::vector<PictureDraw> pictures;
   std::vector<Rect> clips;  // every clip pushed
   int depth = 0;
 
@@ -42,6 +49,10 @@ class RecordingPainter final : public Painter {
   void draw_shadow(const Rect&, const Radius&, const Shadow&) override {}
   void draw_text(Point b, std::string_view text, const Font& f, float size, Color c) override {
     texts.push_back({b + t_, std::string(text), f, size, c});
+  }
+  void draw_picture(const PictureHandle&, const Rect& r, std::optional<Color> tint,
+                    float opacity) override {
+    pictures.push_back({r.translated(t_), tint, opacity});
   }
   void push_clip(const Rect& r) override {
     clips.push_back(r.translated(t_));

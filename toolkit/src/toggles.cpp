@@ -24,9 +24,37 @@ Node ToggleWidget::layout(Tree&, LayoutContext& ctx, const Limits& limits) {
   return sized(limits, Length::shrink(), Length::shrink(), {w, h});
 }
 
+void ToggleWidget::draw_styled_toggler(DrawContext& ctx, const Rect& b, const Rect& track) const {
+  const TogglerStatus status = !on_toggle              ? TogglerStatus::Disabled
+                               : ctx.cursor.is_over(b) ? TogglerStatus::Hovered
+                                                       : TogglerStatus::Active;
+  const TogglerStyle s = toggler_style(status, checked);
+  const float h = track.height;
+  ctx.painter.fill_rect(track, Radius::all(h / 2), s.track);
+  if (s.track_border.width > 0)
+    ctx.painter.stroke_border(track, Radius::all(h / 2), s.track_border.width,
+                              s.track_border.color);
+  const float gap = std::round(s.padding_ratio * h);
+  const float d = std::max(0.0f, h - 2 * gap);
+  const Rect knob{checked ? track.right() - gap - d : track.x + gap, track.y + gap, d, d};
+  ctx.painter.fill_rect(knob, Radius::all(d / 2), s.knob);
+  if (s.knob_border.width > 0)
+    ctx.painter.stroke_border(knob, Radius::all(d / 2), s.knob_border.width, s.knob_border.color);
+  if (!label.empty()) {
+    FontMetrics fm = ctx.measurer.metrics(font, text_size);
+    const float top = b.y + (b.height - fm.ascent - fm.descent) / 2;
+    ctx.painter.draw_text({b.x + track.width + spacing, top + fm.ascent}, label, font, text_size,
+                          s.text.value_or(ctx.text_color));
+  }
+}
+
 void ToggleWidget::draw(const Tree&, DrawContext& ctx, Layout layout) const {
   const Rect b = layout.bounds();
   const Size c = control();
+  if (kind == Kind::Toggler && toggler_style) {
+    draw_styled_toggler(ctx, b, {b.x, b.y + (b.height - c.height) / 2, c.width, c.height});
+    return;
+  }
   const float alpha = on_toggle ? 1.0f : style.opacity_disabled;
   auto a = [alpha](Color col) { return col.with_alpha(col.a * alpha); };
   const Rect box{b.x, b.y + (b.height - c.height) / 2, c.width, c.height};

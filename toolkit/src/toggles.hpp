@@ -20,6 +20,20 @@ struct ToggleStyle {
   float opacity_disabled = 0.45f;
 };
 
+// A toggler drawn by its status: the track and the knob each filled and rimmed. Without a
+// radius both are fully round. The gap between the track's edge and the knob is
+// round(padding_ratio × track height); the knob is the track's height less twice the gap.
+enum class TogglerStatus : std::uint8_t { Active, Hovered, Disabled };
+struct TogglerStyle {
+  Color track = Color::transparent();
+  Border track_border = {};
+  Color knob = Color::white();
+  Border knob_border = {};
+  std::optional<Color> text;  // none: the inherited text colour
+  float padding_ratio = 0.15f;
+};
+using TogglerStyleFn = std::function<TogglerStyle(TogglerStatus, bool on)>;
+
 class ToggleWidget final : public Widget {
  public:
   enum class Kind : std::uint8_t { Checkbox, Toggler };
@@ -31,6 +45,8 @@ class ToggleWidget final : public Widget {
   Font font;
   float spacing = 8;
   ToggleStyle style;
+  // When set, a toggler draws with this instead of `style`.
+  TogglerStyleFn toggler_style;
 
   const char* name() const override { return kind == Kind::Checkbox ? "checkbox" : "toggler"; }
   Concerns concerns() const override { return kNoConcerns; }
@@ -44,6 +60,7 @@ class ToggleWidget final : public Widget {
 
  private:
   Size control() const;
+  void draw_styled_toggler(DrawContext& ctx, const Rect& bounds, const Rect& track) const;
 };
 
 template <class M>
@@ -65,6 +82,9 @@ class Toggle {
   Toggle&& font(Font f) { return w_->font = std::move(f), std::move(*this); }
   Toggle&& spacing(float v) { return w_->spacing = v, std::move(*this); }
   Toggle&& style(ToggleStyle s) { return w_->style = s, std::move(*this); }
+  Toggle&& toggler_style(TogglerStyleFn f) {
+    return w_->toggler_style = std::move(f), std::move(*this);
+  }
   std::unique_ptr<Widget> into_widget() && { return std::move(w_); }
 
  private:

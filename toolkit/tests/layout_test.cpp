@@ -12,6 +12,7 @@
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/stack.hpp"
 #include "toolkit/src/text_widget.hpp"
+#include "toolkit/src/wrap_row.hpp"
 #include "toolkit/tests/print_rect.hpp"
 
 namespace toolkit {
@@ -239,6 +240,48 @@ TEST(ToolkitLayout, StackLayersTakeTheFirstLayersSize) {
   Simulator sim(std::move(tree).into_widget(), {200, 100});
   EXPECT_EQ(sim.find("base"), (Rect{0, 0, 120, 40}));
   EXPECT_EQ(sim.find("top"), (Rect{55, 15, 10, 10}));
+}
+
+TEST(ToolkitLayout, AWrappingRowStartsALineWhereTheNextChildWouldCrossTheEdge) {
+  // Blocks 60, 50 and 30 wide, 10 apart, lines 6 apart, each line centred across.
+  const struct {
+    const char* name;
+    float width;
+    Rect a, b, c;
+    float height;
+  } cases[] = {
+      {"all on one line", 200, {0, 5, 60, 10}, {70, 0, 50, 20}, {130, 5, 30, 10}, 20},
+      {"exactly full", 160, {0, 5, 60, 10}, {70, 0, 50, 20}, {130, 5, 30, 10}, 20},
+      {"the last child moves down to the left",
+       159,
+       {0, 5, 60, 10},
+       {70, 0, 50, 20},
+       {0, 26, 30, 10},
+       36},
+      {"one child to a line", 70, {0, 0, 60, 10}, {0, 16, 50, 20}, {0, 42, 30, 10}, 52},
+      {"a child wider than the row is cut to it, alone on its line",
+       40,
+       {0, 0, 40, 10},
+       {0, 16, 40, 20},
+       {0, 42, 30, 10},
+       52},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto wrapping = wrap_row<Never>()
+                        .spacing(10)
+                        .line_spacing(6)
+                        .align(Alignment::Center)
+                        .push(block("a", 60, 10))
+                        .push(block("b", 50, 20))
+                        .push(block("c", 30, 10));
+    auto tree = column(std::move(wrapping), block("below", 5, 5)).width(px(c.width));
+    Simulator sim(std::move(tree).into_widget(), {300, 200});
+    EXPECT_EQ(sim.find("a"), c.a);
+    EXPECT_EQ(sim.find("b"), c.b);
+    EXPECT_EQ(sim.find("c"), c.c);
+    EXPECT_EQ(sim.find("below"), (Rect{0, c.height, 5, 5})) << "the row is as high as its lines";
+  }
 }
 
 TEST(ToolkitLayout, ScrollOffsetsMoveContentAndClamp) {

@@ -16,9 +16,6 @@ Task not_built(Workbench& wb, const char* what) {
 Task handle(Workbench& wb, message::OpenFileManager&) {
   return not_built(wb, "Open file manager");
 }
-Task handle(Workbench& wb, message::MachineEdit&) {
-  return not_built(wb, "Machine edit");
-}
 Task handle(Workbench& wb, message::CopyToProjectsFolder&) {
   return not_built(wb, "Copy to projects folder");
 }

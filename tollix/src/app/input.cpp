@@ -1,8 +1,8 @@
 // Window input that no widget took, routed in a fixed order: the frontmost layer, the menu
-// bar's keys, the Explorer's name field, the editor's own prompts, the quit and F10 keys, the
-// sidebar, the splits and finally the editor; window events become layout updates, session
-// saves and the quit. Also the pointer presses a widget took, a captured Escape, and the
-// text-size steps.
+// bar's keys, the Explorer's name field, the editor's own prompts, the global shortcuts, the
+// quit and F10 keys, the sidebar, the splits and finally the editor; window events become layout
+// updates, session saves and the quit. Also the pointer presses a widget took, a captured Escape,
+// and the text-size steps.
 #include <cmath>
 
 #include "tollix/src/app/arms.hpp"
@@ -218,6 +218,10 @@ Task handle(Workbench& wb, message::Event& m) {
     return Task::none();
   }
   if (key && editor_app::has_modal_state(*wb.editor)) return to_editor(wb, event);
+  // The global shortcuts, as if their menu item had been chosen.
+  if (key) {
+    if (auto command = shortcuts::windows_shortcut(*key)) return by_key(wb, std::move(*command));
+  }
   if (key && key->modifiers.control && key->key.as_character() && *key->key.as_character() == "q")
     return update_editor(wb, editor_app::message::MenuAction{kEditorQuit});
   if (key && named(*key, NamedKey::F10)) {
@@ -226,9 +230,6 @@ Task handle(Workbench& wb, message::Event& m) {
   }
   if (key && named(*key, NamedKey::F2) && explorer_files::has_selected_file(wb))
     return by_key(wb, message::RenameExplorerEntry{});
-  if (key) {
-    if (auto chord = shortcuts::machine_and_theme_key(*key)) return by_key(wb, std::move(*chord));
-  }
   if (const auto* k = std::get_if<toolkit::KeyboardEvent>(&event)) return keyboard(wb, event, *k);
   if (const auto* mo = std::get_if<toolkit::MouseEvent>(&event)) return mouse(wb, event, *mo);
   if (const auto* w = std::get_if<toolkit::WindowEvent>(&event)) return window(wb, event, *w);

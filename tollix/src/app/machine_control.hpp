@@ -16,7 +16,6 @@
 #include "tollix/src/machines/machine_jobs.hpp"
 #include "tollix/src/status/status.hpp"
 #include "toolkit/src/element.hpp"
-#include "toolkit/src/keyboard.hpp"
 
 namespace tollix_app {
 struct Workbench;
@@ -81,12 +80,3 @@ void take_request_result(tollix_app::Workbench& wb);
                                             std::string_view hardware);
 
 }  // namespace machine_control
-
-namespace shortcuts {
-
-// A key pressed with Control and Alt held and Shift not: T cycles the theme, the machine keys
-// ask machine control; nothing for other keys.
-[[nodiscard]] std::optional<tollix_app::WorkbenchMessage> machine_and_theme_key(
-    const toolkit::KeyPressed& key);
-
-}  // namespace shortcuts

@@ -10,6 +10,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/src/secret.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/src/search/search.hpp"
 #include "tollix/src/settings/target_rows.hpp"
@@ -54,6 +55,35 @@ using UpdatesAction =
     std::variant<updates_action::OpenReleaseNotes, updates_action::ReleaseNotesOpened,
                  updates_action::SetCheckForUpdates, updates_action::SetOfferBetas>;
 
+// What the Settings dialog's Machine page changes as its inputs are typed into: only unsaved
+// texts, never the shared setup. A saved machine's row is named by the machine's name as
+// saved, so an edit still finds its row while the row's name is being changed.
+namespace machine_edit {
+enum class RowField : std::uint8_t { Name = 0, Address = 1, Drawer = 2 };
+struct Row {
+  std::string saved_name;
+  std::string text;
+  RowField field = RowField::Name;
+};
+struct Password {
+  std::string saved_name;
+  platform::Secret text;
+};
+struct NewName {
+  std::string text;
+};
+struct NewAddress {
+  std::string text;
+};
+// The Add machine row's kind list: the chosen option's text.
+struct NewKind {
+  std::string text;
+};
+}  // namespace machine_edit
+using MachineSettingsEdit =
+    std::variant<machine_edit::Row, machine_edit::Password, machine_edit::NewName,
+                 machine_edit::NewAddress, machine_edit::NewKind>;
+
 namespace message {
 
 struct OpenFileManager {};  // 0
@@ -63,8 +93,10 @@ struct FileManager {        // 1
 struct CapturedPointerEvent {  // 2
   toolkit::Event event;
 };
-struct MachineEdit {};  // 3
-struct Event {          // 4
+struct MachineEdit {  // 3
+  MachineSettingsEdit edit;
+};
+struct Event {  // 4
   toolkit::Event event;
 };
 struct MenuItem {  // 5

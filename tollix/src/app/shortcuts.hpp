@@ -1,6 +1,6 @@
 // The workbench's own keyboard shortcuts, written down once. Chords are stored in Mac
-// notation (⌘ ⇧ ⌥ ⌃ before the key) and spelt for a platform only when shown; acting on a
-// key press belongs to the input handling, not here.
+// notation (⌘ ⇧ ⌥ ⌃ before the key) and spelt for a platform only when shown; the keys the
+// program acts on are the Windows ones, turned into the menu commands' messages here.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,12 @@
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "toolkit/src/keyboard.hpp"
+
+namespace tollix_app {
+class WorkbenchMessage;
+}
 
 namespace shortcuts {
 
@@ -57,5 +63,11 @@ struct ShortcutRow {
 
 // The one-line note under a group of keys in the keyboard reference.
 [[nodiscard]] std::string context_help(std::string_view context);
+
+// The menu command a key press stands for, as the keys are bound on Windows (Ctrl for ⌘,
+// Ctrl+Alt for ⌃⌘; with the logo key, Super here, held only the Ctrl+Alt keys count); nothing
+// for a key no command is bound to, which then goes on to the other key handling.
+[[nodiscard]] std::optional<tollix_app::WorkbenchMessage> windows_shortcut(
+    const toolkit::KeyPressed& key);
 
 }  // namespace shortcuts

@@ -7,13 +7,36 @@
 
 namespace updates {
 
-UpdateCheckState start_at_boot(bool check_for_updates, bool offer_betas) {
-  UpdateCheckState state{std::nullopt, std::nullopt, check_for_updates, offer_betas};
-  if (!check_for_updates) return state;
+namespace {
+
+// Starts the check's thread; the reason when none could start, which then stands as the
+// check's answer, so that nothing claims a check is under way.
+std::optional<std::string> start_check(UpdateCheckState& state) {
   auto [thread, refused] = tool_jobs::start_manifest();
   if (refused) state.answer = "could not start a background job: " + *refused;
   state.thread = std::move(thread);
+  return refused;
+}
+
+}  // namespace
+
+UpdateCheckState start_at_boot(bool check_for_updates, bool offer_betas) {
+  UpdateCheckState state{std::nullopt, std::nullopt, check_for_updates, offer_betas};
+  if (check_for_updates) static_cast<void>(start_check(state));
   return state;
+}
+
+void set_update_settings(tollix_app::Workbench& wb, bool check_for_updates, bool offer_betas) {
+  UpdateCheckState& state = wb.update_check;
+  state.check_for_updates = check_for_updates;
+  state.offer_betas = offer_betas;
+  if (!check_for_updates || state.thread || state.answer) return;
+  if (auto refused = start_check(state)) {
+    tollix_app::set_status(wb, "could not start the update check: " + *refused, tollix_app::kError);
+    return;
+  }
+  // The answer is collected on the timer's ticks, which run fast again.
+  wb.idle_ticks = 0;
 }
 
 void take_check_result(UpdateCheckState& state) {

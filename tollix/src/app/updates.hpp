@@ -51,6 +51,11 @@ using UpdateStatus =
 
 // With checks on, the first check starts on a thread of its own.
 [[nodiscard]] UpdateCheckState start_at_boot(bool check_for_updates, bool offer_betas);
+// The saved switches applied to the running workbench. Switching checks on starts the same
+// check when none has run since the start; switching them off stops nothing and forgets no
+// answer, so switching on again reuses it. A check that cannot start says so on the status
+// line, and the switches stay as saved.
+void set_update_settings(tollix_app::Workbench& wb, bool check_for_updates, bool offer_betas);
 // Takes the check's answer once its thread has given it; a thread that ended without one is
 // "the check stopped without answering". Never waits.
 void take_check_result(UpdateCheckState& state);

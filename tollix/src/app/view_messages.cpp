@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/src/invariant.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 #include "zqm-core/src/os.hpp"
 
 namespace tollix_app::view_messages {
@@ -25,6 +26,31 @@ WorkbenchMessage disk_format_chosen(std::string text) {
 
 WorkbenchMessage tool_machine_edited(std::string tool, std::optional<std::string> text) {
   return message::TargetSettingEdited{std::move(tool), "machine", std::move(text).value_or("")};
+}
+
+WorkbenchMessage MachineFieldInput::operator()(std::string text) const {
+  return message::MachineEdit{machine_edit::Row{saved_name, std::move(text), field}};
+}
+
+WorkbenchMessage MachinePasswordInput::operator()(std::string text) const {
+  return message::MachineEdit{
+      machine_edit::Password{saved_name, platform::Secret(std::move(text))}};
+}
+
+WorkbenchMessage new_machine_name_edited(std::string text) {
+  return message::MachineEdit{machine_edit::NewName{std::move(text)}};
+}
+
+WorkbenchMessage new_machine_address_edited(std::string text) {
+  return message::MachineEdit{machine_edit::NewAddress{std::move(text)}};
+}
+
+WorkbenchMessage new_machine_kind_chosen(std::string text) {
+  return message::MachineEdit{machine_edit::NewKind{std::move(text)}};
+}
+
+WorkbenchMessage ToolFieldInput::operator()(std::string text) const {
+  return machine_settings::tool_message(target_page, tool, key, std::move(text));
 }
 
 std::uint64_t template_index(std::span<const std::string> template_names, std::string_view chosen) {

@@ -27,6 +27,33 @@ namespace tollix_app::view_messages {
 [[nodiscard]] WorkbenchMessage tool_machine_edited(std::string tool,
                                                    std::optional<std::string> text);
 
+// The Settings dialog's field callbacks: the toolkit calls one with an input's whole new text
+// after every edit. Each holds only what it was made with, never the workbench.
+// A saved machine's name, address or drawer input, made with the machine's name as saved.
+struct MachineFieldInput {
+  std::string saved_name;
+  machine_edit::RowField field = machine_edit::RowField::Name;
+  [[nodiscard]] WorkbenchMessage operator()(std::string text) const;
+};
+// A saved machine's masked "New password" input.
+struct MachinePasswordInput {
+  std::string saved_name;
+  [[nodiscard]] WorkbenchMessage operator()(std::string text) const;
+};
+// The Add machine row's "Machine name" and "Address (MEGA65: optional)" inputs, and its kind
+// list (the chosen option's text).
+[[nodiscard]] WorkbenchMessage new_machine_name_edited(std::string text);
+[[nodiscard]] WorkbenchMessage new_machine_address_edited(std::string text);
+[[nodiscard]] WorkbenchMessage new_machine_kind_chosen(std::string text);
+// A tool setting field's input: the Machine page's tool locations, or the Target page's tool
+// settings when `target_page`.
+struct ToolFieldInput {
+  std::string tool;
+  std::string key;
+  bool target_page = false;
+  [[nodiscard]] WorkbenchMessage operator()(std::string text) const;
+};
+
 // The New Project dialog's template drop-down offers exactly the registry's names, so a name
 // that is not among them stops the program. The first template of that name wins.
 [[nodiscard]] std::uint64_t template_index(std::span<const std::string> template_names,

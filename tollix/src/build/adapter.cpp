@@ -115,10 +115,9 @@ std::optional<std::filesystem::path> first_existing_program(
   for (const std::string_view name : names) {
     const std::filesystem::path candidate = folder / name;
     struct stat st {};
-    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ::access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
+    if (::stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // Java runs an archive, so the archive itself need not be executable.
+    if (candidate.extension() == ".jar" || ::access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return std::nullopt;
 }

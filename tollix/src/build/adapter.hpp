@@ -97,8 +97,8 @@ enum class StoredValue : std::uint8_t { Trimmed, AsStored };
                                         const char* variable, std::string_view bare,
                                         StoredValue stored);
 
-// The first of the names in the folder that is a regular file with an execute bit. There are
-// no ".exe" candidates here.
+// The first of the names in the folder that is a regular file with an execute bit (a Java
+// archive need only be a regular file), links followed. There are no ".exe" candidates here.
 [[nodiscard]] std::optional<std::filesystem::path> first_existing_program(
     const std::filesystem::path& folder, std::span<const std::string_view> names);
 

@@ -7,6 +7,7 @@
 
 #include "platform/src/process.hpp"
 #include "platform/src/utf8.hpp"
+#include "tollix/src/discovery/probe_candidates.hpp"
 
 namespace manifest {
 namespace fs = std::filesystem;
@@ -23,8 +24,8 @@ constexpr std::string_view kNoMake =
 // make's questions are answered with empty lines; more than any recipe asks.
 constexpr std::size_t kFedNewlines = 256;
 
-std::string_view search_path(const platform::Environment& environment) {
-  return environment.get("PATH").value_or("");
+std::optional<std::string_view> search_path(const platform::Environment& environment) {
+  return environment.get("PATH");
 }
 
 // The last line with text in it, trimmed; nothing when every line is blank.
@@ -70,19 +71,12 @@ std::string_view trim_space(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
-std::optional<fs::path> find_on_path(std::string_view name, std::string_view search_path) {
-  while (!search_path.empty()) {
-    const std::size_t end = search_path.find(':');
-    const std::string_view folder = search_path.substr(0, end);
-    // A relative entry would make the program depend on the working folder.
-    if (folder.starts_with('/')) {
-      fs::path candidate = fs::path(folder) / name;
-      if (is_plain_file(candidate)) return candidate;
-    }
-    if (end == std::string_view::npos) break;
-    search_path.remove_prefix(end + 1);
-  }
-  return std::nullopt;
+std::optional<fs::path> find_on_path(std::string_view name,
+                                     std::optional<std::string_view> search_path) {
+  if (!search_path) return std::nullopt;
+  discovery::ProbeCandidates candidates{.path_value = std::string(*search_path),
+                                        .program_names = {std::string(name)}};
+  return discovery::first_probe_hit(candidates);
 }
 
 std::expected<CCompiler, std::string> find_c_compiler(const platform::Environment& environment) {

@@ -177,7 +177,7 @@ class Install {
     if (!exists_no_follow(assembled_ / pin_.member))
       return after_verify("does not contain " + pin_.member + " — the vendor's layout changed");
     if (auto failed = place()) return std::unexpected(std::move(*failed));
-    return install_folder(pin_, tools_) / pin_.member;
+    return installed_program_path(pin_, tools_);
   }
 
  private:

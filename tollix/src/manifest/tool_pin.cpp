@@ -1,6 +1,22 @@
 #include "tollix/src/manifest/tool_pin.hpp"
 
+#include "platform/src/utf8.hpp"
+
 namespace manifest {
+namespace {
+
+// The first characters of a text (a broken UTF-8 sequence counts as one), the whole text when
+// it is shorter; a digest from outside must not be cut inside a character.
+std::string first_chars(std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  for (; count > 0 && end < text.size(); --count) end += platform::utf8::decode(text, end).length;
+  return std::string(text.substr(0, end));
+}
+
+// How many characters of each digest a mismatch message shows.
+constexpr std::size_t kDigestShown = 12;
+
+}  // namespace
 
 std::string_view archive_word(ArchiveKind kind) {
   switch (kind) {
@@ -40,8 +56,8 @@ std::string install_error_text(const InstallError& error, const ToolPin& pin) {
       return "could not build " + named + " from source: " + e.text;
     }
     std::string operator()(const install_error::DigestMismatch& e) const {
-      const std::string actual = e.actual.substr(0, 12);
-      const std::string expected = e.expected.substr(0, 12);
+      const std::string actual = first_chars(e.actual, kDigestShown);
+      const std::string expected = first_chars(e.expected, kDigestShown);
       if (e.pinned_release) {
         return named + " did not match the bytes we pinned (" + actual + " instead of " + expected +
                "), so nothing was installed.";

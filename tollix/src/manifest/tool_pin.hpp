@@ -130,9 +130,12 @@ using InstallError = std::variant<install_error::DownloadFailed, install_error::
                                   install_error::DigestMismatch>;
 
 // The host of an address: what follows its first "://" (the whole text without one) up to the
-// next "/"; a port stays with it.
+// next "/". Nothing else is parsed: a user name, a port or a query stays with it, and it may be
+// empty.
 [[nodiscard]] std::string_view url_host(std::string_view url);
-// The one-line message of a failed install of `pin`.
+// The one-line message of a failed install of `pin`, named by its label and version. A digest
+// mismatch shows the first 12 characters of both digests, and a changed download names only
+// the host of the pin's address.
 [[nodiscard]] std::string install_error_text(const InstallError& error, const ToolPin& pin);
 
 }  // namespace manifest

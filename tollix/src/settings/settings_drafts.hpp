@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/src/secret.hpp"
 #include "tollix/src/project/manifest.hpp"
 #include "tollix/src/settings/shared_setup.hpp"
 #include "vessmer-editor/src/app/editor_settings.hpp"
@@ -21,6 +22,9 @@
 namespace tollix_app {
 class WorkbenchMessage;
 struct Workbench;
+namespace message {
+struct MachineEdit;
+}
 }  // namespace tollix_app
 namespace toolkit {
 template <class T>
@@ -108,7 +112,7 @@ struct MachineRow {
   std::string name;
   std::string address;
   std::string drawer;
-  std::string password;  // typed only; never filled from the keychain
+  platform::Secret password;  // typed only; never filled from the keychain
 };
 
 struct SettingsDrafts {
@@ -189,5 +193,9 @@ void set_tool_draft_text(tollix_app::Workbench& wb, const std::string& tool,
                          const std::string& field, std::string_view text);
 void set_tool_draft_path(tollix_app::Workbench& wb, const std::string& tool,
                          const std::string& field, const std::filesystem::path& path);
+
+// While the dialog is open: the Machine page's edit applied to its unsaved texts. A row edit
+// whose saved name no row has, and a kind that is none of the three, change nothing.
+void apply_machine_edit(tollix_app::Workbench& wb, const tollix_app::message::MachineEdit& edit);
 
 }  // namespace machine_settings

@@ -1,7 +1,7 @@
-// The tools catalogue and its lookups, the tested versions, the search list, the search walk
-// and the probe, against small fake programs: a banner with a failing exit, a usage text, a
-// program that hangs, one that floods its error stream before its banner, and one that leaves
-// a child holding its output open.
+// The tools catalogue and its lookups, the tested versions, the search list, the candidate
+// sequence, the search of PATH-style lists and the probe, against small fake programs: a banner
+// with a failing exit, a usage text, a program that hangs, one that floods its error stream
+// before its banner, and one that leaves a child holding its output open.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "platform/tests/temp_folder.hpp"
+#include "tollix/src/discovery/probe_candidates.hpp"
 #include "tollix/src/discovery/tested_versions.hpp"
 #include "tollix/src/discovery/tools/discovery.hpp"
 #include "tollix/src/discovery/tools/report.hpp"
 #include "tollix/src/discovery/tools/tool_tables.hpp"
+#include "tollix/src/manifest/build_from_source.hpp"
 #include "tollix/src/manifest/pin_tables.hpp"
 #include "tollix/tests/app/fake_tools.hpp"
 
@@ -239,23 +241,66 @@ TEST_F(SearchList, InstallFoldersThenBundlesProgramFoldersOwnTreeAndJava) {
 
 using SearchWalk = Tree;
 
-TEST_F(SearchWalk, FirstRunnableFileFolderByFolderThenPath) {
-  program("list/acme", "echo 'This is ACME, release 0.97'\n");
-  program("path/acme", "echo 'This is ACME, release 0.98'\n");
-  folder("folder-named/acme");
-  folder("plain");
-  platform::testing::write_text(at("plain/acme").string(), "not runnable");
-  platform::testing::write_text(at("plain/KickAss.jar").string(), "PK");
+// Runs from inside the tree while it lives, so that a relative or empty PATH entry would
+// resolve to something there if it were used.
+class InFolder {
+ public:
+  explicit InFolder(const fs::path& folder) : before_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~InFolder() { fs::current_path(before_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  fs::path before_;
+};
+
+// Every hit of the sequence, in order, until it answers none; a sequence that starts over
+// instead of ending shows as more hits than any case has folders.
+std::vector<fs::path> all_hits(discovery::ProbeCandidates& candidates) {
+  constexpr std::size_t kMoreThanAnyCase = 8;
+  std::vector<fs::path> hits;
+  while (hits.size() < kMoreThanAnyCase) {
+    auto hit = discovery::first_probe_hit(candidates);
+    if (!hit) break;
+    hits.push_back(*hit);
+  }
+  return hits;
+}
+
+// Programs named acme in several folders, and things of that name that are no program: a
+// folder, a file without the execute bit, a dangling link.
+class ProgramTree : public Tree {
+ protected:
+  void SetUp() override {
+    program("acme", "exit 0\n");  // where an empty or relative PATH entry would lead
+    program("path/acme", "exit 0\n");
+    program("list/acme", "exit 0\n");
+    program("two/acme", "exit 0\n");
+    program("two/xa", "exit 0\n");
+    folder("folder-named/acme");
+    folder("plain");
+    platform::testing::write_text(at("plain/acme").string(), "not runnable");
+    platform::testing::write_text(at("plain/KickAss.jar").string(), "PK");
+    folder("link");
+    fs::create_symlink(at("list/acme"), at("link/acme"));
+    fs::create_symlink(at("missing/acme"), at("plain/dangling"));
+  }
+};
+
+TEST_F(ProgramTree, FirstProbeHitFolderByFolderThenPath) {
+  const std::string path = at("path").string();
   const struct {
     const char* what;
-    std::vector<fs::path> folders;
-    std::optional<std::string> path;
+    std::vector<fs::path> listed;
+    std::optional<std::string> path_value;
     std::vector<std::string> names;
     std::vector<fs::path> hits;
   } cases[] = {
-      {"the list before PATH",
+      {"listed first, the PATH copy on the next call",
        {at("list")},
-       at("path").string(),
+       path,
        {"acme"},
        {at("list/acme"), at("path/acme")}},
       {"a folder and a file without the execute bit are passed over",
@@ -268,23 +313,94 @@ TEST_F(SearchWalk, FirstRunnableFileFolderByFolderThenPath) {
        std::nullopt,
        {"KickAss.jar", "kickass.jar"},
        {at("plain/KickAss.jar")}},
-      {"relative PATH entries are not searched",
+      {"a link is followed, a dangling one is nothing",
+       {at("plain"), at("link")},
+       std::nullopt,
+       {"dangling", "acme"},
+       {at("link/acme")}},
+      {"empty and relative PATH entries are skipped",
        {},
-       "path:" + at("list").string(),
+       ":path::./path:" + at("list").string() + ":",
        {"acme"},
        {at("list/acme")}},
-      {"no PATH: only the list", {at("missing")}, std::nullopt, {"acme"}, {}},
+      {"double quotes stay part of the entry", {}, "\"" + path + "\"", {"acme"}, {}},
+      {"no PATH value: only the listed folders",
+       {at("missing"), at("list")},
+       std::nullopt,
+       {"acme"},
+       {at("list/acme")}},
+      {"an empty list with a PATH value: PATH only", {}, path, {"acme"}, {at("path/acme")}},
+      {"the first name in the folder, then the next folder",
+       {at("two"), at("list")},
+       std::nullopt,
+       {"xa", "acme"},
+       {at("two/xa"), at("list/acme")}},
+      {"a folder listed twice and on PATH is searched each time",
+       {at("list"), at("list")},
+       at("list").string(),
+       {"acme"},
+       {at("list/acme"), at("list/acme"), at("list/acme")}},
   };
+  const InFolder inside(folder_.path());
   for (const auto& c : cases) {
-    // Run from inside the tree, so that a relative PATH entry would resolve if it were used.
-    const fs::path before = fs::current_path();
-    fs::current_path(folder_.path());
-    discovery::ProbeWalk walk(SearchLocations{c.folders, c.path}, c.names);
-    std::vector<fs::path> hits;
-    while (auto hit = discovery::first_probe_hit(walk)) hits.push_back(*hit);
-    fs::current_path(before);
-    EXPECT_EQ(hits, c.hits) << c.what;
+    discovery::ProbeCandidates candidates{
+        .listed = c.listed, .path_value = c.path_value, .program_names = c.names};
+    EXPECT_EQ(all_hits(candidates), c.hits) << c.what;
+    EXPECT_EQ(discovery::first_probe_hit(candidates), std::nullopt) << c.what << ": stays none";
   }
+}
+
+TEST_F(SearchWalk, PathIsSplitOnceAndNotAgainAfterNone) {
+  folder("late");
+  discovery::ProbeCandidates candidates{.listed = {at("late")},
+                                        .path_value = at("late").string() + ":/nowhere",
+                                        .program_names = {"acme"}};
+  EXPECT_EQ(discovery::first_probe_hit(candidates), std::nullopt);
+  EXPECT_EQ(candidates.path_value, std::nullopt) << "taken when its folders were needed";
+  EXPECT_EQ(candidates.path_folders, (std::vector<fs::path>{at("late"), "/nowhere"}));
+  // A program that turns up afterwards in a folder already searched is not found: every
+  // folder, PATH's included, was visited once.
+  program("late/acme", "exit 0\n");
+  EXPECT_EQ(discovery::first_probe_hit(candidates), std::nullopt);
+}
+
+TEST(ProbeCandidates, PathSplitsAtColonsKeepingAbsoluteEntriesAsWritten) {
+  const struct {
+    std::string_view value;
+    std::vector<fs::path> folders;
+  } cases[] = {
+      {"", {}},
+      {":", {}},
+      {"/usr/bin", {"/usr/bin"}},
+      {"/usr/bin::/bin:", {"/usr/bin", "/bin"}},
+      {"bin:./bin:../bin:~/bin:/opt/x", {"/opt/x"}},
+      {"/a b/c:/a", {"/a b/c", "/a"}},
+      {"\"/quoted\":/bin", {"/bin"}},
+      {"/same:/same/:/same", {"/same", "/same/", "/same"}},
+      {"/usr/bin;/bin", {"/usr/bin;/bin"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(discovery::probe_candidates(c.value), c.folders) << c.value;
+}
+
+TEST_F(ProgramTree, FindOnPathTakesTheFirstProgramFileOfThatName) {
+  const std::string path = at("path").string();
+  const struct {
+    const char* what;
+    std::optional<std::string> list;
+    std::optional<fs::path> found;
+  } cases[] = {
+      {"no list", std::nullopt, std::nullopt},
+      {"an empty list", "", std::nullopt},
+      {"a folder and a file without the execute bit are passed over",
+       at("folder-named").string() + ":" + at("plain").string() + ":" + path, at("path/acme")},
+      {"the first of two", path + ":" + at("list").string(), at("path/acme")},
+      {"empty and relative entries are skipped", "::.:path:" + at("list").string(),
+       at("list/acme")},
+      {"a link is followed and named as found", at("link").string(), at("link/acme")},
+      {"nothing of that name", at("folder-named").string() + ":/nowhere", std::nullopt},
+  };
+  const InFolder inside(folder_.path());
+  for (const auto& c : cases) EXPECT_EQ(manifest::find_on_path("acme", c.list), c.found) << c.what;
 }
 
 using Probe = Tree;
@@ -419,6 +535,34 @@ TEST_F(Discover, ConfiguredPathsSearchAndVicesVersionFromPetcat) {
   ASSERT_TRUE(std::holds_alternative<st::Found>(alone));
   EXPECT_TRUE(std::get<st::Found>(alone).note.starts_with("x64sc publishes no version"));
   static_cast<void>(petcat);
+}
+
+TEST_F(Discover, TheJavaSearchGoesOnAfterTheRuntimeTheToolSearchFound) {
+  const auto java = [&](const std::string& folder, const std::string& version) {
+    return program(folder + "/java", "echo 'openjdk version \"" + version + "\"' >&2\n");
+  };
+  java("old", "17.0.9");
+  const fs::path older = java("older", "11.0.2");
+  const fs::path fresh = java("fresh", "21.0.2");
+  const fs::path on_path = java("bin", "21.0.5");
+  const struct {
+    const char* what;
+    SearchLocations locations;
+    ToolState state;
+  } cases[] = {
+      {"too old, then a usable one listed after it",
+       {{at("old"), at("fresh"), at("bin")}, std::nullopt},
+       st::Ok{fresh, "21.0.2"}},
+      {"listed ones too old, then PATH's",
+       {{at("old"), at("older")}, at("bin").string()},
+       st::Ok{on_path, "21.0.5"}},
+      {"none usable: the first one found, too old",
+       {{at("older"), at("old")}, std::nullopt},
+       st::TooOld{older, "11.0.2"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(discovery::search_tool(tool("kickassembler", "java"), c.locations, {}), c.state)
+        << c.what;
 }
 
 TEST_F(Discover, AJarWithoutAnyJavaIsNoJava) {

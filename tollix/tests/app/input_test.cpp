@@ -1,6 +1,7 @@
 // The workbench's routing of window input through its update: the frontmost layer, the menu
-// bar's keys, the quit and text-size keys, F2, the sidebar's keys and trees, the split drags,
-// window events, and who holds the keyboard afterwards; the subscriptions and the tick.
+// bar's keys, the global shortcuts, the quit and text-size keys, F2, the sidebar's keys and trees,
+// the split drags, window events, and who holds the keyboard afterwards; the subscriptions and the
+// tick.
 #include <fstream>
 #include <limits>
 
@@ -10,8 +11,11 @@
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/tests/app/support.hpp"
+#include "vessmer-editor/src/app/key_routing.hpp"
+#include "vessmer-editor/src/app/messages/settings.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
+#include "zqm-core/src/theme/loading.hpp"
 
 namespace input_test {
 
@@ -171,6 +175,87 @@ TEST_F(Input, F2RenamesOnlyASelectedFile) {
   }
   ASSERT_TRUE(wb().explorer_edit);
   EXPECT_EQ(wb().explorer_edit->name, "a.asm");
+}
+
+// A key a global shortcut answers is the workbench's alone; any other goes on to the editor,
+// which clears its status line on every key it is given. The sidebar holding the keyboard
+// changes neither.
+TEST_F(Input, AnsweredShortcutsNeverReachTheEditor) {
+  struct Case {
+    const char* chord;
+    bool sidebar_has_keyboard;
+    bool to_editor;
+    std::function<bool(const tollix_app::Workbench&)> done;  // what the command changed
+  };
+  const std::string first_theme = wb().theme.name;
+  const float sidebar = 240;
+  const Case cases[] = {
+      {"Ctrl+Alt+t", false, false, [&](auto& wb) { return wb.theme.name != first_theme; }},
+      {"Ctrl+Alt+T", true, false, [&](auto& wb) { return wb.theme.name != first_theme; }},
+      {"Ctrl+j", false, false, [](auto& wb) { return wb.output_visible; }},
+      {"Ctrl+Alt+ArrowRight", false, false, [&](auto& wb) { return wb.sidebar_width > sidebar; }},
+      {"Ctrl+Shift+D", true, false,
+       [](auto& wb) { return wb.sidebar_panel == tollix_app::SidebarPanel::Docs; }},
+      {"Ctrl+1", true, false, [](auto& wb) { return !wb.sidebar_has_keyboard; }},
+      {"F8", false, false, nullptr},
+      {"Ctrl+Alt+x", false, true, nullptr},
+      {"Ctrl+Alt+Shift+T", false, true, [&](auto& wb) { return wb.theme.name == first_theme; }},
+      {"Ctrl+Shift+J", false, true, [](auto& wb) { return !wb.output_visible; }},
+      {"Ctrl+J", false, true, [](auto& wb) { return !wb.output_visible; }},
+  };
+  open_project();
+  wb().theme_names = theme::available_names_in(std::nullopt);
+  ASSERT_GE(wb().theme_names.size(), 2u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chord);
+    editor_app::apply_theme_by_name(*wb().editor, first_theme);
+    wb().theme = wb().editor->theme;
+    wb().output_visible = false;
+    wb().sidebar_width = sidebar;
+    wb().sidebar_panel = tollix_app::SidebarPanel::Explorer;
+    wb().sidebar_has_keyboard = c.sidebar_has_keyboard;
+    wb().editor->status = editor_app::StatusLine{"before the key"};
+    event(toolkit::Event{toolkit::KeyboardEvent{editor_app::parse_chord(c.chord)}});
+    EXPECT_EQ(!wb().editor->status, c.to_editor);
+    if (c.done) {
+      EXPECT_TRUE(c.done(wb()));
+    }
+  }
+}
+
+// A shortcut asks before it would open a layer the window does not draw, as the menu does; the
+// editor's own prompts come before every shortcut.
+TEST_F(Input, ShortcutsOpenNoUndrawnLayerAndWaitForTheEditorsPrompts) {
+  struct Case {
+    const char* chord;
+    layers::Layer layer;
+    std::function<bool(const tollix_app::Workbench&)> open;
+  };
+  const Case cases[] = {
+      {"Ctrl+,", layers::Layer::Settings, [](auto& wb) { return wb.settings.has_value(); }},
+      {"Ctrl+Shift+H", layers::Layer::KeyboardShortcuts,
+       [](auto& wb) { return wb.shortcuts_open; }},
+      {"Ctrl+Shift+N", layers::Layer::NewProject,
+       [](auto& wb) { return wb.new_project.has_value(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chord);
+    wb().status.reset();
+    event(toolkit::Event{toolkit::KeyboardEvent{editor_app::parse_chord(c.chord)}});
+    if (layers::has_view(c.layer)) {
+      EXPECT_TRUE(c.open(wb()));
+      continue;
+    }
+    EXPECT_FALSE(c.open(wb())) << "an undrawn layer would take every key";
+    EXPECT_EQ(status(), std::string(layers::layer_name(c.layer)) + " is not built yet.");
+  }
+
+  open_project();
+  wb().editor->help_open = true;
+  const std::string theme = wb().theme.name;
+  wb().theme_names = theme::available_names_in(std::nullopt);
+  event(toolkit::Event{toolkit::KeyboardEvent{editor_app::parse_chord("Ctrl+Alt+t")}});
+  EXPECT_EQ(wb().theme.name, theme) << "the editor's help had the key";
 }
 
 // A left release that the routing does not see as the window's own, each way it can miss it,

@@ -70,49 +70,49 @@ TEST(JavaVersions, OnlyARuntimeOf21OrNewerStaysOk) {
 }
 
 TEST(JavaVersions, TheFirstUsableCandidateElseTheFirstCandidatesResult) {
+  // One runtime per folder; the probe answers by the folder's name.
+  const platform::testing::TempFolder tree;
   const std::map<std::string, ToolState> runtimes{
-      {"/a/java", st::Ok{"/a/java", "17.0.9"}},
-      {"/b/java", st::Ok{"/b/java", "21.0.2"}},
-      {"/c/java", st::Ok{"/c/java", "11.0.1"}},
-      {"/n/java", st::NotIt{}},
-      {"/x/java", st::Broken{}},
+      {"a", st::Ok{"", "17.0.9"}}, {"b", st::Ok{"", "21.0.2"}}, {"c", st::Ok{"", "11.0.1"}},
+      {"n", st::NotIt{}},          {"x", st::Broken{}},
+  };
+  for (const auto& [name, state] : runtimes) {
+    fs::create_directory(tree / name);
+    platform::testing::write_text(tree / name + "/java", "#!/bin/sh\n");
+    ::chmod((tree / name + "/java").c_str(), 0700);
+  }
+  const auto java_in = [&](const std::string& folder) { return fs::path(tree / folder) / "java"; };
+  const auto answer = [&](const fs::path& java) {
+    ToolState state = runtimes.at(java.lexically_normal().parent_path().filename().string());
+    if (auto* ok = std::get_if<st::Ok>(&state)) ok->path = java;
+    return state;
   };
   const struct {
     const char* what;
-    std::vector<std::string> candidates;
-    ToolState answer;
+    std::vector<std::string> folders;  // the tool search's hit is in the first
+    std::string answer_in;
     std::vector<std::string> probed;
   } cases[] = {
-      {"17 then 21", {"/a/java", "/b/java"}, st::Ok{"/b/java", "21.0.2"}, {"/a/java", "/b/java"}},
-      {"17 then 11",
-       {"/a/java", "/c/java"},
-       st::TooOld{"/a/java", "17.0.9"},
-       {"/a/java", "/c/java"}},
-      {"not Java then 17", {"/n/java", "/a/java"}, st::NotIt{}, {"/n/java", "/a/java"}},
-      {"a usable first ends the search",
-       {"/b/java", "/a/java"},
-       st::Ok{"/b/java", "21.0.2"},
-       {"/b/java"}},
-      {"repeats are probed once",
-       {"/a/java", "/a//java", "/x/java", "/x/java", "/b/java"},
-       st::Ok{"/b/java", "21.0.2"},
-       {"/a/java", "/x/java", "/b/java"}},
+      {"17 then 21", {"a", "b"}, "b", {"a", "b"}},
+      {"17 then 11", {"a", "c"}, "a", {"a", "c"}},
+      {"not Java then 17", {"n", "a"}, "n", {"n", "a"}},
+      {"a usable first ends the search", {"b", "a"}, "b", {"b"}},
+      {"repeats are probed once", {"a", "a//", "x", "x", "b"}, "b", {"a", "x", "b"}},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> probed;
-    std::size_t at = 1;
-    const ToolState got = java::find_runtime(
-        c.candidates.front(),
-        [&]() -> std::optional<fs::path> {
-          if (at == c.candidates.size()) return std::nullopt;
-          return c.candidates[at++];
-        },
-        [&](const fs::path& path) {
-          probed.push_back(path.string());
-          return runtimes.at(fs::path(path).lexically_normal().string());
+    std::vector<fs::path> probed;
+    discovery::ProbeCandidates rest{.program_names = {"java"}};
+    for (std::size_t i = 1; i < c.folders.size(); ++i)
+      rest.listed.emplace_back(tree / c.folders[i]);
+    const ToolState got =
+        java::find_runtime(java_in(c.folders.front()), rest, [&](const fs::path& path) {
+          probed.push_back(path);
+          return answer(path);
         });
-    EXPECT_EQ(probed, c.probed) << c.what;
-    expect_same(got, c.answer, c.what);
+    std::vector<fs::path> want;
+    for (const std::string& folder : c.probed) want.push_back(java_in(folder));
+    EXPECT_EQ(probed, want) << c.what;
+    expect_same(got, java::require_min_version(answer(java_in(c.answer_in))), c.what);
   }
 }
 
@@ -149,15 +149,8 @@ TEST(JavaRuntime, DebiansJavaIsTooOldAndAJava21IsOk) {
   ASSERT_TRUE(old.version);
   EXPECT_EQ(java::parse_major_version(*old.version), 17u) << *old.version;
 
-  bool given = false;
-  const ToolState chosen = java::find_runtime(
-      "/usr/bin/java",
-      [&]() -> std::optional<fs::path> {
-        if (given) return std::nullopt;
-        given = true;
-        return fs::path(fake);
-      },
-      probe_java);
+  discovery::ProbeCandidates rest{.path_value = folder.path(), .program_names = {"java"}};
+  const ToolState chosen = java::find_runtime("/usr/bin/java", rest, probe_java);
   ASSERT_TRUE(std::holds_alternative<st::Ok>(chosen));
   EXPECT_EQ(std::get<st::Ok>(chosen), (st::Ok{fake, "21.0.2"}));
 }

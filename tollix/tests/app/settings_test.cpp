@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tollix/src/app/update.hpp"
+#include "tollix/src/app/view_messages.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
 #include "tollix/tests/app/support.hpp"
@@ -105,7 +106,7 @@ TEST_F(SettingsDialog, DraftsComeFromTheSharedSetupAndTheGlobalSettings) {
   EXPECT_EQ(d.machine_rows[1].machine.id, "full");
   EXPECT_EQ(d.machine_rows[1].address, "10.0.0.5");
   EXPECT_EQ(d.machine_rows[1].drawer, "Work:Src");
-  EXPECT_EQ(d.machine_rows[1].password, "");
+  EXPECT_TRUE(d.machine_rows[1].password.empty());
 
   EXPECT_TRUE(settings::build_drafts({}, nullptr, std::nullopt, "", {}, {}).machine_rows.empty());
 
@@ -191,6 +192,78 @@ TEST_F(SettingsDialog, MachineAndTargetRowsSendTheirOwnMessages) {
   EXPECT_EQ(tool_picked->tool + tool_picked->field, "acmeprogram");
   EXPECT_EQ(own_picked->tool + own_picked->field, "acmeprogram");
   EXPECT_FALSE(own_picked->path) << "the stand-in loop cancels every picker";
+}
+
+// The Machine page as text: each row's unsaved name, address, drawer and password, then the
+// Add machine row's kind, name and address.
+std::string machine_page(const settings::SettingsDrafts& d) {
+  std::string out;
+  for (const auto& row : d.machine_rows) {
+    out += row.name + "|" + row.address + "|" + row.drawer + "|" +
+           std::string(row.password.reveal()) + "; ";
+  }
+  return out + "add " + d.new_machine_kind + "|" + d.new_machine_name + "|" + d.new_machine_address;
+}
+
+TEST_F(SettingsDialog, MachinePageInputsEditOnlyTheUnsavedTextsOfTheRowTheyWereMadeFor) {
+  namespace vm = tollix_app::view_messages;
+  using Field = tollix_app::machine_edit::RowField;
+  setup_store::SetupDocument setup;
+  setup.machines = {machine("desk", "10.0.0.5", "Work:Src"), machine("lab", std::nullopt, {})};
+  const auto on_disk = setup.machines;
+  open_dialog(2, setup);
+  drafts().new_machine_kind = "c64u";
+  const struct {
+    const char* what;
+    WorkbenchMessage typed;
+    const char* page;
+  } steps[] = {
+      {"a new name", vm::MachineFieldInput{"desk name", Field::Name}("Bench"),
+       "Bench|10.0.0.5|Work:Src|; lab name|||; add c64u||"},
+      {"the address after the name changed still finds the row by its saved name",
+       vm::MachineFieldInput{"desk name", Field::Address}("10.0.0.9"),
+       "Bench|10.0.0.9|Work:Src|; lab name|||; add c64u||"},
+      {"the unsaved name names no row", vm::MachineFieldInput{"Bench", Field::Address}("1.1.1.1"),
+       "Bench|10.0.0.9|Work:Src|; lab name|||; add c64u||"},
+      {"a drawer", vm::MachineFieldInput{"lab name", Field::Drawer}("Personal:Sources"),
+       "Bench|10.0.0.9|Work:Src|; lab name||Personal:Sources|; add c64u||"},
+      {"a password", vm::MachinePasswordInput{"lab name"}("hunter2"),
+       "Bench|10.0.0.9|Work:Src|; lab name||Personal:Sources|hunter2; add c64u||"},
+      {"the whole text, spaces kept", vm::MachineFieldInput{"desk name", Field::Name}(" Be "),
+       " Be |10.0.0.9|Work:Src|; lab name||Personal:Sources|hunter2; add c64u||"},
+      {"the new machine's name", vm::new_machine_name_edited("Spare"),
+       " Be |10.0.0.9|Work:Src|; lab name||Personal:Sources|hunter2; add c64u|Spare|"},
+      {"the new machine's address", vm::new_machine_address_edited("10.0.0.7"),
+       " Be |10.0.0.9|Work:Src|; lab name||Personal:Sources|hunter2; add c64u|Spare|10.0.0.7"},
+      {"a kind", vm::new_machine_kind_chosen("MEGA65"),
+       " Be |10.0.0.9|Work:Src|; lab name||Personal:Sources|hunter2; add mega65|Spare|10.0.0.7"},
+      {"no kind of that name", vm::new_machine_kind_chosen("Amiga"),
+       " Be |10.0.0.9|Work:Src|; lab name||Personal:Sources|hunter2; add mega65|Spare|10.0.0.7"},
+      {"the Apollo", vm::new_machine_kind_chosen("Apollo"),
+       " Be |10.0.0.9|Work:Src|; lab name||Personal:Sources|hunter2; add apollo|Spare|10.0.0.7"},
+  };
+  for (const auto& step : steps) {
+    run(step.typed);
+    EXPECT_EQ(machine_page(drafts()), step.page) << step.what;
+  }
+  EXPECT_EQ(drafts().shared_setup.machines, on_disk) << "nothing reaches the shared setup";
+  EXPECT_FALSE(status());
+
+  // A tool location typed as spaces only removes the unsaved entry, on either page.
+  run(vm::ToolFieldInput{"acme", "path", false}("/usr/bin/acme"));
+  EXPECT_EQ(drafts().tool_settings["acme"]["path"], Value("/usr/bin/acme"));
+  run(vm::ToolFieldInput{"acme", "path", false}("   "));
+  EXPECT_FALSE(drafts().tool_settings.contains("acme"));
+  target_page::TargetForm& form = with_form();
+  run(vm::ToolFieldInput{"acme", "path", true}("/opt/acme"));
+  EXPECT_TRUE(form.settings.contains("acme"));
+  run(vm::ToolFieldInput{"acme", "path", true}("   "));
+  EXPECT_FALSE(form.settings.contains("acme"));
+
+  wb().settings.reset();
+  run(vm::MachineFieldInput{"desk name", Field::Name}("X"));
+  EXPECT_FALSE(wb().settings) << "closed: dropped";
+  EXPECT_FALSE(status());
 }
 
 TEST_F(SettingsDialog, FieldMessagesDropWhenClosedAndMarkWithoutAForm) {

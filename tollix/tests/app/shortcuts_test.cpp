@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <vector>
+
+#include "tollix/src/app/machine_control.hpp"
+#include "tollix/src/app/message.hpp"
+#include "vessmer-editor/src/app/key_routing.hpp"
 
 namespace shortcuts_test {
 
 using shortcuts::Platform;
+using tollix_app::WorkbenchMessage;
+namespace message = tollix_app::message;
 
 TEST(ShortcutTable, EveryRowAndItsTextsOnEachPlatform) {
   struct Case {
@@ -105,6 +112,150 @@ TEST(ShortcutLookupDeathTest, UnregisteredChordOrLabelStops) {
                "no shortcut registered for menu item New Project\\.\\.\\.");
   EXPECT_DEATH((void)shortcuts::display_for_menu_item("Build "),
                "no shortcut registered for menu item Build ");
+}
+
+// The command a key press answered with, written out so that two answers compare as text.
+std::string described(const std::optional<WorkbenchMessage>& answer) {
+  if (!answer) return "nothing";
+  const WorkbenchMessage& m = *answer;
+  if (const auto* a = std::get_if<message::MachineAction>(&m))
+    return "MachineAction " + std::to_string(a->kind) + "/" + std::to_string(a->command);
+  if (const auto* n = std::get_if<message::NudgeSplit>(&m))
+    return "NudgeSplit " + std::to_string(n->steps) + " on " + std::to_string(n->split);
+  if (const auto* o = std::get_if<message::OpenSettings>(&m))
+    return "OpenSettings " + std::to_string(o->page);
+  if (const auto* f = std::get_if<message::SetSidebarFocus>(&m))
+    return f->focused ? "SetSidebarFocus true" : "SetSidebarFocus false";
+  if (const auto* p = std::get_if<message::ShowSidebarPanel>(&m))
+    return "ShowSidebarPanel " + std::to_string(p->panel);
+  const std::pair<bool, const char*> plain[] = {
+      {std::holds_alternative<message::CycleTheme>(m), "CycleTheme"},
+      {std::holds_alternative<message::Run>(m), "Run"},
+      {std::holds_alternative<message::BuildAndRun>(m), "BuildAndRun"},
+      {std::holds_alternative<message::NextDiagnostic>(m), "NextDiagnostic"},
+      {std::holds_alternative<message::ToggleBottomPanel>(m), "ToggleBottomPanel"},
+      {std::holds_alternative<message::Build>(m), "Build"},
+      {std::holds_alternative<message::SearchInFiles>(m), "SearchInFiles"},
+      {std::holds_alternative<message::ToggleKeyboardShortcuts>(m), "ToggleKeyboardShortcuts"},
+      {std::holds_alternative<message::OpenNewProjectDialog>(m), "OpenNewProjectDialog"},
+      {std::holds_alternative<message::OpenProjectFolder>(m), "OpenProjectFolder"},
+      {std::holds_alternative<message::SwitchTarget>(m), "SwitchTarget"},
+  };
+  for (const auto& [held, name] : plain) {
+    if (held) return name;
+  }
+  return "message #" + std::to_string(m.index());
+}
+
+WorkbenchMessage machine(std::string_view key) {
+  return *machine_control::action_for_key(key);
+}
+
+// Chords as the keyboard help writes them ("Ctrl+Alt+Shift+ArrowUp", "Super" for the logo
+// key); the key's text is what the layout gives with those modifiers.
+TEST(WindowsShortcut, EveryBindingAndWhatFallsBesideIt) {
+  struct Case {
+    const char* chord;
+    std::optional<WorkbenchMessage> answer;
+  };
+  const Case cases[] = {
+      // Ctrl+Alt with a character: the theme, then the Machine keys, Shift never held.
+      {"Ctrl+Alt+t", message::CycleTheme{}},
+      {"Ctrl+Alt+T", message::CycleTheme{}},
+      {"Ctrl+Alt+Shift+T", std::nullopt},
+      {"Ctrl+Alt+Shift+t", std::nullopt},
+      {"Ctrl+Alt+4", machine("4")},
+      {"Ctrl+Alt+b", machine("b")},
+      {"Ctrl+Alt+B", machine("b")},
+      {"Ctrl+Alt+c", machine("c")},
+      {"Ctrl+Alt+o", machine("o")},
+      {"Ctrl+Alt+p", machine("p")},
+      {"Ctrl+Alt+r", machine("r")},
+      {"Ctrl+Alt+u", machine("u")},
+      {"Ctrl+Alt+Shift+R", std::nullopt},
+      {"Ctrl+Alt+x", std::nullopt},
+      {"Ctrl+Alt+j", std::nullopt},
+      // The logo key does not stop a Ctrl+Alt chord.
+      {"Ctrl+Alt+Super+T", message::CycleTheme{}},
+      // Ctrl+Alt with an arrow: Left and Right without Shift, Down and Up with it.
+      {"Ctrl+Alt+ArrowLeft", message::NudgeSplit{-1, 0}},
+      {"Ctrl+Alt+ArrowRight", message::NudgeSplit{+1, 0}},
+      {"Ctrl+Alt+Shift+ArrowDown", message::NudgeSplit{-1, 2}},
+      {"Ctrl+Alt+Shift+ArrowUp", message::NudgeSplit{+1, 2}},
+      {"Ctrl+Alt+ArrowUp", std::nullopt},
+      {"Ctrl+Alt+ArrowDown", std::nullopt},
+      {"Ctrl+Alt+Shift+ArrowLeft", std::nullopt},
+      {"Ctrl+Alt+Shift+ArrowRight", std::nullopt},
+      {"Ctrl+Alt+F5", std::nullopt},
+      {"Ctrl+Alt+Enter", std::nullopt},
+      // The function keys, neither Alt nor the logo key held.
+      {"F5", message::BuildAndRun{}},
+      {"Ctrl+F5", message::Run{}},
+      {"Shift+F5", std::nullopt},
+      {"Ctrl+Shift+F5", std::nullopt},
+      {"Alt+F5", std::nullopt},
+      {"Super+F5", std::nullopt},
+      {"F8", message::NextDiagnostic{}},
+      {"Ctrl+F8", std::nullopt},
+      {"Shift+F8", std::nullopt},
+      {"Super+F8", std::nullopt},
+      {"F6", std::nullopt},
+      // Ctrl alone: exact texts.
+      {"Ctrl+,", message::OpenSettings{255}},
+      {"Ctrl+j", message::ToggleBottomPanel{}},
+      {"Ctrl+J", std::nullopt},
+      {"Ctrl+Shift+J", std::nullopt},
+      {"Ctrl+1", message::SetSidebarFocus{false}},
+      {"Ctrl+2", std::nullopt},
+      {"Ctrl+b", std::nullopt},
+      // Ctrl+Shift with a letter in either case.
+      {"Ctrl+Shift+B", message::Build{}},
+      {"Ctrl+Shift+b", message::Build{}},
+      {"Ctrl+Shift+D", message::ShowSidebarPanel{1}},
+      {"Ctrl+Shift+E", message::ShowSidebarPanel{0}},
+      {"Ctrl+Shift+F", message::SearchInFiles{}},
+      {"Ctrl+Shift+H", message::ToggleKeyboardShortcuts{}},
+      {"Ctrl+Shift+L", message::ShowSidebarPanel{2}},
+      {"Ctrl+Shift+N", message::OpenNewProjectDialog{}},
+      {"Ctrl+Shift+O", message::OpenProjectFolder{}},
+      {"Ctrl+Shift+T", message::SwitchTarget{}},
+      {"Ctrl+Shift+t", message::SwitchTarget{}},
+      {"Ctrl+Shift+X", std::nullopt},
+      {"Ctrl+Shift+,", std::nullopt},
+      // The logo key or Alt beside Ctrl (without the other) stops every such chord.
+      {"Super+Ctrl+Shift+F", std::nullopt},
+      {"Super+Ctrl+j", std::nullopt},
+      {"Alt+Shift+F", std::nullopt},
+      {"Alt+t", std::nullopt},
+      // Without Ctrl a letter is typing.
+      {"Shift+B", std::nullopt},
+      {"b", std::nullopt},
+      {",", std::nullopt},
+      // A text of more than one byte never matches, whatever it begins with.
+      {"Ctrl+Alt+\u00E9", std::nullopt},
+      {"Ctrl+Alt+tt", std::nullopt},
+      {"Ctrl+Shift+\u00C9", std::nullopt},
+      {"Ctrl+Shift+Bx", std::nullopt},
+      {"Ctrl+jj", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const toolkit::KeyPressed key = editor_app::parse_chord(c.chord);
+    EXPECT_EQ(described(shortcuts::windows_shortcut(key)), described(c.answer)) << c.chord;
+  }
+}
+
+// A key the table shows beside a menu command does something when pressed: read back from its
+// Windows text (a letter without Shift types its lower case), it answers with a command.
+TEST(WindowsShortcut, EveryShownWindowsKeyAnswers) {
+  for (const shortcuts::ShortcutRow& row : shortcuts::rows()) {
+    if (row.group == "Explorer") continue;  // the sidebar's own keys
+    const std::optional<std::string> text = shortcuts::display_text(row, Platform::Windows);
+    if (!text) continue;
+    toolkit::KeyPressed key = editor_app::parse_chord(*text);
+    if (const std::string* c = key.key.as_character(); c && !key.modifiers.shift)
+      key.key = toolkit::Key::character(std::string(1, static_cast<char>(std::tolower(c->at(0)))));
+    EXPECT_NE(described(shortcuts::windows_shortcut(key)), "nothing") << row.label << ": " << *text;
+  }
 }
 
 }  // namespace shortcuts_test

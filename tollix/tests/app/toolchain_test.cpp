@@ -283,12 +283,26 @@ TEST(ProgramCandidates, TheFirstRegularFileWithAnExecuteBit) {
   platform::testing::write_text(folder / "plain", "");
   platform::testing::write_text(folder / "xa", "");
   ::chmod((folder / "xa").c_str(), 0700);
-  const std::string_view acme[] = {"acme"};
-  EXPECT_EQ(toolchains::first_existing_program(folder.path(), acme), std::nullopt)
-      << "a folder is no program, and no .exe is tried";
-  const std::string_view names[] = {"acme", "plain", "acme.exe", "xa"};
-  EXPECT_EQ(toolchains::first_existing_program(folder.path(), names),
-            std::filesystem::path(folder / "acme.exe"));
+  platform::testing::write_text(folder / "KickAss.jar", "PK");
+  platform::testing::write_text(folder / "plain.sh", "");
+  std::filesystem::create_directory(folder / "tools.jar");
+  const struct {
+    const char* what;
+    std::vector<std::string_view> names;
+    std::optional<std::string> found;
+  } cases[] = {
+      {"a folder is no program, and no .exe is tried", {"acme"}, std::nullopt},
+      {"the first name that is a program", {"acme", "plain", "acme.exe", "xa"}, "acme.exe"},
+      {"a Java archive need only be a regular file", {"plain", "KickAss.jar", "xa"}, "KickAss.jar"},
+      {"a script needs the execute bit, and a folder named .jar is none",
+       {"plain.sh", "tools.jar"},
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto want = c.found ? std::optional(std::filesystem::path(folder / *c.found))
+                              : std::optional<std::filesystem::path>();
+    EXPECT_EQ(toolchains::first_existing_program(folder.path(), c.names), want) << c.what;
+  }
 }
 
 }  // namespace toolchain_test

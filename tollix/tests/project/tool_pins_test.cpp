@@ -343,6 +343,38 @@ TEST(InstallErrorText, EachFailureIsOneLineInThePinsWords) {
   for (const Case& c : cases) EXPECT_EQ(install_error_text(c.error, pin), c.text);
 }
 
+TEST(InstallErrorText, DigestsAreCutToTwelveCharactersAndTheAddressToItsHost) {
+  ToolPin pin = *find_pin(windows_pins(), "kickassembler", "jar");
+  pin.url = "https://kick.example/downloads/KickAssembler.zip?from=release-5.25";
+  std::string accented;
+  for (int i = 0; i < 14; ++i) accented += "\u00e9";
+  struct Case {
+    const char* what;
+    install_error::DigestMismatch error;
+    const char* text;
+  } cases[] = {
+      {"a digest under 12 characters is shown whole",
+       {"0123456789abcdef", "abc", true},
+       "KickAssembler 5.25 did not match the bytes we pinned (abc instead of 0123456789ab), so "
+       "nothing was installed."},
+      {"both short, the changed download",
+       {"", "abc", false},
+       "kick.example now serves something other than the 5.25 we tested \u2014 its bytes hash to "
+       "abc, not . Nothing was installed; download it yourself if you want the newer one."},
+      {"characters are counted, not bytes",
+       {accented, "0123456789abc", false},
+       "kick.example now serves something other than the 5.25 we tested \u2014 its bytes hash to "
+       "0123456789ab, not "
+       "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9. "
+       "Nothing was installed; download it yourself if you want the newer one."},
+      {"exactly 12 characters stay whole",
+       {"0123456789ab", "ba9876543210", true},
+       "KickAssembler 5.25 did not match the bytes we pinned (ba9876543210 instead of "
+       "0123456789ab), so nothing was installed."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(install_error_text(c.error, pin), c.text) << c.what;
+}
+
 TEST(InstallErrorText, TheHostIsWhatFollowsTheSchemeUpToTheNextSlash) {
   const std::pair<const char*, const char*> cases[] = {
       {"https://example.org/a/b.zip", "example.org"},
@@ -351,6 +383,11 @@ TEST(InstallErrorText, TheHostIsWhatFollowsTheSchemeUpToTheNextSlash) {
       {"example.org/a", "example.org"},
       {"ftp://a://b/c", "a:"},
       {"", ""},
+      {"a", "a"},
+      {"x://", ""},
+      {"https://u@h:8/p?q", "u@h:8"},
+      {"https://h?q=/x", "h?q="},
+      {"//h/p", ""},
   };
   for (const auto& [url, host] : cases) EXPECT_EQ(url_host(url), host) << url;
 }

@@ -13,6 +13,7 @@
 #include "vessmer-editor/src/sidebar/pieces.hpp"
 #include "zqm-core/src/ui/help_tip.hpp"
 #include "zqm-core/src/ui/style.hpp"
+#include "zqm-core/src/ui/view_styles.hpp"
 
 namespace editor_render {
 namespace {
@@ -20,8 +21,6 @@ namespace {
 namespace control = editor_app::setting_control;
 using editor_app::EditorMessage;
 using toolkit::Length;
-
-constexpr float kTrackFill = 0.12f;
 
 toolkit::Text row_text(std::string text, float scale, theme::Color color) {
   return std::move(toolkit::text(std::move(text))
@@ -55,16 +54,11 @@ Element menu_control(const control::Menu& menu, const theme::ResolvedTheme& th, 
 }
 
 Element toggle_control(const control::Toggle& toggle, const theme::ResolvedTheme& th, float s) {
-  const toolkit::Color c = theme::to_toolkit(toggle.on ? th.accent : th.muted);
   return toolkit::toggler<EditorMessage>("", toggle.on)
       .on_toggle(toggle.message)
       .size(1.2f * 14 * s)
       .spacing(8)
-      .style({.background = c.with_alpha(kTrackFill),
-              .accent = c.with_alpha(kTrackFill),
-              .mark = c,
-              .border = c,
-              .text = c});
+      .toggler_style(view_styles::switch_look(th.accent, th.muted, th.surface_2));
 }
 
 }  // namespace

@@ -186,7 +186,12 @@ std::unique_ptr<Widget> row_help_widget(std::string_view help, const theme::Reso
   const float d = 16 * scale;
   auto circle = [&](theme::Color c, std::optional<toolkit::Color> fill) {
     return Element<Never>(
-        container(text("?").font(Font::monospace()).size(11 * scale).line_height(1.3f).color(tk(c)))
+        container(text("?")
+                      .font(Font::monospace())
+                      .weight(Weight::Bold)
+                      .size(11 * scale)
+                      .line_height(1.3f)
+                      .color(tk(c)))
             .width(px(d))
             .height(px(d))
             .center()

@@ -165,6 +165,35 @@ toolkit::ButtonStyleFn text_button(Color color) {
   };
 }
 
+toolkit::TogglerStyleFn switch_look(Color on, Color off, Color rim) {
+  return [on, off, rim](toolkit::TogglerStatus status, bool is_on) {
+    const Color c = is_on ? on : off;
+    const toolkit::Color ink = theme::to_toolkit(c);
+    return toolkit::TogglerStyle{
+        .track = at_alpha(c, status == toolkit::TogglerStatus::Hovered ? kTint : 0.12f),
+        .track_border = {ink, 1, {}},
+        .knob = ink,
+        .knob_border = {theme::to_toolkit(rim), 1, {}},
+        .text = std::nullopt,
+        .padding_ratio = 0.15f};
+  };
+}
+
+toolkit::PickListStyleFn drop_down(const theme::WidgetPalette& palette) {
+  return [palette](toolkit::PickListStatus status) {
+    theme::PickListStatus look = theme::PickListStatus::Idle;
+    if (status == toolkit::PickListStatus::Hovered) look = theme::PickListStatus::Hovered;
+    if (status == toolkit::PickListStatus::Opened) look = theme::PickListStatus::Opened;
+    const theme::PickListStyle s = theme::pick_list_style(palette, look);
+    return toolkit::PickListStyle{s.text, s.placeholder, s.handle, s.background, s.border};
+  };
+}
+
+toolkit::PickListMenuStyle drop_down_menu(const theme::WidgetPalette& palette) {
+  const theme::MenuListStyle list = theme::menu_list_style(palette);
+  return {list.text, list.background, list.border, list.selected_text, list.selected_background};
+}
+
 toolkit::ScrollableStyle scroll_bar(Color scroller, Color dragged, float fade,
                                     toolkit::ScrollableStatus status) {
   return theme::pane_scrollbar_style(theme::fading_scrollbar_colors(scroller, dragged, fade),

@@ -5,9 +5,15 @@
 #pragma once
 
 #include "toolkit/src/button.hpp"
+#include "toolkit/src/pick_list.hpp"
 #include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/style.hpp"
+#include "toolkit/src/toggles.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
+
+namespace theme {
+struct WidgetPalette;
+}
 
 namespace view_styles {
 
@@ -73,6 +79,15 @@ toolkit::ButtonStyleFn quiet_button(Color color);
 toolkit::ButtonStyleFn labelled_icon_button(Color hover, Color text, bool lit);
 // A link-like text: full strength under the pointer, slightly faded otherwise.
 toolkit::ButtonStyleFn text_button(Color color);
+
+// The toggle switches of the settings pages: `on` while on, `off` while off, the track that
+// colour at 12 % (25 % under the pointer) inside a 1-unit border of it, the knob filled with
+// it and rimmed in `rim`; the label keeps the inherited text colour.
+toolkit::TogglerStyleFn switch_look(Color on, Color off, Color rim);
+
+// Drop-down lists drawn from a palette: the closed field by its status, and the open list.
+toolkit::PickListStyleFn drop_down(const theme::WidgetPalette& palette);
+toolkit::PickListMenuStyle drop_down_menu(const theme::WidgetPalette& palette);
 
 // The scroll bars of scrollable views: scrollers in `scroller` whose idle strength is `fade`,
 // and `dragged` for the bar being dragged.

@@ -5,18 +5,17 @@
 
 #include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/shortcuts.hpp"
+#include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/src/build/run_targets.hpp"
 #include "tollix/src/machines/c64u_remote.hpp"
 #include "tollix/src/project/active_target.hpp"
-#include "toolkit/src/button.hpp"
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "vessmer-run/src/c64u/c64u_plan.hpp"
 #include "vessmer-run/src/etherload/etherload.hpp"
 #include "zqm-core/src/ui/style.hpp"
-#include "zqm-core/src/ui/view_styles.hpp"
 
 namespace machine_control {
 namespace {
@@ -99,12 +98,10 @@ void mega65_reset(Workbench& wb, ResetMode mode) {
                 });
 }
 
-// A compact text button of the machine row.
-Element menu_item(std::string_view label, theme::Color color, MachineAction action, float s) {
-  return Element(toolkit::button(toolkit::text(std::string(label)).size(12 * s).no_wrap())
-                     .padding(toolkit::Padding::symmetric(2 * s, 6 * s))
-                     .style(view_styles::text_button(color))
-                     .on_press(WorkbenchMessage{action}));
+// A button of the machine row.
+Element item(const Workbench& wb, float s, theme::Color color, std::string_view label,
+             MachineAction action) {
+  return menu_item(s, color, wb.theme, label, WorkbenchMessage{action});
 }
 
 }  // namespace
@@ -181,17 +178,17 @@ std::optional<Element> machine_buttons_view(const Workbench& wb) {
                        .color(theme::to_toolkit(wb.theme.muted))
                        .no_wrap()));
   if (hardware == Hardware::Mega65) {
-    row.push(menu_item("Reset \u2192 MEGA65", color, reset_into(ResetMode::Mega65), s));
-    row.push(menu_item("Reset \u2192 C64", color, reset_into(ResetMode::C64), s));
+    row.push(item(wb, s, color, "Reset \u2192 MEGA65", reset_into(ResetMode::Mega65)));
+    row.push(item(wb, s, color, "Reset \u2192 C64", reset_into(ResetMode::C64)));
     return Element(std::move(row));
   }
-  row.push(menu_item("Reset", color, command_action(MachineCommand::Reset), s));
-  row.push(menu_item("Reboot", color, command_action(MachineCommand::Reboot), s));
-  row.push(menu_item("Menu", color, command_action(MachineCommand::MenuButton), s));
+  row.push(item(wb, s, color, "Reset", command_action(MachineCommand::Reset)));
+  row.push(item(wb, s, color, "Reboot", command_action(MachineCommand::Reboot)));
+  row.push(item(wb, s, color, "Menu", command_action(MachineCommand::MenuButton)));
   row.push(
-      menu_item(wb.machine_paused ? "Resume" : "Pause", color, MachineAction{kTogglePause, 0}, s));
-  row.push(menu_item("Clean Start", color, command_action(MachineCommand::CleanStart), s));
-  row.push(menu_item("Power Off\u2026", color, command_action(MachineCommand::PowerOff), s));
+      item(wb, s, color, wb.machine_paused ? "Resume" : "Pause", MachineAction{kTogglePause, 0}));
+  row.push(item(wb, s, color, "Clean Start", command_action(MachineCommand::CleanStart)));
+  row.push(item(wb, s, color, "Power Off\u2026", command_action(MachineCommand::PowerOff)));
   return Element(std::move(row));
 }
 
@@ -335,18 +332,3 @@ std::string needs_target_text(bool project_open, std::string_view label,
 }
 
 }  // namespace machine_control
-
-namespace shortcuts {
-
-std::optional<tollix_app::WorkbenchMessage> machine_and_theme_key(const toolkit::KeyPressed& key) {
-  if (!key.modifiers.control || !key.modifiers.alt || key.modifiers.shift) return std::nullopt;
-  const std::string* text = key.key.as_character();
-  if (text == nullptr) return std::nullopt;
-  if (*text == "t" || *text == "T")
-    return tollix_app::WorkbenchMessage{tollix_app::message::CycleTheme{}};
-  if (auto action = machine_control::action_for_key(*text))
-    return tollix_app::WorkbenchMessage{*action};
-  return std::nullopt;
-}
-
-}  // namespace shortcuts

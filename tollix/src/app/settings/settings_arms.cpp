@@ -136,8 +136,7 @@ void save(Workbench& wb) {
     if (auto failed = write_global_settings(drafts))
       tollix_app::set_status(wb, std::move(*failed), kError);
     wb.projects_dir = drafts.projects_folder;
-    wb.update_check.check_for_updates = drafts.check_for_updates;
-    wb.update_check.offer_betas = drafts.offer_betas;
+    updates::set_update_settings(wb, drafts.check_for_updates, drafts.offer_betas);
   }
   if (drafts.project_changed && wb.project) {
     project::ProjectManifest edited = wb.project->manifest;

@@ -360,6 +360,11 @@ Task handle(Workbench& wb, message::TargetSettingPicked& m) {
   return Task::none();
 }
 
+Task handle(Workbench& wb, message::MachineEdit& m) {
+  machine_settings::apply_machine_edit(wb, m);
+  return Task::none();
+}
+
 Task handle(Workbench& wb, message::ToolSettingEdited& m) {
   machine_settings::set_tool_draft_text(wb, m.tool, m.field, m.text);
   return Task::none();

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "tollix/src/app/view_helpers.hpp"
+#include "tollix/src/app/view_messages.hpp"
 #include "tollix/src/build/adapter.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "toolkit/src/button.hpp"
@@ -22,7 +24,6 @@ using tollix_app::Element;
 using tollix_app::WorkbenchMessage;
 using toolkit::Length;
 
-constexpr float kLabelColumn = 140;
 constexpr float kRowText = 14;
 constexpr float kSmallText = 12;
 
@@ -90,10 +91,8 @@ Element tool_field_row(bool for_target, std::string_view tool,
                    .size(kRowText * s)
                    .padding(toolkit::Padding::all(5 * s))
                    .style(look)
-                   .on_input([for_target, tool = std::string(tool),
-                              key = std::string(field.key)](std::string typed) {
-                     return machine_settings::tool_message(for_target, tool, key, std::move(typed));
-                   });
+                   .on_input(tollix_app::view_messages::ToolFieldInput{
+                       std::string(tool), std::string(field.key), for_target});
   auto line = toolkit::row<WorkbenchMessage>(std::move(input))
                   .spacing(8 * s)
                   .align(toolkit::Alignment::Center);
@@ -112,11 +111,8 @@ Element tool_field_row(bool for_target, std::string_view tool,
         small_text(inherited->source + ": " + inherited->value, s, th.muted).no_wrap());
   }
 
-  auto label = toolkit::container(toolkit::text(std::string(field.label))
-                                      .size(kRowText * s)
-                                      .line_height(1.3f)
-                                      .color(theme::to_toolkit(th.fg)))
-                   .width(Length::fixed(kLabelColumn * s))
+  // The label cell, lowered to sit level with the input's text.
+  auto label = toolkit::container(ui::form_row(th, s, field.label, th.fg, std::nullopt))
                    .padding(toolkit::Padding{6 * s, 0, 0, 0});
   return Element(toolkit::row<WorkbenchMessage>(std::move(label), std::move(value_column))
                      .spacing(12 * s)

@@ -44,13 +44,13 @@ discovery::ToolState require_min_version(discovery::ToolState state) {
   return discovery::tool_state::TooOld{std::move(found->path), std::move(found->version)};
 }
 
-discovery::ToolState find_runtime(const std::filesystem::path& first, const NextCandidate& next,
-                                  const Probe& probe) {
+discovery::ToolState find_runtime(const std::filesystem::path& first,
+                                  discovery::ProbeCandidates& rest, const Probe& probe) {
   discovery::ToolState fallback = probe(first);
   if (usable(fallback)) return fallback;
   fallback = require_min_version(std::move(fallback));
   std::vector<std::filesystem::path> probed{first};
-  while (std::optional<std::filesystem::path> candidate = next()) {
+  while (std::optional<std::filesystem::path> candidate = discovery::first_probe_hit(rest)) {
     if (std::ranges::find(probed, *candidate) != probed.end()) continue;
     discovery::ToolState state = probe(*candidate);
     if (usable(state)) return state;

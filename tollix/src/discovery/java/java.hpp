@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "tollix/src/discovery/probe_candidates.hpp"
 #include "tollix/src/discovery/tested_versions.hpp"
 #include "tollix/src/discovery/wizard_rows.hpp"
 
@@ -26,12 +27,12 @@ inline constexpr std::uint32_t kMinimumMajor = manifest::MIN_JAVA_MAJOR;
 [[nodiscard]] discovery::ToolState require_min_version(discovery::ToolState state);
 
 using Probe = std::function<discovery::ToolState(const std::filesystem::path&)>;
-// The next candidate in discovery's order, or nothing when there are no more.
-using NextCandidate = std::function<std::optional<std::filesystem::path>()>;
 
-// The first usable runtime among the candidates, probed one after another and each path once;
-// without one, the first candidate's own result (an OK made TOO OLD).
+// The first usable runtime: `first`, the tool search's own hit, then the rest of the same
+// search, probed one after another and each path once; without one, the first candidate's own
+// result (an OK made TOO OLD).
 [[nodiscard]] discovery::ToolState find_runtime(const std::filesystem::path& first,
-                                                const NextCandidate& next, const Probe& probe);
+                                                discovery::ProbeCandidates& rest,
+                                                const Probe& probe);
 
 }  // namespace java

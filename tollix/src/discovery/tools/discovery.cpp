@@ -1,8 +1,5 @@
 #include "tollix/src/discovery/tools/discovery.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <system_error>
 
@@ -10,6 +7,7 @@
 #include "platform/src/process.hpp"
 #include "platform/src/utf8.hpp"
 #include "tollix/src/discovery/java/java.hpp"
+#include "tollix/src/discovery/probe_candidates.hpp"
 #include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/installed.hpp"
 #include "tollix/src/manifest/pin_tables.hpp"
@@ -45,13 +43,6 @@ bool is_folder(const fs::path& path) {
 bool is_file(const fs::path& path) {
   std::error_code error;
   return fs::is_regular_file(path, error);
-}
-
-// A regular file the user may run; a Java archive is run by Java, so a regular file will do.
-bool candidate_file(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return path.extension() == ".jar" || ::access(path.c_str(), X_OK) == 0;
 }
 
 void install_folders(SearchLocations& out, const SearchRoots& roots) {
@@ -111,22 +102,6 @@ void java_installations(SearchLocations& out, const SearchRoots& roots) {
   }
 }
 
-// PATH's folders: split at ':', absolute entries only (an empty or relative entry would
-// depend on the current folder).
-std::vector<fs::path> path_folders(const std::optional<std::string>& value) {
-  std::vector<fs::path> folders;
-  if (!value) return folders;
-  std::string_view rest = *value;
-  while (true) {
-    const std::size_t colon = rest.find(':');
-    const std::string_view entry = rest.substr(0, colon);
-    if (entry.starts_with('/')) folders.emplace_back(entry);
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return folders;
-}
-
 const ToolLocation* configured_entry(std::span<const ToolLocation> configured,
                                      std::string_view tool, std::string_view field) {
   for (const ToolLocation& location : configured) {
@@ -170,6 +145,16 @@ ToolState probe_state(const tool_probe::Run& probe, const fs::path& target,
     lines += line;
   }
   return st::NotIt{target, std::move(lines)};
+}
+
+// The tool's search: the list's folders, then PATH's when PATH is set, with its file names.
+ProbeCandidates search_candidates(const KnownTool& tool, const SearchLocations& locations) {
+  ProbeCandidates candidates{.listed = locations.folders, .path_value = locations.path_variable};
+  for (const std::string_view name : tool.file_names) {
+    for (std::string& each : executable_name(name))
+      candidates.program_names.push_back(std::move(each));
+  }
+  return candidates;
 }
 
 }  // namespace
@@ -253,18 +238,14 @@ ToolState check_configured_path(const KnownTool& tool, const fs::path& path,
 
 ToolState search_tool(const KnownTool& tool, const SearchLocations& locations,
                       std::span<const ToolLocation> configured) {
-  std::vector<std::string> names;
-  for (const std::string_view name : tool.file_names) {
-    for (std::string& each : executable_name(name)) names.push_back(std::move(each));
-  }
-  ProbeWalk walk(locations, std::move(names));
-  const std::optional<fs::path> candidate = first_probe_hit(walk);
+  ProbeCandidates candidates = search_candidates(tool, locations);
+  const std::optional<fs::path> candidate = first_probe_hit(candidates);
   if (!candidate) return st::Missing{};
   if (const auto* run = std::get_if<tool_probe::Run>(&tool.probe)) {
     if (tool.adapter_id == "kickassembler" && tool.field_key == "java") {
-      return java::find_runtime(
-          *candidate, [&] { return first_probe_hit(walk); },
-          [&](const fs::path& path) { return probe_tool(path, *run, configured); });
+      return java::find_runtime(*candidate, candidates, [&](const fs::path& path) {
+        return probe_tool(path, *run, configured);
+      });
     }
     return probe_tool(*candidate, *run, configured);
   }
@@ -326,26 +307,6 @@ ToolState probe_tool(const fs::path& path, const tool_probe::Run& probe,
 
 std::vector<std::string> executable_name(std::string_view name) {
   return {std::string(name)};
-}
-
-ProbeWalk::ProbeWalk(const SearchLocations& locations, std::vector<std::string> names)
-    : folders_(locations.folders), names_(std::move(names)) {
-  for (fs::path& folder : path_folders(locations.path_variable))
-    folders_.push_back(std::move(folder));
-}
-
-std::optional<fs::path> ProbeWalk::next() {
-  while (at_ < folders_.size()) {
-    const fs::path& folder = folders_[at_++];
-    for (const std::string& name : names_) {
-      if (candidate_file(folder / name)) return folder / name;
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<fs::path> first_probe_hit(ProbeWalk& walk) {
-  return walk.next();
 }
 
 }  // namespace discovery

@@ -64,20 +64,4 @@ inline constexpr std::string_view kMissingConfigured =
 // The file names to try for a program name. Programs here have no extension to add.
 [[nodiscard]] std::vector<std::string> executable_name(std::string_view name);
 
-// The search walk of one tool: the list's folders, then PATH's absolute folders. Each call
-// gives the first file of the names in the next folders that holds one, resuming after the
-// folder of the last hit; a name is a candidate when it is a regular file that may be run (a
-// Java archive need only be a regular file).
-class ProbeWalk {
- public:
-  ProbeWalk(const SearchLocations& locations, std::vector<std::string> names);
-  [[nodiscard]] std::optional<std::filesystem::path> next();
-
- private:
-  std::vector<std::filesystem::path> folders_;
-  std::vector<std::string> names_;
-  std::size_t at_ = 0;
-};
-[[nodiscard]] std::optional<std::filesystem::path> first_probe_hit(ProbeWalk& walk);
-
 }  // namespace discovery
