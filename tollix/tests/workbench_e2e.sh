@@ -5,8 +5,9 @@
 # window appears titled and sized, pictured, and ends with status 0 on Ctrl+Q, also when an
 # option spelled with a capital letter stands on the line as an ordinary argument; the Help
 # menu, opened from the keyboard, shows its entries whose layers are not drawn yet disabled,
-# Enter on it opens nothing, and the program still ends on Ctrl+Q; Ctrl+Alt+T repaints the
-# window in the next colour theme.
+# Enter on it opens nothing, and the program still ends on Ctrl+Q; Power Off of the Machine
+# menu asks first, over a dimmed window, and Escape closes the question without sending
+# anything; Ctrl+Alt+T repaints the window in the next colour theme.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -141,6 +142,32 @@ shot() {
 }
 alive() {
   kill -0 "$pid" 2>/dev/null || fail "tollix ended during: $1"
+}
+# The colour of one pixel of the window, as six hex digits.
+window_pixel() {  # X Y
+  xwd -id "$window_id" -silent | xwdtopnm 2>/dev/null | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+fields, at = [], 0
+while len(fields) < 4:  # P6, width, height, the largest value
+    while data[at:at + 1].isspace():
+        at += 1
+    if data[at:at + 1] == b"#":
+        at = data.index(b"\n", at)
+        continue
+    end = at
+    while not data[end:end + 1].isspace():
+        end += 1
+    fields.append(data[at:end])
+    at = end
+assert fields[0] == b"P6" and fields[3] == b"255", fields
+at += 1 + 3 * (int(sys.argv[2]) * int(fields[1]) + int(sys.argv[1]))
+print(data[at:at + 3].hex())
+' "$1" "$2"
+}
+# The sum of a colour's three channels, from six hex digits.
+brightness() {
+  echo $((16#${1:0:2} + 16#${1:2:2} + 16#${1:4:2}))
 }
 
 # Starts the program with the arguments given, waits for its window, checks the title and the
@@ -340,32 +367,28 @@ sleep 0.5
 shot machine-menu-resume
 [[ "$(grep -c '^PUT /v1/machine:' "$work/ultimate.log")" -eq 1 ]] \
   || fail "the C64 Ultimate heard more than one command: $(cat "$work/ultimate.log")"
-# The first Escape closes the menu and leaves its title focused, the second leaves the bar.
-quit_window "Escape Escape ctrl+q"
+# Power Off…, past the separator, asks first: a card inside its padding at the first point,
+# the window dimmed beneath it at the second. Escape closes the question and sends nothing.
+card_before=$(window_pixel 310 300)
+window_before=$(window_pixel 900 600)
+xdotool mousemove 500 166 click 1
+sleep 0.5
+alive "asking before Power Off"
+shot confirm-power-off
+[[ "$(window_pixel 310 300)" != "$card_before" ]] || fail "no question drawn after Power Off"
+(($(brightness "$(window_pixel 900 600)") < $(brightness "$window_before"))) \
+  || fail "the window beneath the question is not dimmed: #$(window_pixel 900 600)"
+keys Escape
+sleep 0.5
+alive "Escape on the question"
+shot confirm-escaped
+[[ "$(window_pixel 310 300)" == "$card_before" && "$(window_pixel 900 600)" == "$window_before" ]] \
+  || fail "the question is still drawn after Escape"
+[[ "$(grep -c '^PUT /v1/machine:' "$work/ultimate.log")" -eq 1 ]] \
+  || fail "a cancelled Power Off reached the C64 Ultimate: $(cat "$work/ultimate.log")"
+quit_window
 kill "$standin_pid" 2>/dev/null || true
 
-# The colour of one pixel of the window, as six hex digits.
-window_pixel() {  # X Y
-  xwd -id "$window_id" -silent | xwdtopnm 2>/dev/null | python3 -c '
-import sys
-data = sys.stdin.buffer.read()
-fields, at = [], 0
-while len(fields) < 4:  # P6, width, height, the largest value
-    while data[at:at + 1].isspace():
-        at += 1
-    if data[at:at + 1] == b"#":
-        at = data.index(b"\n", at)
-        continue
-    end = at
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[at:end])
-    at = end
-assert fields[0] == b"P6" and fields[3] == b"255", fields
-at += 1 + 3 * (int(sys.argv[2]) * int(fields[1]) + int(sys.argv[1]))
-print(data[at:at + 3].hex())
-' "$1" "$2"
-}
 # Ctrl+Alt+T gives the editor's empty text area, far from any text, the next theme's colour;
 # the theme chosen is kept for the next start.
 open_window theme-before "$work/fresh"
