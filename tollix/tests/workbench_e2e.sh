@@ -337,23 +337,39 @@ region() {
   xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width "$3" -height "$4" \
     | md5sum
 }
+# Opens the Machine menu with the pointer. A loaded machine may not have run the window's loop
+# yet when the first click arrives: the title is clicked again until the drop-down shows below
+# it, measured against the box as drawn before the click (the same digest twice, a moment apart).
+open_machine_menu() {
+  local closed again
+  closed=$(region 485 30 150 100)
+  for _ in $(seq 30); do
+    sleep 0.2
+    again=$(region 485 30 150 100)
+    [[ "$again" == "$closed" ]] && break
+    closed=$again
+  done
+  for _ in $(seq 5); do
+    xdotool mousemove 493 12 click 1
+    for _ in $(seq 30); do [[ "$(region 485 30 150 100)" != "$closed" ]] && return 0; sleep 0.1; done
+  done
+  fail "the Machine menu did not open"
+}
+# Waits up to ten seconds for the command to succeed.
+within_ten_seconds() {
+  for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+pixel_is() {  # X Y COLOUR
+  [[ "$(window_pixel "$1" "$2")" == "$3" ]]
+}
+pixel_is_not() {  # X Y COLOUR
+  [[ "$(window_pixel "$1" "$2")" != "$3" ]]
+}
 open_window hardware "$work/hardware"
 # The Machine title of the menu bar, then its fourth entry, as the offscreen pictures lay them
-# out at this size. A loaded machine may not have run the window's loop yet when the first
-# click arrives: the title is clicked again until the drop-down shows below it.
-# The box as drawn before the click: the same digest twice, a moment apart.
-closed=$(region 485 30 150 100)
-for _ in $(seq 30); do
-  sleep 0.2
-  again=$(region 485 30 150 100)
-  [[ "$again" == "$closed" ]] && break
-  closed=$again
-done
-for _ in $(seq 5); do
-  xdotool mousemove 493 12 click 1
-  for _ in $(seq 30); do [[ "$(region 485 30 150 100)" != "$closed" ]] && break 2; sleep 0.1; done
-done
-[[ "$(region 485 30 150 100)" != "$closed" ]] || fail "the Machine menu did not open"
+# out at this size.
+open_machine_menu
 alive "opening the Machine menu"
 shot machine-menu
 xdotool mousemove 500 110 click 1
@@ -362,8 +378,7 @@ paused || fail "choosing Pause sent no pause to the C64 Ultimate"
 # The reply is collected on the next tick.
 sleep 0.5
 alive "pausing"
-xdotool mousemove 493 12 click 1
-sleep 0.5
+open_machine_menu
 shot machine-menu-resume
 [[ "$(grep -c '^PUT /v1/machine:' "$work/ultimate.log")" -eq 1 ]] \
   || fail "the C64 Ultimate heard more than one command: $(cat "$work/ultimate.log")"
@@ -372,18 +387,16 @@ shot machine-menu-resume
 card_before=$(window_pixel 310 300)
 window_before=$(window_pixel 900 600)
 xdotool mousemove 500 166 click 1
-sleep 0.5
+within_ten_seconds pixel_is_not 310 300 "$card_before" || fail "no question drawn after Power Off"
 alive "asking before Power Off"
 shot confirm-power-off
-[[ "$(window_pixel 310 300)" != "$card_before" ]] || fail "no question drawn after Power Off"
 (($(brightness "$(window_pixel 900 600)") < $(brightness "$window_before"))) \
   || fail "the window beneath the question is not dimmed: #$(window_pixel 900 600)"
 keys Escape
-sleep 0.5
+within_ten_seconds pixel_is 310 300 "$card_before" && pixel_is 900 600 "$window_before" \
+  || fail "the question is still drawn after Escape"
 alive "Escape on the question"
 shot confirm-escaped
-[[ "$(window_pixel 310 300)" == "$card_before" && "$(window_pixel 900 600)" == "$window_before" ]] \
-  || fail "the question is still drawn after Escape"
 [[ "$(grep -c '^PUT /v1/machine:' "$work/ultimate.log")" -eq 1 ]] \
   || fail "a cancelled Power Off reached the C64 Ultimate: $(cat "$work/ultimate.log")"
 quit_window
@@ -394,11 +407,11 @@ kill "$standin_pid" 2>/dev/null || true
 open_window theme-before "$work/fresh"
 background=$(window_pixel 700 400)
 keys ctrl+alt+t
-sleep 0.5
+within_ten_seconds pixel_is_not 700 400 "$background" \
+  || fail "Ctrl+Alt+T left the background at #$background"
 alive "cycling the theme"
 shot theme-cycled
 cycled=$(window_pixel 700 400)
-[[ "$cycled" != "$background" ]] || fail "Ctrl+Alt+T left the background at #$background"
 quit_window
 grep -q '"theme"' "$HOME/.config/tollix/config.json" \
   || fail "the cycled theme was not saved: $(cat "$HOME/.config/tollix/config.json")"
