@@ -5,8 +5,9 @@
 # window appears titled and sized, pictured, and ends with status 0 on Ctrl+Q, also when an
 # option spelled with a capital letter stands on the line as an ordinary argument; the Help
 # menu, opened from the keyboard, shows its entries whose layers are not drawn yet disabled,
-# Enter on it opens nothing, and the program still ends on Ctrl+Q; Ctrl+Alt+T repaints the
-# window in the next colour theme.
+# Enter on it opens nothing, and the program still ends on Ctrl+Q; Power Off of the Machine
+# menu asks first, over a dimmed window, and Escape closes the question without sending
+# anything; Ctrl+Alt+T repaints the window in the next colour theme.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -141,6 +142,23 @@ shot() {
 }
 alive() {
   kill -0 "$pid" 2>/dev/null || fail "tollix ended during: $1"
+}
+# The screen's colour at each point given as X,Y, one "R G B" line per point.
+pixels() {
+  xwd -root -silent | xwdtopnm 2>/dev/null >"$work/screen.ppm"
+  python3 - "$work/screen.ppm" "$@" <<'PY'
+import re, sys
+data = open(sys.argv[1], "rb").read()
+# P6 header: magic, width, height, maxval, each after white space or a comment line.
+fields = re.match(rb"P6(?:\s+|#[^\n]*\n)+(\d+)(?:\s+|#[^\n]*\n)+(\d+)(?:\s+|#[^\n]*\n)+(\d+)\s", data)
+width, body = int(fields.group(1)), data[fields.end():]
+size = 1 if int(fields.group(3)) < 256 else 2  # bytes per sample, most significant first
+for point in sys.argv[2:]:
+    x, y = map(int, point.split(","))
+    at = (y * width + x) * 3 * size
+    print(*(int.from_bytes(body[at + i * size:at + (i + 1) * size], "big") >> (8 * (size - 1))
+            for i in range(3)))
+PY
 }
 
 # Starts the program with the arguments given, waits for its window, checks the title and the
@@ -340,8 +358,30 @@ sleep 0.5
 shot machine-menu-resume
 [[ "$(grep -c '^PUT /v1/machine:' "$work/ultimate.log")" -eq 1 ]] \
   || fail "the C64 Ultimate heard more than one command: $(cat "$work/ultimate.log")"
-# The first Escape closes the menu and leaves its title focused, the second leaves the bar.
-quit_window "Escape Escape ctrl+q"
+# Power Off…, past the separator, asks first: a card inside its padding at the first point,
+# the window dimmed beneath it at the second. Escape closes the question and sends nothing.
+probes=("310,300" "900,600")
+before=$(pixels "${probes[@]}")
+xdotool mousemove 500 166 click 1
+sleep 0.5
+alive "asking before Power Off"
+shot confirm-power-off
+asked=$(pixels "${probes[@]}")
+python3 - "$before" "$asked" <<'PY' || fail "no question over a dimmed window: $before / $asked"
+import sys
+before = [list(map(int, line.split())) for line in sys.argv[1].splitlines()]
+asked = [list(map(int, line.split())) for line in sys.argv[2].splitlines()]
+assert asked[0] != before[0], "the card"
+assert sum(asked[1]) < sum(before[1]), "the dimmed window"
+PY
+keys Escape
+sleep 0.5
+alive "Escape on the question"
+shot confirm-escaped
+[[ "$(pixels "${probes[@]}")" == "$before" ]] || fail "the question is still drawn after Escape"
+[[ "$(grep -c '^PUT /v1/machine:' "$work/ultimate.log")" -eq 1 ]] \
+  || fail "a cancelled Power Off reached the C64 Ultimate: $(cat "$work/ultimate.log")"
+quit_window
 kill "$standin_pid" 2>/dev/null || true
 
 # The colour of one pixel of the window, as six hex digits.

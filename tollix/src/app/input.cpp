@@ -265,6 +265,9 @@ Task handle(Workbench&, message::FileManager&) {
 }
 
 Task handle(Workbench& wb, message::EscapePressed&) {
+  // An open confirmation lies over everything a widget beneath it could have taken the Escape
+  // in: it alone closes.
+  if (wb.confirm) return update(wb, message::CancelConfirm{});
   // A captured Escape closes the setup wizard alone, with the loop's follow-up steps.
   if (wb.setup_wizard) return update(wb, message::CloseSetupWizard{});
   // The Explorer's name field goes (its typed name with it).

@@ -21,7 +21,7 @@ struct LayerRow {
 
 // The one place that says which layers the window draws.
 constexpr std::array<LayerRow, 10> kLayers{{
-    {Layer::Confirm, false, "The confirmation dialog"},
+    {Layer::Confirm, true, "The confirmation dialog"},
     {Layer::ReportProblem, false, "The Report a Problem dialog"},
     {Layer::About, false, "The About box"},
     {Layer::OpenRecentProject, false, "The Open Recent Project dialog"},
