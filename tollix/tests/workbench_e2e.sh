@@ -142,34 +142,31 @@ shot() {
 alive() {
   kill -0 "$pid" 2>/dev/null || fail "tollix ended during: $1"
 }
-# The screen's colour at each point given as X,Y, one "R G B" line per point.
-pixels() {
-  xwd -root -silent | xwdtopnm 2>/dev/null >"$work/screen.ppm"
-  python3 - "$work/screen.ppm" "$@" <<'PY'
-import re, sys
-data = open(sys.argv[1], "rb").read()
-# P6 header: magic, width, height, maxval, each after white space or a comment line.
-fields = re.match(rb"P6(?:\s+|#[^\n]*\n)+(\d+)(?:\s+|#[^\n]*\n)+(\d+)(?:\s+|#[^\n]*\n)+(\d+)\s", data)
-width, body = int(fields.group(1)), data[fields.end():]
-size = 1 if int(fields.group(3)) < 256 else 2  # bytes per sample, most significant first
-for point in sys.argv[2:]:
-    x, y = map(int, point.split(","))
-    at = (y * width + x) * 3 * size
-    print(*(int.from_bytes(body[at + i * size:at + (i + 1) * size], "big") >> (8 * (size - 1))
-            for i in range(3)))
-PY
-}
-
-# Whether, between two `pixels` of a card point and a point beside the card, the first
-# changed (a card is drawn there) and the second darkened (the window is dimmed beneath it).
-card_over_dimmed() {  # BEFORE AFTER
-  python3 - "$1" "$2" <<'PY'
+# The colour of one pixel of the window, as six hex digits.
+window_pixel() {  # X Y
+  xwd -id "$window_id" -silent | xwdtopnm 2>/dev/null | python3 -c '
 import sys
-before = [list(map(int, line.split())) for line in sys.argv[1].splitlines()]
-after = [list(map(int, line.split())) for line in sys.argv[2].splitlines()]
-assert after[0] != before[0], "the card"
-assert sum(after[1]) < sum(before[1]), "the dimmed window"
-PY
+data = sys.stdin.buffer.read()
+fields, at = [], 0
+while len(fields) < 4:  # P6, width, height, the largest value
+    while data[at:at + 1].isspace():
+        at += 1
+    if data[at:at + 1] == b"#":
+        at = data.index(b"\n", at)
+        continue
+    end = at
+    while not data[end:end + 1].isspace():
+        end += 1
+    fields.append(data[at:end])
+    at = end
+assert fields[0] == b"P6" and fields[3] == b"255", fields
+at += 1 + 3 * (int(sys.argv[2]) * int(fields[1]) + int(sys.argv[1]))
+print(data[at:at + 3].hex())
+' "$1" "$2"
+}
+# The sum of a colour's three channels, from six hex digits.
+brightness() {
+  echo $((16#${1:0:2} + 16#${1:2:2} + 16#${1:4:2}))
 }
 
 # Starts the program with the arguments given, waits for its window, checks the title and the
@@ -264,31 +261,33 @@ holds() {  # waits for the entry file to hold exactly `$1`
 }
 
 # A dialog opened by the keys given lies over a dimmed window: a card inside its padding at
-# the first point, the window dimmed beneath it at the second. Escape closes it and the window
-# is as it was. F10 arms the bar, Left goes round to Help, Down opens it on its first enabled
-# entry and Up goes round to its last, About Tollix.
-dialog_round() {  # NAME X,Y KEYS...
-  local name=$1 card=$2
-  shift 2
+# the point given, the window dimmed beneath it at a second point. Escape closes it and the
+# window is as it was. F10 arms the bar, Left goes round to Help, Down opens it on its first
+# enabled entry and Up goes round to its last, About Tollix.
+dialog_round() {  # NAME X Y KEYS...
+  local name=$1 x=$2 y=$3
+  shift 3
   open_window "$name-before"
-  local probes=("$card" "900,600")
-  local before asked
-  before=$(pixels "${probes[@]}")
+  local card_before window_before
+  card_before=$(window_pixel "$x" "$y")
+  window_before=$(window_pixel 900 600)
   xdotool key --delay 120 "$@"
   sleep 0.5
   alive "opening $name"
   shot "$name"
-  asked=$(pixels "${probes[@]}")
-  card_over_dimmed "$before" "$asked" || fail "$name: no dialog over a dimmed window: $before / $asked"
+  [[ "$(window_pixel "$x" "$y")" != "$card_before" ]] || fail "no $name dialog drawn"
+  (($(brightness "$(window_pixel 900 600)") < $(brightness "$window_before"))) \
+    || fail "the window beneath $name is not dimmed: #$(window_pixel 900 600)"
   keys Escape
   sleep 0.5
   alive "Escape on $name"
   shot "$name-escaped"
-  [[ "$(pixels "${probes[@]}")" == "$before" ]] || fail "$name is still drawn after Escape"
+  [[ "$(window_pixel "$x" "$y")" == "$card_before" && "$(window_pixel 900 600)" == "$window_before" ]] \
+    || fail "$name is still drawn after Escape"
   quit_window
 }
-dialog_round new-project 240,384 ctrl+shift+n
-dialog_round about 290,384 F10 Left Down Up Return
+dialog_round new-project 240 384 ctrl+shift+n
+dialog_round about 290 384 F10 Left Down Up Return
 
 open_window fresh-folder-again "$work/fresh"
 sleep 0.5
@@ -394,46 +393,26 @@ shot machine-menu-resume
   || fail "the C64 Ultimate heard more than one command: $(cat "$work/ultimate.log")"
 # Power Off…, past the separator, asks first: a card inside its padding at the first point,
 # the window dimmed beneath it at the second. Escape closes the question and sends nothing.
-probes=("310,300" "900,600")
-before=$(pixels "${probes[@]}")
+card_before=$(window_pixel 310 300)
+window_before=$(window_pixel 900 600)
 xdotool mousemove 500 166 click 1
 sleep 0.5
 alive "asking before Power Off"
 shot confirm-power-off
-asked=$(pixels "${probes[@]}")
-card_over_dimmed "$before" "$asked" || fail "no question over a dimmed window: $before / $asked"
+[[ "$(window_pixel 310 300)" != "$card_before" ]] || fail "no question drawn after Power Off"
+(($(brightness "$(window_pixel 900 600)") < $(brightness "$window_before"))) \
+  || fail "the window beneath the question is not dimmed: #$(window_pixel 900 600)"
 keys Escape
 sleep 0.5
 alive "Escape on the question"
 shot confirm-escaped
-[[ "$(pixels "${probes[@]}")" == "$before" ]] || fail "the question is still drawn after Escape"
+[[ "$(window_pixel 310 300)" == "$card_before" && "$(window_pixel 900 600)" == "$window_before" ]] \
+  || fail "the question is still drawn after Escape"
 [[ "$(grep -c '^PUT /v1/machine:' "$work/ultimate.log")" -eq 1 ]] \
   || fail "a cancelled Power Off reached the C64 Ultimate: $(cat "$work/ultimate.log")"
 quit_window
 kill "$standin_pid" 2>/dev/null || true
 
-# The colour of one pixel of the window, as six hex digits.
-window_pixel() {  # X Y
-  xwd -id "$window_id" -silent | xwdtopnm 2>/dev/null | python3 -c '
-import sys
-data = sys.stdin.buffer.read()
-fields, at = [], 0
-while len(fields) < 4:  # P6, width, height, the largest value
-    while data[at:at + 1].isspace():
-        at += 1
-    if data[at:at + 1] == b"#":
-        at = data.index(b"\n", at)
-        continue
-    end = at
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[at:end])
-    at = end
-assert fields[0] == b"P6" and fields[3] == b"255", fields
-at += 1 + 3 * (int(sys.argv[2]) * int(fields[1]) + int(sys.argv[1]))
-print(data[at:at + 3].hex())
-' "$1" "$2"
-}
 # Ctrl+Alt+T gives the editor's empty text area, far from any text, the next theme's colour;
 # the theme chosen is kept for the next start.
 open_window theme-before "$work/fresh"
