@@ -4,6 +4,7 @@
 // the check, the cards against the window and the UI scale, and pictures of each.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -426,6 +427,38 @@ TEST_F(DialogViews, EachControlSendsItsMessage) {
   Screen screen(dialogs::open_recent_dialog_view(wb()), kWindow);
   screen.move_to(screen.find_text("a")->center());
   EXPECT_EQ(screen.interaction(), toolkit::Interaction::Pointer) << "a row shows the hand";
+}
+
+TEST_F(DialogViews, OpenRecentListScrollsWithinItsHeight) {
+  // Twelve rows are taller than the list may be, so the list takes its whole height.
+  for (int i = 0; i < 12; ++i)
+    wb().recent_projects.push_back(make_project(home_ / ("p" + std::to_string(i))));
+  wb().open_recent_open = true;
+  const struct {
+    float window_height;
+    float text_size;
+    float list;
+  } cases[] = {
+      {768, 15, 360},  // its own height
+      {300, 15, 252},  // the window's less 48
+      {768, 30, 540},  // 360 × 1.5
+      {500, 30, 452},  // the window's less 48 again
+      {48, 15, 360},   // a window that leaves nothing keeps its own
+  };
+  const std::string hint = "\u2191 / \u2193: choose \u00b7 Enter: open \u00b7 Esc: close";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.window_height << " at " << c.text_size);
+    wb().window_height = c.window_height;
+    wb().text_size = c.text_size;
+    const float s = tollix_app::ui_scale(c.text_size);
+    Screen screen(dialogs::open_recent_dialog_view(wb()), {kWindow.width, 2000});
+    const auto above = screen.find_text(hint);
+    const auto below = screen.find_text("Close (Esc)");
+    ASSERT_TRUE(above && below);
+    // Between the hint and the close button's frame, 16 apart from each.
+    const float button_padding = std::round(0.25f * 16 * s);
+    EXPECT_NEAR(below->y - button_padding - 16 - (above->y + above->height + 16), c.list, 0.01);
+  }
 }
 
 // About.
