@@ -3,11 +3,10 @@
 # "Error: " line and status 1; the helper switch counts only right after the program path; the
 # discovery report wins over the manifest dump in either order; and under a private X server the
 # window appears titled and sized, pictured, and ends with status 0 on Ctrl+Q, also when an
-# option spelled with a capital letter stands on the line as an ordinary argument; the Help
-# menu, opened from the keyboard, shows its entries whose layers are not drawn yet disabled,
-# Enter on it opens nothing, and the program still ends on Ctrl+Q; Power Off of the Machine
-# menu asks first, over a dimmed window, and Escape closes the question without sending
-# anything; Ctrl+Alt+T repaints the window in the next colour theme.
+# option spelled with a capital letter stands on the line as an ordinary argument; Ctrl+Shift+N
+# and Help ▸ About open their dialogs over a dimmed window and Escape closes each; Power Off of
+# the Machine menu asks first, over a dimmed window, and Escape closes the question without
+# sending anything; Ctrl+Alt+T repaints the window in the next colour theme.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -230,11 +229,6 @@ window_round() {
 
 # A first start (nothing set up, no recent project): Ctrl+Q ends the program at once.
 close_keys="ctrl+q" window_round no-project
-# F10 arms the bar, Left goes round to Help, Down opens it: Keyboard Shortcuts, Report a
-# Problem and About open layers that are not drawn yet, so all three are disabled and Enter
-# chooses nothing. Two Escapes close the menu and the bar; Ctrl+Q then ends the program.
-menu_keys="F10 Left Down Return" menu_shot=help-menu-undrawn-disabled \
-  close_keys="Escape Escape ctrl+q" window_round help-menu-before
 # "--Discover" is no option but a name in the working folder, which then opens as a project;
 # its entry file is there, so nothing is unsaved and Ctrl+Q ends the program at once.
 mkdir -p "$work/capital"
@@ -265,6 +259,36 @@ holds() {  # waits for the entry file to hold exactly `$1`
   done
   fail "main.asm holds $(printf %q "$(cat "$entry" 2>/dev/null)"), not $(printf %q "$1")"
 }
+
+# A dialog opened by the keys given lies over a dimmed window: a card inside its padding at
+# the point given, the window dimmed beneath it at a second point. Escape closes it and the
+# window is as it was. F10 arms the bar, Left goes round to Help, Down opens it on its first
+# enabled entry and Up goes round to its last, About Tollix.
+dialog_round() {  # NAME X Y KEYS...
+  local name=$1 x=$2 y=$3
+  shift 3
+  open_window "$name-before"
+  local card_before window_before
+  card_before=$(window_pixel "$x" "$y")
+  window_before=$(window_pixel 900 600)
+  xdotool key --delay 120 "$@"
+  sleep 0.5
+  alive "opening $name"
+  shot "$name"
+  [[ "$(window_pixel "$x" "$y")" != "$card_before" ]] || fail "no $name dialog drawn"
+  (($(brightness "$(window_pixel 900 600)") < $(brightness "$window_before"))) \
+    || fail "the window beneath $name is not dimmed: #$(window_pixel 900 600)"
+  keys Escape
+  sleep 0.5
+  alive "Escape on $name"
+  shot "$name-escaped"
+  [[ "$(window_pixel "$x" "$y")" == "$card_before" && "$(window_pixel 900 600)" == "$window_before" ]] \
+    || fail "$name is still drawn after Escape"
+  quit_window
+}
+dialog_round new-project 240 384 ctrl+shift+n
+dialog_round about 290 384 F10 Left Down Up Return
+
 open_window fresh-folder-again "$work/fresh"
 sleep 0.5
 xdotool mousemove 20 13 click 1

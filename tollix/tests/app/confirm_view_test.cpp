@@ -19,6 +19,7 @@
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/tests/app/acme_source.hpp"
 #include "tollix/tests/app/support.hpp"
+#include "tollix/tests/app/view_probes.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/recording_painter.hpp"
 #include "zqm-core/src/ui/style.hpp"
@@ -33,21 +34,8 @@ namespace message = tollix_app::message;
 constexpr toolkit::Size kWindow{1024, 768};
 constexpr const char* kSource = "; the game\n  lda #0\n  sta $d020\n  rts\n";
 
-toolkit::RecordingPainter painted(Screen& screen) {
-  toolkit::RecordingPainter recorder;
-  screen.ui().draw(recorder, screen.cursor());
-  return recorder;
-}
-
-// The widest frame drawn in the colour: a card is wider than the buttons on it.
-std::optional<toolkit::Rect> widest_frame(Screen& screen, toolkit::Color color) {
-  std::optional<toolkit::Rect> widest;
-  for (const auto& stroke : painted(screen).strokes) {
-    if (stroke.color != color || stroke.width != 1) continue;
-    if (!widest || stroke.rect.width > widest->width) widest = stroke.rect;
-  }
-  return widest;
-}
+using tollix_test::painted;
+using tollix_test::widest_frame;
 
 // The frame drawn in the colour around the point: the button a label sits on.
 std::optional<toolkit::Rect> frame_around(Screen& screen, toolkit::Color color, toolkit::Point p) {
