@@ -4,11 +4,10 @@
 # discovery report wins over the manifest dump in either order; and under a private X server the
 # window appears titled and sized, pictured, and ends with status 0 on Ctrl+Q, also when an
 # option spelled with a capital letter stands on the line as an ordinary argument; a first
-# start shows the start page; the Help menu, opened from the keyboard, shows its entries whose
-# layers are not drawn yet disabled, Enter on it opens Report a Problem over a dimmed window
-# and Escape closes it, and the program still ends on Ctrl+Q; Power Off of the Machine
-# menu asks first, over a dimmed window, and Escape closes the question without sending
-# anything; Ctrl+Alt+T repaints the window in the next colour theme.
+# start shows the start page; Ctrl+Shift+N, Help ▸ About and Help ▸ Report a Problem open
+# their dialogs over a dimmed window and Escape closes each; Power Off of the Machine menu asks
+# first, over a dimmed window, and Escape closes the question without sending anything;
+# Ctrl+Alt+T repaints the window in the next colour theme.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -144,22 +143,31 @@ shot() {
 alive() {
   kill -0 "$pid" 2>/dev/null || fail "tollix ended during: $1"
 }
-# The screen's colour at each point given as X,Y, one "R G B" line per point.
-pixels() {
-  xwd -root -silent | xwdtopnm 2>/dev/null >"$work/screen.ppm"
-  python3 - "$work/screen.ppm" "$@" <<'PY'
-import re, sys
-data = open(sys.argv[1], "rb").read()
-# P6 header: magic, width, height, maxval, each after white space or a comment line.
-fields = re.match(rb"P6(?:\s+|#[^\n]*\n)+(\d+)(?:\s+|#[^\n]*\n)+(\d+)(?:\s+|#[^\n]*\n)+(\d+)\s", data)
-width, body = int(fields.group(1)), data[fields.end():]
-size = 1 if int(fields.group(3)) < 256 else 2  # bytes per sample, most significant first
-for point in sys.argv[2:]:
-    x, y = map(int, point.split(","))
-    at = (y * width + x) * 3 * size
-    print(*(int.from_bytes(body[at + i * size:at + (i + 1) * size], "big") >> (8 * (size - 1))
-            for i in range(3)))
-PY
+# The colour of one pixel of the window, as six hex digits.
+window_pixel() {  # X Y
+  xwd -id "$window_id" -silent | xwdtopnm 2>/dev/null | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+fields, at = [], 0
+while len(fields) < 4:  # P6, width, height, the largest value
+    while data[at:at + 1].isspace():
+        at += 1
+    if data[at:at + 1] == b"#":
+        at = data.index(b"\n", at)
+        continue
+    end = at
+    while not data[end:end + 1].isspace():
+        end += 1
+    fields.append(data[at:end])
+    at = end
+assert fields[0] == b"P6" and fields[3] == b"255", fields
+at += 1 + 3 * (int(sys.argv[2]) * int(fields[1]) + int(sys.argv[1]))
+print(data[at:at + 3].hex())
+' "$1" "$2"
+}
+# The sum of a colour's three channels, from six hex digits.
+brightness() {
+  echo $((16#${1:0:2} + 16#${1:2:2} + 16#${1:4:2}))
 }
 
 # Starts the program with the arguments given, waits for its window, checks the title and the
@@ -228,32 +236,7 @@ banner_probes=()
 for x in $(seq 236 8 436); do banner_probes+=("$x,75" "$x,95"); done
 page=$(pixels "980,700")
 lit=$(pixels "${banner_probes[@]}" | grep -cvx "$page" || true)
-(( lit >= 10 )) || fail "no start page banner: $lit of ${#banner_probes[@]} points differ from $page"
-quit_window
-# F10 arms the bar, Left goes round to Help, Down opens it: Keyboard Shortcuts and About open
-# layers that are not drawn yet, so they are disabled, and Enter chooses Report a Problem…,
-# which opens over a dimmed window; Escape closes it, and Ctrl+Q then ends the program.
-open_window help-menu-before
-dimmed_probe=("40,700")
-before=$(pixels "${dimmed_probe[@]}")
-xdotool key --delay 120 F10 Left Down
-sleep 0.5
-alive "the Help menu"
-shot help-menu-undrawn-disabled
-xdotool key Return
-sleep 1
-alive "opening Report a Problem"
-shot report-problem
-asked=$(pixels "${dimmed_probe[@]}")
-python3 - "$before" "$asked" <<'PY' || fail "Report a Problem did not dim the window: $before / $asked"
-import sys
-assert sum(map(int, sys.argv[2].split())) < sum(map(int, sys.argv[1].split()))
-PY
-xdotool key Escape
-sleep 0.5
-alive "Escape on Report a Problem"
-shot report-problem-closed
-[[ "$(pixels "${dimmed_probe[@]}")" == "$before" ]] || fail "Report a Problem is still drawn after Escape"
+((lit >= 10)) || fail "no start page banner: $lit of ${#banner_probes[@]} points differ from $page"
 quit_window
 # "--Discover" is no option but a name in the working folder, which then opens as a project;
 # its entry file is there, so nothing is unsaved and Ctrl+Q ends the program at once.
@@ -285,6 +268,37 @@ holds() {  # waits for the entry file to hold exactly `$1`
   done
   fail "main.asm holds $(printf %q "$(cat "$entry" 2>/dev/null)"), not $(printf %q "$1")"
 }
+
+# A dialog opened by the keys given lies over a dimmed window: a card inside its padding at
+# the point given, the window dimmed beneath it at a second point. Escape closes it and the
+# window is as it was. F10 arms the bar, Left goes round to Help, Down opens it on its first
+# enabled entry, Report a Problem…, and Up goes round to its last, About Tollix.
+dialog_round() {  # NAME X Y KEYS...
+  local name=$1 x=$2 y=$3
+  shift 3
+  open_window "$name-before"
+  local card_before window_before
+  card_before=$(window_pixel "$x" "$y")
+  window_before=$(window_pixel 900 600)
+  xdotool key --delay 120 "$@"
+  sleep 0.5
+  alive "opening $name"
+  shot "$name"
+  [[ "$(window_pixel "$x" "$y")" != "$card_before" ]] || fail "no $name dialog drawn"
+  (($(brightness "$(window_pixel 900 600)") < $(brightness "$window_before"))) \
+    || fail "the window beneath $name is not dimmed: #$(window_pixel 900 600)"
+  keys Escape
+  sleep 0.5
+  alive "Escape on $name"
+  shot "$name-escaped"
+  [[ "$(window_pixel "$x" "$y")" == "$card_before" && "$(window_pixel 900 600)" == "$window_before" ]] \
+    || fail "$name is still drawn after Escape"
+  quit_window
+}
+dialog_round new-project 240 384 ctrl+shift+n
+dialog_round about 290 384 F10 Left Down Up Return
+dialog_round report-problem 290 384 F10 Left Down Return
+
 open_window fresh-folder-again "$work/fresh"
 sleep 0.5
 xdotool mousemove 20 13 click 1
@@ -357,23 +371,39 @@ region() {
   xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width "$3" -height "$4" \
     | md5sum
 }
+# Opens the Machine menu with the pointer. A loaded machine may not have run the window's loop
+# yet when the first click arrives: the title is clicked again until the drop-down shows below
+# it, measured against the box as drawn before the click (the same digest twice, a moment apart).
+open_machine_menu() {
+  local closed again
+  closed=$(region 485 30 150 100)
+  for _ in $(seq 30); do
+    sleep 0.2
+    again=$(region 485 30 150 100)
+    [[ "$again" == "$closed" ]] && break
+    closed=$again
+  done
+  for _ in $(seq 5); do
+    xdotool mousemove 493 12 click 1
+    for _ in $(seq 30); do [[ "$(region 485 30 150 100)" != "$closed" ]] && return 0; sleep 0.1; done
+  done
+  fail "the Machine menu did not open"
+}
+# Waits up to ten seconds for the command to succeed.
+within_ten_seconds() {
+  for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+pixel_is() {  # X Y COLOUR
+  [[ "$(window_pixel "$1" "$2")" == "$3" ]]
+}
+pixel_is_not() {  # X Y COLOUR
+  [[ "$(window_pixel "$1" "$2")" != "$3" ]]
+}
 open_window hardware "$work/hardware"
 # The Machine title of the menu bar, then its fourth entry, as the offscreen pictures lay them
-# out at this size. A loaded machine may not have run the window's loop yet when the first
-# click arrives: the title is clicked again until the drop-down shows below it.
-# The box as drawn before the click: the same digest twice, a moment apart.
-closed=$(region 485 30 150 100)
-for _ in $(seq 30); do
-  sleep 0.2
-  again=$(region 485 30 150 100)
-  [[ "$again" == "$closed" ]] && break
-  closed=$again
-done
-for _ in $(seq 5); do
-  xdotool mousemove 493 12 click 1
-  for _ in $(seq 30); do [[ "$(region 485 30 150 100)" != "$closed" ]] && break 2; sleep 0.1; done
-done
-[[ "$(region 485 30 150 100)" != "$closed" ]] || fail "the Machine menu did not open"
+# out at this size.
+open_machine_menu
 alive "opening the Machine menu"
 shot machine-menu
 xdotool mousemove 500 110 click 1
@@ -382,69 +412,40 @@ paused || fail "choosing Pause sent no pause to the C64 Ultimate"
 # The reply is collected on the next tick.
 sleep 0.5
 alive "pausing"
-xdotool mousemove 493 12 click 1
-sleep 0.5
+open_machine_menu
 shot machine-menu-resume
 [[ "$(grep -c '^PUT /v1/machine:' "$work/ultimate.log")" -eq 1 ]] \
   || fail "the C64 Ultimate heard more than one command: $(cat "$work/ultimate.log")"
 # Power Off…, past the separator, asks first: a card inside its padding at the first point,
 # the window dimmed beneath it at the second. Escape closes the question and sends nothing.
-probes=("310,300" "900,600")
-before=$(pixels "${probes[@]}")
+card_before=$(window_pixel 310 300)
+window_before=$(window_pixel 900 600)
 xdotool mousemove 500 166 click 1
-sleep 0.5
+within_ten_seconds pixel_is_not 310 300 "$card_before" || fail "no question drawn after Power Off"
 alive "asking before Power Off"
 shot confirm-power-off
-asked=$(pixels "${probes[@]}")
-python3 - "$before" "$asked" <<'PY' || fail "no question over a dimmed window: $before / $asked"
-import sys
-before = [list(map(int, line.split())) for line in sys.argv[1].splitlines()]
-asked = [list(map(int, line.split())) for line in sys.argv[2].splitlines()]
-assert asked[0] != before[0], "the card"
-assert sum(asked[1]) < sum(before[1]), "the dimmed window"
-PY
+(($(brightness "$(window_pixel 900 600)") < $(brightness "$window_before"))) \
+  || fail "the window beneath the question is not dimmed: #$(window_pixel 900 600)"
 keys Escape
-sleep 0.5
+within_ten_seconds pixel_is 310 300 "$card_before" && pixel_is 900 600 "$window_before" \
+  || fail "the question is still drawn after Escape"
 alive "Escape on the question"
 shot confirm-escaped
-[[ "$(pixels "${probes[@]}")" == "$before" ]] || fail "the question is still drawn after Escape"
 [[ "$(grep -c '^PUT /v1/machine:' "$work/ultimate.log")" -eq 1 ]] \
   || fail "a cancelled Power Off reached the C64 Ultimate: $(cat "$work/ultimate.log")"
 quit_window
 kill "$standin_pid" 2>/dev/null || true
 
-# The colour of one pixel of the window, as six hex digits.
-window_pixel() {  # X Y
-  xwd -id "$window_id" -silent | xwdtopnm 2>/dev/null | python3 -c '
-import sys
-data = sys.stdin.buffer.read()
-fields, at = [], 0
-while len(fields) < 4:  # P6, width, height, the largest value
-    while data[at:at + 1].isspace():
-        at += 1
-    if data[at:at + 1] == b"#":
-        at = data.index(b"\n", at)
-        continue
-    end = at
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[at:end])
-    at = end
-assert fields[0] == b"P6" and fields[3] == b"255", fields
-at += 1 + 3 * (int(sys.argv[2]) * int(fields[1]) + int(sys.argv[1]))
-print(data[at:at + 3].hex())
-' "$1" "$2"
-}
 # Ctrl+Alt+T gives the editor's empty text area, far from any text, the next theme's colour;
 # the theme chosen is kept for the next start.
 open_window theme-before "$work/fresh"
 background=$(window_pixel 700 400)
 keys ctrl+alt+t
-sleep 0.5
+within_ten_seconds pixel_is_not 700 400 "$background" \
+  || fail "Ctrl+Alt+T left the background at #$background"
 alive "cycling the theme"
 shot theme-cycled
 cycled=$(window_pixel 700 400)
-[[ "$cycled" != "$background" ]] || fail "Ctrl+Alt+T left the background at #$background"
 quit_window
 grep -q '"theme"' "$HOME/.config/tollix/config.json" \
   || fail "the cycled theme was not saved: $(cat "$HOME/.config/tollix/config.json")"

@@ -1,6 +1,7 @@
 // The pieces the workbench's dialogs share: the modal frame (a dimmed backdrop over the whole
 // window that keeps every press from what lies beneath, with a centred card), the confirmation
-// modal drawn in it, and the picker behind the Browse… buttons of the tool settings.
+// modal drawn in it, and the picker behind the Browse… buttons of the tool settings; and the
+// dialogs drawn in the same frame: New Project, Open Recent Project and About.
 #pragma once
 
 #include <filesystem>
@@ -29,6 +30,29 @@ using Element = toolkit::Element<tollix_app::WorkbenchMessage>;
 // The open confirmation: its title, its message and the confirm and cancel buttons. Only
 // while one is open.
 [[nodiscard]] Element confirm_view(const tollix_app::Workbench& wb);
+
+// A line of the dialogs' texts: the default font at that size, line height 1.3, in the colour.
+[[nodiscard]] Element dialog_text(std::string text, float size, theme::Color color);
+
+// The New Project dialog: the name, where the project goes, the template and Create. Only
+// while it is open.
+[[nodiscard]] Element new_project_dialog_view(const tollix_app::Workbench& wb);
+
+// The recent projects other than the open one, newest first, with the selected row marked;
+// a row pressed opens its project. Only while the dialog is open.
+[[nodiscard]] Element open_recent_dialog_view(const tollix_app::Workbench& wb);
+// How a recent folder's row names it: its last component, and the folder holding it as the
+// place; a folder with no last component (a root) is named by its whole path, with no place.
+struct RecentRowTexts {
+  std::string name;
+  std::string place;
+  friend bool operator==(const RecentRowTexts&, const RecentRowTexts&) = default;
+};
+[[nodiscard]] RecentRowTexts recent_row_texts(const std::filesystem::path& folder);
+
+// The program's name and version, what the update check has found, the terms and the way to
+// the licence notices.
+[[nodiscard]] Element about_dialog_view(const tollix_app::Workbench& wb);
 
 // Report a Problem: the gathered mail text to read first, its status and its three buttons;
 // nothing while the dialog is closed.

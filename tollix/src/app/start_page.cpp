@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "tollix/src/app/dialogs.hpp"
 #include "tollix/src/app/report.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/workbench.hpp"
@@ -15,7 +16,6 @@
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "vessmer-editor/src/render/cells.hpp"
-#include "zqm-core/src/os.hpp"
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/src/ui/view_styles.hpp"
 
@@ -34,16 +34,6 @@ const std::string_view kBanner =
 
 // Named after the file: in a unity batch its helpers meet other sources' own.
 namespace start_page {
-
-// A folder's name as the page shows it: its last component, also behind a trailing
-// separator; the root, which has none, shows whole.
-std::string folder_label(const fs::path& folder) {
-  std::string text = folder.native();
-  while (text.size() > 1 && text.ends_with('/')) text.pop_back();
-  const fs::path trimmed(text);
-  const fs::path name = trimmed.filename();
-  return os::path_text(name.empty() ? folder : name);
-}
 
 bool holds_project_file(const fs::path& folder) {
   std::error_code error;
@@ -87,8 +77,8 @@ void recent_project_entries(std::vector<StartPageEntry>& entries,
                             std::span<const fs::path> folders) {
   for (const fs::path& folder : folders) {
     if (!start_page::holds_project_file(folder)) continue;
-    entries.push_back(
-        {start_page::folder_label(folder), WorkbenchMessage{message::OpenRecentProject{folder}}});
+    entries.push_back({dialogs::recent_row_texts(folder).name,
+                       WorkbenchMessage{message::OpenRecentProject{folder}}});
   }
 }
 

@@ -142,6 +142,9 @@ Element view(const Workbench& wb) {
 
   std::vector<Element> layers;
   layers.push_back(std::move(window));
+  if (wb.new_project) layers.push_back(dialogs::new_project_dialog_view(wb));
+  if (wb.open_recent_open) layers.push_back(dialogs::open_recent_dialog_view(wb));
+  if (wb.about_open) layers.push_back(dialogs::about_dialog_view(wb));
   if (wb.report_dialog) layers.push_back(dialogs::report_problem_view(wb));
   if (middle.editor_dialog) layers.push_back(std::move(*middle.editor_dialog));
   // The confirmation lies over every other dialog; only an open menu lies over it.

@@ -18,8 +18,8 @@
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/tests/app/acme_source.hpp"
-#include "tollix/tests/app/painted.hpp"
 #include "tollix/tests/app/support.hpp"
+#include "tollix/tests/app/view_probes.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/recording_painter.hpp"
 #include "zqm-core/src/ui/style.hpp"
@@ -27,14 +27,15 @@
 
 namespace confirm_view_test {
 
+using Screen = toolkit::testing::Screen<tollix_app::WorkbenchMessage>;
 using tollix_app::WorkbenchMessage;
-using tollix_test::painted;
-using tollix_test::Screen;
-using tollix_test::widest_frame;
 namespace message = tollix_app::message;
 
 constexpr toolkit::Size kWindow{1024, 768};
 constexpr const char* kSource = "; the game\n  lda #0\n  sta $d020\n  rts\n";
+
+using tollix_test::painted;
+using tollix_test::widest_frame;
 
 // The frame drawn in the colour around the point: the button a label sits on.
 std::optional<toolkit::Rect> frame_around(Screen& screen, toolkit::Color color, toolkit::Point p) {

@@ -1,14 +1,12 @@
-#include <cmath>
-
 #include "platform/src/invariant.hpp"
 #include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "toolkit/src/button.hpp"
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "zqm-core/src/ui/style.hpp"
-#include "zqm-core/src/ui/view_styles.hpp"
 
 namespace dialogs {
 namespace {
@@ -22,17 +20,6 @@ Element label(const std::string& text, float size, theme::Color color) {
   return Element(toolkit::text(text).size(size).line_height(1.3f).color(theme::to_toolkit(color)));
 }
 
-// A tinted button with its label at 16 x s.
-Element tinted_button(const std::string& text, theme::Color color, WorkbenchMessage press,
-                      float s) {
-  const float size = 16 * s;
-  return Element(
-      toolkit::button(toolkit::text(text).size(size).line_height(1.3f).no_wrap())
-          .padding(toolkit::Padding::symmetric(std::round(0.25f * size), std::round(0.625f * size)))
-          .style(view_styles::standard_button(color))
-          .on_press(std::move(press)));
-}
-
 }  // namespace
 
 Element confirm_view(const tollix_app::Workbench& wb) {
@@ -43,8 +30,9 @@ Element confirm_view(const tollix_app::Workbench& wb) {
   auto buttons =
       toolkit::row<WorkbenchMessage>()
           .spacing(12)
-          .push(tinted_button(dialog.confirm_label, th.danger, message::AcceptConfirm{}, s))
-          .push(tinted_button("Cancel (Esc)", th.accent, message::CancelConfirm{}, s));
+          .push(
+              ui::inset_text(dialog.confirm_label, th.danger, s).on_press(message::AcceptConfirm{}))
+          .push(ui::inset_text("Cancel (Esc)", th.accent, s).on_press(message::CancelConfirm{}));
   auto content = toolkit::column<WorkbenchMessage>()
                      .spacing(16)
                      .push(label(dialog.title, 18 * s, th.danger))

@@ -22,11 +22,6 @@ namespace message = tollix_app::message;
 
 constexpr float kCardWidth = 640;
 
-Element label(std::string text, float size, theme::Color color) {
-  return Element(
-      toolkit::text(std::move(text)).size(size).line_height(1.3f).color(theme::to_toolkit(color)));
-}
-
 theme::Color tone_color(const theme::ResolvedTheme& th, std::uint8_t tone) {
   if (tone == tollix_app::kError) return th.danger;
   if (tone == tollix_app::kWarning) return th.attention;
@@ -48,15 +43,14 @@ Element report_problem_view(const tollix_app::Workbench& wb) {
   const report::ReportDialog& dialog = *wb.report_dialog;
   const theme::ResolvedTheme& th = wb.theme;
   const float s = tollix_app::ui_scale(wb.text_size);
-  using report_view::label;
   namespace message = tollix_app::message;
 
   std::optional<Element> mail;
   if (dialog.text) {
-    mail = label(*dialog.text, 12 * s, th.fg);
+    mail = dialog_text(*dialog.text, 12 * s, th.fg);
   } else if (dialog.gathering) {
-    mail =
-        label("Gathering details and checking which tools are installed\u2026", 13 * s, th.muted);
+    mail = dialog_text("Gathering details and checking which tools are installed\u2026", 13 * s,
+                       th.muted);
   }
   auto box = toolkit::scrollable(
                  mail ? std::move(*mail)
@@ -83,15 +77,16 @@ Element report_problem_view(const tollix_app::Workbench& wb) {
 
   auto content = toolkit::column<tollix_app::WorkbenchMessage>()
                      .spacing(16)
-                     .push(label("Report a Problem", 18 * s, th.accent))
-                     .push(label("This is the whole mail. It opens as a draft to " +
-                                     std::string(report::feedback_address) +
-                                     " in your mail program; nothing is sent until you press "
-                                     "Send there.",
-                                 13 * s, th.fg))
+                     .push(dialog_text("Report a Problem", 18 * s, th.accent))
+                     .push(dialog_text("This is the whole mail. It opens as a draft to " +
+                                           std::string(report::feedback_address) +
+                                           " in your mail program; nothing is sent until you press "
+                                           "Send there.",
+                                       13 * s, th.fg))
                      .push(Element(std::move(box)));
   if (dialog.note)
-    content.push(label(dialog.note->text, 13 * s, report_view::tone_color(th, dialog.note->level)));
+    content.push(
+        dialog_text(dialog.note->text, 13 * s, report_view::tone_color(th, dialog.note->level)));
   content.push(Element(std::move(buttons)));
   return modal_frame(Element(std::move(content)), report_view::kCardWidth, th.accent, th, s,
                      wb.window_width);

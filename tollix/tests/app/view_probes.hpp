@@ -1,5 +1,6 @@
-// What a view test reads back from a painted screen (the draw calls, the text runs, the
-// frames), and the booted workbench it paints.
+// What a painted view drew, for the workbench's view tests: the painter's record of one pass,
+// the card of a dialog found among its frames and the texts drawn; and the booted workbench
+// they paint.
 #pragma once
 
 #include <algorithm>
@@ -23,7 +24,7 @@ inline toolkit::RecordingPainter painted(Screen& screen) {
   return recorder;
 }
 
-// The widest frame drawn one pixel wide in the colour: a card is wider than its buttons.
+// The widest 1-pixel frame drawn in the colour: a dialog's card is wider than the buttons on it.
 inline std::optional<toolkit::Rect> widest_frame(Screen& screen, toolkit::Color color) {
   std::optional<toolkit::Rect> widest;
   for (const auto& stroke : painted(screen).strokes) {
