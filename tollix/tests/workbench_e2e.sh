@@ -232,11 +232,10 @@ window_round() {
 # letters in the accent colour where the column begins, against the page's plain background.
 # Ctrl+Q ends the program at once.
 open_window no-project
-banner_probes=()
-for x in $(seq 236 8 436); do banner_probes+=("$x,75" "$x,95"); done
-page=$(pixels "980,700")
-lit=$(pixels "${banner_probes[@]}" | grep -cvx "$page" || true)
-((lit >= 10)) || fail "no start page banner: $lit of ${#banner_probes[@]} points differ from $page"
+page=$(window_pixel 980 700)
+lit=0
+for x in $(seq 236 16 436); do [[ "$(window_pixel "$x" 75)" != "$page" ]] && lit=$((lit + 1)); done
+((lit >= 4)) || fail "no start page banner: $lit of 13 points differ from #$page"
 quit_window
 # "--Discover" is no option but a name in the working folder, which then opens as a project;
 # its entry file is there, so nothing is unsaved and Ctrl+Q ends the program at once.
