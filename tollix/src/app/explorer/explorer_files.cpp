@@ -228,15 +228,20 @@ std::optional<std::filesystem::path> selected_file_path(const tollix_app::Workbe
   return std::filesystem::path(list.rows[list.selected].path);
 }
 
+bookmarks::RootLookup pinned_roots(const tollix_app::Workbench& wb) {
+  std::optional<std::filesystem::path> folder;
+  if (wb.project) folder = wb.project->folder;
+  return [folder = std::move(folder)](std::uint64_t root) -> std::optional<std::filesystem::path> {
+    if (root == bookmarks::kProjectRoot) return folder;
+    return std::nullopt;
+  };
+}
+
 Task open_bookmark(tollix_app::Workbench& wb, std::uint64_t index, OpenIntent intent) {
   if (!wb.project || index >= wb.bookmarks.entries.size()) return Task::none();
   wb.selected_bookmark = index;
   const bookmarks::Bookmark& bookmark = wb.bookmarks.entries[index];
-  const std::filesystem::path project_folder = wb.project->folder;
-  const auto lookup = [&](std::uint64_t root) -> std::optional<std::filesystem::path> {
-    if (root == bookmarks::kProjectRoot) return project_folder;
-    return std::nullopt;
-  };
+  const bookmarks::RootLookup lookup = pinned_roots(wb);
   const auto resolved = bookmarks::resolve(bookmark, lookup);
   if (!resolved) {
     // Named as the BOOKMARKS list shows the row.
