@@ -133,8 +133,11 @@ namespace explorer_folders {
 // no longer open adds nothing.
 [[nodiscard]] tollix_app::Task attach_folders(tollix_app::Workbench& wb,
                                               tollix_app::FolderRequest request);
-// Lists the Explorer's rows again over the current roots, then hands the roots on.
+// Lists the Explorer's rows again, then hands the roots on.
 void refresh_explorer(tollix_app::Workbench& wb);
+// After folders were attached or detached: a row provider over the new roots, then the same.
+// The expanded set and the selected path carry over.
+void swap_explorer_roots(tollix_app::Workbench& wb);
 
 }  // namespace explorer_folders
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tollix/src/app/boot.hpp"
+#include "tollix/src/app/sidebar_models.hpp"
 #include "tollix/src/app/sidebar_view.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
@@ -26,7 +27,6 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/tests/sidebar/widget_walk.hpp"
-#include "zqm-core/src/os.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
 namespace sidebar_view_test {
@@ -40,30 +40,6 @@ using Screen = toolkit::testing::Screen<WorkbenchMessage>;
 constexpr toolkit::Size kWindow{1024, 768};
 constexpr const char* kLongName =
     "a_very_long_file_name_that_runs_far_past_the_right_edge_of_the_sidebar.asm";
-
-// The Explorer's rows read from disk under the roots, as the workbench lists them.
-class OnDisk final : public tree_list::TreeProvider {
- public:
-  explicit OnDisk(std::vector<fs::path> roots) : roots_(std::move(roots)) {}
-  std::vector<tree_list::TreeRow> list_rows(const tree_list::ExpandedSet& expanded) override {
-    std::vector<tree_list::TreeRow> rows;
-    for (const fs::path& root : roots_) {
-      for (os::TreeRow& row : os::tree_rows(root, false, expanded))
-        rows.push_back(
-            {std::move(row.path), std::move(row.name), row.depth, row.is_folder, row.expanded});
-    }
-    return rows;
-  }
-  std::optional<tree_list::TreeActivation> activate(const std::string& path) override {
-    for (const fs::path& root : roots_)
-      if (auto file = os::existing_file_under(root, path))
-        return tree_list::activation::OpenFile{*file};
-    return std::nullopt;
-  }
-
- private:
-  std::vector<fs::path> roots_;
-};
 
 // A channel of a colour as the painted image holds it.
 int channel(float value) {
@@ -109,10 +85,7 @@ class SidebarView : public tollix_test::WorkbenchTest {
         {message::Event{toolkit::Event{toolkit::WindowEvent{toolkit::window::Resized{kWindow}}}}});
   }
   void explorer(std::vector<fs::path> roots) {
-    wb().explorer_tree.emplace();
-    wb().explorer_tree->provider = std::make_unique<OnDisk>(roots);
-    if (!roots.empty()) wb().explorer_tree->expanded.insert(roots.front().native());
-    tree_list::rebuild(*wb().explorer_tree);
+    wb().explorer_tree = sidebar::files_model(std::move(roots));
   }
   void expand(const fs::path& folder) {
     tree_list::expand_path(*wb().explorer_tree, folder.native());
@@ -508,6 +481,45 @@ TEST_F(SidebarView, TheTabStripTakesTheWheelAndItsArrowsScrollIt) {
   draw();
   EXPECT_FALSE(screen_->find_text("main.asm")) << "the Outline's tree shows, not the Explorer's";
   zqm_ui::testing::save_shot(screen_->image(), "sidebar-outline-empty.png");
+}
+
+// The other two tabs draw their own trees: the Docs search's hits under its search row, and
+// the headings of the focused document.
+TEST_F(SidebarView, TheDocsAndOutlineTabsDrawTheirTrees) {
+  deliver({message::ShowSidebarPanel{1}, message::DocsSearchEdited{"   "}});
+  draw();
+  EXPECT_TRUE(screen_->find("tollix-docs-search")) << "the search row";
+  EXPECT_FALSE(screen_->find_text("PINNED"));
+  if (!wb().docs_tree || wb().docs_tree->rows.empty()) {
+    EXPECT_TRUE(screen_->find_text("No reference docs for this target."));
+  } else {
+    EXPECT_TRUE(screen_->find_text(wb().docs_tree->rows.front().label));
+  }
+  zqm_ui::testing::save_shot(screen_->image(), "sidebar-docs.png");
+  deliver({message::DocsSearchEdited{"zzqqxx-nothing-matches"}});
+  draw();
+  EXPECT_TRUE(screen_->find_text("No documentation matches."));
+
+  std::ofstream(game_ / "notes.md") << "# Sprites\n\ntext\n\n## Multiplexer\n";
+  explorer({game_});
+  select("notes.md");
+  deliver({message::ShowSidebarPanel{0}});
+  wb().sidebar_has_keyboard = true;
+  deliver(
+      {message::Event{toolkit::Event{toolkit::KeyboardEvent{editor_app::parse_chord("Enter")}}}});
+  ASSERT_TRUE(drive_until(
+      [&] { return editor_app::focused_document_path(*wb().editor) == game_ / "notes.md"; }));
+  deliver({message::Event{
+      toolkit::Event{toolkit::KeyboardEvent{editor_app::parse_chord("Ctrl+Shift+L")}}}});
+  ASSERT_EQ(wb().sidebar_panel, tollix_app::SidebarPanel::Outline);
+  ASSERT_TRUE(drive_until([&] {
+    deliver({message::Tick{}});
+    return wb().outline_tree && !wb().outline_tree->rows.empty();
+  }));
+  draw();
+  EXPECT_TRUE(screen_->find_text("Sprites"));
+  EXPECT_TRUE(screen_->find_text("Multiplexer"));
+  zqm_ui::testing::save_shot(screen_->image(), "sidebar-outline.png");
 }
 
 TEST_F(SidebarView, TheHandleBesideTheSidebarDragsAndResetsItsWidth) {

@@ -12,6 +12,7 @@
 #include "platform/src/utf8.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
+#include "tollix/src/app/sidebar_models.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
@@ -474,7 +475,7 @@ Task attach_picked(tollix_app::Workbench& wb, const request::Picked& picked) {
       break;
     }
   }
-  refresh_explorer(wb);
+  swap_explorer_roots(wb);
   if (added && wb.explorer_tree) {
     tree_list::expand_path(*wb.explorer_tree, added->native());
     static_cast<void>(tree_list::select_path(*wb.explorer_tree, added->native()));
@@ -493,7 +494,7 @@ Task detach_selected(tollix_app::Workbench& wb) {
     return Task::none();
   }
   if (wb.explorer_tree) tree_list::forget_path(*wb.explorer_tree, folder->native());
-  refresh_explorer(wb);
+  swap_explorer_roots(wb);
   wb.sidebar_has_keyboard = true;
   tollix_app::set_status(
       wb, "removed " + folders::folder_label(*folder) + " from the Explorer; no files were deleted",
@@ -517,12 +518,14 @@ Task attach_folders(tollix_app::Workbench& wb, tollix_app::FolderRequest folder_
 }
 
 void refresh_explorer(tollix_app::Workbench& wb) {
-  if (wb.project && wb.explorer_tree) {
-    if (wb.explorer_rows)
-      wb.explorer_tree->provider = wb.explorer_rows(folders::explorer_roots(*wb.project));
-    tree_list::rebuild(*wb.explorer_tree);
-  }
+  if (wb.project && wb.explorer_tree) tree_list::rebuild(*wb.explorer_tree);
   refresh_roots(wb);
+}
+
+void swap_explorer_roots(tollix_app::Workbench& wb) {
+  if (wb.project && wb.explorer_tree)
+    wb.explorer_tree->provider = sidebar::file_tree(folders::explorer_roots(*wb.project));
+  refresh_explorer(wb);
 }
 
 }  // namespace explorer_folders

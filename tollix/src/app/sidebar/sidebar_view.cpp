@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "tollix/src/app/sidebar/explorer_sections.hpp"
+#include "tollix/src/app/sidebar_models.hpp"
+#include "tollix/src/app/sidebar_tabs.hpp"
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
@@ -107,15 +109,14 @@ Element header(const Workbench& wb, float s) {
 
 std::string empty_text(const Workbench& wb) {
   switch (wb.sidebar_panel) {
-    case SidebarPanel::Explorer:
-      return "No files.";
     case SidebarPanel::Docs:
-      return zqm::unicode::trim(wb.docs_search).empty() ? "No reference docs for this target."
-                                                        : "No documentation matches.";
+      return docs_empty_text(wb.docs_search);
     case SidebarPanel::Outline:
+      return outline_empty_text(wb.outline_state);
+    case SidebarPanel::Explorer:
       break;
   }
-  return "";
+  return "No files.";
 }
 
 // The tint of a row, strongest first: the drop target of a drag, the selection (fainter while
@@ -283,6 +284,8 @@ Element sidebar_view(const Workbench& wb) {
     body.push(action_bar(wb));
     if (auto pinned = pinned_section(wb)) body.push(std::move(*pinned));
   }
+  if (wb.sidebar_panel == SidebarPanel::Docs)
+    body.push(docs_search_row(wb.theme, s, wb.docs_search));
   body.push(list_area(wb));
   return Element(toolkit::container(std::move(body).width(Length::fill()).height(Length::fill()))
                      .width(Length::fixed(wb.sidebar_width))
