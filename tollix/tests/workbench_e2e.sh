@@ -5,7 +5,8 @@
 # window appears titled and sized, pictured, and ends with status 0 on Ctrl+Q, also when an
 # option spelled with a capital letter stands on the line as an ordinary argument; the Help
 # menu, opened from the keyboard, shows its entries whose layers are not drawn yet disabled,
-# Enter on it opens nothing, and the program still ends on Ctrl+Q; Ctrl+Alt+T repaints the
+# Enter on it opens nothing, and the program still ends on Ctrl+Q; a file clicked in the
+# Explorer opens in the editor and Ctrl+Shift+L shows its Outline; Ctrl+Alt+T repaints the
 # window in the next colour theme.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
@@ -343,6 +344,38 @@ shot machine-menu-resume
 # The first Escape closes the menu and leaves its title focused, the second leaves the bar.
 quit_window "Escape Escape ctrl+q"
 kill "$standin_pid" 2>/dev/null || true
+
+# A project folder shows its files in the Explorer: a click on the second file's row, where
+# the offscreen pictures lay it out, opens it in the editor, and what is typed there (on its
+# last line, where a click below the text leaves the caret) is saved into it; Ctrl+Shift+L then shows the Outline of that document in the sidebar.
+mkdir -p "$work/explorer"
+printf 'rts\n' >"$work/explorer/main.asm"
+printf '# Sprites\n\n## Multiplexer\n' >"$work/explorer/notes.md"
+entry="$work/explorer/notes.md"
+open_window explorer "$work/explorer"
+sidebar_before=$(region 0 30 240 300)
+for _ in $(seq 5); do
+  xdotool mousemove 60 161 click 1
+  sleep 0.5
+  [[ "$(region 0 30 240 300)" != "$sidebar_before" ]] && break
+done
+alive "a click on a file row"
+shot explorer-file-opened
+xdotool mousemove 500 400 click 1
+sleep 0.3
+typed "iX"
+keys Escape ctrl+s
+holds $'# Sprites\n\n## Multiplexer\nX'
+explorer_shown=$(region 0 30 240 300)
+keys ctrl+shift+l
+for _ in $(seq 20); do
+  [[ "$(region 0 30 240 300)" != "$explorer_shown" ]] && break
+  sleep 0.1
+done
+[[ "$(region 0 30 240 300)" != "$explorer_shown" ]] || fail "Ctrl+Shift+L left the sidebar as it was"
+alive "showing the Outline"
+shot outline-shown
+quit_window
 
 # The colour of one pixel of the window, as six hex digits.
 window_pixel() {  # X Y

@@ -258,6 +258,37 @@ TEST_F(SidebarView, TheNameFieldTakesItsRowsPlaceOrStandsOneLevelDeeper) {
   }
 }
 
+// The field takes every key while it is open, so the menu's New File, New Folder and Rename
+// bring the Explorer into view when another tab, or no sidebar, is showing.
+TEST_F(SidebarView, ANameFieldOpenedElsewhereBringsTheExplorerIntoView) {
+  struct Case {
+    const char* what;
+    bool sidebar_visible;
+    tollix_app::SidebarPanel panel;
+    WorkbenchMessage opens;
+  };
+  const Case cases[] = {
+      {"New File over the Docs", true, tollix_app::SidebarPanel::Docs, message::NewExplorerFile{}},
+      {"New Folder without a sidebar", false, tollix_app::SidebarPanel::Explorer,
+       message::NewExplorerFolder{}},
+      {"Rename without a sidebar", false, tollix_app::SidebarPanel::Explorer,
+       message::RenameExplorerEntry{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wb().explorer_edit.reset();
+    select("zlast.asm");
+    wb().sidebar_visible = c.sidebar_visible;
+    wb().sidebar_panel = c.panel;
+    deliver({c.opens});
+    ASSERT_TRUE(wb().explorer_edit);
+    EXPECT_TRUE(wb().sidebar_visible);
+    EXPECT_EQ(wb().sidebar_panel, tollix_app::SidebarPanel::Explorer);
+    draw();
+    EXPECT_TRUE(screen_->find("tollix-tree-edit"));
+  }
+}
+
 TEST_F(SidebarView, ARefusedNameShowsItsErrorUntilTheNextKeystroke) {
   select("src");
   deliver(

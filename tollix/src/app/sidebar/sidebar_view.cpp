@@ -224,16 +224,6 @@ Element list_area(const Workbench& wb) {
                      .height(Length::fill()));
 }
 
-toolkit::TextInputStyle name_field_style(const theme::ResolvedTheme& th) {
-  return {.background = theme::to_toolkit(th.bg),
-          .border = {theme::to_toolkit(th.border), 1, toolkit::Radius::all(3)},
-          .focused_border = theme::to_toolkit(th.accent),
-          .text = theme::to_toolkit(th.fg),
-          .placeholder = theme::to_toolkit(th.muted),
-          .caret = theme::to_toolkit(th.fg),
-          .selection = theme::to_toolkit(th.selection)};
-}
-
 WorkbenchMessage name_typed(std::string text) {
   return message::NamePromptEdited{std::move(text)};
 }
@@ -245,7 +235,7 @@ float rows_width(const Workbench& wb, const tree_list::TreeList& tree) {
   for (const tree_list::TreeRow& row : tree.rows) {
     widest = std::max(widest, static_cast<float>(row.depth) * kIndent + text_width(wb, row.label));
   }
-  if (wb.explorer_edit) {
+  if (wb.explorer_edit && wb.sidebar_panel == SidebarPanel::Explorer) {
     const NamePrompt& edit = *wb.explorer_edit;
     widest = std::max(
         {widest, text_width(wb, edit.name), edit.error ? text_width(wb, *edit.error) : 0.0f});
@@ -261,7 +251,7 @@ Element tree_name_editor(const Workbench& wb, const NamePrompt& edit, float inde
                    .id(kTreeEdit)
                    .size(wb.text_size)
                    .padding(Padding::symmetric(0, 4))
-                   .style(name_field_style(wb.theme))
+                   .style(view_styles::text_field(wb.theme, wb.theme.bg))
                    .on_input(name_typed)
                    .on_submit(message::SubmitNamePrompt{});
   auto field = toolkit::column<WorkbenchMessage>().width(Length::fill());
