@@ -19,6 +19,7 @@
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/catalog/doc_entry.hpp"
 #include "tollix/tests/app/acme_source.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "toolkit/qt/testing/screen.hpp"
@@ -521,12 +522,20 @@ TEST_F(SidebarView, TheDocsAndOutlineTabsDrawTheirTrees) {
   draw();
   EXPECT_TRUE(screen_->find("tollix-docs-search")) << "the search row";
   EXPECT_FALSE(screen_->find_text("PINNED"));
-  if (!wb().docs_tree || wb().docs_tree->rows.empty()) {
-    EXPECT_TRUE(screen_->find_text("No reference docs for this target."));
-  } else {
-    EXPECT_TRUE(screen_->find_text(wb().docs_tree->rows.front().label));
-  }
-  zqm_ui::testing::save_shot(screen_->image(), "sidebar-docs.png");
+  EXPECT_TRUE(screen_->find_text("No reference docs for this target.")) << "no catalogue";
+
+  wb().docs_catalogue = docs::share(
+      {docs::DocEntry::make("VIC-II", "Sprites",
+                            "# Sprites\n\nEight hardware sprites.\n\n## Multiplexing\n\nMore "
+                            "sprites by moving them down the screen.\n"),
+       docs::DocEntry::make("SID", "Voices", "# Voices\n\nThree voices.\n")});
+  deliver({message::DocsSearchEdited{"sprites"}});
+  ASSERT_TRUE(wb().docs_tree);
+  ASSERT_FALSE(wb().docs_tree->rows.empty());
+  draw();
+  for (const auto& row : wb().docs_tree->rows) EXPECT_TRUE(screen_->find_text(row.label));
+  EXPECT_FALSE(screen_->find_text("Voices")) << "only what matches";
+  zqm_ui::testing::save_shot(screen_->image(), "sidebar-docs-hits.png");
   deliver({message::DocsSearchEdited{"zzqqxx-nothing-matches"}});
   draw();
   EXPECT_TRUE(screen_->find_text("No documentation matches."));
