@@ -3,10 +3,10 @@
 # "Error: " line and status 1; the helper switch counts only right after the program path; the
 # discovery report wins over the manifest dump in either order; and under a private X server the
 # window appears titled and sized, pictured, and ends with status 0 on Ctrl+Q, also when an
-# option spelled with a capital letter stands on the line as an ordinary argument; the Help
-# menu, opened from the keyboard, shows its entries whose layers are not drawn yet disabled,
-# Enter on it opens nothing, and the program still ends on Ctrl+Q; Ctrl+Alt+T repaints the
-# window in the next colour theme.
+# option spelled with a capital letter stands on the line as an ordinary argument; Ctrl+Shift+N
+# and Help ▸ About open their dialogs over a dimmed window and Escape closes each; Power Off of
+# the Machine menu asks first, over a dimmed window, and Escape closes the question without
+# sending anything; Ctrl+Alt+T repaints the window in the next colour theme.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -142,6 +142,32 @@ shot() {
 alive() {
   kill -0 "$pid" 2>/dev/null || fail "tollix ended during: $1"
 }
+# The colour of one pixel of the window, as six hex digits.
+window_pixel() {  # X Y
+  xwd -id "$window_id" -silent | xwdtopnm 2>/dev/null | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+fields, at = [], 0
+while len(fields) < 4:  # P6, width, height, the largest value
+    while data[at:at + 1].isspace():
+        at += 1
+    if data[at:at + 1] == b"#":
+        at = data.index(b"\n", at)
+        continue
+    end = at
+    while not data[end:end + 1].isspace():
+        end += 1
+    fields.append(data[at:end])
+    at = end
+assert fields[0] == b"P6" and fields[3] == b"255", fields
+at += 1 + 3 * (int(sys.argv[2]) * int(fields[1]) + int(sys.argv[1]))
+print(data[at:at + 3].hex())
+' "$1" "$2"
+}
+# The sum of a colour's three channels, from six hex digits.
+brightness() {
+  echo $((16#${1:0:2} + 16#${1:2:2} + 16#${1:4:2}))
+}
 
 # Starts the program with the arguments given, waits for its window, checks the title and the
 # size, and pictures it as `$1`.
@@ -203,11 +229,6 @@ window_round() {
 
 # A first start (nothing set up, no recent project): Ctrl+Q ends the program at once.
 close_keys="ctrl+q" window_round no-project
-# F10 arms the bar, Left goes round to Help, Down opens it: Keyboard Shortcuts, Report a
-# Problem and About open layers that are not drawn yet, so all three are disabled and Enter
-# chooses nothing. Two Escapes close the menu and the bar; Ctrl+Q then ends the program.
-menu_keys="F10 Left Down Return" menu_shot=help-menu-undrawn-disabled \
-  close_keys="Escape Escape ctrl+q" window_round help-menu-before
 # "--Discover" is no option but a name in the working folder, which then opens as a project;
 # its entry file is there, so nothing is unsaved and Ctrl+Q ends the program at once.
 mkdir -p "$work/capital"
@@ -238,6 +259,36 @@ holds() {  # waits for the entry file to hold exactly `$1`
   done
   fail "main.asm holds $(printf %q "$(cat "$entry" 2>/dev/null)"), not $(printf %q "$1")"
 }
+
+# A dialog opened by the keys given lies over a dimmed window: a card inside its padding at
+# the point given, the window dimmed beneath it at a second point. Escape closes it and the
+# window is as it was. F10 arms the bar, Left goes round to Help, Down opens it on its first
+# enabled entry and Up goes round to its last, About Tollix.
+dialog_round() {  # NAME X Y KEYS...
+  local name=$1 x=$2 y=$3
+  shift 3
+  open_window "$name-before"
+  local card_before window_before
+  card_before=$(window_pixel "$x" "$y")
+  window_before=$(window_pixel 900 600)
+  xdotool key --delay 120 "$@"
+  sleep 0.5
+  alive "opening $name"
+  shot "$name"
+  [[ "$(window_pixel "$x" "$y")" != "$card_before" ]] || fail "no $name dialog drawn"
+  (($(brightness "$(window_pixel 900 600)") < $(brightness "$window_before"))) \
+    || fail "the window beneath $name is not dimmed: #$(window_pixel 900 600)"
+  keys Escape
+  sleep 0.5
+  alive "Escape on $name"
+  shot "$name-escaped"
+  [[ "$(window_pixel "$x" "$y")" == "$card_before" && "$(window_pixel 900 600)" == "$window_before" ]] \
+    || fail "$name is still drawn after Escape"
+  quit_window
+}
+dialog_round new-project 240 384 ctrl+shift+n
+dialog_round about 290 384 F10 Left Down Up Return
+
 open_window fresh-folder-again "$work/fresh"
 sleep 0.5
 xdotool mousemove 20 13 click 1
@@ -310,23 +361,39 @@ region() {
   xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width "$3" -height "$4" \
     | md5sum
 }
+# Opens the Machine menu with the pointer. A loaded machine may not have run the window's loop
+# yet when the first click arrives: the title is clicked again until the drop-down shows below
+# it, measured against the box as drawn before the click (the same digest twice, a moment apart).
+open_machine_menu() {
+  local closed again
+  closed=$(region 485 30 150 100)
+  for _ in $(seq 30); do
+    sleep 0.2
+    again=$(region 485 30 150 100)
+    [[ "$again" == "$closed" ]] && break
+    closed=$again
+  done
+  for _ in $(seq 5); do
+    xdotool mousemove 493 12 click 1
+    for _ in $(seq 30); do [[ "$(region 485 30 150 100)" != "$closed" ]] && return 0; sleep 0.1; done
+  done
+  fail "the Machine menu did not open"
+}
+# Waits up to ten seconds for the command to succeed.
+within_ten_seconds() {
+  for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+pixel_is() {  # X Y COLOUR
+  [[ "$(window_pixel "$1" "$2")" == "$3" ]]
+}
+pixel_is_not() {  # X Y COLOUR
+  [[ "$(window_pixel "$1" "$2")" != "$3" ]]
+}
 open_window hardware "$work/hardware"
 # The Machine title of the menu bar, then its fourth entry, as the offscreen pictures lay them
-# out at this size. A loaded machine may not have run the window's loop yet when the first
-# click arrives: the title is clicked again until the drop-down shows below it.
-# The box as drawn before the click: the same digest twice, a moment apart.
-closed=$(region 485 30 150 100)
-for _ in $(seq 30); do
-  sleep 0.2
-  again=$(region 485 30 150 100)
-  [[ "$again" == "$closed" ]] && break
-  closed=$again
-done
-for _ in $(seq 5); do
-  xdotool mousemove 493 12 click 1
-  for _ in $(seq 30); do [[ "$(region 485 30 150 100)" != "$closed" ]] && break 2; sleep 0.1; done
-done
-[[ "$(region 485 30 150 100)" != "$closed" ]] || fail "the Machine menu did not open"
+# out at this size.
+open_machine_menu
 alive "opening the Machine menu"
 shot machine-menu
 xdotool mousemove 500 110 click 1
@@ -335,47 +402,40 @@ paused || fail "choosing Pause sent no pause to the C64 Ultimate"
 # The reply is collected on the next tick.
 sleep 0.5
 alive "pausing"
-xdotool mousemove 493 12 click 1
-sleep 0.5
+open_machine_menu
 shot machine-menu-resume
 [[ "$(grep -c '^PUT /v1/machine:' "$work/ultimate.log")" -eq 1 ]] \
   || fail "the C64 Ultimate heard more than one command: $(cat "$work/ultimate.log")"
-# The first Escape closes the menu and leaves its title focused, the second leaves the bar.
-quit_window "Escape Escape ctrl+q"
+# Power Off…, past the separator, asks first: a card inside its padding at the first point,
+# the window dimmed beneath it at the second. Escape closes the question and sends nothing.
+card_before=$(window_pixel 310 300)
+window_before=$(window_pixel 900 600)
+xdotool mousemove 500 166 click 1
+within_ten_seconds pixel_is_not 310 300 "$card_before" || fail "no question drawn after Power Off"
+alive "asking before Power Off"
+shot confirm-power-off
+(($(brightness "$(window_pixel 900 600)") < $(brightness "$window_before"))) \
+  || fail "the window beneath the question is not dimmed: #$(window_pixel 900 600)"
+keys Escape
+within_ten_seconds pixel_is 310 300 "$card_before" && pixel_is 900 600 "$window_before" \
+  || fail "the question is still drawn after Escape"
+alive "Escape on the question"
+shot confirm-escaped
+[[ "$(grep -c '^PUT /v1/machine:' "$work/ultimate.log")" -eq 1 ]] \
+  || fail "a cancelled Power Off reached the C64 Ultimate: $(cat "$work/ultimate.log")"
+quit_window
 kill "$standin_pid" 2>/dev/null || true
 
-# The colour of one pixel of the window, as six hex digits.
-window_pixel() {  # X Y
-  xwd -id "$window_id" -silent | xwdtopnm 2>/dev/null | python3 -c '
-import sys
-data = sys.stdin.buffer.read()
-fields, at = [], 0
-while len(fields) < 4:  # P6, width, height, the largest value
-    while data[at:at + 1].isspace():
-        at += 1
-    if data[at:at + 1] == b"#":
-        at = data.index(b"\n", at)
-        continue
-    end = at
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[at:end])
-    at = end
-assert fields[0] == b"P6" and fields[3] == b"255", fields
-at += 1 + 3 * (int(sys.argv[2]) * int(fields[1]) + int(sys.argv[1]))
-print(data[at:at + 3].hex())
-' "$1" "$2"
-}
 # Ctrl+Alt+T gives the editor's empty text area, far from any text, the next theme's colour;
 # the theme chosen is kept for the next start.
 open_window theme-before "$work/fresh"
 background=$(window_pixel 700 400)
 keys ctrl+alt+t
-sleep 0.5
+within_ten_seconds pixel_is_not 700 400 "$background" \
+  || fail "Ctrl+Alt+T left the background at #$background"
 alive "cycling the theme"
 shot theme-cycled
 cycled=$(window_pixel 700 400)
-[[ "$cycled" != "$background" ]] || fail "Ctrl+Alt+T left the background at #$background"
 quit_window
 grep -q '"theme"' "$HOME/.config/tollix/config.json" \
   || fail "the cycled theme was not saved: $(cat "$HOME/.config/tollix/config.json")"

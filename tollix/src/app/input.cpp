@@ -12,10 +12,12 @@
 #include "tollix/src/app/machine_control.hpp"
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/metrics.hpp"
+#include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
+#include "tollix/src/project/path_rules.hpp"
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/program/program.hpp"
@@ -85,6 +87,12 @@ std::optional<Task> frontmost_layer(Workbench& wb, const toolkit::Event& event) 
   if (wb.open_recent_open) {
     if (named(*key, NamedKey::ArrowUp)) return update(wb, message::MoveRecentSelection{-1});
     if (named(*key, NamedKey::ArrowDown)) return update(wb, message::MoveRecentSelection{+1});
+    if (named(*key, NamedKey::Enter)) {
+      auto folder =
+          project::recent_project_at(project::recent_projects_snapshot(wb), wb.open_recent_row);
+      if (!folder) return Task::none();
+      return update(wb, message::OpenRecentProject{std::move(*folder)});
+    }
   }
   if (wb.settings && (named(*key, NamedKey::ArrowUp) || named(*key, NamedKey::ArrowDown))) {
     // Without a project the Project and Target pages are not offered, so the step goes past them.
@@ -265,6 +273,9 @@ Task handle(Workbench&, message::FileManager&) {
 }
 
 Task handle(Workbench& wb, message::EscapePressed&) {
+  // An open confirmation lies over everything a widget beneath it could have taken the Escape
+  // in: it alone closes.
+  if (wb.confirm) return update(wb, message::CancelConfirm{});
   // A captured Escape closes the setup wizard alone, with the loop's follow-up steps.
   if (wb.setup_wizard) return update(wb, message::CloseSetupWizard{});
   // The Explorer's name field goes (its typed name with it).

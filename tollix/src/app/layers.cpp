@@ -21,13 +21,13 @@ struct LayerRow {
 
 // The one place that says which layers the window draws.
 constexpr std::array<LayerRow, 10> kLayers{{
-    {Layer::Confirm, false, "The confirmation dialog"},
+    {Layer::Confirm, true, "The confirmation dialog"},
     {Layer::ReportProblem, false, "The Report a Problem dialog"},
-    {Layer::About, false, "The About box"},
-    {Layer::OpenRecentProject, false, "The Open Recent Project dialog"},
+    {Layer::About, true, "The About box"},
+    {Layer::OpenRecentProject, true, "The Open Recent Project dialog"},
     {Layer::Settings, false, "The Settings dialog"},
     {Layer::KeyboardShortcuts, false, "The keyboard shortcuts list"},
-    {Layer::NewProject, false, "The New Project dialog"},
+    {Layer::NewProject, true, "The New Project dialog"},
     {Layer::SetupWizard, false, "The setup wizard"},
     {Layer::SetupChooser, false, "The machine-setup chooser"},
     {Layer::NamePrompt, false, "The Explorer's name field"},

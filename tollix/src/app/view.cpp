@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/src/invariant.hpp"
+#include "tollix/src/app/dialogs.hpp"
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/shortcuts.hpp"
@@ -144,7 +145,12 @@ Element view(const Workbench& wb) {
 
   std::vector<Element> layers;
   layers.push_back(std::move(window));
+  if (wb.new_project) layers.push_back(dialogs::new_project_dialog_view(wb));
+  if (wb.open_recent_open) layers.push_back(dialogs::open_recent_dialog_view(wb));
+  if (wb.about_open) layers.push_back(dialogs::about_dialog_view(wb));
   if (middle.editor_dialog) layers.push_back(std::move(*middle.editor_dialog));
+  // The confirmation lies over every other dialog; only an open menu lies over it.
+  if (wb.confirm) layers.push_back(dialogs::confirm_view(wb));
   if (auto open = menu::open_menu_view(menus, wb.menu_bar, wb.theme, wb.cell_width, wb.text_size, s,
                                        menu_messages())) {
     layers.push_back(std::move(*open));

@@ -74,10 +74,9 @@ Element form_row(const theme::ResolvedTheme& theme, float s, std::string_view la
   return Element(std::move(cell));
 }
 
-Element form_pick_list_row(const theme::ResolvedTheme& theme, std::string_view label,
-                           std::optional<std::string_view> help, std::vector<std::string> options,
-                           std::string current, float s,
-                           std::function<WorkbenchMessage(std::string)> chosen) {
+Element form_pick_list(const theme::ResolvedTheme& theme, std::vector<std::string> options,
+                       std::string current, float s,
+                       std::function<WorkbenchMessage(std::string)> chosen) {
   const theme::WidgetPalette palette = theme::widget_palette(theme);
   const std::optional<std::size_t> selected = index_of(options, current);
   auto send = [options, chosen = std::move(chosen)](std::size_t i) {
@@ -93,8 +92,17 @@ Element form_pick_list_row(const theme::ResolvedTheme& theme, std::string_view l
                   .style(view_styles::drop_down(palette))
                   .menu_style(view_styles::drop_down_menu(palette));
   if (!current.empty()) list.shown(std::move(current));
+  return Element(std::move(list));
+}
+
+Element form_pick_list_row(const theme::ResolvedTheme& theme, std::string_view label,
+                           std::optional<std::string_view> help, std::vector<std::string> options,
+                           std::string current, float s,
+                           std::function<WorkbenchMessage(std::string)> chosen) {
   return Element(
-      toolkit::row<WorkbenchMessage>(form_row(theme, s, label, theme.fg, help), std::move(list))
+      toolkit::row<WorkbenchMessage>(
+          form_row(theme, s, label, theme.fg, help),
+          form_pick_list(theme, std::move(options), std::move(current), s, std::move(chosen)))
           .spacing(12)
           .align(toolkit::Alignment::Center));
 }

@@ -35,6 +35,12 @@ using tollix_app::WorkbenchMessage;
 [[nodiscard]] Element form_row(const theme::ResolvedTheme& theme, float s, std::string_view label,
                                theme::Color label_color, std::optional<std::string_view> help);
 
+// A drop-down of the options, filling the width, that shows `current`, also when it is none of
+// them (nothing when `current` is empty); choosing an option sends `chosen` of its text.
+[[nodiscard]] Element form_pick_list(const theme::ResolvedTheme& theme,
+                                     std::vector<std::string> options, std::string current, float s,
+                                     std::function<WorkbenchMessage(std::string)> chosen);
+
 // The label cell and a drop-down of the options that shows `current`, also when it is none
 // of them; choosing an option sends `chosen` of its text.
 [[nodiscard]] Element form_pick_list_row(const theme::ResolvedTheme& theme, std::string_view label,

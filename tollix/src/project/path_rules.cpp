@@ -1,5 +1,7 @@
 #include "tollix/src/project/path_rules.hpp"
 
+#include <algorithm>
+
 #include "zqm-core/src/os.hpp"
 
 namespace fs = std::filesystem;
@@ -120,16 +122,35 @@ bool can_trash(const fs::path& entry, const fs::path& root,
 
 }  // namespace explorer_files
 
-namespace recent {
+namespace project {
 
-std::size_t listed_count(project::RecentSnapshot snapshot) {
-  std::size_t count = 0;
+std::vector<fs::path> recent_project_folders(const RecentSnapshot& snapshot) {
+  std::vector<fs::path> listed;
   for (const fs::path& folder : snapshot.entries) {
     if (snapshot.open_project && paths::same_components(folder, *snapshot.open_project)) continue;
     std::error_code error;
-    if (fs::is_regular_file(folder / "vessmer-project.json", error)) ++count;
+    if (fs::is_regular_file(folder / "vessmer-project.json", error)) listed.push_back(folder);
   }
-  return count;
+  return listed;
+}
+
+std::optional<fs::path> recent_project_at(const RecentSnapshot& snapshot, std::uint64_t selection) {
+  std::vector<fs::path> listed = recent_project_folders(snapshot);
+  if (listed.empty()) return std::nullopt;
+  return std::move(listed[recent::shown_row(listed.size(), selection)]);
+}
+
+}  // namespace project
+
+namespace recent {
+
+std::size_t listed_count(project::RecentSnapshot snapshot) {
+  return project::recent_project_folders(snapshot).size();
+}
+
+std::size_t shown_row(std::size_t listed, std::uint64_t selection) {
+  if (listed == 0) return 0;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(selection, listed - 1));
 }
 
 }  // namespace recent

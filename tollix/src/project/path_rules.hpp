@@ -5,6 +5,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 #include "tollix/src/project/recent.hpp"
 
@@ -101,10 +103,25 @@ namespace explorer_files {
 
 }  // namespace explorer_files
 
+namespace project {
+
+// The folders the Open Recent Project dialog lists, in stored order: the recent entries other
+// than the open project that hold a project file ("vessmer-project.json", a regular file).
+[[nodiscard]] std::vector<std::filesystem::path> recent_project_folders(
+    const RecentSnapshot& snapshot);
+// The listed folder at the selected row, the selection clamped to the last row; none while
+// nothing is listed.
+[[nodiscard]] std::optional<std::filesystem::path> recent_project_at(const RecentSnapshot& snapshot,
+                                                                     std::uint64_t selection);
+
+}  // namespace project
+
 namespace recent {
 
-// How many entries the Open Recent Project dialog lists: the folders other than the open
-// project's that hold a project file. Its selection wraps by this count.
+// How many entries the Open Recent Project dialog lists. Its selection wraps by this count.
 [[nodiscard]] std::size_t listed_count(project::RecentSnapshot snapshot);
+// The row a stored selection marks among `listed` rows: the last one when the list has
+// shrunk beneath it since it was stored, 0 when nothing is listed.
+[[nodiscard]] std::size_t shown_row(std::size_t listed, std::uint64_t selection);
 
 }  // namespace recent

@@ -130,9 +130,11 @@ TEST(DiscoveryPeers, TheProgramsReportOverToolsThatHangFloodOrLeaveAChild) {
   ASSERT_TRUE(run) << run.error().message;
   EXPECT_EQ(run->status.exit_code, 0) << run->error;
   EXPECT_EQ(run->error, "");
-  // The hanging tool's 20 seconds, and little more: the flood and the child cost nothing.
+  // The hanging tool's 20 seconds, and no second wait: a flood left undrained or a child
+  // holding the pipes would each cost another 20 seconds (or the minute the child sleeps). The
+  // rest is the Java starts, which a loaded machine can stretch to seconds.
   EXPECT_GE(took, seconds(20));
-  EXPECT_LT(took, seconds(24)) << duration_cast<milliseconds>(took).count() << " ms";
+  EXPECT_LT(took, seconds(38)) << duration_cast<milliseconds>(took).count() << " ms";
   const std::string b = "\n           ";
   for (const std::string& line : {
            "BROKEN   ACME assembler — found it, could not run it: did not answer within 20 "

@@ -5,7 +5,6 @@
 
 #include <fstream>
 
-#include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/machine_control.hpp"
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/shortcuts.hpp"
@@ -205,7 +204,7 @@ TEST_F(MachineControl, ActionsWithoutTheirHardwareOrSettingsAreRefusedWithOneLin
   EXPECT_EQ(status(), (StatusLine{broken, tollix_app::kError}));
 }
 
-TEST_F(MachineControl, PowerOffAsksFirstAndNeverWhereTheQuestionIsNotDrawn) {
+TEST_F(MachineControl, PowerOffAsksFirstAndSendsNothingWithoutTheAnswer) {
   const tollix_app::ConfirmDialog question = machine_control::power_off_question("127.0.0.1:1");
   EXPECT_EQ(question.title, "Power off C64 Ultimate (127.0.0.1:1)?");
   EXPECT_EQ(question.body,
@@ -218,13 +217,7 @@ TEST_F(MachineControl, PowerOffAsksFirstAndNeverWhereTheQuestionIsNotDrawn) {
       << R"({"machines": [{"id": "m1", "name": "Desk", "kind": "c64u", "address": "127.0.0.1:1"}],
             "defaults": {"c64u": "m1"}})";
   open_target("c64-ultimate");
-  ASSERT_FALSE(layers::has_view(layers::Layer::Confirm)) << "drawn now: ask instead of refusing";
-  act({0, 5});
-  EXPECT_EQ(status(),
-            (StatusLine{"The confirmation dialog is not built yet.", tollix_app::kWarning}));
-  EXPECT_FALSE(wb().confirm);
-  EXPECT_FALSE(wb().machine_request) << "nothing is sent without the answer";
-  // The menu bar offers Power Off only where its question can be shown.
+  // The menu bar offers Power Off, since its question is drawn.
   const auto bar = menus::menu_bar_model(wb());
   const auto machine = std::ranges::find(bar, "Machine", [](const auto& m) { return m.title; });
   ASSERT_NE(machine, bar.end());
@@ -232,9 +225,13 @@ TEST_F(MachineControl, PowerOffAsksFirstAndNeverWhereTheQuestionIsNotDrawn) {
       std::get_if<menu::MenuItem<tollix_app::WorkbenchMessage>>(&machine->entries[6]);
   ASSERT_NE(power_off, nullptr);
   EXPECT_EQ(power_off->label, "Power Off\u2026");
-  EXPECT_FALSE(power_off->enabled);
-  // Cancelling a question that was shown sends nothing either.
-  wb().confirm = question;
+  EXPECT_TRUE(power_off->enabled);
+  static_cast<void>(runner_.run(tollix_app::update(wb(), power_off->message)));
+  ASSERT_TRUE(wb().confirm);
+  EXPECT_EQ(wb().confirm->title, question.title);
+  EXPECT_EQ(wb().confirm->confirm_label, "Power Off");
+  EXPECT_FALSE(wb().machine_request) << "nothing is sent without the answer";
+  // Cancelling the question sends nothing either.
   static_cast<void>(runner_.run(tollix_app::update(wb(), tollix_app::message::CancelConfirm{})));
   EXPECT_FALSE(wb().confirm);
   EXPECT_FALSE(wb().machine_request);

@@ -195,6 +195,21 @@ TEST(RecentListedCount, FoldersWithAProjectFileOtherThanTheOpenOne) {
   EXPECT_EQ(recent::listed_count({entries, base / "open"}), 2u);
   EXPECT_EQ(recent::listed_count({entries, std::nullopt}), 3u);
   EXPECT_EQ(recent::listed_count({{}, base / "open"}), 0u);
+
+  // The folder at a selection, clamped to the last row, as Enter takes it.
+  const struct {
+    std::uint64_t selection;
+    std::optional<fs::path> folder;
+  } rows[] = {{0, base / "listed"},
+              {1, base / "also-listed"},
+              {2, base / "also-listed"},
+              {~std::uint64_t{0}, base / "also-listed"}};
+  for (const auto& row : rows)
+    EXPECT_EQ(project::recent_project_at({entries, base / "open"}, row.selection), row.folder)
+        << row.selection;
+  EXPECT_EQ(project::recent_project_folders({entries, base / "open"}),
+            (std::vector<fs::path>{base / "listed", base / "also-listed"}));
+  EXPECT_EQ(project::recent_project_at({{base / "deleted"}, std::nullopt}, 0), std::nullopt);
 }
 
 }  // namespace path_rules_test

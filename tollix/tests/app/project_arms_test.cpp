@@ -234,7 +234,9 @@ TEST_F(ProjectArms, OpenRecentSelectionWrapsOverTheListedProjects) {
     std::uint64_t to;
   };
   for (const Case& row :
-       {Case{0, -1, 2}, Case{2, 1, 0}, Case{1, 1, 2}, Case{0, -4, 2}, Case{1, 7, 2}}) {
+       {Case{0, -1, 2}, Case{2, 1, 0}, Case{1, 1, 2}, Case{0, -4, 2}, Case{1, 7, 2},
+        // A selection left past the list, shown on the last row, steps from there.
+        Case{4, 1, 0}, Case{4, -1, 1}, Case{9, 0, 2}}) {
     wb().open_recent_row = row.from;
     send(message::MoveRecentSelection{row.step});
     EXPECT_EQ(wb().open_recent_row, row.to) << row.from << " by " << row.step;

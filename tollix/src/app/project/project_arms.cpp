@@ -201,8 +201,11 @@ Task handle(Workbench& wb, message::MoveRecentSelection& m) {
   const auto listed =
       static_cast<std::int64_t>(recent::listed_count(project::recent_projects_snapshot(wb)));
   if (listed == 0) return Task::none();
-  const std::int64_t row =
-      (static_cast<std::int64_t>(wb.open_recent_row % listed) + m.step % listed + listed) % listed;
+  // The step goes from the row the dialog marks: a stored selection past a list that has
+  // shrunk since stands for its last row.
+  const auto shown = static_cast<std::int64_t>(
+      recent::shown_row(static_cast<std::size_t>(listed), wb.open_recent_row));
+  const std::int64_t row = (shown + m.step % listed + listed) % listed;
   wb.open_recent_row = static_cast<std::uint64_t>(row);
   return Task::none();
 }

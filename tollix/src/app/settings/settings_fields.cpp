@@ -5,10 +5,9 @@
 
 #include "platform/src/utf8.hpp"
 #include "tollix/src/app/arms.hpp"
+#include "tollix/src/app/dialogs.hpp"
 #include "tollix/src/app/settings/validate.hpp"
 #include "tollix/src/app/workbench.hpp"
-#include "tollix/src/build/adapter.hpp"
-#include "tollix/src/build/run_targets.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/status/status.hpp"
@@ -336,31 +335,12 @@ Task handle(Workbench& wb, message::TargetSettingEdited& m) {
 
 namespace {
 
-// The setting field of that key among the toolchain adapter's fields, else the run target's.
-const toolchains::SettingField* tool_field(std::string_view tool, std::string_view key) {
-  std::span<const toolchains::SettingField> fields;
-  if (const auto* adapter = toolchains::adapter_by_id(tool)) {
-    fields = adapter->settings_fields();
-  } else if (const auto* destination = run_targets::by_id(tool)) {
-    fields = destination->settings_fields();
-  }
-  const auto found = std::ranges::find(fields, key, &toolchains::SettingField::key);
-  return found == fields.end() ? nullptr : &*found;
-}
-
-// A tool field's picker, titled with the field's label: a folder dialog for a folder field, a
-// file dialog for a file field, and none for a text field or a field no tool has.
+// A tool field's picker; its answer, a path or none, comes back as the page's own message.
 template <class Picked>
 Task pick_tool_field(std::string tool, std::string key) {
-  const toolchains::SettingField* field = tool_field(tool, key);
-  if (field == nullptr || field->kind == toolchains::SettingKind::Text) return Task::none();
-  auto answer = [tool = std::move(tool), key = std::move(key)](std::optional<fs::path> path) {
+  return dialogs::file_dialog_message(tool, key).map([tool, key](std::optional<fs::path> path) {
     return WorkbenchMessage{Picked{tool, key, std::move(path)}};
-  };
-  std::string title(field->label);
-  if (field->kind == toolchains::SettingKind::Folder)
-    return toolkit::task::pick_folder(std::move(title)).map(std::move(answer));
-  return toolkit::task::pick_file(std::move(title)).map(std::move(answer));
+  });
 }
 
 }  // namespace
