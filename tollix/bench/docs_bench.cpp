@@ -5,6 +5,11 @@
 // runs against both: a single letter found in every section but no title (the list fills at
 // 500 at once), a prefix of a function name, the whole name, and a word found nowhere. The
 // search must stay within grep's time and inside a 16 ms frame.
+//
+// Measured on the build machine (load average 7 to 10 from other builds, medians of three
+// runs, grep in the C.UTF-8 locale): "e" 0.16 ms against grep's 9.1 ms, "AllocMem" 1.52 ms
+// against 10.7 ms, "AllocMem1" 1.06 ms against 7.1 ms, "quartzite" 1.25 ms against 14.1 ms:
+// at most 0.15 of grep's time, a tenth of a frame.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>

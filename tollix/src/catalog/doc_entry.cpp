@@ -3,7 +3,6 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include <charconv>
 #include <cstdint>
 #include <utility>
 
@@ -41,17 +40,6 @@ std::string lower_case(std::string_view text) {
       .toLower(icu::Locale::getRoot())
       .toUTF8String(out);
   return out;
-}
-
-std::optional<std::uint64_t> parse_index(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  // from_chars would take a "-" of its own; only digits may follow the sign.
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-    return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 }  // namespace docs

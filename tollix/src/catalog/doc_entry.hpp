@@ -45,9 +45,6 @@ using Catalogue = std::shared_ptr<const std::vector<DocEntry>>;
 // The full Unicode lower-case mapping of the text; bytes that are not UTF-8 become U+FFFD.
 [[nodiscard]] std::string lower_case(std::string_view text);
 
-// A decimal index as row paths carry it: an optional "+", then digits only, within 64 bits.
-[[nodiscard]] std::optional<std::uint64_t> parse_index(std::string_view text);
-
 }  // namespace docs
 
 namespace autodocs {

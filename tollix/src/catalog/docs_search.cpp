@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/src/decimal.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace docs {
@@ -170,12 +171,12 @@ std::optional<tree_list::TreeActivation> open_row(const Catalogue& catalogue,
                                                   std::string_view path) {
   const std::vector<DocEntry>& entries = documents_of(catalogue);
   if (path.starts_with(kPagePrefix)) {
-    const auto index = parse_index(path.substr(kPagePrefix.size()));
+    const auto index = platform::parse_decimal(path.substr(kPagePrefix.size()));
     if (!index || *index >= entries.size()) return std::nullopt;
     return open_at(entries[*index], 1);
   }
   if (path.starts_with(kHitPrefix)) {
-    const auto position = parse_index(path.substr(kHitPrefix.size()));
+    const auto position = platform::parse_decimal(path.substr(kHitPrefix.size()));
     if (!hits || !position || *position >= hits->size()) return std::nullopt;
     const DocHit& hit = (*hits)[*position];
     if (hit.document >= entries.size()) return std::nullopt;

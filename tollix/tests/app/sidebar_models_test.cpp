@@ -2,6 +2,7 @@
 // tree the search field replaces, and the texts the tabs show while their trees are empty.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -240,6 +241,36 @@ TEST_F(SidebarTrees, TheOutlineIsBuiltOnlyWhileShownAndOnlyWhenItChanged) {
   const tree_list::TreeProvider* built = wb().outline_tree->provider.get();
   tollix_app::sync_open_documents(wb());
   EXPECT_EQ(wb().outline_tree->provider.get(), built) << "an unchanged outline is kept";
+}
+
+TEST_F(SidebarTrees, OpeningAProjectMakesItsExplorerDocsAndOutline) {
+  const fs::path projects = home_ / "projects";
+  wb().projects_dir = projects.native();
+  wb().docs_search = "left from before";
+  wb().sidebar_panel = tollix_app::SidebarPanel::Outline;
+  feed(runner_.run(tollix_app::update(wb(), tollix_app::message::OpenSample{"c64-acme-hello"})));
+  ASSERT_TRUE(wb().project);
+  const fs::path folder = wb().project->folder;
+
+  ASSERT_TRUE(wb().explorer_tree);
+  const auto& rows = wb().explorer_tree->rows;
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].path, folder.native());
+  EXPECT_TRUE(rows[0].is_expanded) << "the project folder opens";
+  EXPECT_TRUE(std::ranges::any_of(rows, [](const auto& row) { return row.label == "main.asm"; }));
+
+  EXPECT_TRUE(wb().docs_search.empty());
+  ASSERT_TRUE(wb().docs_catalogue && wb().docs_tree);
+  EXPECT_EQ(wb().docs_tree->rows.front().path, "group:C64");
+
+  ASSERT_TRUE(drive_until([&] {
+    tollix_app::sync_open_documents(wb());
+    return std::holds_alternative<sidebar::outline_state::Items>(wb().outline_state);
+  })) << "the entry file's labels once it is read";
+  EXPECT_EQ(std::get<sidebar::outline_state::Items>(wb().outline_state).kind,
+            sidebar::OutlineKind::Assembly);
+  EXPECT_EQ(wb().outline_tree->rows.size(),
+            std::get<sidebar::outline_state::Items>(wb().outline_state).items.size());
 }
 
 }  // namespace sidebar_models_test

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "tollix/src/catalog/doc_entry.hpp"
+#include "platform/src/decimal.hpp"
 #include "zqm-core/src/os.hpp"
 #include "zqm-core/src/unicode.hpp"
 
@@ -55,7 +55,7 @@ class OutlineRows final : public tree_list::TreeProvider {
   }
 
   std::optional<tree_list::TreeActivation> activate(const std::string& path) override {
-    const auto line = docs::parse_index(path);
+    const auto line = platform::parse_decimal(path);
     if (!line) return std::nullopt;
     return tree_list::activation::GoToLine{*line};
   }
