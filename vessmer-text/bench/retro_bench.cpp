@@ -2,7 +2,7 @@
 // (in passes of at most 50,000 lines, as the engine works), the same pass beside acme
 // assembling the same file, a viewport request after an edit in the middle, and the 65xx
 // scanner on its own; full passes of the 68000 and BASIC scanners over files of their own,
-// and the C content test over the lines a detection reads.
+// and the C content test over the lines a detection reads and over a very long line.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -225,6 +225,17 @@ void BM_CContentTest200Lines(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(c::looks_like_source(lines));
 }
 BENCHMARK(BM_CContentTest200Lines)->Unit(benchmark::kMicrosecond);
+
+// The same test where one of the lines is 64 KiB of short comments, as minified or generated
+// code has: every position from its end is asked whether a comment holds it.
+void BM_CContentTestLongCommentedLine(benchmark::State& state) {
+  std::vector<std::string> lines(6, "int a;");
+  std::string line = "x = 1;";
+  while (line.size() < 65536) line += " /**/";
+  lines.push_back(line);
+  for (auto _ : state) benchmark::DoNotOptimize(c::looks_like_source(lines));
+}
+BENCHMARK(BM_CContentTestLongCommentedLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vessmer_text

@@ -1,5 +1,8 @@
 #include "vessmer-text/src/lang/c/syntax.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "vessmer-text/src/lang/c/mod.hpp"
 
 namespace vessmer_text::c {
@@ -171,10 +174,14 @@ struct LineVerdict {
 
 template <typename Unit>
 LineVerdict judge_line(const Unit* c, std::size_t n, const std::vector<HighlightSpan>& spans) {
+  // The spans are in order and never overlap: only the last one starting at or before a
+  // position can hold it.
   auto in_comment = [&](std::size_t p) {
-    for (const HighlightSpan& s : spans)
-      if (s.kind == K::Comment && s.start <= p && p < s.end) return true;
-    return false;
+    const auto after =
+        std::upper_bound(spans.begin(), spans.end(), p,
+                         [](std::size_t at, const HighlightSpan& s) { return at < s.start; });
+    return after != spans.begin() && std::prev(after)->kind == K::Comment &&
+           p < std::prev(after)->end;
   };
   std::size_t last = n;
   while (last > 0 && (is_space(c[last - 1]) || in_comment(last - 1))) --last;
