@@ -66,9 +66,13 @@ inline char32_t ascii_lower(char32_t c) {
 // Unicode White_Space.
 bool is_space(char32_t c);
 
+// The two loops below are private to each scanner's file (static), as a function of the file's
+// own would be: GCC inlines them into a scanner's loop then, and not as inline functions of the
+// library, which left the 6502 scanner a tenth slower.
+
 // Index of the first "*/" at or after `from` among the `n` characters at `c`, or npos.
 template <typename Unit>
-std::size_t find_comment_close(const Unit* c, std::size_t n, std::size_t from) {
+static std::size_t find_comment_close(const Unit* c, std::size_t n, std::size_t from) {
   for (std::size_t i = from; i + 1 < n; ++i)
     if (c[i] == '*' && c[i + 1] == '/') return i;
   return std::u32string::npos;
@@ -76,7 +80,7 @@ std::size_t find_comment_close(const Unit* c, std::size_t n, std::size_t from) {
 
 // The end of the run of name characters (ASCII letters, digits, "_") that `i` starts.
 template <typename Unit>
-std::size_t name_end(const Unit* c, std::size_t n, std::size_t i) {
+static std::size_t name_end(const Unit* c, std::size_t n, std::size_t i) {
   while (i < n && is_name_char(c[i])) ++i;
   return i;
 }
