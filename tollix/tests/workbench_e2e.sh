@@ -6,8 +6,9 @@
 # option spelled with a capital letter stands on the line as an ordinary argument; a first
 # start shows the start page; Ctrl+Shift+N, Help ▸ About and Help ▸ Report a Problem open
 # their dialogs over a dimmed window and Escape closes each; Power Off of the Machine menu asks
-# first, over a dimmed window, and Escape closes the question without sending anything;
-# Ctrl+Alt+T repaints the window in the next colour theme.
+# first, over a dimmed window, and Escape closes the question without sending anything; a file
+# clicked in the Explorer opens in the editor and Ctrl+Shift+L shows its Outline; Ctrl+Alt+T
+# repaints the window in the next colour theme.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -434,6 +435,39 @@ shot confirm-escaped
   || fail "a cancelled Power Off reached the C64 Ultimate: $(cat "$work/ultimate.log")"
 quit_window
 kill "$standin_pid" 2>/dev/null || true
+
+# A project folder shows its files in the Explorer: a click on the second file's row, where
+# the offscreen pictures lay it out, opens it in the editor, and what is typed there (on its
+# last line, where a click below the text leaves the caret) is saved into it; Ctrl+Shift+L then
+# shows the Outline of that document in the sidebar.
+mkdir -p "$work/explorer"
+printf 'rts\n' >"$work/explorer/main.asm"
+printf '# Sprites\n\n## Multiplexer\n' >"$work/explorer/notes.md"
+entry="$work/explorer/notes.md"
+open_window explorer "$work/explorer"
+sidebar_before=$(region 0 30 240 300)
+for _ in $(seq 5); do
+  xdotool mousemove 60 161 click 1
+  sleep 0.5
+  [[ "$(region 0 30 240 300)" != "$sidebar_before" ]] && break
+done
+alive "a click on a file row"
+shot explorer-file-opened
+xdotool mousemove 500 400 click 1
+sleep 0.3
+typed "iX"
+keys Escape ctrl+s
+holds $'# Sprites\n\n## Multiplexer\nX'
+explorer_shown=$(region 0 30 240 300)
+keys ctrl+shift+l
+for _ in $(seq 20); do
+  [[ "$(region 0 30 240 300)" != "$explorer_shown" ]] && break
+  sleep 0.1
+done
+[[ "$(region 0 30 240 300)" != "$explorer_shown" ]] || fail "Ctrl+Shift+L left the sidebar as it was"
+alive "showing the Outline"
+shot outline-shown
+quit_window
 
 # Ctrl+Alt+T gives the editor's empty text area, far from any text, the next theme's colour;
 # the theme chosen is kept for the next start.

@@ -1,7 +1,8 @@
 // Figures for the retro colouring engine: a full pass over a 70,000-line assembly file
 // (in passes of at most 50,000 lines, as the engine works), the same pass beside acme
 // assembling the same file, a viewport request after an edit in the middle, and the 65xx
-// scanner on its own.
+// scanner on its own; full passes of the 68000 and BASIC scanners over files of their own,
+// and the C content test over the lines a detection reads and over a very long line.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 
 #include "vessmer-text/src/context/retro.hpp"
 #include "vessmer-text/src/lang/asm65xx.hpp"
+#include "vessmer-text/src/lang/c/syntax.hpp"
 
 namespace vessmer_text {
 namespace {
@@ -136,6 +138,104 @@ void BM_ScanLine(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(asm65xx::scan_acme(line, 0));
 }
 BENCHMARK(BM_ScanLine);
+
+// 70,000 lines of 68000 source as vasm reads it: labels at column 0, indented instructions
+// with size suffixes, directives, local labels and comments.
+const std::string& source_68000() {
+  static const std::string text = [] {
+    std::string s;
+    for (int i = 0; i < 70000; ++i) {
+      if (i % 50 == 0)
+        s += "; ---- block " + std::to_string(i / 50) + " ----\n";
+      else if (i % 7 == 0)
+        s += "loop" + std::to_string(i) + ":\tmove.l\t#$" + std::to_string(i % 90 + 10) + ",d0\n";
+      else if (i % 5 == 0)
+        s += "\tdc.b\t\"text\",0,%0101,@17\t; data\n";
+      else if (i % 3 == 0)
+        s += "1$\tdbra\td0,1$\n";
+      else
+        s += "\tlea\ttable+" + std::to_string(i % 200) + "(pc),a0\t; load\n";
+    }
+    return s;
+  }();
+  return text;
+}
+
+// 70,000 numbered BASIC lines of the kinds a listing holds.
+const std::string& source_basic() {
+  static const std::string text = [] {
+    std::string s;
+    for (int i = 0; i < 70000; ++i) {
+      s += std::to_string(i % 6400 * 10) + " ";
+      if (i % 11 == 0)
+        s += "REM ---- block " + std::to_string(i / 11) + " ----\n";
+      else if (i % 7 == 0)
+        s += "DATA 1,2,3,\"A:B\",255,0\n";
+      else if (i % 5 == 0)
+        s += "IF X>" + std::to_string(i % 40) + " THEN GOSUB 1000:GOTO 20\n";
+      else
+        s += "PRINT \"SCORE\";SC:POKE 53280,PEEK(" + std::to_string(i % 255) + "):X=X+1.5\n";
+    }
+    return s;
+  }();
+  return text;
+}
+
+// Both passes over the whole text, as a document opened at its end needs them.
+void full_pass_of(benchmark::State& state, RetroKind kind, const std::string& text) {
+  const Rope rope = Rope::from_utf8(text);
+  for (auto _ : state) {
+    auto first = retro::prepare(kind, rope, nullptr, whole(rope),
+                                retro::Clock::now() + std::chrono::seconds(60));
+    auto second = retro::prepare(kind, rope, &*first, whole(rope),
+                                 retro::Clock::now() + std::chrono::seconds(60));
+    benchmark::DoNotOptimize(second);
+  }
+  state.SetItemsProcessed(state.iterations() * 70000);
+}
+
+void BM_FullPass70kLines68000(benchmark::State& state) {
+  full_pass_of(state, RetroKind::Asm68000, source_68000());
+}
+BENCHMARK(BM_FullPass70kLines68000)->Unit(benchmark::kMillisecond);
+
+void BM_FullPass70kLinesBasicV2(benchmark::State& state) {
+  full_pass_of(state, RetroKind::BasicV2, source_basic());
+}
+BENCHMARK(BM_FullPass70kLinesBasicV2)->Unit(benchmark::kMillisecond);
+
+void BM_FullPass70kLinesBasic65(benchmark::State& state) {
+  full_pass_of(state, RetroKind::Basic65, source_basic());
+}
+BENCHMARK(BM_FullPass70kLinesBasic65)->Unit(benchmark::kMillisecond);
+
+// The C content test over the 200 lines a detection reads of a file with no known name.
+void BM_CContentTest200Lines(benchmark::State& state) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 200; ++i) {
+    if (i % 20 == 0)
+      lines.push_back("/* ---- part " + std::to_string(i / 20) + " ---- */");
+    else if (i % 9 == 0)
+      lines.push_back("#include <exec/types.h>");
+    else if (i % 4 == 0)
+      lines.push_back("static ULONG count" + std::to_string(i) + " = 0x" + std::to_string(i) + ";");
+    else
+      lines.push_back("    if (x > " + std::to_string(i) + ") { y = \"text\"; } // note");
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(c::looks_like_source(lines));
+}
+BENCHMARK(BM_CContentTest200Lines)->Unit(benchmark::kMicrosecond);
+
+// The same test where one of the lines is 64 KiB of short comments, as minified or generated
+// code has: every position from its end is asked whether a comment holds it.
+void BM_CContentTestLongCommentedLine(benchmark::State& state) {
+  std::vector<std::string> lines(6, "int a;");
+  std::string line = "x = 1;";
+  while (line.size() < 65536) line += " /**/";
+  lines.push_back(line);
+  for (auto _ : state) benchmark::DoNotOptimize(c::looks_like_source(lines));
+}
+BENCHMARK(BM_CContentTestLongCommentedLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vessmer_text

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string>
 
-#include "vessmer-text/src/lang/asm65xx.hpp"
 #include "vessmer-text/tests/span_notation.hpp"
 
 namespace vessmer_text {
@@ -225,12 +224,14 @@ TEST(RetroEngine, OverlappingRangesKeepNoDuplicates) {
   EXPECT_EQ(s.spans.size(), 3u);
 }
 
-// What the engine must give for ranges of an ACME text, worked out the long way: each range's
-// lines cut from the whole string and scanned one by one, the spans of all ranges after the
-// kept ones, stably sorted by position, repeats dropped, the last 100,000 kept.
+// What the engine must give for ranges of a text of a scanner that carries no state (ACME
+// unless told), worked out the long way: each range's lines cut from the whole string and
+// scanned one by one, the spans of all ranges after the kept ones, stably sorted by position,
+// repeats dropped, the last 100,000 kept.
 std::vector<HighlightSpan> spans_the_long_way(const std::string& text,
                                               std::vector<HighlightSpan> kept,
-                                              const std::vector<CharRange>& ranges) {
+                                              const std::vector<CharRange>& ranges,
+                                              RetroKind kind = RetroKind::Asm6502Acme) {
   struct Line {
     std::string bytes;
     std::uint64_t first_char;
@@ -253,7 +254,7 @@ std::vector<HighlightSpan> spans_the_long_way(const std::string& text,
   std::vector<HighlightSpan> all = std::move(kept);
   for (const CharRange& r : ranges) {
     for (std::size_t l = line_of(r.start.value); l <= line_of(r.end.value); ++l) {
-      for (HighlightSpan span : asm65xx::scan_acme(lines[l].bytes, 0).spans) {
+      for (HighlightSpan span : retro::scan(kind, lines[l].bytes, 0).spans) {
         span.start += lines[l].first_char;
         span.end += lines[l].first_char;
         all.push_back(span);
@@ -269,23 +270,36 @@ std::vector<HighlightSpan> spans_the_long_way(const std::string& text,
   return all;
 }
 
-// Lines longer than the rope's chunks, words cut by a chunk's end, characters of several
-// bytes on both sides of a cut: the engine gives the spans of the scanner on each whole line.
+// Lines longer than the rope's chunks, words cut by a chunk's end, strings and comments
+// running over a cut, characters of several bytes on both sides of one, tabs: the engine gives
+// the spans of the scanner on each whole line, for every scanner that carries no state.
 TEST(RetroEngine, LinesAcrossChunksGiveTheScannersSpans) {
-  std::string text;
-  for (int i = 0; i < 400; ++i) {
-    text += std::string(static_cast<std::size_t>(i % 29), ' ');
-    if (i % 3 == 0) text += "\xC3\xA4\xE2\x82\xAC";
-    text += i % 2 ? "lda table+" + std::to_string(i) + ",x ; load" : "!byte $01, %01, &7";
-    if (i % 50 == 7) text += std::string(1500 + static_cast<std::size_t>(i), 'x') + " rts";
-    text += '\n';
+  const struct {
+    RetroKind kind;
+    std::string_view even, odd;  // alternate lines
+  } cases[] = {
+      {RetroKind::Asm6502Acme, "!byte $01, %01, &7", "lda table+7,x ; load"},
+      {RetroKind::Asm68000, "\tdc.b\t\"text\",0\t; data", "loop:\tmove.l\t#$ff,d0"},
+      {RetroKind::BasicV2, "10 PRINT \"SCORE\";SC:GOTO 10", "20 DATA 1,\"A:B\":REM x"},
+      {RetroKind::Basic65, "30 FOREGROUND 1:BANK 0", "40 X=WPEEK(1):LOG10(X)"},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+      text += std::string(static_cast<std::size_t>(i % 29), i % 4 ? ' ' : '\t');
+      if (i % 3 == 0) text += "\xC3\xA4\xE2\x82\xAC";
+      text += i % 2 ? c.odd : c.even;
+      if (i % 50 == 7) text += std::string(1500 + static_cast<std::size_t>(i), 'x') + " rts";
+      if (i % 50 == 20) text += " \"" + std::string(1500, 'y') + "\" ; " + std::string(900, 'z');
+      text += '\n';
+    }
+    text += "  rts";  // a last line without a break
+    const Rope rope = Rope::from_utf8(text);
+    ASSERT_GT(rope.len_bytes(), 20 * kMaxChunkBytes);
+    const CharRange all = range(0, rope.len_chars());
+    const RetroState s = prepared(c.kind, rope, nullptr, {all});
+    EXPECT_EQ(s.spans, spans_the_long_way(text, {}, {all}, c.kind)) << int(c.kind);
   }
-  text += "  rts";  // a last line without a break
-  const Rope rope = Rope::from_utf8(text);
-  ASSERT_GT(rope.len_bytes(), 20 * kMaxChunkBytes);
-  const CharRange all = range(0, rope.len_chars());
-  const RetroState s = prepared(RetroKind::Asm6502Acme, rope, nullptr, {all});
-  EXPECT_EQ(s.spans, spans_the_long_way(text, {}, {all}));
 }
 
 // Several ranges in one request, in any order and overlapping, with and without the spans a

@@ -143,6 +143,79 @@ TEST(Asm65xxScanner, WordsAndCharactersBeyondAscii) {
       asm65xx::scan_kickassembler);
 }
 
+// Every scanner reads an ASCII line's bytes in place; the same line decoded first must give the
+// very same spans and state, whatever the line holds and whichever state it starts in. Lines
+// beyond ASCII are here for the switch between the two readings.
+TEST(LineScanners, ReadInPlaceOrDecodedAlike) {
+  using Scanner = void (*)(std::string_view, ScanState, LineScan&, LineReading);
+  const struct {
+    const char* name;
+    Scanner scan;
+  } scanners[] = {
+      {"kickassembler",
+       [](std::string_view l, ScanState s, LineScan& out, LineReading r) {
+         asm65xx::scan_line_into(l, s, asm65xx::kickassembler(), out, r);
+       }},
+      {"45gs02", [](std::string_view l, ScanState s, LineScan& out,
+                    LineReading r) { asm65xx::scan_line_into(l, s, asm65xx::gs02(), out, r); }},
+      {"acme", [](std::string_view l, ScanState s, LineScan& out,
+                  LineReading r) { asm65xx::scan_line_into(l, s, asm65xx::acme6502(), out, r); }},
+      {"68000", [](std::string_view l, ScanState, LineScan& out,
+                   LineReading r) { asm68000::scan_line_into(l, out, r); }},
+      {"basic v2", [](std::string_view l, ScanState, LineScan& out,
+                      LineReading r) { basic::scan_line_into(l, basic::v2(), out, r); }},
+      {"basic 65", [](std::string_view l, ScanState, LineScan& out,
+                      LineReading r) { basic::scan_line_into(l, basic::basic65(), out, r); }},
+      {"c", [](std::string_view l, ScanState s, LineScan& out,
+               LineReading r) { c::scan_line_into(l, s, out, r); }},
+  };
+  std::string long_words;
+  for (int i = 0; i < 400; ++i) long_words += "lda move.l PRINT#1 int ";
+  const std::vector<std::string> lines{
+      "",
+      "\tlda\t#$0F\t; tabbed",
+      "loop:\tmove.l\td0,d1\t; copy",
+      "10\tPRINT\t\"A\":GOTO\t10",
+      "\t#include\t<exec/types.h>",
+      "LdA MOVE.W DC.B xref.l Rts fOr foreground Tab( __chip ULONG",
+      long_words,
+      std::string(5000, 'a') + " rts",  // a word longer than any list's
+      "\"" + std::string(3000, 'x'),    // a string still open at the line's end
+      "  lda \"open",
+      "  dc.b 'open",
+      "20 PRINT \"OPEN",
+      "x = \"a\\\"b",
+      "/* open",
+      "still inside",
+      "b */ rts",
+      "*/",
+      "lda /* x */ sta /",
+      "* a whole comment",
+      "; a whole comment",
+      "30 REM",
+      "40 DATA 1,\"A:B\",3:PRINT",
+      "1$ dbra d0,1$ $FF %0101 @17 &17 1.5 1E+3 .5 0x1p-3",
+      "!byte $01 : !text \"t\" ; x",
+      "-- ++ + - @local: !loop+ #import",
+      "\xC3\xA4 lda #$01 ; \xE2\x82\xAC",
+      "\tmove.l\td0,d1 ; gr\xC3\xBC\xC3\x9F",
+      "50 PRINT \"\xE2\x99\xA5\"",
+      "\xE2\x80\x80+ nop",
+      "\xC3 lda \xFF\xFE rts \xED\xA0\x80",  // broken sequences
+  };
+  for (const auto& scanner : scanners) {
+    for (const std::string& line : lines) {
+      for (const ScanState state : {ScanState{0}, ScanState{1}}) {
+        LineScan in_place, decoded;
+        scanner.scan(line, state, in_place, LineReading::InPlace);
+        scanner.scan(line, state, decoded, LineReading::Decoded);
+        EXPECT_EQ(in_place, decoded)
+            << scanner.name << ", state " << int(state) << ": " << line.substr(0, 60);
+      }
+    }
+  }
+}
+
 TEST(Asm65xxScanner, ContentTest) {
   auto lines = [](std::size_t matching, std::size_t other) {
     std::vector<std::string> l{"; header", "", "*"};

@@ -1,5 +1,7 @@
 #include "zqm-core/src/os.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -33,6 +35,13 @@ std::optional<platform::trash::TrashContext> user_trash() {
 }
 
 std::string lower(const std::string& name) {
+  // Most names are ASCII, where the full mapping is A to Z alone.
+  if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) {
+    std::string out = name;
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
   std::string out;
   icu::UnicodeString::fromUTF8(name).toLower(icu::Locale::getRoot()).toUTF8String(out);
   return out;
@@ -181,29 +190,42 @@ bool tree_order(const TreeRow& a, const TreeRow& b) {
 
 void walk_dir(const std::filesystem::path& folder, std::size_t depth, const ExpandedSet& expanded,
               bool hide_dot_files, std::vector<TreeRow>& rows) {
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder, ec), end;
-  if (ec) return;
-  // Lower-cased names are computed once per entry, not once per comparison.
+  // Lower-cased names are computed once per entry, not once per comparison; only folders keep
+  // their path as stored, to walk into.
   struct Entry {
     TreeRow row;
     std::string key;
     std::filesystem::path path;
   };
+  // A replaced sequence never spans the separator, so an entry's text is its folder's text, the
+  // separator and its own name's text.
+  std::string prefix = path_text(folder);
+  if (!prefix.ends_with('/')) prefix += '/';
   std::vector<Entry> entries;
-  for (; it != end; it.increment(ec)) {
-    if (ec) break;
-    const std::filesystem::path& entry = it->path();
-    std::string name = path_text(entry.filename());
-    if (name == ".git" || (hide_dot_files && name.starts_with('.'))) continue;
-    std::error_code type_ec;
-    // A link to a folder is a plain entry and never walked.
-    const bool is_folder =
-        it->symlink_status(type_ec).type() == std::filesystem::file_type::directory;
-    if (type_ec) continue;
-    std::string key = lower(name);
-    entries.push_back(Entry{TreeRow{path_text(entry), std::move(name), depth, is_folder, false},
-                            std::move(key), entry});
+  {
+    // The listing's own entry types answer whether an entry is a folder without a call per
+    // entry; the folder is closed again before anything below it is opened.
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return;
+    while (const dirent* found = ::readdir(listing)) {
+      const std::string_view stored = found->d_name;
+      if (stored == "." || stored == "..") continue;
+      std::string name = platform::utf8::lossy(stored);
+      if (name == ".git" || (hide_dot_files && name.starts_with('.'))) continue;
+      // A link to a folder is a plain entry and never walked.
+      bool is_folder = found->d_type == DT_DIR;
+      if (found->d_type == DT_UNKNOWN) {
+        struct stat st {};
+        if (::fstatat(::dirfd(listing), found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        is_folder = S_ISDIR(st.st_mode);
+      }
+      std::string key = lower(name);
+      std::string text = prefix + name;
+      entries.push_back(Entry{TreeRow{std::move(text), std::move(name), depth, is_folder, false},
+                              std::move(key),
+                              is_folder ? folder / stored : std::filesystem::path()});
+    }
+    ::closedir(listing);
   }
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     if (a.row.is_folder != b.row.is_folder) return a.row.is_folder;

@@ -215,6 +215,25 @@ TEST(TreeRows, ExpandedFoldersFollowTheirParents) {
             1u);
 }
 
+// A row's path is the path text of the entry itself, also under a folder whose name is not
+// UTF-8; that folder is still walked by its stored bytes.
+TEST(TreeRows, RowPathsAreTheEntriesPathTexts) {
+  TempFolder t;
+  t.write("caf\xe9/inner.txt", "");
+  t.write("Upper.TXT", "");
+  const fs::path odd = t.path() / "caf\xe9";
+  const auto rows = os::tree_rows(t.path(), false, {t.path().string(), os::path_text(odd)});
+  ASSERT_EQ(rows.size(), 4u);
+  for (const auto& [row, path] : {std::pair{rows[1], odd}, std::pair{rows[2], odd / "inner.txt"},
+                                  std::pair{rows[3], t.path() / "Upper.TXT"}}) {
+    EXPECT_EQ(row.path, os::path_text(path));
+  }
+  EXPECT_TRUE(rows[1].expanded);
+  EXPECT_EQ(rows[2].depth, 2u);
+  EXPECT_EQ(os::tree_rows("/", false, {"/"})[1].path.rfind("//", 0), std::string::npos)
+      << "one separator after the file-system root";
+}
+
 TEST(PathText, ReplacesBytesThatAreNotUtf8) {
   EXPECT_EQ(os::path_text("/tmp/caf\xe9"), "/tmp/caf\xef\xbf\xbd");
   EXPECT_EQ(os::path_text("/tmp/\xc3\xa9"), "/tmp/\xc3\xa9");

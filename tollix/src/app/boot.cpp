@@ -9,6 +9,9 @@
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/shortcuts.hpp"
+#include "tollix/src/app/sidebar_models.hpp"
+#include "tollix/src/project/active_target.hpp"
+#include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/settings/shared_setup.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
@@ -194,6 +197,8 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
     editor_app::set_compare_repository(
         *wb.editor, editor_app::CompareRepository{*stored->compare_repository, false});
   }
+  if (wb.project) wb.explorer_tree = sidebar::files_model(folders::explorer_roots(*wb.project));
+  docs::rebuild_catalogue(wb);
   explorer_folders::refresh_roots(wb);
   return {std::move(wb), Task::none()};
 }

@@ -133,6 +133,13 @@ void sync_open_documents(Workbench& wb) {
   std::set<std::filesystem::path> paths;
   for (auto& open : editor_app::open_document_paths(*wb.editor)) paths.insert(std::move(open.path));
   if (wb.open_documents != paths) wb.open_documents = std::move(paths);
+  // The Outline follows the focused document only while it is on show.
+  if (!chrome_metrics(wb).sidebar_shown || wb.sidebar_panel != SidebarPanel::Outline) return;
+  sidebar::OutlineState now =
+      sidebar::outline_state_of(editor_app::focused_document_info(*wb.editor));
+  if (wb.outline_tree && wb.outline_state == now) return;
+  wb.outline_tree = sidebar::outline_model(sidebar::outline_items(now));
+  wb.outline_state = std::move(now);
 }
 
 }  // namespace tollix_app

@@ -84,6 +84,8 @@ void reveal_entry(tollix_app::Workbench& wb, const std::filesystem::path& path);
 // its own tab; a line moves the focused pane's caret. The sidebar lets go of the keyboard.
 [[nodiscard]] tollix_app::Task open_target(tollix_app::Workbench& wb, tollix_app::OpenTarget target,
                                            tollix_app::OpenIntent intent);
+// What a pinned entry's root stands for: the open project's folder; nothing without one.
+[[nodiscard]] bookmarks::RootLookup pinned_roots(const tollix_app::Workbench& wb);
 // The pinned entry at the index becomes the selected one; a folder is revealed in the Explorer,
 // a file opened as the intent says.
 [[nodiscard]] tollix_app::Task open_bookmark(tollix_app::Workbench& wb, std::uint64_t index,
@@ -131,8 +133,11 @@ namespace explorer_folders {
 // no longer open adds nothing.
 [[nodiscard]] tollix_app::Task attach_folders(tollix_app::Workbench& wb,
                                               tollix_app::FolderRequest request);
-// Lists the Explorer's rows again over the current roots, then hands the roots on.
+// Lists the Explorer's rows again, then hands the roots on.
 void refresh_explorer(tollix_app::Workbench& wb);
+// After folders were attached or detached: a row provider over the new roots, then the same.
+// The expanded set and the selected path carry over.
+void swap_explorer_roots(tollix_app::Workbench& wb);
 
 }  // namespace explorer_folders
 

@@ -30,7 +30,7 @@ constexpr std::array<LayerRow, 10> kLayers{{
     {Layer::NewProject, true, "The New Project dialog"},
     {Layer::SetupWizard, false, "The setup wizard"},
     {Layer::SetupChooser, false, "The machine-setup chooser"},
-    {Layer::NamePrompt, false, "The Explorer's name field"},
+    {Layer::NamePrompt, true, "The Explorer's name field"},
 }};
 
 template <class... T>

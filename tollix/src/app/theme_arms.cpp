@@ -6,6 +6,7 @@
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/updates.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/catalog/docs_search.hpp"
 #include "tollix/src/status/status.hpp"
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/render/legal.hpp"
@@ -21,8 +22,7 @@ constexpr std::string_view kThemesApp = "tollix";
 
 Task handle(Workbench& wb, message::DocsSearchEdited& m) {
   wb.docs_search = std::move(m.query);
-  // The Docs catalogue arrives with the panels; without it there is nothing to list.
-  wb.docs_tree.reset();
+  wb.docs_tree = docs::search(wb.docs_catalogue, wb.docs_search);
   return Task::none();
 }
 

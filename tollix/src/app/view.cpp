@@ -8,7 +8,9 @@
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/shortcuts.hpp"
+#include "tollix/src/app/sidebar_view.hpp"
 #include "tollix/src/app/start_page.hpp"
+#include "tollix/src/app/split_handle.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "toolkit/src/container.hpp"
@@ -33,22 +35,17 @@ Element lifted(toolkit::Element<editor_app::EditorMessage> element) {
       [](editor_app::EditorMessage m) { return WorkbenchMessage{message::Editor{std::move(m)}}; });
 }
 
-// Regions whose panels are not built yet take their place in the layout and draw nothing: the
-// bands the window's metrics keep for them, so that the content lies exactly on the workspace
+// A region whose panel is not built yet takes its place in the layout and draws nothing: the
+// band the window's metrics keep for it, so that the content lies exactly on the workspace
 // the editor is told of and the pointer's hit tests are about.
 Element empty_region(toolkit::Length width, toolkit::Length height) {
   return Element(toolkit::space(width, height));
 }
 
-struct Bands {
-  float sidebar = 0;  // the sidebar with its split handle
-  float bottom = 0;   // the bottom panel with its split handle
-};
-
-Bands bands(const Workbench& wb, float s) {
-  const auto [width, height] = workspace_area(wb);
-  return {std::max(0.0f, wb.window_width - width),
-          std::max(0.0f, wb.window_height - kMenuBarHeight * s - height)};
+// The bottom panel's band, with its split handle.
+float bottom_band(const Workbench& wb, float s) {
+  const auto height = workspace_area(wb).second;
+  return std::max(0.0f, wb.window_height - kMenuBarHeight * s - height);
 }
 
 menu::MenuMessages<WorkbenchMessage> menu_messages() {
@@ -121,19 +118,21 @@ Element view(const Workbench& wb) {
   auto base = toolkit::column<WorkbenchMessage>();
   base.push(
       menu::menu_bar_view(menus, wb.menu_bar, wb.theme, s, menu_messages(), label_row(wb, s)));
-  const Bands band = bands(wb, s);
   if (metrics.sidebar_shown) {
-    base.push(Element(
-        toolkit::row<WorkbenchMessage>()
-            .push(empty_region(toolkit::Length::fixed(band.sidebar), toolkit::Length::fill()))
-            .push(std::move(middle.main))
-            .width(toolkit::Length::fill())
-            .height(toolkit::Length::fill())));
+    base.push(
+        Element(toolkit::row<WorkbenchMessage>()
+                    .push(sidebar::sidebar_view(wb))
+                    .push(ui::split_handle(
+                        static_cast<std::uint8_t>(Split::SidebarWidth),
+                        toolkit::ContainerStyle{.background = theme::to_toolkit(wb.theme.border)}))
+                    .push(std::move(middle.main))
+                    .width(toolkit::Length::fill())
+                    .height(toolkit::Length::fill())));
   } else {
     base.push(std::move(middle.main));
   }
   if (metrics.bottom_bar_shown)
-    base.push(empty_region(toolkit::Length::fill(), toolkit::Length::fixed(band.bottom)));
+    base.push(empty_region(toolkit::Length::fill(), toolkit::Length::fixed(bottom_band(wb, s))));
   Element window(toolkit::container(
                      std::move(base).width(toolkit::Length::fill()).height(toolkit::Length::fill()))
                      .width(toolkit::Length::fill())

@@ -19,9 +19,11 @@
 #include "tollix/src/app/project_lifecycle.hpp"
 #include "tollix/src/app/report.hpp"
 #include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/sidebar_models.hpp"
 #include "tollix/src/app/updates.hpp"
 #include "tollix/src/build/build.hpp"
 #include "tollix/src/build/build_jobs.hpp"
+#include "tollix/src/catalog/doc_entry.hpp"
 #include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/machines/machine_jobs.hpp"
 #include "tollix/src/manifest/tool_jobs.hpp"
@@ -209,13 +211,13 @@ struct Workbench {
 
   // Sidebar trees and Explorer editing.
   std::optional<tree_list::TreeList> explorer_tree;
-  // Makes the Explorer tree's row provider over the roots of the moment; whoever builds the
-  // tree installs it, and every reload of the Explorer hands it the current roots.
-  std::function<std::unique_ptr<tree_list::TreeProvider>(std::vector<std::filesystem::path>)>
-      explorer_rows;
   std::optional<tree_list::TreeList> docs_tree;
   std::optional<tree_list::TreeList> outline_tree;
+  // The active target's documents; none without an open project.
+  docs::Catalogue docs_catalogue;
   std::string docs_search;
+  // What `outline_tree` was built from, so an unchanged outline is not built again.
+  sidebar::OutlineState outline_state;
   std::optional<NamePrompt> explorer_edit;
   std::optional<ExplorerDrag> explorer_drag;
   // The row under the pointer.

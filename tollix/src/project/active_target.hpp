@@ -46,8 +46,12 @@ struct ActiveTarget {
 
 namespace docs {
 
-// Points the editor's registers, reference pages and preferred language at the active target's
-// machine and language; nothing without a project.
+// The Docs catalogue of the active target and its tree for the current query; without a
+// project neither.
+void rebuild_catalogue(tollix_app::Workbench& wb);
+
+// Rebuilds the catalogue and points the editor's registers, reference pages and preferred
+// language at the active target's machine and language; without a project only clears Docs.
 void sync_with_active_target(tollix_app::Workbench& wb);
 
 }  // namespace docs

@@ -270,10 +270,11 @@ TEST_F(ConfirmView, RemoveTargetAsksOverTheWindow) {
     for (const std::string& text : {title, std::string("Remove"), std::string("Cancel (Esc)")})
       EXPECT_TRUE(screen.find_text(text)) << text;
     if (shot.source_shows) {
-      // The window's source is drawn first, the question over it.
+      // The window's source is drawn first, the question over it. The line is one run until
+      // its colours arrive and a run per word after, so only the word is looked for.
       const auto texts = painted(screen).texts;
       const auto source = std::ranges::find_if(
-          texts, [](const auto& run) { return run.text.find("sta $d020") != std::string::npos; });
+          texts, [](const auto& run) { return run.text.find("$d020") != std::string::npos; });
       const auto asked = std::ranges::find(texts, title, &toolkit::RecordingPainter::TextRun::text);
       ASSERT_NE(source, texts.end());
       ASSERT_NE(asked, texts.end());

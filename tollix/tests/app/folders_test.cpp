@@ -94,26 +94,6 @@ TEST(FolderPaths, LabelsAndRootContaining) {
 
 class Folders : public tollix_test::WorkbenchTest {
  protected:
-  // Lists each root as one top-level row, so the tree shows which roots it was given.
-  class RootRows final : public tree_list::TreeProvider {
-   public:
-    explicit RootRows(std::vector<fs::path> roots) : roots_(std::move(roots)) {}
-    std::vector<tree_list::TreeRow> list_rows(const tree_list::ExpandedSet& expanded) override {
-      std::vector<tree_list::TreeRow> rows;
-      for (const fs::path& root : roots_) {
-        const bool open = expanded.contains(root.native());
-        rows.push_back({root.native(), folders::folder_label(root), 0, true, open});
-      }
-      return rows;
-    }
-    std::optional<tree_list::TreeActivation> activate(const std::string&) override {
-      return std::nullopt;
-    }
-
-   private:
-    std::vector<fs::path> roots_;
-  };
-
   void SetUp() override {
     WorkbenchTest::SetUp();
     work_ = home_ / "work";
@@ -129,10 +109,7 @@ class Folders : public tollix_test::WorkbenchTest {
         << "\n";
     open(game_);
     wb().explorer_tree.emplace();
-    wb().explorer_rows = [](std::vector<fs::path> roots) {
-      return std::make_unique<RootRows>(std::move(roots));
-    };
-    explorer_folders::refresh_explorer(wb());
+    explorer_folders::swap_explorer_roots(wb());
   }
 
   void open(const fs::path& folder) {
@@ -183,7 +160,8 @@ TEST_F(Folders, AttachingASiblingWritesItRelativeAndSelectsIt) {
   EXPECT_EQ(status(), (StatusLine{"added libs to the Explorer", tollix_app::kInfo}));
   EXPECT_EQ(read_folders(), std::vector<fs::path>{"../libs"});
   EXPECT_TRUE(wb().project->manifest_on_disk);
-  EXPECT_EQ(row_paths(), (std::vector<std::string>{game_.native(), libs_.native()}));
+  EXPECT_EQ(row_paths(), (std::vector<std::string>{game_.native(), libs_.native(),
+                                                   (libs_ / "sprites").native()}));
   EXPECT_EQ(wb().explorer_tree->selected, 1u);
   EXPECT_TRUE(wb().explorer_tree->rows[1].is_expanded);
   EXPECT_TRUE(wb().sidebar_has_keyboard);

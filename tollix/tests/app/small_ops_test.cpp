@@ -34,9 +34,9 @@ TEST(LastBuildSummary, StatusWordAndTheWholeOutput) {
 
 TEST(EditorPages, BodyOfTheFirstPageWithExactlyThatTitle) {
   const std::vector<docs::DocEntry> pages = {
-      {"VIC-II", "first"},
-      {"SID", "sound"},
-      {"VIC-II", "second"},
+      docs::DocEntry::make("C64", "VIC-II", "first"),
+      docs::DocEntry::make("C64", "SID", "sound"),
+      docs::DocEntry::make("C64", "VIC-II", "second"),
   };
   EXPECT_EQ(editor_pages::page_body(pages, "VIC-II"), std::optional<std::string>("first"));
   EXPECT_EQ(editor_pages::page_body(pages, "SID"), std::optional<std::string>("sound"));

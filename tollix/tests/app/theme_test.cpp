@@ -125,7 +125,8 @@ TEST_F(Themes, DocsSearchWithoutACatalogueListsNothing) {
     wb().docs_tree.emplace();
     run(message::DocsSearchEdited{query});
     EXPECT_EQ(wb().docs_search, query);
-    EXPECT_FALSE(wb().docs_tree) << query;
+    ASSERT_TRUE(wb().docs_tree) << query;
+    EXPECT_TRUE(wb().docs_tree->rows.empty()) << query;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "tollix/src/app/sidebar_tabs.hpp"
 #include "tollix/src/app/view_messages.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "toolkit/qt/testing/screen.hpp"
@@ -563,6 +564,55 @@ TEST(Chips, SearchOptionChipsAndTheirTips) {
     const auto* m = std::get_if<message::Search>(&sent[0]);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->message.index(), c.sends.index());
+  }
+}
+
+// The Docs tab's search row: typing, the cross and the button all send the field's text.
+TEST(DocsSearchRow, TypingClearingAndSearchingSendTheQuery) {
+  toolkit::testing::ensure_gui();
+  const theme::ResolvedTheme th = theme::neon_retro();
+  const float s = tollix_app::ui_scale(16);
+  const auto query_of = [](std::vector<WorkbenchMessage> sent) -> std::vector<std::string> {
+    std::vector<std::string> out;
+    for (auto& m : sent)
+      if (auto* edited = std::get_if<message::DocsSearchEdited>(&m)) out.push_back(edited->query);
+    return out;
+  };
+  for (const std::string query : {"", "vic"}) {
+    SCOPED_TRACE('"' + query + '"');
+    Screen screen(on_page(sidebar::docs_search_row(th, s, query), th, 0), {280, 44});
+    const auto field = screen.find(std::string(sidebar::kDocsSearchId));
+    ASSERT_TRUE(field);
+    const Drawing d = drawn(screen);
+    if (query.empty()) {
+      const Drawing::TextRun* placeholder = text_run(d, "Search documentation\u2026");
+      ASSERT_TRUE(placeholder);
+      EXPECT_NEAR(placeholder->size, 12 * s, kTolerance);
+      EXPECT_NEAR(placeholder->color.a, th.fg.a * 0.45f, kTolerance);
+    } else {
+      ASSERT_TRUE(text_run(d, query));
+      EXPECT_NEAR(text_run(d, query)->size, 12 * s, kTolerance);
+    }
+    ASSERT_TRUE(text_run(d, "Search"));
+    EXPECT_NEAR(text_run(d, "Search")->size, 16 * s, kTolerance);
+    EXPECT_TRUE(same_rgb(text_run(d, "Search")->color, th.accent));
+    ASSERT_EQ(d.pictures.size(), query.empty() ? 0u : 1u) << "the cross only over a query";
+    zqm_ui::testing::save_shot(screen.image(),
+                               query.empty() ? "docs-search-empty.png" : "docs-search-query.png");
+
+    screen.click({field->x + 4, field->y + field->height / 2});
+    screen.key(toolkit::NamedKey::End);
+    screen.type("x");
+    EXPECT_EQ(query_of(screen.messages()), std::vector<std::string>{query + "x"})
+        << "each keystroke sends the whole text";
+    ASSERT_TRUE(screen.click_text("Search"));
+    EXPECT_EQ(query_of(screen.messages()), std::vector<std::string>{query});
+    if (query.empty()) continue;
+    const Rect cross = d.pictures[0].rect;
+    EXPECT_NEAR(cross.width, 12 * s, kTolerance);
+    EXPECT_NEAR(picture_color(d.pictures[0]).a, th.fg.a * 0.7f, kTolerance);
+    screen.click({cross.x + cross.width / 2, cross.y + cross.height / 2});
+    EXPECT_EQ(query_of(screen.messages()), std::vector<std::string>{""});
   }
 }
 

@@ -11,6 +11,7 @@
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/src/program/file_access.hpp"
+#include "vessmer-editor/tests/program/played_client.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 
 namespace file_access_test {
@@ -18,49 +19,10 @@ namespace file_access_test {
 using namespace std::chrono_literals;
 using editor_app::EditorApp;
 using editor_app::EditorMessage;
-using fs_agent::ClientCommand;
-using fs_agent::ClientEvent;
 
-// The client's supervisor and reader threads, as the test plays them.
-struct Background {
-  fs_agent::Receiver<ClientCommand> commands;
-  fs_agent::Sender<ClientEvent> events;
-  fs_agent::Receiver<fs_agent::HelperProcess> retired;
-
-  // The next read the client handed to its supervisor.
-  fs_agent::HelperRequest submitted() {
-    auto command = commands.try_recv();
-    EXPECT_TRUE(command.has_value());
-    if (!command) return {};
-    const auto* submit = std::get_if<ClientCommand::Submit>(&command->value);
-    EXPECT_NE(submit, nullptr);
-    return submit ? submit->request : fs_agent::HelperRequest{};
-  }
-  void answer_not_found(const fs_agent::HelperRequest& request) {
-    events.send(ClientEvent{ClientEvent::Answer{fs_agent::failure_answer(
-        request.id, request.generation, request.owner, request.body.kind, *request.body.path(),
-        fs_agent::FsErrorKind::NotFound, "No such file or directory (os error 2)")}});
-  }
-};
-
-struct Played {
-  std::unique_ptr<fs_agent::ReadClient> client;
-  Background background;
-};
-
-Played played_client(std::optional<std::string> failure = std::nullopt) {
-  auto [command_sender, command_receiver] =
-      fs_agent::Channel<ClientCommand>::make(fs_agent::kCommandQueue);
-  auto [event_sender, event_receiver] = fs_agent::Channel<ClientEvent>::make();
-  auto [retire_sender, retire_receiver] = fs_agent::Channel<fs_agent::HelperProcess>::make();
-  fs_agent::ClientLinks links;
-  links.commands = command_sender;
-  links.events = std::move(event_receiver);
-  links.retirement = retire_sender;
-  links.failure = std::move(failure);
-  return {std::make_unique<fs_agent::ReadClient>(std::move(links)),
-          {std::move(command_receiver), event_sender, std::move(retire_receiver)}};
-}
+using program_test::Background;
+using program_test::Played;
+using program_test::played_client;
 
 // Counts the bell's rings and lets the test wait for the next one.
 class Rings {

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
 
 #include "vessmer-editor/src/app/host.hpp"
+#include "vessmer-editor/src/app/panes.hpp"
+#include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/src/program/file_access.hpp"
 #include "vessmer-editor/tests/program/loop.hpp"
+#include "vessmer-editor/tests/program/played_client.hpp"
 #include "vessmer-editor/tests/session/temp_home.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "vessmer-text/src/context/service.hpp"
@@ -31,15 +35,18 @@ std::string numbered_lines(int count) {
   return text;
 }
 
-// An application over a window of the test's making instead of the blank one.
-editor_program::Application application_over(EditorApp app) {
+// An application over a window of the test's making instead of the blank one, and over a
+// read client of the test's when one is given.
+editor_program::Application application_over(
+    EditorApp app, std::unique_ptr<fs_agent::ReadClient> client = nullptr) {
   auto made = std::make_shared<EditorApp>(std::move(app));
+  auto reads = std::make_shared<std::unique_ptr<fs_agent::ReadClient>>(std::move(client));
   return editor_program::Application(
-      [made] {
-        return std::pair{
-            editor_program::State(std::move(*made),
-                                  std::make_unique<editor_program::FileAccess>(kNoHelper)),
-            editor_program::Task::none()};
+      [made, reads] {
+        auto files = *reads ? std::make_unique<editor_program::FileAccess>(std::move(*reads))
+                            : std::make_unique<editor_program::FileAccess>(kNoHelper);
+        return std::pair{editor_program::State(std::move(*made), std::move(files)),
+                         editor_program::Task::none()};
       },
       editor_program::update, editor_program::view, editor_program::subscription);
 }
@@ -232,6 +239,106 @@ TEST_F(ProgramLoop, TheWheelGlidesOnItsTickUntilAPixelScrollStopsIt) {
 
   loop.mouse(toolkit::mouse::WheelScrolled{{toolkit::ScrollDelta::Unit::Pixels, 0, -5}});
   EXPECT_EQ(loop.runtime().running_timers(), 0u);
+}
+
+// What the window sends its helper: the reads submitted since the last look.
+std::vector<fs_agent::HelperRequest> submissions(Background& background) {
+  std::vector<fs_agent::HelperRequest> out;
+  while (auto command = background.commands.try_recv()) {
+    if (const auto* submit = std::get_if<fs_agent::ClientCommand::Submit>(&command->value))
+      out.push_back(submit->request);
+  }
+  return out;
+}
+
+// A file sent to the window before its loop has run (as the workbench sends a project's entry
+// file, or a benchmark a picked one, before the first frame): its read goes out with that first
+// update, and its answer, whenever it comes, fills the pane it was asked for; a later open into
+// that pane wins, and the answer of a tab closed meanwhile is dropped.
+TEST_F(ProgramLoop, AFileSentBeforeTheLoopRanOpensWhenItsAnswerComes) {
+  using editor_app::Path;
+  namespace window = toolkit::window;
+  const Path file = "/w/prog.asm", other = "/w/other.asm";
+  const std::map<Path, std::string> kFiles{{file, "lda #1\n"}, {other, "rts\n"}};
+  const auto send = [](Loop& loop, EditorMessage m) {
+    toolkit::Proxy<Message>(loop.runtime().inbox()).send(Message{std::move(m)});
+    loop.runtime().drain();
+  };
+  const struct {
+    const char* name;
+    std::function<void(Loop&)> meanwhile;  // after the read went out, before any answer
+    std::optional<Path> shown;             // the file the first tab's pane shows at the end
+    std::size_t tabs;
+  } cases[] = {
+      {"nothing else", [](Loop&) {}, file, 1},
+      {"the window shown, sized and focused",
+       [](Loop& loop) {
+         loop.window(window::Opened{});
+         loop.window(window::Resized{editor_program::kWindowSize});
+         loop.window(window::Focused{});
+       },
+       file, 1},
+      {"another tab opened", [&](Loop& loop) { send(loop, m::NewTab{}); }, file, 2},
+      {"its tab closed",
+       [&](Loop& loop) {
+         send(loop, m::NewTab{});
+         send(loop, m::CloseTab{0});
+       },
+       std::nullopt, 1},
+      {"a second file sent to the same pane", [&](Loop& loop) { send(loop, m::OpenPicked{other}); },
+       other, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Played played = played_client();
+    auto application = application_over(app_fixture::window(""), std::move(played.client));
+    Loop loop(application);
+    // Before the runtime boots nothing reads the inbox; the bell rings into it from then on.
+    loop.runtime().boot();
+    application.state().files->on_answers(
+        [proxy = toolkit::Proxy<Message>(loop.runtime().inbox())] {
+          proxy.send(Message{editor_program::AnswersArrived{}});
+        });
+    send(loop, m::OpenPicked{file});
+    const auto first = submissions(played.background);
+    ASSERT_EQ(first.size(), 1u);
+    c.meanwhile(loop);
+
+    // Every read answered, and whatever else the window asks next (the checks that follow a
+    // load), until it waits for nothing.
+    const auto serve = [&](const fs_agent::HelperRequest& request) {
+      const Path asked(wire_path::into_path(*request.body.path()));
+      const auto found = kFiles.find(asked);
+      if (request.body.kind == fs_agent::HelperRequestKind::Read && found != kFiles.end())
+        played.background.answer_content(request, found->second);
+      else
+        played.background.answer_not_found(request);
+    };
+    // The helper may answer a later read first.
+    const std::size_t builds = loop.runtime().view_builds();
+    for (const auto& request : submissions(played.background)) serve(request);
+    serve(first[0]);
+    ASSERT_TRUE(loop.drain_until([&] {
+      for (const auto& request : submissions(played.background)) serve(request);
+      return loop.runtime().view_builds() > builds && loop.app().pending_reads.empty() &&
+             application.state().files->idle();
+    }));
+    loop.window(window::Resized{editor_program::kWindowSize});
+
+    const EditorApp& app = loop.app();
+    ASSERT_EQ(app.tabs.tabs.size(), c.tabs);
+    const editor_app::PaneTree* tree = app.tabs.tabs[0].content.tree();
+    ASSERT_NE(tree, nullptr);
+    const auto& document =
+        app.documents.at(panel::find_leaf(*tree, panel::leaf_ids(*tree).front())->document);
+    EXPECT_EQ(document.path, c.shown);
+    if (c.shown) {
+      EXPECT_TRUE(std::holds_alternative<editor_app::load_state::Loaded>(document.load_state));
+      EXPECT_EQ(document.text()->text().to_string(), kFiles.at(*c.shown));
+    }
+    for (const auto& [id, held] : app.documents)
+      EXPECT_TRUE(editor_app::any_tab_shows(app, id)) << "a document no tab shows: " << id;
+  }
 }
 
 // The service's own engines behind a gate the test opens.

@@ -152,7 +152,7 @@ constexpr std::size_t kScratchSpans = std::size_t{1} << 20;
 // A time budget read once every this many lines.
 constexpr std::uint64_t kLinesPerClockRead = 64;
 
-// The kind's scanner into `out`; the 65xx scanners reuse its storage.
+// The kind's scanner into `out`, reusing its storage.
 void scan_into(RetroKind kind, std::string_view line, ScanState state, LineScan& out) {
   switch (kind) {
     case RetroKind::Asm6502Kick:
@@ -162,10 +162,11 @@ void scan_into(RetroKind kind, std::string_view line, ScanState state, LineScan&
     case RetroKind::Asm6502Acme:
       return asm65xx::scan_line_into(line, state, asm65xx::acme6502(), out);
     case RetroKind::Asm68000:
+      return asm68000::scan_line_into(line, out);
     case RetroKind::BasicV2:
+      return basic::scan_line_into(line, basic::v2(), out);
     case RetroKind::Basic65:
-      out = scan(kind, line, state);
-      return;
+      return basic::scan_line_into(line, basic::basic65(), out);
   }
   out = {};
 }

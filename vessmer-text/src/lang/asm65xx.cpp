@@ -212,20 +212,6 @@ struct Lookup {
   WordSet directives, preprocessor, pseudo_ops, mnemonics, illegal;
 };
 
-// Index of the first "*/" at or after `from`, or npos.
-template <typename Unit>
-std::size_t find_close(const Unit* c, std::size_t n, std::size_t from) {
-  for (std::size_t i = from; i + 1 < n; ++i)
-    if (c[i] == '*' && c[i + 1] == '/') return i;
-  return std::u32string::npos;
-}
-
-template <typename Unit>
-std::size_t name_end(const Unit* c, std::size_t n, std::size_t i) {
-  while (i < n && is_name_char(c[i])) ++i;
-  return i;
-}
-
 // One line's characters at `c` (bytes of an ASCII line, or scalar values), spans counted in
 // them.
 template <typename Unit>
@@ -234,7 +220,7 @@ ScanState scan_units(const Unit* c, std::size_t n, ScanState state, const Asm65x
   std::size_t i = 0;
 
   if (state != 0) {
-    const std::size_t close = find_close(c, n, 0);
+    const std::size_t close = find_comment_close(c, n, 0);
     if (close == std::u32string::npos) {
       if (n > 0) push(spans, 0, n, K::Comment);
       return 1;
@@ -291,7 +277,7 @@ ScanState scan_units(const Unit* c, std::size_t n, ScanState state, const Asm65x
       push(spans, i, n, K::Comment);
       return 0;
     } else if (ch == '/' && d.block_comments && next == '*') {
-      const std::size_t close = find_close(c, n, i + 2);
+      const std::size_t close = find_comment_close(c, n, i + 2);
       if (close == std::u32string::npos) {
         push(spans, i, n, K::Comment);
         return 1;
@@ -395,8 +381,8 @@ WordList acme_illegal() {
   return kAcmeIllegal;
 }
 
-void scan_line_into(std::string_view line, ScanState state, const Asm65xxDialect& d,
-                    LineScan& out) {
+void scan_line_into(std::string_view line, ScanState state, const Asm65xxDialect& d, LineScan& out,
+                    LineReading reading) {
   static const Lookup kick_words(kKick), gs02_words(k45), acme_words(kAcme);
   const Lookup* known = &d == &kAcme   ? &acme_words
                         : &d == &kKick ? &kick_words
@@ -405,13 +391,9 @@ void scan_line_into(std::string_view line, ScanState state, const Asm65xxDialect
   std::optional<Lookup> other;
   if (!known) known = &other.emplace(d);
   out.spans.clear();
-  if (is_ascii(line)) {
-    out.state = scan_units(reinterpret_cast<const unsigned char*>(line.data()), line.size(), state,
-                           d, *known, out.spans);
-  } else {
-    const std::u32string c = decode_line(line);
-    out.state = scan_units(c.data(), c.size(), state, d, *known, out.spans);
-  }
+  out.state = read_line(line, reading, [&](const auto* c, std::size_t n) {
+    return scan_units(c, n, state, d, *known, out.spans);
+  });
 }
 
 LineScan scan_line(std::string_view line, ScanState state, const Asm65xxDialect& d) {

@@ -46,7 +46,7 @@ WordList acme_illegal();
 LineScan scan_line(std::string_view line, ScanState state, const Asm65xxDialect& dialect);
 // The same into `out`, whose span storage is kept for the next line.
 void scan_line_into(std::string_view line, ScanState state, const Asm65xxDialect& dialect,
-                    LineScan& out);
+                    LineScan& out, LineReading reading = LineReading::InPlace);
 
 // The scanners bound to one dialect each.
 LineScan scan_kickassembler(std::string_view line, ScanState state);

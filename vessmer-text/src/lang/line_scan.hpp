@@ -32,6 +32,11 @@ struct LineScan {
   friend bool operator==(const LineScan&, const LineScan&) = default;
 };
 
+// How a scanner reads a line: an ASCII line's bytes in place, each byte one character, or the
+// line decoded to scalar values whatever it holds. Both give the same spans; lines beyond ASCII
+// are always decoded.
+enum class LineReading : std::uint8_t { InPlace, Decoded };
+
 namespace scan_detail {
 
 // The line as scalar values, so every position is a character index. Malformed UTF-8
@@ -60,6 +65,25 @@ inline char32_t ascii_lower(char32_t c) {
 }
 // Unicode White_Space.
 bool is_space(char32_t c);
+
+// The two loops below are private to each scanner's file (static), as a function of the file's
+// own would be: GCC inlines them into a scanner's loop then, and not as inline functions of the
+// library, which left the 6502 scanner a tenth slower.
+
+// Index of the first "*/" at or after `from` among the `n` characters at `c`, or npos.
+template <typename Unit>
+static std::size_t find_comment_close(const Unit* c, std::size_t n, std::size_t from) {
+  for (std::size_t i = from; i + 1 < n; ++i)
+    if (c[i] == '*' && c[i + 1] == '/') return i;
+  return std::u32string::npos;
+}
+
+// The end of the run of name characters (ASCII letters, digits, "_") that `i` starts.
+template <typename Unit>
+static std::size_t name_end(const Unit* c, std::size_t n, std::size_t i) {
+  while (i < n && is_name_char(c[i])) ++i;
+  return i;
+}
 // Lowercased ASCII text of [from, to); other characters are kept as '?' so they never
 // match a word list entry.
 std::string lower_word(const std::u32string& chars, std::size_t from, std::size_t to);
@@ -74,6 +98,16 @@ inline bool is_ascii(std::string_view text) {
   unsigned char any = 0;
   for (const char c : text) any |= static_cast<unsigned char>(c);
   return any < 0x80;
+}
+
+// Calls `scan(units, count)` over the line's characters as `reading` asks, and returns what
+// the scan returns: `units` points at unsigned char (the bytes of an ASCII line) or char32_t.
+template <typename Scan>
+auto read_line(std::string_view line, LineReading reading, Scan&& scan) {
+  if (reading == LineReading::InPlace && is_ascii(line))
+    return scan(reinterpret_cast<const unsigned char*>(line.data()), line.size());
+  const std::u32string chars = decode_line(line);
+  return scan(chars.data(), chars.size());
 }
 
 // A fixed set of short lower-case ASCII words, looked up by a word in any case without

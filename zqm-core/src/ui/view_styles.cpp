@@ -165,6 +165,16 @@ toolkit::ButtonStyleFn text_button(Color color) {
   };
 }
 
+toolkit::TextInputStyle text_field(const ResolvedTheme& th, Color background) {
+  return {.background = theme::to_toolkit(background),
+          .border = {theme::to_toolkit(th.border), 1, toolkit::Radius::all(3)},
+          .focused_border = theme::to_toolkit(th.accent),
+          .text = theme::to_toolkit(th.fg),
+          .placeholder = theme::to_toolkit(th.muted),
+          .caret = theme::to_toolkit(th.fg),
+          .selection = theme::to_toolkit(th.selection)};
+}
+
 toolkit::TogglerStyleFn switch_look(Color on, Color off, Color rim) {
   return [on, off, rim](toolkit::TogglerStatus status, bool is_on) {
     const Color c = is_on ? on : off;

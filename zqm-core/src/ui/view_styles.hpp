@@ -8,6 +8,7 @@
 #include "toolkit/src/pick_list.hpp"
 #include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/style.hpp"
+#include "toolkit/src/text_input.hpp"
 #include "toolkit/src/toggles.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 
@@ -88,6 +89,10 @@ toolkit::TogglerStyleFn switch_look(Color on, Color off, Color rim);
 // Drop-down lists drawn from a palette: the closed field by its status, and the open list.
 toolkit::PickListStyleFn drop_down(const theme::WidgetPalette& palette);
 toolkit::PickListMenuStyle drop_down_menu(const theme::WidgetPalette& palette);
+
+// A text field on `background` in a 1-unit `border` frame of radius 3 that turns `accent` while
+// the field has the keys; text and caret `fg`, placeholder `muted`, marked text `selection`.
+toolkit::TextInputStyle text_field(const ResolvedTheme& theme, Color background);
 
 // The scroll bars of scrollable views: scrollers in `scroller` whose idle strength is `fade`,
 // and `dragged` for the bar being dragged.

@@ -10,6 +10,7 @@
 #include "tollix/src/app/explorer_files.hpp"
 #include "tollix/src/app/machine_control.hpp"
 #include "tollix/src/app/project_session.hpp"
+#include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
@@ -70,6 +71,14 @@ std::uint64_t last_pinned(const Workbench& wb) {
   return wb.bookmarks.entries.empty() ? 0 : wb.bookmarks.entries.size() - 1;
 }
 
+// The name field is drawn among the Explorer's rows and takes every key while it is open, so
+// opening it from the menu or a key brings the Explorer into view.
+Task show_prompt(Workbench& wb, Task focus) {
+  if (!wb.explorer_edit || (wb.sidebar_visible && wb.sidebar_panel == SidebarPanel::Explorer))
+    return focus;
+  return Task::batch({update(wb, message::ShowSidebarPanel{0}), std::move(focus)});
+}
+
 }  // namespace
 
 Task handle(Workbench& wb, message::SidebarRowPressed& m) {
@@ -114,19 +123,19 @@ Task handle(Workbench&, message::ScrollSidebarTabs& m) {
 }
 
 Task handle(Workbench& wb, message::NewExplorerFile&) {
-  return explorer_files::begin_new_entry(wb, NamePromptKind::NewFile);
+  return show_prompt(wb, explorer_files::begin_new_entry(wb, NamePromptKind::NewFile));
 }
 
 Task handle(Workbench& wb, message::NewExplorerFolder&) {
-  return explorer_files::begin_new_entry(wb, NamePromptKind::NewFolder);
+  return show_prompt(wb, explorer_files::begin_new_entry(wb, NamePromptKind::NewFolder));
 }
 
 Task handle(Workbench& wb, message::RenameExplorerEntry&) {
   const auto path = explorer_files::selected_file_path(wb);
   if (!path) return Task::none();
   wb.explorer_edit = NamePrompt{NamePromptKind::Rename, *path, file_name_text(*path), std::nullopt};
-  return Task::batch({toolkit::task::focus<WorkbenchMessage>(kTreeEdit),
-                      toolkit::task::select_all<WorkbenchMessage>(kTreeEdit)});
+  return show_prompt(wb, Task::batch({toolkit::task::focus<WorkbenchMessage>(kTreeEdit),
+                                      toolkit::task::select_all<WorkbenchMessage>(kTreeEdit)}));
 }
 
 Task handle(Workbench& wb, message::NamePromptEdited& m) {

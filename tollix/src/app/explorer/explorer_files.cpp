@@ -12,6 +12,7 @@
 #include "platform/src/utf8.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
+#include "tollix/src/app/sidebar_models.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
@@ -228,15 +229,20 @@ std::optional<std::filesystem::path> selected_file_path(const tollix_app::Workbe
   return std::filesystem::path(list.rows[list.selected].path);
 }
 
+bookmarks::RootLookup pinned_roots(const tollix_app::Workbench& wb) {
+  std::optional<std::filesystem::path> folder;
+  if (wb.project) folder = wb.project->folder;
+  return [folder = std::move(folder)](std::uint64_t root) -> std::optional<std::filesystem::path> {
+    if (root == bookmarks::kProjectRoot) return folder;
+    return std::nullopt;
+  };
+}
+
 Task open_bookmark(tollix_app::Workbench& wb, std::uint64_t index, OpenIntent intent) {
   if (!wb.project || index >= wb.bookmarks.entries.size()) return Task::none();
   wb.selected_bookmark = index;
   const bookmarks::Bookmark& bookmark = wb.bookmarks.entries[index];
-  const std::filesystem::path project_folder = wb.project->folder;
-  const auto lookup = [&](std::uint64_t root) -> std::optional<std::filesystem::path> {
-    if (root == bookmarks::kProjectRoot) return project_folder;
-    return std::nullopt;
-  };
+  const bookmarks::RootLookup lookup = pinned_roots(wb);
   const auto resolved = bookmarks::resolve(bookmark, lookup);
   if (!resolved) {
     // Named as the BOOKMARKS list shows the row.
@@ -469,7 +475,7 @@ Task attach_picked(tollix_app::Workbench& wb, const request::Picked& picked) {
       break;
     }
   }
-  refresh_explorer(wb);
+  swap_explorer_roots(wb);
   if (added && wb.explorer_tree) {
     tree_list::expand_path(*wb.explorer_tree, added->native());
     static_cast<void>(tree_list::select_path(*wb.explorer_tree, added->native()));
@@ -488,7 +494,7 @@ Task detach_selected(tollix_app::Workbench& wb) {
     return Task::none();
   }
   if (wb.explorer_tree) tree_list::forget_path(*wb.explorer_tree, folder->native());
-  refresh_explorer(wb);
+  swap_explorer_roots(wb);
   wb.sidebar_has_keyboard = true;
   tollix_app::set_status(
       wb, "removed " + folders::folder_label(*folder) + " from the Explorer; no files were deleted",
@@ -512,12 +518,14 @@ Task attach_folders(tollix_app::Workbench& wb, tollix_app::FolderRequest folder_
 }
 
 void refresh_explorer(tollix_app::Workbench& wb) {
-  if (wb.project && wb.explorer_tree) {
-    if (wb.explorer_rows)
-      wb.explorer_tree->provider = wb.explorer_rows(folders::explorer_roots(*wb.project));
-    tree_list::rebuild(*wb.explorer_tree);
-  }
+  if (wb.project && wb.explorer_tree) tree_list::rebuild(*wb.explorer_tree);
   refresh_roots(wb);
+}
+
+void swap_explorer_roots(tollix_app::Workbench& wb) {
+  if (wb.project && wb.explorer_tree)
+    wb.explorer_tree->provider = sidebar::file_tree(folders::explorer_roots(*wb.project));
+  refresh_explorer(wb);
 }
 
 }  // namespace explorer_folders

@@ -7,8 +7,10 @@
 #include "tollix/src/app/explorer_files.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
+#include "tollix/src/app/sidebar_models.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/project/active_target.hpp"
+#include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
 #include "tollix/src/source_control/source_control.hpp"
@@ -117,7 +119,7 @@ Task open(Workbench& wb, OpenProject project) {
   tollix_app::next_file_manager_generation(wb);
   wb.docs_search.clear();
   put_first_in_recent(wb, folder);
-  explorer_folders::refresh_explorer(wb);
+  wb.explorer_tree = sidebar::files_model(folders::explorer_roots(*wb.project));
   wb.bookmarks = stored ? stored->bookmarks : bookmarks::StoredList{};
   wb.selected_bookmark = 0;
   if (stored && stored->compare_repository) {

@@ -78,14 +78,7 @@ Element tool_field_row(bool for_target, std::string_view tool,
   std::string value = own_value_text(settings, tool, field.key);
   const bool blank = zqm::unicode::trim(value).empty();
 
-  const toolkit::TextInputStyle look{
-      .background = theme::to_toolkit(th.surface),
-      .border = {theme::to_toolkit(th.border), 1, toolkit::Radius::all(3)},
-      .focused_border = theme::to_toolkit(th.accent),
-      .text = theme::to_toolkit(th.fg),
-      .placeholder = theme::to_toolkit(th.muted),
-      .caret = theme::to_toolkit(th.fg),
-      .selection = theme::to_toolkit(th.selection)};
+  const toolkit::TextInputStyle look = view_styles::text_field(th, th.surface);
   auto input = toolkit::text_input<WorkbenchMessage>("", std::move(value))
                    .id(tool_field_input_id(tool, field.key))
                    .size(kRowText * s)

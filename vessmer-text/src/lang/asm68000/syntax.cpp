@@ -93,56 +93,34 @@ static_assert(all_filled(kMnemonics) && all_filled(kDirectives));
 
 constexpr std::string_view kSizeSuffixes = "bdlpqswx";
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-    if (x != b[i]) return false;
-  }
-  return true;
+const WordSet& mnemonic_set() {
+  static const WordSet set(kMnemonics);
+  return set;
+}
+const WordSet& directive_set() {
+  static const WordSet set(kDirectives);
+  return set;
 }
 
-template <typename Words>
-bool in_list(const Words& words, std::string_view word) {
-  for (std::string_view w : words)
-    if (equals_ignoring_case(word, w)) return true;
-  return false;
+// The word itself in any case, or the word before a one-character size suffix.
+template <typename Unit>
+bool matches(const WordSet& words, const Unit* word, std::size_t length) {
+  if (words.contains_lowered(word, length)) return true;
+  std::size_t dot = 0;
+  while (dot < length && word[dot] != '.') ++dot;
+  if (dot + 2 != length) return false;
+  const char32_t s = ascii_lower(word[dot + 1]);
+  return s < 0x80 && kSizeSuffixes.find(static_cast<char>(s)) != std::string_view::npos &&
+         words.contains_lowered(word, dot);
 }
 
-// The word itself, or the word before a one-character size suffix.
-template <typename Words>
-bool matches_list(const Words& words, std::string_view word) {
-  if (in_list(words, word)) return true;
-  const std::size_t dot = word.find('.');
-  if (dot == std::string_view::npos || dot + 2 != word.size()) return false;
-  const char s = word[dot + 1];
-  const char lower = s >= 'A' && s <= 'Z' ? static_cast<char>(s + 32) : s;
-  return kSizeSuffixes.find(lower) != std::string_view::npos && in_list(words, word.substr(0, dot));
-}
-
-std::string ascii(const std::u32string& c, std::size_t from, std::size_t to) {
-  std::string w;
-  for (std::size_t i = from; i < to; ++i) w.push_back(c[i] < 0x80 ? static_cast<char>(c[i]) : '?');
-  return w;
-}
-
-}  // namespace
-
-bool is_mnemonic(std::string_view word) {
-  return matches_list(kMnemonics, word);
-}
-bool is_directive(std::string_view word) {
-  return matches_list(kDirectives, word);
-}
-
-LineScan scan_line(std::string_view line) {
-  const std::u32string c = decode_line(line);
-  const std::size_t n = c.size();
-  LineScan out;
-  auto& spans = out.spans;
+// One line's characters at `c` (bytes of an ASCII line, or scalar values), spans counted in
+// them.
+template <typename Unit>
+void scan_units(const Unit* c, std::size_t n, std::vector<HighlightSpan>& spans) {
   if (n > 0 && c[0] == '*') {
     push(spans, 0, n, K::Comment);
-    return out;
+    return;
   }
   std::size_t d = 0;
   while (d < n) {
@@ -159,16 +137,13 @@ LineScan scan_line(std::string_view line) {
       if (j > d + 1) push(spans, d, j, K::Number);
       d = j;
     } else if (ch == '.' && d == 0) {
-      const std::size_t j = [&] {
-        std::size_t k = 1;
-        while (k < n && is_name_char(c[k])) ++k;
-        return k;
-      }();
+      std::size_t j = 1;
+      while (j < n && is_name_char(c[j])) ++j;
       push(spans, 0, j, K::Label);
       d = j;
     } else if (ch == ';') {
       push(spans, d, n, K::Comment);
-      break;
+      return;
     } else if (is_digit(ch)) {
       std::size_t j = d;
       while (j < n && is_alnum(c[j])) ++j;
@@ -183,9 +158,8 @@ LineScan scan_line(std::string_view line) {
       std::size_t j = d;
       while (j < n && (is_name_char(c[j]) || c[j] == '.')) ++j;
       const bool marked = j < n && (c[j] == '$' || c[j] == ':');
-      const std::string word = ascii(c, d, j);
-      const bool mnemonic = is_mnemonic(word);
-      const bool directive = !mnemonic && is_directive(word);
+      const bool mnemonic = matches(mnemonic_set(), c + d, j - d);
+      const bool directive = !mnemonic && matches(directive_set(), c + d, j - d);
       if ((!mnemonic && !directive && d == 0) || marked) {
         const std::size_t end = marked ? j + 1 : j;
         push(spans, d, end, K::Label);
@@ -200,6 +174,26 @@ LineScan scan_line(std::string_view line) {
       ++d;
     }
   }
+}
+
+}  // namespace
+
+bool is_mnemonic(std::string_view word) {
+  return matches(mnemonic_set(), word.data(), word.size());
+}
+bool is_directive(std::string_view word) {
+  return matches(directive_set(), word.data(), word.size());
+}
+
+void scan_line_into(std::string_view line, LineScan& out, LineReading reading) {
+  out.spans.clear();
+  out.state = 0;
+  read_line(line, reading, [&](const auto* c, std::size_t n) { scan_units(c, n, out.spans); });
+}
+
+LineScan scan_line(std::string_view line) {
+  LineScan out;
+  scan_line_into(line, out);
   return out;
 }
 

@@ -15,6 +15,9 @@ bool is_mnemonic(std::string_view word);
 bool is_directive(std::string_view word);
 
 LineScan scan_line(std::string_view line);
+// The same into `out`, whose span storage is kept for the next line.
+void scan_line_into(std::string_view line, LineScan& out,
+                    LineReading reading = LineReading::InPlace);
 // The bound form the retro engine calls; the state is ignored and 0 comes back.
 LineScan scan_bound(std::string_view line, ScanState state);
 

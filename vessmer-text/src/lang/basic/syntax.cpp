@@ -1,42 +1,58 @@
 #include "vessmer-text/src/lang/basic/syntax.hpp"
 
+#include <array>
+#include <vector>
+
 namespace vessmer_text::basic {
 namespace {
 
 using namespace scan_detail;
 using K = HighlightKind;
 
-std::string upper_ascii(const std::u32string& c, std::size_t from, std::size_t to) {
-  std::string w;
-  for (std::size_t i = from; i < to; ++i) {
-    const char32_t u = c[i] >= 'a' && c[i] <= 'z' ? c[i] - 32 : c[i];
-    w.push_back(u < 0x80 ? static_cast<char>(u) : '?');
-  }
-  return w;
-}
-
-}  // namespace
-
-std::optional<std::size_t> match_keyword(const std::u32string& line, std::size_t at,
-                                         const BasicDialect& dialect) {
-  for (std::string_view word : dialect.keywords) {
-    if (at + word.size() > line.size()) continue;
-    bool equal = true;
-    for (std::size_t k = 0; k < word.size() && equal; ++k) {
-      char32_t c = line[at + k];
-      if (c >= 'a' && c <= 'z') c -= 32;
-      equal = c == static_cast<unsigned char>(word[k]);
+// A dialect's keywords by their first letter, each letter's in table order: the first
+// keyword that matches at a position is the first of its letter's that matches, and a
+// position whose letter begins none (most of them) is passed over without a comparison.
+class KeywordIndex {
+ public:
+  explicit KeywordIndex(std::span<const std::string_view> keywords) {
+    for (std::string_view word : keywords) {
+      if (word.empty()) continue;  // never spelt
+      const auto first = static_cast<unsigned char>(word.front());
+      if (first < by_first_.size()) by_first_[first].push_back(word);
     }
-    if (equal) return word.size();
   }
-  return std::nullopt;
+
+  // The first keyword spelt at `at` (a-z read as A-Z), or nothing.
+  template <typename Unit>
+  std::optional<std::string_view> match(const Unit* c, std::size_t n, std::size_t at) const {
+    const char32_t first = upper(c[at]);
+    if (first >= by_first_.size()) return std::nullopt;
+    for (std::string_view word : by_first_[first]) {
+      if (at + word.size() > n) continue;
+      std::size_t k = 1;
+      while (k < word.size() && upper(c[at + k]) == static_cast<unsigned char>(word[k])) ++k;
+      if (k == word.size()) return word;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static char32_t upper(char32_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+  std::array<std::vector<std::string_view>, 128> by_first_;
+};
+
+const KeywordIndex& index_of(const BasicDialect& dialect, std::optional<KeywordIndex>& other) {
+  static const KeywordIndex v2_index(v2().keywords), basic65_index(basic65().keywords);
+  if (&dialect == &v2()) return v2_index;
+  if (&dialect == &basic65()) return basic65_index;
+  return other.emplace(dialect.keywords);
 }
 
-LineScan scan_line(std::string_view text, const BasicDialect& dialect) {
-  const std::u32string c = decode_line(text);
-  const std::size_t n = c.size();
-  LineScan out;
-  auto& spans = out.spans;
+// One line's characters at `c` (bytes of an ASCII line, or scalar values), spans counted in
+// them.
+template <typename Unit>
+void scan_units(const Unit* c, std::size_t n, const KeywordIndex& keywords,
+                std::vector<HighlightSpan>& spans) {
   std::size_t e = 0;
   while (e < n && c[e] == ' ') ++e;
   if (e < n && is_digit(c[e])) {
@@ -57,19 +73,16 @@ LineScan scan_line(std::string_view text, const BasicDialect& dialect) {
       in_word = false;
       continue;
     }
-    if (const auto k = match_keyword(c, e, dialect)) {
-      const std::size_t end = e + *k;
+    if (const auto word = keywords.match(c, n, e)) {
+      const std::size_t end = e + word->size();
       push(spans, e, end, K::Mnemonic);
       in_word = false;
-      const std::string word = upper_ascii(c, e, end);
-      const bool rem = word == "REM";
-      const bool data = word == "DATA";
-      if (rem) {
+      if (*word == "REM") {
         if (end < n) push(spans, end, n, K::Comment);
-        return out;
+        return;
       }
       e = end;
-      if (data) {
+      if (*word == "DATA") {
         bool quoted = false;
         while (e < n && (quoted || c[e] != ':')) {
           if (c[e] == '"') quoted = !quoted;
@@ -106,6 +119,32 @@ LineScan scan_line(std::string_view text, const BasicDialect& dialect) {
     in_word = is_alnum(ch) || ch == '$' || ch == '%';
     ++e;
   }
+}
+
+}  // namespace
+
+std::optional<std::size_t> match_keyword(const std::u32string& line, std::size_t at,
+                                         const BasicDialect& dialect) {
+  if (at >= line.size()) return std::nullopt;
+  std::optional<KeywordIndex> other;
+  const auto word = index_of(dialect, other).match(line.data(), line.size(), at);
+  if (!word) return std::nullopt;
+  return word->size();
+}
+
+void scan_line_into(std::string_view line, const BasicDialect& dialect, LineScan& out,
+                    LineReading reading) {
+  std::optional<KeywordIndex> other;
+  const KeywordIndex& keywords = index_of(dialect, other);
+  out.spans.clear();
+  out.state = 0;
+  read_line(line, reading,
+            [&](const auto* c, std::size_t n) { scan_units(c, n, keywords, out.spans); });
+}
+
+LineScan scan_line(std::string_view text, const BasicDialect& dialect) {
+  LineScan out;
+  scan_line_into(text, dialect, out);
   return out;
 }
 

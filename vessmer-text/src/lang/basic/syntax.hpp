@@ -17,6 +17,9 @@ std::optional<std::size_t> match_keyword(const std::u32string& line, std::size_t
                                          const BasicDialect& dialect);
 
 LineScan scan_line(std::string_view line, const BasicDialect& dialect);
+// The same into `out`, whose span storage is kept for the next line.
+void scan_line_into(std::string_view line, const BasicDialect& dialect, LineScan& out,
+                    LineReading reading = LineReading::InPlace);
 // The bound forms the retro engine calls; the state is ignored and 0 comes back.
 LineScan scan_v2(std::string_view line, ScanState state);
 LineScan scan_65(std::string_view line, ScanState state);

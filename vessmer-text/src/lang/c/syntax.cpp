@@ -1,5 +1,8 @@
 #include "vessmer-text/src/lang/c/syntax.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "vessmer-text/src/lang/c/mod.hpp"
 
 namespace vessmer_text::c {
@@ -8,46 +11,57 @@ namespace {
 using namespace scan_detail;
 using K = HighlightKind;
 
-std::size_t find_close(const std::u32string& c, std::size_t from) {
-  for (std::size_t i = from; i + 1 < c.size(); ++i)
-    if (c[i] == '*' && c[i + 1] == '/') return i;
-  return std::u32string::npos;
-}
-
-std::size_t skip_space(const std::u32string& c, std::size_t i) {
-  while (i < c.size() && is_space(c[i])) ++i;
+template <typename Unit>
+std::size_t skip_space(const Unit* c, std::size_t n, std::size_t i) {
+  while (i < n && is_space(c[i])) ++i;
   return i;
 }
 
-std::size_t skip_blanks(const std::u32string& c, std::size_t i) {
-  while (i < c.size() && (c[i] == ' ' || c[i] == '\t')) ++i;
+template <typename Unit>
+std::size_t skip_blanks(const Unit* c, std::size_t n, std::size_t i) {
+  while (i < n && (c[i] == ' ' || c[i] == '\t')) ++i;
   return i;
 }
 
-std::size_t name_end(const std::u32string& c, std::size_t i) {
-  while (i < c.size() && is_name_char(c[i])) ++i;
-  return i;
+// Whether the name at `c` (ASCII name characters) spells `word`.
+template <typename Unit>
+bool spells(const Unit* c, std::size_t length, std::string_view word) {
+  if (length != word.size()) return false;
+  for (std::size_t k = 0; k < length; ++k)
+    if (c[k] != static_cast<unsigned char>(word[k])) return false;
+  return true;
 }
 
-}  // namespace
+// The class of a name, or None. No list holds a word longer than a few dozen characters.
+template <typename Unit>
+K name_kind(const Unit* c, std::size_t length) {
+  constexpr std::size_t kLongest = 32;
+  if (length > kLongest) return K::None;
+  char narrow[kLongest];
+  for (std::size_t k = 0; k < length; ++k) narrow[k] = static_cast<char>(c[k]);
+  const std::string_view word(narrow, length);
+  if (is_keyword(word) || is_amiga_type(word)) return K::Mnemonic;
+  if (is_extension_keyword(word)) return K::IllegalMnemonic;
+  if (is_constant_word(word)) return K::Number;
+  return K::None;
+}
 
-LineScan scan_line(std::string_view line, ScanState state) {
-  const std::u32string c = decode_line(line);
-  const std::size_t n = c.size();
-  LineScan out;
-  auto& spans = out.spans;
+// One line's characters at `c` (bytes of an ASCII line, or scalar values), spans counted in
+// them; the state the line ends in.
+template <typename Unit>
+ScanState scan_units(const Unit* c, std::size_t n, ScanState state,
+                     std::vector<HighlightSpan>& spans) {
   std::size_t i = 0;
   if (state != 0) {
-    const std::size_t close = find_close(c, 0);
+    const std::size_t close = find_comment_close(c, n, 0);
     if (close == std::u32string::npos) {
       if (n > 0) push(spans, 0, n, K::Comment);
-      out.state = 1;
-      return out;
+      return 1;
     }
     i = close + 2;
     push(spans, 0, i, K::Comment);
   }
-  std::size_t first = skip_space(c, i);
+  std::size_t first = skip_space(c, n, i);
   while (i < n) {
     const char32_t ch = c[i];
     const char32_t next = i + 1 < n ? c[i + 1] : 0;
@@ -58,17 +72,19 @@ LineScan scan_line(std::string_view line, ScanState state) {
       push(spans, i, end, K::String);
       i = end;
     } else if (ch == '#' && i == first) {
-      std::size_t j = skip_blanks(c, i + 1);
+      std::size_t j = skip_blanks(c, n, i + 1);
       if (j < n && (is_letter(c[j]) || c[j] == '_')) {
         const std::size_t name_start = j;
-        j = name_end(c, j);
+        j = name_end(c, n, j);
         push(spans, i, j, K::Directive);
-        const std::u32string_view name(c.data() + name_start, j - name_start);
-        const bool include_like =
-            name == U"include" || name == U"include_next" || name == U"import";
+        const Unit* name = c + name_start;
+        const std::size_t length = j - name_start;
+        const bool include_like = spells(name, length, "include") ||
+                                  spells(name, length, "include_next") ||
+                                  spells(name, length, "import");
         i = j;
         if (include_like) {
-          const std::size_t k = skip_blanks(c, j);
+          const std::size_t k = skip_blanks(c, n, j);
           if (k < n && c[k] == '<') {
             std::size_t m = k + 1;
             while (m < n && c[m] != '>') ++m;
@@ -83,18 +99,17 @@ LineScan scan_line(std::string_view line, ScanState state) {
       }
     } else if (ch == '/' && next == '/') {
       push(spans, i, n, K::Comment);
-      return out;
+      return 0;
     } else if (ch == '/' && next == '*') {
-      const std::size_t close = find_close(c, i + 2);
+      const std::size_t close = find_comment_close(c, n, i + 2);
       const bool was_first = i == first;
       if (close == std::u32string::npos) {
         push(spans, i, n, K::Comment);
-        out.state = 1;
-        return out;
+        return 1;
       }
       push(spans, i, close + 2, K::Comment);
       i = close + 2;
-      if (was_first) first = skip_space(c, i);
+      if (was_first) first = skip_space(c, n, i);
     } else if (is_digit(ch) || (ch == '.' && is_digit(next))) {
       const bool hex = ch == '0' && (next == 'x' || next == 'X');
       std::size_t j = i;
@@ -115,15 +130,10 @@ LineScan scan_line(std::string_view line, ScanState state) {
       push(spans, i, j, K::Number);
       i = j;
     } else if (is_letter(ch) || ch == '_') {
-      const std::size_t j = name_end(c, i);
-      std::string word;
-      for (std::size_t k = i; k < j; ++k) word.push_back(static_cast<char>(c[k]));
-      if (is_keyword(word) || is_amiga_type(word)) {
-        push(spans, i, j, K::Mnemonic);
-      } else if (is_extension_keyword(word)) {
-        push(spans, i, j, K::IllegalMnemonic);
-      } else if (is_constant_word(word)) {
-        push(spans, i, j, K::Number);
+      const std::size_t j = name_end(c, n, i);
+      const K kind = name_kind(c + i, j - i);
+      if (kind != K::None) {
+        push(spans, i, j, kind);
       } else if (i == first && j < n && c[j] == ':' && !(j + 1 < n && c[j + 1] == ':')) {
         push(spans, i, j + 1, K::Label);
         i = j + 1;
@@ -134,44 +144,82 @@ LineScan scan_line(std::string_view line, ScanState state) {
       ++i;
     }
   }
+  return 0;
+}
+
+}  // namespace
+
+void scan_line_into(std::string_view line, ScanState state, LineScan& out, LineReading reading) {
+  out.spans.clear();
+  out.state = read_line(line, reading, [&](const auto* c, std::size_t n) {
+    return scan_units(c, n, state, out.spans);
+  });
+}
+
+LineScan scan_line(std::string_view line, ScanState state) {
+  LineScan out;
+  scan_line_into(line, state, out);
   return out;
 }
+
+namespace {
+
+// What one line tells the content test, from its characters at `c` and its scan: whether it
+// counts (something but space and comment), matches, and begins with a keyword.
+struct LineVerdict {
+  bool counted = false;
+  bool matches = false;
+  bool keyword_start = false;
+};
+
+template <typename Unit>
+LineVerdict judge_line(const Unit* c, std::size_t n, const std::vector<HighlightSpan>& spans) {
+  // The spans are in order and never overlap: only the last one starting at or before a
+  // position can hold it.
+  auto in_comment = [&](std::size_t p) {
+    const auto after =
+        std::upper_bound(spans.begin(), spans.end(), p,
+                         [](std::size_t at, const HighlightSpan& s) { return at < s.start; });
+    return after != spans.begin() && std::prev(after)->kind == K::Comment &&
+           p < std::prev(after)->end;
+  };
+  std::size_t last = n;
+  while (last > 0 && (is_space(c[last - 1]) || in_comment(last - 1))) --last;
+  if (last == 0) return {};
+  const char32_t significant = c[last - 1];
+  const HighlightSpan* first = nullptr;
+  for (const HighlightSpan& s : spans)
+    if (s.kind != K::Comment) {
+      first = &s;
+      break;
+    }
+  bool starts_clean = first != nullptr;
+  if (first)
+    for (std::size_t p = 0; p < first->start; ++p)
+      if (!is_space(c[p]) || in_comment(p)) starts_clean = false;
+  if (starts_clean && (first->kind == K::Mnemonic || first->kind == K::IllegalMnemonic ||
+                       first->kind == K::Directive))
+    return {true, true, true};
+  return {true, significant == ';' || significant == '{' || significant == '}', false};
+}
+
+}  // namespace
 
 bool looks_like_source(std::span<const std::string> lines) {
   ScanState state = 0;
   std::size_t counted = 0, matches = 0;
   bool keyword_start = false;
+  std::vector<HighlightSpan> spans;  // one line's, the storage reused
   for (const std::string& line : lines) {
-    const LineScan scan = scan_line(line, state);
-    state = scan.state;
-    const std::u32string c = decode_line(line);
-    auto in_comment = [&](std::size_t p) {
-      for (const HighlightSpan& s : scan.spans)
-        if (s.kind == K::Comment && s.start <= p && p < s.end) return true;
-      return false;
-    };
-    std::size_t last = c.size();
-    while (last > 0 && (is_space(c[last - 1]) || in_comment(last - 1))) --last;
-    if (last == 0) continue;
-    ++counted;
-    const char32_t significant = c[last - 1];
-    const HighlightSpan* first = nullptr;
-    for (const HighlightSpan& s : scan.spans)
-      if (s.kind != K::Comment) {
-        first = &s;
-        break;
-      }
-    bool starts_clean = first != nullptr;
-    if (first)
-      for (std::size_t p = 0; p < first->start; ++p)
-        if (!is_space(c[p]) || in_comment(p)) starts_clean = false;
-    if (starts_clean && (first->kind == K::Mnemonic || first->kind == K::IllegalMnemonic ||
-                         first->kind == K::Directive)) {
-      keyword_start = true;
-      ++matches;
-    } else if (significant == ';' || significant == '{' || significant == '}') {
-      ++matches;
-    }
+    spans.clear();
+    const LineVerdict verdict =
+        read_line(line, LineReading::InPlace, [&](const auto* c, std::size_t n) {
+          state = scan_units(c, n, state, spans);
+          return judge_line(c, n, spans);
+        });
+    counted += verdict.counted;
+    matches += verdict.matches;
+    keyword_start = keyword_start || verdict.keyword_start;
   }
   return counted > 4 && keyword_start && matches * 2 >= counted;
 }

@@ -12,6 +12,9 @@ namespace vessmer_text::c {
 
 // State 1 carries an unterminated "/*" comment into the next line.
 LineScan scan_line(std::string_view line, ScanState state);
+// The same into `out`, whose span storage is kept for the next line.
+void scan_line_into(std::string_view line, ScanState state, LineScan& out,
+                    LineReading reading = LineReading::InPlace);
 
 bool looks_like_source(std::span<const std::string> lines);
 
