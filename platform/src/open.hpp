@@ -5,8 +5,12 @@
 
 #include "platform/src/environment.hpp"
 #include "platform/src/os_error.hpp"
+#include "platform/src/process.hpp"
 
 #include <chrono>
+#include <cstdint>
+#include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +30,23 @@ struct OpenOptions {
 // A relative path is refused; so is a path that does not exist.
 [[nodiscard]] OsResult<void> open_with_default_program(const std::string& absolute_path,
                                                        const OpenOptions& options = {});
+
+// Why an opener did not open, for callers that word the failure themselves.
+struct OpenFailure {
+  enum class Cause : std::uint8_t {
+    Refused,     // the address was refused before the opener started
+    NotStarted,  // the opener could not be started
+    Failed,      // it ended unsuccessfully
+  };
+  Cause cause = Cause::Refused;
+  OsError error;       // the whole one-line message, as `open_url` gives it
+  std::string reason;  // the same without "cannot open …: " before it
+  // Failed only: how it ended and what it wrote to its standard error (at most 64 KiB).
+  std::optional<process::ExitStatus> status;
+  std::string error_output;
+};
+[[nodiscard]] std::expected<void, OpenFailure> open_url_explained(const std::string& url,
+                                                                  const OpenOptions& options = {});
 
 // Opens a web or mail address with the desktop's handler. Only http:, https: and mailto:
 // addresses are passed on (the scheme in any case); anything else, and any address holding

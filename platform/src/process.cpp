@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -71,6 +72,17 @@ OsResult<StreamEnds> prepare_stream(Stream mode, bool child_reads) {
     auto lifted = above_standard(fd);
     if (!lifted) return std::unexpected(lifted.error());
     ends.child = std::move(*lifted);
+    return ends;
+  }
+  if (mode == Stream::Memory) {
+    int fd = ::memfd_create("tollix-stream", MFD_CLOEXEC);
+    if (fd < 0) return os_fail(errno, "cannot create an in-memory file");
+    auto lifted = above_standard(fd);
+    if (!lifted) return std::unexpected(lifted.error());
+    int again = ::fcntl(lifted->get(), F_DUPFD_CLOEXEC, 3);
+    if (again < 0) return os_fail(errno, "cannot create an in-memory file");
+    ends.child = std::move(*lifted);
+    ends.parent = UniqueFd(again);
     return ends;
   }
   auto pipe = make_pipe();

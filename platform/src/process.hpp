@@ -42,7 +42,10 @@ struct ProgramSources {
 [[nodiscard]] OsResult<std::string> find_program(const ProgramSources& sources,
                                                  const Environment& environment);
 
-enum class Stream : std::uint8_t { Null, Pipe, Inherit };
+// Memory: an anonymous in-memory file the parent reads back from its start once the child has
+// ended (through the same `take_…` end). Writes to it never block and never break, so it suits a
+// child that leaves programs running on the stream after it ends.
+enum class Stream : std::uint8_t { Null, Pipe, Inherit, Memory };
 
 struct Command {
   // An absolute path or a bare name, resolved with `resolve_program` in the command's

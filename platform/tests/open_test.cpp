@@ -132,4 +132,46 @@ TEST_F(Opener, ReportsTheOpenersFailureForAnAddress) {
                                         " ended with exit code 3 (a required tool is missing)");
 }
 
+TEST_F(Opener, TellsWhyAnAddressWasNotOpened) {
+  // The opener complains on its standard error and leaves a program holding that stream: the
+  // complaint is read back at once, and the program keeps writing without harm.
+  write_text(folder / "complaining",
+             "#!/bin/sh\n(sleep 3; echo late >&2) &\n"
+             "printf 'no handler\\nfor mailto\\n' >&2\nexit 4\n");
+  ::chmod((folder / "complaining").c_str(), 0755);
+  using Cause = desktop::OpenFailure::Cause;
+  struct Case {
+    std::string opener;
+    std::string url;
+    Cause cause;
+    std::string reason;
+    std::optional<int> exit_code;
+    std::string error_output;
+  };
+  const Case cases[] = {
+      {folder / "complaining", "mailto:a@example.org", Cause::Failed,
+       folder / "complaining" + " ended with exit code 4 (the action failed)", 4,
+       "no handler\nfor mailto\n"},
+      {"tollix-no-such-opener", "mailto:a@example.org", Cause::NotStarted,
+       "tollix-no-such-opener was not found on PATH", std::nullopt, ""},
+      {folder / "complaining", "ftp://example.org", Cause::Refused,
+       "only http:, https: and mailto: links are opened", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    options.opener = c.opener;
+    const auto started = std::chrono::steady_clock::now();
+    auto failed = desktop::open_url_explained(c.url, options);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << c.opener;
+    ASSERT_FALSE(failed.has_value()) << c.opener;
+    EXPECT_EQ(failed.error().cause, c.cause) << c.opener;
+    EXPECT_EQ(failed.error().reason, c.reason);
+    EXPECT_EQ(failed.error().error.message, "cannot open " + c.url + ": " + c.reason);
+    EXPECT_EQ(failed.error().status && failed.error().status->exit_code
+                  ? failed.error().status->exit_code
+                  : std::nullopt,
+              c.exit_code);
+    EXPECT_EQ(failed.error().error_output, c.error_output);
+  }
+}
+
 }  // namespace open_test

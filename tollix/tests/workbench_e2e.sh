@@ -3,11 +3,12 @@
 # "Error: " line and status 1; the helper switch counts only right after the program path; the
 # discovery report wins over the manifest dump in either order; and under a private X server the
 # window appears titled and sized, pictured, and ends with status 0 on Ctrl+Q, also when an
-# option spelled with a capital letter stands on the line as an ordinary argument; Ctrl+Shift+N
-# and Help ▸ About open their dialogs over a dimmed window and Escape closes each; Power Off of
-# the Machine menu asks first, over a dimmed window, and Escape closes the question without
-# sending anything; a file clicked in the Explorer opens in the editor and Ctrl+Shift+L shows
-# its Outline; Ctrl+Alt+T repaints the window in the next colour theme.
+# option spelled with a capital letter stands on the line as an ordinary argument; a first
+# start shows the start page; Ctrl+Shift+N, Help ▸ About and Help ▸ Report a Problem open
+# their dialogs over a dimmed window and Escape closes each; Power Off of the Machine menu asks
+# first, over a dimmed window, and Escape closes the question without sending anything; a file
+# clicked in the Explorer opens in the editor and Ctrl+Shift+L shows its Outline; Ctrl+Alt+T
+# repaints the window in the next colour theme.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -228,8 +229,15 @@ window_round() {
   quit_window "${close_keys:-ctrl+q}"
 }
 
-# A first start (nothing set up, no recent project): Ctrl+Q ends the program at once.
-close_keys="ctrl+q" window_round no-project
+# A first start (nothing set up, no recent project) shows the start page: the banner's block
+# letters in the accent colour where the column begins, against the page's plain background.
+# Ctrl+Q ends the program at once.
+open_window no-project
+page=$(window_pixel 980 700)
+lit=0
+for x in $(seq 236 16 436); do [[ "$(window_pixel "$x" 75)" != "$page" ]] && lit=$((lit + 1)); done
+((lit >= 4)) || fail "no start page banner: $lit of 13 points differ from #$page"
+quit_window
 # "--Discover" is no option but a name in the working folder, which then opens as a project;
 # its entry file is there, so nothing is unsaved and Ctrl+Q ends the program at once.
 mkdir -p "$work/capital"
@@ -264,7 +272,7 @@ holds() {  # waits for the entry file to hold exactly `$1`
 # A dialog opened by the keys given lies over a dimmed window: a card inside its padding at
 # the point given, the window dimmed beneath it at a second point. Escape closes it and the
 # window is as it was. F10 arms the bar, Left goes round to Help, Down opens it on its first
-# enabled entry and Up goes round to its last, About Tollix.
+# enabled entry, Report a Problem…, and Up goes round to its last, About Tollix.
 dialog_round() {  # NAME X Y KEYS...
   local name=$1 x=$2 y=$3
   shift 3
@@ -289,6 +297,7 @@ dialog_round() {  # NAME X Y KEYS...
 }
 dialog_round new-project 240 384 ctrl+shift+n
 dialog_round about 290 384 F10 Left Down Up Return
+dialog_round report-problem 290 384 F10 Left Down Return
 
 open_window fresh-folder-again "$work/fresh"
 sleep 0.5

@@ -54,6 +54,10 @@ struct RecentRowTexts {
 // the licence notices.
 [[nodiscard]] Element about_dialog_view(const tollix_app::Workbench& wb);
 
+// Report a Problem: the gathered mail text to read first, its status and its three buttons;
+// nothing while the dialog is closed.
+[[nodiscard]] Element report_problem_view(const tollix_app::Workbench& wb);
+
 // The picker that fits the setting field `key` of the toolchain or run target `id`, titled
 // with the field's label: the path chosen, or none when the user cancelled, and none at once
 // when no such field exists or it takes no path.

@@ -22,7 +22,7 @@ struct LayerRow {
 // The one place that says which layers the window draws.
 constexpr std::array<LayerRow, 10> kLayers{{
     {Layer::Confirm, true, "The confirmation dialog"},
-    {Layer::ReportProblem, false, "The Report a Problem dialog"},
+    {Layer::ReportProblem, true, "The Report a Problem dialog"},
     {Layer::About, true, "The About box"},
     {Layer::OpenRecentProject, true, "The Open Recent Project dialog"},
     {Layer::Settings, false, "The Settings dialog"},

@@ -85,14 +85,56 @@ std::string tool_report(const std::vector<discovery::ToolLocation>& locations) {
   return discovery::report_text(discovery::search_locations(), locations);
 }
 
-std::string os_version_not_built() {
-  return "the system line is not built yet";
-}
-std::string machine_model_not_built() {
-  return "the machine line is not built yet";
+std::string hex_byte(unsigned char byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {'%', kDigits[byte >> 4], kDigits[byte & 15]};
 }
 
 }  // namespace
+
+std::string percent_encode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '.' || c == '_' || c == '~';
+    if (kept) {
+      out += c;
+    } else {
+      out += hex_byte(static_cast<unsigned char>(c));
+    }
+  }
+  return out;
+}
+
+std::string mail_link() {
+  return "mailto:" + std::string(feedback_address) + "?subject=" + percent_encode(kMailSubject);
+}
+
+std::optional<std::string> open_external(const std::string& target,
+                                         const platform::desktop::OpenOptions& options) {
+  using Cause = platform::desktop::OpenFailure::Cause;
+  auto opened = platform::desktop::open_url_explained(target, options);
+  if (opened) return std::nullopt;
+  const platform::desktop::OpenFailure& failed = opened.error();
+  const std::string& opener = options.opener;
+  switch (failed.cause) {
+    case Cause::Refused:
+      return failed.error.message;
+    case Cause::NotStarted:
+      // The process layer's texts already name the program ("xdg-open was not found on PATH").
+      if (failed.reason.starts_with(opener + " ")) return failed.reason;
+      return opener + ": " + failed.reason;
+    case Cause::Failed:
+      break;
+  }
+  std::string said = one_line_complaint(failed.error_output);
+  if (!said.empty()) return said;
+  if (!failed.status) return failed.reason;
+  if (failed.status->exit_code)
+    return opener + " exited with " + std::to_string(*failed.status->exit_code);
+  return opener + " exited with " + failed.status->describe();
+}
 
 std::string report_body(const ReportDetails& details, const std::optional<std::string>& home) {
   std::string text = "What happened, and what did you expect instead?\n\n\n\n";
@@ -126,8 +168,8 @@ Sources default_sources() {
   return Sources{
       tool_report,
       [] { return config::home_dir(); },
-      os_version_not_built,
-      machine_model_not_built,
+      [] { return os_version(); },
+      [] { return machine_model(); },
   };
 }
 
@@ -157,12 +199,28 @@ std::expected<ReportDialog, std::string> start_gathering(std::vector<discovery::
   return dialog;
 }
 
-void open_mail_draft(ReportDialog& dialog) {
-  if (!dialog.text) return;
-  dialog.note = tollix_app::StatusLine{"Open mail draft: not built yet", tollix_app::kError};
+bool ready(const ReportDialog& dialog) {
+  return dialog.text.has_value() && !dialog.mail;
 }
 
-void mail_draft_status(ReportDialog& dialog) {
+bool open_mail_draft(ReportDialog& dialog, Opener open) {
+  if (!ready(dialog)) return false;
+  auto [slot, refused] = jobs::start<std::optional<std::string>>(
+      [open = std::move(open), link = mail_link()](
+          const jobs::Sender<std::optional<std::string>>& answer) { answer.send(open(link)); });
+  if (refused) {
+    dialog.note = tollix_app::StatusLine{"Could not open a mail draft (" + *refused +
+                                             "). Copy the text and mail it to " +
+                                             std::string(feedback_address) + ".",
+                                         tollix_app::kError};
+    return false;
+  }
+  dialog.mail = std::move(slot);
+  dialog.note.reset();
+  return true;
+}
+
+void poll_workers(ReportDialog& dialog) {
   if (dialog.gathering) {
     jobs::Received<std::string> got = jobs::collect(dialog.gathering);
     if (got.poll == jobs::Poll::Answer) {
@@ -170,6 +228,22 @@ void mail_draft_status(ReportDialog& dialog) {
     } else if (got.poll == jobs::Poll::Closed) {
       dialog.note =
           tollix_app::StatusLine{"Could not gather the report details.", tollix_app::kError};
+    }
+  }
+  if (dialog.mail) {
+    jobs::Received<std::optional<std::string>> got = jobs::collect(dialog.mail);
+    if (got.poll == jobs::Poll::Answer && !*got.value) {
+      dialog.note = tollix_app::StatusLine{
+          "Handed to your mail program, and the report is on the clipboard: paste it into the "
+          "draft. No draft there? Use Copy Text instead.",
+          tollix_app::kInfo};
+    } else if (got.poll == jobs::Poll::Answer) {
+      dialog.note = tollix_app::StatusLine{"Could not open a mail draft (" + **got.value +
+                                               "). Copy the text and mail it to " +
+                                               std::string(feedback_address) + ".",
+                                           tollix_app::kError};
+    } else if (got.poll == jobs::Poll::Closed) {
+      dialog.note = tollix_app::StatusLine{"Could not open a mail draft.", tollix_app::kError};
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/src/open.hpp"
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/settings/shared_setup.hpp"
@@ -18,6 +19,9 @@
 namespace report {
 
 inline constexpr std::string_view kVersion = "0.5.0-beta.7";
+// Where problem reports go. It shows in the dialog and in the mail draft's address only.
+inline constexpr std::string_view feedback_address = "feedback@tollix.dev";
+inline constexpr std::string_view kMailSubject = "Tollix 0.5.0-beta.7 \u2014 problem report";
 
 struct ReportDetails {
   std::string version;
@@ -31,6 +35,34 @@ struct ReportDetails {
 // only whole leading components count, so a home of /home/al leaves /home/alice alone.
 [[nodiscard]] std::string report_body(const ReportDetails& details,
                                       const std::optional<std::string>& home);
+
+// The system line: the os-release name and version with the kernel release in parentheses,
+// "Debian GNU/Linux 12 (6.1.0-18-amd64)". Either part may be missing ("Linux (6.1.0)",
+// "Debian GNU/Linux 12 (version unknown)"); with neither, "Linux (version unknown)".
+[[nodiscard]] std::string system_line(const std::optional<std::string>& os_release,
+                                      const std::optional<std::string>& kernel_release);
+[[nodiscard]] std::string os_version();
+// The machine line: the model and the architecture, or the architecture alone.
+[[nodiscard]] std::string machine_line(const std::optional<std::string>& product_name,
+                                       std::string_view architecture);
+[[nodiscard]] std::string machine_model();
+// The processor architecture this program was built for, "x86_64".
+[[nodiscard]] std::string_view architecture();
+
+// What an opener wrote to its standard error as one line of at most about 300 bytes: its lines
+// joined by spaces, the front cut away when it is longer, invalid bytes replaced.
+[[nodiscard]] std::string one_line_complaint(std::string_view error_output);
+
+// Every byte but A-Z, a-z, 0-9 and "-._~" as "%" and two upper-case hex digits.
+[[nodiscard]] std::string percent_encode(std::string_view text);
+// The mail draft's link: the address and the subject, nothing of the report itself (a link is
+// one argument of the opener, and every local user can read a process's arguments).
+[[nodiscard]] std::string mail_link();
+
+// Opens a link with the desktop's opener, waiting for it: nothing on success, else the
+// opener's own complaint or how it ended, one line.
+[[nodiscard]] std::optional<std::string> open_external(
+    const std::string& target, const platform::desktop::OpenOptions& options = {});
 
 // What the gathering job asks of the system, in the order it asks.
 struct Sources {
@@ -50,6 +82,8 @@ struct Sources {
 // The open dialog. Dropping it abandons its jobs: their answers go nowhere.
 struct ReportDialog {
   jobs::Slot<std::string> gathering;
+  // The mail program's hand-over: nothing when it took the link, else why not.
+  jobs::Slot<std::optional<std::string>> mail;
   std::optional<std::string> text;
   std::optional<tollix_app::StatusLine> note;
 };
@@ -58,9 +92,15 @@ struct ReportDialog {
 [[nodiscard]] std::expected<ReportDialog, std::string> start_gathering(
     std::vector<discovery::ToolLocation> tools, std::optional<LastBuild> last_build,
     Sources sources = default_sources());
-// Hands the gathered text to the mail program.
-void open_mail_draft(ReportDialog& dialog);
-// One poll of the gathering job, never blocking.
-void mail_draft_status(ReportDialog& dialog);
+// Whether Open Mail Draft and Copy Text can act: the text is there and no hand-over pending.
+[[nodiscard]] bool ready(const ReportDialog& dialog);
+using Opener = std::function<std::optional<std::string>(const std::string& link)>;
+// Starts handing the mail draft's link to the mail program, when ready; whether it started.
+// The caller puts the text on the clipboard, since the link carries none of it.
+bool open_mail_draft(
+    ReportDialog& dialog,
+    Opener open = [](const std::string& link) { return open_external(link); });
+// One poll of the dialog's jobs, never blocking.
+void poll_workers(ReportDialog& dialog);
 
 }  // namespace report

@@ -56,7 +56,7 @@ Task handle(Workbench& wb, message::Tick&) {
   tool_jobs::collect_discovery(wb);
   machine_settings::collect_proof_build(wb);
   updates::take_check_result(wb.update_check);
-  if (wb.report_dialog) report::mail_draft_status(*wb.report_dialog);
+  if (wb.report_dialog) report::poll_workers(*wb.report_dialog);
   Task resized = build::collect_build(wb);
   std::vector<Task> tasks;
   tasks.push_back(std::move(searched));

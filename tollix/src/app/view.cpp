@@ -9,6 +9,7 @@
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/sidebar_view.hpp"
+#include "tollix/src/app/start_page.hpp"
 #include "tollix/src/app/split_handle.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
@@ -32,10 +33,6 @@ constexpr float kMenuBarHeight = 26;
 Element lifted(toolkit::Element<editor_app::EditorMessage> element) {
   return std::move(element).map(
       [](editor_app::EditorMessage m) { return WorkbenchMessage{message::Editor{std::move(m)}}; });
-}
-
-Element filler() {
-  return Element(toolkit::space(toolkit::Length::fill(), toolkit::Length::fill()));
 }
 
 // A region whose panel is not built yet takes its place in the layout and draws nothing: the
@@ -76,12 +73,12 @@ struct Content {
 };
 
 Content content(const Workbench& wb) {
-  // The start page and the File Manager pane arrive with the workbench's panels.
-  if (!wb.project) return {filler(), std::nullopt};
+  // The File Manager pane arrives with the workbench's panels.
+  if (!wb.project) return {welcome::welcome_page_view(wb), std::nullopt};
   if (editor_host::is_blank(*wb.editor)) {
     Content blank{Element(toolkit::column<WorkbenchMessage>()
                               .push(lifted(editor_render::tab_strip_view(*wb.editor)))
-                              .push(filler())
+                              .push(welcome::welcome_page_view(wb))
                               .width(toolkit::Length::fill())
                               .height(toolkit::Length::fill())),
                   std::nullopt};
@@ -147,6 +144,7 @@ Element view(const Workbench& wb) {
   if (wb.new_project) layers.push_back(dialogs::new_project_dialog_view(wb));
   if (wb.open_recent_open) layers.push_back(dialogs::open_recent_dialog_view(wb));
   if (wb.about_open) layers.push_back(dialogs::about_dialog_view(wb));
+  if (wb.report_dialog) layers.push_back(dialogs::report_problem_view(wb));
   if (middle.editor_dialog) layers.push_back(std::move(*middle.editor_dialog));
   // The confirmation lies over every other dialog; only an open menu lies over it.
   if (wb.confirm) layers.push_back(dialogs::confirm_view(wb));

@@ -317,13 +317,16 @@ TEST_F(DialogViews, OpenRecentRowsFollowTheDiskWhileOpen) {
       if (holds_text(screen, name)) out.push_back(name);
     return out;
   };
+  // The rows are read from the dialog alone: the start page beneath it lists the same folders.
+  const auto dialog = [&] { return Screen(dialogs::open_recent_dialog_view(wb()), kWindow); };
   {
-    Screen screen(tollix_app::view(wb()), kWindow);
+    Screen screen = dialog();
     EXPECT_EQ(names(screen), (std::vector<std::string>{"a", "c", "d"}));
     EXPECT_TRUE(holds_text(screen, (home_ / "games").native()));
     EXPECT_TRUE(holds_text(screen, (home_ / "more").native()));
     EXPECT_EQ(marked(screen), "a");
-    zqm_ui::testing::save_shot(screen.image(), "open-recent-three.png");
+    Screen window(tollix_app::view(wb()), kWindow);
+    zqm_ui::testing::save_shot(window.image(), "open-recent-three.png");
   }
 
   const struct {
@@ -339,7 +342,7 @@ TEST_F(DialogViews, OpenRecentRowsFollowTheDiskWhileOpen) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
     press(step.key);
-    Screen screen(tollix_app::view(wb()), kWindow);
+    Screen screen = dialog();
     EXPECT_EQ(marked(screen), step.marked);
   }
 
@@ -347,10 +350,11 @@ TEST_F(DialogViews, OpenRecentRowsFollowTheDiskWhileOpen) {
   // stays within the list.
   fs::remove(d / "vessmer-project.json");
   {
-    Screen screen(tollix_app::view(wb()), kWindow);
+    Screen screen = dialog();
     EXPECT_EQ(names(screen), (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(marked(screen), "c");
-    zqm_ui::testing::save_shot(screen.image(), "open-recent-folder-removed.png");
+    Screen window(tollix_app::view(wb()), kWindow);
+    zqm_ui::testing::save_shot(window.image(), "open-recent-folder-removed.png");
   }
   press(toolkit::NamedKey::Enter);
   EXPECT_FALSE(wb().open_recent_open) << "opening closes the dialog";

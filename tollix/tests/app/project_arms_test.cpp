@@ -1,6 +1,7 @@
 // Reaching a project and the dialogs around it, driven through the update: the New Project
 // dialog's fields and pickers, the Open Recent selection over real folders, revealing a
-// projects folder that cannot be made, and the problem report gathered on its job.
+// projects folder that cannot be made, and the problem report gathered on its job and handed
+// to the real desktop opener.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -396,6 +397,11 @@ class ReportJob : public ProjectArms {
     }
     return true;
   }
+  // The opened dialog with its text gathered, no job behind it.
+  void open_with(std::string text) {
+    wb().report_dialog.emplace();
+    wb().report_dialog->text = std::move(text);
+  }
 };
 
 TEST_F(ReportJob, OpeningNeedsTheSharedSetup) {
@@ -481,6 +487,90 @@ TEST_F(ReportJob, ClosingWhileGatheringSendsNowhere) {
   send(message::Tick{});
   EXPECT_FALSE(wb().report_dialog);
   EXPECT_FALSE(wb().status);
+}
+
+TEST_F(ReportJob, TheReportGoesToTheClipboardAndTheLinkToTheOpener) {
+  // The workbench's own opener, in this process's environment made like the cleared one.
+  const fs::path folder = home_ / "opener";
+  fs::create_directories(folder / "empty");
+  std::ofstream(folder / "browser") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > " << folder / "record"
+                                    << "\nexit \"${BROWSER_CODE:-0}\"\n";
+  fs::permissions(folder / "browser", fs::perms::owner_all);
+  const std::pair<const char*, std::string> variables[] = {
+      {"BROWSER", (folder / "browser").string()},
+      {"XDG_DATA_DIRS", (folder / "empty").string()},
+      {"XDG_DATA_HOME", (folder / "empty").string()},
+      {"XDG_CONFIG_DIRS", (folder / "empty").string()}};
+  for (const auto& [name, value] : variables) ::setenv(name, value.c_str(), 1);
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                           "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+    ::unsetenv(name);
+
+  const std::string text = "What happened?\n\nTools: acme at ~/tools/acme & more\n";
+  open_with(text);
+  send(message::OpenMailDraft{});
+  EXPECT_EQ(picker_.board.read(), text);
+  ASSERT_TRUE(wb().report_dialog->mail);
+  EXPECT_FALSE(report::ready(*wb().report_dialog));
+  ASSERT_TRUE(tick_until([&] { return !wb().report_dialog->mail; }));
+  EXPECT_EQ(wb().report_dialog->note,
+            (StatusLine{"Handed to your mail program, and the report is on the clipboard: paste "
+                        "it into the draft. No draft there? Use Copy Text instead.",
+                        tollix_app::kInfo}));
+  std::ifstream record(folder / "record");
+  std::string argument((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(argument, report::mail_link() + "\n");
+  EXPECT_EQ(argument.find("body"), std::string::npos);
+  EXPECT_EQ(argument.find("acme"), std::string::npos);
+
+  ::setenv("BROWSER_CODE", "4", 1);
+  picker_.board.write("");
+  send(message::OpenMailDraft{});
+  EXPECT_EQ(picker_.board.read(), text);
+  ASSERT_TRUE(tick_until([&] { return !wb().report_dialog->mail; }));
+  EXPECT_EQ(wb().report_dialog->note,
+            (StatusLine{"Could not open a mail draft (xdg-open: no method available for opening '" +
+                            report::mail_link() + "'" + "). Copy the text and mail it to " +
+                            std::string(report::feedback_address) + ".",
+                        tollix_app::kError}));
+  ::unsetenv("BROWSER_CODE");
+  for (const auto& [name, value] : variables) ::unsetenv(name);
+}
+
+TEST_F(ReportJob, OneHandOverAtATime) {
+  // A hand-over that waits until released: a second press meanwhile does nothing.
+  std::promise<std::optional<std::string>> answer;
+  std::shared_future<std::optional<std::string>> answered = answer.get_future().share();
+  int opened = 0;
+  const report::Opener waiting = [&opened, answered](const std::string&) {
+    ++opened;
+    return answered.get();
+  };
+  open_with("text");
+  report::ReportDialog& dialog = *wb().report_dialog;
+  ASSERT_TRUE(report::open_mail_draft(dialog, waiting));
+  EXPECT_FALSE(report::open_mail_draft(dialog, waiting));
+  send(message::OpenMailDraft{});
+  EXPECT_FALSE(picker_.board.read()) << "a second press while the first is pending";
+  send(message::Tick{});
+  EXPECT_FALSE(dialog.note);
+  answer.set_value("the mail program is not set up");
+  ASSERT_TRUE(tick_until([&] { return !wb().report_dialog->mail; }));
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(wb().report_dialog->note->text,
+            "Could not open a mail draft (the mail program is not set up). Copy the text and mail "
+            "it to " +
+                std::string(report::feedback_address) + ".");
+
+  // A hand-over that ends without an answer; and none without a text.
+  ASSERT_TRUE(report::open_mail_draft(
+      *wb().report_dialog,
+      [](const std::string&) -> std::optional<std::string> { throw std::runtime_error("lost"); }));
+  ASSERT_TRUE(tick_until([&] { return !wb().report_dialog->mail; }));
+  EXPECT_EQ(wb().report_dialog->note,
+            (StatusLine{"Could not open a mail draft.", tollix_app::kError}));
+  wb().report_dialog->text.reset();
+  EXPECT_FALSE(report::open_mail_draft(*wb().report_dialog, waiting));
 }
 
 }  // namespace project_arms_test

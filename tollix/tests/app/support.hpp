@@ -18,6 +18,7 @@
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
+#include "toolkit/src/clipboard.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/tests/session/temp_home.hpp"
@@ -61,9 +62,12 @@ class Picker final : public toolkit::TaskRunner {
     return out;
   }
 
+  toolkit::Clipboard* clipboard() override { return &board; }
+
   std::optional<std::filesystem::path> answer;
   std::vector<toolkit::FileDialog> shown;
   std::vector<std::string> titles;
+  toolkit::MemoryClipboard board;
 };
 
 class WorkbenchTest : public session_test::TempHome {

@@ -1,10 +1,16 @@
 // What a painted view drew, for the workbench's view tests: the painter's record of one pass,
-// and the card of a dialog found among its frames.
+// the card of a dialog found among its frames and the texts drawn; and the booted workbench
+// they paint.
 #pragma once
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 
+#include "tollix/src/app/boot.hpp"
 #include "tollix/src/app/message.hpp"
+#include "tollix/src/app/update.hpp"
+#include "tollix/tests/app/support.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/recording_painter.hpp"
 
@@ -27,5 +33,37 @@ inline std::optional<toolkit::Rect> widest_frame(Screen& screen, toolkit::Color 
   }
   return widest;
 }
+
+// The first run of exactly that text, and its place among the runs in drawing order.
+struct DrawnText {
+  toolkit::RecordingPainter::TextRun run;
+  std::size_t order = 0;
+};
+inline std::optional<DrawnText> drawn_text(Screen& screen, std::string_view text) {
+  const auto runs = painted(screen).texts;
+  const auto at = std::ranges::find(runs, text, &toolkit::RecordingPainter::TextRun::text);
+  if (at == runs.end()) return std::nullopt;
+  return DrawnText{*at, static_cast<std::size_t>(at - runs.begin())};
+}
+
+// The workbench as the program boots it, with no project, in a window of `window` pixels.
+class BootedWindow : public WorkbenchTest {
+ protected:
+  void SetUp() override {
+    toolkit::testing::ensure_gui();
+    session_test::TempHome::SetUp();
+    wb_.emplace(tollix_app::boot({"tollix"}).first);
+    feed({});
+    resize(window);
+  }
+  // The window's resize, routed as the window system sends it.
+  void resize(toolkit::Size size) {
+    feed(runner_.run(tollix_app::update(
+        wb(), tollix_app::WorkbenchMessage{tollix_app::message::Event{
+                  toolkit::Event{toolkit::WindowEvent{toolkit::window::Resized{size}}}}})));
+  }
+
+  static constexpr toolkit::Size window{1024, 768};
+};
 
 }  // namespace tollix_test

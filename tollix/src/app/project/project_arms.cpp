@@ -411,8 +411,9 @@ Task handle(Workbench& wb, message::ToggleReportProblem&) {
 }
 
 Task handle(Workbench& wb, message::OpenMailDraft&) {
-  if (wb.report_dialog) report::open_mail_draft(*wb.report_dialog);
-  return Task::none();
+  if (!wb.report_dialog || !report::open_mail_draft(*wb.report_dialog)) return Task::none();
+  // The draft's link carries no body: the user pastes the report into it.
+  return toolkit::task::write_clipboard<WorkbenchMessage>(*wb.report_dialog->text);
 }
 
 Task handle(Workbench& wb, message::CopyReportText&) {
