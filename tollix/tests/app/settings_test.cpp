@@ -9,6 +9,7 @@
 
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view_messages.hpp"
+#include "tollix/src/build/tool_fields.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
 #include "tollix/tests/app/support.hpp"
@@ -330,6 +331,37 @@ TEST_F(SettingsDialog, TargetPageFieldsChangeTheForm) {
   run(message::DiskNameEdited{"NAME"});
   EXPECT_EQ(form, before) << "no distribution part: the disk name goes nowhere";
   EXPECT_TRUE(drafts().project_changed) << "the common rule marks all the same";
+}
+
+// A command line still at its toolchain's default follows a switch of toolchain; one the user
+// changed stays as typed.
+TEST_F(SettingsDialog, AnEditedCommandLineSurvivesAToolchainSwitch) {
+  const std::string acme = settings::default_command_line("acme");
+  const std::string kick = settings::default_command_line("kickassembler");
+  const struct {
+    const char* what;
+    std::string from;
+    std::string command;
+    std::string to;
+    std::string after;
+  } cases[] = {
+      {"the default", "acme", acme, "kickassembler", kick},
+      {"the default with blanks around it", "acme", "  " + acme + "\t", "kickassembler", kick},
+      {"an edited line", "acme", acme + " -v", "kickassembler", acme + " -v"},
+      {"a line emptied by the user", "acme", "", "kickassembler", ""},
+      {"another toolchain's default", "acme", kick, "vasm", kick},
+      {"a toolchain no adapter has: the line counts as changed", "no-such-toolchain", "", "acme",
+       ""},
+  };
+  open_project();
+  for (const auto& c : cases) {
+    target_page::TargetForm& form = with_form();
+    form.toolchain = c.from;
+    form.command = c.command;
+    run(message::ToolchainSelected{c.to});
+    EXPECT_EQ(form.toolchain, c.to) << c.what;
+    EXPECT_EQ(form.command, c.after) << c.what;
+  }
 }
 
 TEST_F(SettingsDialog, PickedPathsAreStoredRelativeToTheProjectFolder) {

@@ -10,6 +10,7 @@
 #include "tollix/src/app/settings/target_page.hpp"
 #include "tollix/src/build/tool_fields.hpp"
 #include "tollix/src/project/project.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 
 namespace tool_fields_test {
 
@@ -169,6 +170,22 @@ TEST(DefaultCommandLine, EachToolchainsTemplateAndNothingForAnUnknownId) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(settings::default_command_line(c.toolchain), c.line) << c.toolchain;
+}
+
+TEST(TextSettingValue, TheTrimmedTextOrNothingWhenBlank) {
+  const struct {
+    const char* typed;
+    std::optional<zqm::json::Value> value;
+  } cases[] = {
+      {"   ", std::nullopt},
+      {"", std::nullopt},
+      {"\t\n", std::nullopt},
+      {"  DEBUG=1  ", zqm::json::Value("DEBUG=1")},
+      {"A B", zqm::json::Value("A B")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(machine_settings::text_setting_value(c.typed), c.value) << "[" << c.typed << "]";
+  }
 }
 
 }  // namespace tool_fields_test
