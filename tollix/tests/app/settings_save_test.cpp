@@ -7,11 +7,13 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/state.hpp"
+#include "zqm-core/src/theme/resolved.hpp"
 
 namespace settings_save_test {
 
@@ -201,6 +203,25 @@ TEST_F(SettingsSave, AFailureStaysOnTheStatusLineWhileTheLaterStepsStillRun) {
     }
     TearDown();
   }
+}
+
+// Opening again while open (the File Manager's request) starts from the values in force: the
+// theme previewed before it is the one a later Dismiss returns to.
+TEST_F(SettingsSave, ReopeningStartsANewRecordFromTheValuesInForce) {
+  write_shared("{}");
+  std::vector<std::string> themes;
+  for (const auto& t : theme::builtin_themes()) themes.push_back(t.name);
+  ASSERT_GE(themes.size(), 3u);
+  open_dialog();
+  run(message::SelectTheme{themes[1]});
+  run(message::ToolSettingEdited{"acme", "program", "/opt/acme"});
+  open_dialog();
+  EXPECT_EQ(drafts().theme_before, themes[1]);
+  EXPECT_TRUE(drafts().edited_tool_fields.empty()) << "the earlier drafts are gone";
+  run(message::SelectTheme{themes[2]});
+  run(message::DismissSettings{});
+  EXPECT_EQ(wb().theme.name, themes[1]);
+  EXPECT_EQ(bytes_of(shared()), "{}") << "nothing written";
 }
 
 TEST_F(SettingsSave, ADismissedThemeThatNoLongerLoadsStaysAsPreviewedAndSaysSoOnce) {
