@@ -59,8 +59,8 @@ Task act_on(Workbench& wb, editor_app::HostRequest request, bool& quit) {
 
 // The workbench takes the theme the editor now paints with, and the choice is saved.
 void adopt_theme(Workbench& wb, theme::ResolvedTheme theme) {
+  if (wb.file_manager_pane) wb.file_manager_pane->set_theme(theme);
   wb.theme = std::move(theme);
-  // No File Manager pane exists yet; one made later takes the workbench's theme.
   save_session_now(wb);
 }
 
@@ -77,7 +77,7 @@ bool use_theme(Workbench& wb, std::string_view name) {
     return false;
   }
   editor_app::set_theme(*wb.editor, *loaded);
-  // No File Manager pane exists yet; one made later takes the workbench's theme.
+  if (wb.file_manager_pane) wb.file_manager_pane->set_theme(*loaded);
   wb.theme = std::move(*loaded);
   return true;
 }

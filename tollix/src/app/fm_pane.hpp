@@ -14,6 +14,9 @@
 namespace tollix_app {
 struct Workbench;
 }
+namespace theme {
+struct ResolvedTheme;
+}
 
 namespace fm_bridge {
 
@@ -37,6 +40,8 @@ class FileManagerPane {
   [[nodiscard]] virtual tollix_app::Task forward_event(const toolkit::Event& event) = 0;
   // Shows the location.
   [[nodiscard]] virtual tollix_app::Task navigate(NavigationRequest request) = 0;
+  // Paints with the workbench's theme from now on.
+  virtual void set_theme(const theme::ResolvedTheme& theme) = 0;
 };
 
 // Where a keyboard event goes while the pane holds the focus.

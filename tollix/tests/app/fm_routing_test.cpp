@@ -12,6 +12,7 @@
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/state.hpp"
+#include "zqm-core/src/theme/resolved.hpp"
 
 namespace fm_routing_test {
 
@@ -30,6 +31,7 @@ class StandInPane final : public fm_bridge::FileManagerPane {
   struct Seen {
     std::vector<toolkit::Event> events;
     std::vector<fm_bridge::NavigationRequest> shown;
+    std::vector<std::string> themes;
     int busy_asked = 0;
     bool modal = false;
     bool busy = false;
@@ -48,6 +50,7 @@ class StandInPane final : public fm_bridge::FileManagerPane {
     seen_.shown.push_back(std::move(request));
     return tollix_app::Task::none();
   }
+  void set_theme(const theme::ResolvedTheme& theme) override { seen_.themes.push_back(theme.name); }
 
  private:
   Seen& seen_;
@@ -247,6 +250,19 @@ TEST_F(PaneInput, TheFileManagersSetUpRequestOpensTheMachinePageWithItsNote) {
   run(message::DismissSettings{});
   run(message::OpenSettings{});
   EXPECT_FALSE(wb().file_manager_setup_note) << "an opening of its own clears the note";
+}
+
+TEST_F(PaneInput, AThemeChosenInTheDialogAndDismissedReachesThePaneBothWays) {
+  embed_pane();
+  const std::string before = wb().theme.name;
+  std::string other;
+  for (const auto& t : theme::builtin_themes()) {
+    if (t.name != before) other = t.name;
+  }
+  settings::open_with_setup(wb(), 0, {});
+  run(message::SelectTheme{other});
+  run(message::DismissSettings{});
+  EXPECT_EQ(seen_.themes, (std::vector<std::string>{other, before}));
 }
 
 // A cancelled Browse… still answers with its message; the answer changes nothing.
