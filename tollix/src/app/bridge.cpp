@@ -59,21 +59,27 @@ Task act_on(Workbench& wb, editor_app::HostRequest request, bool& quit) {
 
 // The workbench takes the theme the editor now paints with, and the choice is saved.
 void adopt_theme(Workbench& wb, theme::ResolvedTheme theme) {
+  if (wb.file_manager_pane) wb.file_manager_pane->set_theme(theme);
   wb.theme = std::move(theme);
-  // No File Manager pane exists yet; one made later takes the workbench's theme.
   save_session_now(wb);
 }
 
 }  // namespace
 
 void apply_theme(Workbench& wb, std::string_view name) {
+  if (use_theme(wb, name)) save_session_now(wb);
+}
+
+bool use_theme(Workbench& wb, std::string_view name) {
   auto loaded = theme::load(kThemesApp, name);
   if (!loaded) {
     std::cerr << "tollix: theme '" << name << "': " << loaded.error().message() << '\n';
-    return;
+    return false;
   }
   editor_app::set_theme(*wb.editor, *loaded);
-  adopt_theme(wb, std::move(*loaded));
+  if (wb.file_manager_pane) wb.file_manager_pane->set_theme(*loaded);
+  wb.theme = std::move(*loaded);
+  return true;
 }
 
 Task update_editor(Workbench& wb, editor_app::EditorMessage message) {
