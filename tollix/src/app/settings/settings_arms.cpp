@@ -32,19 +32,6 @@ std::optional<std::string> apply_target_edits(Workbench& wb) {
   return std::nullopt;
 }
 
-// The changed fields into the shared setup file, in one update: a field whose draft is a text
-// is set (a blank one removed), any other field removed.
-std::optional<std::string> write_shared_tool_settings(const Workbench& wb,
-                                                      const SettingsDrafts& drafts) {
-  if (auto written = shared_setup::update_setup(
-          wb.shared_setup_path, shared_setup::store_tool_fields_closure(drafts.changed_tool_fields,
-                                                                        drafts.tool_settings));
-      !written) {
-    return written.error().text();
-  }
-  return std::nullopt;
-}
-
 std::optional<std::string> write_global_settings(const SettingsDrafts& drafts) {
   return tollix_config::save_general_settings(drafts.projects_folder, drafts.check_for_updates,
                                               drafts.offer_betas);
@@ -110,7 +97,8 @@ void save(Workbench& wb) {
   wb.settings.reset();
 
   if (!drafts.changed_tool_fields.empty()) {
-    if (auto failed = write_shared_tool_settings(wb, drafts)) {
+    if (auto failed = machine_settings::save_tool_fields(
+            wb.shared_setup_path, drafts.changed_tool_fields, drafts.tool_settings)) {
       tollix_app::set_status(wb, std::move(*failed), kError);
       wb.settings = std::move(drafts);
       return;
