@@ -72,7 +72,7 @@ Task handle(Workbench& wb, message::ProjectFolderPicked& m);
 Task handle(Workbench& wb, message::ToggleSidebar& m);
 Task handle(Workbench& wb, message::ShowSidebarPanel& m);
 Task handle(Workbench& wb, message::ToggleSidebarPanel& m);
-Task handle(Workbench& wb, message::EscapePressed& m);
+Task handle(Workbench& wb, message::EscapeInWidget& m);
 Task handle(Workbench& wb, message::SidebarRowPressed& m);
 Task handle(Workbench& wb, message::OpenSettings& m);
 Task handle(Workbench& wb, message::SelectSettingsPage& m);

@@ -67,13 +67,19 @@ void adopt_theme(Workbench& wb, theme::ResolvedTheme theme) {
 }  // namespace
 
 void apply_theme(Workbench& wb, std::string_view name) {
+  if (use_theme(wb, name)) save_session_now(wb);
+}
+
+bool use_theme(Workbench& wb, std::string_view name) {
   auto loaded = theme::load(kThemesApp, name);
   if (!loaded) {
     std::cerr << "tollix: theme '" << name << "': " << loaded.error().message() << '\n';
-    return;
+    return false;
   }
   editor_app::set_theme(*wb.editor, *loaded);
-  adopt_theme(wb, std::move(*loaded));
+  // No File Manager pane exists yet; one made later takes the workbench's theme.
+  wb.theme = std::move(*loaded);
+  return true;
 }
 
 Task update_editor(Workbench& wb, editor_app::EditorMessage message) {

@@ -27,6 +27,9 @@ namespace tollix_app {
 // then saves the session. A theme that cannot be loaded is told on standard error alone, and
 // nothing changes.
 void apply_theme(Workbench& wb, std::string_view name);
+// The same without saving the session, for a caller that saves it afterwards; whether the
+// theme loaded.
+bool use_theme(Workbench& wb, std::string_view name);
 // Hands the session as it is now to the settings file's writer, without waiting for the file;
 // a failure is shown once (the settings latch) when its outcome comes back.
 void save_session_now(Workbench& wb);

@@ -1,13 +1,14 @@
 // Window input that no widget took, routed in a fixed order: the frontmost layer, the menu
-// bar's keys, the Explorer's name field, the editor's own prompts, the global shortcuts, the
-// quit and F10 keys, the sidebar, the splits and finally the editor; window events become layout
-// updates, session saves and the quit. Also the pointer presses a widget took, a captured Escape,
-// and the text-size steps.
+// bar's keys, the File Manager pane's keys, the Explorer's name field, the editor's own prompts,
+// the global shortcuts, the quit and F10 keys, the sidebar, the splits and finally the editor;
+// window events become layout updates, session saves and the quit. Also the pointer presses a
+// widget took, an Escape a widget took, and the text-size steps.
 #include <cmath>
 
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/machine_control.hpp"
 #include "tollix/src/app/menus.hpp"
@@ -221,6 +222,12 @@ Task handle(Workbench& wb, message::Event& m) {
       return end_drags(wb, event);
     if (!keyboard && wb.explorer_edit) return Task::none();
   }
+  // The File Manager pane's own layers take every key; while it holds the focus the editor
+  // keeps its tab keys.
+  if (std::holds_alternative<toolkit::KeyboardEvent>(event)) {
+    if (fm_bridge::pane_is_active(wb)) return fm_bridge::forward_message(wb, event);
+    if (fm_bridge::pane_has_focus(wb)) return fm_bridge::route_event(wb, event);
+  }
   if (wb.explorer_edit && key) {
     if (named(*key, NamedKey::Escape)) return update(wb, message::CancelNamePrompt{});
     return Task::none();
@@ -272,7 +279,7 @@ Task handle(Workbench&, message::FileManager&) {
   return Task::none();
 }
 
-Task handle(Workbench& wb, message::EscapePressed&) {
+Task handle(Workbench& wb, message::EscapeInWidget&) {
   // An open confirmation lies over everything a widget beneath it could have taken the Escape
   // in: it alone closes.
   if (wb.confirm) return update(wb, message::CancelConfirm{});
@@ -282,10 +289,16 @@ Task handle(Workbench& wb, message::EscapePressed&) {
   wb.explorer_edit.reset();
   if (wb.settings) {
     // The rename field had the Escape: only the rename is cancelled, the dialog stays.
-    if (!wb.settings->pending_rename) return settings::apply_and_store_globals(wb);
-    wb.settings->pending_rename.reset();
+    if (!wb.settings->rename) return settings::apply_and_store_globals(wb);
+    wb.settings->rename.reset();
+    return Task::none();
   }
-  // The File Manager pane would get the Escape next; no pane exists yet.
+  if (fm_bridge::pane_is_active(wb) || fm_bridge::pane_has_focus(wb)) {
+    toolkit::KeyPressed escape;
+    escape.key = toolkit::Key::named(NamedKey::Escape);
+    escape.modified_key = escape.key;
+    return fm_bridge::forward_message(wb, toolkit::Event{toolkit::KeyboardEvent{escape}});
+  }
   return Task::none();
 }
 

@@ -248,7 +248,7 @@ struct ShowSidebarPanel {        // 60
 struct ToggleSidebarPanel {  // 61
   std::uint8_t panel = 0;
 };
-struct EscapePressed {};    // 62
+struct EscapeInWidget {};    // 62
 struct SidebarRowPressed {  // 63
   std::uint64_t row = 0;
 };
@@ -498,7 +498,7 @@ using WorkbenchMessageVariant = std::variant<
     message::NudgeSplit, message::SwitchTarget, message::UseActiveFileAsEntry,
     message::OpenProjectFolder, message::CloseProject, message::Quit, message::ProjectFolderPicked,
     message::ToggleSidebar, message::ShowSidebarPanel, message::ToggleSidebarPanel,
-    message::EscapePressed, message::SidebarRowPressed, message::OpenSettings,
+    message::EscapeInWidget, message::SidebarRowPressed, message::OpenSettings,
     message::SelectSettingsPage, message::ToggleKeyboardShortcuts, message::SelectShortcutGroup,
     message::SaveSettings, message::DismissSettings, message::ProjectNameEdited,
     message::OpenTargetSettings, message::AddTarget, message::DuplicateTarget,

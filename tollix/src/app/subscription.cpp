@@ -66,7 +66,7 @@ Subscription<WorkbenchMessage> subscription(const Workbench& wb) {
       "workbench-captured-escape",
       [](const Event& event, EventStatus status) -> std::optional<WorkbenchMessage> {
         if (status != EventStatus::Captured || !is_escape_press(event)) return std::nullopt;
-        return WorkbenchMessage{message::EscapePressed{}};
+        return WorkbenchMessage{message::EscapeInWidget{}};
       }));
   // Two timers: crossing the threshold replaces one by the other, which counts afresh.
   const auto tick = wb.idle_ticks < kIdleAfterTicks ? kBusyTick : kIdleTick;

@@ -113,7 +113,7 @@ tollix_app::Task open_release_notes(tollix_app::Workbench& wb, tollix_app::Updat
   if (auto* check = std::get_if<a::SetCheckForUpdates>(&action))
     wb.settings->check_for_updates = check->on;
   if (auto* betas = std::get_if<a::SetOfferBetas>(&action)) wb.settings->offer_betas = betas->on;
-  wb.settings->globals_changed = true;
+  wb.settings->general_changed = true;
   return tollix_app::Task::none();
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/src/trash.hpp"
 #include "tollix/src/app/file_services.hpp"
+#include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/owned.hpp"
 #include "tollix/src/app/project_lifecycle.hpp"
 #include "tollix/src/app/report.hpp"
@@ -161,6 +162,10 @@ struct Workbench {
   Owned<editor_app::EditorApp> editor;
   FileServices files;
   std::uint64_t file_manager_pane_id = 0;
+  // The embedded File Manager pane, none until one is made.
+  std::unique_ptr<fm_bridge::FileManagerPane> file_manager_pane;
+  // A location waiting to be shown in the pane.
+  std::optional<fm_bridge::NavigationRequest> file_manager_request;
   std::optional<PendingTransition> pending_transition;
   std::optional<ProjectAction> pending_project_action;
   // The File Manager pane's session as last stored, saved again while no pane gives a newer one.
@@ -227,6 +232,9 @@ struct Workbench {
 
   // Dialogs and overlays. The Settings dialog is open exactly while its drafts exist.
   std::optional<settings::SettingsDrafts> settings;
+  // The tool id of the machine kind the File Manager asked to set up: the Machine page names it
+  // and lists that tool alone. Cleared whenever the dialog opens.
+  std::optional<std::string> file_manager_setup_note;
   std::optional<ConfirmDialog> confirm;
   // At most one, for one machine kind; the chooser behind it is not frontmost while it is open.
   std::optional<setup::SetupWizard> setup_wizard;

@@ -316,7 +316,7 @@ Target with_toolchain(const Target& target, std::string_view toolchain) {
   return copy;
 }
 
-std::optional<std::vector<std::string>> used_tool_ids(const OpenProject* project) {
+std::optional<std::vector<std::string>> used_toolchains(const OpenProject* project) {
   if (project == nullptr) return std::nullopt;
   std::vector<std::string> ids;
   const auto add = [&](const std::string& id) {

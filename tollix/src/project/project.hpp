@@ -137,7 +137,7 @@ void next_target_name(std::optional<std::string>& active, const OpenProject& pro
 [[nodiscard]] Target with_toolchain(const Target& target, std::string_view toolchain);
 // Each target's toolchain and run target, in manifest order, without repeats; none without
 // a project.
-[[nodiscard]] std::optional<std::vector<std::string>> used_tool_ids(const OpenProject* project);
+[[nodiscard]] std::optional<std::vector<std::string>> used_toolchains(const OpenProject* project);
 
 // The target's own distribution, or the default one C64 and MEGA65 targets get.
 [[nodiscard]] std::optional<Distribution> distribution_or_default(const Target& target);

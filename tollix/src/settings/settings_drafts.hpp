@@ -129,25 +129,29 @@ struct MachinePageDrafts {
   setup_store::MachineKind new_kind = setup_store::MachineKind::c64u;
 };
 
+// The open Settings dialog's record: the drafts that wait for Save, and the values from before
+// the opening that Dismiss puts back (`*_before`).
 struct SettingsDrafts {
-  editor_app::EditorSettings editor_values;
+  editor_app::EditorSettings editor_before;
   MachinePageDrafts machine_page;
   std::string project_name;
-  std::string theme;
-  std::optional<std::string> projects_folder;
+  std::string theme_before;
+  std::optional<std::string> projects_dir;
   std::optional<target_page::TargetForm> target_form;
-  std::optional<project::ProjectManifest> project_copy;
-  std::optional<std::string> active_target;
-  // (tool id, field key) of every tool field whose draft differs from the setup as loaded.
-  std::set<std::pair<std::string, std::string>> changed_tool_fields;
+  // A target rename in progress on the Project page.
+  std::optional<project::PendingRename> rename;
+  std::optional<project::ProjectManifest> manifest_before;
+  std::optional<std::string> active_target_before;
+  // (tool id, field key) of every tool location whose draft differs from the setup as loaded.
+  std::set<std::pair<std::string, std::string>> edited_tool_fields;
   ToolSettings tool_settings;
-  ToolSettings tool_settings_saved;
-  setup_store::SetupDocument shared_setup;
-  bool globals_changed = false;
+  ToolSettings tool_settings_loaded;
+  setup_store::SetupDocument setup;
+  bool general_changed = false;
   bool project_changed = false;
-  bool check_for_updates = true;
-  bool offer_betas = false;
-  std::optional<project::PendingRename> pending_rename;
+  // As the global settings hold them; unset stays unset until the Updates section sets it.
+  std::optional<bool> check_for_updates;
+  std::optional<bool> offer_betas;
 };
 
 // The dialog's drafts as it opens: the global settings just read (only the projects folder and
@@ -157,16 +161,13 @@ struct SettingsDrafts {
                                           const project::OpenProject* project,
                                           const std::optional<std::string>& active_target,
                                           std::string theme,
-                                          editor_app::EditorSettings editor_values,
-                                          setup_store::SetupDocument shared_setup);
+                                          editor_app::EditorSettings editor_before,
+                                          setup_store::SetupDocument setup);
 [[nodiscard]] std::vector<MachineRow> machine_rows(std::vector<setup_store::SetupMachine> machines);
 // After a draft value changed: the pair is in the changed set exactly while the draft's value
 // differs from the saved copy's (both missing counts as equal).
 void track_tool_field_change(SettingsDrafts& drafts, const std::string& tool,
                              const std::string& field);
-
-// The toolchain's default command line; empty for an id no adapter has.
-[[nodiscard]] std::string default_command_line(std::string_view toolchain);
 
 // Loads the shared setup and opens (or rebuilds) the dialog on that page, 255 keeping the
 // current one; a load failure goes to the status line and nothing opens.

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "tollix/src/build/adapter.hpp"
-#include "tollix/src/build/run_targets.hpp"
+#include "tollix/src/build/tool_fields.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
 
 #include "platform/src/os_error.hpp"
@@ -260,34 +259,21 @@ std::expected<std::vector<discovery::ToolLocation>, std::string> load_tool_setti
   return locations;
 }
 
-void read_tool_fields(const setup_store::SetupDocument& document, ToolSettings& settings,
-                      std::string_view tool, std::span<const toolchains::SettingField> fields) {
-  for (const toolchains::SettingField& field : fields) {
-    // A per-target field is the target's own choice, never a location shared across products.
-    if (field.per_target) continue;
+ToolSettings tool_settings_from_setup(const setup_store::SetupDocument& document) {
+  ToolSettings out;
+  // Per-target fields are each target's own choice, never locations shared across products.
+  for (const auto& [tool, field] :
+       settings::tool_setting_fields(settings::FieldScope::Shared, {})) {
     const auto entry = document.tools.find(std::string(tool));
     if (entry == document.tools.end()) continue;
     const auto value = entry->second.fields.find(std::string(field.key));
     if (value == entry->second.fields.end() || value->second.string() == nullptr) continue;
     const std::string_view text = zqm::unicode::trim(*value->second.string());
     if (text.empty()) continue;
-    settings[std::string(tool)].insert_or_assign(std::string(field.key),
-                                                 zqm::json::Value(std::string(text)));
+    out[std::string(tool)].insert_or_assign(std::string(field.key),
+                                            zqm::json::Value(std::string(text)));
   }
-}
-
-ToolSettings tool_settings_from_setup(const setup_store::SetupDocument& document) {
-  ToolSettings settings;
-  for (const std::string_view id : {"kickassembler", "petcat", "acme", "vasm", "vbcc"}) {
-    if (const toolchains::ToolchainAdapter* adapter = toolchains::builtin_toolchain(id))
-      read_tool_fields(document, settings, id, adapter->settings_fields());
-  }
-  for (const std::string_view id : {"vice-x64sc", "c64-ultimate", "xemu-xmega65",
-                                    "mega65-etherload", "amiberry", "fs-uae", "winuae", "apollo"}) {
-    if (const run_targets::RunTarget* target = run_targets::by_id(id))
-      read_tool_fields(document, settings, id, target->settings_fields());
-  }
-  return settings;
+  return out;
 }
 
 }  // namespace shared_setup

@@ -749,10 +749,11 @@ std::optional<std::string> save_projects_dir(std::string_view folder) {
   return settings_change([&](TollixConfig& c) { c.projects_dir = std::string(folder); });
 }
 
-std::optional<std::string> save_general_settings(std::optional<std::string> projects_folder,
-                                                 bool check_for_updates, bool offer_betas) {
+std::optional<std::string> save_general_settings(std::optional<std::string> projects_dir,
+                                                 std::optional<bool> check_for_updates,
+                                                 std::optional<bool> offer_betas) {
   return settings_change([&](TollixConfig& c) {
-    c.projects_dir = std::move(projects_folder);
+    c.projects_dir = std::move(projects_dir);
     c.check_for_updates = check_for_updates;
     c.offer_betas = offer_betas;
   });

@@ -132,7 +132,8 @@ void hold_session_writes_for_tests(bool held);
 [[nodiscard]] std::optional<std::string> clear_last_project();
 [[nodiscard]] std::optional<std::string> save_projects_dir(std::string_view folder);
 [[nodiscard]] std::optional<std::string> save_general_settings(
-    std::optional<std::string> projects_folder, bool check_for_updates, bool offer_betas);
+    std::optional<std::string> projects_dir, std::optional<bool> check_for_updates,
+    std::optional<bool> offer_betas);
 
 // A setting moved into the shared setup: the tool, the setting's name and the value moved.
 struct MovedSetting {

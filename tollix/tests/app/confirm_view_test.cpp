@@ -230,7 +230,7 @@ TEST_F(ConfirmView, EscapeClosesTheConfirmationAloneAmongTheOpenDialogs) {
     WorkbenchMessage message;
   } ways[] = {
       {"an Escape no widget took", message::Event{toolkit::Event{toolkit::KeyboardEvent{escape}}}},
-      {"an Escape a widget beneath took", message::EscapePressed{}},
+      {"an Escape a widget beneath took", message::EscapeInWidget{}},
   };
   for (const auto& beneath : dialogs_beneath) {
     for (const auto& way : ways) {

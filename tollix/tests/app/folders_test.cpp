@@ -422,8 +422,8 @@ TEST_F(ProjectsFolder, APickIsStoredAtOnceOnlyWhileSettingsIsClosed) {
   // Settings open: its draft changes, the file and the folder in use do not.
   wb().settings.emplace();
   choose(home_ / "drafted");
-  EXPECT_EQ(wb().settings->projects_folder, (home_ / "drafted").string());
-  EXPECT_TRUE(wb().settings->globals_changed);
+  EXPECT_EQ(wb().settings->projects_dir, (home_ / "drafted").string());
+  EXPECT_TRUE(wb().settings->general_changed);
   EXPECT_EQ(wb().projects_dir, picked.string());
   EXPECT_EQ(stored().projects_dir, picked.string());
   wb().settings.reset();
@@ -448,7 +448,7 @@ TEST_F(ProjectsFolder, APickIsStoredAtOnceOnlyWhileSettingsIsClosed) {
 TEST_F(ProjectsFolder, OpenCreatesTheFolderAndHandsItToTheDesktop) {
   const fs::path folder = home_ / "games" / "c64";
   wb().settings.emplace();
-  wb().settings->projects_folder = " " + folder.string() + " ";
+  wb().settings->projects_dir = " " + folder.string() + " ";
   for (const int code : {0, 3}) {
     fake_opener(code);
     send(message::RevealProjectsFolder{});

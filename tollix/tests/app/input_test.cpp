@@ -3,6 +3,7 @@
 // the split drags, window events, and who holds the keyboard afterwards; the subscriptions and the
 // tick.
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "tollix/src/app/layers.hpp"
@@ -110,6 +111,77 @@ TEST_F(Input, EscapeWithAboutOverSettingsClosesOneLayerAPress) {
   EXPECT_TRUE(wb().settings) << "the Settings dialog lies behind About";
   event(named(NamedKey::Escape));
   EXPECT_FALSE(wb().settings);
+}
+
+// Every layer open at once: each Escape closes the frontmost, in this order, and no other.
+TEST_F(Input, EscapeClosesTheLayersOneAPressInTheirOrder) {
+  using tollix_app::Workbench;
+  const struct {
+    const char* layer;
+    std::function<bool(const Workbench&)> is_open;
+  } order[] = {
+      {"the confirmation", [](const Workbench& w) { return w.confirm.has_value(); }},
+      {"Report a Problem", [](const Workbench& w) { return w.report_dialog.has_value(); }},
+      {"About", [](const Workbench& w) { return w.about_open; }},
+      {"Open Recent Project", [](const Workbench& w) { return w.open_recent_open; }},
+      {"Settings", [](const Workbench& w) { return w.settings.has_value(); }},
+      {"Keyboard Shortcuts", [](const Workbench& w) { return w.shortcuts_open; }},
+      {"New Project", [](const Workbench& w) { return w.new_project.has_value(); }},
+      {"the setup wizard", [](const Workbench& w) { return w.setup_wizard.has_value(); }},
+  };
+  wb().setup_wizard.emplace();
+  wb().new_project.emplace();
+  wb().shortcuts_open = true;
+  settings::open_with_setup(wb(), 0, {});
+  wb().open_recent_open = true;
+  wb().about_open = true;
+  wb().report_dialog.emplace();
+  wb().confirm = tollix_app::ConfirmDialog{"Remove?", "", "Remove", {}};
+  for (std::size_t closed = 0; closed < std::size(order); ++closed) {
+    event(named(NamedKey::Escape));
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+      EXPECT_EQ(order[i].is_open(wb()), i > closed)
+          << "Escape " << closed + 1 << " should close " << order[closed].layer << "; "
+          << order[i].layer;
+    }
+  }
+}
+
+// ↑ and ↓ step through the pages and stop at the ends; without a project the Project and
+// Target pages are passed over.
+TEST_F(Input, ArrowKeysStepThroughTheSettingsPages) {
+  using tollix_app::SettingsPage;
+  const struct {
+    bool project;
+    SettingsPage from;
+    NamedKey key;
+    SettingsPage to;
+  } cases[] = {
+      {true, SettingsPage::General, NamedKey::ArrowDown, SettingsPage::Editor},
+      {true, SettingsPage::Machine, NamedKey::ArrowDown, SettingsPage::Project},
+      {true, SettingsPage::Project, NamedKey::ArrowDown, SettingsPage::Target},
+      {true, SettingsPage::Target, NamedKey::ArrowDown, SettingsPage::Target},
+      {true, SettingsPage::General, NamedKey::ArrowUp, SettingsPage::General},
+      {true, SettingsPage::Target, NamedKey::ArrowUp, SettingsPage::Project},
+      {true, SettingsPage::Project, NamedKey::ArrowUp, SettingsPage::Machine},
+      {false, SettingsPage::General, NamedKey::ArrowDown, SettingsPage::Editor},
+      {false, SettingsPage::Editor, NamedKey::ArrowDown, SettingsPage::Machine},
+      {false, SettingsPage::Machine, NamedKey::ArrowDown, SettingsPage::Machine},
+      {false, SettingsPage::Machine, NamedKey::ArrowUp, SettingsPage::Editor},
+      {false, SettingsPage::General, NamedKey::ArrowUp, SettingsPage::General},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    if (c.project) open_project();
+    settings::open_with_setup(wb(), static_cast<std::uint8_t>(c.from), {});
+    ASSERT_EQ(wb().settings_page, c.from);
+    event(named(c.key));
+    EXPECT_EQ(wb().settings_page, c.to)
+        << (c.project ? "project, " : "no project, ") << static_cast<int>(c.from)
+        << (c.key == NamedKey::ArrowUp ? " up" : " down");
+    EXPECT_TRUE(wb().settings) << "the dialog stays open";
+    TearDown();
+  }
 }
 
 TEST_F(Input, TheShortcutsOverlayStepsThroughItsGroupsAndWraps) {

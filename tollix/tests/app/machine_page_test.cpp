@@ -135,7 +135,7 @@ TEST_F(MachinePage, AddingChecksTheNameAndTheAddressAndTheFirstOfAKindIsItsDefau
   ASSERT_EQ(page().rows.size(), 3u);
   EXPECT_EQ(page().rows[2].machine.name, "Vamp");
   EXPECT_EQ(page().rows[2].address_draft, "10.0.0.8");
-  EXPECT_EQ(wb().settings->shared_setup.machines, on_disk().machines)
+  EXPECT_EQ(wb().settings->setup.machines, on_disk().machines)
       << "the page draws from the file as reloaded";
   const std::string& id = page().rows[0].machine.id;
   EXPECT_EQ(id.size(), 13u);

@@ -197,6 +197,20 @@ TEST_F(MachinePageView, AProjectNarrowsThePageToItsKindsAndTools) {
   Screen chosen = screen();
   EXPECT_TRUE(has(chosen, "Add Apollo"));
 
+  // The File Manager's request narrows the page to its tool, whatever the project uses.
+  wb().file_manager_setup_note = "mega65-etherload";
+  page().new_kind = setup_store::MachineKind::mega65;
+  Screen asked = screen();
+  EXPECT_TRUE(has(asked, "MEGA65") && has(asked, "Bench") && has(asked, "Add MEGA65"))
+      << texts(asked);
+  EXPECT_FALSE(has(asked, "Apollo") || has(asked, "vasm (m68k, mot"));
+  EXPECT_TRUE(reads(asked, "File Manager setup: mega65-etherload"));
+  EXPECT_FALSE(reads(asked, "Showing only"));
+  EXPECT_TRUE(has(asked, "MEGA65 etherload"));
+  EXPECT_TRUE(reads(asked, "MEGA65 mega65_ftp (for Put Assets)"));
+  EXPECT_FALSE(has(asked, "ACME assembler"));
+  wb().file_manager_setup_note.reset();
+
   use_project("acme", "vice-x64sc");
   Screen none = screen(600);
   EXPECT_FALSE(has(none, "Add machine")) << "no kind shown: no Add machine line";
@@ -208,7 +222,7 @@ TEST_F(MachinePageView, AProjectNarrowsThePageToItsKindsAndTools) {
 
 TEST_F(MachinePageView, ARemovalWaitingForConfirmation) {
   open(kAllKinds);
-  page().pending_removal = setup_store::machine_by_id(wb().settings->shared_setup, "m1");
+  page().pending_removal = setup_store::machine_by_id(wb().settings->setup, "m1");
   Screen s = screen();
   EXPECT_TRUE(reads(s,
                     "Remove \u201CDesk Ultimate\u201D and its keychain password from shared setup? "
@@ -220,7 +234,7 @@ TEST_F(MachinePageView, ARemovalWaitingForConfirmation) {
   EXPECT_TRUE(std::holds_alternative<e::ConfirmRemove>(confirm[0]));
   zqm_ui::testing::save_shot(screen().image(), "machine-page-removal-pending.png");
 
-  page().pending_removal = setup_store::machine_by_id(wb().settings->shared_setup, "m3");
+  page().pending_removal = setup_store::machine_by_id(wb().settings->setup, "m3");
   Screen plain = screen();
   EXPECT_TRUE(has(plain, "Remove machine"));
   EXPECT_FALSE(has(plain, "Remove machine and password"));

@@ -274,7 +274,7 @@ TEST_F(ProjectArms, RevealProjectsFolderThatCannotBeCreated) {
     wb().settings.reset();
     if (c.draft) {
       wb().settings.emplace();
-      wb().settings->projects_folder = c.draft;
+      wb().settings->projects_dir = c.draft;
     }
     send(message::RevealProjectsFolder{});
     ASSERT_TRUE(wb().status);
@@ -309,11 +309,11 @@ TEST_F(ProjectArms, ProjectsFolderPickedAndReset) {
   wb().settings.emplace();
   picker_.answer = home_ / "not-there";
   send(message::ChooseProjectsFolder{});
-  EXPECT_EQ(wb().settings->projects_folder, (home_ / "not-there").string());
-  wb().settings->globals_changed = false;
+  EXPECT_EQ(wb().settings->projects_dir, (home_ / "not-there").string());
+  wb().settings->general_changed = false;
   send(message::ResetProjectsFolder{});
-  EXPECT_FALSE(wb().settings->projects_folder);
-  EXPECT_TRUE(wb().settings->globals_changed);
+  EXPECT_FALSE(wb().settings->projects_dir);
+  EXPECT_TRUE(wb().settings->general_changed);
 }
 
 // ---- The problem report.

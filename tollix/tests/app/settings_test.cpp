@@ -9,6 +9,7 @@
 
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view_messages.hpp"
+#include "tollix/src/build/tool_fields.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
 #include "tollix/tests/app/support.hpp"
@@ -87,18 +88,18 @@ TEST_F(SettingsDialog, DraftsComeFromTheSharedSetupAndTheGlobalSettings) {
   const settings::SettingsDrafts d =
       settings::build_drafts(globals, nullptr, std::nullopt, "neon", {}, setup);
   EXPECT_FALSE(d.target_form);
-  EXPECT_FALSE(d.project_copy);
-  EXPECT_FALSE(d.active_target);
+  EXPECT_FALSE(d.manifest_before);
+  EXPECT_FALSE(d.active_target_before);
   EXPECT_EQ(d.project_name, "");
-  EXPECT_EQ(d.theme, "neon");
-  EXPECT_EQ(d.projects_folder, "/home/me/Projects");
-  EXPECT_TRUE(d.check_for_updates) << "absent in the file: on";
-  EXPECT_TRUE(d.offer_betas);
+  EXPECT_EQ(d.theme_before, "neon");
+  EXPECT_EQ(d.projects_dir, "/home/me/Projects");
+  EXPECT_EQ(d.check_for_updates, std::nullopt) << "absent in the file: unset";
+  EXPECT_EQ(d.offer_betas, true);
   const settings::ToolSettings tools{{"acme", {{"program", Value("/opt/acme")}}}};
   EXPECT_EQ(d.tool_settings, tools) << "the user's declared fields only";
-  EXPECT_EQ(d.tool_settings_saved, tools);
-  EXPECT_TRUE(d.changed_tool_fields.empty());
-  EXPECT_FALSE(d.globals_changed || d.project_changed);
+  EXPECT_EQ(d.tool_settings_loaded, tools);
+  EXPECT_TRUE(d.edited_tool_fields.empty());
+  EXPECT_FALSE(d.general_changed || d.project_changed);
   const auto& rows = d.machine_page.rows;
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].name_draft, "bare name");
@@ -118,8 +119,8 @@ TEST_F(SettingsDialog, DraftsComeFromTheSharedSetupAndTheGlobalSettings) {
   const auto with_project =
       settings::build_drafts({}, &*wb().project, wb().active_target, "", {}, {});
   EXPECT_EQ(with_project.project_name, "Game");
-  EXPECT_EQ(with_project.project_copy, wb().project->manifest);
-  EXPECT_EQ(with_project.active_target, "c64");
+  EXPECT_EQ(with_project.manifest_before, wb().project->manifest);
+  EXPECT_EQ(with_project.active_target_before, "c64");
 }
 
 TEST_F(SettingsDialog, ChangedToolFieldsHoldExactlyTheFieldsThatDiffer) {
@@ -147,8 +148,8 @@ TEST_F(SettingsDialog, ChangedToolFieldsHoldExactlyTheFieldsThatDiffer) {
   };
   for (const auto& c : cases) {
     settings::SettingsDrafts d;
-    if (c.saved) d.tool_settings_saved["acme"]["path"] = *c.saved;
-    d.tool_settings = d.tool_settings_saved;
+    if (c.saved) d.tool_settings_loaded["acme"]["path"] = *c.saved;
+    d.tool_settings = d.tool_settings_loaded;
     for (const auto& edit : c.edits) {
       if (edit) {
         d.tool_settings["acme"]["path"] = *edit;
@@ -157,17 +158,17 @@ TEST_F(SettingsDialog, ChangedToolFieldsHoldExactlyTheFieldsThatDiffer) {
       }
       settings::track_tool_field_change(d, "acme", "path");
     }
-    EXPECT_EQ(d.changed_tool_fields.contains({"acme", "path"}), c.changed) << c.what;
+    EXPECT_EQ(d.edited_tool_fields.contains({"acme", "path"}), c.changed) << c.what;
   }
 
   // Through the Machine page's row: typing, then clearing with spaces.
   open_dialog();
   run(message::ToolSettingEdited{"acme", "path", "  /usr/bin/acme "});
   EXPECT_EQ(drafts().tool_settings["acme"]["path"], Value("/usr/bin/acme")) << "trimmed";
-  EXPECT_TRUE(drafts().changed_tool_fields.contains({"acme", "path"}));
+  EXPECT_TRUE(drafts().edited_tool_fields.contains({"acme", "path"}));
   run(message::ToolSettingEdited{"acme", "path", " \u3000"});
   EXPECT_FALSE(drafts().tool_settings.contains("acme")) << "blank removes the field";
-  EXPECT_TRUE(drafts().changed_tool_fields.empty());
+  EXPECT_TRUE(drafts().edited_tool_fields.empty());
   EXPECT_FALSE(drafts().project_changed) << "tool locations are not project settings";
 }
 
@@ -251,7 +252,7 @@ TEST_F(SettingsDialog, MachinePageInputsEditOnlyTheUnsavedTextsOfTheRowTheyWereM
     run(step.typed);
     EXPECT_EQ(machine_page(drafts()), step.page) << step.what;
   }
-  EXPECT_EQ(drafts().shared_setup.machines, on_disk) << "nothing reaches the shared setup";
+  EXPECT_EQ(drafts().setup.machines, on_disk) << "nothing reaches the shared setup";
   EXPECT_FALSE(status());
 
   // A tool location typed as spaces only removes the unsaved entry, on either page.
@@ -335,6 +336,37 @@ TEST_F(SettingsDialog, TargetPageFieldsChangeTheForm) {
   run(message::DiskNameEdited{"NAME"});
   EXPECT_EQ(form, before) << "no distribution part: the disk name goes nowhere";
   EXPECT_TRUE(drafts().project_changed) << "the common rule marks all the same";
+}
+
+// A command line still at its toolchain's default follows a switch of toolchain; one the user
+// changed stays as typed.
+TEST_F(SettingsDialog, AnEditedCommandLineSurvivesAToolchainSwitch) {
+  const std::string acme = settings::default_command_line("acme");
+  const std::string kick = settings::default_command_line("kickassembler");
+  const struct {
+    const char* what;
+    std::string from;
+    std::string command;
+    std::string to;
+    std::string after;
+  } cases[] = {
+      {"the default", "acme", acme, "kickassembler", kick},
+      {"the default with blanks around it", "acme", "  " + acme + "\t", "kickassembler", kick},
+      {"an edited line", "acme", acme + " -v", "kickassembler", acme + " -v"},
+      {"a line emptied by the user", "acme", "", "kickassembler", ""},
+      {"another toolchain's default", "acme", kick, "vasm", kick},
+      {"a toolchain no adapter has: the line counts as changed", "no-such-toolchain", "", "acme",
+       ""},
+  };
+  open_project();
+  for (const auto& c : cases) {
+    target_page::TargetForm& form = with_form();
+    form.toolchain = c.from;
+    form.command = c.command;
+    run(message::ToolchainSelected{c.to});
+    EXPECT_EQ(form.toolchain, c.to) << c.what;
+    EXPECT_EQ(form.command, c.after) << c.what;
+  }
 }
 
 TEST_F(SettingsDialog, PickedPathsAreStoredRelativeToTheProjectFolder) {
@@ -485,16 +517,16 @@ TEST_F(SettingsDialog, APickThatIsNoValidTextIsRefused) {
     EXPECT_FALSE(drafts().project_changed) << c.what;
   }
 
-  drafts().tool_settings_saved["acme"]["path"] = Value("/opt/acme");
-  drafts().tool_settings = drafts().tool_settings_saved;
+  drafts().tool_settings_loaded["acme"]["path"] = Value("/opt/acme");
+  drafts().tool_settings = drafts().tool_settings_loaded;
   run(message::ToolSettingPicked{"acme", "path", broken});
   EXPECT_EQ(drafts().tool_settings["acme"]["path"], Value("/opt/acme"));
-  EXPECT_TRUE(drafts().changed_tool_fields.empty());
+  EXPECT_TRUE(drafts().edited_tool_fields.empty());
   ASSERT_TRUE(status());
   EXPECT_EQ(status()->level, tollix_app::kError);
   run(message::ToolSettingPicked{"acme", "path", fs::path("/usr/bin/acme")});
   EXPECT_EQ(drafts().tool_settings["acme"]["path"], Value("/usr/bin/acme"));
-  EXPECT_TRUE(drafts().changed_tool_fields.contains({"acme", "path"}));
+  EXPECT_TRUE(drafts().edited_tool_fields.contains({"acme", "path"}));
 }
 
 TEST_F(SettingsDialog, RowMovesAtTheEndsChangeNothing) {
@@ -624,15 +656,23 @@ TEST_F(SettingsDialog, DismissPutsManifestActiveTargetAndThemeBack) {
     if (t.name != theme) other = t.name;
   }
   ASSERT_FALSE(other.empty());
+  const editor_app::EditorSettings editor = editor_host::focused_syntax(*wb().editor);
   open_dialog();
 
-  // What the Project page and the General page preview while the dialog is open.
+  // What the Project page, the General page and the Editor page preview while the dialog is
+  // open.
   auto added = project::duplicate_target(wb().project->manifest, "c64");
   ASSERT_TRUE(added);
   wb().active_target = *added;
   editor_app::apply_theme_by_name(*wb().editor, other);
   wb().theme = wb().editor->theme;
   ASSERT_EQ(wb().theme.name, other);
+  editor_app::EditorSettings previewed = editor;
+  previewed.wrap = !editor.wrap;
+  previewed.indent_width = editor.indent_width + 2;
+  previewed.show_menu_bar = !editor.show_menu_bar;
+  editor_host::apply_settings(*wb().editor, previewed);
+  ASSERT_NE(editor_host::focused_syntax(*wb().editor), editor);
 
   run(message::DismissSettings{});
   EXPECT_FALSE(wb().settings);
@@ -640,7 +680,17 @@ TEST_F(SettingsDialog, DismissPutsManifestActiveTargetAndThemeBack) {
   EXPECT_EQ(wb().active_target, "c64");
   EXPECT_EQ(wb().theme.name, theme);
   EXPECT_EQ(wb().editor->theme.name, theme);
+  EXPECT_EQ(editor_host::focused_syntax(*wb().editor), editor);
   EXPECT_EQ(stored().theme, theme) << "the session is saved";
+  EXPECT_FALSE(fs::exists(game() / "vessmer-project.json")) << "Dismiss writes no draft";
+
+  // The active target comes back even when the target list did not change.
+  wb().project->manifest.targets.push_back(wb().project->manifest.targets[0]);
+  wb().project->manifest.targets[1].name = "second";
+  open_dialog();
+  wb().active_target = "second";
+  run(message::DismissSettings{});
+  EXPECT_EQ(wb().active_target, "c64");
 }
 
 TEST_F(SettingsDialog, AnAddedTargetIsWrittenBySaveAndForgottenByDismiss) {
@@ -736,21 +786,21 @@ TEST_F(SettingsDialog, OpeningAndPaging) {
   EXPECT_EQ(wb().settings_page, SettingsPage::Editor);
   open_project();
   wb().settings_page = SettingsPage::Machine;
-  drafts().pending_rename = project::PendingRename{"c64", "c6"};
+  drafts().rename = project::PendingRename{"c64", "c6"};
   run(key(toolkit::NamedKey::ArrowDown));
   EXPECT_EQ(wb().settings_page, SettingsPage::Project);
-  EXPECT_FALSE(drafts().pending_rename) << "a page change drops the rename";
+  EXPECT_FALSE(drafts().rename) << "a page change drops the rename";
 }
 
 TEST_F(SettingsDialog, ACapturedEscape) {
   // The rename field had it: the rename goes, the dialog stays; the next Escape closes it.
   open_project();
   open_dialog();
-  drafts().pending_rename = project::PendingRename{"c64", "c6"};
-  run(message::EscapePressed{});
+  drafts().rename = project::PendingRename{"c64", "c6"};
+  run(message::EscapeInWidget{});
   ASSERT_TRUE(wb().settings);
-  EXPECT_FALSE(drafts().pending_rename);
-  run(message::EscapePressed{});
+  EXPECT_FALSE(drafts().rename);
+  run(message::EscapeInWidget{});
   EXPECT_FALSE(wb().settings);
 
   // The Explorer's name field had it: the field goes, and with no File Manager pane nothing
@@ -758,7 +808,7 @@ TEST_F(SettingsDialog, ACapturedEscape) {
   wb().explorer_edit = tollix_app::NamePrompt{tollix_app::NamePromptKind::Rename,
                                               game() / "main.asm", "mai", std::nullopt};
   wb().status.reset();
-  EXPECT_TRUE(answers(message::EscapePressed{}).empty());
+  EXPECT_TRUE(answers(message::EscapeInWidget{}).empty());
   EXPECT_FALSE(wb().explorer_edit);
   EXPECT_FALSE(status());
   // The setup wizard keeps no state yet, so it is never open to take the Escape.

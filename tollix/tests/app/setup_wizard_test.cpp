@@ -173,7 +173,7 @@ TEST_F(Wizard, ThreeKindsEscapeMovesOnAndClosesAfterTheLast) {
   run(key(toolkit::NamedKey::Escape));
   ASSERT_EQ(kind(), "mega65");
   EXPECT_EQ(wizard().pending_kinds, std::vector<std::string>{"amiga"});
-  run(message::EscapePressed{});
+  run(message::EscapeInWidget{});
   ASSERT_EQ(kind(), "amiga");
   EXPECT_TRUE(wizard().pending_kinds.empty());
   run(key(toolkit::NamedKey::Escape));

@@ -285,9 +285,9 @@ TEST_F(Targets, RenamesThroughTheRenameField) {
 
   // Its own name: the field closes, nothing counts as changed.
   run(message::StartRenameTarget{"A"});
-  EXPECT_EQ(drafts().pending_rename, (project::PendingRename{"A", "A"}));
+  EXPECT_EQ(drafts().rename, (project::PendingRename{"A", "A"}));
   run(message::CommitRenameTarget{});
-  EXPECT_EQ(drafts().pending_rename, std::nullopt);
+  EXPECT_EQ(drafts().rename, std::nullopt);
   EXPECT_FALSE(drafts().project_changed);
 
   // Another target's name: the error, and the field stays open with the typed text.
@@ -295,7 +295,7 @@ TEST_F(Targets, RenamesThroughTheRenameField) {
   run(message::RenameTargetInput{"A", "B"});
   run(message::CommitRenameTarget{});
   EXPECT_EQ(status(), (StatusLine{"duplicate target name \"B\"", tollix_app::kError}));
-  EXPECT_EQ(drafts().pending_rename, (project::PendingRename{"A", "B"}));
+  EXPECT_EQ(drafts().rename, (project::PendingRename{"A", "B"}));
   EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "C"}));
 
   run(message::RenameTargetInput{"A", " \t"});
@@ -309,7 +309,7 @@ TEST_F(Targets, RenamesThroughTheRenameField) {
   EXPECT_EQ(wb().project->manifest.default_target, "Main");
   EXPECT_EQ(wb().active_target, "Main");
   EXPECT_EQ(drafts().target_form->name, "Main");
-  EXPECT_EQ(drafts().pending_rename, std::nullopt);
+  EXPECT_EQ(drafts().rename, std::nullopt);
   EXPECT_TRUE(drafts().project_changed);
 
   // Typing while the dialog is closed keeps nothing.
@@ -377,7 +377,7 @@ TEST_F(Targets, RemoveAsksFirstAndTheDialogFollowsTheRemoval) {
   EXPECT_EQ(wb().active_target, "A");
   EXPECT_TRUE(wb().build.diagnostics.empty());
   EXPECT_TRUE(drafts().project_changed);
-  EXPECT_EQ(drafts().pending_rename, std::nullopt);
+  EXPECT_EQ(drafts().rename, std::nullopt);
   EXPECT_EQ(wb().settings_page, SettingsPage::Project);
   EXPECT_EQ(drafts().target_form->name, "A");
 
@@ -401,7 +401,7 @@ TEST_F(Targets, StartRenameFocusesTheFieldAndSelectsItsText) {
                                                     "select all tollix-target-rename"}))
         << dialog;
     if (dialog) {
-      EXPECT_EQ(drafts().pending_rename, (project::PendingRename{"B", "B"}));
+      EXPECT_EQ(drafts().rename, (project::PendingRename{"B", "B"}));
     }
     TearDown();
   }

@@ -152,9 +152,9 @@ TEST_F(Themes, UpdateSwitchesChangeOnlyAnOpenSettingsDialog) {
 
   settings::open_with_setup(wb(), 0, {});
   for (const auto& a : switches) run(message::Updates{a});
-  EXPECT_FALSE(wb().settings->check_for_updates);
-  EXPECT_TRUE(wb().settings->offer_betas);
-  EXPECT_TRUE(wb().settings->globals_changed);
+  EXPECT_EQ(wb().settings->check_for_updates, false);
+  EXPECT_EQ(wb().settings->offer_betas, true);
+  EXPECT_TRUE(wb().settings->general_changed);
   EXPECT_TRUE(wb().update_check.check_for_updates) << "applied only when the dialog saves";
 }
 

@@ -249,11 +249,11 @@ TEST(Toolchains, ChangingTheToolchain) {
 }
 
 TEST(Toolchains, ToolIdsInUse) {
-  EXPECT_FALSE(used_tool_ids(nullptr));
+  EXPECT_FALSE(used_toolchains(nullptr));
   OpenProject project{"/p", manifest_of({"a", "b"}, "a")};
   project.manifest.targets[1].toolchain = "acme";
   project.manifest.targets[1].run_target = "kickassembler";
-  EXPECT_EQ(used_tool_ids(&project),
+  EXPECT_EQ(used_toolchains(&project),
             (std::vector<std::string>{"kickassembler", "vice-x64sc", "acme"}));
 }
 

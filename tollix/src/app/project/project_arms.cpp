@@ -157,8 +157,8 @@ void set_projects_dir(Workbench& wb, const fs::path& picked) {
   }
   std::string folder = picked.native();
   if (wb.settings) {
-    wb.settings->projects_folder = std::move(folder);
-    wb.settings->globals_changed = true;
+    wb.settings->projects_dir = std::move(folder);
+    wb.settings->general_changed = true;
     return;
   }
   if (auto failure = tollix_config::save_projects_dir(folder)) {
@@ -365,14 +365,14 @@ Task handle(Workbench& wb, message::ProjectsFolderPicked& m) {
 
 Task handle(Workbench& wb, message::ResetProjectsFolder&) {
   if (!wb.settings) return Task::none();
-  wb.settings->projects_folder.reset();
-  wb.settings->globals_changed = true;
+  wb.settings->projects_dir.reset();
+  wb.settings->general_changed = true;
   return Task::none();
 }
 
 Task handle(Workbench& wb, message::RevealProjectsFolder&) {
   const fs::path folder =
-      folders::projects_dir(wb.settings ? wb.settings->projects_folder : std::nullopt);
+      folders::projects_dir(wb.settings ? wb.settings->projects_dir : std::nullopt);
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) {

@@ -290,7 +290,7 @@ void apply_machine_edit(tollix_app::Workbench& wb,
     return;
   }
   refresh_rows(page.rows, *reloaded, outcome.reset);
-  wb.settings->shared_setup = std::move(*reloaded);
+  wb.settings->setup = std::move(*reloaded);
 }
 
 std::optional<std::string> save_tool_fields(
@@ -309,7 +309,7 @@ std::expected<setup_store::SetupDocument, std::string> setup_with_drafts(
   if (!loaded) return std::unexpected(loaded.error().text());
   if (!wb.settings) return std::move(*loaded);
   // The same change Save makes, run on the document in memory.
-  auto change = shared_setup::store_tool_fields_closure(wb.settings->changed_tool_fields,
+  auto change = shared_setup::store_tool_fields_closure(wb.settings->edited_tool_fields,
                                                         wb.settings->tool_settings);
   if (auto changed = change(*loaded); !changed) return std::unexpected(changed.error().text());
   setup_store::refresh(*loaded);

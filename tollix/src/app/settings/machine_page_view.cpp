@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "tollix/src/app/settings/settings_view.hpp"
+#include "tollix/src/app/settings/target_page.hpp"
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/view_messages.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/src/build/adapter.hpp"
-#include "tollix/src/build/run_targets.hpp"
 #include "tollix/src/machines/provenance.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
@@ -96,14 +96,29 @@ std::optional<WorkbenchMessage> when(bool enabled, WorkbenchMessage message) {
   return message;
 }
 
-// The kinds the page shows: with a project open only those its targets run on.
+// The kinds the page shows: the one the File Manager asked to set up, else with a project open
+// only those its targets run on, else all.
 std::vector<KindEntry> kinds_shown(const tollix_app::Workbench& wb) {
-  const auto used = project::used_tool_ids(wb.project ? &*wb.project : nullptr);
+  const auto used = project::used_toolchains(wb.project ? &*wb.project : nullptr);
   std::vector<KindEntry> shown;
   for (const KindEntry& entry : kKinds) {
-    if (!used || std::ranges::find(*used, entry.run_target) != used->end()) shown.push_back(entry);
+    const bool listed = wb.file_manager_setup_note
+                            ? *wb.file_manager_setup_note == entry.run_target
+                            : !used || std::ranges::find(*used, entry.run_target) != used->end();
+    if (listed) shown.push_back(entry);
   }
   return shown;
+}
+
+// The tool-location rows: the File Manager's tool among all tools, else the open project's.
+std::vector<settings::ToolField> tool_rows(const tollix_app::Workbench& wb) {
+  if (!wb.file_manager_setup_note)
+    return target_page::toolchain_choices(wb.project ? &*wb.project : nullptr);
+  std::vector<settings::ToolField> rows = target_page::toolchain_choices(nullptr);
+  std::erase_if(rows, [&](const settings::ToolField& row) {
+    return row.tool != *wb.file_manager_setup_note;
+  });
+  return rows;
 }
 
 // A typed text matches a stored one when they agree after trimming, blank for none.
@@ -154,10 +169,9 @@ Element machine_block(const Page& p, const settings::MachineRow& row, MachineKin
   const settings::MachinePageDrafts& page = p.drafts.machine_page;
   const std::string& id = row.machine.id;
   // The page's document as last loaded; the row's own copy once the file lost the machine.
-  const SetupMachine shown =
-      setup_store::machine_by_id(p.drafts.shared_setup, id).value_or(row.machine);
+  const SetupMachine shown = setup_store::machine_by_id(p.drafts.setup, id).value_or(row.machine);
   const std::optional<SetupMachine> default_one =
-      setup_store::default_machine(p.drafts.shared_setup, kind);
+      setup_store::default_machine(p.drafts.setup, kind);
   const bool is_default = default_one && default_one->id == id;
 
   auto fields = toolkit::row<WorkbenchMessage>()
@@ -224,31 +238,6 @@ theme::Color status_color(const theme::ResolvedTheme& th, std::uint8_t level) {
   return th.fg;
 }
 
-// The shared tool-location fields of the tools the page lists, in tool order.
-// TODO(merge): the dialog's collected tool fields replace this walk.
-std::vector<std::pair<std::string_view, toolchains::SettingField>> tool_rows(
-    const tollix_app::Workbench& wb) {
-  const auto used = project::used_tool_ids(wb.project ? &*wb.project : nullptr);
-  const auto listed = [&](std::string_view id) {
-    return !used || std::ranges::find(*used, id) != used->end();
-  };
-  std::vector<std::pair<std::string_view, toolchains::SettingField>> rows;
-  const auto add = [&](std::string_view id, std::span<const toolchains::SettingField> fields) {
-    if (!listed(id)) return;
-    for (const auto& f : fields)
-      if (!f.per_target) rows.emplace_back(id, f);
-  };
-  for (const std::string_view id : {"kickassembler", "petcat", "acme", "vasm", "vbcc"}) {
-    if (const auto* adapter = toolchains::builtin_toolchain(id))
-      add(id, adapter->settings_fields());
-  }
-  for (const std::string_view id : {"vice-x64sc", "c64-ultimate", "xemu-xmega65",
-                                    "mega65-etherload", "amiberry", "fs-uae", "winuae", "apollo"}) {
-    if (const auto* target = run_targets::by_id(id)) add(id, target->settings_fields());
-  }
-  return rows;
-}
-
 // The tool settings drafts as the rows' settings map: tool id -> object of its fields.
 project::SettingsMap as_settings_map(const settings::ToolSettings& tools) {
   project::SettingsMap map;
@@ -305,18 +294,20 @@ tollix_app::Element machine_page_view(const tollix_app::Workbench& wb) {
   const Page p{*wb.settings, wb.theme, tollix_app::ui_scale(wb.text_size)};
   auto body = toolkit::column<WorkbenchMessage>().spacing(12 * p.s).width(Length::fill());
   body.push(machines_section_view(wb));
-  if (wb.project) {
-    body.push(sized("Showing only the machines and tools " + wb.project->manifest.name +
-                        " uses. Close the project to see them all.",
-                    12 * p.s, p.th.muted)
-                  .width(Length::fill()));
+  std::optional<std::string> scope;
+  if (wb.file_manager_setup_note) {
+    scope = "File Manager setup: " + *wb.file_manager_setup_note;
+  } else if (wb.project) {
+    scope = "Showing only the machines and tools " + wb.project->manifest.name +
+            " uses. Close the project to see them all.";
   }
+  if (scope) body.push(sized(std::move(*scope), 12 * p.s, p.th.muted).width(Length::fill()));
   body.push(sized("Tool locations \u2014 Save keeps these drafts; Dismiss discards them.", 12 * p.s,
                   p.th.muted));
   const project::SettingsMap drafts = as_settings_map(p.drafts.tool_settings);
   for (const auto& [tool, f] : tool_rows(wb)) {
     // The row's own text box already shows the draft, so only the recorded install counts.
-    const auto managed = setup_store::managed_tool_setting(p.drafts.shared_setup, tool, f.key);
+    const auto managed = setup_store::managed_tool_setting(p.drafts.setup, tool, f.key);
     const auto source = tool_source_text(false, std::nullopt, managed, std::nullopt);
     std::optional<settings::InheritedValue> provenance;
     if (source) provenance = settings::InheritedValue{source->value, source->source};

@@ -33,7 +33,7 @@ std::optional<std::string> apply_target_edits(Workbench& wb) {
 }
 
 std::optional<std::string> write_global_settings(const SettingsDrafts& drafts) {
-  return tollix_config::save_general_settings(drafts.projects_folder, drafts.check_for_updates,
+  return tollix_config::save_general_settings(drafts.projects_dir, drafts.check_for_updates,
                                               drafts.offer_betas);
 }
 
@@ -57,11 +57,6 @@ void clear_build_output(Workbench& wb) {
 
 }  // namespace
 
-std::string default_command_line(std::string_view toolchain) {
-  const toolchains::ToolchainAdapter* adapter = toolchains::builtin_toolchain(toolchain);
-  return adapter ? std::string(adapter->default_command()) : std::string();
-}
-
 void open_with_setup(Workbench& wb, std::uint8_t page, setup_store::SetupDocument setup) {
   if (page <= static_cast<std::uint8_t>(SettingsPage::Target))
     wb.settings_page = static_cast<SettingsPage>(page);
@@ -69,12 +64,15 @@ void open_with_setup(Workbench& wb, std::uint8_t page, setup_store::SetupDocumen
       (wb.settings_page == SettingsPage::Project || wb.settings_page == SettingsPage::Target)) {
     wb.settings_page = SettingsPage::General;
   }
+  // An open dialog's record goes without restoring anything: the new one starts from the values
+  // in force now.
   wb.settings = build_drafts(tollix_config::load("tollix"), wb.project ? &*wb.project : nullptr,
                              wb.active_target, wb.theme.name,
                              editor_host::focused_syntax(*wb.editor), std::move(setup));
 }
 
 void open_settings(Workbench& wb, std::uint8_t page) {
+  wb.file_manager_setup_note.reset();
   auto setup = setup_store::load(wb.shared_setup_path);
   if (!setup) {
     tollix_app::set_status(wb, setup.error().text(), kError);
@@ -83,73 +81,95 @@ void open_settings(Workbench& wb, std::uint8_t page) {
   open_with_setup(wb, page, std::move(*setup));
 }
 
+namespace {
+
+// What one Save tells: each step's text replaces the last, except that a step's failure stays
+// once shown, so a later step's success never hides it. The later steps still run.
+class SaveReport {
+ public:
+  explicit SaveReport(Workbench& wb) : wb_(wb) {}
+  void tell(std::string text, std::uint8_t level) {
+    if (failed_) return;
+    tollix_app::set_status(wb_, std::move(text), level);
+    failed_ = level == kError;
+  }
+
+ private:
+  Workbench& wb_;
+  bool failed_ = false;
+};
+
+// The project step of Save: the drafts applied to a copy of the open manifest, checked, and
+// written; a refusal or a failed write leaves the manifest in memory as it was before.
+void save_project(Workbench& wb, const SettingsDrafts& drafts, SaveReport& report) {
+  project::ProjectManifest edited = wb.project->manifest;
+  if (auto applied = project::apply_project_settings(edited, drafts); !applied) {
+    report.tell(std::move(applied.error()), kError);
+    return;
+  }
+  if (auto failed = validate_all_targets(edited)) {
+    report.tell(std::move(*failed), kError);
+    return;
+  }
+  project::ProjectManifest before = std::exchange(wb.project->manifest, std::move(edited));
+  if (auto saved = project::save_manifest(*wb.project, std::move(before)); !saved) {
+    report.tell(std::move(saved.error()), kError);
+    return;
+  }
+  clear_build_output(wb);
+  docs::sync_with_active_target(wb);
+  report.tell("project settings saved", kInfo);
+}
+
+}  // namespace
+
 void save(Workbench& wb) {
-  if (!wb.settings) return;
   if (wb.build.status == build::BuildStatus::Running) {
     tollix_app::set_status(wb, "build in progress — save after it finishes", kWarning);
     return;
   }
+  if (!wb.settings) return;
   if (auto failed = apply_target_edits(wb)) {
     tollix_app::set_status(wb, std::move(*failed), kError);
     return;
   }
   SettingsDrafts drafts = std::move(*wb.settings);
   wb.settings.reset();
+  SaveReport report(wb);
 
-  if (!drafts.changed_tool_fields.empty()) {
+  if (!drafts.edited_tool_fields.empty()) {
     if (auto failed = machine_settings::save_tool_fields(
-            wb.shared_setup_path, drafts.changed_tool_fields, drafts.tool_settings)) {
+            wb.shared_setup_path, drafts.edited_tool_fields, drafts.tool_settings)) {
+      // Nothing else is written: the dialog opens again with every draft as it was.
       tollix_app::set_status(wb, std::move(*failed), kError);
       wb.settings = std::move(drafts);
       return;
     }
     clear_build_output(wb);
-    tollix_app::set_status(wb, "shared tool settings saved", kInfo);
+    report.tell("shared tool settings saved", kInfo);
   }
-  if (drafts.globals_changed) {
-    if (auto failed = write_global_settings(drafts))
-      tollix_app::set_status(wb, std::move(*failed), kError);
-    wb.projects_dir = drafts.projects_folder;
-    updates::set_update_settings(wb, drafts.check_for_updates, drafts.offer_betas);
+  if (drafts.general_changed) {
+    if (auto failed = write_global_settings(drafts)) report.tell(std::move(*failed), kError);
+    wb.projects_dir = drafts.projects_dir;
+    updates::set_update_settings(wb, drafts.check_for_updates.value_or(true),
+                                 drafts.offer_betas.value_or(false));
   }
-  if (drafts.project_changed && wb.project) {
-    project::ProjectManifest edited = wb.project->manifest;
-    if (auto applied = project::apply_project_settings(edited, drafts); !applied) {
-      tollix_app::set_status(wb, std::move(applied.error()), kError);
-      return;
-    }
-    if (auto failed = validate_all_targets(edited)) {
-      tollix_app::set_status(wb, std::move(*failed), kError);
-      return;
-    }
-    project::ProjectManifest before =
-        drafts.project_copy ? std::move(*drafts.project_copy) : wb.project->manifest;
-    wb.project->manifest = std::move(edited);
-    if (auto saved = project::save_manifest(*wb.project, std::move(before)); !saved) {
-      tollix_app::set_status(wb, std::move(saved.error()), kError);
-      return;
-    }
-    clear_build_output(wb);
-    docs::sync_with_active_target(wb);
-    tollix_app::set_status(wb, "project settings saved", kInfo);
-  }
+  if (drafts.project_changed && wb.project) save_project(wb, drafts, report);
 }
 
 tollix_app::Task apply_and_store_globals(Workbench& wb) {
   if (!wb.settings) return tollix_app::Task::none();
   SettingsDrafts drafts = std::move(*wb.settings);
   wb.settings.reset();
-  if (wb.project && drafts.project_copy && wb.project->manifest != *drafts.project_copy) {
-    wb.project->manifest = std::move(*drafts.project_copy);
-    wb.active_target = std::move(drafts.active_target);
-  }
-  editor_host::apply_settings(*wb.editor, drafts.editor_values);
+  if (wb.project && drafts.manifest_before && wb.project->manifest != *drafts.manifest_before)
+    wb.project->manifest = std::move(*drafts.manifest_before);
+  if (wb.project && drafts.active_target_before && wb.active_target)
+    static_cast<void>(
+        project::select_target(wb.active_target, *wb.project, *drafts.active_target_before));
+  editor_host::apply_settings(*wb.editor, drafts.editor_before);
   tollix_app::Task resized = tollix_app::apply_text_size(wb);
-  if (drafts.theme != wb.theme.name) {
-    if (wb.editor->theme.name != drafts.theme)
-      editor_app::apply_theme_by_name(*wb.editor, drafts.theme);
-    wb.theme = wb.editor->theme;
-  }
+  if (wb.theme.name != drafts.theme_before)
+    static_cast<void>(tollix_app::use_theme(wb, drafts.theme_before));
   tollix_app::save_session_now(wb);
   return resized;
 }
@@ -166,7 +186,7 @@ Task handle(Workbench& wb, message::OpenSettings& m) {
 Task handle(Workbench& wb, message::SelectSettingsPage& m) {
   if (m.page <= static_cast<std::uint8_t>(SettingsPage::Target))
     wb.settings_page = static_cast<SettingsPage>(m.page);
-  if (wb.settings) wb.settings->pending_rename.reset();
+  if (wb.settings) wb.settings->rename.reset();
   return Task::none();
 }
 

@@ -2,6 +2,7 @@
 // tool rows' messages and draft edits.
 #include "tollix/src/settings/settings_drafts.hpp"
 
+#include "platform/src/invariant.hpp"
 #include "platform/src/utf8.hpp"
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/app/settings/target_page.hpp"
@@ -27,28 +28,29 @@ const zqm::json::Value* field_value(const ToolSettings& tools, const std::string
 SettingsDrafts build_drafts(tollix_config::TollixConfig globals,
                             const project::OpenProject* project,
                             const std::optional<std::string>& active_target, std::string theme,
-                            editor_app::EditorSettings editor_values,
-                            setup_store::SetupDocument shared_setup) {
+                            editor_app::EditorSettings editor_before,
+                            setup_store::SetupDocument setup) {
   SettingsDrafts drafts;
-  drafts.editor_values = std::move(editor_values);
-  drafts.tool_settings = shared_setup::tool_settings_from_setup(shared_setup);
-  drafts.tool_settings_saved = drafts.tool_settings;
-  drafts.machine_page.rows = machine_rows(setup_store::machines(shared_setup));
-  if (project != nullptr && active_target) {
-    if (const project::Target* target = project::find_target(project->manifest, *active_target))
-      drafts.target_form = target_page::form_from_target(*target);
-  }
+  drafts.editor_before = std::move(editor_before);
+  drafts.machine_page.rows = machine_rows(setup_store::machines(setup));
   if (project != nullptr) {
     const project::ProjectManifest& manifest = project->manifest;
     drafts.project_name = manifest.name;
-    drafts.project_copy = manifest;
-    drafts.active_target = active_target;
+    if (active_target) {
+      const project::Target* target = project::find_target(manifest, *active_target);
+      ZQM_INVARIANT(target != nullptr, "active target validated against the manifest");
+      drafts.target_form = target_page::form_from_target(*target);
+    }
+    drafts.manifest_before = manifest;
+    drafts.active_target_before = active_target;
   }
-  drafts.theme = std::move(theme);
-  drafts.projects_folder = std::move(globals.projects_dir);
-  drafts.check_for_updates = globals.check_for_updates.value_or(true);
-  drafts.offer_betas = globals.offer_betas.value_or(false);
-  drafts.shared_setup = std::move(shared_setup);
+  drafts.theme_before = std::move(theme);
+  drafts.projects_dir = std::move(globals.projects_dir);
+  drafts.tool_settings = shared_setup::tool_settings_from_setup(setup);
+  drafts.tool_settings_loaded = drafts.tool_settings;
+  drafts.setup = std::move(setup);
+  drafts.check_for_updates = globals.check_for_updates;
+  drafts.offer_betas = globals.offer_betas;
   return drafts;
 }
 
@@ -62,14 +64,14 @@ std::vector<MachineRow> machine_rows(std::vector<setup_store::SetupMachine> mach
 void track_tool_field_change(SettingsDrafts& drafts, const std::string& tool,
                              const std::string& field) {
   const zqm::json::Value* draft = field_value(drafts.tool_settings, tool, field);
-  const zqm::json::Value* saved = field_value(drafts.tool_settings_saved, tool, field);
+  const zqm::json::Value* saved = field_value(drafts.tool_settings_loaded, tool, field);
   // The values' own equality keeps number kinds apart and never finds NaN equal.
   const bool equal = (draft == nullptr && saved == nullptr) ||
                      (draft != nullptr && saved != nullptr && *draft == *saved);
   if (equal) {
-    drafts.changed_tool_fields.erase({tool, field});
+    drafts.edited_tool_fields.erase({tool, field});
   } else {
-    drafts.changed_tool_fields.insert({tool, field});
+    drafts.edited_tool_fields.insert({tool, field});
   }
 }
 

@@ -8,6 +8,7 @@
 #include "tollix/src/app/dialogs.hpp"
 #include "tollix/src/app/settings/validate.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/build/tool_fields.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/status/status.hpp"

@@ -188,13 +188,13 @@ Task handle(Workbench& wb, message::SetDefaultTarget& m) {
 }
 
 Task handle(Workbench& wb, message::StartRenameTarget& m) {
-  if (wb.settings) wb.settings->pending_rename = project::PendingRename{m.target, m.target};
+  if (wb.settings) wb.settings->rename = project::PendingRename{m.target, m.target};
   return Task::batch({toolkit::task::focus<WorkbenchMessage>(kRenameInput),
                       toolkit::task::select_all<WorkbenchMessage>(kRenameInput)});
 }
 
 Task handle(Workbench& wb, message::RenameTargetInput& m) {
-  if (wb.settings) wb.settings->pending_rename = project::PendingRename{m.target, m.text};
+  if (wb.settings) wb.settings->rename = project::PendingRename{m.target, m.text};
   return Task::none();
 }
 

@@ -1,5 +1,6 @@
 #include "tollix/src/app/settings/target_page.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -104,10 +105,21 @@ void follow_removed_target(tollix_app::Workbench& wb, const std::string& removed
   if (!wb.settings || !wb.project) return;
   settings::SettingsDrafts& drafts = *wb.settings;
   drafts.project_changed = true;
-  drafts.pending_rename.reset();
+  drafts.rename.reset();
   if (drafts.target_form && drafts.target_form->name != removed) return;
   wb.settings_page = tollix_app::SettingsPage::Project;
   drafts.target_form = form_for_named(wb, wb.project->manifest.default_target);
+}
+
+std::vector<settings::ToolField> toolchain_choices(const project::OpenProject* project) {
+  std::vector<settings::ToolField> fields =
+      settings::tool_setting_fields(settings::FieldScope::Shared, std::nullopt);
+  if (const auto used = project::used_toolchains(project)) {
+    std::erase_if(fields, [&](const settings::ToolField& f) {
+      return std::ranges::find(*used, f.tool) == used->end();
+    });
+  }
+  return fields;
 }
 
 }  // namespace target_page
@@ -137,13 +149,13 @@ std::vector<target_page::IncludeRow> map_records(std::span<const project::Path> 
 namespace project {
 
 std::expected<AppliedRename, std::string> apply_pending_rename(tollix_app::Workbench& wb) {
-  if (!wb.settings || !wb.settings->pending_rename) return AppliedRename{};
+  if (!wb.settings || !wb.settings->rename) return AppliedRename{};
   if (!wb.project) return std::unexpected(std::string("no project is open"));
-  const PendingRename pending = *wb.settings->pending_rename;
+  const PendingRename pending = *wb.settings->rename;
   auto renamed = rename_target(wb.project->manifest, pending.target, pending.text);
   if (!renamed) return std::unexpected(renamed.error().text());
   settings::SettingsDrafts& drafts = *wb.settings;
-  drafts.pending_rename.reset();
+  drafts.rename.reset();
   if (renamed->first != renamed->second) {
     drafts.project_changed = true;
     if (drafts.target_form && drafts.target_form->name == renamed->first)

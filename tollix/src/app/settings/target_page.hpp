@@ -11,11 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "tollix/src/build/tool_fields.hpp"
 #include "tollix/src/project/manifest.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
 
 namespace tollix_app {
 struct Workbench;
+}
+namespace project {
+struct OpenProject;
 }
 
 namespace target {
@@ -77,5 +81,10 @@ namespace target_page {
 // changed, drops the rename, and leaves a form of the removed target (or no form) for the
 // default target's on the Project page.
 void follow_removed_target(tollix_app::Workbench& wb, const std::string& removed);
+
+// The tool locations the Machine page lists: every shared field in tool order, and with a
+// project open only those of the tools its targets use as toolchain or run target.
+[[nodiscard]] std::vector<settings::ToolField> toolchain_choices(
+    const project::OpenProject* project);
 
 }  // namespace target_page

@@ -2,30 +2,13 @@
 
 #include <algorithm>
 
-#include "tollix/src/build/run_targets.hpp"
+#include "tollix/src/build/tool_fields.hpp"
 #include "tollix/src/discovery/catalogue.hpp"
 #include "tollix/src/discovery/tested_versions.hpp"
 #include "vessmer-text/src/machine/machine.hpp"
 
 namespace catalogue {
 namespace {
-
-constexpr std::string_view kToolchains[] = {"kickassembler", "petcat", "acme", "vasm", "vbcc"};
-constexpr std::string_view kRunTargets[] = {"vice-x64sc",       "c64-ultimate", "xemu-xmega65",
-                                            "mega65-etherload", "amiberry",     "fs-uae",
-                                            "winuae",           "apollo"};
-
-std::span<const toolchains::SettingField> fields_of(std::string_view tool) {
-  if (std::ranges::find(kToolchains, tool) != std::end(kToolchains)) {
-    if (const auto* adapter = toolchains::builtin_toolchain(tool))
-      return adapter->settings_fields();
-    return {};
-  }
-  if (std::ranges::find(kRunTargets, tool) != std::end(kRunTargets)) {
-    if (const auto* target = run_targets::by_id(tool)) return target->settings_fields();
-  }
-  return {};
-}
 
 std::string setting_label(std::string_view tool, std::string_view field) {
   if (const auto found = settings_field(tool, field)) return std::string(found->label);
@@ -87,7 +70,7 @@ void downloads(std::string& out, std::span<const manifest::ToolPin> pins, std::s
 
 std::optional<toolchains::SettingField> settings_field(std::string_view tool,
                                                        std::string_view key) {
-  for (const toolchains::SettingField& field : fields_of(tool)) {
+  for (const toolchains::SettingField& field : settings::declared_fields(tool)) {
     if (field.key == key) return field;
   }
   return std::nullopt;
@@ -158,15 +141,15 @@ void write_tool_tables(std::string& out, std::span<const manifest::ToolPin> pins
   out += "| Tool | Field | Page | Required |\n|---|---|---|---|\n";
   const auto table = [&](std::span<const std::string_view> tools) {
     for (const std::string_view tool : tools) {
-      for (const toolchains::SettingField& field : fields_of(tool)) {
+      for (const toolchains::SettingField& field : settings::declared_fields(tool)) {
         out += "| `" + std::string(tool) + "` | " + std::string(field.label) + " | " +
                (field.per_target ? "Settings ▸ Target" : "Settings ▸ Machine") + " | " +
                (field.required ? "yes" : "no") + " |\n";
       }
     }
   };
-  table(kToolchains);
-  table(kRunTargets);
+  table(settings::kToolchainOrder);
+  table(settings::kRunTargetOrder);
 }
 
 }  // namespace catalogue

@@ -1,0 +1,69 @@
+// The embedded File Manager pane as the workbench's input routing sees it, and the three
+// decisions that route keyboard input between the pane, the editor and the workbench: whether
+// the pane has a layer of its own in front, which of the two a key goes to while the pane holds
+// the focus, and the request to show a location in the pane.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tollix/src/app/message.hpp"
+
+namespace tollix_app {
+struct Workbench;
+}
+
+namespace fm_bridge {
+
+// A location the File Manager is asked to show.
+struct NavigationRequest {
+  std::filesystem::path location;
+  friend bool operator==(const NavigationRequest&, const NavigationRequest&) = default;
+};
+
+// The operations the workbench needs of the pane, in the order it asks them.
+class FileManagerPane {
+ public:
+  virtual ~FileManagerPane() = default;
+  // Its close-while-busy question, one of its dialogs, its overlay at the front, or an open
+  // menu of its menu bar.
+  [[nodiscard]] virtual bool has_modal_layer() const = 0;
+  // True while transfers are queued or running or a confirmed file operation is finishing;
+  // the pane then shows its wait dialog.
+  [[nodiscard]] virtual bool busy_guard() = 0;
+  // A copy of a raw keyboard event for the pane; its task as the workbench's.
+  [[nodiscard]] virtual tollix_app::Task forward_event(const toolkit::Event& event) = 0;
+  // Shows the location.
+  [[nodiscard]] virtual tollix_app::Task navigate(NavigationRequest request) = 0;
+};
+
+// Where a keyboard event goes while the pane holds the focus.
+enum class Route : std::uint8_t { FileManager, Editor, Both };
+
+// False without a pane; else whether a layer of the pane's own is in front.
+[[nodiscard]] bool pane_is_active(const tollix_app::Workbench& wb);
+// The pane exists, its tab is the editor's active one and the sidebar does not hold the keys.
+[[nodiscard]] bool pane_has_focus(const tollix_app::Workbench& wb);
+// The editor's tab keys (Ctrl with [ ] { } o t w, digits, Tab, Page Down, Page Up) go to the
+// editor, a change of the modifiers to both, everything else to the pane.
+[[nodiscard]] Route route_for(const toolkit::KeyboardEvent& event);
+// The event where `route_for` sends it; both tasks run together.
+[[nodiscard]] tollix_app::Task route_event(tollix_app::Workbench& wb, const toolkit::Event& event);
+// A copy of the event for the pane; nothing without a pane.
+[[nodiscard]] tollix_app::Task forward_message(tollix_app::Workbench& wb,
+                                               const toolkit::Event& event);
+// Keeps the request unless one is pending already (then the new one is dropped), and shows
+// the pane unless it is busy (its wait dialog then shows instead).
+[[nodiscard]] tollix_app::Task reveal_in_file_manager(tollix_app::Workbench& wb,
+                                                      NavigationRequest request);
+// Shows the pane, which takes the pending request.
+[[nodiscard]] tollix_app::Task show_file_manager(tollix_app::Workbench& wb);
+
+// The pane's request to set up a machine kind: the Settings dialog opens on the Machine page,
+// which then names the kind's tool and lists it alone. Refused like the menu item while the
+// window does not draw the dialog.
+void request_machine_setup(tollix_app::Workbench& wb, std::string tool);
+
+}  // namespace fm_bridge

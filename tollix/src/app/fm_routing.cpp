@@ -1,0 +1,103 @@
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/fm_pane.hpp"
+#include "tollix/src/app/layers.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/program/program.hpp"
+
+namespace fm_bridge {
+namespace {
+
+using tollix_app::Task;
+using tollix_app::Workbench;
+
+// The characters whose Ctrl chord switches, opens or closes the editor's tabs.
+constexpr std::array<std::string_view, 7> kEditorTabKeys{"[", "]", "{", "}", "o", "t", "w"};
+
+bool ascii_digits(std::string_view text) {
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool editor_tab_key(const toolkit::KeyPressed& key) {
+  if (!key.modifiers.control) return false;
+  if (const std::string* text = key.key.as_character()) {
+    return std::ranges::find(kEditorTabKeys, *text) != kEditorTabKeys.end() || ascii_digits(*text);
+  }
+  return key.key.is_named(toolkit::NamedKey::Tab) ||
+         key.key.is_named(toolkit::NamedKey::PageDown) ||
+         key.key.is_named(toolkit::NamedKey::PageUp);
+}
+
+Task to_editor(Workbench& wb, const toolkit::Event& event) {
+  return tollix_app::update_editor(wb,
+                                   editor_app::message::Event{editor_program::input_event(event)});
+}
+
+}  // namespace
+
+bool pane_is_active(const Workbench& wb) {
+  return wb.file_manager_pane && wb.file_manager_pane->has_modal_layer();
+}
+
+bool pane_has_focus(const Workbench& wb) {
+  return wb.file_manager_pane && !wb.sidebar_has_keyboard &&
+         editor_app::active_host_tab(*wb.editor) == std::string(tollix_app::kFileManagerKey);
+}
+
+Route route_for(const toolkit::KeyboardEvent& event) {
+  if (std::holds_alternative<toolkit::ModifiersChanged>(event)) return Route::Both;
+  const auto* key = std::get_if<toolkit::KeyPressed>(&event);
+  return key != nullptr && editor_tab_key(*key) ? Route::Editor : Route::FileManager;
+}
+
+Task forward_message(Workbench& wb, const toolkit::Event& event) {
+  return wb.file_manager_pane ? wb.file_manager_pane->forward_event(event) : Task::none();
+}
+
+Task route_event(Workbench& wb, const toolkit::Event& event) {
+  const auto* keyboard = std::get_if<toolkit::KeyboardEvent>(&event);
+  const Route route = keyboard ? route_for(*keyboard) : Route::FileManager;
+  switch (route) {
+    case Route::Editor:
+      return to_editor(wb, event);
+    case Route::Both: {
+      Task pane = forward_message(wb, event);
+      return Task::batch({std::move(pane), to_editor(wb, event)});
+    }
+    case Route::FileManager:
+      break;
+  }
+  return forward_message(wb, event);
+}
+
+Task reveal_in_file_manager(Workbench& wb, NavigationRequest request) {
+  if (wb.file_manager_request) return Task::none();
+  wb.file_manager_request = std::move(request);
+  if (wb.file_manager_pane && wb.file_manager_pane->busy_guard()) return Task::none();
+  return show_file_manager(wb);
+}
+
+Task show_file_manager(Workbench& wb) {
+  auto request = std::exchange(wb.file_manager_request, std::nullopt);
+  if (!wb.file_manager_pane) {
+    tollix_app::set_status(wb, "File Manager pane: not built yet", tollix_app::kWarning);
+    return Task::none();
+  }
+  Task shown = tollix_app::lift(editor_app::open_host_tab(
+      *wb.editor, std::string(tollix_app::kFileManagerKey), "File Manager"));
+  if (!request) return shown;
+  return Task::batch({std::move(shown), wb.file_manager_pane->navigate(std::move(*request))});
+}
+
+void request_machine_setup(Workbench& wb, std::string tool) {
+  const auto machine = static_cast<std::uint8_t>(tollix_app::SettingsPage::Machine);
+  if (layers::refuse_undrawn(wb, tollix_app::message::OpenSettings{machine})) return;
+  settings::open_settings(wb, machine);
+  wb.file_manager_setup_note = std::move(tool);
+}
+
+}  // namespace fm_bridge

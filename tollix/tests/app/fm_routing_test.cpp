@@ -1,0 +1,291 @@
+// Keyboard input between the workbench, the editor and an embedded File Manager pane (a stand-in
+// that notes what reaches it), the request to show a location there, and the picked-path
+// messages of the Settings dialog's Browse… buttons when the picker is cancelled.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tollix/src/app/fm_pane.hpp"
+#include "tollix/src/app/layers.hpp"
+#include "tollix/src/app/update.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
+#include "tollix/tests/app/support.hpp"
+#include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/state.hpp"
+
+namespace fm_routing_test {
+
+namespace fs = std::filesystem;
+namespace message = tollix_app::message;
+using fm_bridge::Route;
+using tollix_app::WorkbenchMessage;
+using toolkit::Key;
+using toolkit::Modifiers;
+using toolkit::NamedKey;
+
+// Notes every event and request it is handed; its modal layer and busy state are set by the
+// test.
+class StandInPane final : public fm_bridge::FileManagerPane {
+ public:
+  struct Seen {
+    std::vector<toolkit::Event> events;
+    std::vector<fm_bridge::NavigationRequest> shown;
+    int busy_asked = 0;
+    bool modal = false;
+    bool busy = false;
+  };
+  explicit StandInPane(Seen& seen) : seen_(seen) {}
+  bool has_modal_layer() const override { return seen_.modal; }
+  bool busy_guard() override {
+    ++seen_.busy_asked;
+    return seen_.busy;
+  }
+  tollix_app::Task forward_event(const toolkit::Event& event) override {
+    seen_.events.push_back(event);
+    return tollix_app::Task::none();
+  }
+  tollix_app::Task navigate(fm_bridge::NavigationRequest request) override {
+    seen_.shown.push_back(std::move(request));
+    return tollix_app::Task::none();
+  }
+
+ private:
+  Seen& seen_;
+};
+
+toolkit::KeyboardEvent press(Key key, Modifiers modifiers = {}) {
+  toolkit::KeyPressed pressed;
+  pressed.key = key;
+  pressed.modified_key = key;
+  pressed.modifiers = modifiers;
+  return toolkit::KeyboardEvent{std::move(pressed)};
+}
+toolkit::KeyboardEvent release(Key key, Modifiers modifiers = {}) {
+  return toolkit::KeyboardEvent{toolkit::KeyReleased{key, key, {}, {}, modifiers}};
+}
+
+constexpr Modifiers kCtrl{.control = true};
+
+TEST(RouteFor, TheEditorKeepsItsTabKeysAndTheModifiersGoToBoth) {
+  const Modifiers ctrl_shift{.shift = true, .control = true};
+  const struct {
+    const char* what;
+    toolkit::KeyboardEvent event;
+    Route route;
+  } cases[] = {
+      {"Ctrl+Tab", press(Key::named(NamedKey::Tab), kCtrl), Route::Editor},
+      {"Ctrl+Shift+Tab", press(Key::named(NamedKey::Tab), ctrl_shift), Route::Editor},
+      {"Ctrl+Page Down", press(Key::named(NamedKey::PageDown), kCtrl), Route::Editor},
+      {"Ctrl+Page Up", press(Key::named(NamedKey::PageUp), kCtrl), Route::Editor},
+      {"Ctrl+T", press(Key::character("t"), kCtrl), Route::Editor},
+      {"Ctrl+W", press(Key::character("w"), kCtrl), Route::Editor},
+      {"Ctrl+O", press(Key::character("o"), kCtrl), Route::Editor},
+      {"Ctrl+[", press(Key::character("["), kCtrl), Route::Editor},
+      {"Ctrl+]", press(Key::character("]"), kCtrl), Route::Editor},
+      {"Ctrl+{", press(Key::character("{"), ctrl_shift), Route::Editor},
+      {"Ctrl+}", press(Key::character("}"), ctrl_shift), Route::Editor},
+      {"Ctrl+3", press(Key::character("3"), kCtrl), Route::Editor},
+      {"Ctrl with digits", press(Key::character("12"), kCtrl), Route::Editor},
+      {"the modifiers change", toolkit::KeyboardEvent{toolkit::ModifiersChanged{kCtrl}},
+       Route::Both},
+      {"Tab without Ctrl", press(Key::named(NamedKey::Tab)), Route::FileManager},
+      {"T without Ctrl", press(Key::character("t")), Route::FileManager},
+      {"Ctrl+A", press(Key::character("a"), kCtrl), Route::FileManager},
+      {"Ctrl with an upper-case T", press(Key::character("T"), ctrl_shift), Route::FileManager},
+      {"Ctrl with a digit and a letter", press(Key::character("1a"), kCtrl), Route::FileManager},
+      {"Ctrl with a non-ASCII digit", press(Key::character("\u0663"), kCtrl), Route::FileManager},
+      {"Ctrl+Enter", press(Key::named(NamedKey::Enter), kCtrl), Route::FileManager},
+      {"the release of Ctrl+Tab", release(Key::named(NamedKey::Tab), kCtrl), Route::FileManager},
+      {"the release of Ctrl+T", release(Key::character("t"), kCtrl), Route::FileManager},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fm_bridge::route_for(c.event), c.route) << c.what;
+}
+
+class PaneInput : public tollix_test::WorkbenchTest {
+ protected:
+  void run(WorkbenchMessage m) {
+    for (auto& next : runner_.run(tollix_app::update(wb(), std::move(m)))) run(std::move(next));
+  }
+  void embed_pane() { wb().file_manager_pane = std::make_unique<StandInPane>(seen_); }
+  void focus_pane() {
+    static_cast<void>(editor_app::open_host_tab(
+        *wb().editor, std::string(tollix_app::kFileManagerKey), "File Manager"));
+    wb().sidebar_has_keyboard = false;
+  }
+  void key(toolkit::KeyboardEvent e) { run(message::Event{toolkit::Event{std::move(e)}}); }
+  StandInPane::Seen seen_;
+};
+
+TEST_F(PaneInput, KeysReachThePaneWhileItHasALayerOrTheFocus) {
+  const auto ctrl_tab = [] { return press(Key::named(NamedKey::Tab), kCtrl); };
+  const struct {
+    const char* what;
+    bool pane;
+    bool focused;
+    bool modal;
+    toolkit::KeyboardEvent event;
+    bool reaches_pane;
+  } cases[] = {
+      {"no pane: nothing to hand it to", false, true, false, ctrl_tab(), false},
+      {"focused: the editor's tab key stays with the editor", true, true, false, ctrl_tab(), false},
+      {"focused: any other key goes to the pane", true, true, false,
+       press(Key::character("a"), kCtrl), true},
+      {"focused: a release goes to the pane", true, true, false,
+       release(Key::named(NamedKey::Tab), kCtrl), true},
+      {"focused: a modifier change goes to the pane too", true, true, false,
+       toolkit::KeyboardEvent{toolkit::ModifiersChanged{kCtrl}}, true},
+      {"a layer of the pane's own takes even the editor's tab key", true, true, true, ctrl_tab(),
+       true},
+      {"a layer of the pane's own takes keys while another tab is shown", true, false, true,
+       press(Key::character("a")), true},
+      {"neither focused nor a layer: the pane sees nothing", true, false, false,
+       press(Key::character("a")), false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    seen_ = {};
+    seen_.modal = c.modal;
+    if (c.pane) embed_pane();
+    if (c.focused) focus_pane();
+    EXPECT_EQ(fm_bridge::pane_is_active(wb()), c.pane && c.modal) << c.what;
+    key(c.event);
+    EXPECT_EQ(seen_.events.size(), c.reaches_pane ? 1u : 0u) << c.what;
+    TearDown();
+  }
+}
+
+// An Escape that a focused text field consumed: the first of these that applies.
+TEST_F(PaneInput, AnEscapeATextFieldTookClosesTheFirstThingThatTakesIt) {
+  using tollix_app::Workbench;
+  const auto prompt = [](Workbench& w) {
+    w.explorer_edit =
+        tollix_app::NamePrompt{tollix_app::NamePromptKind::Rename, "/p/a.asm", "b", std::nullopt};
+  };
+  const auto dialog = [](Workbench& w) { settings::open_with_setup(w, 0, {}); };
+  const auto renaming = [](Workbench& w) {
+    settings::open_with_setup(w, 0, {});
+    w.settings->rename = project::PendingRename{"c64", "c6"};
+  };
+  const struct {
+    const char* what;
+    std::function<void(Workbench&)> open;
+    std::function<bool(const Workbench&)> expected;
+    bool pane_gets_it = false;
+  } cases[] = {
+      {"the setup wizard takes it, and nothing else happens",
+       [&](Workbench& w) {
+         renaming(w);
+         prompt(w);
+         w.setup_wizard.emplace();
+       },
+       [](const Workbench& w) {
+         return !w.setup_wizard && w.explorer_edit && w.settings && w.settings->rename;
+       }},
+      {"an Explorer name prompt is cancelled, and with no dialog the pane is next", prompt,
+       [](const Workbench& w) { return !w.explorer_edit; }, true},
+      {"a target rename is dropped and the dialog stays", renaming,
+       [](const Workbench& w) { return w.settings && !w.settings->rename; }},
+      {"with no rename the dialog is dismissed", dialog,
+       [](const Workbench& w) { return !w.settings; }},
+      {"a name prompt in front of the dialog: both go",
+       [&](Workbench& w) {
+         dialog(w);
+         prompt(w);
+       },
+       [](const Workbench& w) { return !w.explorer_edit && !w.settings; }},
+      {"nothing else open: the focused File Manager pane gets it", [](Workbench&) {},
+       [](const Workbench&) { return true; }, true},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    seen_ = {};
+    embed_pane();
+    focus_pane();
+    c.open(wb());
+    run(message::EscapeInWidget{});
+    EXPECT_TRUE(c.expected(wb())) << c.what;
+    ASSERT_EQ(seen_.events.size(), c.pane_gets_it ? 1u : 0u) << c.what;
+    if (c.pane_gets_it) {
+      const auto* keyboard = std::get_if<toolkit::KeyboardEvent>(&seen_.events[0]);
+      const auto* pressed = keyboard ? std::get_if<toolkit::KeyPressed>(keyboard) : nullptr;
+      ASSERT_NE(pressed, nullptr) << c.what;
+      EXPECT_TRUE(pressed->key.is_named(NamedKey::Escape)) << c.what;
+    }
+    TearDown();
+  }
+}
+
+TEST_F(PaneInput, ASecondRevealWhileTheFirstWaitsIsDropped) {
+  embed_pane();
+  seen_.busy = true;
+  static_cast<void>(fm_bridge::reveal_in_file_manager(wb(), {"/first"}));
+  EXPECT_TRUE(seen_.shown.empty()) << "the busy pane shows its wait dialog instead";
+  static_cast<void>(fm_bridge::reveal_in_file_manager(wb(), {"/second"}));
+  EXPECT_EQ(seen_.busy_asked, 1) << "a dropped request does not even ask";
+  seen_.busy = false;
+  static_cast<void>(fm_bridge::show_file_manager(wb()));
+  EXPECT_EQ(seen_.shown, std::vector<fm_bridge::NavigationRequest>{{"/first"}});
+  EXPECT_FALSE(wb().file_manager_request) << "taken by the pane";
+  EXPECT_EQ(editor_app::active_host_tab(*wb().editor), std::string(tollix_app::kFileManagerKey));
+
+  static_cast<void>(fm_bridge::reveal_in_file_manager(wb(), {"/third"}));
+  EXPECT_EQ(seen_.shown.size(), 2u) << "an idle pane shows it at once";
+  EXPECT_EQ(seen_.shown[1], fm_bridge::NavigationRequest{"/third"});
+}
+
+TEST_F(PaneInput, TheFileManagersSetUpRequestOpensTheMachinePageWithItsNote) {
+  fm_bridge::request_machine_setup(wb(), "mega65-etherload");
+  if (!layers::has_view(layers::Layer::Settings)) {
+    EXPECT_FALSE(wb().settings) << "a dialog the window does not draw never opens";
+    EXPECT_EQ(wb().status, (tollix_app::StatusLine{"The Settings dialog is not built yet.",
+                                                   tollix_app::kWarning}));
+    return;
+  }
+  ASSERT_TRUE(wb().settings);
+  EXPECT_EQ(wb().settings_page, tollix_app::SettingsPage::Machine);
+  EXPECT_EQ(wb().file_manager_setup_note, "mega65-etherload");
+  run(message::DismissSettings{});
+  run(message::OpenSettings{});
+  EXPECT_FALSE(wb().file_manager_setup_note) << "an opening of its own clears the note";
+}
+
+// A cancelled Browse… still answers with its message; the answer changes nothing.
+TEST_F(PaneInput, ACancelledPickerSendsItsMessageAndChangesNothing) {
+  project::Target target;
+  target.name = target.machine = "c64";
+  target.toolchain = "acme";
+  target.run_target = "vice-x64sc";
+  target.entry = "main.asm";
+  wb().project = project::OpenProject{home_ / "game",
+                                      project::ProjectManifest{1, "Game", "c64", {target}, {}}};
+  wb().active_target = "c64";
+  settings::open_with_setup(wb(), 4, {});
+  tollix_test::Picker cancelled;
+  const struct {
+    const char* what;
+    WorkbenchMessage browse;
+  } cases[] = {
+      {"a Target page tool path", message::BrowseTargetSetting{"acme", "program"}},
+      {"a Machine page tool location", message::BrowseToolSetting{"acme", "program"}},
+  };
+  for (const auto& c : cases) {
+    const auto answers = cancelled.run(tollix_app::update(wb(), WorkbenchMessage(c.browse)));
+    ASSERT_EQ(answers.size(), 1u) << c.what;
+    const auto* target_pick = std::get_if<message::TargetSettingPicked>(&answers[0]);
+    const auto* tool_pick = std::get_if<message::ToolSettingPicked>(&answers[0]);
+    ASSERT_TRUE(target_pick || tool_pick) << c.what;
+    EXPECT_EQ(target_pick ? target_pick->path : tool_pick->path, std::nullopt) << c.what;
+    EXPECT_EQ(target_pick ? target_pick->tool : tool_pick->tool, "acme") << c.what;
+
+    const auto form = wb().settings->target_form;
+    const auto tools = wb().settings->tool_settings;
+    run(WorkbenchMessage(answers[0]));
+    EXPECT_EQ(wb().settings->target_form, form) << c.what;
+    EXPECT_EQ(wb().settings->tool_settings, tools) << c.what;
+    EXPECT_FALSE(wb().settings->project_changed) << c.what;
+    EXPECT_TRUE(wb().settings->edited_tool_fields.empty()) << c.what;
+    EXPECT_FALSE(wb().status) << c.what;
+  }
+}
+
+}  // namespace fm_routing_test
