@@ -55,34 +55,56 @@ using UpdatesAction =
     std::variant<updates_action::OpenReleaseNotes, updates_action::ReleaseNotesOpened,
                  updates_action::SetCheckForUpdates, updates_action::SetOfferBetas>;
 
-// What the Settings dialog's Machine page changes as its inputs are typed into: only unsaved
-// texts, never the shared setup. A saved machine's row is named by the machine's name as
-// saved, so an edit still finds its row while the row's name is being changed.
+// The Settings dialog's Machine page: typing into its fields changes only the page's texts, the
+// buttons write the shared setup at once. A row is named by its machine's id, which a rename
+// never changes.
 namespace machine_edit {
 enum class RowField : std::uint8_t { Name = 0, Address = 1, Drawer = 2 };
-struct Row {
-  std::string saved_name;
+struct RowFieldEdited {
+  std::string id;
   std::string text;
   RowField field = RowField::Name;
 };
-struct Password {
-  std::string saved_name;
+struct SaveRow {
+  std::string id;
+};
+struct MakeDefault {
+  std::string id;
+};
+struct PasswordEdited {
+  std::string id;
   platform::Secret text;
 };
-struct NewName {
+struct SetPassword {
+  std::string id;
+};
+struct ClearPassword {
+  std::string id;
+};
+struct AskRemove {
+  std::string id;
+};
+struct CancelRemove {};
+struct ConfirmRemove {};
+// The Add machine line's kind list: the chosen option's text.
+struct ChooseNewKind {
+  std::string label;
+};
+struct NewNameEdited {
   std::string text;
 };
-struct NewAddress {
+struct NewAddressEdited {
   std::string text;
 };
-// The Add machine row's kind list: the chosen option's text.
-struct NewKind {
-  std::string text;
-};
+struct AddMachine {};
 }  // namespace machine_edit
 using MachineSettingsEdit =
-    std::variant<machine_edit::Row, machine_edit::Password, machine_edit::NewName,
-                 machine_edit::NewAddress, machine_edit::NewKind>;
+    std::variant<machine_edit::RowFieldEdited, machine_edit::SaveRow, machine_edit::MakeDefault,
+                 machine_edit::PasswordEdited, machine_edit::SetPassword,
+                 machine_edit::ClearPassword, machine_edit::AskRemove, machine_edit::CancelRemove,
+                 machine_edit::ConfirmRemove, machine_edit::ChooseNewKind,
+                 machine_edit::NewNameEdited, machine_edit::NewAddressEdited,
+                 machine_edit::AddMachine>;
 
 namespace message {
 
