@@ -198,7 +198,8 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
         *wb.editor, editor_app::CompareRepository{*stored->compare_repository, false});
   }
   if (wb.project) wb.explorer_tree = sidebar::files_model(folders::explorer_roots(*wb.project));
-  docs::rebuild_catalogue(wb);
+  // A shared setup that cannot be read is already on the status line.
+  static_cast<void>(docs::rebuild_catalogue(wb));
   explorer_folders::refresh_roots(wb);
   return {std::move(wb), Task::none()};
 }

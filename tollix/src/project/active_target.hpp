@@ -6,6 +6,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "tollix/src/project/manifest.hpp"
 #include "tollix/src/status/status.hpp"
@@ -46,12 +47,13 @@ struct ActiveTarget {
 
 namespace docs {
 
-// The Docs catalogue of the active target and its tree for the current query; without a
-// project neither.
-void rebuild_catalogue(tollix_app::Workbench& wb);
+// The Docs catalogue of the active target and its tree for the current query. Without a
+// project neither; when the shared setup cannot be read neither, and the refusal is returned.
+[[nodiscard]] std::optional<tollix_app::StatusLine> rebuild_catalogue(tollix_app::Workbench& wb);
 
-// Rebuilds the catalogue and points the editor's registers, reference pages and preferred
-// language at the active target's machine and language; without a project only clears Docs.
+// Rebuilds the catalogue (a refusal goes to the status line) and points the editor's registers,
+// reference pages and preferred language at the active target's machine and language; without a
+// project only clears Docs.
 void sync_with_active_target(tollix_app::Workbench& wb);
 
 }  // namespace docs

@@ -3,8 +3,8 @@
 #include "platform/src/invariant.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/autodocs/catalogue.hpp"
 #include "tollix/src/catalog/docs_search.hpp"
-#include "tollix/src/docs/docs.hpp"
 #include "vessmer-editor/src/app/host.hpp"
 
 namespace project {
@@ -43,20 +43,20 @@ std::optional<ActiveTarget> take_active_target(tollix_app::Workbench& wb) {
 
 namespace docs {
 
-void rebuild_catalogue(tollix_app::Workbench& wb) {
-  if (!wb.project || !wb.active_target) {
-    wb.docs_catalogue.reset();
-    wb.docs_tree.reset();
-    return;
-  }
-  const project::Target& target =
-      project::active_target_ref(wb.project->manifest, *wb.active_target);
-  wb.docs_catalogue = share(builtin_documents(target.machine, target.toolchain));
+std::optional<tollix_app::StatusLine> rebuild_catalogue(tollix_app::Workbench& wb) {
+  wb.docs_catalogue.reset();
+  wb.docs_tree.reset();
+  if (!wb.project || !wb.active_target) return std::nullopt;
+  // The NDK's folder comes from the shared setup: without it there is no catalogue.
+  auto active = project::active_target(wb);
+  if (!active) return std::move(active.error());
+  wb.docs_catalogue = autodocs::load_catalogue(*active);
   wb.docs_tree = search(wb.docs_catalogue, wb.docs_search);
+  return std::nullopt;
 }
 
 void sync_with_active_target(tollix_app::Workbench& wb) {
-  rebuild_catalogue(wb);
+  if (auto refused = rebuild_catalogue(wb)) wb.status = std::move(*refused);
   if (!wb.project || !wb.active_target) return;
   const project::Target& target =
       project::active_target_ref(wb.project->manifest, *wb.active_target);
