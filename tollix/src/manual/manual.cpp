@@ -91,12 +91,16 @@ void append_chapter(std::string& out, std::string_view source) {
   }
 }
 
+// Both generated parts end in a table: a blank line keeps the next chapter's heading apart from
+// it for every Markdown reader.
 void tools_appendix(std::string& text) {
   catalogue::write_tool_tables(text, manifest::hosted::pins_in_force());
+  text += '\n';
 }
 
 void shortcuts_appendix(std::string& text) {
   shortcut_chapter(text, shortcuts::kBuildPlatform);
+  text += '\n';
 }
 
 }  // namespace

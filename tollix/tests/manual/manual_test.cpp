@@ -202,6 +202,9 @@ TEST(ManualText, ChaptersInOrderWithTheGeneratedPartsInPlace) {
   EXPECT_LT(at("### Every field, and which page owns it"), at("## 4. Projects and targets"));
   EXPECT_LT(at("## 7. Keyboard shortcuts"), at("\n### Tollix\n\nThese work wherever"));
   EXPECT_LT(at("### The editor\n\nTwo columns"), at("## 8. Docs, themes and zoom"));
+  // Each generated part ends in a table, which a blank line closes before the next chapter.
+  EXPECT_TRUE(text.contains(" |\n\n## 4. Projects and targets\n"));
+  EXPECT_TRUE(text.contains(" |\n\n## 8. Docs, themes and zoom\n"));
   // Every placeholder named a command one of the tables knows.
   EXPECT_FALSE(text.contains("{key:")) << text.substr(at("{key:"), 60);
   EXPECT_FALSE(text.contains("{mod}"));
