@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "tollix/docs_pages.hpp"
+#include "tollix/src/manual/manual.hpp"
 #include "vessmer-editor/src/render/legal.hpp"
 #include "vessmer-text/src/machine/machine.hpp"
 
@@ -83,12 +84,6 @@ void add_machine_pages(std::vector<DocEntry>& out, std::string_view machine) {
         DocEntry::make(std::string(machine_group(machine)), std::string(page.title), page.text()));
 }
 
-// The manual's assembly lives with the shortcut tables; until it is joined here the page says
-// so rather than showing a made-up manual.
-std::string manual_body() {
-  return "# User's Manual\n\nThe user's manual is not built yet.\n";
-}
-
 bool is_indexed_licence_line(std::string_view line) {
   return line.starts_with('#') || line.starts_with("used by:");
 }
@@ -117,7 +112,8 @@ std::vector<DocEntry> builtin_documents(std::string_view machine, std::string_vi
   add_machine_pages(out, machine);
   add_pages(out, kToolchainPages, toolchain);
   if (machine == "amiga") add_pages(out, kCLibraryPages, toolchain);
-  out.push_back(DocEntry::make("Tollix", "User's Manual", manual_body()));
+  // Assembled once per process; every catalogue copies the same text.
+  out.push_back(DocEntry::make("Tollix", "User's Manual", manual::manual_text()));
   out.push_back(DocEntry::make("Tollix", "Writing Your Own Theme", text_of(pages::theme_guide())));
   out.push_back(licence_entry(std::string(editor_render::licence_document())));
   return out;

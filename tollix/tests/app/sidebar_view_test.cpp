@@ -20,6 +20,7 @@
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/catalog/doc_entry.hpp"
+#include "tollix/src/manual/manual.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/tests/app/acme_source.hpp"
@@ -28,6 +29,7 @@
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/text_input.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/tests/sidebar/widget_walk.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
@@ -623,6 +625,27 @@ TEST_F(SidebarView, AnAmigaTargetsDocsFindAnAutodocEntryAndOpenIt) {
   EXPECT_TRUE(screen_->find_text("exec.library")) << "the page is open";
   EXPECT_TRUE(screen_->find_text(std::to_string(line) + ":1")) << "the caret is on the entry";
   zqm_ui::testing::save_shot(screen_->image(), "docs-amiga-autodoc-opened.png");
+}
+
+// The manual as the Docs tab offers it: a search for its shortcut chapter lists that section,
+// and the hit opens the manual, drawn as Markdown, in the editor.
+TEST_F(SidebarView, TheManualOpensFromADocsHitForItsShortcutChapter) {
+  // The project's entry is still being read into the tab a page would replace.
+  ASSERT_TRUE(drive_until([&] { return !editor_app::has_pending_reads(*wb().editor); }));
+  wb().docs_catalogue =
+      docs::share({docs::DocEntry::make("Tollix", "User's Manual", manual::manual_text())});
+  deliver({message::ShowSidebarPanel{1}, message::DocsSearchEdited{"7. keyboard shortcuts"}});
+  draw();
+  const std::string hit = "7. Keyboard shortcuts \u2014 User's Manual \u00b7 Tollix";
+  ASSERT_TRUE(screen_->find_text(hit)) << "the chapter's own section is listed";
+  zqm_ui::testing::save_shot(screen_->image(), "sidebar-docs-manual-hit.png");
+
+  wb().sidebar_has_keyboard = true;
+  deliver(
+      {message::Event{toolkit::Event{toolkit::KeyboardEvent{editor_app::parse_chord("Enter")}}}});
+  draw();
+  EXPECT_EQ(wb().editor->tabs.active_tab().content.title, "User's Manual");
+  zqm_ui::testing::save_shot(screen_->image(), "docs-manual-opened.png");
 }
 
 TEST_F(SidebarView, TheHandleBesideTheSidebarDragsAndResetsItsWidth) {
