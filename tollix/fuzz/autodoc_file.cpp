@@ -1,5 +1,5 @@
 // An autodoc file as it may lie in an NDK folder: any bytes become one page whose body is
-// UTF-8, whose code blocks are closed and whose sections point at their own headings.
+// UTF-8 and ends with a finished part, and whose sections point at their own headings.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,18 +17,9 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   fuzz::expect(page.body.starts_with("# " + page.title + "\n\n"), "the body opens with its title");
 
   const std::vector<std::string_view> lines = docs::body_lines(page.body);
-  bool in_code = false;
-  for (const std::string_view line : lines) {
-    if (!in_code && line == "```text") {
-      in_code = true;
-    } else if (in_code && line == "```") {
-      in_code = false;
-    } else if (!in_code) {
-      fuzz::expect(line.empty() || line.starts_with("#") || line.starts_with("_Local"),
-                   "outside a code block only headings and the notice are written");
-    }
-  }
-  fuzz::expect(!in_code, "every code block is closed");
+  // Every part ends with a blank line: a heading, the notice, a code block after its closing
+  // fence. (The lines inside a block are the file's own, a fence among them included.)
+  fuzz::expect(page.body.ends_with("\n\n"), "the body ends with a finished part");
 
   std::size_t previous = 0;
   for (const docs::DocSection& section : page.sections) {
@@ -36,8 +27,9 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
                  "sections follow each other inside the body");
     fuzz::expect(lines[section.line - 1] == "## " + section.title,
                  "a section's line is its own heading");
-    fuzz::expect(autodocs::entry_header(section.text.substr(0, section.text.find('\n'))),
-                 "a section starts at its entry's header");
+    fuzz::expect(
+        autodocs::entry_header(section.text.substr(0, section.text.find('\n'))).has_value(),
+        "a section starts at its entry's header");
     previous = section.line;
   }
   const docs::DocEntry entry = autodocs::page_document(page);

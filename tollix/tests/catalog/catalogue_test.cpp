@@ -80,10 +80,9 @@ TEST(BuiltinDocuments, EveryPageIsMarkdownWithSectionsToFind) {
                                            {"amiga", "vasm"},
                                            {"amiga", "vbcc"}})
     for (const auto& document : docs::builtin_documents(machine, toolchain)) {
-      EXPECT_TRUE(document.body.starts_with("# ") || document.body.starts_with("\xef\xbb\xbf# "))
+      EXPECT_TRUE(document.body.starts_with("# "))
           << document.title << " opens without a title line";
-      if (document.group != "Tollix")
-        EXPECT_FALSE(document.sections.empty()) << document.title << " has no sections to find";
+      EXPECT_FALSE(document.sections.empty()) << document.title << " has no sections to find";
     }
   EXPECT_EQ(docs::builtin_documents("amiga", "vbcc"), docs::builtin_documents("amiga", "vbcc"))
       << "building twice gives equal lists";
