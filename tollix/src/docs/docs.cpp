@@ -119,4 +119,9 @@ std::vector<DocEntry> builtin_documents(std::string_view machine, std::string_vi
   return out;
 }
 
+Catalogue editor_pages_for_target(const Catalogue& catalogue, std::string_view machine,
+                                  std::string_view toolchain) {
+  return catalogue ? catalogue : share(builtin_documents(machine, toolchain));
+}
+
 }  // namespace docs

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "tollix/src/catalog/doc_entry.hpp"
 #include "tollix/src/project/manifest.hpp"
 #include "tollix/src/status/status.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
@@ -47,13 +48,14 @@ struct ActiveTarget {
 
 namespace docs {
 
-// The Docs catalogue of the active target and its tree for the current query. Without a
-// project neither; when the shared setup cannot be read neither, and the refusal is returned.
-[[nodiscard]] std::optional<tollix_app::StatusLine> rebuild_catalogue(tollix_app::Workbench& wb);
+// Keeps the catalogue and replaces the Docs tree with its search for the current query; no
+// catalogue clears both.
+void show_catalogue(tollix_app::Workbench& wb, Catalogue catalogue);
 
-// Rebuilds the catalogue (a refusal goes to the status line) and points the editor's registers,
-// reference pages and preferred language at the active target's machine and language; without a
-// project only clears Docs.
-void sync_with_active_target(tollix_app::Workbench& wb);
+// Points the editor's registers, reference pages and preferred language at the active target's
+// machine and language and rebuilds the catalogue for the target, unless one built for it a
+// moment ago is given; a shared setup that cannot be read clears Docs and says why on the
+// status line. Without a project only clears Docs.
+void sync_with_active_target(tollix_app::Workbench& wb, Catalogue built = nullptr);
 
 }  // namespace docs

@@ -43,25 +43,31 @@ std::optional<ActiveTarget> take_active_target(tollix_app::Workbench& wb) {
 
 namespace docs {
 
-std::optional<tollix_app::StatusLine> rebuild_catalogue(tollix_app::Workbench& wb) {
-  wb.docs_catalogue.reset();
-  wb.docs_tree.reset();
-  if (!wb.project || !wb.active_target) return std::nullopt;
-  // The NDK's folder comes from the shared setup: without it there is no catalogue.
-  auto active = project::active_target(wb);
-  if (!active) return std::move(active.error());
-  wb.docs_catalogue = autodocs::load_catalogue(*active);
-  wb.docs_tree = search(wb.docs_catalogue, wb.docs_search);
-  return std::nullopt;
+void show_catalogue(tollix_app::Workbench& wb, Catalogue catalogue) {
+  wb.docs_catalogue = std::move(catalogue);
+  if (wb.docs_catalogue) {
+    wb.docs_tree = search(wb.docs_catalogue, wb.docs_search);
+  } else {
+    wb.docs_tree.reset();
+  }
 }
 
-void sync_with_active_target(tollix_app::Workbench& wb) {
-  if (auto refused = rebuild_catalogue(wb)) wb.status = std::move(*refused);
-  if (!wb.project || !wb.active_target) return;
+void sync_with_active_target(tollix_app::Workbench& wb, Catalogue built) {
+  if (!wb.project || !wb.active_target) return show_catalogue(wb, nullptr);
   const project::Target& target =
       project::active_target_ref(wb.project->manifest, *wb.active_target);
   static_cast<void>(editor_app::set_machine(*wb.editor, target.machine));
   editor_app::set_preferred_language(*wb.editor, target.language);
+  if (!built) {
+    // The NDK's folder comes from the shared setup: without it there is no catalogue.
+    auto active = project::active_target(wb);
+    if (!active) {
+      wb.status = std::move(active.error());
+      return show_catalogue(wb, nullptr);
+    }
+    built = autodocs::load_catalogue(*active);
+  }
+  show_catalogue(wb, std::move(built));
 }
 
 }  // namespace docs
