@@ -224,6 +224,18 @@ TEST_F(SidebarTrees, TheSearchFieldReplacesTheDocsTree) {
   EXPECT_FALSE(wb().docs_tree);
 }
 
+// The NDK's folder is found through the shared setup: one that cannot be read leaves Docs
+// empty rather than showing a catalogue without it, and says why.
+TEST_F(SidebarTrees, AnUnreadableSharedSetupLeavesDocsEmptyAndSaysWhy) {
+  docs::sync_with_active_target(wb());
+  ASSERT_TRUE(wb().docs_catalogue && wb().docs_tree);
+  const std::string unreadable = break_shared_setup();
+  docs::sync_with_active_target(wb());
+  EXPECT_FALSE(wb().docs_catalogue);
+  EXPECT_FALSE(wb().docs_tree);
+  EXPECT_EQ(wb().status, (tollix_app::StatusLine{unreadable, tollix_app::kError}));
+}
+
 TEST_F(SidebarTrees, TheOutlineIsBuiltOnlyWhileShownAndOnlyWhenItChanged) {
   wb().sidebar_panel = tollix_app::SidebarPanel::Explorer;
   tollix_app::sync_open_documents(wb());
