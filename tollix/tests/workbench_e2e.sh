@@ -7,8 +7,9 @@
 # start shows the start page; Ctrl+Shift+N, Help ▸ About and Help ▸ Report a Problem open
 # their dialogs over a dimmed window and Escape closes each; Power Off of the Machine menu asks
 # first, over a dimmed window, and Escape closes the question without sending anything; a file
-# clicked in the Explorer opens in the editor and Ctrl+Shift+L shows its Outline; Ctrl+Alt+T
-# repaints the window in the next colour theme.
+# clicked in the Explorer opens in the editor and Ctrl+Shift+L shows its Outline; Ctrl+Shift+D
+# shows the Docs tab of a C64 project, a typed "kernal" lists its hits and a click opens the
+# first; Ctrl+Alt+T repaints the window in the next colour theme.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -467,6 +468,47 @@ done
 [[ "$(region 0 30 240 300)" != "$explorer_shown" ]] || fail "Ctrl+Shift+L left the sidebar as it was"
 alive "showing the Outline"
 shot outline-shown
+quit_window
+
+# A C64 project's Docs: Ctrl+Shift+D shows the Docs tab with the catalogue's groups; "kernal"
+# typed into its search field, where the offscreen pictures lay it out, replaces them with the
+# pages and sections that name the KERNAL; a click on the first hit opens it in the editor.
+mkdir -p "$work/docs"
+printf 'rts\n' >"$work/docs/main.asm"
+cat >"$work/docs/vessmer-project.json" <<'JSON'
+{"version": 1, "name": "docs", "default_target": "c64",
+ "targets": [{"name": "c64", "machine": "c64", "language": "6502-assembly", "dialect": "acme",
+              "toolchain": "acme", "run_target": "vice-x64sc", "entry": "main.asm",
+              "source_roots": [], "settings": {}}]}
+JSON
+# Waits up to two seconds for the box LEFT TOP WIDTH HEIGHT to differ from the digest given.
+changes_from() {  # DIGEST LEFT TOP WIDTH HEIGHT
+  for _ in $(seq 20); do
+    [[ "$(region "$2" "$3" "$4" "$5")" != "$1" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+open_window docs-project "$work/docs"
+sidebar_before=$(region 0 30 240 300)
+keys ctrl+shift+d
+changes_from "$sidebar_before" 0 30 240 300 || fail "Ctrl+Shift+D left the sidebar as it was"
+alive "showing the Docs tab"
+shot docs-shown
+groups_shown=$(region 0 100 240 300)
+xdotool mousemove 80 80 click 1
+sleep 0.3
+typed "kernal"
+changes_from "$groups_shown" 0 100 240 300 || fail "typing kernal left the Docs tree as it was"
+sleep 0.3
+alive "searching the Docs"
+shot docs-kernal-hits
+editor_before=$(region 250 60 700 600)
+xdotool mousemove 100 117 click 1
+changes_from "$editor_before" 250 60 700 600 || fail "a click on the first hit opened nothing"
+sleep 0.5
+alive "opening a Docs hit"
+shot docs-hit-opened
 quit_window
 
 # Ctrl+Alt+T gives the editor's empty text area, far from any text, the next theme's colour;

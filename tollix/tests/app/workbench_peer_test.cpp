@@ -61,7 +61,7 @@ class WorkbenchPeer : public tollix_test::WorkbenchTest {
     target.entry = "main.asm";
     project::OpenProject open{folder_,
                               project::ProjectManifest{1, "game", "c64-assembly", {target}, {}}};
-    *wb().editor = tollix_app::editor_for_project(open, "c64-assembly", std::nullopt, std::nullopt);
+    *wb().editor = tollix_app::editor_for_project(open, "c64-assembly", std::nullopt, nullptr);
     wb().project = std::move(open);
     wb().active_target = "c64-assembly";
     explorer_folders::refresh_roots(wb());

@@ -22,6 +22,7 @@
 #include "vessmer-editor/src/app/caret_scroll.hpp"
 #include "vessmer-editor/src/app/closing.hpp"
 #include "vessmer-editor/src/app/files/renames.hpp"
+#include "vessmer-editor/src/app/jumps.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-editor/src/bookmarks/store.hpp"
@@ -213,7 +214,13 @@ Task open_target(tollix_app::Workbench& wb, tollix_app::OpenTarget target, OpenI
         intent == OpenIntent::NewTab
             ? editor_app::open_doc_view_in_new_tab(*wb.editor, doc->page, doc->text)
             : editor_app::open_doc_view(*wb.editor, doc->page, doc->text));
-    if (doc->line != 0) editor_app::place_caret(*wb.editor, doc->line, 1);
+    if (doc->line != 0) {
+      editor_app::place_caret(*wb.editor, doc->line, 1);
+      // A rendered page follows its own anchors, not the caret: it scrolls to the line once
+      // the new page is laid out.
+      opened = Task::batch(
+          {std::move(opened), tollix_app::lift(editor_app::goto_line(*wb.editor, doc->line))});
+    }
   } else if (auto* line = std::get_if<act::GoToLine>(&target)) {
     editor_app::place_caret(*wb.editor, line->line, 1);
   }
