@@ -272,7 +272,8 @@ holds() {  # waits for the entry file to hold exactly `$1`
 # A dialog opened by the keys given lies over a dimmed window: a card inside its padding at
 # the point given, the window dimmed beneath it at a second point. Escape closes it and the
 # window is as it was. F10 arms the bar, Left goes round to Help, Down opens it on its first
-# enabled entry, Report a Problem…, and Up goes round to its last, About Tollix.
+# entry, Keyboard Shortcuts…, a second Down passes the separator to Report a Problem…, and Up
+# goes round to its last, About Tollix.
 dialog_round() {  # NAME X Y KEYS...
   local name=$1 x=$2 y=$3
   shift 3
@@ -297,7 +298,7 @@ dialog_round() {  # NAME X Y KEYS...
 }
 dialog_round new-project 240 384 ctrl+shift+n
 dialog_round about 290 384 F10 Left Down Up Return
-dialog_round report-problem 290 384 F10 Left Down Return
+dialog_round report-problem 290 384 F10 Left Down Down Return
 
 open_window fresh-folder-again "$work/fresh"
 sleep 0.5

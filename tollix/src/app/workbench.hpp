@@ -233,7 +233,7 @@ struct Workbench {
   std::optional<SetupChooser> setup_chooser;
   bool about_open = false;
   bool shortcuts_open = false;
-  std::string shortcut_group;
+  std::string shortcut_category;
   bool open_recent_open = false;
   std::uint64_t open_recent_row = 0;
   std::optional<NewProjectDialog> new_project;
