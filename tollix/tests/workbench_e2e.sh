@@ -9,7 +9,9 @@
 # first, over a dimmed window, and Escape closes the question without sending anything; a file
 # clicked in the Explorer opens in the editor and Ctrl+Shift+L shows its Outline; Ctrl+Shift+D
 # shows the Docs tab of a C64 project, a typed "kernal" lists its hits and a click opens the
-# first; Ctrl+Alt+T repaints the window in the next colour theme.
+# first; Ctrl+Alt+T repaints the window in the next colour theme; Help ▸ Keyboard Shortcuts
+# lists each group's keys as Down and Up step through the groups, and Escape and Ctrl+Shift+H
+# close it.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -273,7 +275,8 @@ holds() {  # waits for the entry file to hold exactly `$1`
 # A dialog opened by the keys given lies over a dimmed window: a card inside its padding at
 # the point given, the window dimmed beneath it at a second point. Escape closes it and the
 # window is as it was. F10 arms the bar, Left goes round to Help, Down opens it on its first
-# enabled entry, Report a Problem…, and Up goes round to its last, About Tollix.
+# entry, Keyboard Shortcuts…, a second Down passes the separator to Report a Problem…, and Up
+# goes round to its last, About Tollix.
 dialog_round() {  # NAME X Y KEYS...
   local name=$1 x=$2 y=$3
   shift 3
@@ -298,7 +301,7 @@ dialog_round() {  # NAME X Y KEYS...
 }
 dialog_round new-project 240 384 ctrl+shift+n
 dialog_round about 290 384 F10 Left Down Up Return
-dialog_round report-problem 290 384 F10 Left Down Return
+dialog_round report-problem 290 384 F10 Left Down Down Return
 
 open_window fresh-folder-again "$work/fresh"
 sleep 0.5
@@ -524,4 +527,53 @@ cycled=$(window_pixel 700 400)
 quit_window
 grep -q '"theme"' "$HOME/.config/tollix/config.json" \
   || fail "the cycled theme was not saved: $(cat "$HOME/.config/tollix/config.json")"
+# Help ▸ Keyboard Shortcuts… opens the list over a dimmed window on its first group, Project:
+# a card inside its padding at the first point. Down and Up step through the groups, each
+# listing other keys, Up from the first going round to the last, Help; Escape closes the list
+# and the window is as it was. Ctrl+Shift+H opens it again on the group last shown, and closes
+# it again. The settings of the rounds before go first, so that the list opens in the first
+# start's theme over the start page.
+rm -rf "$HOME/.config/tollix"
+open_window shortcuts-before
+card_before=$(window_pixel 150 384)
+window_before=$(window_pixel 900 600)
+xdotool key --delay 120 F10 Left Down Return
+within_ten_seconds pixel_is_not 150 384 "$card_before" || fail "no Keyboard Shortcuts drawn"
+alive "opening Keyboard Shortcuts"
+shot shortcuts-project
+(($(brightness "$(window_pixel 900 600)") < $(brightness "$window_before"))) \
+  || fail "the window beneath Keyboard Shortcuts is not dimmed: #$(window_pixel 900 600)"
+# The keys of the group shown, right of the list of groups.
+listed() {
+  region 320 300 540 200
+}
+declare -A keys_of
+keys_of[Project]=$(listed)
+for step_keys in "Down Build" "Down Window" "Up Build" "Up Project" "Up Help"; do
+  read -r key group <<<"$step_keys"
+  before=$(listed)
+  keys "$key"
+  for _ in $(seq 20); do [[ "$(listed)" != "$before" ]] && break; sleep 0.1; done
+  now=$(listed)
+  [[ "$now" != "$before" ]] || fail "$key on Keyboard Shortcuts left the keys as they were"
+  [[ -z "${keys_of[$group]:-}" || "${keys_of[$group]}" == "$now" ]] \
+    || fail "$key did not come back to the keys of $group"
+  keys_of[$group]=$now
+  alive "$key on Keyboard Shortcuts"
+  shot "shortcuts-${group,,}"
+done
+keys Escape
+within_ten_seconds pixel_is 150 384 "$card_before" || fail "Keyboard Shortcuts is still drawn after Escape"
+pixel_is 900 600 "$window_before" || fail "the window is still dimmed after Escape on Keyboard Shortcuts"
+alive "Escape on Keyboard Shortcuts"
+shot shortcuts-escaped
+keys ctrl+shift+h
+within_ten_seconds pixel_is_not 150 384 "$card_before" || fail "Ctrl+Shift+H drew no list"
+[[ "$(listed)" == "${keys_of[Help]}" ]] || fail "Ctrl+Shift+H did not open on the group last shown"
+shot shortcuts-chord
+keys ctrl+shift+h
+within_ten_seconds pixel_is 150 384 "$card_before" || fail "Ctrl+Shift+H again left the list open"
+shot shortcuts-chord-closed
+quit_window
+
 echo "ok: $step pictures in $shots; Ctrl+Alt+T turned #$background into #$cycled"

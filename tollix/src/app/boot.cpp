@@ -196,7 +196,7 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
   wb.bottom_tab = static_cast<BottomTab>(std::min<std::uint8_t>(config.bottom_tab.value_or(0), 2));
   wb.settings_page =
       static_cast<SettingsPage>(std::min<std::uint8_t>(config.settings_page.value_or(0), 4));
-  wb.shortcut_group = std::string(shortcuts::group_names().front());
+  wb.shortcut_category = std::string(shortcuts::group_names().front());
   wb.reveal_request = wb.project.has_value();
 
   if (stored && stored->compare_repository) {

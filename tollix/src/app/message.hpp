@@ -259,7 +259,7 @@ struct SelectSettingsPage {  // 65
   std::uint8_t page = 0;
 };
 struct ToggleKeyboardShortcuts {};  // 66
-struct SelectShortcutGroup {        // 67
+struct SelectShortcutCategory {  // 67
   std::string group;
 };
 struct SaveSettings {};             // 68
@@ -499,7 +499,7 @@ using WorkbenchMessageVariant = std::variant<
     message::OpenProjectFolder, message::CloseProject, message::Quit, message::ProjectFolderPicked,
     message::ToggleSidebar, message::ShowSidebarPanel, message::ToggleSidebarPanel,
     message::EscapeInWidget, message::SidebarRowPressed, message::OpenSettings,
-    message::SelectSettingsPage, message::ToggleKeyboardShortcuts, message::SelectShortcutGroup,
+    message::SelectSettingsPage, message::ToggleKeyboardShortcuts, message::SelectShortcutCategory,
     message::SaveSettings, message::DismissSettings, message::ProjectNameEdited,
     message::OpenTargetSettings, message::AddTarget, message::DuplicateTarget,
     message::RemoveTarget, message::SetDefaultTarget, message::StartRenameTarget,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/src/trash.hpp"
+#include "tollix/src/app/file_changes.hpp"
 #include "tollix/src/app/file_services.hpp"
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/owned.hpp"
@@ -170,6 +172,13 @@ struct Workbench {
   std::optional<ProjectAction> pending_project_action;
   // The File Manager pane's session as last stored, saved again while no pane gives a newer one.
   std::optional<tollix_config::FileManagerSession> file_manager_session;
+  // Where the verdicts on the File Manager's approval requests go; none while no pane is open.
+  std::shared_ptr<fm_bridge::FileManagerPane> file_manager_pane;
+  // The resolved paths of each approved File Manager operation, by request id, from its
+  // approval until its change report.
+  std::map<std::uint64_t, std::vector<std::filesystem::path>> file_leases;
+  // Written paths whose news waits until no lease covers them.
+  std::set<fm_bridge::WrittenPath> pending_written;
 
   // Project and shared resources.
   std::optional<project::OpenProject> project;
@@ -241,7 +250,7 @@ struct Workbench {
   std::optional<SetupChooser> setup_chooser;
   bool about_open = false;
   bool shortcuts_open = false;
-  std::string shortcut_group;
+  std::string shortcut_category;
   bool open_recent_open = false;
   std::uint64_t open_recent_row = 0;
   std::optional<NewProjectDialog> new_project;

@@ -101,7 +101,7 @@ TEST_F(WorkbenchPeer, BootsWithoutAProjectOnDefaults) {
   EXPECT_EQ(w.sidebar_width, 240.0f);
   EXPECT_EQ(w.output_body_height, 180.0f);
   EXPECT_EQ(w.tool_rows, 12u);
-  EXPECT_EQ(w.shortcut_group, "Project");
+  EXPECT_EQ(w.shortcut_category, "Project");
   EXPECT_FALSE(w.reveal_request);
   EXPECT_TRUE(w.editor->embedded);
   EXPECT_TRUE(w.editor->host_closes_window);

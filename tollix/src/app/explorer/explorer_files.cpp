@@ -14,6 +14,7 @@
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/sidebar_models.hpp"
 #include "tollix/src/app/update.hpp"
+#include "tollix/src/app/write_guard.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/project/project.hpp"
@@ -420,6 +421,9 @@ std::string fmt_move_refusal(const explorer_files::MoveRefusal& refusal) {
 namespace fm_bridge {
 
 void refresh_after_file_changes(tollix_app::Workbench& wb, const FileChangeSet& changes) {
+  if (changes.created.empty() && changes.written.empty() && changes.renamed.empty() &&
+      changes.removed.empty())
+    return;
   for (const auto& [from, to] : changes.renamed) {
     if (paths::same_components(from, to)) continue;
     editor_app::path_renamed(*wb.editor, from, to);
@@ -546,24 +550,3 @@ tollix_app::WorkbenchMessage explorer_folder_picked_message(
 }
 
 }  // namespace dialogs
-
-namespace write_guard {
-
-namespace {
-bool pretended_write = false;
-}  // namespace
-
-// The workbench embeds no File Manager pane yet, so only a test's pretended write can run.
-bool file_manager_busy_message(tollix_app::Workbench& wb) {
-  if (!pretended_write) return false;
-  tollix_app::set_status(
-      wb, "A File Manager write is in progress; retry this filesystem change when it finishes.",
-      tollix_app::kWarning);
-  return true;
-}
-
-void pretend_file_manager_writes_for_tests(bool writing) {
-  pretended_write = writing;
-}
-
-}  // namespace write_guard
