@@ -1,6 +1,6 @@
 // What passes between the workbench and the File Manager about changes on disk: the approval
-// the File Manager asks before an operation, the report of what an operation (or an Explorer
-// gesture) changed, and the pane's end that takes the workbench's verdicts.
+// the File Manager asks before an operation and the report of what an operation (or an Explorer
+// gesture) changed.
 #pragma once
 
 #include <compare>
@@ -38,14 +38,6 @@ struct FileChangeSet {
   std::vector<WrittenPath> written;
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> renamed;
   std::vector<std::filesystem::path> removed;
-};
-
-// The File Manager pane's end of the approvals: a verdict goes to the job waiting for it,
-// nothing for go-ahead or the refusal's one line; an id no job waits for is ignored.
-class FileManagerPane {
- public:
-  virtual ~FileManagerPane() = default;
-  virtual void answer_approval(std::uint64_t request, std::optional<std::string> refusal) = 0;
 };
 
 }  // namespace fm_bridge

@@ -164,16 +164,15 @@ struct Workbench {
   Owned<editor_app::EditorApp> editor;
   FileServices files;
   std::uint64_t file_manager_pane_id = 0;
-  // The embedded File Manager pane, none until one is made.
-  std::unique_ptr<fm_bridge::FileManagerPane> file_manager_pane;
+  // The embedded File Manager pane, none until one is made; the verdicts on its approval
+  // requests go to it.
+  std::shared_ptr<fm_bridge::FileManagerPane> file_manager_pane;
   // A location waiting to be shown in the pane.
   std::optional<fm_bridge::NavigationRequest> file_manager_request;
   std::optional<PendingTransition> pending_transition;
   std::optional<ProjectAction> pending_project_action;
   // The File Manager pane's session as last stored, saved again while no pane gives a newer one.
   std::optional<tollix_config::FileManagerSession> file_manager_session;
-  // Where the verdicts on the File Manager's approval requests go; none while no pane is open.
-  std::shared_ptr<fm_bridge::FileManagerPane> file_manager_pane;
   // The resolved paths of each approved File Manager operation, by request id, from its
   // approval until its change report.
   std::map<std::uint64_t, std::vector<std::filesystem::path>> file_leases;

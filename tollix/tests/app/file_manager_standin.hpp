@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "tollix/src/app/file_changes.hpp"
+#include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/write_guard.hpp"
 
@@ -35,6 +36,16 @@ class FileManagerStandIn final : public fm_bridge::FileManagerPane {
   void answer_approval(std::uint64_t request, Verdict refusal) override {
     verdicts[request] = std::move(refusal);
   }
+  // Its input side stays idle: no layer of its own, never busy, nothing done with events.
+  bool has_modal_layer() const override { return false; }
+  bool busy_guard() override { return false; }
+  tollix_app::Task forward_event(const toolkit::Event&) override {
+    return tollix_app::Task::none();
+  }
+  tollix_app::Task navigate(fm_bridge::NavigationRequest) override {
+    return tollix_app::Task::none();
+  }
+  void set_theme(const theme::ResolvedTheme&) override {}
 
   // Asks for an operation under the next request id and gives the id back.
   std::uint64_t ask(tollix_app::Workbench& wb, std::uint8_t kind, std::optional<std::string> source,
