@@ -547,6 +547,8 @@ TEST_F(WizardTools, SetUpMachinesWritesTheFoundPathsClosesTheWizardAndOpensTheCh
   EXPECT_FALSE(wb().setup_wizard);
   EXPECT_EQ(tool_field("acme", "program"), acme.string());
   ASSERT_TRUE(wb().setup_chooser);
+  EXPECT_EQ(wb().setup_chooser->kinds,
+            (setup::ChooserKinds{{"c64", false}, {"mega65", false}, {"amiga", false}}));
   EXPECT_EQ(wb().setup_chooser->ready, (std::vector<std::string>{"c64", "mega65"}));
   EXPECT_TRUE(wb().setup_chooser->set_up_machines_title);
 
