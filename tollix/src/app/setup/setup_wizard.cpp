@@ -117,10 +117,10 @@ std::expected<settings::ToolSettings, std::string> reload_from_shared_setup(
 std::expected<SetupWizard, std::string> wizard_for_kind(const std::string& kind,
                                                         const fs::path& setup_path) {
   WizardSources& sources = *current_sources();
-  auto document = sources.load_setup(setup_path);
-  if (!document) return std::unexpected(std::move(document.error()));
+  auto saved = reload_from_shared_setup(setup_path);
+  if (!saved) return std::unexpected(std::move(saved.error()));
   SetupWizard wizard;
-  wizard.saved = tool_settings_with_default_machines(*document);
+  wizard.saved = std::move(*saved);
   const settings::ToolSettings& tools = wizard.saved;
   wizard.mega65_address = trimmed_text(tools, "mega65-etherload", "address").value_or("");
   if (kind == "c64") wizard.host = trimmed_text(tools, "c64-ultimate", "host").value_or("");
