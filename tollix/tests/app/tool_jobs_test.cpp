@@ -176,24 +176,36 @@ TEST_F(ToolJobs, ASecondInstallationWaitsForTheFirst) {
   EXPECT_FALSE(wb().setup_wizard->install);
 
   // A pinned pair installs that pin with the real installer, which finds its copy already in
-  // place (the marker naming the pin's digest) and downloads nothing.
-  const ToolPin* kick =
-      manifest::find_pin(manifest::hosted::pins_in_force(), "kickassembler", "jar");
-  ASSERT_NE(kick, nullptr);
-  const auto tools = manifest::tools_folder(*kick);
-  ASSERT_TRUE(tools);
-  const fs::path program = manifest::installed_program_path(*kick, *tools);
-  fs::create_directories(program.parent_path());
-  std::ofstream(program) << "jar";
-  ASSERT_EQ(manifest::add_to_marker(manifest::install_folder(*kick, *tools), kick->sha256),
-            std::nullopt);
-  manifest::start_install(wb(), "kickassembler", "jar");
-  EXPECT_EQ(wb().setup_wizard->install->pin.label, "KickAssembler");
-  EXPECT_EQ(take(),
-            (StatusLine{kick->package + " " + kick->version + " installed.", tollix_app::kInfo}));
-  const auto recorded = setup_store::load(wb().shared_setup_path);
-  ASSERT_TRUE(recorded);
-  EXPECT_EQ(setup_store::managed_tool_setting(*recorded, "kickassembler", "jar"), program.string());
+  // place (the marker naming the pin's digest) and downloads nothing. The text names the pin's
+  // package, not its label.
+  struct Pinned {
+    const char* field;
+    const char* label;
+    const char* shown;
+  };
+  for (const Pinned& p :
+       {Pinned{"jar", "KickAssembler", "KickAssembler 5.25 installed."},
+        Pinned{"java", "Java runtime (Temurin JRE)", "Temurin JRE 21 21.0.12.1 installed."}}) {
+    SCOPED_TRACE(p.field);
+    const ToolPin* pin =
+        manifest::find_pin(manifest::hosted::pins_in_force(), "kickassembler", p.field);
+    ASSERT_NE(pin, nullptr);
+    const auto tools = manifest::tools_folder(*pin);
+    ASSERT_TRUE(tools);
+    const fs::path program = manifest::installed_program_path(*pin, *tools);
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << p.field;
+    ASSERT_EQ(manifest::add_to_marker(manifest::install_folder(*pin, *tools), pin->sha256),
+              std::nullopt);
+    manifest::start_install(wb(), "kickassembler", p.field);
+    ASSERT_TRUE(wb().setup_wizard->install);
+    EXPECT_EQ(wb().setup_wizard->install->pin.label, p.label);
+    EXPECT_EQ(take(), (StatusLine{p.shown, tollix_app::kInfo}));
+    const auto recorded = setup_store::load(wb().shared_setup_path);
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(setup_store::managed_tool_setting(*recorded, "kickassembler", p.field),
+              program.string());
+  }
 }
 
 TEST_F(ToolJobs, ASearchWithoutReadableToolSettingsStartsNothing) {
