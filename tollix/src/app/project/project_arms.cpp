@@ -232,7 +232,7 @@ Task handle(Workbench& wb, message::OpenSample& m) {
       return Task::none();
     }
     written = machine_settings::apply_found_tool_paths(wb);
-    if (wb.setup_wizard) still_to_set_up = std::exchange(wb.setup_wizard->pending_kinds, {});
+    if (wb.setup_wizard) still_to_set_up = std::exchange(wb.setup_wizard->remaining_kinds, {});
     setup::open_wizard(wb, std::nullopt);
   }
   Task opened = project::guarded_switch(wb, std::move(copied->request));
