@@ -275,6 +275,9 @@ class ApolloAtHand : public tollix_test::MachineSetup {
     const auto deadline = Clock::now() + 20s;
     while (wizard().drawer_check && Clock::now() < deadline) {
       run(message::Tick{});
+      if (wizard().drawer_check) {
+        EXPECT_FALSE(wizard().drawer_result) << "no answer while it runs";
+      }
       std::this_thread::sleep_for(5ms);
     }
   }
