@@ -17,15 +17,18 @@
 #include <variant>
 #include <vector>
 
+#include "platform/src/secret.hpp"
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/build/verify.hpp"
 #include "tollix/src/discovery/wizard_rows.hpp"
 #include "tollix/src/jobs/jobs.hpp"
+#include "tollix/src/machines/machine_jobs.hpp"
 #include "tollix/src/manifest/tool_jobs.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/src/project/samples.hpp"
 #include "tollix/src/settings/shared_setup.hpp"
 #include "tollix/src/status/status.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 
 namespace tollix_app {
@@ -106,10 +109,11 @@ struct AllowNotice {
   friend bool operator==(const AllowNotice&, const AllowNotice&) = default;
 };
 
-// A running first-program check: the sample target it builds and its job.
-struct FirstProgramCheck {
+// A running proof build: the sample target it builds, its job and the sample.
+struct ProofJob {
   project::Target target;
   jobs::Slot<verify::ProofOutcome> job;
+  std::string sample;  // the id of the sample it builds
 };
 
 using CopiedSamples = std::vector<std::pair<std::string, std::filesystem::path>>;
@@ -121,14 +125,23 @@ struct SetupWizard {
   jobs::Slot<discovery::Findings> tool_search;
   // The search ended without an answer.
   bool search_failed = false;
-  std::optional<FirstProgramCheck> first_program_check;
+  std::optional<ProofJob> proof_build;
   std::filesystem::path setup_path;
   // The kinds still to set up after this one, in order.
   std::vector<std::string> remaining_kinds;
-  std::string mega65_address;
-  // The C64 Ultimate's host for `c64`, the Apollo's for `amiga`; empty for `mega65`.
-  std::string host;
-  std::string apollo_drawer;
+  // The MEGA65's etherload address as typed.
+  std::string address_text;
+  // The C64 Ultimate's host for `c64`, the Apollo's for `amiga`, as typed; empty for `mega65`.
+  std::string host_text;
+  // The Apollo's deploy drawer as typed.
+  std::string drawer_text;
+  // The machine checks: each slot holds a running check, each result its last answer.
+  jobs::Slot<machine_jobs::NetworkCheckAnswer> network_check;
+  std::optional<machine_jobs::NetworkCheckAnswer> network_result;
+  jobs::Slot<machines::ConnectionTestResult> connection_test;
+  std::optional<machines::ConnectionTestResult> connection_result;
+  jobs::Slot<machines::DrawerCheckResult> drawer_check;
+  std::optional<machines::DrawerCheckResult> drawer_result;
   CopiedSamples copied_samples;
   std::optional<tollix_app::StatusLine> sample_notice;
   // The install this wizard carries; it moves to the next wizard, or to the workbench while
@@ -143,13 +156,14 @@ struct SetupWizard {
   // For `mega65`: the C compiler that builds tools from source.
   std::optional<std::filesystem::path> c_compiler;
   std::optional<ToolRows> tool_rows;
-  std::optional<verify::ProofOutcome> first_program_result;
+  std::optional<verify::ProofOutcome> proof_result;
   std::string kind;
-  std::optional<std::string> chosen_language;  // a toolchain id
+  std::optional<std::string> language;         // a toolchain id
   std::optional<std::string> chosen_emulator;  // a run-tool id
-  // The saved settings: the shared setup's tool settings with the default machines' fields.
+  // What the shared setup holds: its tool settings with each kind's default machine's address
+  // and drawer in the run target's fields.
   settings::ToolSettings saved;
-  bool manual_mega65_address = false;
+  bool manual_address_open = false;
   std::uint8_t step = 0;  // 0: the tool search
 };
 
@@ -195,11 +209,6 @@ void toggle_chooser_kind(ChooserKinds& kinds, std::string_view kind);
 // The names of the ticked rows, in row order.
 [[nodiscard]] std::vector<std::string> configured_tool_names(const ChooserKinds& rows);
 
-// The saved settings the wizard shows: the shared setup's tool settings, and the address and
-// drawer of each kind's default machine in its run target's fields; the load's failure text.
-[[nodiscard]] std::expected<settings::ToolSettings, std::string> reload_from_shared_setup(
-    const std::filesystem::path& setup_path);
-
 // Replaces the wizard (or closes it), dropping the previous one with its jobs; the running
 // install moves along into the new wizard, or into the workbench while none is open.
 void open_wizard(tollix_app::Workbench& wb, std::optional<SetupWizard> wizard);
@@ -235,8 +244,37 @@ struct SetupChooser {
 // wizard's notice; nothing without a wizard.
 void copy_into_projects_folder(tollix_app::Workbench& wb, std::string_view sample);
 void forget_copied_sample(CopiedSamples& copied, std::string_view sample);
+
 // Saves the host and starts the connection test of the wizard's machine.
 void start_machine_check(tollix_app::Workbench& wb);
+
+// The saved settings of a shared setup: its tool settings, then for each kind with a default
+// machine (C64 Ultimate, MEGA65, Apollo) the machine's address and drawer in its run target's
+// section, a field the machine leaves unset removed (and a section left empty with it).
+[[nodiscard]] settings::ToolSettings saved_settings(const setup_store::SetupDocument& document);
+// The same read from the file; the shared setup's error text when it cannot be loaded.
+[[nodiscard]] std::expected<settings::ToolSettings, std::string> reload_from_shared_setup(
+    const std::filesystem::path& setup_path);
+// Sets `host`, `address` or `drawer` of the default machine of the run target's kind (a blank
+// value clears it), adopting a default machine when the kind has none. Why not, or nothing.
+[[nodiscard]] std::optional<std::string> set_machine_field(const std::filesystem::path& setup_path,
+                                                           std::string_view run_target,
+                                                           std::string_view field,
+                                                           std::string_view value);
+
+// What a check of the run target's default machine needs.
+struct MachineForCheck {
+  std::optional<std::string> host;
+  std::optional<std::string> drawer;
+  std::optional<platform::Secret> password;
+};
+// Nothing for a run target without machines or a kind without a default machine.
+[[nodiscard]] std::expected<std::optional<MachineForCheck>, std::string> machine_for_check(
+    const std::filesystem::path& setup_path, const keychain::Keychain& keychain,
+    std::string_view run_target);
+
+// On every tick: the answers of the wizard's jobs that have come, without waiting for any.
+void poll_jobs(tollix_app::Workbench& wb);
 
 // Starts a found program on its own, with no arguments, and leaves it running; it is reaped
 // when it exits. Why it could not be started, or nothing.
@@ -265,15 +303,19 @@ namespace machine_settings {
 // The chooser titled "Set Up Machines" from the shared setup, or its failure text.
 [[nodiscard]] std::expected<setup::SetupChooser, std::string> reload_machine_status(
     const std::filesystem::path& setup_path);
-// Whether a usable host is set.
+// Saves a changed host of the wizard's C64 Ultimate or Apollo; whether the saved host now is
+// the one typed.
 bool save_wizard_host(tollix_app::Workbench& wb);
-void validate_apollo_drawer(tollix_app::Workbench& wb);
+// Checks and saves a changed Apollo deploy drawer; whether the saved drawer now is the one
+// typed.
+bool validate_apollo_drawer(tollix_app::Workbench& wb);
+// Saves the MEGA65's etherload address as typed, always.
 void save_mega65_address(tollix_app::Workbench& wb);
 // Starts the proof build of the wizard's first program on a worker; one at a time.
 void start_proof_build(tollix_app::Workbench& wb);
-// On the tick: the proof build's outcome into the wizard once it has arrived.
-void collect_proof_build(tollix_app::Workbench& wb);
+// Saves host and drawer when changed and starts the drawer check; one at a time.
 void start_apollo_drawer_check(tollix_app::Workbench& wb);
+// Starts listening for a MEGA65's announcements; one at a time.
 void spawn_check_worker(tollix_app::Workbench& wb);
 // Removes the download flag of a blocked row's tool and checks the tools again.
 void allow_downloaded_tool(tollix_app::Workbench& wb, const std::string& tool,

@@ -107,8 +107,8 @@ TEST_F(Wizard, OneKindOpensWithItsSearchAndNothingPending) {
   run(message::SetUpMachineKind{"c64"});
   ASSERT_EQ(kind(), "c64");
   EXPECT_TRUE(wizard().remaining_kinds.empty());
-  EXPECT_EQ(wizard().host, "c64u.lan");
-  EXPECT_EQ(wizard().apollo_drawer, "Work:Code");
+  EXPECT_EQ(wizard().host_text, "c64u.lan");
+  EXPECT_EQ(wizard().drawer_text, "Work:Code");
   EXPECT_EQ(wizard().step, 0);
   EXPECT_EQ(wizard().setup_path, wb().shared_setup_path);
   EXPECT_TRUE(wizard().tool_search);
@@ -146,9 +146,9 @@ TEST_F(Wizard, HostAndAddressTextsPerKind) {
   for (const Case& c : {Case{"c64", "c64u.lan"}, Case{"mega65", ""}, Case{"amiga", "apollo.lan"}}) {
     run(message::SetUpMachineKind{c.kind});
     ASSERT_EQ(kind(), c.kind);
-    EXPECT_EQ(wizard().host, c.host) << c.kind;
-    EXPECT_EQ(wizard().mega65_address, "fe80::1%en0") << c.kind;
-    EXPECT_TRUE(wizard().manual_mega65_address) << "a set address shows as set by hand";
+    EXPECT_EQ(wizard().host_text, c.host) << c.kind;
+    EXPECT_EQ(wizard().address_text, "fe80::1%en0") << c.kind;
+    EXPECT_TRUE(wizard().manual_address_open) << "a set address shows as set by hand";
   }
 
   // A default machine stands in for the tool's own fields; a field it leaves unset goes.
@@ -159,10 +159,10 @@ TEST_F(Wizard, HostAndAddressTextsPerKind) {
       setup_store::SetupMachine{"a1", "Vampire", "apollo", "vampire.lan", std::nullopt}};
   sources_->document->defaults = {{"c64u", "c1"}, {"apollo", "a1"}};
   run(message::SetUpMachineKind{"amiga"});
-  EXPECT_EQ(wizard().host, "vampire.lan");
-  EXPECT_EQ(wizard().apollo_drawer, "");
-  EXPECT_EQ(wizard().mega65_address, "");
-  EXPECT_FALSE(wizard().manual_mega65_address);
+  EXPECT_EQ(wizard().host_text, "vampire.lan");
+  EXPECT_EQ(wizard().drawer_text, "");
+  EXPECT_EQ(wizard().address_text, "");
+  EXPECT_FALSE(wizard().manual_address_open);
   EXPECT_EQ(settings_map::get_str_alt(wizard(), "apollo", "host"), "vampire.lan");
   EXPECT_EQ(settings_map::get_str_alt(wizard(), "c64-ultimate", "host"), "c64u.lan");
   EXPECT_EQ(settings_map::get_str_alt(wizard(), "apollo", "drawer"), std::nullopt);
@@ -254,23 +254,23 @@ TEST_F(Wizard, AMega65WithoutACCompilerAndTryingAgain) {
   // "Try again" looks again, forgets what the old search said and keeps the user's choices.
   sources_->compiler = "/usr/bin/cc";
   wizard().step = 2;
-  wizard().chosen_language = "acme";
-  wizard().host = "typed";
+  wizard().language = "acme";
+  wizard().host_text = "typed";
   wizard().remaining_kinds = {"amiga"};
   wizard().tool_rows = setup::ToolRows{{}, "mega65"};
   wizard().phase = setup::wizard_phase::Steps{3};
   wizard().search_failed = true;
-  wizard().first_program_result =
+  wizard().proof_result =
       verify::ProofOutcome{"t", verify::ProvenProgram{"a.prg", 9}, "c64-acme-hello"};
   run(message::RetryToolSearch{});
   EXPECT_EQ(wizard().c_compiler, fs::path("/usr/bin/cc"));
   EXPECT_FALSE(wizard().tool_rows);
   EXPECT_EQ(wizard().phase, setup::WizardPhase(setup::wizard_phase::Searching{}));
   EXPECT_FALSE(wizard().search_failed);
-  EXPECT_FALSE(wizard().first_program_result);
+  EXPECT_FALSE(wizard().proof_result);
   EXPECT_EQ(wizard().step, 2);
-  EXPECT_EQ(wizard().chosen_language, "acme");
-  EXPECT_EQ(wizard().host, "typed");
+  EXPECT_EQ(wizard().language, "acme");
+  EXPECT_EQ(wizard().host_text, "typed");
   EXPECT_EQ(wizard().remaining_kinds, std::vector<std::string>{"amiga"});
   EXPECT_EQ(sources_->searched.size(), 2U);
 
@@ -324,7 +324,7 @@ TEST_F(Wizard, FirstProgramSampleOverFindings) {
   for (const Case& c : cases) {
     wizard().tool_rows.reset();
     if (c.findings) wizard().tool_rows = setup::ToolRows{*c.findings, "c64"};
-    wizard().chosen_language = c.chosen;
+    wizard().language = c.chosen;
     const auto hit = setup::first_program_sample(wizard(), kSamples);
     ASSERT_EQ(hit.has_value(), c.sample.has_value()) << c.what;
     if (hit) {
@@ -333,14 +333,14 @@ TEST_F(Wizard, FirstProgramSampleOverFindings) {
   }
   // The machine is the one the search was made for.
   wizard().tool_rows = setup::ToolRows{{acme}, "mega65"};
-  wizard().chosen_language.reset();
+  wizard().language.reset();
   EXPECT_FALSE(setup::first_program_sample(wizard(), kSamples));
 }
 
 TEST_F(Wizard, TheFirstProgramCheckBuildsTheShippedSample) {
   run(message::SetUpMachineKind{"c64"});
   machine_settings::start_proof_build(wb());
-  EXPECT_FALSE(wizard().first_program_check);
+  EXPECT_FALSE(wizard().proof_build);
   EXPECT_EQ(wb().status, (StatusLine{"no build tool is configured for this machine yet \u2014 "
                                      "nothing to prove",
                                      tollix_app::kWarning}));
@@ -349,15 +349,15 @@ TEST_F(Wizard, TheFirstProgramCheckBuildsTheShippedSample) {
   // brings its outcome into the wizard.
   wizard().tool_rows = setup::ToolRows{{finding("acme", ToolRole::Language, st::Ok{})}, "c64"};
   machine_settings::start_proof_build(wb());
-  ASSERT_TRUE(wizard().first_program_check);
-  EXPECT_EQ(wizard().first_program_check->target.name, "c64-acme");
+  ASSERT_TRUE(wizard().proof_build);
+  EXPECT_EQ(wizard().proof_build->target.name, "c64-acme");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (wizard().first_program_check && std::chrono::steady_clock::now() < deadline) {
-    machine_settings::collect_proof_build(wb());
+  while (wizard().proof_build && std::chrono::steady_clock::now() < deadline) {
+    setup::poll_jobs(wb());
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_TRUE(wizard().first_program_result);
-  const verify::ProofOutcome& outcome = *wizard().first_program_result;
+  ASSERT_TRUE(wizard().proof_result);
+  const verify::ProofOutcome& outcome = *wizard().proof_result;
   EXPECT_EQ(outcome.sample, "c64-acme-hello");
   ASSERT_TRUE(outcome.result) << outcome.result.error();
   EXPECT_EQ(outcome.result->file_name, "main.prg");
@@ -429,22 +429,22 @@ TEST_F(Wizard, FieldsAndChoices) {
   run(message::EditWizardHost{" apollo "});
   run(message::EditWizardApolloDrawer{"Work:"});
   run(message::EditWizardMega65Address{"fe80::1"});
-  EXPECT_EQ(wizard().host, " apollo ") << "kept as typed until saved";
-  EXPECT_EQ(wizard().apollo_drawer, "Work:");
-  EXPECT_FALSE(wizard().manual_mega65_address);
+  EXPECT_EQ(wizard().host_text, " apollo ") << "kept as typed until saved";
+  EXPECT_EQ(wizard().drawer_text, "Work:");
+  EXPECT_FALSE(wizard().manual_address_open);
   run(message::ToggleManualMega65Address{});
-  EXPECT_TRUE(wizard().manual_mega65_address);
+  EXPECT_TRUE(wizard().manual_address_open);
   run(message::ToggleManualMega65Address{});
   run(message::UseFoundMega65Address{"fe80::2%en0"});
-  EXPECT_EQ(wizard().mega65_address, "fe80::2%en0");
-  EXPECT_TRUE(wizard().manual_mega65_address) << "shown as a manual address from now on";
+  EXPECT_EQ(wizard().address_text, "fe80::2%en0");
+  EXPECT_TRUE(wizard().manual_address_open) << "shown as a manual address from now on";
 
-  wizard().first_program_check = setup::FirstProgramCheck{};
-  wizard().first_program_result = verify::ProofOutcome{};
+  wizard().proof_build = setup::ProofJob{};
+  wizard().proof_result = verify::ProofOutcome{};
   run(message::ChooseWizardLanguage{"kickassembler"});
-  EXPECT_EQ(wizard().chosen_language, "kickassembler");
-  EXPECT_FALSE(wizard().first_program_check) << "a check proves one language's tools";
-  EXPECT_FALSE(wizard().first_program_result);
+  EXPECT_EQ(wizard().language, "kickassembler");
+  EXPECT_FALSE(wizard().proof_build) << "a check proves one language's tools";
+  EXPECT_FALSE(wizard().proof_result);
   run(message::ChooseWizardEmulator{"xemu-xmega65"});
   EXPECT_EQ(wizard().chosen_emulator, "xemu-xmega65");
   run(message::SetWizardStep{2});

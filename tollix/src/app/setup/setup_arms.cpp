@@ -97,9 +97,9 @@ Task handle(Workbench& wb, message::SetWizardStep& m) {
 Task handle(Workbench& wb, message::ChooseWizardLanguage& m) {
   if (!wb.setup_wizard) return Task::none();
   // A check proves one language's tools.
-  wb.setup_wizard->chosen_language = std::move(m.language);
-  wb.setup_wizard->first_program_check.reset();
-  wb.setup_wizard->first_program_result.reset();
+  wb.setup_wizard->language = std::move(m.language);
+  wb.setup_wizard->proof_build.reset();
+  wb.setup_wizard->proof_result.reset();
   return Task::none();
 }
 
@@ -161,7 +161,7 @@ Task handle(Workbench& wb, message::MachineFilePicked& m) {
 }
 
 Task handle(Workbench& wb, message::EditWizardMega65Address& m) {
-  if (wb.setup_wizard) wb.setup_wizard->mega65_address = std::move(m.text);
+  if (wb.setup_wizard) wb.setup_wizard->address_text = std::move(m.text);
   return Task::none();
 }
 
@@ -171,8 +171,7 @@ Task handle(Workbench& wb, message::SaveMega65Address&) {
 }
 
 Task handle(Workbench& wb, message::ToggleManualMega65Address&) {
-  if (wb.setup_wizard)
-    wb.setup_wizard->manual_mega65_address = !wb.setup_wizard->manual_mega65_address;
+  if (wb.setup_wizard) wb.setup_wizard->manual_address_open = !wb.setup_wizard->manual_address_open;
   return Task::none();
 }
 
@@ -184,14 +183,14 @@ Task handle(Workbench& wb, message::ListenForMega65&) {
 Task handle(Workbench& wb, message::UseFoundMega65Address& m) {
   if (!wb.setup_wizard) return Task::none();
   // Shown from now on as an address set by hand.
-  wb.setup_wizard->mega65_address = std::move(m.address);
-  wb.setup_wizard->manual_mega65_address = true;
+  wb.setup_wizard->address_text = std::move(m.address);
+  wb.setup_wizard->manual_address_open = true;
   machine_settings::save_mega65_address(wb);
   return Task::none();
 }
 
 Task handle(Workbench& wb, message::EditWizardHost& m) {
-  if (wb.setup_wizard) wb.setup_wizard->host = std::move(m.text);
+  if (wb.setup_wizard) wb.setup_wizard->host_text = std::move(m.text);
   return Task::none();
 }
 
@@ -206,12 +205,12 @@ Task handle(Workbench& wb, message::TestWizardConnection&) {
 }
 
 Task handle(Workbench& wb, message::EditWizardApolloDrawer& m) {
-  if (wb.setup_wizard) wb.setup_wizard->apollo_drawer = std::move(m.text);
+  if (wb.setup_wizard) wb.setup_wizard->drawer_text = std::move(m.text);
   return Task::none();
 }
 
 Task handle(Workbench& wb, message::ValidateApolloDrawer&) {
-  if (wb.setup_wizard) machine_settings::validate_apollo_drawer(wb);
+  if (wb.setup_wizard) static_cast<void>(machine_settings::validate_apollo_drawer(wb));
   return Task::none();
 }
 

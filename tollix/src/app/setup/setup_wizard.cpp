@@ -57,43 +57,6 @@ std::optional<std::string> trimmed_text(const settings::ToolSettings& settings,
   return std::string(text);
 }
 
-// The shared setup's tool settings with each kind's default machine written into the run
-// tool that reaches it: its address as the host or address, its drawer as the drawer, and a
-// field the machine leaves unset removed.
-settings::ToolSettings tool_settings_with_default_machines(
-    const setup_store::SetupDocument& document) {
-  settings::ToolSettings settings = shared_setup::tool_settings_from_setup(document);
-  struct Reach {
-    const char* kind;
-    const char* tool;
-    const char* address_field;
-  };
-  static constexpr Reach kReaches[] = {
-      {"c64u", "c64-ultimate", "host"},
-      {"mega65", "mega65-etherload", "address"},
-      {"apollo", "apollo", "host"},
-  };
-  for (const Reach& reach : kReaches) {
-    const auto id = document.defaults.find(reach.kind);
-    if (id == document.defaults.end()) continue;
-    for (const auto& machine : setup_store::machines(document)) {
-      if (machine.id != id->second) continue;
-      auto& fields = settings[reach.tool];
-      const std::pair<const char*, const std::optional<std::string>*> written[] = {
-          {reach.address_field, &machine.address}, {"drawer", &machine.drawer}};
-      for (const auto& [field, value] : written) {
-        if (*value) {
-          fields.insert_or_assign(field, zqm::json::Value(**value));
-        } else {
-          fields.erase(field);
-        }
-      }
-      break;
-    }
-  }
-  return settings;
-}
-
 std::optional<fs::path> c_compiler_for(std::string_view kind) {
   if (kind != "mega65") return std::nullopt;
   auto found = current_sources()->find_c_compiler();
@@ -107,25 +70,18 @@ void use_sources_for_tests(std::shared_ptr<WizardSources> sources) {
   current_sources() = sources ? std::move(sources) : std::make_shared<SystemSources>();
 }
 
-std::expected<settings::ToolSettings, std::string> reload_from_shared_setup(
-    const fs::path& setup_path) {
-  auto document = current_sources()->load_setup(setup_path);
-  if (!document) return std::unexpected(std::move(document.error()));
-  return tool_settings_with_default_machines(*document);
-}
-
 std::expected<SetupWizard, std::string> wizard_for_kind(const std::string& kind,
                                                         const fs::path& setup_path) {
   WizardSources& sources = *current_sources();
-  auto saved = reload_from_shared_setup(setup_path);
-  if (!saved) return std::unexpected(std::move(saved.error()));
+  auto document = sources.load_setup(setup_path);
+  if (!document) return std::unexpected(std::move(document.error()));
   SetupWizard wizard;
-  wizard.saved = std::move(*saved);
+  wizard.saved = saved_settings(*document);
   const settings::ToolSettings& tools = wizard.saved;
-  wizard.mega65_address = trimmed_text(tools, "mega65-etherload", "address").value_or("");
-  if (kind == "c64") wizard.host = trimmed_text(tools, "c64-ultimate", "host").value_or("");
-  if (kind == "amiga") wizard.host = trimmed_text(tools, "apollo", "host").value_or("");
-  wizard.apollo_drawer = trimmed_text(tools, "apollo", "drawer").value_or("");
+  wizard.address_text = trimmed_text(tools, "mega65-etherload", "address").value_or("");
+  if (kind == "c64") wizard.host_text = trimmed_text(tools, "c64-ultimate", "host").value_or("");
+  if (kind == "amiga") wizard.host_text = trimmed_text(tools, "apollo", "host").value_or("");
+  wizard.drawer_text = trimmed_text(tools, "apollo", "drawer").value_or("");
   wizard.setup_path = setup_path;
   wizard.c_compiler = c_compiler_for(kind);
   auto search = sources.start_tool_search(setup_path);
@@ -135,7 +91,7 @@ std::expected<SetupWizard, std::string> wizard_for_kind(const std::string& kind,
   // The status is computed once per run; a wizard without a thread for it shows no line.
   wizard.manifest_status = sources.start_manifest_status();
   wizard.kind = kind;
-  wizard.manual_mega65_address = !wizard.mega65_address.empty();
+  wizard.manual_address_open = !wizard.address_text.empty();
   return wizard;
 }
 
@@ -157,8 +113,8 @@ std::optional<std::string> restart_tool_search(SetupWizard& wizard) {
   wizard.phase = wizard_phase::Searching{};
   wizard.search_failed = false;
   wizard.tool_rows.reset();
-  wizard.first_program_result.reset();
-  wizard.first_program_check.reset();
+  wizard.proof_result.reset();
+  wizard.proof_build.reset();
   if (wizard.kind == "mega65") wizard.c_compiler = c_compiler_for(wizard.kind);
   return std::nullopt;
 }
@@ -172,9 +128,9 @@ std::optional<std::pair<project::Target, const samples::Sample*>> first_program_
     if (row.setup_row.role == setup_wizard::ToolRole::Language && row.ready())
       languages.emplace_back(row.setup_row.tool);
   }
-  if (wizard.chosen_language &&
-      std::find(languages.begin(), languages.end(), *wizard.chosen_language) != languages.end()) {
-    const std::string chosen[] = {*wizard.chosen_language};
+  if (wizard.language &&
+      std::find(languages.begin(), languages.end(), *wizard.language) != languages.end()) {
+    const std::string chosen[] = {*wizard.language};
     if (auto hit = samples::find_sample_target(result.kind, chosen, table)) return hit;
   }
   return samples::find_sample_target(result.kind, languages, table);
@@ -232,10 +188,6 @@ std::vector<std::string> configured_tool_names(const ChooserKinds& rows) {
   return names;
 }
 
-void start_machine_check(tollix_app::Workbench& wb) {
-  tollix_app::set_status(wb, "Test connection: not built yet", tollix_app::kError);
-}
-
 std::optional<std::string> start_detached(const fs::path& program) {
   namespace process = platform::process;
   process::Command command;
@@ -266,80 +218,3 @@ std::optional<std::string> get_str_alt(const setup::SetupWizard& wizard, std::st
 }
 
 }  // namespace settings_map
-
-namespace machine_settings {
-namespace {
-
-void not_built(tollix_app::Workbench& wb, std::string_view service) {
-  tollix_app::set_status(wb, std::string(service) + ": not built yet", tollix_app::kError);
-}
-
-}  // namespace
-
-bool save_wizard_host(tollix_app::Workbench& wb) {
-  not_built(wb, "Save wizard host");
-  return false;
-}
-
-void validate_apollo_drawer(tollix_app::Workbench& wb) {
-  not_built(wb, "Validate Apollo drawer");
-}
-
-void save_mega65_address(tollix_app::Workbench& wb) {
-  if (wb.setup_wizard) not_built(wb, "Save MEGA65 address");
-}
-
-void start_proof_build(tollix_app::Workbench& wb) {
-  if (!wb.setup_wizard) return;
-  setup::SetupWizard& wizard = *wb.setup_wizard;
-  if (wizard.first_program_check) return;  // one proof at a time
-  auto chosen = setup::first_program_sample(wizard);
-  if (!chosen) {
-    tollix_app::set_status(
-        wb, "no build tool is configured for this machine yet \u2014 nothing to prove",
-        tollix_app::kWarning);
-    return;
-  }
-  auto setup = setup_store::load(wb.shared_setup_path);
-  if (!setup) {
-    tollix_app::set_status(wb, setup.error().text(), tollix_app::kError);
-    return;
-  }
-  verify::ProofInput input{chosen->first, chosen->second, wb.keychain, std::move(*setup), {}};
-  auto [job, refused] = jobs::start<verify::ProofOutcome>(
-      [input = std::move(input)](const jobs::Sender<verify::ProofOutcome>& out) mutable {
-        build_jobs::proof_build(out, std::move(input));
-      });
-  if (refused) {
-    tollix_app::set_status(wb, "could not start a background job: " + *refused, tollix_app::kError);
-    return;
-  }
-  wizard.first_program_result.reset();
-  wizard.first_program_check = setup::FirstProgramCheck{std::move(chosen->first), std::move(job)};
-}
-
-void collect_proof_build(tollix_app::Workbench& wb) {
-  if (!wb.setup_wizard || !wb.setup_wizard->first_program_check) return;
-  setup::SetupWizard& wizard = *wb.setup_wizard;
-  jobs::Received<verify::ProofOutcome> got = jobs::collect(wizard.first_program_check->job);
-  if (got.poll == jobs::Poll::Empty) return;
-  if (got.poll == jobs::Poll::Answer) {
-    wizard.first_program_result = std::move(*got.value);
-  } else {
-    wizard.first_program_result = verify::ProofOutcome{
-        wizard.first_program_check->target.name,
-        std::unexpected(std::string("the proof build stopped without answering")),
-        {}};
-  }
-  wizard.first_program_check.reset();
-}
-
-void start_apollo_drawer_check(tollix_app::Workbench& wb) {
-  not_built(wb, "Check Apollo drawer");
-}
-
-void spawn_check_worker(tollix_app::Workbench& wb) {
-  not_built(wb, "Listen for MEGA65");
-}
-
-}  // namespace machine_settings
