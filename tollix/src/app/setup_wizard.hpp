@@ -255,6 +255,9 @@ void start_machine_check(tollix_app::Workbench& wb);
 // The same read from the file; the shared setup's error text when it cannot be loaded.
 [[nodiscard]] std::expected<settings::ToolSettings, std::string> reload_from_shared_setup(
     const std::filesystem::path& setup_path);
+// The open wizard's saved settings read again from its setup path; a failure goes to the
+// status line and keeps them. Whether they were read.
+bool reload_saved_settings(tollix_app::Workbench& wb);
 // Sets `host`, `address` or `drawer` of the default machine of the run target's kind (a blank
 // value clears it), adopting a default machine when the kind has none. Why not, or nothing.
 [[nodiscard]] std::optional<std::string> set_machine_field(const std::filesystem::path& setup_path,
