@@ -20,7 +20,7 @@ namespace setup_wizard_test {
 namespace fs = std::filesystem;
 namespace message = tollix_app::message;
 namespace st = discovery::tool_state;
-using setup::ToolFinding;
+using setup::WizardToolRow;
 using setup_wizard::ToolRole;
 using tollix_app::StatusLine;
 using tollix_app::WorkbenchMessage;
@@ -44,6 +44,10 @@ class FakeSources final : public setup::WizardSources {
     if (!compiler) return std::unexpected("this computer has no C compiler");
     return *compiler;
   }
+  // The manifest status is not asked here.
+  tool_jobs::JoinSlot<manifest::ManifestStatus> start_manifest_status() override {
+    return std::nullopt;
+  }
 
   std::optional<setup_store::SetupDocument> document = setup_store::SetupDocument{};
   std::optional<fs::path> compiler;
@@ -52,10 +56,12 @@ class FakeSources final : public setup::WizardSources {
   int compiler_lookups = 0;
 };
 
-ToolFinding finding(std::string tool, ToolRole role, discovery::ToolState state,
-                    std::optional<fs::path> program = std::nullopt) {
-  return ToolFinding{std::move(tool), role, std::move(state), std::move(program)};
+// A row of the tool's "program" setting in the given part.
+WizardToolRow finding(std::string_view tool, ToolRole role, discovery::ToolState state) {
+  return WizardToolRow{setup::SetupToolRow{tool, "program", "", "", role}, std::move(state),
+                       discovery::known_tool(tool, "program"), setup::version_note::Nothing{}};
 }
+using Rows = std::vector<WizardToolRow>;
 
 message::Event key(toolkit::NamedKey k) {
   toolkit::KeyPressed pressed;
@@ -106,7 +112,7 @@ TEST_F(Wizard, OneKindOpensWithItsSearchAndNothingPending) {
   EXPECT_EQ(wizard().step, 0);
   EXPECT_EQ(wizard().setup_path, wb().shared_setup_path);
   EXPECT_TRUE(wizard().tool_search);
-  EXPECT_FALSE(wizard().tool_search_result);
+  EXPECT_FALSE(wizard().tool_rows);
   EXPECT_FALSE(wizard().c_compiler);
   EXPECT_EQ(sources_->compiler_lookups, 0) << "only a MEGA65 builds tools from source";
   EXPECT_EQ(sources_->searched, std::vector<fs::path>{wb().shared_setup_path});
@@ -208,7 +214,7 @@ TEST_F(Wizard, AnUnreadableSharedSetupOpensNone) {
   EXPECT_EQ(wb().status, failed);
   EXPECT_TRUE(sources_->searched.empty());
 
-  // The setup becoming unreadable between two kinds keeps the current wizard, nothing pending.
+  // The setup becoming unreadable between two kinds keeps the current wizard as it was.
   sources_->document = setup_store::SetupDocument{};
   run(message::StartChosenSetup{});
   ASSERT_EQ(kind(), "c64");
@@ -216,10 +222,13 @@ TEST_F(Wizard, AnUnreadableSharedSetupOpensNone) {
   wb().status.reset();
   run(message::CloseSetupWizard{});
   ASSERT_EQ(kind(), "c64");
-  EXPECT_TRUE(wizard().remaining_kinds.empty());
+  EXPECT_EQ(wizard().remaining_kinds, std::vector<std::string>{"amiga"});
   EXPECT_EQ(wb().status, failed);
+  sources_->document = setup_store::SetupDocument{};
   run(message::CloseSetupWizard{});
-  EXPECT_FALSE(wb().setup_wizard) << "with nothing pending, closing closes";
+  ASSERT_EQ(kind(), "amiga") << "readable again: on to the kind still to come";
+  run(message::CloseSetupWizard{});
+  EXPECT_FALSE(wb().setup_wizard) << "with nothing remaining, closing closes";
 }
 
 TEST_F(Wizard, TheSystemsOwnSourcesReadTheSharedSetup) {
@@ -248,14 +257,16 @@ TEST_F(Wizard, AMega65WithoutACCompilerAndTryingAgain) {
   wizard().language = "acme";
   wizard().host_text = "typed";
   wizard().remaining_kinds = {"amiga"};
-  wizard().tool_search_result = setup::ToolSearchResult{{}, "mega65"};
-  wizard().found_paths_applied = 3;
+  wizard().tool_rows = setup::ToolRows{{}, "mega65"};
+  wizard().phase = setup::wizard_phase::Steps{3};
+  wizard().search_failed = true;
   wizard().proof_result =
       verify::ProofOutcome{"t", verify::ProvenProgram{"a.prg", 9}, "c64-acme-hello"};
   run(message::RetryToolSearch{});
   EXPECT_EQ(wizard().c_compiler, fs::path("/usr/bin/cc"));
-  EXPECT_FALSE(wizard().tool_search_result);
-  EXPECT_FALSE(wizard().found_paths_applied);
+  EXPECT_FALSE(wizard().tool_rows);
+  EXPECT_EQ(wizard().phase, setup::WizardPhase(setup::wizard_phase::Searching{}));
+  EXPECT_FALSE(wizard().search_failed);
   EXPECT_FALSE(wizard().proof_result);
   EXPECT_EQ(wizard().step, 2);
   EXPECT_EQ(wizard().language, "acme");
@@ -263,13 +274,14 @@ TEST_F(Wizard, AMega65WithoutACCompilerAndTryingAgain) {
   EXPECT_EQ(wizard().remaining_kinds, std::vector<std::string>{"amiga"});
   EXPECT_EQ(sources_->searched.size(), 2U);
 
-  // The same menu entry again keeps what the running wizard's search found for that kind.
-  wizard().tool_search_result = setup::ToolSearchResult{{}, "mega65"};
+  // The same menu entry again replaces the wizard: a fresh search, nothing carried over.
+  wizard().tool_rows = setup::ToolRows{{}, "mega65"};
   run(message::SetUpMachineKind{"mega65"});
-  EXPECT_TRUE(wizard().tool_search_result);
+  EXPECT_FALSE(wizard().tool_rows);
   EXPECT_TRUE(wizard().remaining_kinds.empty());
+  EXPECT_EQ(sources_->searched.size(), 3U);
   run(message::SetUpMachineKind{"c64"});
-  EXPECT_FALSE(wizard().tool_search_result) << "a result for another kind is not carried over";
+  EXPECT_FALSE(wizard().tool_rows);
   EXPECT_FALSE(wizard().c_compiler);
 }
 
@@ -294,28 +306,24 @@ TEST_F(Wizard, FirstProgramSampleOverFindings) {
   const auto acme_emulator = finding("acme", ToolRole::Emulator, st::Ok{});
   struct Case {
     const char* what;
-    std::optional<setup::ToolFindings> findings;
+    std::optional<Rows> findings;
     std::optional<std::string> chosen;
     std::optional<std::string_view> sample;
   };
   const Case cases[] = {
       {"the search has not reported", std::nullopt, std::nullopt, std::nullopt},
-      {"none chosen: the findings' order decides", setup::ToolFindings{acme, kick}, std::nullopt,
-       "hello-acme"},
-      {"the findings' order, not the table's", setup::ToolFindings{kick, acme}, std::nullopt,
-       "hello-kick"},
-      {"the chosen language wins", setup::ToolFindings{acme, kick}, "kickassembler", "hello-kick"},
-      {"a chosen language that is not ready counts for nothing",
-       setup::ToolFindings{acme, kick_old}, "kickassembler", "hello-acme"},
-      {"only ready languages count", setup::ToolFindings{kick_old, acme_emulator}, std::nullopt,
-       std::nullopt},
-      {"no sample for the language",
-       setup::ToolFindings{finding("vasm", ToolRole::Language, st::Ok{})}, std::nullopt,
-       std::nullopt},
+      {"none chosen: the findings' order decides", Rows{acme, kick}, std::nullopt, "hello-acme"},
+      {"the findings' order, not the table's", Rows{kick, acme}, std::nullopt, "hello-kick"},
+      {"the chosen language wins", Rows{acme, kick}, "kickassembler", "hello-kick"},
+      {"a chosen language that is not ready counts for nothing", Rows{acme, kick_old},
+       "kickassembler", "hello-acme"},
+      {"only ready languages count", Rows{kick_old, acme_emulator}, std::nullopt, std::nullopt},
+      {"no sample for the language", Rows{finding("vasm", ToolRole::Language, st::Ok{})},
+       std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
-    wizard().tool_search_result.reset();
-    if (c.findings) wizard().tool_search_result = setup::ToolSearchResult{*c.findings, "c64"};
+    wizard().tool_rows.reset();
+    if (c.findings) wizard().tool_rows = setup::ToolRows{*c.findings, "c64"};
     wizard().language = c.chosen;
     const auto hit = setup::first_program_sample(wizard(), kSamples);
     ASSERT_EQ(hit.has_value(), c.sample.has_value()) << c.what;
@@ -324,7 +332,7 @@ TEST_F(Wizard, FirstProgramSampleOverFindings) {
     }
   }
   // The machine is the one the search was made for.
-  wizard().tool_search_result = setup::ToolSearchResult{{acme}, "mega65"};
+  wizard().tool_rows = setup::ToolRows{{acme}, "mega65"};
   wizard().language.reset();
   EXPECT_FALSE(setup::first_program_sample(wizard(), kSamples));
 }
@@ -339,8 +347,7 @@ TEST_F(Wizard, TheFirstProgramCheckBuildsTheShippedSample) {
 
   // acme is ready: the real acme builds the shipped ACME sample on a worker, and the tick
   // brings its outcome into the wizard.
-  wizard().tool_search_result =
-      setup::ToolSearchResult{{finding("acme", ToolRole::Language, st::Ok{})}, "c64"};
+  wizard().tool_rows = setup::ToolRows{{finding("acme", ToolRole::Language, st::Ok{})}, "c64"};
   machine_settings::start_proof_build(wb());
   ASSERT_TRUE(wizard().proof_build);
   EXPECT_EQ(wizard().proof_build->target.name, "c64-acme");
@@ -365,31 +372,28 @@ TEST_F(Wizard, ChosenEmulatorOverFindings) {
   const auto language = finding("vice-x64sc", ToolRole::Language, st::Ok{});
   struct Case {
     const char* what;
-    std::optional<setup::ToolFindings> findings;
+    std::optional<Rows> findings;
     std::optional<std::string> chosen;
     std::optional<std::string> expected;
   };
   const Case cases[] = {
       {"the search has not reported", std::nullopt, std::nullopt, std::nullopt},
-      {"the chosen one, ready or not", setup::ToolFindings{fsuae, vice_missing}, "vice-x64sc",
-       "vice-x64sc"},
-      {"a chosen one the search did not find: the first ready",
-       setup::ToolFindings{vice_missing, fsuae, amiberry}, "winuae", "fs-uae"},
-      {"none chosen: the first ready", setup::ToolFindings{vice_missing, amiberry}, std::nullopt,
-       "amiberry"},
-      {"none ready: the first", setup::ToolFindings{language, vice_missing}, std::nullopt,
-       "vice-x64sc"},
-      {"only emulators count", setup::ToolFindings{language}, "vice-x64sc", std::nullopt},
+      {"the chosen one, ready or not", Rows{fsuae, vice_missing}, "vice-x64sc", "vice-x64sc"},
+      {"a chosen one the search did not find: the first ready", Rows{vice_missing, fsuae, amiberry},
+       "winuae", "fs-uae"},
+      {"none chosen: the first ready", Rows{vice_missing, amiberry}, std::nullopt, "amiberry"},
+      {"none ready: the first", Rows{language, vice_missing}, std::nullopt, "vice-x64sc"},
+      {"only emulators count", Rows{language}, "vice-x64sc", std::nullopt},
   };
   for (const Case& c : cases) {
-    wizard().tool_search_result.reset();
-    if (c.findings) wizard().tool_search_result = setup::ToolSearchResult{*c.findings, "c64"};
+    wizard().tool_rows.reset();
+    if (c.findings) wizard().tool_rows = setup::ToolRows{*c.findings, "c64"};
     wizard().chosen_emulator = c.chosen;
-    const ToolFinding* got = setup::chosen_emulator(wizard());
+    const WizardToolRow* got = setup::chosen_emulator(wizard());
     ASSERT_EQ(got != nullptr, c.expected.has_value()) << c.what;
     if (got) {
-      EXPECT_EQ(got->tool, *c.expected) << c.what;
-      EXPECT_EQ(got->role, ToolRole::Emulator) << c.what;
+      EXPECT_EQ(got->setup_row.tool, *c.expected) << c.what;
+      EXPECT_EQ(got->setup_row.role, ToolRole::Emulator) << c.what;
     }
   }
 }
@@ -485,11 +489,11 @@ TEST_F(Wizard, OpenEmulatorStartsTheProgramAloneAndReapsIt) {
                              "exec sleep 0.3\n";
   fs::permissions(emulator, fs::perms::owner_all);
   run(message::SetUpMachineKind{"c64"});
-  wizard().tool_search_result = setup::ToolSearchResult{
-      {finding("vice-x64sc", ToolRole::Emulator, st::Ok{}, emulator),
-       finding("fs-uae", ToolRole::Emulator, st::Missing{}, home_ / "fs-uae"),
-       finding("winuae", ToolRole::Emulator, st::Found{}, home_ / "missing")},
-      "c64"};
+  wizard().tool_rows =
+      setup::ToolRows{{finding("vice-x64sc", ToolRole::Emulator, st::Ok{emulator}),
+                       finding("fs-uae", ToolRole::Emulator, st::Missing{}),
+                       finding("winuae", ToolRole::Emulator, st::Found{home_ / "missing"})},
+                      "c64"};
 
   // Only a ready emulator the search found starts.
   run(message::OpenEmulator{"fs-uae"});

@@ -14,15 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Closing one kind's wizard opens the next pending kind's; a failure keeps the current one
-// open with nothing pending any more.
+// Leaving one kind's wizard opens the next remaining kind's (none left closes it); a failure
+// keeps the current one open as it was.
 void move_on(Workbench& wb) {
   if (!wb.setup_wizard) {
     setup::open_wizard(wb, std::nullopt);
     return;
   }
-  std::vector<std::string> pending = std::exchange(wb.setup_wizard->remaining_kinds, {});
-  auto next = setup::wizard_for_kinds(std::move(pending), wb.shared_setup_path);
+  auto next = setup::wizard_for_kinds(wb.setup_wizard->remaining_kinds, wb.shared_setup_path);
   if (!next) {
     set_status(wb, std::move(next.error()), kError);
     return;
@@ -49,12 +48,12 @@ Task handle(Workbench& wb, message::SetUpMachineKind& m) {
 Task handle(Workbench& wb, message::OpenSetupChooser&) {
   Task written = machine_settings::apply_found_tool_paths(wb);
   setup::open_wizard(wb, std::nullopt);
-  auto kinds = machine_settings::reload_machine_status(wb.shared_setup_path);
-  if (!kinds) {
-    set_status(wb, std::move(kinds.error()), kError);
+  auto chooser = machine_settings::reload_machine_status(wb.shared_setup_path);
+  if (!chooser) {
+    set_status(wb, std::move(chooser.error()), kError);
     return written;
   }
-  wb.setup_chooser = SetupChooser{std::move(*kinds), {}, false};
+  wb.setup_chooser = std::move(*chooser);
   return written;
 }
 
@@ -117,12 +116,17 @@ Task handle(Workbench& wb, message::RetryToolSearch&) {
 }
 
 Task handle(Workbench& wb, message::OpenEmulator& m) {
-  if (!wb.setup_wizard || !wb.setup_wizard->tool_search_result) return Task::none();
-  const setup::ToolFinding* row =
-      setup::emulator_row(wb.setup_wizard->tool_search_result->findings, m.tool);
-  if (row == nullptr || !row->ready() || !row->program) return Task::none();
-  if (auto failed = setup::start_detached(*row->program))
+  if (!wb.setup_wizard || !wb.setup_wizard->tool_rows) return Task::none();
+  const setup::WizardToolRow* row = setup::emulator_row(wb.setup_wizard->tool_rows->rows, m.tool);
+  const auto program = row != nullptr ? row->program() : std::nullopt;
+  if (!program) return Task::none();
+  if (auto failed = setup::start_detached(*program))
     set_status(wb, "Could not start " + m.tool + ": " + *failed, kError);
+  return Task::none();
+}
+
+Task handle(Workbench& wb, message::CopyToProjectsFolder& m) {
+  setup::copy_into_projects_folder(wb, m.sample);
   return Task::none();
 }
 
@@ -132,12 +136,12 @@ Task handle(Workbench& wb, message::CheckSetupTools&) {
 }
 
 Task handle(Workbench& wb, message::InstallTool& m) {
-  if (wb.setup_wizard) manifest::start_install(wb, m.tool, m.field);
+  manifest::start_install(wb, m.tool, m.field);
   return Task::none();
 }
 
 Task handle(Workbench& wb, message::AllowDownloadedTool& m) {
-  if (wb.setup_wizard) machine_settings::allow_downloaded_tool(wb, m.tool, m.program);
+  machine_settings::allow_downloaded_tool(wb, m.tool, m.field);
   return Task::none();
 }
 
@@ -145,13 +149,14 @@ Task handle(Workbench&, message::PickMachineFile& m) {
   auto picker = picks_folder(m.field) ? toolkit::task::pick_folder(m.title)
                                       : toolkit::task::pick_file(m.title);
   return std::move(picker).map([tool = std::move(m.tool), field = std::move(m.field),
-                                title = std::move(m.title)](std::optional<fs::path> path) {
-    return WorkbenchMessage{message::MachineFilePicked{std::move(path), tool, field, title}};
+                                title = std::move(m.title),
+                                kind = std::move(m.kind)](std::optional<fs::path> path) {
+    return WorkbenchMessage{message::MachineFilePicked{std::move(path), tool, field, title, kind}};
   });
 }
 
 Task handle(Workbench& wb, message::MachineFilePicked& m) {
-  if (m.path) machine_settings::save_machine_row(wb, m.tool, m.field, *m.path);
+  if (m.path) machine_settings::save_machine_row(wb, m.kind, m.tool, m.field, *m.path);
   return Task::none();
 }
 
