@@ -297,7 +297,7 @@ namespace settings_map {
 }  // namespace settings_map
 
 // The machine settings' services behind the wizard's and the chooser's buttons: they write the
-// shared setup or start its checks. One that is not built yet says so.
+// shared setup or start its checks.
 namespace machine_settings {
 
 // Writes the found tools' paths into the shared setup's empty tool fields when the user moves

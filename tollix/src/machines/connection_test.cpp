@@ -5,6 +5,7 @@
 
 #include "platform/src/process.hpp"
 #include "platform/src/quoted.hpp"
+#include "tollix/src/machines/provenance.hpp"
 #include "vessmer-transfer/src/apollo/operations.hpp"
 #include "vessmer-transfer/src/apollo/protocol.hpp"
 #include "vessmer-transfer/src/ultimate_api.hpp"
@@ -17,7 +18,6 @@ namespace {
 namespace cr = connection_result;
 namespace dr = drawer_result;
 
-constexpr std::string_view kDefaultDrawer = "Personal:Sources";
 // Three requests of a second each; the limit only guards against a ping that hangs.
 constexpr std::chrono::seconds kPingLimit{15};
 
@@ -96,7 +96,7 @@ DrawerCheckResult apollo_connection_test(const std::optional<std::string>& addre
   const auto volume = apollo::volume_name(drawer);
   if (!volume) {
     return dr::Failed{platform::quoted(drawer) + " names no volume \u2014 a drawer looks like " +
-                      std::string(kDefaultDrawer)};
+                      default_apollo_drawer()};
   }
   auto session = apollo::connect(*host, apollo::kConnectionTestTimeouts);
   if (!session) {

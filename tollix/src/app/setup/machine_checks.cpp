@@ -133,13 +133,6 @@ settings::ToolSettings saved_settings(const setup_store::SetupDocument& document
   return settings;
 }
 
-std::expected<settings::ToolSettings, std::string> reload_from_shared_setup(
-    const fs::path& setup_path) {
-  auto document = setup_store::load(setup_path);
-  if (!document) return std::unexpected(document.error().text());
-  return saved_settings(*document);
-}
-
 std::optional<std::string> set_machine_field(const fs::path& setup_path,
                                              std::string_view run_target, std::string_view field,
                                              std::string_view value) {
@@ -196,8 +189,8 @@ void start_machine_check(Workbench& wb) {
 }
 
 void poll_jobs(Workbench& wb) {
-  // The install carried while no wizard is open, then the wizard's tool search, manifest status
-  // and install.
+  // The install kept while no wizard is open, the tool search, the manifest's status and the
+  // wizard's install first; then the machine checks and the proof build.
   poll_tool_jobs(wb);
   if (!wb.setup_wizard) return;
   SetupWizard& wizard = *wb.setup_wizard;
