@@ -146,28 +146,32 @@ struct ToggleChooserKind {  // 13
 };
 struct StartChosenSetup {};           // 14
 struct CloseSetupChooser {};          // 15
-struct CopyToProjectsFolder {};       // 16
+struct CopyToProjectsFolder {         // 16
+  std::string sample;                 // the sample's id
+};
 struct CheckSetupTools {};            // 17
 struct InstallTool {  // 18
   std::string tool;  // the adapter id
   std::string field;
 };
 struct AllowDownloadedTool {  // 19
-  std::string tool;
-  std::string program;
+  std::string tool;           // the adapter id
+  std::string field;
 };
 // A wizard row's setting: the tool and field it sets and the picker's title; a field key that
-// ends in "folder" picks a folder.
+// ends in "folder" picks a folder. The kind is the wizard's when the picker opened.
 struct PickMachineFile {  // 20
   std::string tool;
   std::string field;
   std::string title;
+  std::string kind;
 };
 struct MachineFilePicked {  // 21
   std::optional<std::filesystem::path> path;  // none: cancelled
   std::string tool;
   std::string field;
   std::string title;
+  std::string kind;
 };
 struct SetWizardStep {  // 22
   std::uint8_t step = 0;

@@ -119,12 +119,7 @@ struct MachineRequest {
   std::string machine;
 };
 
-// The machine-setup chooser of a first start: machine kinds with a ticked flag each.
-struct SetupChooser {
-  std::vector<std::pair<std::string, bool>> kinds;
-  std::vector<std::string> working;
-  bool flag = false;
-};
+using SetupChooser = setup::SetupChooser;
 
 // The New Project dialog: what Create makes, and where.
 struct NewProjectDialog {
