@@ -209,11 +209,6 @@ void toggle_chooser_kind(ChooserKinds& kinds, std::string_view kind);
 // The names of the ticked rows, in row order.
 [[nodiscard]] std::vector<std::string> configured_tool_names(const ChooserKinds& rows);
 
-// The saved settings the wizard shows: the shared setup's tool settings, and the address and
-// drawer of each kind's default machine in its run target's fields; the load's failure text.
-[[nodiscard]] std::expected<settings::ToolSettings, std::string> reload_from_shared_setup(
-    const std::filesystem::path& setup_path);
-
 // Replaces the wizard (or closes it), dropping the previous one with its jobs; the running
 // install moves along into the new wizard, or into the workbench while none is open.
 void open_wizard(tollix_app::Workbench& wb, std::optional<SetupWizard> wizard);
@@ -249,6 +244,7 @@ struct SetupChooser {
 // wizard's notice; nothing without a wizard.
 void copy_into_projects_folder(tollix_app::Workbench& wb, std::string_view sample);
 void forget_copied_sample(CopiedSamples& copied, std::string_view sample);
+
 // Saves the host and starts the connection test of the wizard's machine.
 void start_machine_check(tollix_app::Workbench& wb);
 
@@ -256,6 +252,12 @@ void start_machine_check(tollix_app::Workbench& wb);
 // machine (C64 Ultimate, MEGA65, Apollo) the machine's address and drawer in its run target's
 // section, a field the machine leaves unset removed (and a section left empty with it).
 [[nodiscard]] settings::ToolSettings saved_settings(const setup_store::SetupDocument& document);
+// The same read from the file; the shared setup's error text when it cannot be loaded.
+[[nodiscard]] std::expected<settings::ToolSettings, std::string> reload_from_shared_setup(
+    const std::filesystem::path& setup_path);
+// The open wizard's saved settings read again from its setup path; a failure goes to the
+// status line and keeps them. Whether they were read.
+bool reload_saved_settings(tollix_app::Workbench& wb);
 // Sets `host`, `address` or `drawer` of the default machine of the run target's kind (a blank
 // value clears it), adopting a default machine when the kind has none. Why not, or nothing.
 [[nodiscard]] std::optional<std::string> set_machine_field(const std::filesystem::path& setup_path,

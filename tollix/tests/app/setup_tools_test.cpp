@@ -169,6 +169,13 @@ TEST(SetupToolRows, RowsFollowTheKindsTableWithTheirTestedVersionNotes) {
 
 // ---- Installs ----
 
+auto run_program(std::string program, std::vector<std::string> arguments) {
+  platform::process::Command command;
+  command.program = std::move(program);
+  command.arguments = std::move(arguments);
+  return platform::process::run(command, {});
+}
+
 class Installs : public WizardTools {
  protected:
   void SetUp() override {
@@ -179,11 +186,9 @@ class Installs : public WizardTools {
     fs::create_directories(tree / "bin");
     std::ofstream(tree / "bin" / "acme") << "#!/bin/sh\necho ACME\n";
     const fs::path archive = home_ / "vendor" / "acme-0.97.tar.gz";
-    auto packed = platform::process::run(
-        {.program = "tar", .arguments = {"-czf", archive.string(), "-C", tree.string(), "."}}, {});
+    auto packed = run_program("tar", {"-czf", archive.string(), "-C", tree.string(), "."});
     ASSERT_TRUE(packed && packed->status.succeeded());
-    auto digest =
-        platform::process::run({.program = "sha256sum", .arguments = {archive.string()}}, {});
+    auto digest = run_program("sha256sum", {archive.string()});
     ASSERT_TRUE(digest && digest->status.succeeded());
     pins_ = {ToolPin{.plan = manifest::install_plan::Archive{},
                      .adapter_id = "acme",
@@ -315,7 +320,9 @@ TEST_F(Installs, WhatAFailedOrRefusedInstallSays) {
     EXPECT_EQ(notice.level, tollix_app::kError);
     EXPECT_TRUE(notice.text.starts_with(c.starts)) << notice.text;
     EXPECT_TRUE(notice.text.ends_with(c.ends)) << notice.text;
-    if (c.ends.empty()) EXPECT_EQ(notice.text, c.starts);
+    if (c.ends.empty()) {
+      EXPECT_EQ(notice.text, c.starts);
+    }
     EXPECT_EQ(sources_->searches.size(), searches) << "only a success searches again";
     EXPECT_FALSE(wb().status) << "the wizard's own notice tells";
   }

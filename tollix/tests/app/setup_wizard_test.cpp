@@ -452,7 +452,7 @@ TEST_F(Wizard, FieldsAndChoices) {
 
   // Cancelling a picker changes nothing.
   wb().status.reset();
-  run(message::MachineFilePicked{std::nullopt, "acme", "path", "ACME"});
+  run(message::MachineFilePicked{std::nullopt, "acme", "path", "ACME", "mega65"});
   EXPECT_FALSE(wb().status);
 }
 

@@ -35,8 +35,9 @@ class Server {
  public:
   explicit Server(const fs::path& root) : log_(root.string() + ".log") {
     fs::create_directories(root);
-    platform::process::Command command{
-        .program = "python3", .arguments = {"-c", std::string(kServer), root.string(), log_}};
+    platform::process::Command command;
+    command.program = "python3";
+    command.arguments = {"-c", std::string(kServer), root.string(), log_};
     command.output = platform::process::Stream::Pipe;
     auto child = platform::process::spawn(command);
     if (!child) throw std::runtime_error(child.error().message);

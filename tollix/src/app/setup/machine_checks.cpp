@@ -89,17 +89,6 @@ void set_or_remove(std::map<std::string, zqm::json::Value>& fields, std::string_
   }
 }
 
-// The wizard's saved settings read again; a failure stays on the status line and keeps them.
-bool reload(Workbench& wb) {
-  auto saved = reload_from_shared_setup(wb.setup_wizard->setup_path);
-  if (!saved) {
-    set_status(wb, std::move(saved.error()), kError);
-    return false;
-  }
-  wb.setup_wizard->saved = std::move(*saved);
-  return true;
-}
-
 // Starts the job's worker; its receiving end, or nothing with the refusal on the status line.
 template <class T, class Body>
 jobs::Slot<T> start_check(Workbench& wb, Body body) {
@@ -120,6 +109,16 @@ const keychain::Keychain& keychain_of(const Workbench& wb) {
 
 }  // namespace
 
+bool reload_saved_settings(Workbench& wb) {
+  auto saved = reload_from_shared_setup(wb.setup_wizard->setup_path);
+  if (!saved) {
+    set_status(wb, std::move(saved.error()), kError);
+    return false;
+  }
+  wb.setup_wizard->saved = std::move(*saved);
+  return true;
+}
+
 settings::ToolSettings saved_settings(const setup_store::SetupDocument& document) {
   settings::ToolSettings settings = shared_setup::tool_settings_from_setup(document);
   for (const Hardware& hardware : kHardware) {
@@ -132,6 +131,13 @@ settings::ToolSettings saved_settings(const setup_store::SetupDocument& document
     if (fields.empty()) settings.erase(section);
   }
   return settings;
+}
+
+std::expected<settings::ToolSettings, std::string> reload_from_shared_setup(
+    const fs::path& setup_path) {
+  auto document = setup_store::load(setup_path);
+  if (!document) return std::unexpected(document.error().text());
+  return saved_settings(*document);
 }
 
 std::optional<std::string> set_machine_field(const fs::path& setup_path,
@@ -190,8 +196,8 @@ void start_machine_check(Workbench& wb) {
 }
 
 void poll_jobs(Workbench& wb) {
-  // The install kept while no wizard is open, the tool search, the manifest's status and the
-  // wizard's install first; then the machine checks and the proof build.
+  // The install carried while no wizard is open, then the wizard's tool search, manifest status
+  // and install.
   poll_tool_jobs(wb);
   if (!wb.setup_wizard) return;
   SetupWizard& wizard = *wb.setup_wizard;
@@ -243,7 +249,7 @@ bool save_wizard_host(Workbench& wb) {
   const setup::Hardware* hardware = setup::hosted_by_kind(wb.setup_wizard->kind);
   if (hardware == nullptr) return false;
   const std::string entered = setup::trimmed(wb.setup_wizard->host_text);
-  if (!setup::reload(wb)) return false;
+  if (!setup::reload_saved_settings(wb)) return false;
   setup::SetupWizard& wizard = *wb.setup_wizard;
   if (setup::saved_text(wizard.saved, hardware->run_target, "host") == entered) {
     wizard.host_text = entered;
@@ -259,7 +265,7 @@ bool save_wizard_host(Workbench& wb) {
   wizard.drawer_check.reset();
   wizard.connection_result.reset();
   wizard.drawer_result.reset();
-  if (!setup::reload(wb)) return false;
+  if (!setup::reload_saved_settings(wb)) return false;
   const std::string name(hardware->name);
   set_status(
       wb, entered.empty() ? name + ": host cleared" : name + ": Tollix will deploy to " + entered,
@@ -277,7 +283,7 @@ bool validate_apollo_drawer(Workbench& wb) {
         kError);
     return false;
   }
-  if (!setup::reload(wb)) return false;
+  if (!setup::reload_saved_settings(wb)) return false;
   setup::SetupWizard& wizard = *wb.setup_wizard;
   if (setup::saved_text(wizard.saved, "apollo", "drawer") == entered) {
     wizard.drawer_text = entered;
@@ -290,7 +296,7 @@ bool validate_apollo_drawer(Workbench& wb) {
   wizard.drawer_text = entered;
   wizard.drawer_check.reset();
   wizard.drawer_result.reset();
-  if (!setup::reload(wb)) return false;
+  if (!setup::reload_saved_settings(wb)) return false;
   set_status(
       wb, "Apollo: deploys go to " + (entered.empty() ? fallback + " (Tollix's default)" : entered),
       kInfo);
@@ -307,7 +313,7 @@ void save_mega65_address(Workbench& wb) {
     return;
   }
   wb.setup_wizard->address_text = entered;
-  if (!setup::reload(wb)) return;
+  if (!setup::reload_saved_settings(wb)) return;
   set_status(wb,
              entered.empty() ? "MEGA65: back to finding the machine on the network automatically"
                              : "MEGA65: Tollix will deploy to " + entered,

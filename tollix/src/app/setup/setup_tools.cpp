@@ -137,22 +137,6 @@ void poll_tool_jobs(tollix_app::Workbench& wb) {
 
 namespace machine_settings {
 
-namespace {
-
-// Reloads the wizard's saved settings from the shared setup; a failure keeps the old ones and
-// goes to the status line.
-void reload_saved(tollix_app::Workbench& wb) {
-  if (!wb.setup_wizard) return;
-  auto saved = setup::reload_from_shared_setup(wb.setup_wizard->setup_path);
-  if (!saved) {
-    tollix_app::set_status(wb, std::move(saved.error()), tollix_app::kError);
-    return;
-  }
-  wb.setup_wizard->saved = std::move(*saved);
-}
-
-}  // namespace
-
 tollix_app::Task apply_found_tool_paths(tollix_app::Workbench& wb) {
   if (!wb.setup_wizard || !wb.setup_wizard->tool_rows) return tollix_app::Task::none();
   setup::SetupWizard& wizard = *wb.setup_wizard;
@@ -173,7 +157,7 @@ tollix_app::Task apply_found_tool_paths(tollix_app::Workbench& wb) {
                            tollix_app::kInfo);
   }
   wizard.phase = setup::wizard_phase::Steps{written};
-  reload_saved(wb);
+  static_cast<void>(setup::reload_saved_settings(wb));
   return tollix_app::Task::none();
 }
 
@@ -211,7 +195,7 @@ void save_machine_row(tollix_app::Workbench& wb, const std::string& kind, const 
       wb.shared_setup_path, shared_setup::store_tool_path_closure(tool, field, picked));
   if (!stored) tollix_app::set_status(wb, stored.error().text(), tollix_app::kError);
   if (!wb.setup_wizard) return;
-  reload_saved(wb);
+  static_cast<void>(setup::reload_saved_settings(wb));
   if (wb.setup_wizard->kind != kind) return;
   if (auto failed = setup::restart_tool_search(*wb.setup_wizard))
     tollix_app::set_status(wb, std::move(*failed), tollix_app::kError);
