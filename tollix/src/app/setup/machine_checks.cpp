@@ -133,6 +133,13 @@ settings::ToolSettings saved_settings(const setup_store::SetupDocument& document
   return settings;
 }
 
+std::expected<settings::ToolSettings, std::string> reload_from_shared_setup(
+    const fs::path& setup_path) {
+  auto document = setup_store::load(setup_path);
+  if (!document) return std::unexpected(document.error().text());
+  return saved_settings(*document);
+}
+
 std::optional<std::string> set_machine_field(const fs::path& setup_path,
                                              std::string_view run_target, std::string_view field,
                                              std::string_view value) {

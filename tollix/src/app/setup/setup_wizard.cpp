@@ -70,13 +70,6 @@ void use_sources_for_tests(std::shared_ptr<WizardSources> sources) {
   current_sources() = sources ? std::move(sources) : std::make_shared<SystemSources>();
 }
 
-std::expected<settings::ToolSettings, std::string> reload_from_shared_setup(
-    const fs::path& setup_path) {
-  auto document = current_sources()->load_setup(setup_path);
-  if (!document) return std::unexpected(std::move(document.error()));
-  return saved_settings(*document);
-}
-
 std::expected<SetupWizard, std::string> wizard_for_kind(const std::string& kind,
                                                         const fs::path& setup_path) {
   WizardSources& sources = *current_sources();
