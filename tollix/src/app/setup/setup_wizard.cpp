@@ -73,10 +73,10 @@ void use_sources_for_tests(std::shared_ptr<WizardSources> sources) {
 std::expected<SetupWizard, std::string> wizard_for_kind(const std::string& kind,
                                                         const fs::path& setup_path) {
   WizardSources& sources = *current_sources();
-  auto saved = reload_from_shared_setup(setup_path);
-  if (!saved) return std::unexpected(std::move(saved.error()));
+  auto document = sources.load_setup(setup_path);
+  if (!document) return std::unexpected(std::move(document.error()));
   SetupWizard wizard;
-  wizard.saved = std::move(*saved);
+  wizard.saved = saved_settings(*document);
   const settings::ToolSettings& tools = wizard.saved;
   wizard.address_text = trimmed_text(tools, "mega65-etherload", "address").value_or("");
   if (kind == "c64") wizard.host_text = trimmed_text(tools, "c64-ultimate", "host").value_or("");
