@@ -226,7 +226,9 @@ void HostWindow::warm_glyphs() {
   // that a typed character meets its glyph made.
   if (warming_) return;
   warming_ = true;
-  QTimer::singleShot(0, this, [this] {
+  // A frame later the server has long read even a whole window's picture, so the wait is one
+  // short round trip; at once it would hold the loop until the server had read it all.
+  QTimer::singleShot(kSentSettle, this, [this] {
     warming_ = false;
     if (measurer().warm_masks(kWarmGlyphs)) warm_glyphs();
   });
@@ -273,7 +275,9 @@ void HostWindow::sent_out(const QRegion& area) {
   const bool waiting = !sent_.isEmpty();
   sent_ += area;
   if (waiting) return;
-  QTimer::singleShot(0, this, [this] {
+  // A frame later the server has long read even a whole window's picture, so the wait is one
+  // short round trip; at once it would hold the loop until the server had read it all.
+  QTimer::singleShot(kSentSettle, this, [this] {
     const QRegion area = std::exchange(sent_, QRegion());
     QBackingStore* store = backingStore();
     QWindow* window = windowHandle();

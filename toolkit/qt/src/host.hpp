@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -138,6 +139,7 @@ class HostWindow final : public QWidget, public Host {
   // server first (a round trip); that wait is taken while idle, not by the next key's frame.
   void sent_out(const QRegion& area);
   QRegion sent_;
+  static constexpr std::chrono::milliseconds kSentSettle{16};
   static constexpr std::size_t kWarmGlyphs = 8;  // a slice of about a quarter millisecond
 };
 
