@@ -238,6 +238,54 @@ TEST(ChildSetup, EnvironmentIsTheGivenCopyAndTheFolderIsEntered) {
             "cannot enter " + folder / "missing" + ": No such file or directory");
 }
 
+void on_user_signal(int) {}
+
+// The child prepares itself (signal dispositions, mask, folder) in memory it shares with the
+// parent until it executes the program: what it changes must be its own, and its program must
+// start with every signal at its default and none blocked.
+TEST(ChildSetup, TheChildsPreparationLeavesTheParentAsItWas) {
+  struct sigaction handled {
+  }, ignored{}, was_usr1{}, was_usr2{};
+  handled.sa_handler = on_user_signal;
+  ignored.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGUSR1, &handled, &was_usr1), 0);
+  ASSERT_EQ(::sigaction(SIGUSR2, &ignored, &was_usr2), 0);
+  sigset_t blocked, old_mask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR2);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &old_mask), 0);
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+
+  TempFolder folder;
+  Command command;
+  command.program = "/bin/cat";
+  command.arguments = {"/proc/self/status"};
+  command.working_folder = folder.path();
+  auto status = platform::process::run(command, {});
+
+  struct sigaction usr1 {
+  }, usr2{};
+  ::sigaction(SIGUSR1, nullptr, &usr1);
+  ::sigaction(SIGUSR2, nullptr, &usr2);
+  sigset_t mask;
+  ::pthread_sigmask(SIG_SETMASK, &old_mask, &mask);
+  ::sigaction(SIGUSR1, &was_usr1, nullptr);
+  ::sigaction(SIGUSR2, &was_usr2, nullptr);
+  char after[4096];
+  ASSERT_NE(::getcwd(after, sizeof after), nullptr);
+
+  EXPECT_EQ(usr1.sa_handler, &on_user_signal);
+  EXPECT_EQ(usr2.sa_handler, SIG_IGN);
+  EXPECT_TRUE(sigismember(&mask, SIGUSR2));
+  EXPECT_STREQ(after, here);
+  ASSERT_TRUE(status.has_value()) << status.error().message;
+  EXPECT_NE(status->output.find("SigBlk:\t0000000000000000\n"), std::string::npos)
+      << status->output;
+  EXPECT_NE(status->output.find("SigIgn:\t0000000000000000\n"), std::string::npos)
+      << status->output;
+}
+
 TEST(ChildSetup, ParentEndsOfThePipesAreCloseOnExec) {
   Command command = shell("cat");
   command.input = command.output = command.error = Stream::Pipe;

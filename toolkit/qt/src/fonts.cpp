@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "platform/src/utf8.hpp"
 #include "toolkit/embedded_fonts.hpp"
@@ -75,6 +77,24 @@ QRawFont system_fallback() {
   if (!raw.isValid()) return raw;
   raw.setPixelSize(raw.unitsPerEm());
   return raw;
+}
+
+// The first and the last covered byte of a row of `n` bytes, or nothing where none is. Most of a
+// glyph's cell is empty, so the row is read eight bytes at a time.
+std::optional<std::pair<int, int>> ink_span(const uchar* row, int n) {
+  const auto empty8 = [row](int at) {
+    std::uint64_t eight;
+    std::memcpy(&eight, row + at, sizeof eight);
+    return eight == 0;
+  };
+  int first = 0;
+  while (first + 8 <= n && empty8(first)) first += 8;
+  while (first < n && row[first] == 0) ++first;
+  if (first == n) return std::nullopt;
+  int end = n;  // one past the last covered byte
+  while (end - 8 > first && empty8(end - 8)) end -= 8;
+  while (row[end - 1] == 0) --end;
+  return std::pair{first, end - 1};
 }
 
 }  // namespace
@@ -242,14 +262,12 @@ std::array<Face::Mask, Face::kQuarters> Face::make_masks(float pixel_size, quint
     if (!(quarters & (1u << q))) continue;
     int x0 = cell, y0 = cell, x1 = -1, y1 = -1;
     for (int y = 0; y < cell; ++y) {
-      const uchar* row = scratch.constScanLine(y) + q * cell;
-      for (int x = 0; x < cell; ++x) {
-        if (row[x] == 0) continue;
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-      }
+      const auto ink = ink_span(scratch.constScanLine(y) + q * cell, cell);
+      if (!ink) continue;
+      x0 = std::min(x0, ink->first);
+      x1 = std::max(x1, ink->second);
+      y0 = std::min(y0, y);
+      y1 = y;
     }
     Mask& m = made[std::size_t(q)];
     m.width = 0;

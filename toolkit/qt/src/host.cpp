@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -225,7 +226,9 @@ void HostWindow::warm_glyphs() {
   // that a typed character meets its glyph made.
   if (warming_) return;
   warming_ = true;
-  QTimer::singleShot(0, this, [this] {
+  // A frame later the server has long read even a whole window's picture, so the wait is one
+  // short round trip; at once it would hold the loop until the server had read it all.
+  QTimer::singleShot(kSentSettle, this, [this] {
     warming_ = false;
     if (measurer().warm_masks(kWarmGlyphs)) warm_glyphs();
   });
@@ -264,7 +267,28 @@ void HostWindow::paintEvent(QPaintEvent* e) {
   stale_ -= area;
   if (!stale_.isEmpty()) update(stale_);
   tell_input_method();
+  sent_out(area);  // Qt sends it once the paint event returns
   if (paint_listener_) paint_listener_();
+}
+
+void HostWindow::sent_out(const QRegion& area) {
+  const bool waiting = !sent_.isEmpty();
+  sent_ += area;
+  if (waiting) return;
+  // A frame later the server has long read even a whole window's picture, so the wait is one
+  // short round trip; at once it would hold the loop until the server had read it all.
+  QTimer::singleShot(kSentSettle, this, [this] {
+    const QRegion area = std::exchange(sent_, QRegion());
+    QBackingStore* store = backingStore();
+    QWindow* window = windowHandle();
+    if (store == nullptr || window == nullptr || !window->isExposed()) return;
+    // Only X's picture waits so; and a see-through window's picture is cleared where a paint
+    // begins, so only an opaque one may be opened without being painted.
+    static const bool on_x = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (!on_x || window->format().hasAlpha() || testAttribute(Qt::WA_TranslucentBackground)) return;
+    store->beginPaint(area);
+    store->endPaint();
+  });
 }
 
 bool HostWindow::paint_now(const QRegion& area) {
@@ -300,6 +324,7 @@ bool HostWindow::paint_now(const QRegion& area) {
   }
   store->endPaint();
   store->flush(area, window);
+  sent_out(area);
   stale_ -= area;
   // The input method hears where the caret went once the frame is out (run_frame tells it).
   if (paint_listener_) paint_listener_();

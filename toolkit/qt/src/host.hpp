@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -133,6 +134,12 @@ class HostWindow final : public QWidget, public Host {
   std::function<void()> paint_listener_;
   void warm_glyphs();
   bool warming_ = false;
+  // Where the window's picture went out to the screen since the loop was last idle. Qt's X
+  // picture makes a paint that writes where the server may still be reading wait for the
+  // server first (a round trip); that wait is taken while idle, not by the next key's frame.
+  void sent_out(const QRegion& area);
+  QRegion sent_;
+  static constexpr std::chrono::milliseconds kSentSettle{16};
   static constexpr std::size_t kWarmGlyphs = 8;  // a slice of about a quarter millisecond
 };
 
