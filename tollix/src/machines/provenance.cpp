@@ -18,29 +18,18 @@ const setup_store::SetupMachine* machine_named(const setup_store::SetupDocument&
   return nullptr;
 }
 
-const setup_store::SetupMachine* default_of_kind(const setup_store::SetupDocument& setup,
-                                                 std::string_view kind) {
-  const auto id = setup.defaults.find(std::string(kind));
-  if (id == setup.defaults.end()) return nullptr;
-  for (const auto& machine : setup_store::machines(setup)) {
-    if (machine.id == id->second) return &machine;
-  }
-  return nullptr;
+bool is_blank(const std::optional<std::string>& text) {
+  return !text || zqm::unicode::trim(*text).empty();
 }
 
-// The kind of machine a run tool sends to; empty for a tool that runs on this computer.
+}  // namespace
+
 std::string_view machine_kind_of(std::string_view tool) {
   if (tool == "c64-ultimate") return "c64u";
   if (tool == "mega65-etherload") return "mega65";
   if (tool == "apollo") return "apollo";
   return {};
 }
-
-bool is_blank(const std::optional<std::string>& text) {
-  return !text || zqm::unicode::trim(*text).empty();
-}
-
-}  // namespace
 
 std::optional<SourcedValue> tool_source_text(bool consider_shared,
                                              const std::optional<std::string>& shared_value,
@@ -74,7 +63,7 @@ std::optional<SourcedValue> run_target_source_text(
     machine = machine_named(setup, *selected_machine);
     if (machine == nullptr || machine->kind != kind) return std::nullopt;
   } else {
-    machine = default_of_kind(setup, kind);
+    machine = setup_store::default_machine(setup, kind);
   }
   std::optional<std::string> value;
   if (machine != nullptr && (field == "address" || field == "host")) value = machine->address;
