@@ -190,9 +190,11 @@ def document(sections):
         uses = ", ".join(u for u in (LINKED, COMPILED, EMBEDDED) if u in s.uses)
         fence = fence_for(text)
         where = s.licence_path if s.origin == "Debian" else os.path.basename(s.licence_path)
+        # The Docs search indexes only the headings and the "Used by:" lines of this
+        # document, so the packages and their use are named there and nowhere else.
         lines += ["", f"## {s.title}", "",
-                  f"{kind} {', '.join(sorted(s.packages))}; {uses}. From {where}:",
-                  "", fence, *text, fence]
+                  f"Used by: Tollix ({uses}), from the {kind} {', '.join(sorted(s.packages))}.",
+                  "", f"The notice, from {where}:", "", fence, *text, fence]
     return "\r\n".join(lines) + "\r\n"
 
 

@@ -59,6 +59,25 @@ def main():
     check(not re.search(r"[\x00-\x09\x0b\x0c\x0e-\x1f\x7f]", text),
           "the document holds a tab or another control character")
     sections = set(re.findall(r"^## (\S+) \S+\r$", text, re.M))
+    # Each component's heading is followed by the line that says which packages bring it and
+    # how the program uses them: the one line besides the headings that the Docs search reads.
+    uses = r"(linked|compiled in|embedded)(, (linked|compiled in|embedded))*"
+    used_by = re.compile(r"^Used by: Tollix \(" + uses + r"\), from the "
+                         r"(Debian|npm) packages? \S+(, \S+)*\.$")
+    lines = text.split("\r\n")
+    headings, fence = [], None
+    for i, line in enumerate(lines):
+        if fence is None and line.startswith("```"):
+            fence = line
+        elif fence is not None and line == fence:
+            fence = None
+        elif fence is None and line.startswith("## "):
+            headings.append(i)
+    check(headings, "the document has no component headings")
+    for i in headings:
+        following = lines[i + 2] if i + 2 < len(lines) else ""
+        check(lines[i + 1] == "" and used_by.match(following),
+              f"{lines[i]}: not followed by a blank line and its Used by: line")
 
     def covered(name, what):
         check(name in sections, f"{what}: no section for {name}")

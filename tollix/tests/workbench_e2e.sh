@@ -7,9 +7,12 @@
 # start shows the start page; Ctrl+Shift+N, Help ▸ About and Help ▸ Report a Problem open
 # their dialogs over a dimmed window and Escape closes each; Power Off of the Machine menu asks
 # first, over a dimmed window, and Escape closes the question without sending anything; a file
-# clicked in the Explorer opens in the editor and Ctrl+Shift+L shows its Outline; Ctrl+Alt+T
-# repaints the window in the next colour theme; Ctrl+, opens Settings over a project, ↓ and ↑
-# page through it and Escape closes it.
+# clicked in the Explorer opens in the editor and Ctrl+Shift+L shows its Outline; Ctrl+Shift+D
+# shows the Docs tab of a C64 project, a typed "kernal" lists its hits and a click opens the
+# first; Ctrl+Alt+T repaints the window in the next colour theme; Help ▸ Keyboard Shortcuts
+# lists each group's keys as Down and Up step through the groups, and Escape and Ctrl+Shift+H
+# close it; Ctrl+, opens Settings over a project, ↓ and ↑ page through it and Escape closes
+# it.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -273,7 +276,8 @@ holds() {  # waits for the entry file to hold exactly `$1`
 # A dialog opened by the keys given lies over a dimmed window: a card inside its padding at
 # the point given, the window dimmed beneath it at a second point. Escape closes it and the
 # window is as it was. F10 arms the bar, Left goes round to Help, Down opens it on its first
-# enabled entry, Report a Problem…, and Up goes round to its last, About Tollix.
+# entry, Keyboard Shortcuts…, a second Down passes the separator to Report a Problem…, and Up
+# goes round to its last, About Tollix.
 dialog_round() {  # NAME X Y KEYS...
   local name=$1 x=$2 y=$3
   shift 3
@@ -298,7 +302,7 @@ dialog_round() {  # NAME X Y KEYS...
 }
 dialog_round new-project 240 384 ctrl+shift+n
 dialog_round about 290 384 F10 Left Down Up Return
-dialog_round report-problem 290 384 F10 Left Down Return
+dialog_round report-problem 290 384 F10 Left Down Down Return
 
 open_window fresh-folder-again "$work/fresh"
 sleep 0.5
@@ -470,6 +474,47 @@ alive "showing the Outline"
 shot outline-shown
 quit_window
 
+# A C64 project's Docs: Ctrl+Shift+D shows the Docs tab with the catalogue's groups; "kernal"
+# typed into its search field, where the offscreen pictures lay it out, replaces them with the
+# pages and sections that name the KERNAL; a click on the first hit opens it in the editor.
+mkdir -p "$work/docs"
+printf 'rts\n' >"$work/docs/main.asm"
+cat >"$work/docs/vessmer-project.json" <<'JSON'
+{"version": 1, "name": "docs", "default_target": "c64",
+ "targets": [{"name": "c64", "machine": "c64", "language": "6502-assembly", "dialect": "acme",
+              "toolchain": "acme", "run_target": "vice-x64sc", "entry": "main.asm",
+              "source_roots": [], "settings": {}}]}
+JSON
+# Waits up to two seconds for the box LEFT TOP WIDTH HEIGHT to differ from the digest given.
+changes_from() {  # DIGEST LEFT TOP WIDTH HEIGHT
+  for _ in $(seq 20); do
+    [[ "$(region "$2" "$3" "$4" "$5")" != "$1" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+open_window docs-project "$work/docs"
+sidebar_before=$(region 0 30 240 300)
+keys ctrl+shift+d
+changes_from "$sidebar_before" 0 30 240 300 || fail "Ctrl+Shift+D left the sidebar as it was"
+alive "showing the Docs tab"
+shot docs-shown
+groups_shown=$(region 0 100 240 300)
+xdotool mousemove 80 80 click 1
+sleep 0.3
+typed "kernal"
+changes_from "$groups_shown" 0 100 240 300 || fail "typing kernal left the Docs tree as it was"
+sleep 0.3
+alive "searching the Docs"
+shot docs-kernal-hits
+editor_before=$(region 250 60 700 600)
+xdotool mousemove 100 117 click 1
+changes_from "$editor_before" 250 60 700 600 || fail "a click on the first hit opened nothing"
+sleep 0.5
+alive "opening a Docs hit"
+shot docs-hit-opened
+quit_window
+
 # Ctrl+Alt+T gives the editor's empty text area, far from any text, the next theme's colour;
 # the theme chosen is kept for the next start.
 open_window theme-before "$work/fresh"
@@ -483,6 +528,55 @@ cycled=$(window_pixel 700 400)
 quit_window
 grep -q '"theme"' "$HOME/.config/tollix/config.json" \
   || fail "the cycled theme was not saved: $(cat "$HOME/.config/tollix/config.json")"
+# Help ▸ Keyboard Shortcuts… opens the list over a dimmed window on its first group, Project:
+# a card inside its padding at the first point. Down and Up step through the groups, each
+# listing other keys, Up from the first going round to the last, Help; Escape closes the list
+# and the window is as it was. Ctrl+Shift+H opens it again on the group last shown, and closes
+# it again. The settings of the rounds before go first, so that the list opens in the first
+# start's theme over the start page.
+rm -rf "$HOME/.config/tollix"
+open_window shortcuts-before
+card_before=$(window_pixel 150 384)
+window_before=$(window_pixel 900 600)
+xdotool key --delay 120 F10 Left Down Return
+within_ten_seconds pixel_is_not 150 384 "$card_before" || fail "no Keyboard Shortcuts drawn"
+alive "opening Keyboard Shortcuts"
+shot shortcuts-project
+(($(brightness "$(window_pixel 900 600)") < $(brightness "$window_before"))) \
+  || fail "the window beneath Keyboard Shortcuts is not dimmed: #$(window_pixel 900 600)"
+# The keys of the group shown, right of the list of groups.
+listed() {
+  region 320 300 540 200
+}
+declare -A keys_of
+keys_of[Project]=$(listed)
+for step_keys in "Down Build" "Down Window" "Up Build" "Up Project" "Up Help"; do
+  read -r key group <<<"$step_keys"
+  before=$(listed)
+  keys "$key"
+  for _ in $(seq 20); do [[ "$(listed)" != "$before" ]] && break; sleep 0.1; done
+  now=$(listed)
+  [[ "$now" != "$before" ]] || fail "$key on Keyboard Shortcuts left the keys as they were"
+  [[ -z "${keys_of[$group]:-}" || "${keys_of[$group]}" == "$now" ]] \
+    || fail "$key did not come back to the keys of $group"
+  keys_of[$group]=$now
+  alive "$key on Keyboard Shortcuts"
+  shot "shortcuts-${group,,}"
+done
+keys Escape
+within_ten_seconds pixel_is 150 384 "$card_before" || fail "Keyboard Shortcuts is still drawn after Escape"
+pixel_is 900 600 "$window_before" || fail "the window is still dimmed after Escape on Keyboard Shortcuts"
+alive "Escape on Keyboard Shortcuts"
+shot shortcuts-escaped
+keys ctrl+shift+h
+within_ten_seconds pixel_is_not 150 384 "$card_before" || fail "Ctrl+Shift+H drew no list"
+[[ "$(listed)" == "${keys_of[Help]}" ]] || fail "Ctrl+Shift+H did not open on the group last shown"
+shot shortcuts-chord
+keys ctrl+shift+h
+within_ten_seconds pixel_is 150 384 "$card_before" || fail "Ctrl+Shift+H again left the list open"
+shot shortcuts-chord-closed
+quit_window
+
 # The Settings dialog over a project whose target runs on a C64 Ultimate: Ctrl+, opens it on the
 # General page, a card at the first point over a window dimmed at the second; ↓ steps through
 # Editor, Machine, Project and Target and ↑ back to General, each step drawing another page
@@ -537,4 +631,5 @@ shot settings-escaped
 cmp -s "$work/settings/vessmer-project.json" "$work/settings-project.before" \
   || fail "closing Settings with Escape changed the project file"
 quit_window
+
 echo "ok: $step pictures in $shots; Ctrl+Alt+T turned #$background into #$cycled"

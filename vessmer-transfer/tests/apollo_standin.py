@@ -77,6 +77,9 @@ def text(field):
 
 def host_path(amiga):
     volume, _, inside = amiga.partition(":")
+    # Volume names ignore case on the Amiga.
+    if not os.path.isdir(os.path.join(ROOT, volume)):
+        volume = next((v for v in os.listdir(ROOT) if v.lower() == volume.lower()), volume)
     return os.path.join(ROOT, volume, *[p for p in inside.split("/") if p])
 
 

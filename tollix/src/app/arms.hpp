@@ -77,7 +77,7 @@ Task handle(Workbench& wb, message::SidebarRowPressed& m);
 Task handle(Workbench& wb, message::OpenSettings& m);
 Task handle(Workbench& wb, message::SelectSettingsPage& m);
 Task handle(Workbench& wb, message::ToggleKeyboardShortcuts& m);
-Task handle(Workbench& wb, message::SelectShortcutGroup& m);
+Task handle(Workbench& wb, message::SelectShortcutCategory& m);
 Task handle(Workbench& wb, message::SaveSettings& m);
 Task handle(Workbench& wb, message::DismissSettings& m);
 Task handle(Workbench& wb, message::ProjectNameEdited& m);

@@ -16,8 +16,5 @@ Task not_built(Workbench& wb, const char* what) {
 Task handle(Workbench& wb, message::OpenFileManager&) {
   return not_built(wb, "Open file manager");
 }
-Task handle(Workbench& wb, message::CopyToProjectsFolder&) {
-  return not_built(wb, "Copy to projects folder");
-}
 
 }  // namespace tollix_app::arms

@@ -10,6 +10,7 @@
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/sidebar_models.hpp"
+#include "tollix/src/autodocs/catalogue.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
@@ -134,14 +135,19 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
   std::optional<std::string> active_target;
   if (open) active_target = project::stored_active_target(*open, config);
 
-  // The catalogue of Docs pages needs the panels; without it the editor takes the machine's
-  // built-in pages.
   const tollix_config::ProjectConfig* stored =
       open ? project::stored_record(*open, config) : nullptr;
+  // The reopened project's Docs catalogue, whose pages the restored editor offers as well; none
+  // while the shared setup cannot be read, which the status line already says.
+  docs::Catalogue catalogue;
+  if (open && setup) {
+    catalogue = autodocs::load_catalogue(project::ActiveTarget{
+        open->folder, project::active_target_ref(open->manifest, *active_target), keys, *setup});
+  }
 
   editor_app::EditorApp editor =
       open ? editor_for_project(*open, *active_target,
-                                stored ? stored->editor_session : std::nullopt, std::nullopt)
+                                stored ? stored->editor_session : std::nullopt, catalogue)
            : new_editor();
   editor_app::set_theme(editor, theme.theme);
   if (open) {
@@ -190,7 +196,7 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
   wb.bottom_tab = static_cast<BottomTab>(std::min<std::uint8_t>(config.bottom_tab.value_or(0), 2));
   wb.settings_page =
       static_cast<SettingsPage>(std::min<std::uint8_t>(config.settings_page.value_or(0), 4));
-  wb.shortcut_group = std::string(shortcuts::group_names().front());
+  wb.shortcut_category = std::string(shortcuts::group_names().front());
   wb.reveal_request = wb.project.has_value();
 
   if (stored && stored->compare_repository) {
@@ -198,7 +204,7 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
         *wb.editor, editor_app::CompareRepository{*stored->compare_repository, false});
   }
   if (wb.project) wb.explorer_tree = sidebar::files_model(folders::explorer_roots(*wb.project));
-  docs::rebuild_catalogue(wb);
+  docs::show_catalogue(wb, std::move(catalogue));
   explorer_folders::refresh_roots(wb);
   return {std::move(wb), Task::none()};
 }

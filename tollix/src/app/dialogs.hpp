@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tollix/src/app/message.hpp"
 #include "toolkit/src/element.hpp"
@@ -26,6 +29,14 @@ using Element = toolkit::Element<tollix_app::WorkbenchMessage>;
 // window and takes every press.
 [[nodiscard]] Element modal_frame(Element content, float width_factor, theme::Color border,
                                   const theme::ResolvedTheme& theme, float s, float window_width);
+
+// The tallest a dialog's scrolling list gets: `units` × s, unless a window lower than that
+// and 48 more leaves less; a window 48 high or lower keeps the list's own height.
+[[nodiscard]] float list_height(float units, float s, float window_height);
+// The content in a vertically scrolling area at most `max_height` high, filling the width, its
+// scroll bar at the right.
+[[nodiscard]] Element scroll_area(Element content, const theme::ResolvedTheme& theme,
+                                  float max_height);
 
 // The open confirmation: its title, its message and the confirm and cancel buttons. Only
 // while one is open.
@@ -65,3 +76,19 @@ struct RecentRowTexts {
     std::string id, std::string key);
 
 }  // namespace dialogs
+
+namespace settings {
+struct CategoryEntry;
+}
+
+namespace shortcuts {
+
+// One category entry per group, in group order; only the current group's is selected, and
+// each selects its own group.
+[[nodiscard]] std::vector<settings::CategoryEntry> category_entries(
+    std::span<const std::string_view> groups, std::string_view current);
+// The Keyboard Shortcuts dialog: the groups on the left, the current group's keys as this
+// platform shows them on the right. Only while it is open.
+[[nodiscard]] dialogs::Element keyboard_shortcuts_view(const tollix_app::Workbench& wb);
+
+}  // namespace shortcuts

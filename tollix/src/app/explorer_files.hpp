@@ -112,16 +112,9 @@ namespace project_tree {
 
 namespace fm_bridge {
 
-// What an Explorer operation changed on disk, one entry per operation.
-struct FileChangeSet {
-  std::vector<std::filesystem::path> created;
-  std::vector<std::filesystem::path> changed;
-  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> renamed;
-  std::vector<std::filesystem::path> removed;
-};
-
 // The editor's documents follow renames and learn of removals, the tree's open folders are
-// re-keyed or forgotten, then the tree is listed again and source control refreshed.
+// re-keyed or forgotten, then the tree is listed again and source control refreshed; a set
+// that names no created, written, renamed or removed path changes nothing.
 void refresh_after_file_changes(tollix_app::Workbench& wb, const FileChangeSet& changes);
 
 }  // namespace fm_bridge
@@ -148,13 +141,3 @@ namespace dialogs {
     std::filesystem::path context, std::optional<std::filesystem::path> picked);
 
 }  // namespace dialogs
-
-namespace write_guard {
-
-// True, with the refusal on the status line, while the File Manager writes.
-[[nodiscard]] bool file_manager_busy_message(tollix_app::Workbench& wb);
-
-// For tests: the File Manager counts as writing until this is called with false.
-void pretend_file_manager_writes_for_tests(bool writing);
-
-}  // namespace write_guard

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "tollix/src/app/file_changes.hpp"
 #include "tollix/src/app/message.hpp"
 
 namespace tollix_app {
@@ -42,6 +43,9 @@ class FileManagerPane {
   [[nodiscard]] virtual tollix_app::Task navigate(NavigationRequest request) = 0;
   // Paints with the workbench's theme from now on.
   virtual void set_theme(const theme::ResolvedTheme& theme) = 0;
+  // The workbench's verdict on an approval request: nothing for go-ahead, else the refusal's
+  // one line. An id no job of the pane waits for is ignored.
+  virtual void answer_approval(std::uint64_t request, std::optional<std::string> refusal) = 0;
 };
 
 // Where a keyboard event goes while the pane holds the focus.

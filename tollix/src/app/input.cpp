@@ -4,6 +4,7 @@
 // window events become layout updates, session saves and the quit. Also the pointer presses a
 // widget took, an Escape a widget took, and the text-size steps.
 #include <cmath>
+#include <variant>
 
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
@@ -106,16 +107,23 @@ std::optional<Task> frontmost_layer(Workbench& wb, const toolkit::Event& event) 
     if (page < 0 || page > static_cast<int>(SettingsPage::Target)) return Task::none();
     return update(wb, message::SelectSettingsPage{static_cast<std::uint8_t>(page)});
   }
-  if (wb.shortcuts_open && (named(*key, NamedKey::ArrowUp) || named(*key, NamedKey::ArrowDown))) {
+  const bool shortcuts_in_front = layers::frontmost(wb) == layers::Layer::KeyboardShortcuts;
+  if (shortcuts_in_front && (named(*key, NamedKey::ArrowUp) || named(*key, NamedKey::ArrowDown))) {
     const auto groups = shortcuts::group_names();
     const std::size_t n = groups.size();
     std::size_t current = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      if (groups[i] == wb.shortcut_group) current = i;
+      if (groups[i] == wb.shortcut_category) current = i;
     }
     const std::size_t next =
         named(*key, NamedKey::ArrowUp) ? (current + n - 1) % n : (current + 1) % n;
-    return update(wb, message::SelectShortcutGroup{std::string(groups[next])});
+    return update(wb, message::SelectShortcutCategory{std::string(groups[next])});
+  }
+  // The chord that opened the list closes it again.
+  if (shortcuts_in_front) {
+    auto command = shortcuts::windows_shortcut(*key);
+    if (command && std::holds_alternative<message::ToggleKeyboardShortcuts>(*command))
+      return update(wb, std::move(*command));
   }
   if (const auto step = zoom_key(key->key, key->modifiers))
     return update(wb, message::ZoomText{*step});

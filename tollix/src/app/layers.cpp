@@ -26,7 +26,7 @@ constexpr std::array<LayerRow, 10> kLayers{{
     {Layer::About, true, "The About box"},
     {Layer::OpenRecentProject, true, "The Open Recent Project dialog"},
     {Layer::Settings, true, "The Settings dialog"},
-    {Layer::KeyboardShortcuts, false, "The keyboard shortcuts list"},
+    {Layer::KeyboardShortcuts, true, "The keyboard shortcuts list"},
     {Layer::NewProject, true, "The New Project dialog"},
     {Layer::SetupWizard, false, "The setup wizard"},
     {Layer::SetupChooser, false, "The machine-setup chooser"},

@@ -73,8 +73,8 @@ Task handle(Workbench& wb, message::ToggleKeyboardShortcuts&) {
   return Task::none();
 }
 
-Task handle(Workbench& wb, message::SelectShortcutGroup& m) {
-  wb.shortcut_group = std::move(m.group);
+Task handle(Workbench& wb, message::SelectShortcutCategory& m) {
+  wb.shortcut_category = std::move(m.group);
   return Task::none();
 }
 

@@ -55,34 +55,56 @@ using UpdatesAction =
     std::variant<updates_action::OpenReleaseNotes, updates_action::ReleaseNotesOpened,
                  updates_action::SetCheckForUpdates, updates_action::SetOfferBetas>;
 
-// What the Settings dialog's Machine page changes as its inputs are typed into: only unsaved
-// texts, never the shared setup. A saved machine's row is named by the machine's name as
-// saved, so an edit still finds its row while the row's name is being changed.
+// The Settings dialog's Machine page: typing into its fields changes only the page's texts, the
+// buttons write the shared setup at once. A row is named by its machine's id, which a rename
+// never changes.
 namespace machine_edit {
 enum class RowField : std::uint8_t { Name = 0, Address = 1, Drawer = 2 };
-struct Row {
-  std::string saved_name;
+struct RowFieldEdited {
+  std::string id;
   std::string text;
   RowField field = RowField::Name;
 };
-struct Password {
-  std::string saved_name;
+struct SaveRow {
+  std::string id;
+};
+struct MakeDefault {
+  std::string id;
+};
+struct PasswordEdited {
+  std::string id;
   platform::Secret text;
 };
-struct NewName {
+struct SetPassword {
+  std::string id;
+};
+struct ClearPassword {
+  std::string id;
+};
+struct AskRemove {
+  std::string id;
+};
+struct CancelRemove {};
+struct ConfirmRemove {};
+// The Add machine line's kind list: the chosen option's text.
+struct ChooseNewKind {
+  std::string label;
+};
+struct NewNameEdited {
   std::string text;
 };
-struct NewAddress {
+struct NewAddressEdited {
   std::string text;
 };
-// The Add machine row's kind list: the chosen option's text.
-struct NewKind {
-  std::string text;
-};
+struct AddMachine {};
 }  // namespace machine_edit
 using MachineSettingsEdit =
-    std::variant<machine_edit::Row, machine_edit::Password, machine_edit::NewName,
-                 machine_edit::NewAddress, machine_edit::NewKind>;
+    std::variant<machine_edit::RowFieldEdited, machine_edit::SaveRow, machine_edit::MakeDefault,
+                 machine_edit::PasswordEdited, machine_edit::SetPassword,
+                 machine_edit::ClearPassword, machine_edit::AskRemove, machine_edit::CancelRemove,
+                 machine_edit::ConfirmRemove, machine_edit::ChooseNewKind,
+                 machine_edit::NewNameEdited, machine_edit::NewAddressEdited,
+                 machine_edit::AddMachine>;
 
 namespace message {
 
@@ -124,28 +146,32 @@ struct ToggleChooserKind {  // 13
 };
 struct StartChosenSetup {};           // 14
 struct CloseSetupChooser {};          // 15
-struct CopyToProjectsFolder {};       // 16
+struct CopyToProjectsFolder {         // 16
+  std::string sample;                 // the sample's id
+};
 struct CheckSetupTools {};            // 17
 struct InstallTool {  // 18
   std::string tool;  // the adapter id
   std::string field;
 };
 struct AllowDownloadedTool {  // 19
-  std::string tool;
-  std::string program;
+  std::string tool;           // the adapter id
+  std::string field;
 };
 // A wizard row's setting: the tool and field it sets and the picker's title; a field key that
-// ends in "folder" picks a folder.
+// ends in "folder" picks a folder. The kind is the wizard's when the picker opened.
 struct PickMachineFile {  // 20
   std::string tool;
   std::string field;
   std::string title;
+  std::string kind;
 };
 struct MachineFilePicked {  // 21
   std::optional<std::filesystem::path> path;  // none: cancelled
   std::string tool;
   std::string field;
   std::string title;
+  std::string kind;
 };
 struct SetWizardStep {  // 22
   std::uint8_t step = 0;
@@ -237,7 +263,7 @@ struct SelectSettingsPage {  // 65
   std::uint8_t page = 0;
 };
 struct ToggleKeyboardShortcuts {};  // 66
-struct SelectShortcutGroup {        // 67
+struct SelectShortcutCategory {  // 67
   std::string group;
 };
 struct SaveSettings {};             // 68
@@ -477,7 +503,7 @@ using WorkbenchMessageVariant = std::variant<
     message::OpenProjectFolder, message::CloseProject, message::Quit, message::ProjectFolderPicked,
     message::ToggleSidebar, message::ShowSidebarPanel, message::ToggleSidebarPanel,
     message::EscapeInWidget, message::SidebarRowPressed, message::OpenSettings,
-    message::SelectSettingsPage, message::ToggleKeyboardShortcuts, message::SelectShortcutGroup,
+    message::SelectSettingsPage, message::ToggleKeyboardShortcuts, message::SelectShortcutCategory,
     message::SaveSettings, message::DismissSettings, message::ProjectNameEdited,
     message::OpenTargetSettings, message::AddTarget, message::DuplicateTarget,
     message::RemoveTarget, message::SetDefaultTarget, message::StartRenameTarget,

@@ -31,13 +31,12 @@ struct Workbench;
 // and definitions left to the workbench, and no menu bar of its own.
 [[nodiscard]] editor_app::EditorApp new_editor();
 
-// The editor for an opened project: the stored session restored when it has a tab (with the
-// given reference pages, else the target machine's built-in ones), else the target's entry
-// file opened.
+// The editor for an opened project: the stored session restored when it has a tab (its
+// reference pages from the target's catalogue, else the target's built-in documents), else
+// the target's entry file opened.
 [[nodiscard]] editor_app::EditorApp editor_for_project(
     const project::OpenProject& project, const std::string& active_target,
-    const std::optional<session::EditorSession>& session,
-    const std::optional<std::vector<docs::DocEntry>>& pages);
+    const std::optional<session::EditorSession>& session, const docs::Catalogue& catalogue);
 
 [[nodiscard]] std::expected<project::OpenRequest, std::string> create_project_in_folder(
     const std::filesystem::path& folder, std::uint8_t flag);

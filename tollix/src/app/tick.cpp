@@ -52,9 +52,7 @@ Task handle(Workbench& wb, message::Tick&) {
     source_control::start_job(wb, source_control::git_job::Refresh{});
   }
   // The setup's tool jobs, then the update check.
-  tool_jobs::collect_installation(wb);
-  tool_jobs::collect_discovery(wb);
-  machine_settings::collect_proof_build(wb);
+  setup::poll_jobs(wb);
   updates::take_check_result(wb.update_check);
   if (wb.report_dialog) report::poll_workers(*wb.report_dialog);
   Task resized = build::collect_build(wb);

@@ -143,6 +143,7 @@ Element view(const Workbench& wb) {
   std::vector<Element> layers;
   layers.push_back(std::move(window));
   if (wb.new_project) layers.push_back(dialogs::new_project_dialog_view(wb));
+  if (wb.shortcuts_open) layers.push_back(shortcuts::keyboard_shortcuts_view(wb));
   if (wb.settings) layers.push_back(settings::settings_page_view(wb));
   if (wb.open_recent_open) layers.push_back(dialogs::open_recent_dialog_view(wb));
   if (wb.about_open) layers.push_back(dialogs::about_dialog_view(wb));

@@ -29,24 +29,23 @@ WorkbenchMessage tool_machine_edited(std::string tool, std::optional<std::string
 }
 
 WorkbenchMessage MachineFieldInput::operator()(std::string text) const {
-  return message::MachineEdit{machine_edit::Row{saved_name, std::move(text), field}};
+  return message::MachineEdit{machine_edit::RowFieldEdited{id, std::move(text), field}};
 }
 
 WorkbenchMessage MachinePasswordInput::operator()(std::string text) const {
-  return message::MachineEdit{
-      machine_edit::Password{saved_name, platform::Secret(std::move(text))}};
+  return message::MachineEdit{machine_edit::PasswordEdited{id, platform::Secret(std::move(text))}};
 }
 
 WorkbenchMessage new_machine_name_edited(std::string text) {
-  return message::MachineEdit{machine_edit::NewName{std::move(text)}};
+  return message::MachineEdit{machine_edit::NewNameEdited{std::move(text)}};
 }
 
 WorkbenchMessage new_machine_address_edited(std::string text) {
-  return message::MachineEdit{machine_edit::NewAddress{std::move(text)}};
+  return message::MachineEdit{machine_edit::NewAddressEdited{std::move(text)}};
 }
 
 WorkbenchMessage new_machine_kind_chosen(std::string text) {
-  return message::MachineEdit{machine_edit::NewKind{std::move(text)}};
+  return message::MachineEdit{machine_edit::ChooseNewKind{std::move(text)}};
 }
 
 WorkbenchMessage ToolFieldInput::operator()(std::string text) const {

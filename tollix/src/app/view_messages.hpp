@@ -29,18 +29,18 @@ namespace tollix_app::view_messages {
 
 // The Settings dialog's field callbacks: the toolkit calls one with an input's whole new text
 // after every edit. Each holds only what it was made with, never the workbench.
-// A saved machine's name, address or drawer input, made with the machine's name as saved.
+// A saved machine's name, address or drawer input, made with the machine's id.
 struct MachineFieldInput {
-  std::string saved_name;
+  std::string id;
   machine_edit::RowField field = machine_edit::RowField::Name;
   [[nodiscard]] WorkbenchMessage operator()(std::string text) const;
 };
 // A saved machine's masked "New password" input.
 struct MachinePasswordInput {
-  std::string saved_name;
+  std::string id;
   [[nodiscard]] WorkbenchMessage operator()(std::string text) const;
 };
-// The Add machine row's "Machine name" and "Address (MEGA65: optional)" inputs, and its kind
+// The Add machine line's "Machine name" and "Address (MEGA65: optional)" inputs, and its kind
 // list (the chosen option's text).
 [[nodiscard]] WorkbenchMessage new_machine_name_edited(std::string text);
 [[nodiscard]] WorkbenchMessage new_machine_address_edited(std::string text);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/src/trash.hpp"
+#include "tollix/src/app/file_changes.hpp"
 #include "tollix/src/app/file_services.hpp"
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/owned.hpp"
@@ -117,12 +119,7 @@ struct MachineRequest {
   std::string machine;
 };
 
-// The machine-setup chooser of a first start: machine kinds with a ticked flag each.
-struct SetupChooser {
-  std::vector<std::pair<std::string, bool>> kinds;
-  std::vector<std::string> working;
-  bool flag = false;
-};
+using SetupChooser = setup::SetupChooser;
 
 // The New Project dialog: what Create makes, and where.
 struct NewProjectDialog {
@@ -162,14 +159,20 @@ struct Workbench {
   Owned<editor_app::EditorApp> editor;
   FileServices files;
   std::uint64_t file_manager_pane_id = 0;
-  // The embedded File Manager pane, none until one is made.
-  std::unique_ptr<fm_bridge::FileManagerPane> file_manager_pane;
+  // The embedded File Manager pane, none until one is made; the verdicts on its approval
+  // requests go to it.
+  std::shared_ptr<fm_bridge::FileManagerPane> file_manager_pane;
   // A location waiting to be shown in the pane.
   std::optional<fm_bridge::NavigationRequest> file_manager_request;
   std::optional<PendingTransition> pending_transition;
   std::optional<ProjectAction> pending_project_action;
   // The File Manager pane's session as last stored, saved again while no pane gives a newer one.
   std::optional<tollix_config::FileManagerSession> file_manager_session;
+  // The resolved paths of each approved File Manager operation, by request id, from its
+  // approval until its change report.
+  std::map<std::uint64_t, std::vector<std::filesystem::path>> file_leases;
+  // Written paths whose news waits until no lease covers them.
+  std::set<fm_bridge::WrittenPath> pending_written;
 
   // Project and shared resources.
   std::optional<project::OpenProject> project;
@@ -241,7 +244,7 @@ struct Workbench {
   std::optional<SetupChooser> setup_chooser;
   bool about_open = false;
   bool shortcuts_open = false;
-  std::string shortcut_group;
+  std::string shortcut_category;
   bool open_recent_open = false;
   std::uint64_t open_recent_row = 0;
   std::optional<NewProjectDialog> new_project;

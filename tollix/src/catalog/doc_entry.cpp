@@ -44,8 +44,7 @@ std::string lower_case(std::string_view text) {
 
 }  // namespace docs
 
-namespace autodocs {
-namespace {
+namespace docs {
 
 std::vector<std::string_view> body_lines(std::string_view body) {
   std::vector<std::string_view> lines;
@@ -61,10 +60,12 @@ std::vector<std::string_view> body_lines(std::string_view body) {
   return lines;
 }
 
-}  // namespace
+}  // namespace docs
+
+namespace autodocs {
 
 std::vector<docs::DocSection> index_document(std::string_view body) {
-  const std::vector<std::string_view> lines = body_lines(body);
+  const std::vector<std::string_view> lines = docs::body_lines(body);
   struct Heading {
     std::size_t index;
     std::string title;

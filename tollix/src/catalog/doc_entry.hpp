@@ -42,6 +42,10 @@ using Catalogue = std::shared_ptr<const std::vector<DocEntry>>;
 // trimmed (possibly empty). Nothing for any other line.
 [[nodiscard]] std::optional<std::string> markdown_heading(std::string_view line);
 
+// The lines of a text split at "\n", each without a trailing "\r"; a final line feed starts no
+// extra empty line.
+[[nodiscard]] std::vector<std::string_view> body_lines(std::string_view body);
+
 // The full Unicode lower-case mapping of the text; bytes that are not UTF-8 become U+FFFD.
 [[nodiscard]] std::string lower_case(std::string_view text);
 

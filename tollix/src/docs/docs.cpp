@@ -1,11 +1,62 @@
 #include "tollix/src/docs/docs.hpp"
 
+#include <array>
+#include <span>
 #include <string>
+#include <utility>
 
+#include "tollix/docs_pages.hpp"
+#include "tollix/src/manual/manual.hpp"
+#include "vessmer-editor/src/render/legal.hpp"
 #include "vessmer-text/src/machine/machine.hpp"
 
 namespace docs {
 namespace {
+
+struct Page {
+  std::string_view key;  // the machine or toolchain id that brings it
+  std::string_view group;
+  std::string_view title;
+  std::span<const unsigned char> (*text)();
+};
+
+constexpr std::array<Page, 4> kQuickReferences{{
+    {"c64", "C64", "C64 Quick Reference", pages::c64_quick_reference},
+    {"c64", "C64", "Screen & Colour Memory", pages::c64_screen_memory},
+    {"amiga", "Amiga", "Amiga Exec Library", pages::amiga_exec},
+    {"amiga", "Amiga", "Amiga Intuition Library", pages::amiga_intuition},
+}};
+
+constexpr std::array<Page, 10> kToolchainPages{{
+    {"kickassembler", "Kick Assembler", "Kick Assembler Reference", pages::kickassembler_reference},
+    {"kickassembler", "Kick Assembler", "Kick Assembler Command Line",
+     pages::kickassembler_command_line},
+    {"petcat", "petcat", "petcat Reference", pages::petcat_reference},
+    {"petcat", "petcat", "petcat Command Line", pages::petcat_command_line},
+    {"vasm", "vasm", "vasm Reference", pages::vasm_reference},
+    {"vasm", "vasm", "vasm Command Line", pages::vasm_command_line},
+    {"acme", "ACME", "ACME Reference", pages::acme_reference},
+    {"acme", "ACME", "ACME Command Line", pages::acme_command_line},
+    {"vbcc", "vbcc", "vbcc Reference", pages::vbcc_reference},
+    {"vbcc", "vbcc", "vbcc Command Line", pages::vbcc_command_line},
+}};
+
+constexpr std::array<Page, 3> kCLibraryPages{{
+    {"vbcc", "C Library", "stdio.h \u2014 Input and Output", pages::c_stdio},
+    {"vbcc", "C Library", "stdlib.h \u2014 Utilities and Memory", pages::c_stdlib},
+    {"vbcc", "C Library", "string.h \u2014 Bytes and Strings", pages::c_string},
+}};
+
+std::string text_of(std::span<const unsigned char> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+void add_pages(std::vector<DocEntry>& out, std::span<const Page> table, std::string_view key) {
+  for (const Page& page : table)
+    if (page.key == key)
+      out.push_back(
+          DocEntry::make(std::string(page.group), std::string(page.title), text_of(page.text())));
+}
 
 std::string_view machine_group(std::string_view machine) {
   if (machine == "mega65") return "MEGA65";
@@ -15,22 +66,62 @@ std::string_view machine_group(std::string_view machine) {
 }
 
 // Language references are listed under their kind; the machine's own pages under the machine.
-std::string_view page_group(std::string_view title, std::string_view machine) {
+std::string_view language_page_group(std::string_view title, std::string_view machine) {
   if (title.find("Instruction Set") != std::string_view::npos) return "Assembly";
   if (title.find("BASIC") != std::string_view::npos) return "BASIC";
   return machine_group(machine);
 }
 
+void add_machine_pages(std::vector<DocEntry>& out, std::string_view machine) {
+  const vessmer_text::MachineProfile* profile = vessmer_text::machine::by_id(machine);
+  if (profile == nullptr) return;
+  for (const vessmer_text::Language* language : profile->languages())
+    for (const auto& page : language->reference_pages)
+      out.push_back(DocEntry::make(std::string(language_page_group(page.title, machine)),
+                                   std::string(page.title), page.text()));
+  for (const auto& page : profile->reference_pages)
+    out.push_back(
+        DocEntry::make(std::string(machine_group(machine)), std::string(page.title), page.text()));
+}
+
+bool is_indexed_licence_line(std::string_view line) {
+  return line.starts_with('#') || line.starts_with("used by:");
+}
+
 }  // namespace
 
-std::vector<DocEntry> builtin_documents(std::string_view machine, std::string_view) {
-  std::vector<DocEntry> pages;
-  const vessmer_text::MachineProfile* profile = vessmer_text::machine::by_id(machine);
-  if (profile == nullptr) return pages;
-  for (const auto& page : profile->reference_pages)
-    pages.push_back(DocEntry::make(std::string(page_group(page.title, machine)),
-                                   std::string(page.title), page.text()));
-  return pages;
+DocEntry licence_entry(std::string body) {
+  DocEntry entry = DocEntry::make("Tollix", std::string(kLicencesTitle), std::move(body));
+  entry.search_text = lower_case(entry.group + "\n" + entry.title);
+  for (DocSection& section : entry.sections) {
+    std::string reduced;
+    for (const std::string_view line : body_lines(section.text)) {
+      if (!is_indexed_licence_line(line)) continue;
+      if (!reduced.empty()) reduced.push_back('\n');
+      reduced.append(line);
+    }
+    section.text = std::move(reduced);
+    entry.search_text.append("\n").append(section.text);
+  }
+  return entry;
+}
+
+std::vector<DocEntry> builtin_documents(std::string_view machine, std::string_view toolchain) {
+  std::vector<DocEntry> out;
+  add_pages(out, kQuickReferences, machine);
+  add_machine_pages(out, machine);
+  add_pages(out, kToolchainPages, toolchain);
+  if (machine == "amiga") add_pages(out, kCLibraryPages, toolchain);
+  // Assembled once per process; every catalogue copies the same text.
+  out.push_back(DocEntry::make("Tollix", "User's Manual", manual::manual_text()));
+  out.push_back(DocEntry::make("Tollix", "Writing Your Own Theme", text_of(pages::theme_guide())));
+  out.push_back(licence_entry(std::string(editor_render::licence_document())));
+  return out;
+}
+
+Catalogue editor_pages_for_target(const Catalogue& catalogue, std::string_view machine,
+                                  std::string_view toolchain) {
+  return catalogue ? catalogue : share(builtin_documents(machine, toolchain));
 }
 
 }  // namespace docs

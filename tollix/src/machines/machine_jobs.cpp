@@ -23,38 +23,19 @@ void asset_transfer(const jobs::Sender<AssetTransferAnswer>& answer, const Asset
   }
 }
 
-namespace {
-
-// The services these jobs call come with the machine clients; until then each answers its own
-// failure.
-NetworkCheckAnswer listen_for_mega65() {
-  return std::unexpected(std::string("listening for the MEGA65 is not built yet"));
+void connection_test(const jobs::Sender<machines::ConnectionTestResult>& answer,
+                     const std::string& run_target, const std::optional<std::string>& address,
+                     const std::optional<platform::Secret>& password) {
+  answer.send(machines::connection_test(run_target, address, password));
 }
 
-ConnectionOutcome machines_connection_test(const std::string&, const std::optional<std::string>&,
-                                           const std::optional<std::string>&) {
-  return {ConnectionResult::CouldNotRun, "connection tests are not built yet"};
-}
-DrawerCheckAnswer machines_apollo_connection_test(const std::optional<std::string>&,
-                                                  const std::string&) {
-  return std::unexpected(std::string("checking the Apollo's drawer is not built yet"));
-}
-
-}  // namespace
-
-void connection_test(const jobs::Sender<ConnectionOutcome>& answer, const std::string& run_target,
-                     const std::optional<std::string>& address,
-                     const std::optional<std::string>& password) {
-  answer.send(machines_connection_test(run_target, address, password));
-}
-
-void apollo_drawer_check(const jobs::Sender<DrawerCheckAnswer>& answer, const std::string& drawer,
-                         const std::optional<std::string>& address) {
-  answer.send(machines_apollo_connection_test(address, drawer));
+void apollo_drawer_check(const jobs::Sender<machines::DrawerCheckResult>& answer,
+                         const std::string& drawer, const std::optional<std::string>& address) {
+  answer.send(machines::apollo_connection_test(address, drawer));
 }
 
 void mega65_network_check(const jobs::Sender<NetworkCheckAnswer>& answer) {
-  answer.send(listen_for_mega65());
+  answer.send(mega65_connection::listen_for_mega65());
 }
 
 void mega65_reset(const jobs::Sender<MachineRequestReply>& answer, const std::string& program,

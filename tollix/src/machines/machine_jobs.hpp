@@ -11,6 +11,8 @@
 
 #include "platform/src/secret.hpp"
 #include "tollix/src/jobs/jobs.hpp"
+#include "tollix/src/machines/connection_test.hpp"
+#include "tollix/src/machines/mega65_connection.hpp"
 
 namespace machine_jobs {
 
@@ -45,7 +47,7 @@ void asset_transfer(const jobs::Sender<AssetTransferAnswer>& answer, const Asset
 
 // The addresses a MEGA65 announced itself from in three seconds of listening (possibly none),
 // or why nobody could listen.
-using NetworkCheckAnswer = std::expected<std::vector<std::string>, std::string>;
+using NetworkCheckAnswer = mega65_connection::ListenResult;
 void mega65_network_check(const jobs::Sender<NetworkCheckAnswer>& answer);
 
 // A machine-control request's line for the status line, its level (kInfo, kWarning, kError)
@@ -79,26 +81,13 @@ enum class MachineCommand : std::uint8_t {
 void c64u_request(const jobs::Sender<MachineRequestReply>& answer, const std::string& host,
                   const std::optional<platform::Secret>& password, MachineCommand command);
 
-// How a connection test of a C64 Ultimate or an Apollo ended, with its text.
-enum class ConnectionResult : std::uint8_t {
-  NothingTested,  // no address
-  Reachable,
-  NoAnswer,
-  NotListening,  // a C64 Ultimate that answers ping but not on HTTP
-  CouldNotRun,
-};
-struct ConnectionOutcome {
-  ConnectionResult result = ConnectionResult::CouldNotRun;
-  std::string text;
-  friend bool operator==(const ConnectionOutcome&, const ConnectionOutcome&) = default;
-};
-void connection_test(const jobs::Sender<ConnectionOutcome>& answer, const std::string& run_target,
-                     const std::optional<std::string>& address,
-                     const std::optional<std::string>& password);
+// Runs the connection test of a C64 Ultimate or an Apollo and sends its result.
+void connection_test(const jobs::Sender<machines::ConnectionTestResult>& answer,
+                     const std::string& run_target, const std::optional<std::string>& address,
+                     const std::optional<platform::Secret>& password);
 
-// Whether an Apollo's deploy drawer was found on its file server, or what failed.
-using DrawerCheckAnswer = std::expected<std::string, std::string>;
-void apollo_drawer_check(const jobs::Sender<DrawerCheckAnswer>& answer, const std::string& drawer,
-                         const std::optional<std::string>& address);
+// Looks for the Apollo's deploy drawer on its file server and sends what it found.
+void apollo_drawer_check(const jobs::Sender<machines::DrawerCheckResult>& answer,
+                         const std::string& drawer, const std::optional<std::string>& address);
 
 }  // namespace machine_jobs

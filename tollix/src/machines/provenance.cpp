@@ -22,6 +22,16 @@ bool is_blank(const std::optional<std::string>& text) {
   return !text || zqm::unicode::trim(*text).empty();
 }
 
+const setup_store::SetupMachine* default_of_kind(const setup_store::SetupDocument& setup,
+                                                 std::string_view kind) {
+  const auto id = setup.defaults.find(std::string(kind));
+  if (id == setup.defaults.end()) return nullptr;
+  for (const auto& machine : setup_store::machines(setup)) {
+    if (machine.id == id->second) return &machine;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string_view machine_kind_of(std::string_view tool) {
@@ -63,7 +73,7 @@ std::optional<SourcedValue> run_target_source_text(
     machine = machine_named(setup, *selected_machine);
     if (machine == nullptr || machine->kind != kind) return std::nullopt;
   } else {
-    machine = setup_store::default_machine(setup, kind);
+    machine = default_of_kind(setup, kind);
   }
   std::optional<std::string> value;
   if (machine != nullptr && (field == "address" || field == "host")) value = machine->address;

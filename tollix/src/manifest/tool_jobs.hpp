@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,16 +32,15 @@ struct Workbench;
 
 namespace manifest {
 
-// What an installation came to for the user: the program's path, or the one-line failure.
-using InstallOutcome = std::expected<std::filesystem::path, std::string>;
-
 using Installer = std::function<InstallResult(const ToolPin&, const std::filesystem::path&,
                                               const ProgressReport&)>;
 
-// Starts installing the pin in force for the pair unless an installation runs; a pair that no
-// pin in force names is refused on the status line.
+// Starts installing the pin in force for the pair into the open wizard's install slot unless
+// there is no wizard or its installation runs; a pair that no pin in force names is refused on
+// the status line. The second form takes the pin table and the installer (tests give theirs).
 void start_install(tollix_app::Workbench& wb, std::string_view tool, std::string_view field);
-void start_install(tollix_app::Workbench& wb, ToolPin pin, Installer installer = install_tool);
+void start_install(tollix_app::Workbench& wb, std::string_view tool, std::string_view field,
+                   std::span<const ToolPin> pins, Installer installer);
 
 }  // namespace manifest
 
@@ -59,22 +59,18 @@ struct Finished {
 // Any number of progress reports, then exactly one Finished.
 using InstallEvent = std::variant<install_event::Progress, install_event::Finished>;
 
-// The installation in hand: its pin, its last progress report and, once it is in, its outcome.
-// The events slot is present while it runs, and its presence refuses a second one.
+// A running installation: its pin, its last progress report and the receiving end of its
+// events. It lives in the wizard that started it, or in the workbench while no wizard is open.
 struct Installation {
   manifest::ToolPin pin;
   std::uint64_t bytes = 0;
   manifest::InstallPhase phase = manifest::InstallPhase::Downloading;
-  jobs::Slot<InstallEvent> events;
-  std::optional<manifest::InstallOutcome> result;
+  jobs::Receiver<InstallEvent> events;
 };
 
 struct ToolJobs {
+  // The installation carried while no wizard is open.
   std::optional<Installation> installation;
-  jobs::Slot<discovery::Findings> discovery;
-  // The last search's answer, kept for the setup wizard; a search that stopped without
-  // answering is a failure here.
-  std::optional<discovery::Findings> findings;
 };
 
 // A job whose answer is its thread's result: the future is ready once the thread has given it,
@@ -119,18 +115,9 @@ void install(const jobs::Sender<InstallEvent>& answer, const manifest::ToolPin& 
 void tool_discovery(const std::vector<discovery::ToolLocation>& locations,
                     const jobs::Sender<discovery::Findings>& answer);
 
-// Starts a tool search with the given work, replacing a running one (whose answer then goes
-// nowhere).
-void start_discovery(tollix_app::Workbench& wb,
-                     std::move_only_function<discovery::Findings()> search);
 // The hosted manifest's status, on a thread of its own.
 [[nodiscard]] std::pair<JoinSlot<manifest::ManifestStatus>, std::optional<std::string>>
 start_manifest();
-
-// The tick's collectors: every progress report that arrived, keeping the last one's byte count
-// and phase, then the result in the same tick; the search's findings.
-void collect_installation(tollix_app::Workbench& wb);
-void collect_discovery(tollix_app::Workbench& wb);
 
 }  // namespace tool_jobs
 

@@ -6,7 +6,9 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
+#include "tollix/src/catalog/doc_entry.hpp"
 #include "tollix/src/project/manifest.hpp"
 #include "tollix/src/status/status.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
@@ -46,12 +48,14 @@ struct ActiveTarget {
 
 namespace docs {
 
-// The Docs catalogue of the active target and its tree for the current query; without a
-// project neither.
-void rebuild_catalogue(tollix_app::Workbench& wb);
+// Keeps the catalogue and replaces the Docs tree with its search for the current query; no
+// catalogue clears both.
+void show_catalogue(tollix_app::Workbench& wb, Catalogue catalogue);
 
-// Rebuilds the catalogue and points the editor's registers, reference pages and preferred
-// language at the active target's machine and language; without a project only clears Docs.
-void sync_with_active_target(tollix_app::Workbench& wb);
+// Points the editor's registers, reference pages and preferred language at the active target's
+// machine and language and rebuilds the catalogue for the target, unless one built for it a
+// moment ago is given; a shared setup that cannot be read clears Docs and says why on the
+// status line. Without a project only clears Docs.
+void sync_with_active_target(tollix_app::Workbench& wb, Catalogue built = nullptr);
 
 }  // namespace docs

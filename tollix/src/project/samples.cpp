@@ -122,24 +122,26 @@ std::expected<fs::path, std::string> write_sample_manifest(const Sample& sample,
   return *folder;
 }
 
-std::expected<fs::path, std::string> copy_sample(const Sample& sample,
-                                                 const fs::path& projects_folder,
-                                                 const std::optional<fs::path>& remembered) {
+std::expected<SampleCopy, std::string> copy_sample(const Sample& sample,
+                                                   const fs::path& projects_folder,
+                                                   const std::optional<fs::path>& remembered) {
   if (remembered && paths::starts_with(*remembered, projects_folder) &&
       holds_project_file(*remembered)) {
-    return *remembered;
+    return SampleCopy{*remembered, true};
   }
   const fs::path candidate = projects_folder / std::string(sample.id);
   if (holds_project_file(candidate)) {
     if (auto loaded = project::load_folder(candidate); loaded && loaded->manifest.name == sample.id)
-      return candidate;
+      return SampleCopy{candidate, true};
   }
-  return write_sample_manifest(sample, projects_folder);
+  auto written = write_sample_manifest(sample, projects_folder);
+  if (!written) return std::unexpected(std::move(written.error()));
+  return SampleCopy{std::move(*written), false};
 }
 
-std::expected<fs::path, std::string> copy_to_projects(std::string_view id,
-                                                      const std::optional<std::string>& configured,
-                                                      const std::optional<fs::path>& remembered) {
+std::expected<SampleCopy, std::string> copy_to_projects(
+    std::string_view id, const std::optional<std::string>& configured,
+    const std::optional<fs::path>& remembered) {
   const Sample* sample = by_id(id);
   if (sample == nullptr)
     return std::unexpected("no sample called " + std::string(id) + " ships with this build");

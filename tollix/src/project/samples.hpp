@@ -42,15 +42,22 @@ struct Sample {
 [[nodiscard]] std::expected<std::filesystem::path, std::string> write_sample_manifest(
     const Sample& sample, const std::filesystem::path& parent);
 
+// Where a sample's copy is, and whether it was already there before the call.
+struct SampleCopy {
+  std::filesystem::path path;
+  bool already_there = false;
+  friend bool operator==(const SampleCopy&, const SampleCopy&) = default;
+};
+
 // The copy to open: the remembered one while it lies under the projects folder and still
-// holds a project file, else the projects folder's "{id}" when it is a project of that name,
-// else a fresh copy.
-[[nodiscard]] std::expected<std::filesystem::path, std::string> copy_sample(
+// holds a project file, else the projects folder's "{id}" when it is a project of that name
+// (both already there), else a fresh copy.
+[[nodiscard]] std::expected<SampleCopy, std::string> copy_sample(
     const Sample& sample, const std::filesystem::path& projects_folder,
     const std::optional<std::filesystem::path>& remembered);
 
 // The sample of that id copied into the configured projects folder (or its default).
-[[nodiscard]] std::expected<std::filesystem::path, std::string> copy_to_projects(
+[[nodiscard]] std::expected<SampleCopy, std::string> copy_to_projects(
     std::string_view id, const std::optional<std::string>& configured,
     const std::optional<std::filesystem::path>& remembered);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "platform/src/secret.hpp"
 #include "tollix/src/project/manifest.hpp"
 #include "tollix/src/settings/shared_setup.hpp"
+#include "tollix/src/status/status.hpp"
 #include "vessmer-editor/src/app/editor_settings.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 #include "zqm-core/src/json/value.hpp"
@@ -106,25 +108,32 @@ namespace settings {
 inline constexpr const char* kPickedPathNotText =
     "the picked path is not valid UTF-8 text; rename it or choose another one";
 
-// A named machine of the shared setup as the Machine page edits it.
+// A named machine of the shared setup as the Machine page edits it: the machine as the page
+// last loaded it (its id names the row) and the texts typed into its fields, kept as typed.
 struct MachineRow {
   setup_store::SetupMachine machine;
-  std::string name;
-  std::string address;
-  std::string drawer;
-  platform::Secret password;  // typed only; never filled from the keychain
+  std::string name_draft;
+  std::string address_draft;
+  std::string drawer_draft;
+  platform::Secret password_draft;  // typed only; never filled from the keychain
+};
+
+// The Machine page's machines: their rows, the Add machine line, the machine whose removal
+// waits for confirmation as it was when "Remove…" was pressed, and the page's own status line.
+struct MachinePageDrafts {
+  std::vector<MachineRow> rows;
+  std::string new_name;
+  std::string new_address;
+  std::optional<setup_store::SetupMachine> pending_removal;
+  std::optional<tollix_app::StatusLine> status;
+  setup_store::MachineKind new_kind = setup_store::MachineKind::c64u;
 };
 
 // The open Settings dialog's record: the drafts that wait for Save, and the values from before
 // the opening that Dismiss puts back (`*_before`).
 struct SettingsDrafts {
   editor_app::EditorSettings editor_before;
-  std::vector<MachineRow> machine_rows;
-  // The Machine page's "Add machine" row and selection.
-  std::string new_machine_kind;
-  std::string new_machine_name;
-  std::string new_machine_address;
-  std::optional<std::string> selected_machine;
+  MachinePageDrafts machine_page;
   std::string project_name;
   std::string theme_before;
   std::optional<std::string> projects_dir;
@@ -195,8 +204,27 @@ void set_tool_draft_text(tollix_app::Workbench& wb, const std::string& tool,
 void set_tool_draft_path(tollix_app::Workbench& wb, const std::string& tool,
                          const std::string& field, const std::filesystem::path& path);
 
-// While the dialog is open: the Machine page's edit applied to its unsaved texts. A row edit
-// whose saved name no row has, and a kind that is none of the three, change nothing.
+// While the dialog is open: the Machine page's edit. Typing changes only the page's texts; each
+// action button loads the shared setup, writes its change at once (its own transaction, or the
+// password operations), reports on the page's status line and reloads the rows from the file.
 void apply_machine_edit(tollix_app::Workbench& wb, const tollix_app::message::MachineEdit& edit);
+
+// The rows brought in line with a freshly loaded document: rows of vanished machines dropped,
+// new machines appended, the row of `reset` (the machine just saved or added) made afresh, and
+// in every other row a text the user changed kept while an untouched one follows the file.
+void refresh_rows(std::vector<settings::MachineRow>& rows, const setup_store::SetupDocument& setup,
+                  const std::optional<std::string>& reset);
+
+// The edited tool locations written in one transaction: each pair set to its draft's text, or
+// removed when the draft holds none. The file is replaced only when something changed.
+[[nodiscard]] std::optional<std::string> save_tool_fields(
+    const std::filesystem::path& shared_file,
+    const std::set<std::pair<std::string, std::string>>& edited,
+    const settings::ToolSettings& tool_settings);
+
+// The shared setup as it will read after Save: loaded afresh, with the open dialog's edited tool
+// locations applied in memory. Nothing is written.
+[[nodiscard]] std::expected<setup_store::SetupDocument, std::string> setup_with_drafts(
+    const tollix_app::Workbench& wb);
 
 }  // namespace machine_settings

@@ -71,7 +71,7 @@ inline project::Target acme_target(std::string name) {
 inline void set_acme_project(tollix_app::Workbench& wb, const std::filesystem::path& folder) {
   project::OpenProject open{
       folder, project::ProjectManifest{1, "game", "c64-acme", {acme_target("c64-acme")}, {}}};
-  *wb.editor = tollix_app::editor_for_project(open, "c64-acme", std::nullopt, std::nullopt);
+  *wb.editor = tollix_app::editor_for_project(open, "c64-acme", std::nullopt, nullptr);
   wb.project = std::move(open);
   wb.active_target = "c64-acme";
   explorer_folders::refresh_roots(wb);

@@ -178,25 +178,23 @@ TEST(MachineJobs, EachAnswersOnceAndAResetLeavesThePausedStateAlone) {
   EXPECT_FALSE(c64u.value->paused) << "a refusal before anything was sent changes nothing";
   EXPECT_EQ(c64u.value->text.find("secret"), std::string::npos) << "the password is never shown";
 
-  auto [test_out, test_in] = jobs::channel<machine_jobs::ConnectionOutcome>();
-  machine_jobs::connection_test(test_out, "c64-ultimate", std::string("c64u.local"),
-                                std::string("secret"));
+  // Nothing listens on port 1 either: the C64 Ultimate's advice, and never the password.
+  auto [test_out, test_in] = jobs::channel<machines::ConnectionTestResult>();
+  machine_jobs::connection_test(test_out, "c64-ultimate", std::string("127.0.0.1:1"),
+                                platform::Secret(std::string("secret")));
   auto tested = test_in.try_receive();
   ASSERT_TRUE(tested.value);
-  EXPECT_EQ(tested.value->result, machine_jobs::ConnectionResult::CouldNotRun);
-  EXPECT_EQ(tested.value->text.find("secret"), std::string::npos);
+  const auto* refused = std::get_if<machines::connection_result::Refused>(&*tested.value);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_NE(refused->text.find("\"Web Remote Control Service\""), std::string::npos);
+  EXPECT_EQ(refused->text.find("secret"), std::string::npos);
+  EXPECT_EQ(test_in.try_receive().poll, jobs::Poll::Empty) << "one answer";
 
-  auto [drawer_out, drawer_in] = jobs::channel<machine_jobs::DrawerCheckAnswer>();
+  auto [drawer_out, drawer_in] = jobs::channel<machines::DrawerCheckResult>();
   machine_jobs::apollo_drawer_check(drawer_out, "Personal:Sources", std::nullopt);
   auto drawer = drawer_in.try_receive();
   ASSERT_TRUE(drawer.value);
-  EXPECT_FALSE(drawer.value->has_value());
-
-  auto [check_out, check_in] = jobs::channel<machine_jobs::NetworkCheckAnswer>();
-  machine_jobs::mega65_network_check(check_out);
-  auto check = check_in.try_receive();
-  ASSERT_TRUE(check.value);
-  EXPECT_FALSE(check.value->has_value());
+  EXPECT_EQ(*drawer.value, machines::DrawerCheckResult(machines::drawer_result::NoHost{}));
 }
 
 }  // namespace build_jobs_test

@@ -1,7 +1,7 @@
-// The New Project, Open Recent Project and About dialogs painted offscreen and driven through
-// the update on real folders: the texts each state draws and their colours, what the controls
-// send, the rows following the disk while the dialog is open, the update line in each state of
-// the check, the cards against the window and the UI scale, and pictures of each.
+// The New Project, Open Recent Project, Keyboard Shortcuts and About dialogs painted offscreen and
+// driven through the update on real folders: the texts each state draws and their colours, what the
+// controls send, the rows following the disk while the dialog is open, the update line in each
+// state of the check, the cards against the window and the UI scale, and pictures of each.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/updates.hpp"
 #include "tollix/src/app/view.hpp"
+#include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/src/project/create.hpp"
 #include "tollix/tests/app/support.hpp"
@@ -462,6 +464,183 @@ TEST_F(DialogViews, OpenRecentListScrollsWithinItsHeight) {
     // Between the hint and the close button's frame, 16 apart from each.
     const float button_padding = std::round(0.25f * 16 * s);
     EXPECT_NEAR(below->y - button_padding - 16 - (above->y + above->height + 16), c.list, 0.01);
+  }
+}
+
+// Keyboard Shortcuts.
+
+// Every run of one size, in drawing order: the shortcut rows are the only texts at 13.
+std::vector<toolkit::RecordingPainter::TextRun> runs_at(Screen& screen, float size) {
+  std::vector<toolkit::RecordingPainter::TextRun> out;
+  for (auto& run : painted(screen).texts)
+    if (std::abs(run.size - size) < 0.01f) out.push_back(std::move(run));
+  return out;
+}
+
+TEST_F(DialogViews, KeyboardShortcutsListTheCategoryWithEachRowsKeyText) {
+  const std::string editor_note =
+      "Editor keys (motions, editing, search): Edit \u25b8 Help, or Ctrl+/ with a project open.";
+  using Rows = std::vector<std::pair<std::string, std::string>>;  // key text, label
+  const struct {
+    std::string category;
+    Rows rows;
+    std::string note;
+    const char* shot;
+  } cases[] = {
+      {"Build",
+       {{"Ctrl+Shift+B", "Build"},
+        {"Ctrl+F5", "Run"},
+        {"F5", "Build and Run"},
+        {"\u2014", "Use Active File as Entry"},
+        {"F8", "Next Diagnostic"}},
+       editor_note,
+       "keyboard-shortcuts-build.png"},
+      {"Explorer",
+       {{"F2", "Rename\u2026"}, {"Del", "Delete\u2026"}},
+       "These work while the file tree has focus.",
+       "keyboard-shortcuts-explorer.png"},
+      {"Window",
+       {{"Ctrl+Shift+E", "Show Files"},
+        {"Ctrl+Shift+D", "Show Docs"},
+        {"Ctrl+Shift+L", "Show Outline"},
+        {"Ctrl+Shift+F", "Search in Files\u2026"},
+        {"Ctrl+J", "Show Bottom Panel"},
+        {"Ctrl+1", "Focus Editor"},
+        {"Ctrl+Alt+T", "Cycle Theme"}},
+       editor_note,
+       nullptr},
+      {"Machine",
+       {{"Ctrl+Alt+R", "Reset"},
+        {"Ctrl+Alt+B", "Reboot"},
+        {"Ctrl+Alt+U", "Menu Button"},
+        {"Ctrl+Alt+P", "Pause"},
+        {"Ctrl+Alt+C", "Clean Start"},
+        {"Ctrl+Alt+O", "Power Off\u2026"},
+        {"Ctrl+Alt+4", "Reset \u2192 C64 Mode"}},
+       editor_note,
+       "keyboard-shortcuts-machine.png"},
+      {"Help", {{"Ctrl+Shift+H", "Keyboard Shortcuts\u2026"}}, editor_note, nullptr},
+      {"Nowhere", {}, editor_note, "keyboard-shortcuts-no-such-category.png"},
+  };
+  wb().shortcuts_open = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.category);
+    wb().shortcut_category = c.category;
+    Screen screen(shortcuts::keyboard_shortcuts_view(wb()), kWindow);
+    const auto title = run_of(screen, c.category + " \u2014 Tollix 0.5.0-beta.7");
+    ASSERT_TRUE(title.has_value()) << testing::PrintToString(texts_of(screen));
+    EXPECT_NEAR(title->size, 18, 0.01);
+    const auto hint = run_of(screen, "\u2191 / \u2193: category \u00b7 Esc: close");
+    ASSERT_TRUE(hint.has_value());
+    EXPECT_NEAR(hint->size, 12, 0.01);
+    EXPECT_EQ(hint->color, color(wb().theme.muted));
+    const auto note = run_of(screen, c.note);
+    ASSERT_TRUE(note.has_value());
+    EXPECT_NEAR(note->size, 12, 0.01);
+    EXPECT_EQ(note->color, color(wb().theme.muted));
+    EXPECT_TRUE(holds_text(screen, "Close (Esc)"));
+    // Every group stays listed, whichever is shown.
+    for (const char* group : {"Project", "Build", "Window", "Machine", "Explorer", "Help"})
+      EXPECT_TRUE(holds_text(screen, group)) << group;
+
+    // Each row: its key text, then its label where the key column of 140 ends.
+    const auto rows = runs_at(screen, 13);
+    ASSERT_EQ(rows.size(), 2 * c.rows.size()) << testing::PrintToString(texts_of(screen));
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      const auto& key = rows[2 * i];
+      const auto& label = rows[2 * i + 1];
+      EXPECT_EQ(key.text, c.rows[i].first);
+      EXPECT_EQ(label.text, c.rows[i].second);
+      EXPECT_NEAR(label.baseline.x - key.baseline.x, 140, 0.01) << label.text;
+      EXPECT_NEAR(label.baseline.y, key.baseline.y, 0.01) << label.text;
+      if (i > 0) {
+        EXPECT_GT(key.baseline.y, rows[2 * i - 2].baseline.y) << "in table order";
+      }
+    }
+    if (c.shot) {
+      Screen window(tollix_app::view(wb()), kWindow);
+      zqm_ui::testing::save_shot(window.image(), c.shot);
+    }
+  }
+}
+
+TEST_F(DialogViews, KeyboardShortcutsEntriesSelectTheirGroupAndCloseCloses) {
+  wb().shortcuts_open = true;
+  wb().shortcut_category = "Build";
+  Screen screen(shortcuts::keyboard_shortcuts_view(wb()), kWindow);
+  for (const char* group : {"Explorer", "Project", "Help"}) {
+    const auto sent = press_on(screen, group);
+    ASSERT_EQ(sent.size(), 1u) << group;
+    const auto* select = std::get_if<message::SelectShortcutCategory>(&sent[0]);
+    ASSERT_NE(select, nullptr) << group;
+    EXPECT_EQ(select->group, group);
+  }
+  const auto sent = press_on(screen, "Close (Esc)");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<message::ToggleKeyboardShortcuts>(sent[0]));
+  send(sent[0]);
+  EXPECT_FALSE(wb().shortcuts_open);
+  EXPECT_EQ(wb().shortcut_category, "Build") << "kept for the next opening";
+}
+
+TEST_F(DialogViews, KeyboardShortcutsOnlyTheCurrentGroupsEntryIsSelected) {
+  const auto groups = shortcuts::group_names();
+  for (const std::string current : {"Machine", "Project", "machine", ""}) {
+    const auto entries = shortcuts::category_entries(groups, current);
+    ASSERT_EQ(entries.size(), groups.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(entries[i].label, groups[i]);
+      EXPECT_EQ(entries[i].selected, groups[i] == current) << current << " " << groups[i];
+      const auto* select = std::get_if<message::SelectShortcutCategory>(&entries[i].message);
+      ASSERT_NE(select, nullptr);
+      EXPECT_EQ(select->group, groups[i]);
+    }
+  }
+}
+
+TEST_F(DialogViews, KeyboardShortcutsCardAndListFollowTheWindowAndTheScale) {
+  wb().shortcuts_open = true;
+  wb().shortcut_category = "Machine";  // seven rows: taller than the smallest list below
+  const struct {
+    float width;
+    float height;
+    float text_size;
+    float card;
+    float list_limit;
+  } cases[] = {
+      {1024, 768, 15, 720, 300},   // its own sizes
+      {600, 768, 15, 584, 300},    // a narrower window
+      {1024, 200, 15, 720, 152},   // a lower one
+      {1024, 40, 15, 720, 300},    // one that leaves nothing keeps its own
+      {1024, 768, 30, 1008, 450},  // 720 × 1.5 is wider than the window less 16
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.text_size);
+    wb().window_width = c.width;
+    wb().window_height = c.height;
+    wb().text_size = c.text_size;
+    const float s = tollix_app::ui_scale(c.text_size);
+    Screen screen(tollix_app::view(wb()), {c.width, 2000});
+    const auto card = widest_frame(screen, color(wb().theme.accent));
+    ASSERT_TRUE(card.has_value());
+    EXPECT_NEAR(card->width, c.card, 0.01);
+    EXPECT_NEAR(card->x, (c.width - c.card) / 2, 0.01) << "centred";
+    // The list of groups first, inside the padding; the title 16 × s right of its 140 × s.
+    const auto first_group = screen.find_text("Project");
+    const auto title = screen.find_text("Machine \u2014 Tollix 0.5.0-beta.7");
+    ASSERT_TRUE(first_group && title);
+    EXPECT_NEAR(title->x - card->x, 20 + 140 * s + 16 * s, 0.01);
+    // The rows scroll inside the area between the hint and the note, 16 × s from each.
+    const auto hint = screen.find_text("\u2191 / \u2193: category \u00b7 Esc: close");
+    const auto note = screen.find_text(shortcuts::context_help("Machine"));
+    ASSERT_TRUE(hint && note);
+    const float area = note->y - 16 * s - (hint->y + hint->height + 16 * s);
+    const auto rows = runs_at(screen, 13 * s);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LE(area, c.list_limit + 0.01);
+    if (c.list_limit < 300) {
+      EXPECT_NEAR(area, c.list_limit, 0.01) << "seven rows fill it";
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "tollix/src/app/explorer_files.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/update.hpp"
+#include "tollix/tests/app/file_manager_standin.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/open.hpp"
@@ -395,9 +396,10 @@ TEST_F(Explorer, NewEntriesGoBesideTheSelectedFileOrIntoTheSelectedRoot) {
 
   // While the File Manager writes, nothing is created and the prompt stays.
   run(message::NamePromptEdited{"later.asm"});
-  write_guard::pretend_file_manager_writes_for_tests(true);
-  run(message::SubmitNamePrompt{});
-  write_guard::pretend_file_manager_writes_for_tests(false);
+  {
+    const tollix_test::FileManagerOperation copying(wb(), assets_ / "old.bin");
+    run(message::SubmitNamePrompt{});
+  }
   EXPECT_EQ(status(),
             "A File Manager write is in progress; retry this filesystem change when it finishes.");
   ASSERT_TRUE(wb().explorer_edit);
@@ -448,9 +450,11 @@ TEST_F(Explorer, DeleteRefusesRootsAndOutsidersAndWaitsForTheFileManager) {
   fs::create_directories(home_ / "elsewhere");
   for (const auto& c : cases) {
     clear_status();
-    write_guard::pretend_file_manager_writes_for_tests(c.busy);
-    static_cast<void>(explorer_files::delete_entry(wb(), c.path));
-    write_guard::pretend_file_manager_writes_for_tests(false);
+    {
+      std::optional<tollix_test::FileManagerOperation> writing;
+      if (c.busy) writing.emplace(wb(), assets_ / "old.bin");
+      static_cast<void>(explorer_files::delete_entry(wb(), c.path));
+    }
     EXPECT_EQ(status(), c.status) << c.path;
     EXPECT_EQ(wb().status->level, c.level) << c.path;
     EXPECT_TRUE(fs::exists(c.path)) << c.path;

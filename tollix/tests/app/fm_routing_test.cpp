@@ -51,6 +51,7 @@ class StandInPane final : public fm_bridge::FileManagerPane {
     return tollix_app::Task::none();
   }
   void set_theme(const theme::ResolvedTheme& theme) override { seen_.themes.push_back(theme.name); }
+  void answer_approval(std::uint64_t, std::optional<std::string>) override {}
 
  private:
   Seen& seen_;

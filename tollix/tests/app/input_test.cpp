@@ -194,10 +194,31 @@ TEST_F(Input, TheShortcutsOverlayStepsThroughItsGroupsAndWraps) {
   for (const Case& c : {Case{"", NamedKey::ArrowUp, "Help"}, Case{"", NamedKey::ArrowDown, "Build"},
                         Case{"Help", NamedKey::ArrowDown, "Project"},
                         Case{"Build", NamedKey::ArrowUp, "Project"}}) {
-    wb().shortcut_group = c.from;
+    wb().shortcut_category = c.from;
     event(named(c.key));
-    EXPECT_EQ(wb().shortcut_group, c.to) << c.from;
+    EXPECT_EQ(wb().shortcut_category, c.to) << c.from;
   }
+}
+
+TEST_F(Input, TheShortcutsChordClosesTheListItOpenedWhileTheListIsInFront) {
+  const auto chord = [&] {
+    event(toolkit::Event{toolkit::KeyboardEvent{editor_app::parse_chord("Ctrl+Shift+H")}});
+  };
+  chord();
+  ASSERT_TRUE(wb().shortcuts_open);
+  wb().shortcut_category = "Window";
+  chord();
+  EXPECT_FALSE(wb().shortcuts_open);
+  chord();
+  EXPECT_TRUE(wb().shortcuts_open);
+  EXPECT_EQ(wb().shortcut_category, "Window") << "the category lasts while the program runs";
+
+  // With About in front the list gets neither the chord nor the arrows.
+  wb().about_open = true;
+  chord();
+  event(named(NamedKey::ArrowDown));
+  EXPECT_TRUE(wb().shortcuts_open);
+  EXPECT_EQ(wb().shortcut_category, "Window");
 }
 
 TEST_F(Input, TextSizeKeysWorkWithADialogOpenButNotWithShift) {
@@ -313,6 +334,10 @@ TEST_F(Input, ShortcutsOpenNoUndrawnLayerAndWaitForTheEditorsPrompts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chord);
     wb().status.reset();
+    // What the case before opened would take the keys.
+    wb().settings.reset();
+    wb().shortcuts_open = false;
+    wb().new_project.reset();
     event(toolkit::Event{toolkit::KeyboardEvent{editor_app::parse_chord(c.chord)}});
     if (layers::has_view(c.layer)) {
       EXPECT_TRUE(c.open(wb()));

@@ -98,7 +98,7 @@ TEST_F(Menus, WithoutAProjectOneFileMenuHoldsTheProjectBlockAndQuit) {
                                 "!Create Distribution Image", "!Use Active File as Entry",
                                 "!Put Assets on MEGA65", "!Next Diagnostic [F8]"}));
   EXPECT_EQ(spelled(bar[4].entries),
-            (std::vector<std::string>{"!Keyboard Shortcuts\u2026 [Ctrl+Shift+H]", "-",
+            (std::vector<std::string>{"Keyboard Shortcuts\u2026 [Ctrl+Shift+H]", "-",
                                       "Report a Problem\u2026", "About Tollix"}));
   for (const auto& e : bar[2].entries) {
     if (const auto* i = std::get_if<Item>(&e)) {

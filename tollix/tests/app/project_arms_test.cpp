@@ -148,11 +148,14 @@ TEST_F(ProjectArms, CreateMakesTheProjectAndOpensIt) {
   send(message::CreateProject{});
   EXPECT_EQ(dialog().message, (StatusLine{"choose a location", tollix_app::kWarning}));
 
-  // The C64 Ultimate set up in the shared setup: a second target on the hardware.
+  // The C64 Ultimate set up in the shared setup (its default machine has a host): a second
+  // target on the hardware.
   ASSERT_TRUE(setup_store::update_document(
       wb().shared_setup_path,
       [](setup_store::SetupDocument& document) -> std::expected<void, setup_store::SetupError> {
-        setup_store::set_tool_field(document, "c64-ultimate", "host", "192.168.1.64");
+        auto added = setup_store::add_machine(document, setup_store::MachineKind::c64u, "Desk",
+                                              "192.168.1.64");
+        if (!added) return std::unexpected(added.error());
         return {};
       }));
   dialog().location = parent;

@@ -35,7 +35,7 @@ class ProjectSession : public tollix_test::WorkbenchTest {
 
 TEST_F(ProjectSession, ASessionWithoutTabsCountsAsNone) {
   const auto editor =
-      tollix_app::editor_for_project(project(), "amiga", session::EditorSession{}, std::nullopt);
+      tollix_app::editor_for_project(project(), "amiga", session::EditorSession{}, nullptr);
   ASSERT_EQ(editor.pending_reads.size(), 1u) << "the entry file is being read";
   EXPECT_TRUE(editor.embedded);
   tollix_config::TollixConfig config;
@@ -46,6 +46,30 @@ TEST_F(ProjectSession, ASessionWithoutTabsCountsAsNone) {
   config.projects[home_.string()].active_target = "gone";
   EXPECT_EQ(project::stored_active_target(project(), config), "c64")
       << "a stored target the project file no longer has";
+}
+
+// A stored tab of a reference page comes back when the pages offered have it: the target's
+// catalogue, NDK autodocs included, or without one the target's built-in documents.
+TEST_F(ProjectSession, StoredPageTabsComeBackFromTheCatalogueOrElseTheBuiltInPages) {
+  session::EditorSession stored;
+  for (const char* page : {"exec.library", "C64 Quick Reference"}) {
+    session::TabConfig tab;
+    tab.title = page;
+    tab.panes = session::PaneConfig::leaf(session::EditorLeaf{.doc = std::string(page)});
+    stored.tabs.push_back(std::move(tab));
+  }
+  const auto titles = [](const editor_app::EditorApp& editor) {
+    std::vector<std::string> out;
+    for (const auto& tab : editor.tabs.tabs) out.push_back(tab.content.title);
+    return out;
+  };
+  EXPECT_EQ(titles(tollix_app::editor_for_project(project(), "c64", stored, nullptr)),
+            std::vector<std::string>{"C64 Quick Reference"});
+  std::vector<docs::DocEntry> documents = docs::builtin_documents("c64", "");
+  documents.push_back(docs::DocEntry::make("NDK Autodocs", "exec.library", "# exec.library\n"));
+  EXPECT_EQ(titles(tollix_app::editor_for_project(project(), "c64", stored,
+                                                  docs::share(std::move(documents)))),
+            (std::vector<std::string>{"exec.library", "C64 Quick Reference"}));
 }
 
 // The workbench's editor asks for colours as it updates; its workers start on them once the

@@ -24,6 +24,7 @@
 #include "tollix/tests/app/support.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/recording_painter.hpp"
+#include "vessmer-run/tests/run/setup_fixtures.hpp"
 #include "zqm-core/src/json/value.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
@@ -69,8 +70,15 @@ bool has(const std::string& drawn, std::string_view text) {
   return drawn.find(text) != std::string::npos;
 }
 
-setup_store::SetupMachine c64u(std::string id, std::string name) {
-  return {std::move(id), std::move(name), "c64u", "192.168.1.64", std::nullopt, false};
+std::string c64u(const std::string& id, const std::string& name) {
+  return setup_test::machine(id, name, "c64u", R"(, "address": "192.168.1.64")");
+}
+
+// The shared setup as the dialog loads it from a file of these bytes.
+setup_store::SetupDocument setup_of(const std::string& json) {
+  auto setup = setup_store::parse_document(json);
+  EXPECT_TRUE(setup) << setup.error();
+  return setup ? std::move(*setup) : setup_store::SetupDocument{};
 }
 
 // A C64 target run on a C64 Ultimate, built with ACME.
@@ -116,10 +124,9 @@ class SettingsPages : public tollix_test::WorkbenchTest {
 
 TEST_F(SettingsPages, EachPageDrawsItsTitleNotesAndBody) {
   const std::string missing_acme = (home_ / "tools" / "acme").string();
-  setup_store::SetupDocument setup;
-  setup.machines = {c64u("u1", "Ultimate"), c64u("u2", "Desk U64")};
-  setup.defaults["c64u"] = "u1";
-  setup.tools["acme"].managed["program"] = missing_acme;
+  const setup_store::SetupDocument setup = setup_of(
+      setup_test::setup_file({c64u("u1", "Ultimate"), c64u("u2", "Desk U64")}, R"({"c64u": "u1"})",
+                             R"({"acme": {"managed": {"program": ")" + missing_acme + R"("}}})"));
 
   const struct Case {
     const char* shot;
@@ -146,7 +153,7 @@ TEST_F(SettingsPages, EachPageDrawsItsTitleNotesAndBody) {
        [](SettingsPages&) {},
        // The note wraps: its first line is one run.
        {"Machines save immediately for Tollix and File Manager; Dismiss does not undo them.",
-        "not built yet"},
+        "Add machine"},
        {"Changes preview right away"}},
       {"settings-project-no-project.png",
        SettingsPage::Project,
@@ -342,12 +349,10 @@ TEST_F(SettingsPages, ProjectPageEditsAreUndoneByDismissAndWrittenOnceBySave) {
 }
 
 TEST(MachineChoices, EntriesAndTheChoiceForWhatTheTargetStores) {
-  setup_store::SetupDocument none;
-  setup_store::SetupDocument two;
-  two.machines = {c64u("u1", "Ultimate"),
-                  c64u("u2", "Desk U64"),
-                  {"m1", "Mega", "mega65", std::nullopt, std::nullopt, false}};
-  two.defaults["c64u"] = "u2";
+  const setup_store::SetupDocument none = setup_of(setup_test::setup_file({}));
+  const setup_store::SetupDocument two = setup_of(setup_test::setup_file(
+      {c64u("u1", "Ultimate"), c64u("u2", "Desk U64"), setup_test::machine("m1", "Mega", "mega65")},
+      R"({"c64u": "u2"})"));
   const struct {
     const char* what;
     const setup_store::SetupDocument& setup;
@@ -388,8 +393,8 @@ TEST(MachineChoices, EntriesAndTheChoiceForWhatTheTargetStores) {
 }
 
 TEST_F(SettingsPages, TheMachineDropDownEditsOnlyTheTargetsOwnSetting) {
-  setup_store::SetupDocument setup;
-  setup.machines = {c64u("u1", "Ultimate")};
+  const setup_store::SetupDocument setup =
+      setup_of(setup_test::setup_file({c64u("u1", "Ultimate")}));
   project::Target target = ultimate_target("c64");
   target.settings = machine_setting("ultimate");
   open_project({target});

@@ -100,16 +100,20 @@ TEST_F(SettingsDialog, DraftsComeFromTheSharedSetupAndTheGlobalSettings) {
   EXPECT_EQ(d.tool_settings_loaded, tools);
   EXPECT_TRUE(d.edited_tool_fields.empty());
   EXPECT_FALSE(d.general_changed || d.project_changed);
-  ASSERT_EQ(d.machine_rows.size(), 2u);
-  EXPECT_EQ(d.machine_rows[0].name, "bare name");
-  EXPECT_EQ(d.machine_rows[0].address, "");
-  EXPECT_EQ(d.machine_rows[0].drawer, "");
-  EXPECT_EQ(d.machine_rows[1].machine.id, "full");
-  EXPECT_EQ(d.machine_rows[1].address, "10.0.0.5");
-  EXPECT_EQ(d.machine_rows[1].drawer, "Work:Src");
-  EXPECT_TRUE(d.machine_rows[1].password.empty());
+  const auto& rows = d.machine_page.rows;
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].name_draft, "bare name");
+  EXPECT_EQ(rows[0].address_draft, "");
+  EXPECT_EQ(rows[0].drawer_draft, "");
+  EXPECT_EQ(rows[1].machine.id, "full");
+  EXPECT_EQ(rows[1].address_draft, "10.0.0.5");
+  EXPECT_EQ(rows[1].drawer_draft, "Work:Src");
+  EXPECT_TRUE(rows[1].password_draft.empty());
+  EXPECT_EQ(d.machine_page.new_kind, setup_store::MachineKind::c64u);
+  EXPECT_FALSE(d.machine_page.pending_removal || d.machine_page.status);
 
-  EXPECT_TRUE(settings::build_drafts({}, nullptr, std::nullopt, "", {}, {}).machine_rows.empty());
+  EXPECT_TRUE(
+      settings::build_drafts({}, nullptr, std::nullopt, "", {}, {}).machine_page.rows.empty());
 
   open_project();
   const auto with_project =
@@ -199,11 +203,13 @@ TEST_F(SettingsDialog, MachineAndTargetRowsSendTheirOwnMessages) {
 // Add machine row's kind, name and address.
 std::string machine_page(const settings::SettingsDrafts& d) {
   std::string out;
-  for (const auto& row : d.machine_rows) {
-    out += row.name + "|" + row.address + "|" + row.drawer + "|" +
-           std::string(row.password.reveal()) + "; ";
+  const settings::MachinePageDrafts& page = d.machine_page;
+  for (const auto& row : page.rows) {
+    out += row.name_draft + "|" + row.address_draft + "|" + row.drawer_draft + "|" +
+           std::string(row.password_draft.reveal()) + "; ";
   }
-  return out + "add " + d.new_machine_kind + "|" + d.new_machine_name + "|" + d.new_machine_address;
+  return out + "add " + std::string(setup_store::kind_key(page.new_kind)) + "|" + page.new_name +
+         "|" + page.new_address;
 }
 
 TEST_F(SettingsDialog, MachinePageInputsEditOnlyTheUnsavedTextsOfTheRowTheyWereMadeFor) {
@@ -213,24 +219,23 @@ TEST_F(SettingsDialog, MachinePageInputsEditOnlyTheUnsavedTextsOfTheRowTheyWereM
   setup.machines = {machine("desk", "10.0.0.5", "Work:Src"), machine("lab", std::nullopt, {})};
   const auto on_disk = setup.machines;
   open_dialog(2, setup);
-  drafts().new_machine_kind = "c64u";
   const struct {
     const char* what;
     WorkbenchMessage typed;
     const char* page;
   } steps[] = {
-      {"a new name", vm::MachineFieldInput{"desk name", Field::Name}("Bench"),
+      {"a new name", vm::MachineFieldInput{"desk", Field::Name}("Bench"),
        "Bench|10.0.0.5|Work:Src|; lab name|||; add c64u||"},
-      {"the address after the name changed still finds the row by its saved name",
-       vm::MachineFieldInput{"desk name", Field::Address}("10.0.0.9"),
+      {"the address after the name changed still finds the row by its machine's id",
+       vm::MachineFieldInput{"desk", Field::Address}("10.0.0.9"),
        "Bench|10.0.0.9|Work:Src|; lab name|||; add c64u||"},
-      {"the unsaved name names no row", vm::MachineFieldInput{"Bench", Field::Address}("1.1.1.1"),
+      {"the unsaved name is no id", vm::MachineFieldInput{"Bench", Field::Address}("1.1.1.1"),
        "Bench|10.0.0.9|Work:Src|; lab name|||; add c64u||"},
-      {"a drawer", vm::MachineFieldInput{"lab name", Field::Drawer}("Personal:Sources"),
+      {"a drawer", vm::MachineFieldInput{"lab", Field::Drawer}("Personal:Sources"),
        "Bench|10.0.0.9|Work:Src|; lab name||Personal:Sources|; add c64u||"},
-      {"a password", vm::MachinePasswordInput{"lab name"}("hunter2"),
+      {"a password", vm::MachinePasswordInput{"lab"}("hunter2"),
        "Bench|10.0.0.9|Work:Src|; lab name||Personal:Sources|hunter2; add c64u||"},
-      {"the whole text, spaces kept", vm::MachineFieldInput{"desk name", Field::Name}(" Be "),
+      {"the whole text, spaces kept", vm::MachineFieldInput{"desk", Field::Name}(" Be "),
        " Be |10.0.0.9|Work:Src|; lab name||Personal:Sources|hunter2; add c64u||"},
       {"the new machine's name", vm::new_machine_name_edited("Spare"),
        " Be |10.0.0.9|Work:Src|; lab name||Personal:Sources|hunter2; add c64u|Spare|"},
@@ -262,7 +267,7 @@ TEST_F(SettingsDialog, MachinePageInputsEditOnlyTheUnsavedTextsOfTheRowTheyWereM
   EXPECT_FALSE(form.settings.contains("acme"));
 
   wb().settings.reset();
-  run(vm::MachineFieldInput{"desk name", Field::Name}("X"));
+  run(vm::MachineFieldInput{"desk", Field::Name}("X"));
   EXPECT_FALSE(wb().settings) << "closed: dropped";
   EXPECT_FALSE(status());
 }

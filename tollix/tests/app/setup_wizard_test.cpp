@@ -20,7 +20,7 @@ namespace setup_wizard_test {
 namespace fs = std::filesystem;
 namespace message = tollix_app::message;
 namespace st = discovery::tool_state;
-using setup::ToolFinding;
+using setup::WizardToolRow;
 using setup_wizard::ToolRole;
 using tollix_app::StatusLine;
 using tollix_app::WorkbenchMessage;
@@ -44,6 +44,10 @@ class FakeSources final : public setup::WizardSources {
     if (!compiler) return std::unexpected("this computer has no C compiler");
     return *compiler;
   }
+  // The manifest status is not asked here.
+  tool_jobs::JoinSlot<manifest::ManifestStatus> start_manifest_status() override {
+    return std::nullopt;
+  }
 
   std::optional<setup_store::SetupDocument> document = setup_store::SetupDocument{};
   std::optional<fs::path> compiler;
@@ -52,10 +56,12 @@ class FakeSources final : public setup::WizardSources {
   int compiler_lookups = 0;
 };
 
-ToolFinding finding(std::string tool, ToolRole role, discovery::ToolState state,
-                    std::optional<fs::path> program = std::nullopt) {
-  return ToolFinding{std::move(tool), role, std::move(state), std::move(program)};
+// A row of the tool's "program" setting in the given part.
+WizardToolRow finding(std::string_view tool, ToolRole role, discovery::ToolState state) {
+  return WizardToolRow{setup::SetupToolRow{tool, "program", "", "", role}, std::move(state),
+                       discovery::known_tool(tool, "program"), setup::version_note::Nothing{}};
 }
+using Rows = std::vector<WizardToolRow>;
 
 message::Event key(toolkit::NamedKey k) {
   toolkit::KeyPressed pressed;
@@ -100,13 +106,13 @@ TEST_F(Wizard, OneKindOpensWithItsSearchAndNothingPending) {
   sources_->document->defaults = {{"c64u", "c1"}, {"apollo", "a1"}};
   run(message::SetUpMachineKind{"c64"});
   ASSERT_EQ(kind(), "c64");
-  EXPECT_TRUE(wizard().pending_kinds.empty());
-  EXPECT_EQ(wizard().host, "c64u.lan");
-  EXPECT_EQ(wizard().apollo_drawer, "Work:Code");
+  EXPECT_TRUE(wizard().remaining_kinds.empty());
+  EXPECT_EQ(wizard().host_text, "c64u.lan");
+  EXPECT_EQ(wizard().drawer_text, "Work:Code");
   EXPECT_EQ(wizard().step, 0);
   EXPECT_EQ(wizard().setup_path, wb().shared_setup_path);
   EXPECT_TRUE(wizard().tool_search);
-  EXPECT_FALSE(wizard().tool_search_result);
+  EXPECT_FALSE(wizard().tool_rows);
   EXPECT_FALSE(wizard().c_compiler);
   EXPECT_EQ(sources_->compiler_lookups, 0) << "only a MEGA65 builds tools from source";
   EXPECT_EQ(sources_->searched, std::vector<fs::path>{wb().shared_setup_path});
@@ -140,9 +146,9 @@ TEST_F(Wizard, HostAndAddressTextsPerKind) {
   for (const Case& c : {Case{"c64", "c64u.lan"}, Case{"mega65", ""}, Case{"amiga", "apollo.lan"}}) {
     run(message::SetUpMachineKind{c.kind});
     ASSERT_EQ(kind(), c.kind);
-    EXPECT_EQ(wizard().host, c.host) << c.kind;
-    EXPECT_EQ(wizard().mega65_address, "fe80::1%en0") << c.kind;
-    EXPECT_TRUE(wizard().manual_mega65_address) << "a set address shows as set by hand";
+    EXPECT_EQ(wizard().host_text, c.host) << c.kind;
+    EXPECT_EQ(wizard().address_text, "fe80::1%en0") << c.kind;
+    EXPECT_TRUE(wizard().manual_address_open) << "a set address shows as set by hand";
   }
 
   // A default machine stands in for the tool's own fields; a field it leaves unset goes.
@@ -153,10 +159,10 @@ TEST_F(Wizard, HostAndAddressTextsPerKind) {
       setup_store::SetupMachine{"a1", "Vampire", "apollo", "vampire.lan", std::nullopt}};
   sources_->document->defaults = {{"c64u", "c1"}, {"apollo", "a1"}};
   run(message::SetUpMachineKind{"amiga"});
-  EXPECT_EQ(wizard().host, "vampire.lan");
-  EXPECT_EQ(wizard().apollo_drawer, "");
-  EXPECT_EQ(wizard().mega65_address, "");
-  EXPECT_FALSE(wizard().manual_mega65_address);
+  EXPECT_EQ(wizard().host_text, "vampire.lan");
+  EXPECT_EQ(wizard().drawer_text, "");
+  EXPECT_EQ(wizard().address_text, "");
+  EXPECT_FALSE(wizard().manual_address_open);
   EXPECT_EQ(settings_map::get_str_alt(wizard(), "apollo", "host"), "vampire.lan");
   EXPECT_EQ(settings_map::get_str_alt(wizard(), "c64-ultimate", "host"), "c64u.lan");
   EXPECT_EQ(settings_map::get_str_alt(wizard(), "apollo", "drawer"), std::nullopt);
@@ -167,15 +173,15 @@ TEST_F(Wizard, ThreeKindsEscapeMovesOnAndClosesAfterTheLast) {
   run(message::StartChosenSetup{});
   EXPECT_FALSE(wb().setup_chooser);
   ASSERT_EQ(kind(), "c64");
-  EXPECT_EQ(wizard().pending_kinds, (std::vector<std::string>{"mega65", "amiga"}));
+  EXPECT_EQ(wizard().remaining_kinds, (std::vector<std::string>{"mega65", "amiga"}));
 
   // A key press no widget took, then one a text field captured: both close the wizard shown.
   run(key(toolkit::NamedKey::Escape));
   ASSERT_EQ(kind(), "mega65");
-  EXPECT_EQ(wizard().pending_kinds, std::vector<std::string>{"amiga"});
+  EXPECT_EQ(wizard().remaining_kinds, std::vector<std::string>{"amiga"});
   run(message::EscapeInWidget{});
   ASSERT_EQ(kind(), "amiga");
-  EXPECT_TRUE(wizard().pending_kinds.empty());
+  EXPECT_TRUE(wizard().remaining_kinds.empty());
   run(key(toolkit::NamedKey::Escape));
   EXPECT_FALSE(wb().setup_wizard);
   EXPECT_EQ(sources_->searched.size(), 3U);
@@ -208,7 +214,7 @@ TEST_F(Wizard, AnUnreadableSharedSetupOpensNone) {
   EXPECT_EQ(wb().status, failed);
   EXPECT_TRUE(sources_->searched.empty());
 
-  // The setup becoming unreadable between two kinds keeps the current wizard, nothing pending.
+  // The setup becoming unreadable between two kinds keeps the current wizard as it was.
   sources_->document = setup_store::SetupDocument{};
   run(message::StartChosenSetup{});
   ASSERT_EQ(kind(), "c64");
@@ -216,10 +222,13 @@ TEST_F(Wizard, AnUnreadableSharedSetupOpensNone) {
   wb().status.reset();
   run(message::CloseSetupWizard{});
   ASSERT_EQ(kind(), "c64");
-  EXPECT_TRUE(wizard().pending_kinds.empty());
+  EXPECT_EQ(wizard().remaining_kinds, std::vector<std::string>{"amiga"});
   EXPECT_EQ(wb().status, failed);
+  sources_->document = setup_store::SetupDocument{};
   run(message::CloseSetupWizard{});
-  EXPECT_FALSE(wb().setup_wizard) << "with nothing pending, closing closes";
+  ASSERT_EQ(kind(), "amiga") << "readable again: on to the kind still to come";
+  run(message::CloseSetupWizard{});
+  EXPECT_FALSE(wb().setup_wizard) << "with nothing remaining, closing closes";
 }
 
 TEST_F(Wizard, TheSystemsOwnSourcesReadTheSharedSetup) {
@@ -245,31 +254,34 @@ TEST_F(Wizard, AMega65WithoutACCompilerAndTryingAgain) {
   // "Try again" looks again, forgets what the old search said and keeps the user's choices.
   sources_->compiler = "/usr/bin/cc";
   wizard().step = 2;
-  wizard().chosen_language = "acme";
-  wizard().host = "typed";
-  wizard().pending_kinds = {"amiga"};
-  wizard().tool_search_result = setup::ToolSearchResult{{}, "mega65"};
-  wizard().found_paths_applied = 3;
-  wizard().first_program_result =
+  wizard().language = "acme";
+  wizard().host_text = "typed";
+  wizard().remaining_kinds = {"amiga"};
+  wizard().tool_rows = setup::ToolRows{{}, "mega65"};
+  wizard().phase = setup::wizard_phase::Steps{3};
+  wizard().search_failed = true;
+  wizard().proof_result =
       verify::ProofOutcome{"t", verify::ProvenProgram{"a.prg", 9}, "c64-acme-hello"};
   run(message::RetryToolSearch{});
   EXPECT_EQ(wizard().c_compiler, fs::path("/usr/bin/cc"));
-  EXPECT_FALSE(wizard().tool_search_result);
-  EXPECT_FALSE(wizard().found_paths_applied);
-  EXPECT_FALSE(wizard().first_program_result);
+  EXPECT_FALSE(wizard().tool_rows);
+  EXPECT_EQ(wizard().phase, setup::WizardPhase(setup::wizard_phase::Searching{}));
+  EXPECT_FALSE(wizard().search_failed);
+  EXPECT_FALSE(wizard().proof_result);
   EXPECT_EQ(wizard().step, 2);
-  EXPECT_EQ(wizard().chosen_language, "acme");
-  EXPECT_EQ(wizard().host, "typed");
-  EXPECT_EQ(wizard().pending_kinds, std::vector<std::string>{"amiga"});
+  EXPECT_EQ(wizard().language, "acme");
+  EXPECT_EQ(wizard().host_text, "typed");
+  EXPECT_EQ(wizard().remaining_kinds, std::vector<std::string>{"amiga"});
   EXPECT_EQ(sources_->searched.size(), 2U);
 
-  // The same menu entry again keeps what the running wizard's search found for that kind.
-  wizard().tool_search_result = setup::ToolSearchResult{{}, "mega65"};
+  // The same menu entry again replaces the wizard: a fresh search, nothing carried over.
+  wizard().tool_rows = setup::ToolRows{{}, "mega65"};
   run(message::SetUpMachineKind{"mega65"});
-  EXPECT_TRUE(wizard().tool_search_result);
-  EXPECT_TRUE(wizard().pending_kinds.empty());
+  EXPECT_FALSE(wizard().tool_rows);
+  EXPECT_TRUE(wizard().remaining_kinds.empty());
+  EXPECT_EQ(sources_->searched.size(), 3U);
   run(message::SetUpMachineKind{"c64"});
-  EXPECT_FALSE(wizard().tool_search_result) << "a result for another kind is not carried over";
+  EXPECT_FALSE(wizard().tool_rows);
   EXPECT_FALSE(wizard().c_compiler);
 }
 
@@ -294,29 +306,25 @@ TEST_F(Wizard, FirstProgramSampleOverFindings) {
   const auto acme_emulator = finding("acme", ToolRole::Emulator, st::Ok{});
   struct Case {
     const char* what;
-    std::optional<setup::ToolFindings> findings;
+    std::optional<Rows> findings;
     std::optional<std::string> chosen;
     std::optional<std::string_view> sample;
   };
   const Case cases[] = {
       {"the search has not reported", std::nullopt, std::nullopt, std::nullopt},
-      {"none chosen: the findings' order decides", setup::ToolFindings{acme, kick}, std::nullopt,
-       "hello-acme"},
-      {"the findings' order, not the table's", setup::ToolFindings{kick, acme}, std::nullopt,
-       "hello-kick"},
-      {"the chosen language wins", setup::ToolFindings{acme, kick}, "kickassembler", "hello-kick"},
-      {"a chosen language that is not ready counts for nothing",
-       setup::ToolFindings{acme, kick_old}, "kickassembler", "hello-acme"},
-      {"only ready languages count", setup::ToolFindings{kick_old, acme_emulator}, std::nullopt,
-       std::nullopt},
-      {"no sample for the language",
-       setup::ToolFindings{finding("vasm", ToolRole::Language, st::Ok{})}, std::nullopt,
-       std::nullopt},
+      {"none chosen: the findings' order decides", Rows{acme, kick}, std::nullopt, "hello-acme"},
+      {"the findings' order, not the table's", Rows{kick, acme}, std::nullopt, "hello-kick"},
+      {"the chosen language wins", Rows{acme, kick}, "kickassembler", "hello-kick"},
+      {"a chosen language that is not ready counts for nothing", Rows{acme, kick_old},
+       "kickassembler", "hello-acme"},
+      {"only ready languages count", Rows{kick_old, acme_emulator}, std::nullopt, std::nullopt},
+      {"no sample for the language", Rows{finding("vasm", ToolRole::Language, st::Ok{})},
+       std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
-    wizard().tool_search_result.reset();
-    if (c.findings) wizard().tool_search_result = setup::ToolSearchResult{*c.findings, "c64"};
-    wizard().chosen_language = c.chosen;
+    wizard().tool_rows.reset();
+    if (c.findings) wizard().tool_rows = setup::ToolRows{*c.findings, "c64"};
+    wizard().language = c.chosen;
     const auto hit = setup::first_program_sample(wizard(), kSamples);
     ASSERT_EQ(hit.has_value(), c.sample.has_value()) << c.what;
     if (hit) {
@@ -324,33 +332,32 @@ TEST_F(Wizard, FirstProgramSampleOverFindings) {
     }
   }
   // The machine is the one the search was made for.
-  wizard().tool_search_result = setup::ToolSearchResult{{acme}, "mega65"};
-  wizard().chosen_language.reset();
+  wizard().tool_rows = setup::ToolRows{{acme}, "mega65"};
+  wizard().language.reset();
   EXPECT_FALSE(setup::first_program_sample(wizard(), kSamples));
 }
 
 TEST_F(Wizard, TheFirstProgramCheckBuildsTheShippedSample) {
   run(message::SetUpMachineKind{"c64"});
   machine_settings::start_proof_build(wb());
-  EXPECT_FALSE(wizard().first_program_check);
+  EXPECT_FALSE(wizard().proof_build);
   EXPECT_EQ(wb().status, (StatusLine{"no build tool is configured for this machine yet \u2014 "
                                      "nothing to prove",
                                      tollix_app::kWarning}));
 
   // acme is ready: the real acme builds the shipped ACME sample on a worker, and the tick
   // brings its outcome into the wizard.
-  wizard().tool_search_result =
-      setup::ToolSearchResult{{finding("acme", ToolRole::Language, st::Ok{})}, "c64"};
+  wizard().tool_rows = setup::ToolRows{{finding("acme", ToolRole::Language, st::Ok{})}, "c64"};
   machine_settings::start_proof_build(wb());
-  ASSERT_TRUE(wizard().first_program_check);
-  EXPECT_EQ(wizard().first_program_check->target.name, "c64-acme");
+  ASSERT_TRUE(wizard().proof_build);
+  EXPECT_EQ(wizard().proof_build->target.name, "c64-acme");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (wizard().first_program_check && std::chrono::steady_clock::now() < deadline) {
-    machine_settings::collect_proof_build(wb());
+  while (wizard().proof_build && std::chrono::steady_clock::now() < deadline) {
+    setup::poll_jobs(wb());
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_TRUE(wizard().first_program_result);
-  const verify::ProofOutcome& outcome = *wizard().first_program_result;
+  ASSERT_TRUE(wizard().proof_result);
+  const verify::ProofOutcome& outcome = *wizard().proof_result;
   EXPECT_EQ(outcome.sample, "c64-acme-hello");
   ASSERT_TRUE(outcome.result) << outcome.result.error();
   EXPECT_EQ(outcome.result->file_name, "main.prg");
@@ -365,31 +372,28 @@ TEST_F(Wizard, ChosenEmulatorOverFindings) {
   const auto language = finding("vice-x64sc", ToolRole::Language, st::Ok{});
   struct Case {
     const char* what;
-    std::optional<setup::ToolFindings> findings;
+    std::optional<Rows> findings;
     std::optional<std::string> chosen;
     std::optional<std::string> expected;
   };
   const Case cases[] = {
       {"the search has not reported", std::nullopt, std::nullopt, std::nullopt},
-      {"the chosen one, ready or not", setup::ToolFindings{fsuae, vice_missing}, "vice-x64sc",
-       "vice-x64sc"},
-      {"a chosen one the search did not find: the first ready",
-       setup::ToolFindings{vice_missing, fsuae, amiberry}, "winuae", "fs-uae"},
-      {"none chosen: the first ready", setup::ToolFindings{vice_missing, amiberry}, std::nullopt,
-       "amiberry"},
-      {"none ready: the first", setup::ToolFindings{language, vice_missing}, std::nullopt,
-       "vice-x64sc"},
-      {"only emulators count", setup::ToolFindings{language}, "vice-x64sc", std::nullopt},
+      {"the chosen one, ready or not", Rows{fsuae, vice_missing}, "vice-x64sc", "vice-x64sc"},
+      {"a chosen one the search did not find: the first ready", Rows{vice_missing, fsuae, amiberry},
+       "winuae", "fs-uae"},
+      {"none chosen: the first ready", Rows{vice_missing, amiberry}, std::nullopt, "amiberry"},
+      {"none ready: the first", Rows{language, vice_missing}, std::nullopt, "vice-x64sc"},
+      {"only emulators count", Rows{language}, "vice-x64sc", std::nullopt},
   };
   for (const Case& c : cases) {
-    wizard().tool_search_result.reset();
-    if (c.findings) wizard().tool_search_result = setup::ToolSearchResult{*c.findings, "c64"};
+    wizard().tool_rows.reset();
+    if (c.findings) wizard().tool_rows = setup::ToolRows{*c.findings, "c64"};
     wizard().chosen_emulator = c.chosen;
-    const ToolFinding* got = setup::chosen_emulator(wizard());
+    const WizardToolRow* got = setup::chosen_emulator(wizard());
     ASSERT_EQ(got != nullptr, c.expected.has_value()) << c.what;
     if (got) {
-      EXPECT_EQ(got->tool, *c.expected) << c.what;
-      EXPECT_EQ(got->role, ToolRole::Emulator) << c.what;
+      EXPECT_EQ(got->setup_row.tool, *c.expected) << c.what;
+      EXPECT_EQ(got->setup_row.role, ToolRole::Emulator) << c.what;
     }
   }
 }
@@ -425,22 +429,22 @@ TEST_F(Wizard, FieldsAndChoices) {
   run(message::EditWizardHost{" apollo "});
   run(message::EditWizardApolloDrawer{"Work:"});
   run(message::EditWizardMega65Address{"fe80::1"});
-  EXPECT_EQ(wizard().host, " apollo ") << "kept as typed until saved";
-  EXPECT_EQ(wizard().apollo_drawer, "Work:");
-  EXPECT_FALSE(wizard().manual_mega65_address);
+  EXPECT_EQ(wizard().host_text, " apollo ") << "kept as typed until saved";
+  EXPECT_EQ(wizard().drawer_text, "Work:");
+  EXPECT_FALSE(wizard().manual_address_open);
   run(message::ToggleManualMega65Address{});
-  EXPECT_TRUE(wizard().manual_mega65_address);
+  EXPECT_TRUE(wizard().manual_address_open);
   run(message::ToggleManualMega65Address{});
   run(message::UseFoundMega65Address{"fe80::2%en0"});
-  EXPECT_EQ(wizard().mega65_address, "fe80::2%en0");
-  EXPECT_TRUE(wizard().manual_mega65_address) << "shown as a manual address from now on";
+  EXPECT_EQ(wizard().address_text, "fe80::2%en0");
+  EXPECT_TRUE(wizard().manual_address_open) << "shown as a manual address from now on";
 
-  wizard().first_program_check = setup::FirstProgramCheck{};
-  wizard().first_program_result = verify::ProofOutcome{};
+  wizard().proof_build = setup::ProofJob{};
+  wizard().proof_result = verify::ProofOutcome{};
   run(message::ChooseWizardLanguage{"kickassembler"});
-  EXPECT_EQ(wizard().chosen_language, "kickassembler");
-  EXPECT_FALSE(wizard().first_program_check) << "a check proves one language's tools";
-  EXPECT_FALSE(wizard().first_program_result);
+  EXPECT_EQ(wizard().language, "kickassembler");
+  EXPECT_FALSE(wizard().proof_build) << "a check proves one language's tools";
+  EXPECT_FALSE(wizard().proof_result);
   run(message::ChooseWizardEmulator{"xemu-xmega65"});
   EXPECT_EQ(wizard().chosen_emulator, "xemu-xmega65");
   run(message::SetWizardStep{2});
@@ -448,7 +452,7 @@ TEST_F(Wizard, FieldsAndChoices) {
 
   // Cancelling a picker changes nothing.
   wb().status.reset();
-  run(message::MachineFilePicked{std::nullopt, "acme", "path", "ACME"});
+  run(message::MachineFilePicked{std::nullopt, "acme", "path", "ACME", "mega65"});
   EXPECT_FALSE(wb().status);
 }
 
@@ -485,11 +489,11 @@ TEST_F(Wizard, OpenEmulatorStartsTheProgramAloneAndReapsIt) {
                              "exec sleep 0.3\n";
   fs::permissions(emulator, fs::perms::owner_all);
   run(message::SetUpMachineKind{"c64"});
-  wizard().tool_search_result = setup::ToolSearchResult{
-      {finding("vice-x64sc", ToolRole::Emulator, st::Ok{}, emulator),
-       finding("fs-uae", ToolRole::Emulator, st::Missing{}, home_ / "fs-uae"),
-       finding("winuae", ToolRole::Emulator, st::Found{}, home_ / "missing")},
-      "c64"};
+  wizard().tool_rows =
+      setup::ToolRows{{finding("vice-x64sc", ToolRole::Emulator, st::Ok{emulator}),
+                       finding("fs-uae", ToolRole::Emulator, st::Missing{}),
+                       finding("winuae", ToolRole::Emulator, st::Found{home_ / "missing"})},
+                      "c64"};
 
   // Only a ready emulator the search found starts.
   run(message::OpenEmulator{"fs-uae"});

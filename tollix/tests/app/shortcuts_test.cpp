@@ -77,6 +77,13 @@ TEST(ShortcutTable, GroupsInTableOrderEachOnce) {
       (std::vector<std::string_view>{"Project", "Build", "Window", "Machine", "Explorer", "Help"}));
 }
 
+// The Explorer's keys act on its selection, so they need its focus; every other key works
+// wherever the focus is.
+TEST(ShortcutTable, OnlyTheExplorerKeysNeedTheirPanelsFocus) {
+  for (const shortcuts::ShortcutRow& row : shortcuts::rows())
+    EXPECT_EQ(row.global, row.group != "Explorer") << row.label;
+}
+
 TEST(ShortcutLookup, ModifierFormsOfOneKeyAreDifferentRows) {
   EXPECT_EQ(shortcuts::lookup_chord("⌘R").label, "Run");
   EXPECT_EQ(shortcuts::lookup_chord("⌃⌘R").label, "Reset");
@@ -248,7 +255,7 @@ TEST(WindowsShortcut, EveryBindingAndWhatFallsBesideIt) {
 // Windows text (a letter without Shift types its lower case), it answers with a command.
 TEST(WindowsShortcut, EveryShownWindowsKeyAnswers) {
   for (const shortcuts::ShortcutRow& row : shortcuts::rows()) {
-    if (row.group == "Explorer") continue;  // the sidebar's own keys
+    if (!row.global) continue;  // the sidebar's own keys
     const std::optional<std::string> text = shortcuts::display_text(row, Platform::Windows);
     if (!text) continue;
     toolkit::KeyPressed key = editor_app::parse_chord(*text);

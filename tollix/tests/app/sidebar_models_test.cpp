@@ -202,12 +202,17 @@ TEST_F(SidebarTrees, TheSearchFieldReplacesTheDocsTree) {
     return out;
   };
   const std::vector<std::string> all_open = opened_groups();
-  EXPECT_EQ(all_open, std::vector<std::string>{"C64"});
+  EXPECT_EQ(all_open,
+            (std::vector<std::string>{"C64", "Assembly", "BASIC", "Kick Assembler", "Tollix"}));
 
   std::move(tollix_app::update(wb(), tollix_app::message::DocsSearchEdited{"HARDWARE REG"}))
       .start(runner_, [](std::any) {});
   EXPECT_EQ(wb().docs_search, "HARDWARE REG");
-  EXPECT_EQ(docs_labels(), std::vector<std::string>{"Hardware Registers \xc2\xb7 C64"});
+  EXPECT_EQ(docs_labels(),
+            (std::vector<std::string>{"Sources \u2014 C64 Quick Reference \u00b7 C64",
+                                      "Sources \u2014 Screen & Colour Memory \u00b7 C64",
+                                      "Hardware Registers \u00b7 C64"}))
+      << "the quick references point at the register page in their sources";
 
   std::move(tollix_app::update(wb(), tollix_app::message::DocsSearchEdited{"   "}))
       .start(runner_, [](std::any) {});
@@ -217,6 +222,18 @@ TEST_F(SidebarTrees, TheSearchFieldReplacesTheDocsTree) {
   docs::sync_with_active_target(wb());
   EXPECT_FALSE(wb().docs_catalogue);
   EXPECT_FALSE(wb().docs_tree);
+}
+
+// The NDK's folder is found through the shared setup: one that cannot be read leaves Docs
+// empty rather than showing a catalogue without it, and says why.
+TEST_F(SidebarTrees, AnUnreadableSharedSetupLeavesDocsEmptyAndSaysWhy) {
+  docs::sync_with_active_target(wb());
+  ASSERT_TRUE(wb().docs_catalogue && wb().docs_tree);
+  const std::string unreadable = break_shared_setup();
+  docs::sync_with_active_target(wb());
+  EXPECT_FALSE(wb().docs_catalogue);
+  EXPECT_FALSE(wb().docs_tree);
+  EXPECT_EQ(wb().status, (tollix_app::StatusLine{unreadable, tollix_app::kError}));
 }
 
 TEST_F(SidebarTrees, TheOutlineIsBuiltOnlyWhileShownAndOnlyWhenItChanged) {

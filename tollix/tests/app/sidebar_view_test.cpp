@@ -20,12 +20,16 @@
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/catalog/doc_entry.hpp"
+#include "tollix/src/manual/manual.hpp"
+#include "tollix/src/project/active_target.hpp"
+#include "tollix/src/project/project.hpp"
 #include "tollix/tests/app/acme_source.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/text_input.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/tests/sidebar/widget_walk.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
@@ -560,6 +564,88 @@ TEST_F(SidebarView, TheDocsAndOutlineTabsDrawTheirTrees) {
   EXPECT_TRUE(screen_->find_text("Sprites"));
   EXPECT_TRUE(screen_->find_text("Multiplexer"));
   zqm_ui::testing::save_shot(screen_->image(), "sidebar-outline.png");
+}
+
+// An Amiga vbcc project with an NDK on disk: the Docs tab lists the target's groups, the NDK's
+// closed, and a search hit on one autodoc entry opens that entry in the Docs view.
+TEST_F(SidebarView, AnAmigaTargetsDocsFindAnAutodocEntryAndOpenIt) {
+  const fs::path ndk = home_ / "NDK3.2";
+  fs::create_directories(ndk / "Include_H");
+  fs::create_directories(ndk / "Autodocs");
+  std::string exec = "TABLE OF CONTENTS\n\nexec.library/AllocMem\nexec.library/FreeMem\n";
+  for (const char* name : {"AllocMem", "AvailMem", "FreeMem", "TypeOfMem"}) {
+    exec += "\fexec.library/" + std::string(name) + "              exec.library/" + name +
+            "\n\n   NAME\n\t" + name + " -- a memory function of exec\n\n   SYNOPSIS\n\t" + name +
+            "(memoryBlock, byteSize)\n\t        A1           D0\n\n   SEE ALSO\n\t" +
+            "exec/memory.h\n\n";
+  }
+  std::ofstream(ndk / "Autodocs" / "exec.doc") << exec;
+  std::ofstream(ndk / "Autodocs" / "dos.doc") << "dos.library/Open dos.library/Open\n";
+
+  project::Target target;
+  target.name = "amiga-vbcc";
+  target.machine = "amiga";
+  target.language = "c";
+  target.dialect = "c";
+  target.toolchain = "vbcc";
+  target.run_target = "fs-uae";
+  target.entry = "main.c";
+  settings_map::set_str(target.settings, "vbcc", "ndk",
+                        zqm::json::Value{(ndk / "Include_H").string()});
+  std::ofstream(game_ / "main.c") << "int main(void) { return 0; }\n";
+  wb().project =
+      project::OpenProject{game_, project::ProjectManifest{1, "game", "amiga-vbcc", {target}, {}}};
+  wb().active_target = "amiga-vbcc";
+  docs::sync_with_active_target(wb());
+  ASSERT_TRUE(wb().docs_catalogue);
+  EXPECT_EQ(wb().docs_catalogue->back().title, "exec.library");
+
+  deliver({message::ShowSidebarPanel{1}});
+  draw();
+  for (const char* group : {"Amiga", "Assembly", "vbcc", "C Library", "Tollix", "NDK Autodocs"})
+    EXPECT_TRUE(screen_->find_text(group)) << group;
+  EXPECT_TRUE(screen_->find_text("string.h \u2014 Bytes and Strings")) << "its group is open";
+  EXPECT_FALSE(screen_->find_text("exec.library")) << "the NDK's group stays closed";
+  zqm_ui::testing::save_shot(screen_->image(), "docs-amiga-vbcc.png");
+
+  deliver({message::DocsSearchEdited{"FREEMEM"}});
+  draw();
+  const std::string hit = "FreeMem \u2014 exec.library \u00b7 NDK Autodocs";
+  ASSERT_FALSE(wb().docs_tree->rows.empty());
+  EXPECT_EQ(wb().docs_tree->rows.front().label, hit) << "the entry's own title comes first";
+  zqm_ui::testing::save_shot(screen_->image(), "docs-amiga-autodoc-hits.png");
+
+  ASSERT_TRUE(screen_->click_text(hit));
+  screen_->advance(1s);
+  deliver(screen_->messages());
+  const docs::DocEntry& exec_page = wb().docs_catalogue->back();
+  const std::size_t line = exec_page.sections.at(2).line;
+  ASSERT_EQ(exec_page.sections.at(2).title, "FreeMem");
+  draw();
+  EXPECT_TRUE(screen_->find_text("exec.library")) << "the page is open";
+  EXPECT_TRUE(screen_->find_text(std::to_string(line) + ":1")) << "the caret is on the entry";
+  zqm_ui::testing::save_shot(screen_->image(), "docs-amiga-autodoc-opened.png");
+}
+
+// The manual as the Docs tab offers it: a search for its shortcut chapter lists that section,
+// and the hit opens the manual, drawn as Markdown, in the editor.
+TEST_F(SidebarView, TheManualOpensFromADocsHitForItsShortcutChapter) {
+  // The project's entry is still being read into the tab a page would replace.
+  ASSERT_TRUE(drive_until([&] { return !editor_app::has_pending_reads(*wb().editor); }));
+  wb().docs_catalogue =
+      docs::share({docs::DocEntry::make("Tollix", "User's Manual", manual::manual_text())});
+  deliver({message::ShowSidebarPanel{1}, message::DocsSearchEdited{"7. keyboard shortcuts"}});
+  draw();
+  const std::string hit = "7. Keyboard shortcuts \u2014 User's Manual \u00b7 Tollix";
+  ASSERT_TRUE(screen_->find_text(hit)) << "the chapter's own section is listed";
+  zqm_ui::testing::save_shot(screen_->image(), "sidebar-docs-manual-hit.png");
+
+  wb().sidebar_has_keyboard = true;
+  deliver(
+      {message::Event{toolkit::Event{toolkit::KeyboardEvent{editor_app::parse_chord("Enter")}}}});
+  draw();
+  EXPECT_EQ(wb().editor->tabs.active_tab().content.title, "User's Manual");
+  zqm_ui::testing::save_shot(screen_->image(), "docs-manual-opened.png");
 }
 
 TEST_F(SidebarView, TheHandleBesideTheSidebarDragsAndResetsItsWidth) {

@@ -8,6 +8,7 @@
 #include "tollix/src/app/explorer_files.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/source_control/source_control.hpp"
+#include "tollix/tests/app/file_manager_standin.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 
@@ -26,30 +27,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kFileManagerBusy =
     "A File Manager write is in progress; retry this filesystem change when it finishes.";
-
-// The File Manager counts as writing while one of these lives.
-struct FileManagerWrites {
-  FileManagerWrites() { write_guard::pretend_file_manager_writes_for_tests(true); }
-  ~FileManagerWrites() { write_guard::pretend_file_manager_writes_for_tests(false); }
-  FileManagerWrites(const FileManagerWrites&) = delete;
-  FileManagerWrites& operator=(const FileManagerWrites&) = delete;
-};
-
-// Counts how often the Explorer lists its rows.
-class CountingRows final : public tree_list::TreeProvider {
- public:
-  explicit CountingRows(int& lists) : lists_(lists) {}
-  std::vector<tree_list::TreeRow> list_rows(const tree_list::ExpandedSet&) override {
-    ++lists_;
-    return {};
-  }
-  std::optional<tree_list::TreeActivation> activate(const std::string&) override {
-    return std::nullopt;
-  }
-
- private:
-  int& lists_;
-};
 
 StatusEntry entry(std::string path, char index, char worktree) {
   return StatusEntry{std::move(path), std::nullopt, index, worktree};
@@ -179,8 +156,8 @@ TEST_F(SourceControl, DiscardAndPullWaitForAFileManagerWrite) {
     wb().confirm.reset();
     clear_status();
     {
-      std::optional<FileManagerWrites> writes;
-      if (c.writing) writes.emplace();
+      std::optional<tollix_test::FileManagerOperation> writes;
+      if (c.writing) writes.emplace(wb(), game_ / "new.asm");
       run(message::RunGitJob{c.job});
     }
     EXPECT_EQ(status(), c.writing && !c.running ? kFileManagerBusy : "") << label;
@@ -199,8 +176,8 @@ TEST_F(SourceControl, DiscardAndPullWaitForAFileManagerWrite) {
     wb().confirm = tollix_app::ConfirmDialog{
         "", "", "", tollix_app::confirm_action::GitDiscard{"src/main.asm"}};
     {
-      std::optional<FileManagerWrites> writes;
-      if (writing) writes.emplace();
+      std::optional<tollix_test::FileManagerOperation> writes;
+      if (writing) writes.emplace(wb(), game_ / "new.asm");
       run(message::AcceptConfirm{});
     }
     EXPECT_FALSE(wb().confirm);
@@ -437,7 +414,7 @@ TEST_F(SourceControl, TheTickRefreshesOnlyTheShownSourceControlTab) {
 TEST_F(SourceControl, TheTickRebuildsTheExplorerWhenAJobEnds) {
   int lists = 0;
   wb().explorer_tree.emplace();
-  wb().explorer_tree->provider = std::make_unique<CountingRows>(lists);
+  wb().explorer_tree->provider = std::make_unique<tollix_test::CountingRows>(lists);
   jobs::Sender<GitJobOutcome> discard = fake_running("discarding");
   run(message::Tick{});
   EXPECT_EQ(lists, 0) << "the job still runs";

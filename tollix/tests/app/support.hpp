@@ -70,6 +70,22 @@ class Picker final : public toolkit::TaskRunner {
   toolkit::MemoryClipboard board;
 };
 
+// Counts how often the Explorer lists its rows.
+class CountingRows final : public tree_list::TreeProvider {
+ public:
+  explicit CountingRows(int& lists) : lists_(lists) {}
+  std::vector<tree_list::TreeRow> list_rows(const tree_list::ExpandedSet&) override {
+    ++lists_;
+    return {};
+  }
+  std::optional<tree_list::TreeActivation> activate(const std::string&) override {
+    return std::nullopt;
+  }
+
+ private:
+  int& lists_;
+};
+
 class WorkbenchTest : public session_test::TempHome {
  protected:
   void SetUp() override {

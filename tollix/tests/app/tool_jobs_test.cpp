@@ -1,6 +1,6 @@
 // The tool jobs: an installation's progress burst and answer taken in one tick, the folder a
-// pin installs into, one installation at a time, a second tool search replacing the first, and
-// the hosted manifest's result taken only once its thread has given it.
+// pin installs into, one installation at a time, and the hosted manifest's result taken only
+// once its thread has given it.
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "tollix/src/app/setup_wizard.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/updates.hpp"
 #include "tollix/src/discovery/tools/discovery.hpp"
@@ -22,10 +23,10 @@ namespace tool_jobs_test {
 
 namespace fs = std::filesystem;
 namespace event = tool_jobs::install_event;
-using manifest::InstallOutcome;
 using manifest::InstallPhase;
 using manifest::InstallResult;
 using manifest::ToolPin;
+using tollix_app::StatusLine;
 namespace install_error = manifest::install_error;
 
 const ToolPin kVice{.adapter_id = "vice-x64sc",
@@ -34,29 +35,17 @@ const ToolPin kVice{.adapter_id = "vice-x64sc",
                     .version = "3.9",
                     .url = "https://vice.example/GTK3VICE-3.9-win64.zip",
                     .vendor = "vice",
+                    .package = "GTK3VICE",
                     .member = "bin/x64sc"};
-
-// Sets the promise when the job that holds it lets go of it, after its answer was sent.
-struct Released {
-  explicit Released(std::promise<void>& p) : promise(p) {}
-  ~Released() { promise.set_value(); }
-  std::promise<void>& promise;
-};
 
 class ToolJobs : public tollix_test::WorkbenchTest {
  public:
+  void SetUp() override {
+    WorkbenchTest::SetUp();
+    wb().shared_setup_path = home_ / "shared-setup.json";
+  }
   void tick() {
     static_cast<void>(runner_.run(tollix_app::update(wb(), tollix_app::message::Tick{})));
-  }
-  // Ticks until `done` holds or five seconds pass.
-  bool tick_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      tick();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
   }
   tool_jobs::Installation& installation() { return *wb().tool_jobs.installation; }
 };
@@ -66,7 +55,7 @@ TEST_F(ToolJobs, OneTickTakesTheWholeProgressBurstAndTheAnswer) {
     const char* name;
     std::vector<event::Progress> burst;
     InstallResult result;
-    InstallOutcome shown;  // a failure in the pin's own words
+    StatusLine shown;  // a failure in the pin's own words
   } cases[] = {
       {"installed",
        {{100, InstallPhase::Downloading},
@@ -74,20 +63,22 @@ TEST_F(ToolJobs, OneTickTakesTheWholeProgressBurstAndTheAnswer) {
         {300, InstallPhase::Verifying},
         {300, InstallPhase::Unpacking}},
        fs::path("/tools/vice/x64sc"),
-       fs::path("/tools/vice/x64sc")},
+       {"GTK3VICE 3.9 installed.", tollix_app::kInfo}},
       {"checksum mismatch",
        {{100, InstallPhase::Downloading}, {300, InstallPhase::Verifying}},
        std::unexpected(
            install_error::DigestMismatch{std::string(64, 'a'), std::string(64, 'b'), true}),
-       std::unexpected("VICE x64sc 3.9 did not match the bytes we pinned (bbbbbbbbbbbb instead "
-                       "of aaaaaaaaaaaa), so nothing was installed.")},
+       {"VICE x64sc 3.9 did not match the bytes we pinned (bbbbbbbbbbbb instead "
+        "of aaaaaaaaaaaa), so nothing was installed.",
+        tollix_app::kError}},
       {"the vendor's file moved on",
        {{100, InstallPhase::Downloading}, {300, InstallPhase::Verifying}},
        std::unexpected(
            install_error::DigestMismatch{std::string(64, 'a'), std::string(64, 'b'), false}),
-       std::unexpected("vice.example now serves something other than the 3.9 we tested \u2014 "
-                       "its bytes hash to bbbbbbbbbbbb, not aaaaaaaaaaaa. Nothing was "
-                       "installed; download it yourself if you want the newer one.")},
+       {"vice.example now serves something other than the 3.9 we tested \u2014 "
+        "its bytes hash to bbbbbbbbbbbb, not aaaaaaaaaaaa. Nothing was "
+        "installed; download it yourself if you want the newer one.",
+        tollix_app::kError}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,27 +91,37 @@ TEST_F(ToolJobs, OneTickTakesTheWholeProgressBurstAndTheAnswer) {
           return c.result;
         });
     { auto dropped = std::move(sender); }
+    // Carried while no wizard is open: the result goes to the status line.
     wb().tool_jobs.installation =
-        tool_jobs::Installation{kVice, 0, InstallPhase::Downloading, std::move(receiver), {}};
+        tool_jobs::Installation{kVice, 0, InstallPhase::Downloading, std::move(receiver)};
     tick();
-    EXPECT_EQ(installation().bytes, c.burst.back().bytes);
-    EXPECT_EQ(installation().phase, c.burst.back().phase);
-    EXPECT_FALSE(installation().events);
-    EXPECT_EQ(installation().result, c.shown);
+    EXPECT_FALSE(wb().tool_jobs.installation);
+    EXPECT_EQ(wb().status, c.shown);
   }
+  const auto recorded = setup_store::load(wb().shared_setup_path);
+  ASSERT_TRUE(recorded);
+  EXPECT_EQ(setup_store::managed_tool_setting(*recorded, "vice-x64sc", "program"),
+            "/tools/vice/x64sc");
 }
 
-TEST_F(ToolJobs, AnInstallationThatStopsWithoutAnsweringNamesTheTool) {
+TEST_F(ToolJobs, ProgressKeepsTheLastReportUntilTheWorkerStopsWithoutAnswering) {
   auto [sender, receiver] = jobs::channel<tool_jobs::InstallEvent>();
-  ASSERT_TRUE(sender.send(event::Progress{42, InstallPhase::Downloading}));
-  { auto dropped = std::move(sender); }
   wb().tool_jobs.installation =
-      tool_jobs::Installation{kVice, 0, InstallPhase::Downloading, std::move(receiver), {}};
+      tool_jobs::Installation{kVice, 0, InstallPhase::Downloading, std::move(receiver)};
+  for (const event::Progress& p : {event::Progress{42, InstallPhase::Downloading},
+                                   event::Progress{99, InstallPhase::Verifying}})
+    ASSERT_TRUE(sender.send(p));
   tick();
-  EXPECT_EQ(installation().bytes, 42u);
-  EXPECT_EQ(installation().result,
-            InstallOutcome(std::unexpected("the download of VICE x64sc 3.9 stopped without "
-                                           "answering")));
+  ASSERT_TRUE(wb().tool_jobs.installation) << "no result yet";
+  EXPECT_EQ(installation().bytes, 99u);
+  EXPECT_EQ(installation().phase, InstallPhase::Verifying);
+  EXPECT_FALSE(wb().status);
+
+  { auto dropped = std::move(sender); }
+  tick();
+  EXPECT_FALSE(wb().tool_jobs.installation);
+  EXPECT_EQ(wb().status, (StatusLine{"the download of VICE x64sc 3.9 stopped without answering",
+                                     tollix_app::kError}));
 }
 
 TEST_F(ToolJobs, APinInstallsUnderTheDataFoldersToolsUnlessItIsMarkedForPrograms) {
@@ -146,70 +147,65 @@ TEST_F(ToolJobs, APinInstallsUnderTheDataFoldersToolsUnlessItIsMarkedForPrograms
 }
 
 TEST_F(ToolJobs, ASecondInstallationWaitsForTheFirst) {
+  // A wizard of its own; the result is taken here rather than by the tick, whose success would
+  // search the tools again.
+  wb().setup_wizard = setup::SetupWizard{};
+  auto take = [&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::optional<StatusLine> line;
+    while (!line && std::chrono::steady_clock::now() < deadline) {
+      line = setup::take_install_result(wb().setup_wizard->install, wb().shared_setup_path);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return line;
+  };
   std::promise<void> go;
   std::shared_future<void> gate = go.get_future().share();
-  manifest::start_install(wb(), kVice,
+  ToolPin other = kVice;
+  other.adapter_id = "acme";
+  const ToolPin table[] = {kVice, other};
+  manifest::start_install(wb(), "vice-x64sc", "program", table,
                           [gate](const ToolPin&, const fs::path&, const manifest::ProgressReport&) {
                             gate.wait();
                             return InstallResult(fs::path("/tools/x64sc"));
                           });
-  ToolPin other = kVice;
-  other.adapter_id = "acme";
-  manifest::start_install(wb(), other, manifest::install_tool);
-  EXPECT_EQ(installation().pin, kVice);
+  manifest::start_install(wb(), "acme", "program", table, manifest::install_tool);
+  EXPECT_EQ(wb().setup_wizard->install->pin, kVice);
   go.set_value();
-  ASSERT_TRUE(tick_until([&] { return installation().result.has_value(); }));
-  EXPECT_EQ(*installation().result, fs::path("/tools/x64sc"));
-
-  // A pair no pin in force names starts nothing.
-  manifest::start_install(wb(), "acme", "path");
-  EXPECT_EQ(installation().pin, kVice);
-  EXPECT_EQ(wb().status->text, "acme.path is not a tool this build pins");
+  EXPECT_EQ(take(), (StatusLine{"GTK3VICE 3.9 installed.", tollix_app::kInfo}));
+  EXPECT_FALSE(wb().setup_wizard->install);
 
   // A pinned pair installs that pin with the real installer, which finds its copy already in
-  // place (the marker naming the pin's digest) and downloads nothing.
-  const ToolPin* kick =
-      manifest::find_pin(manifest::hosted::pins_in_force(), "kickassembler", "jar");
-  ASSERT_NE(kick, nullptr);
-  const auto tools = manifest::tools_folder(*kick);
-  ASSERT_TRUE(tools);
-  const fs::path program = manifest::installed_program_path(*kick, *tools);
-  fs::create_directories(program.parent_path());
-  std::ofstream(program) << "jar";
-  ASSERT_EQ(manifest::add_to_marker(manifest::install_folder(*kick, *tools), kick->sha256),
-            std::nullopt);
-  manifest::start_install(wb(), "kickassembler", "jar");
-  EXPECT_EQ(installation().pin.label, "KickAssembler");
-  ASSERT_TRUE(tick_until([&] { return installation().result.has_value(); }));
-  EXPECT_EQ(*installation().result, InstallOutcome(program));
-}
-
-TEST_F(ToolJobs, OnlyTheSecondOfTwoSearchesIsHeard) {
-  auto finding = [](std::string_view tool) {
-    return discovery::Findings(std::vector<discovery::ToolFinding>{
-        {discovery::known_tool(tool, "program"), discovery::tool_state::Ok{}}});
+  // place (the marker naming the pin's digest) and downloads nothing. The text names the pin's
+  // package, not its label.
+  struct Pinned {
+    const char* field;
+    const char* label;
+    const char* shown;
   };
-  auto heard = [&]() -> std::string {
-    const auto& findings = wb().tool_jobs.findings;
-    if (!findings || !*findings || (*findings)->size() != 1) return "?";
-    return std::string((*findings)->front().entry->adapter_id);
-  };
-  std::promise<void> go;
-  std::promise<void> first_done;
-  std::shared_future<void> gate = go.get_future().share();
-  tool_jobs::start_discovery(wb(), [gate, finding, done = std::make_shared<Released>(first_done)] {
-    gate.wait();
-    return finding("vasm");
-  });
-  tool_jobs::start_discovery(wb(), [finding] { return finding("acme"); });
-  ASSERT_TRUE(tick_until([&] { return wb().tool_jobs.findings.has_value(); }));
-  EXPECT_EQ(heard(), "acme");
-
-  // The first search still runs to its end; its answer goes nowhere.
-  go.set_value();
-  first_done.get_future().wait();
-  tick();
-  EXPECT_EQ(heard(), "acme");
+  for (const Pinned& p :
+       {Pinned{"jar", "KickAssembler", "KickAssembler 5.25 installed."},
+        Pinned{"java", "Java runtime (Temurin JRE)", "Temurin JRE 21 21.0.12.1 installed."}}) {
+    SCOPED_TRACE(p.field);
+    const ToolPin* pin =
+        manifest::find_pin(manifest::hosted::pins_in_force(), "kickassembler", p.field);
+    ASSERT_NE(pin, nullptr);
+    const auto tools = manifest::tools_folder(*pin);
+    ASSERT_TRUE(tools);
+    const fs::path program = manifest::installed_program_path(*pin, *tools);
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << p.field;
+    ASSERT_EQ(manifest::add_to_marker(manifest::install_folder(*pin, *tools), pin->sha256),
+              std::nullopt);
+    manifest::start_install(wb(), "kickassembler", p.field);
+    ASSERT_TRUE(wb().setup_wizard->install);
+    EXPECT_EQ(wb().setup_wizard->install->pin.label, p.label);
+    EXPECT_EQ(take(), (StatusLine{p.shown, tollix_app::kInfo}));
+    const auto recorded = setup_store::load(wb().shared_setup_path);
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(setup_store::managed_tool_setting(*recorded, "kickassembler", p.field),
+              program.string());
+  }
 }
 
 TEST_F(ToolJobs, ASearchWithoutReadableToolSettingsStartsNothing) {

@@ -357,9 +357,9 @@ TEST(FormRows, ThePickListShowsTheChoiceAndSendsTheChosenText) {
     ASSERT_EQ(sent.size(), 1u);
     const auto* edit = std::get_if<message::MachineEdit>(&sent[0]);
     ASSERT_TRUE(edit);
-    const auto* kind = std::get_if<tollix_app::machine_edit::NewKind>(&edit->edit);
+    const auto* kind = std::get_if<tollix_app::machine_edit::ChooseNewKind>(&edit->edit);
     ASSERT_TRUE(kind);
-    EXPECT_EQ(kind->text, "C64 Ultimate");
+    EXPECT_EQ(kind->label, "C64 Ultimate");
   }
 }
 

@@ -61,7 +61,7 @@ class WorkbenchPeer : public tollix_test::WorkbenchTest {
     target.entry = "main.asm";
     project::OpenProject open{folder_,
                               project::ProjectManifest{1, "game", "c64-assembly", {target}, {}}};
-    *wb().editor = tollix_app::editor_for_project(open, "c64-assembly", std::nullopt, std::nullopt);
+    *wb().editor = tollix_app::editor_for_project(open, "c64-assembly", std::nullopt, nullptr);
     wb().project = std::move(open);
     wb().active_target = "c64-assembly";
     explorer_folders::refresh_roots(wb());
@@ -101,7 +101,7 @@ TEST_F(WorkbenchPeer, BootsWithoutAProjectOnDefaults) {
   EXPECT_EQ(w.sidebar_width, 240.0f);
   EXPECT_EQ(w.output_body_height, 180.0f);
   EXPECT_EQ(w.tool_rows, 12u);
-  EXPECT_EQ(w.shortcut_group, "Project");
+  EXPECT_EQ(w.shortcut_category, "Project");
   EXPECT_FALSE(w.reveal_request);
   EXPECT_TRUE(w.editor->embedded);
   EXPECT_TRUE(w.editor->host_closes_window);

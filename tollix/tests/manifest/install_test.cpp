@@ -20,6 +20,7 @@
 #include "tollix/src/manifest/install.hpp"
 #include "tollix/src/manifest/installed.hpp"
 #include "tollix/src/manifest/sha256.hpp"
+#include "tollix/tests/manifest/loopback_server.hpp"
 
 namespace install_test {
 
@@ -30,48 +31,7 @@ using manifest::ToolPin;
 namespace install_error = manifest::install_error;
 namespace plan = manifest::install_plan;
 
-// Serves a folder on 127.0.0.1 and notes every requested path, one a line, in the log.
-constexpr std::string_view kServer = R"(
-import functools, http.server, sys
-root, log = sys.argv[1], sys.argv[2]
-class Handler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        with open(log, 'a') as f:
-            f.write(self.path + '\n')
-server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=root))
-print(server.server_address[1], flush=True)
-server.serve_forever()
-)";
-
-class Server {
- public:
-  explicit Server(const fs::path& root) : log_(root.string() + ".log") {
-    fs::create_directories(root);
-    platform::process::Command command{
-        .program = "python3", .arguments = {"-c", std::string(kServer), root.string(), log_}};
-    command.output = platform::process::Stream::Pipe;
-    auto child = platform::process::spawn(command);
-    if (!child) throw std::runtime_error(child.error().message);
-    const platform::UniqueFd out = child->take_output();
-    std::string line;
-    char c = 0;
-    while (::read(out.get(), &c, 1) == 1 && c != '\n') line += c;
-    child_.emplace(std::move(*child));
-    base_ = "http://127.0.0.1:" + line;
-  }
-  const std::string& base() const { return base_; }
-  std::vector<std::string> requests() const {
-    std::ifstream in(log_);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-
- private:
-  std::string log_;
-  std::string base_;
-  std::optional<platform::process::Child> child_;
-};
+using loopback_server::Server;
 
 std::string run_text(std::string program, std::vector<std::string> arguments) {
   auto ran = platform::process::run(

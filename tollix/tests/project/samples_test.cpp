@@ -80,25 +80,27 @@ TEST(Samples, ACopyIsMadeOnceAndFoundAgain) {
   const samples::Sample& s = sample("c64-acme-hello");
   auto first = samples::copy_sample(s, projects, std::nullopt);
   ASSERT_TRUE(first) << first.error();
-  EXPECT_EQ(*first, projects / "c64-acme-hello") << "the projects folder is made with its parents";
+  EXPECT_EQ(*first, (samples::SampleCopy{projects / "c64-acme-hello", false}))
+      << "the projects folder is made with its parents";
   for (const samples::SampleFile& file : s.files)
-    EXPECT_EQ(read_text((*first / file.name).native()), file.text) << "written as shipped";
+    EXPECT_EQ(read_text((first->path / file.name).native()), file.text) << "written as shipped";
 
-  write_text((*first / "main.asm").native(), "; edited by the user\n");
+  write_text((first->path / "main.asm").native(), "; edited by the user\n");
   auto again = samples::copy_sample(s, projects, std::nullopt);
   ASSERT_TRUE(again) << again.error();
-  EXPECT_EQ(*again, *first);
-  EXPECT_EQ(read_text((*first / "main.asm").native()), "; edited by the user\n")
+  EXPECT_EQ(*again, (samples::SampleCopy{first->path, true}));
+  EXPECT_EQ(read_text((first->path / "main.asm").native()), "; edited by the user\n")
       << "nothing is copied again";
 
   // A remembered copy inside the projects folder is used; one outside it is not.
   const fs::path moved = projects / "mine";
   fs::create_directories(moved);
   write_text((moved / "vessmer-project.json").native(), "{}");
-  EXPECT_EQ(samples::copy_sample(s, projects, moved), moved);
+  EXPECT_EQ(samples::copy_sample(s, projects, moved), (samples::SampleCopy{moved, true}));
   platform::testing::TempFolder outside;
   write_text(outside / "vessmer-project.json", "{}");
-  EXPECT_EQ(samples::copy_sample(s, projects, fs::path(outside.path())), *first);
+  EXPECT_EQ(samples::copy_sample(s, projects, fs::path(outside.path())),
+            (samples::SampleCopy{first->path, true}));
 }
 
 TEST(Samples, NumberedCopiesBesideUnrelatedFolders) {
@@ -108,14 +110,14 @@ TEST(Samples, NumberedCopiesBesideUnrelatedFolders) {
   fs::create_directory(projects / "c64-asm-hello");  // no project file
   auto second = samples::copy_sample(s, projects, std::nullopt);
   ASSERT_TRUE(second) << second.error();
-  EXPECT_EQ(*second, projects / "c64-asm-hello-2");
+  EXPECT_EQ(*second, (samples::SampleCopy{projects / "c64-asm-hello-2", false}));
 
   // A project of another name does not count as the copy either.
   write_text((projects / "c64-asm-hello" / "vessmer-project.json").native(),
              std::string(sample("c64-acme-hello").files[0].text));
   auto third = samples::copy_sample(s, projects, std::nullopt);
   ASSERT_TRUE(third) << third.error();
-  EXPECT_EQ(*third, projects / "c64-asm-hello-3");
+  EXPECT_EQ(*third, (samples::SampleCopy{projects / "c64-asm-hello-3", false}));
 
   for (unsigned n = 4; n <= 99; ++n)
     fs::create_directory(projects / ("c64-asm-hello-" + std::to_string(n)));

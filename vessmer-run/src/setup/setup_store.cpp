@@ -303,22 +303,4 @@ const std::vector<SetupMachine>& machines(const SetupDocument& document) {
   return document.machines;
 }
 
-const SetupMachine* default_machine(const SetupDocument& document, std::string_view kind) {
-  const auto id = document.defaults.find(std::string(kind));
-  if (id == document.defaults.end()) return nullptr;
-  for (const auto& machine : document.machines) {
-    if (machine.id == id->second) return &machine;
-  }
-  return nullptr;
-}
-
-std::vector<const SetupMachine*> machines_of_kind(const SetupDocument& document,
-                                                  std::string_view kind) {
-  std::vector<const SetupMachine*> found;
-  for (const auto& machine : document.machines) {
-    if (machine.kind == kind) found.push_back(&machine);
-  }
-  return found;
-}
-
 }  // namespace setup_store

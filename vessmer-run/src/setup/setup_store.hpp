@@ -115,13 +115,6 @@ struct SetupError {
 [[nodiscard]] bool names_equal(std::string_view a, std::string_view b);
 
 [[nodiscard]] const std::vector<SetupMachine>& machines(const SetupDocument& document);
-// The kind's default machine ("c64u", "mega65" or "apollo"); none when the kind has no default
-// or its id names no machine.
-[[nodiscard]] const SetupMachine* default_machine(const SetupDocument& document,
-                                                  std::string_view kind);
-// The machines of the kind, in file order.
-[[nodiscard]] std::vector<const SetupMachine*> machines_of_kind(const SetupDocument& document,
-                                                                std::string_view kind);
 
 // Derives the typed members again from `whole`, after a change edited it.
 void refresh(SetupDocument& document);

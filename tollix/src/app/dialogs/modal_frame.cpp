@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <cmath>
 
 #include "tollix/src/app/dialogs.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/mouse_area.hpp"
+#include "toolkit/src/scrollable.hpp"
+#include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/src/ui/view_styles.hpp"
 
 namespace dialogs {
@@ -18,7 +21,30 @@ float card_width(float width_factor, float s, float window_width) {
   return room > 0 && room < own ? room : own;
 }
 
+constexpr toolkit::Scrollbar kBar{.width = 6, .margin = 1, .scroller_width = 6};
+
 }  // namespace
+
+float list_height(float units, float s, float window_height) {
+  const float own = units * s;
+  return window_height > 48 ? std::min(own, window_height - 48) : own;
+}
+
+Element scroll_area(Element content, const theme::ResolvedTheme& theme, float max_height) {
+  // The content keeps clear of the bar on its right.
+  auto padded = toolkit::container(std::move(content))
+                    .width(toolkit::Length::fill())
+                    .padding(toolkit::Padding{0, kBar.width + 2 * kBar.margin, 0, 0});
+  const theme::ScrollbarColors bar = theme::scrollbar_colors(theme.fg, theme.accent);
+  auto scroll = toolkit::scrollable(Element(std::move(padded)))
+                    .scrollbar(kBar)
+                    .width(toolkit::Length::fill())
+                    .style([bar](toolkit::ScrollableStatus status) {
+                      return theme::pane_scrollbar_style(bar, status);
+                    });
+  return Element(
+      toolkit::container(std::move(scroll)).width(toolkit::Length::fill()).max_height(max_height));
+}
 
 Element modal_frame(Element content, float width_factor, theme::Color border,
                     const theme::ResolvedTheme& theme, float s, float window_width) {

@@ -14,7 +14,6 @@
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/mouse_area.hpp"
-#include "toolkit/src/scrollable.hpp"
 #include "zqm-core/src/ui/style.hpp"
 
 namespace dialogs {
@@ -27,7 +26,6 @@ namespace message = tollix_app::message;
 constexpr float kOpenRecentWidth = 520;
 constexpr float kListHeight = 360;
 constexpr float kListSide = 8;
-constexpr toolkit::Scrollbar kBar{.width = 6, .margin = 1, .scroller_width = 6};
 
 Element recent_row(const fs::path& folder, bool selected, const theme::ResolvedTheme& th, float s) {
   RecentRowTexts texts = recent_row_texts(folder);
@@ -45,12 +43,6 @@ Element recent_row(const fs::path& folder, bool selected, const theme::ResolvedT
   return Element(toolkit::mouse_area<WorkbenchMessage>(std::move(box))
                      .on_press(message::OpenRecentProject{folder})
                      .interaction(toolkit::Interaction::Pointer));
-}
-
-// The scroll area's tallest: its own height, unless a lower window leaves less.
-float list_height(float s, float window_height) {
-  const float own = kListHeight * s;
-  return window_height > 48 ? std::min(own, window_height - 48) : own;
 }
 
 }  // namespace
@@ -75,21 +67,12 @@ Element open_recent_dialog_view(const tollix_app::Workbench& wb) {
   auto list = toolkit::column<WorkbenchMessage>()
                   .spacing(4 * s)
                   .width(toolkit::Length::fill())
-                  .padding(toolkit::Padding{0, kListSide + 12 * s + kBar.width + 2 * kBar.margin, 0,
-                                            kListSide});
+                  .padding(toolkit::Padding{0, kListSide + 12 * s, 0, kListSide});
   if (folders.empty()) list.push(dialog_text("No other recent project to open.", 13 * s, th.muted));
   for (std::size_t i = 0; i < folders.size(); ++i)
     list.push(recent_row(folders[i], i == selected, th, s));
-  const theme::ScrollbarColors bar = theme::scrollbar_colors(th.fg, th.accent);
-  auto scroll = toolkit::scrollable(std::move(list))
-                    .scrollbar(kBar)
-                    .width(toolkit::Length::fill())
-                    .style([bar](toolkit::ScrollableStatus status) {
-                      return theme::pane_scrollbar_style(bar, status);
-                    });
-  auto limited = toolkit::container(std::move(scroll))
-                     .width(toolkit::Length::fill())
-                     .max_height(list_height(s, wb.window_height));
+  Element limited =
+      scroll_area(Element(std::move(list)), th, list_height(kListHeight, s, wb.window_height));
 
   auto content =
       toolkit::column<WorkbenchMessage>()
@@ -100,7 +83,8 @@ Element open_recent_dialog_view(const tollix_app::Workbench& wb) {
           .push(std::move(limited))
           .push(
               ui::inset_text("Close (Esc)", th.fg, s).on_press(message::ToggleOpenRecentDialog{}));
-  return modal_frame(Element(std::move(content)), kOpenRecentWidth, th.accent, th, s, wb.window_width);
+  return modal_frame(Element(std::move(content)), kOpenRecentWidth, th.accent, th, s,
+                     wb.window_width);
 }
 
 }  // namespace dialogs

@@ -12,6 +12,7 @@
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/app/write_guard.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "vessmer-editor/src/bookmarks/store.hpp"

@@ -14,6 +14,7 @@
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/sidebar_models.hpp"
 #include "tollix/src/app/update.hpp"
+#include "tollix/src/app/write_guard.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/project/project.hpp"
@@ -22,6 +23,7 @@
 #include "vessmer-editor/src/app/caret_scroll.hpp"
 #include "vessmer-editor/src/app/closing.hpp"
 #include "vessmer-editor/src/app/files/renames.hpp"
+#include "vessmer-editor/src/app/jumps.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-editor/src/bookmarks/store.hpp"
@@ -213,7 +215,13 @@ Task open_target(tollix_app::Workbench& wb, tollix_app::OpenTarget target, OpenI
         intent == OpenIntent::NewTab
             ? editor_app::open_doc_view_in_new_tab(*wb.editor, doc->page, doc->text)
             : editor_app::open_doc_view(*wb.editor, doc->page, doc->text));
-    if (doc->line != 0) editor_app::place_caret(*wb.editor, doc->line, 1);
+    if (doc->line != 0) {
+      editor_app::place_caret(*wb.editor, doc->line, 1);
+      // A rendered page follows its own anchors, not the caret: it scrolls to the line once
+      // the new page is laid out.
+      opened = Task::batch(
+          {std::move(opened), tollix_app::lift(editor_app::goto_line(*wb.editor, doc->line))});
+    }
   } else if (auto* line = std::get_if<act::GoToLine>(&target)) {
     editor_app::place_caret(*wb.editor, line->line, 1);
   }
@@ -413,6 +421,9 @@ std::string fmt_move_refusal(const explorer_files::MoveRefusal& refusal) {
 namespace fm_bridge {
 
 void refresh_after_file_changes(tollix_app::Workbench& wb, const FileChangeSet& changes) {
+  if (changes.created.empty() && changes.written.empty() && changes.renamed.empty() &&
+      changes.removed.empty())
+    return;
   for (const auto& [from, to] : changes.renamed) {
     if (paths::same_components(from, to)) continue;
     editor_app::path_renamed(*wb.editor, from, to);
@@ -539,24 +550,3 @@ tollix_app::WorkbenchMessage explorer_folder_picked_message(
 }
 
 }  // namespace dialogs
-
-namespace write_guard {
-
-namespace {
-bool pretended_write = false;
-}  // namespace
-
-// The workbench embeds no File Manager pane yet, so only a test's pretended write can run.
-bool file_manager_busy_message(tollix_app::Workbench& wb) {
-  if (!pretended_write) return false;
-  tollix_app::set_status(
-      wb, "A File Manager write is in progress; retry this filesystem change when it finishes.",
-      tollix_app::kWarning);
-  return true;
-}
-
-void pretend_file_manager_writes_for_tests(bool writing) {
-  pretended_write = writing;
-}
-
-}  // namespace write_guard

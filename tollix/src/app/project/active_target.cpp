@@ -3,8 +3,8 @@
 #include "platform/src/invariant.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/autodocs/catalogue.hpp"
 #include "tollix/src/catalog/docs_search.hpp"
-#include "tollix/src/docs/docs.hpp"
 #include "vessmer-editor/src/app/host.hpp"
 
 namespace project {
@@ -43,25 +43,31 @@ std::optional<ActiveTarget> take_active_target(tollix_app::Workbench& wb) {
 
 namespace docs {
 
-void rebuild_catalogue(tollix_app::Workbench& wb) {
-  if (!wb.project || !wb.active_target) {
-    wb.docs_catalogue.reset();
+void show_catalogue(tollix_app::Workbench& wb, Catalogue catalogue) {
+  wb.docs_catalogue = std::move(catalogue);
+  if (wb.docs_catalogue) {
+    wb.docs_tree = search(wb.docs_catalogue, wb.docs_search);
+  } else {
     wb.docs_tree.reset();
-    return;
   }
-  const project::Target& target =
-      project::active_target_ref(wb.project->manifest, *wb.active_target);
-  wb.docs_catalogue = share(builtin_documents(target.machine, target.toolchain));
-  wb.docs_tree = search(wb.docs_catalogue, wb.docs_search);
 }
 
-void sync_with_active_target(tollix_app::Workbench& wb) {
-  rebuild_catalogue(wb);
-  if (!wb.project || !wb.active_target) return;
+void sync_with_active_target(tollix_app::Workbench& wb, Catalogue built) {
+  if (!wb.project || !wb.active_target) return show_catalogue(wb, nullptr);
   const project::Target& target =
       project::active_target_ref(wb.project->manifest, *wb.active_target);
   static_cast<void>(editor_app::set_machine(*wb.editor, target.machine));
   editor_app::set_preferred_language(*wb.editor, target.language);
+  if (!built) {
+    // The NDK's folder comes from the shared setup: without it there is no catalogue.
+    auto active = project::active_target(wb);
+    if (!active) {
+      wb.status = std::move(active.error());
+      return show_catalogue(wb, nullptr);
+    }
+    built = autodocs::load_catalogue(*active);
+  }
+  show_catalogue(wb, std::move(built));
 }
 
 }  // namespace docs

@@ -73,20 +73,20 @@ fs::path projects_dir(const std::optional<std::string>& configured) {
 namespace samples {
 namespace {
 
-struct SampleCopy {
+struct OpenedSample {
   project::OpenRequest request;
   fs::path folder;
 };
 
 // The sample copied (or its earlier copy found) and loaded as a project.
-std::expected<SampleCopy, std::string> open_copy(const std::string& id,
-                                                 const std::optional<std::string>& configured,
-                                                 const std::optional<fs::path>& remembered) {
-  auto folder = copy_to_projects(id, configured, remembered);
-  if (!folder) return std::unexpected(std::move(folder.error()));
-  auto request = tollix_app::create_project_in_folder(*folder, 0);
+std::expected<OpenedSample, std::string> open_copy(const std::string& id,
+                                                   const std::optional<std::string>& configured,
+                                                   const std::optional<fs::path>& remembered) {
+  auto copy = copy_to_projects(id, configured, remembered);
+  if (!copy) return std::unexpected(std::move(copy.error()));
+  auto request = tollix_app::create_project_in_folder(copy->path, 0);
   if (!request) return std::unexpected(std::move(request.error()));
-  return SampleCopy{std::move(*request), std::move(*folder)};
+  return OpenedSample{std::move(*request), std::move(copy->path)};
 }
 
 // While the setup wizard is open and names a run target: the copy's first target with it
@@ -108,39 +108,6 @@ std::optional<std::string> default_to_chosen_run_target(project::OpenProject& co
 
 }  // namespace
 }  // namespace samples
-
-namespace machine_settings {
-namespace {
-
-// Whether the machine's hardware is set up in the shared setup: a C64 Ultimate's host for
-// "c64", the etherload program for "mega65", an Apollo drawer for "amiga".
-std::expected<bool, std::string> kind_is_set_up(const fs::path& setup_path,
-                                                std::string_view machine) {
-  auto document = setup_store::load(setup_path);
-  if (!document) return std::unexpected(document.error().text());
-  const auto field = [&](std::string_view tool, std::string_view key) {
-    const auto found = document->tools.find(std::string(tool));
-    if (found == document->tools.end()) return false;
-    const auto value = found->second.fields.find(std::string(key));
-    return value != found->second.fields.end() && value->second.is_string() &&
-           !zqm::unicode::trim(*value->second.string()).empty();
-  };
-  const auto machine_with = [&](std::string_view kind, auto member) {
-    return std::ranges::any_of(setup_store::machines(*document), [&](const auto& m) {
-      return m.kind == kind && (m.*member) && !zqm::unicode::trim(*(m.*member)).empty();
-    });
-  };
-  if (machine == "c64")
-    return field("c64-ultimate", "host") ||
-           machine_with("c64u", &setup_store::SetupMachine::address);
-  if (machine == "mega65") return field("mega65-etherload", "program");
-  if (machine == "amiga")
-    return field("apollo", "drawer") || machine_with("apollo", &setup_store::SetupMachine::drawer);
-  return false;
-}
-
-}  // namespace
-}  // namespace machine_settings
 
 namespace tollix_app {
 namespace {
@@ -232,7 +199,7 @@ Task handle(Workbench& wb, message::OpenSample& m) {
       return Task::none();
     }
     written = machine_settings::apply_found_tool_paths(wb);
-    if (wb.setup_wizard) still_to_set_up = std::exchange(wb.setup_wizard->pending_kinds, {});
+    if (wb.setup_wizard) still_to_set_up = std::exchange(wb.setup_wizard->remaining_kinds, {});
     setup::open_wizard(wb, std::nullopt);
   }
   Task opened = project::guarded_switch(wb, std::move(copied->request));
@@ -336,7 +303,7 @@ Task handle(Workbench& wb, message::CreateProject&) {
   if (!fields.location)
     return refuse(existing ? "choose the project folder" : "choose a location", kWarning);
   const project::ProjectTemplate& row = project::template_row(fields.template_index);
-  auto hardware = machine_settings::kind_is_set_up(wb.shared_setup_path, row.machine);
+  auto hardware = machines::kind_is_set_up(row.machine, wb.shared_setup_path);
   if (!hardware) return refuse(std::move(hardware.error()), kError);
   auto created = existing ? project::create_project(*fields.location, fields.name, row, *hardware)
                           : project::create_named(*fields.location, fields.name, row, *hardware);

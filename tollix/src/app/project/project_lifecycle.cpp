@@ -9,6 +9,7 @@
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/sidebar_models.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/autodocs/catalogue.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
@@ -52,9 +53,9 @@ void put_first_in_recent(Workbench& wb, const std::filesystem::path& folder) {
 
 // What follows the open project everywhere: the Explorer's roots, Docs, source control, and a
 // Build panel and diagnostic cursor that start again.
-void follow_the_project(Workbench& wb) {
+void follow_the_project(Workbench& wb, docs::Catalogue catalogue = nullptr) {
   explorer_folders::refresh_roots(wb);
-  docs::sync_with_active_target(wb);
+  docs::sync_with_active_target(wb, std::move(catalogue));
   source_control::refresh_for_project(wb);
   static_cast<void>(build::clear_output(wb.build));
   wb.next_diagnostic = 0;
@@ -101,15 +102,19 @@ Task open(Workbench& wb, OpenProject project) {
   tollix_app::report_session_save(wb, tollix_config::save_project_session(wb));
   const tollix_config::TollixConfig config = tollix_config::load("tollix");
   std::string active = stored_active_target(project, config);
-  if (auto setup = setup_store::load(wb.shared_setup_path); !setup) {
+  auto setup = setup_store::load(wb.shared_setup_path);
+  if (!setup) {
     tollix_app::set_status(wb, setup.error().text(), tollix_app::kError);
     return Task::none();
   }
   const tollix_config::ProjectConfig* stored = stored_record(project, config);
+  // Built once, before the editor: its restored pages come from it too.
+  docs::Catalogue catalogue = autodocs::load_catalogue(ActiveTarget{
+      project.folder, active_target_ref(project.manifest, active), wb.keychain, std::move(*setup)});
 
   abandon_reads(wb);
   *wb.editor = tollix_app::editor_for_project(
-      project, active, stored ? stored->editor_session : std::nullopt, std::nullopt);
+      project, active, stored ? stored->editor_session : std::nullopt, catalogue);
   editor_app::set_theme(*wb.editor, wb.theme);
   wb.reveal_request = true;
   const std::filesystem::path folder = project.folder;
@@ -129,7 +134,7 @@ Task open(Workbench& wb, OpenProject project) {
     editor_app::set_compare_repository(*wb.editor, std::nullopt);
   }
   wb.status.reset();
-  follow_the_project(wb);
+  follow_the_project(wb, std::move(catalogue));
   tollix_app::save_session_now(wb);
   if (wb.window_width > 0) return tollix_app::resize_editor(wb);
   return Task::none();

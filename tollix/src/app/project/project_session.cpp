@@ -41,17 +41,15 @@ editor_app::EditorApp new_editor() {
 editor_app::EditorApp editor_for_project(const project::OpenProject& project,
                                          const std::string& active_target,
                                          const std::optional<session::EditorSession>& session,
-                                         const std::optional<std::vector<docs::DocEntry>>& pages) {
+                                         const docs::Catalogue& catalogue) {
   editor_app::EditorApp editor = new_editor();
   const project::Target& target = ::project::active_target_ref(project.manifest, active_target);
   if (session && !session->tabs.empty()) {
-    const std::vector<docs::DocEntry> built =
-        pages ? std::vector<docs::DocEntry>{}
-              : docs::builtin_documents(target.machine, target.toolchain);
-    const std::vector<docs::DocEntry>& offered = pages ? *pages : built;
+    const docs::Catalogue offered =
+        docs::editor_pages_for_target(catalogue, target.machine, target.toolchain);
     editor_app::restore_session_with_pages(
         editor, *session,
-        [&offered](std::string_view name) { return editor_pages::page_body(offered, name); },
+        [&offered](std::string_view name) { return editor_pages::page_body(*offered, name); },
         editor_pages::is_host_tab_key);
   } else {
     editor_app::open_file(editor, project.folder / target.entry);

@@ -32,19 +32,6 @@ std::optional<std::string> apply_target_edits(Workbench& wb) {
   return std::nullopt;
 }
 
-// The edited tool locations into the shared setup file, in one update: a field whose draft
-// is a text is set, any other removed.
-std::optional<std::string> write_shared_tool_settings(const Workbench& wb,
-                                                      const SettingsDrafts& drafts) {
-  if (auto written = shared_setup::update_setup(
-          wb.shared_setup_path,
-          shared_setup::store_tool_fields_closure(drafts.edited_tool_fields, drafts.tool_settings));
-      !written) {
-    return written.error().text();
-  }
-  return std::nullopt;
-}
-
 std::optional<std::string> write_global_settings(const SettingsDrafts& drafts) {
   return tollix_config::save_general_settings(drafts.projects_dir, drafts.check_for_updates,
                                               drafts.offer_betas);
@@ -151,7 +138,8 @@ void save(Workbench& wb) {
   SaveReport report(wb);
 
   if (!drafts.edited_tool_fields.empty()) {
-    if (auto failed = write_shared_tool_settings(wb, drafts)) {
+    if (auto failed = machine_settings::save_tool_fields(
+            wb.shared_setup_path, drafts.edited_tool_fields, drafts.tool_settings)) {
       // Nothing else is written: the dialog opens again with every draft as it was.
       tollix_app::set_status(wb, std::move(*failed), kError);
       wb.settings = std::move(drafts);

@@ -32,7 +32,7 @@ SettingsDrafts build_drafts(tollix_config::TollixConfig globals,
                             setup_store::SetupDocument setup) {
   SettingsDrafts drafts;
   drafts.editor_before = std::move(editor_before);
-  drafts.machine_rows = machine_rows(setup_store::machines(setup));
+  drafts.machine_page.rows = machine_rows(setup_store::machines(setup));
   if (project != nullptr) {
     const project::ProjectManifest& manifest = project->manifest;
     drafts.project_name = manifest.name;
@@ -81,9 +81,9 @@ namespace machine_settings {
 
 settings::MachineRow machine_row(setup_store::SetupMachine machine) {
   settings::MachineRow row;
-  row.name = machine.name;
-  row.address = machine.address.value_or("");
-  row.drawer = machine.drawer.value_or("");
+  row.name_draft = machine.name;
+  row.address_draft = machine.address.value_or("");
+  row.drawer_draft = machine.drawer.value_or("");
   row.machine = std::move(machine);
   return row;
 }
@@ -139,44 +139,6 @@ void set_tool_draft_path(tollix_app::Workbench& wb, const std::string& tool,
     return;
   }
   set_tool_draft(wb, tool, field, zqm::json::Value(path.native()));
-}
-
-void apply_machine_edit(tollix_app::Workbench& wb, const tollix_app::message::MachineEdit& edit) {
-  if (!wb.settings) return;
-  settings::SettingsDrafts& drafts = *wb.settings;
-  namespace e = tollix_app::machine_edit;
-  const auto row_named = [&](const std::string& saved_name) -> settings::MachineRow* {
-    for (settings::MachineRow& row : drafts.machine_rows)
-      if (row.machine.name == saved_name) return &row;
-    return nullptr;
-  };
-  if (const auto* m = std::get_if<e::Row>(&edit.edit)) {
-    settings::MachineRow* row = row_named(m->saved_name);
-    if (row == nullptr) return;
-    switch (m->field) {
-      case e::RowField::Name:
-        row->name = m->text;
-        break;
-      case e::RowField::Address:
-        row->address = m->text;
-        break;
-      case e::RowField::Drawer:
-        row->drawer = m->text;
-        break;
-    }
-  } else if (const auto* p = std::get_if<e::Password>(&edit.edit)) {
-    if (settings::MachineRow* row = row_named(p->saved_name)) row->password = p->text;
-  } else if (const auto* name = std::get_if<e::NewName>(&edit.edit)) {
-    drafts.new_machine_name = name->text;
-  } else if (const auto* address = std::get_if<e::NewAddress>(&edit.edit)) {
-    drafts.new_machine_address = address->text;
-  } else if (const auto* kind = std::get_if<e::NewKind>(&edit.edit)) {
-    for (const auto k : {setup_store::MachineKind::c64u, setup_store::MachineKind::mega65,
-                         setup_store::MachineKind::apollo}) {
-      if (kind->text == setup_store::kind_display_name(k))
-        drafts.new_machine_kind = setup_store::kind_key(k);
-    }
-  }
 }
 
 }  // namespace machine_settings

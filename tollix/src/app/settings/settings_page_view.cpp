@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/settings/machine_page_view.hpp"
 #include "tollix/src/app/settings/settings_pages.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/view_helpers.hpp"
@@ -220,7 +221,7 @@ Element current_page_body(const Workbench& wb, const SettingsDrafts& drafts, flo
     case SettingsPage::Editor:
       return editor_page(wb, s);
     case SettingsPage::Machine:
-      return Element(page_text("The Machine page is not built yet.", 14 * s, wb.theme.muted));
+      return machine_settings::machine_page_view(wb);
     case SettingsPage::Project:
       return project_page(wb, drafts, s);
     case SettingsPage::Target:

@@ -10,6 +10,7 @@
 #include "tollix/src/build/tool_fields.hpp"
 #include "tollix/src/machines/provenance.hpp"
 #include "toolkit/src/flex.hpp"
+#include "vessmer-run/src/setup/setup_update.hpp"
 #include "zqm-core/src/json/value.hpp"
 #include "zqm-core/src/unicode.hpp"
 
@@ -68,10 +69,13 @@ std::string MachineChoice::shown() const {
 MachineChoices machine_choices(const setup_store::SetupDocument& setup, std::string_view kind,
                                const std::optional<std::string>& stored) {
   MachineChoices choices;
-  const setup_store::SetupMachine* fallback = setup_store::default_machine(setup, kind);
+  const std::optional<setup_store::MachineKind> of = setup_store::kind_from_key(kind);
+  const auto fallback = of ? setup_store::default_machine(setup, *of) : std::nullopt;
   choices.entries.push_back({true, fallback ? fallback->name : std::string("not set")});
-  for (const auto* machine : setup_store::machines_of_kind(setup, kind))
-    choices.entries.push_back({false, machine->name});
+  if (of) {
+    for (const auto& machine : setup_store::machines_of_kind(setup, *of))
+      choices.entries.push_back({false, machine.name});
+  }
   const std::string_view wanted = stored ? zqm::unicode::trim(*stored) : std::string_view{};
   if (wanted.empty()) return choices;
   for (std::size_t i = 1; i < choices.entries.size(); ++i) {

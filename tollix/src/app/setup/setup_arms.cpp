@@ -14,15 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Closing one kind's wizard opens the next pending kind's; a failure keeps the current one
-// open with nothing pending any more.
+// Leaving one kind's wizard opens the next remaining kind's (none left closes it); a failure
+// keeps the current one open as it was.
 void move_on(Workbench& wb) {
   if (!wb.setup_wizard) {
     setup::open_wizard(wb, std::nullopt);
     return;
   }
-  std::vector<std::string> pending = std::exchange(wb.setup_wizard->pending_kinds, {});
-  auto next = setup::wizard_for_kinds(std::move(pending), wb.shared_setup_path);
+  auto next = setup::wizard_for_kinds(wb.setup_wizard->remaining_kinds, wb.shared_setup_path);
   if (!next) {
     set_status(wb, std::move(next.error()), kError);
     return;
@@ -49,12 +48,12 @@ Task handle(Workbench& wb, message::SetUpMachineKind& m) {
 Task handle(Workbench& wb, message::OpenSetupChooser&) {
   Task written = machine_settings::apply_found_tool_paths(wb);
   setup::open_wizard(wb, std::nullopt);
-  auto kinds = machine_settings::reload_machine_status(wb.shared_setup_path);
-  if (!kinds) {
-    set_status(wb, std::move(kinds.error()), kError);
+  auto chooser = machine_settings::reload_machine_status(wb.shared_setup_path);
+  if (!chooser) {
+    set_status(wb, std::move(chooser.error()), kError);
     return written;
   }
-  wb.setup_chooser = SetupChooser{std::move(*kinds), {}, false};
+  wb.setup_chooser = std::move(*chooser);
   return written;
 }
 
@@ -98,9 +97,9 @@ Task handle(Workbench& wb, message::SetWizardStep& m) {
 Task handle(Workbench& wb, message::ChooseWizardLanguage& m) {
   if (!wb.setup_wizard) return Task::none();
   // A check proves one language's tools.
-  wb.setup_wizard->chosen_language = std::move(m.language);
-  wb.setup_wizard->first_program_check.reset();
-  wb.setup_wizard->first_program_result.reset();
+  wb.setup_wizard->language = std::move(m.language);
+  wb.setup_wizard->proof_build.reset();
+  wb.setup_wizard->proof_result.reset();
   return Task::none();
 }
 
@@ -117,12 +116,17 @@ Task handle(Workbench& wb, message::RetryToolSearch&) {
 }
 
 Task handle(Workbench& wb, message::OpenEmulator& m) {
-  if (!wb.setup_wizard || !wb.setup_wizard->tool_search_result) return Task::none();
-  const setup::ToolFinding* row =
-      setup::emulator_row(wb.setup_wizard->tool_search_result->findings, m.tool);
-  if (row == nullptr || !row->ready() || !row->program) return Task::none();
-  if (auto failed = setup::start_detached(*row->program))
+  if (!wb.setup_wizard || !wb.setup_wizard->tool_rows) return Task::none();
+  const setup::WizardToolRow* row = setup::emulator_row(wb.setup_wizard->tool_rows->rows, m.tool);
+  const auto program = row != nullptr ? row->program() : std::nullopt;
+  if (!program) return Task::none();
+  if (auto failed = setup::start_detached(*program))
     set_status(wb, "Could not start " + m.tool + ": " + *failed, kError);
+  return Task::none();
+}
+
+Task handle(Workbench& wb, message::CopyToProjectsFolder& m) {
+  setup::copy_into_projects_folder(wb, m.sample);
   return Task::none();
 }
 
@@ -132,12 +136,12 @@ Task handle(Workbench& wb, message::CheckSetupTools&) {
 }
 
 Task handle(Workbench& wb, message::InstallTool& m) {
-  if (wb.setup_wizard) manifest::start_install(wb, m.tool, m.field);
+  manifest::start_install(wb, m.tool, m.field);
   return Task::none();
 }
 
 Task handle(Workbench& wb, message::AllowDownloadedTool& m) {
-  if (wb.setup_wizard) machine_settings::allow_downloaded_tool(wb, m.tool, m.program);
+  machine_settings::allow_downloaded_tool(wb, m.tool, m.field);
   return Task::none();
 }
 
@@ -145,18 +149,19 @@ Task handle(Workbench&, message::PickMachineFile& m) {
   auto picker = picks_folder(m.field) ? toolkit::task::pick_folder(m.title)
                                       : toolkit::task::pick_file(m.title);
   return std::move(picker).map([tool = std::move(m.tool), field = std::move(m.field),
-                                title = std::move(m.title)](std::optional<fs::path> path) {
-    return WorkbenchMessage{message::MachineFilePicked{std::move(path), tool, field, title}};
+                                title = std::move(m.title),
+                                kind = std::move(m.kind)](std::optional<fs::path> path) {
+    return WorkbenchMessage{message::MachineFilePicked{std::move(path), tool, field, title, kind}};
   });
 }
 
 Task handle(Workbench& wb, message::MachineFilePicked& m) {
-  if (m.path) machine_settings::save_machine_row(wb, m.tool, m.field, *m.path);
+  if (m.path) machine_settings::save_machine_row(wb, m.kind, m.tool, m.field, *m.path);
   return Task::none();
 }
 
 Task handle(Workbench& wb, message::EditWizardMega65Address& m) {
-  if (wb.setup_wizard) wb.setup_wizard->mega65_address = std::move(m.text);
+  if (wb.setup_wizard) wb.setup_wizard->address_text = std::move(m.text);
   return Task::none();
 }
 
@@ -166,8 +171,7 @@ Task handle(Workbench& wb, message::SaveMega65Address&) {
 }
 
 Task handle(Workbench& wb, message::ToggleManualMega65Address&) {
-  if (wb.setup_wizard)
-    wb.setup_wizard->manual_mega65_address = !wb.setup_wizard->manual_mega65_address;
+  if (wb.setup_wizard) wb.setup_wizard->manual_address_open = !wb.setup_wizard->manual_address_open;
   return Task::none();
 }
 
@@ -179,14 +183,14 @@ Task handle(Workbench& wb, message::ListenForMega65&) {
 Task handle(Workbench& wb, message::UseFoundMega65Address& m) {
   if (!wb.setup_wizard) return Task::none();
   // Shown from now on as an address set by hand.
-  wb.setup_wizard->mega65_address = std::move(m.address);
-  wb.setup_wizard->manual_mega65_address = true;
+  wb.setup_wizard->address_text = std::move(m.address);
+  wb.setup_wizard->manual_address_open = true;
   machine_settings::save_mega65_address(wb);
   return Task::none();
 }
 
 Task handle(Workbench& wb, message::EditWizardHost& m) {
-  if (wb.setup_wizard) wb.setup_wizard->host = std::move(m.text);
+  if (wb.setup_wizard) wb.setup_wizard->host_text = std::move(m.text);
   return Task::none();
 }
 
@@ -201,12 +205,12 @@ Task handle(Workbench& wb, message::TestWizardConnection&) {
 }
 
 Task handle(Workbench& wb, message::EditWizardApolloDrawer& m) {
-  if (wb.setup_wizard) wb.setup_wizard->apollo_drawer = std::move(m.text);
+  if (wb.setup_wizard) wb.setup_wizard->drawer_text = std::move(m.text);
   return Task::none();
 }
 
 Task handle(Workbench& wb, message::ValidateApolloDrawer&) {
-  if (wb.setup_wizard) machine_settings::validate_apollo_drawer(wb);
+  if (wb.setup_wizard) static_cast<void>(machine_settings::validate_apollo_drawer(wb));
   return Task::none();
 }
 

@@ -18,18 +18,6 @@ namespace setup {
 
 namespace fs = std::filesystem;
 
-ToolFindings tool_rows(const std::vector<discovery::ToolFinding>& found) {
-  ToolFindings rows;
-  for (const discovery::ToolFinding& finding : found) {
-    const auto role = setup::tool_role(finding.entry->adapter_id, finding.entry->field_key);
-    if (!role) continue;
-    std::optional<fs::path> program;
-    if (finding.ready()) program = discovery::state_path(finding.state);
-    rows.push_back({std::string(finding.entry->adapter_id), *role, finding.state, program});
-  }
-  return rows;
-}
-
 namespace {
 
 // The system's own: the shared setup file, and the tool search and the compiler lookup, which
@@ -69,43 +57,6 @@ std::optional<std::string> trimmed_text(const settings::ToolSettings& settings,
   return std::string(text);
 }
 
-// The shared setup's tool settings with each kind's default machine written into the run
-// tool that reaches it: its address as the host or address, its drawer as the drawer, and a
-// field the machine leaves unset removed.
-settings::ToolSettings tool_settings_with_default_machines(
-    const setup_store::SetupDocument& document) {
-  settings::ToolSettings settings = shared_setup::tool_settings_from_setup(document);
-  struct Reach {
-    const char* kind;
-    const char* tool;
-    const char* address_field;
-  };
-  static constexpr Reach kReaches[] = {
-      {"c64u", "c64-ultimate", "host"},
-      {"mega65", "mega65-etherload", "address"},
-      {"apollo", "apollo", "host"},
-  };
-  for (const Reach& reach : kReaches) {
-    const auto id = document.defaults.find(reach.kind);
-    if (id == document.defaults.end()) continue;
-    for (const auto& machine : setup_store::machines(document)) {
-      if (machine.id != id->second) continue;
-      auto& fields = settings[reach.tool];
-      const std::pair<const char*, const std::optional<std::string>*> written[] = {
-          {reach.address_field, &machine.address}, {"drawer", &machine.drawer}};
-      for (const auto& [field, value] : written) {
-        if (*value) {
-          fields.insert_or_assign(field, zqm::json::Value(**value));
-        } else {
-          fields.erase(field);
-        }
-      }
-      break;
-    }
-  }
-  return settings;
-}
-
 std::optional<fs::path> c_compiler_for(std::string_view kind) {
   if (kind != "mega65") return std::nullopt;
   auto found = current_sources()->find_c_compiler();
@@ -119,27 +70,35 @@ void use_sources_for_tests(std::shared_ptr<WizardSources> sources) {
   current_sources() = sources ? std::move(sources) : std::make_shared<SystemSources>();
 }
 
+std::expected<settings::ToolSettings, std::string> reload_from_shared_setup(
+    const fs::path& setup_path) {
+  auto document = current_sources()->load_setup(setup_path);
+  if (!document) return std::unexpected(std::move(document.error()));
+  return saved_settings(*document);
+}
+
 std::expected<SetupWizard, std::string> wizard_for_kind(const std::string& kind,
                                                         const fs::path& setup_path) {
   WizardSources& sources = *current_sources();
-  auto document = sources.load_setup(setup_path);
-  if (!document) return std::unexpected(std::move(document.error()));
+  auto saved = reload_from_shared_setup(setup_path);
+  if (!saved) return std::unexpected(std::move(saved.error()));
   SetupWizard wizard;
-  wizard.tool_settings = tool_settings_with_default_machines(*document);
-  const settings::ToolSettings& tools = wizard.tool_settings;
-  wizard.mega65_address = trimmed_text(tools, "mega65-etherload", "address").value_or("");
-  if (kind == "c64") wizard.host = trimmed_text(tools, "c64-ultimate", "host").value_or("");
-  if (kind == "amiga") wizard.host = trimmed_text(tools, "apollo", "host").value_or("");
-  wizard.apollo_drawer = trimmed_text(tools, "apollo", "drawer").value_or("");
+  wizard.saved = std::move(*saved);
+  const settings::ToolSettings& tools = wizard.saved;
+  wizard.address_text = trimmed_text(tools, "mega65-etherload", "address").value_or("");
+  if (kind == "c64") wizard.host_text = trimmed_text(tools, "c64-ultimate", "host").value_or("");
+  if (kind == "amiga") wizard.host_text = trimmed_text(tools, "apollo", "host").value_or("");
+  wizard.drawer_text = trimmed_text(tools, "apollo", "drawer").value_or("");
   wizard.setup_path = setup_path;
   wizard.c_compiler = c_compiler_for(kind);
   auto search = sources.start_tool_search(setup_path);
   if (!search) return std::unexpected(std::move(search.error()));
   wizard.tool_search = std::move(*search);
   wizard.installable_tools = installable_tools();
-  // The hosted manifest's fetch joins the session with the tool jobs.
+  // The status is computed once per run; a wizard without a thread for it shows no line.
+  wizard.manifest_status = sources.start_manifest_status();
   wizard.kind = kind;
-  wizard.manual_mega65_address = !wizard.mega65_address.empty();
+  wizard.manual_address_open = !wizard.address_text.empty();
   return wizard;
 }
 
@@ -148,8 +107,8 @@ std::expected<std::optional<SetupWizard>, std::string> wizard_for_kinds(
   if (kinds.empty()) return std::nullopt;
   auto wizard = wizard_for_kind(kinds.front(), setup_path);
   if (!wizard) return std::unexpected(std::move(wizard.error()));
-  wizard->pending_kinds.assign(std::make_move_iterator(kinds.begin() + 1),
-                               std::make_move_iterator(kinds.end()));
+  wizard->remaining_kinds.assign(std::make_move_iterator(kinds.begin() + 1),
+                                 std::make_move_iterator(kinds.end()));
   return std::optional<SetupWizard>(std::move(*wizard));
 }
 
@@ -158,48 +117,49 @@ std::optional<std::string> restart_tool_search(SetupWizard& wizard) {
   if (!search) return std::move(search.error());
   wizard.tool_search = std::move(*search);
   wizard.installable_tools = installable_tools();
-  wizard.tool_search_result.reset();
-  wizard.found_paths_applied.reset();
-  wizard.first_program_result.reset();
-  wizard.first_program_check.reset();
+  wizard.phase = wizard_phase::Searching{};
+  wizard.search_failed = false;
+  wizard.tool_rows.reset();
+  wizard.proof_result.reset();
+  wizard.proof_build.reset();
   if (wizard.kind == "mega65") wizard.c_compiler = c_compiler_for(wizard.kind);
   return std::nullopt;
 }
 
 std::optional<std::pair<project::Target, const samples::Sample*>> first_program_sample(
     const SetupWizard& wizard, std::span<const samples::Sample> table) {
-  if (!wizard.tool_search_result) return std::nullopt;
-  const ToolSearchResult& result = *wizard.tool_search_result;
+  if (!wizard.tool_rows) return std::nullopt;
+  const ToolRows& result = *wizard.tool_rows;
   std::vector<std::string> languages;
-  for (const ToolFinding& finding : result.findings) {
-    if (finding.role == setup_wizard::ToolRole::Language && finding.ready())
-      languages.push_back(finding.tool);
+  for (const WizardToolRow& row : result.rows) {
+    if (row.setup_row.role == setup_wizard::ToolRole::Language && row.ready())
+      languages.emplace_back(row.setup_row.tool);
   }
-  if (wizard.chosen_language &&
-      std::find(languages.begin(), languages.end(), *wizard.chosen_language) != languages.end()) {
-    const std::string chosen[] = {*wizard.chosen_language};
+  if (wizard.language &&
+      std::find(languages.begin(), languages.end(), *wizard.language) != languages.end()) {
+    const std::string chosen[] = {*wizard.language};
     if (auto hit = samples::find_sample_target(result.kind, chosen, table)) return hit;
   }
   return samples::find_sample_target(result.kind, languages, table);
 }
 
-const ToolFinding* chosen_emulator(const SetupWizard& wizard) {
-  if (!wizard.tool_search_result) return nullptr;
-  const ToolFindings& findings = wizard.tool_search_result->findings;
-  const ToolFinding* first = nullptr;
-  const ToolFinding* first_ready = nullptr;
-  for (const ToolFinding& finding : findings) {
-    if (finding.role != setup_wizard::ToolRole::Emulator) continue;
-    if (wizard.chosen_emulator && finding.tool == *wizard.chosen_emulator) return &finding;
-    if (first == nullptr) first = &finding;
-    if (first_ready == nullptr && finding.ready()) first_ready = &finding;
+const WizardToolRow* chosen_emulator(const SetupWizard& wizard) {
+  if (!wizard.tool_rows) return nullptr;
+  const WizardToolRow* first = nullptr;
+  const WizardToolRow* first_ready = nullptr;
+  for (const WizardToolRow& row : wizard.tool_rows->rows) {
+    if (row.setup_row.role != setup_wizard::ToolRole::Emulator) continue;
+    if (wizard.chosen_emulator && row.setup_row.tool == *wizard.chosen_emulator) return &row;
+    if (first == nullptr) first = &row;
+    if (first_ready == nullptr && row.ready()) first_ready = &row;
   }
   return first_ready != nullptr ? first_ready : first;
 }
 
-const ToolFinding* emulator_row(std::span<const ToolFinding> findings, std::string_view tool) {
-  for (const ToolFinding& finding : findings) {
-    if (finding.role == setup_wizard::ToolRole::Emulator && finding.tool == tool) return &finding;
+const WizardToolRow* emulator_row(std::span<const WizardToolRow> rows, std::string_view tool) {
+  for (const WizardToolRow& row : rows) {
+    if (row.setup_row.role == setup_wizard::ToolRole::Emulator && row.setup_row.tool == tool)
+      return &row;
   }
   return nullptr;
 }
@@ -235,19 +195,6 @@ std::vector<std::string> configured_tool_names(const ChooserKinds& rows) {
   return names;
 }
 
-void open_wizard(tollix_app::Workbench& wb, std::optional<SetupWizard> wizard) {
-  if (wizard && !wizard->tool_search_result && wb.setup_wizard &&
-      wb.setup_wizard->tool_search_result &&
-      wb.setup_wizard->tool_search_result->kind == wizard->kind) {
-    wizard->tool_search_result = std::move(wb.setup_wizard->tool_search_result);
-  }
-  wb.setup_wizard = std::move(wizard);
-}
-
-void start_machine_check(tollix_app::Workbench& wb) {
-  tollix_app::set_status(wb, "Test connection: not built yet", tollix_app::kError);
-}
-
 std::optional<std::string> start_detached(const fs::path& program) {
   namespace process = platform::process;
   process::Command command;
@@ -267,114 +214,14 @@ std::optional<std::string> start_detached(const fs::path& program) {
 
 namespace settings_map {
 
+std::optional<std::string> get_str(const settings::ToolSettings& saved, std::string_view tool,
+                                   std::string_view field) {
+  return setup::trimmed_text(saved, tool, field);
+}
+
 std::optional<std::string> get_str_alt(const setup::SetupWizard& wizard, std::string_view tool,
                                        std::string_view field) {
-  return setup::trimmed_text(wizard.tool_settings, tool, field);
+  return setup::trimmed_text(wizard.saved, tool, field);
 }
 
 }  // namespace settings_map
-
-namespace machine_settings {
-namespace {
-
-void not_built(tollix_app::Workbench& wb, std::string_view service) {
-  tollix_app::set_status(wb, std::string(service) + ": not built yet", tollix_app::kError);
-}
-
-}  // namespace
-
-tollix_app::Task apply_found_tool_paths(tollix_app::Workbench& wb) {
-  // Nothing to write is no failure: only found programs not yet written need the writer.
-  const auto& wizard = wb.setup_wizard;
-  if (!wizard || !wizard->tool_search_result || wizard->found_paths_applied)
-    return tollix_app::Task::none();
-  for (const auto& finding : wizard->tool_search_result->findings) {
-    if (finding.program) {
-      not_built(wb, "Write found tool paths");
-      break;
-    }
-  }
-  return tollix_app::Task::none();
-}
-
-std::expected<setup::ChooserKinds, std::string> reload_machine_status(
-    const std::filesystem::path&) {
-  return std::unexpected("Machine status: not built yet");
-}
-
-bool save_wizard_host(tollix_app::Workbench& wb) {
-  not_built(wb, "Save wizard host");
-  return false;
-}
-
-void validate_apollo_drawer(tollix_app::Workbench& wb) {
-  not_built(wb, "Validate Apollo drawer");
-}
-
-void save_mega65_address(tollix_app::Workbench& wb) {
-  if (wb.setup_wizard) not_built(wb, "Save MEGA65 address");
-}
-
-void start_proof_build(tollix_app::Workbench& wb) {
-  if (!wb.setup_wizard) return;
-  setup::SetupWizard& wizard = *wb.setup_wizard;
-  if (wizard.first_program_check) return;  // one proof at a time
-  auto chosen = setup::first_program_sample(wizard);
-  if (!chosen) {
-    tollix_app::set_status(
-        wb, "no build tool is configured for this machine yet \u2014 nothing to prove",
-        tollix_app::kWarning);
-    return;
-  }
-  auto setup = setup_store::load(wb.shared_setup_path);
-  if (!setup) {
-    tollix_app::set_status(wb, setup.error().text(), tollix_app::kError);
-    return;
-  }
-  verify::ProofInput input{chosen->first, chosen->second, wb.keychain, std::move(*setup), {}};
-  auto [job, refused] = jobs::start<verify::ProofOutcome>(
-      [input = std::move(input)](const jobs::Sender<verify::ProofOutcome>& out) mutable {
-        build_jobs::proof_build(out, std::move(input));
-      });
-  if (refused) {
-    tollix_app::set_status(wb, "could not start a background job: " + *refused, tollix_app::kError);
-    return;
-  }
-  wizard.first_program_result.reset();
-  wizard.first_program_check = setup::FirstProgramCheck{std::move(chosen->first), std::move(job)};
-}
-
-void collect_proof_build(tollix_app::Workbench& wb) {
-  if (!wb.setup_wizard || !wb.setup_wizard->first_program_check) return;
-  setup::SetupWizard& wizard = *wb.setup_wizard;
-  jobs::Received<verify::ProofOutcome> got = jobs::collect(wizard.first_program_check->job);
-  if (got.poll == jobs::Poll::Empty) return;
-  if (got.poll == jobs::Poll::Answer) {
-    wizard.first_program_result = std::move(*got.value);
-  } else {
-    wizard.first_program_result = verify::ProofOutcome{
-        wizard.first_program_check->target.name,
-        std::unexpected(std::string("the proof build stopped without answering")),
-        {}};
-  }
-  wizard.first_program_check.reset();
-}
-
-void start_apollo_drawer_check(tollix_app::Workbench& wb) {
-  not_built(wb, "Check Apollo drawer");
-}
-
-void spawn_check_worker(tollix_app::Workbench& wb) {
-  not_built(wb, "Listen for MEGA65");
-}
-
-void allow_downloaded_tool(tollix_app::Workbench& wb, const std::string&, const std::string&) {
-  not_built(wb, "Allow downloaded tool");
-}
-
-void save_machine_row(tollix_app::Workbench& wb, const std::string&, const std::string&,
-                      const std::filesystem::path&) {
-  not_built(wb, "Save machine setting");
-}
-
-}  // namespace machine_settings

@@ -9,6 +9,7 @@
 #include "tollix/src/app/explorer_files.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/app/write_guard.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/source_control/source_control.hpp"
 #include "vessmer-editor/src/app/open.hpp"
