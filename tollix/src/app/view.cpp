@@ -7,7 +7,7 @@
 #include "tollix/src/app/dialogs.hpp"
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/metrics.hpp"
-#include "tollix/src/app/settings/settings_pages.hpp"
+#include "tollix/src/app/settings_dialog.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/sidebar_view.hpp"
 #include "tollix/src/app/split_handle.hpp"

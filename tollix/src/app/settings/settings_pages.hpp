@@ -1,5 +1,5 @@
-// What the Settings dialog draws: the frame with its page tabs, title, save-scope notes,
-// scrolling body and Save and Dismiss; the General, Editor, Project and Target pages; the
+// What the Settings dialog draws (its frame is declared with the window's view): the General,
+// Editor, Project and Target pages, the frame's measures and save-scope notes; the
 // Target page's rows of tool settings with the Machine drop-down; and the Updates section of
 // the General page. Each is a pure function of the workbench state.
 #pragma once
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tollix/src/app/settings_dialog.hpp"
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
 
@@ -25,9 +26,6 @@ struct SettingField;
 }
 
 namespace settings {
-
-// The dialog over the window; only while its drafts exist.
-[[nodiscard]] tollix_app::Element settings_page_view(const tollix_app::Workbench& wb);
 
 // The Target page's body: one row per setting field of the form's toolchain and run target.
 [[nodiscard]] tollix_app::Element target_page_view(const tollix_app::Workbench& wb);
