@@ -424,6 +424,31 @@ TEST_F(SettingsPages, TheMachineDropDownEditsOnlyTheTargetsOwnSetting) {
   EXPECT_TRUE(has(drawn_text(after), "Default (not set)"));
 }
 
+TEST_F(SettingsPages, TheProjectsFolderOffersDefaultOnlyWhileAFolderIsDrafted) {
+  settings::open_with_setup(wb(), 0, {});
+  const auto shows_default = [&] {
+    Screen screen = dialog();
+    return has(drawn_text(screen), "Default\n");
+  };
+  EXPECT_FALSE(shows_default()) << "nothing stored, nothing chosen";
+  const fs::path chosen = home_ / "games";
+  fs::create_directories(chosen);
+  run(message::ProjectsFolderPicked{chosen});
+  ASSERT_TRUE(shows_default());
+  {
+    Screen screen = dialog();
+    EXPECT_TRUE(has(drawn_text(screen), fs::canonical(chosen).string()));
+  }
+  auto sent = press("Default");
+  ASSERT_EQ(sent.size(), 1u);
+  run(std::move(sent[0]));
+  EXPECT_FALSE(wb().settings->projects_dir);
+  EXPECT_FALSE(shows_default()) << "gone once pressed";
+  Screen screen = dialog();
+  EXPECT_TRUE(has(drawn_text(screen), (home_ / "Documents" / "Tollix").string()))
+      << "the default folder shows again";
+}
+
 TEST_F(SettingsPages, UpdateSwitchesShowTheDraftsAndSendTheOtherValue) {
   const struct {
     std::optional<bool> check;
