@@ -11,7 +11,8 @@
 # shows the Docs tab of a C64 project, a typed "kernal" lists its hits and a click opens the
 # first; Ctrl+Alt+T repaints the window in the next colour theme; Help ▸ Keyboard Shortcuts
 # lists each group's keys as Down and Up step through the groups, and Escape and Ctrl+Shift+H
-# close it.
+# close it; Ctrl+, opens Settings over a project, ↓ and ↑ page through it and Escape closes
+# it.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -574,6 +575,61 @@ shot shortcuts-chord
 keys ctrl+shift+h
 within_ten_seconds pixel_is 150 384 "$card_before" || fail "Ctrl+Shift+H again left the list open"
 shot shortcuts-chord-closed
+quit_window
+
+# The Settings dialog over a project whose target runs on a C64 Ultimate: Ctrl+, opens it on the
+# General page, a card at the first point over a window dimmed at the second; ↓ steps through
+# Editor, Machine, Project and Target and ↑ back to General, each step drawing another page
+# in the card; Escape closes it, the window is as it was and the project file is untouched.
+mkdir -p "$work/settings"
+printf 'rts\n' >"$work/settings/main.asm"
+cat >"$work/settings/vessmer-project.json" <<'JSON'
+{"version": 1, "name": "settings", "default_target": "u64",
+ "targets": [{"name": "u64", "machine": "c64", "language": "6502-assembly",
+              "dialect": "acme", "toolchain": "acme", "run_target": "c64-ultimate",
+              "entry": "main.asm", "source_roots": [], "settings": {}},
+             {"name": "vice", "machine": "c64", "language": "6502-assembly",
+              "dialect": "acme", "toolchain": "acme", "run_target": "vice-x64sc",
+              "entry": "main.asm", "source_roots": [], "settings": {}}]}
+JSON
+cp "$work/settings/vessmer-project.json" "$work/settings-project.before"
+open_window settings-before "$work/settings"
+# A box inside the card, as one digest, right of the entry's text and its caret: the theme
+# cycled above may paint the card like the window beneath it, so no single point tells.
+card_box() {
+  region 400 150 450 400
+}
+region_is_not() {  # DIGEST
+  [[ "$(card_box)" != "$1" ]]
+}
+region_is() {  # DIGEST
+  [[ "$(card_box)" == "$1" ]]
+}
+window_drawn=$(card_box)
+window_before=$(window_pixel 60 600)
+keys ctrl+comma
+within_ten_seconds region_is_not "$window_drawn" || fail "Ctrl+, drew no Settings dialog"
+sleep 0.3
+alive "opening Settings"
+shot settings-general
+(($(brightness "$(window_pixel 60 600)") < $(brightness "$window_before"))) \
+  || fail "the window beneath Settings is not dimmed: #$(window_pixel 60 600)"
+page_drawn=$(card_box)
+for page in editor machine project target up-project up-machine up-editor up-general; do
+  if [[ $page == up-* ]]; then keys Up; else keys Down; fi
+  within_ten_seconds region_is_not "$page_drawn" || fail "the Settings page did not change to $page"
+  sleep 0.3
+  alive "the $page page"
+  shot "settings-$page"
+  page_drawn=$(card_box)
+done
+keys Escape
+within_ten_seconds region_is "$window_drawn" && pixel_is 60 600 "$window_before" \
+  || fail "Settings is still drawn after Escape"
+alive "Escape on Settings"
+shot settings-escaped
+cmp -s "$work/settings/vessmer-project.json" "$work/settings-project.before" \
+  || fail "closing Settings with Escape changed the project file"
 quit_window
 
 echo "ok: $step pictures in $shots; Ctrl+Alt+T turned #$background into #$cycled"

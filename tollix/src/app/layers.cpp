@@ -25,7 +25,7 @@ constexpr std::array<LayerRow, 10> kLayers{{
     {Layer::ReportProblem, true, "The Report a Problem dialog"},
     {Layer::About, true, "The About box"},
     {Layer::OpenRecentProject, true, "The Open Recent Project dialog"},
-    {Layer::Settings, false, "The Settings dialog"},
+    {Layer::Settings, true, "The Settings dialog"},
     {Layer::KeyboardShortcuts, true, "The keyboard shortcuts list"},
     {Layer::NewProject, true, "The New Project dialog"},
     {Layer::SetupWizard, false, "The setup wizard"},

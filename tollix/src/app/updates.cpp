@@ -1,6 +1,6 @@
 #include "tollix/src/app/updates.hpp"
 
-#include "platform/src/open.hpp"
+#include "tollix/src/app/report.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/manifest/hosted_status.hpp"
 #include "tollix/src/status/status.hpp"
@@ -98,9 +98,9 @@ tollix_app::Task open_release_notes(tollix_app::Workbench& wb, tollix_app::Updat
     const auto* newer = std::get_if<update_status::Newer>(&status);
     if (!newer) return tollix_app::Task::none();
     return tollix_app::Task::perform([url = newer->release.notes] {
-      auto opened = platform::desktop::open_url(url);
-      return tollix_app::WorkbenchMessage{tollix_app::message::Updates{
-          a::ReleaseNotesOpened{opened ? std::nullopt : std::optional(opened.error().message)}}};
+      // The opener's own complaint, so the banner says why rather than only that it failed.
+      return tollix_app::WorkbenchMessage{
+          tollix_app::message::Updates{a::ReleaseNotesOpened{report::open_external(url)}}};
     });
   }
   if (auto* opened = std::get_if<a::ReleaseNotesOpened>(&action)) {

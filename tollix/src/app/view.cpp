@@ -7,6 +7,7 @@
 #include "tollix/src/app/dialogs.hpp"
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/metrics.hpp"
+#include "tollix/src/app/settings_dialog.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/sidebar_view.hpp"
 #include "tollix/src/app/split_handle.hpp"
@@ -143,6 +144,7 @@ Element view(const Workbench& wb) {
   layers.push_back(std::move(window));
   if (wb.new_project) layers.push_back(dialogs::new_project_dialog_view(wb));
   if (wb.shortcuts_open) layers.push_back(shortcuts::keyboard_shortcuts_view(wb));
+  if (wb.settings) layers.push_back(settings::settings_page_view(wb));
   if (wb.open_recent_open) layers.push_back(dialogs::open_recent_dialog_view(wb));
   if (wb.about_open) layers.push_back(dialogs::about_dialog_view(wb));
   if (wb.report_dialog) layers.push_back(dialogs::report_problem_view(wb));

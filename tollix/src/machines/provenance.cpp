@@ -18,6 +18,10 @@ const setup_store::SetupMachine* machine_named(const setup_store::SetupDocument&
   return nullptr;
 }
 
+bool is_blank(const std::optional<std::string>& text) {
+  return !text || zqm::unicode::trim(*text).empty();
+}
+
 const setup_store::SetupMachine* default_of_kind(const setup_store::SetupDocument& setup,
                                                  std::string_view kind) {
   const auto id = setup.defaults.find(std::string(kind));
@@ -28,19 +32,14 @@ const setup_store::SetupMachine* default_of_kind(const setup_store::SetupDocumen
   return nullptr;
 }
 
-// The kind of machine a run tool sends to; empty for a tool that runs on this computer.
+}  // namespace
+
 std::string_view machine_kind_of(std::string_view tool) {
   if (tool == "c64-ultimate") return "c64u";
   if (tool == "mega65-etherload") return "mega65";
   if (tool == "apollo") return "apollo";
   return {};
 }
-
-bool is_blank(const std::optional<std::string>& text) {
-  return !text || zqm::unicode::trim(*text).empty();
-}
-
-}  // namespace
 
 std::optional<SourcedValue> tool_source_text(bool consider_shared,
                                              const std::optional<std::string>& shared_value,

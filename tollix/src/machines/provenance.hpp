@@ -24,6 +24,10 @@ struct SourcedValue {
   friend bool operator==(const SourcedValue&, const SourcedValue&) = default;
 };
 
+// The kind of machine a run tool sends to ("c64u", "mega65", "apollo"); empty for a tool that
+// runs on this computer.
+[[nodiscard]] std::string_view machine_kind_of(std::string_view tool);
+
 // The first that applies: the user's own value (only when `consider_shared` is set and the
 // value is not blank; shown trimmed), the location recorded when Tollix installed the tool
 // (its metadata is asked for on every call, so a deleted file shows as missing at once), the

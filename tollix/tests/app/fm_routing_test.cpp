@@ -248,7 +248,13 @@ TEST_F(PaneInput, TheFileManagersSetUpRequestOpensTheMachinePageWithItsNote) {
   ASSERT_TRUE(wb().settings);
   EXPECT_EQ(wb().settings_page, tollix_app::SettingsPage::Machine);
   EXPECT_EQ(wb().file_manager_setup_note, "mega65-etherload");
-  run(message::DismissSettings{});
+  EXPECT_EQ(layers::frontmost(wb()), layers::Layer::Settings) << "the dialog takes the keys";
+  // Escape goes to the dialog, which it closes; the note goes with it at the next opening.
+  auto escape = tollix_app::input_layer(wb());
+  ASSERT_TRUE(escape);
+  EXPECT_TRUE(std::holds_alternative<message::DismissSettings>(*escape));
+  run(std::move(*escape));
+  EXPECT_FALSE(wb().settings);
   run(message::OpenSettings{});
   EXPECT_FALSE(wb().file_manager_setup_note) << "an opening of its own clears the note";
 }

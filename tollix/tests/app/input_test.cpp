@@ -341,6 +341,9 @@ TEST_F(Input, ShortcutsOpenNoUndrawnLayerAndWaitForTheEditorsPrompts) {
     event(toolkit::Event{toolkit::KeyboardEvent{editor_app::parse_chord(c.chord)}});
     if (layers::has_view(c.layer)) {
       EXPECT_TRUE(c.open(wb()));
+      // Closed again, so that the next chord meets the window and not this layer.
+      run(layers::close_message(c.layer));
+      EXPECT_FALSE(c.open(wb()));
       continue;
     }
     EXPECT_FALSE(c.open(wb())) << "an undrawn layer would take every key";

@@ -80,7 +80,7 @@ TEST_F(Menus, WithoutAProjectOneFileMenuHoldsTheProjectBlockAndQuit) {
                                                                "!Set Up Commodore 64\u2026",
                                                                "!Set Up MEGA65\u2026",
                                                                "!Set Up Amiga\u2026",
-                                                               "!Settings\u2026 [Ctrl+,]",
+                                                               "Settings\u2026 [Ctrl+,]",
                                                                "-",
                                                                "!New File\u2026",
                                                                "!New Folder\u2026",

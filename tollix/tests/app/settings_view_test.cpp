@@ -9,6 +9,7 @@
 
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/build/adapter.hpp"
+#include "tollix/tests/app/drawn_text.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
@@ -34,13 +35,7 @@ project::SettingsMap with_value(std::string_view key, Value value) {
   return {{"acme", Value(zqm::json::Object{{std::string(key), std::move(value)}})}};
 }
 
-std::string drawn_text(Screen& screen) {
-  toolkit::RecordingPainter recorder;
-  screen.ui().draw(recorder, screen.cursor());
-  std::string all;
-  for (const auto& run : recorder.texts) all += run.text + "\n";
-  return all;
-}
+using tollix_test::drawn_text;
 
 // The row on the theme's background, as the page draws it.
 tollix_app::Element on_page(tollix_app::Element row, const theme::ResolvedTheme& th) {

@@ -1,11 +1,16 @@
 // Themes applied by name to the workbench and the editor and saved with the session, Cycle
 // Theme, the themes folder, the Docs search without a catalogue, the About dialog's licence
 // page, and the Release Notes buttons and update switches.
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/src/open.hpp"
 #include "tollix/src/app/update.hpp"
+#include "tollix/src/manifest/hosted_status.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/state.hpp"
@@ -24,6 +29,28 @@ class Themes : public tollix_test::WorkbenchTest {
   std::vector<WorkbenchMessage> run(WorkbenchMessage m) {
     return runner_.run(tollix_app::update(wb(), std::move(m)));
   }
+  // An xdg-open first on PATH that notes its argument, writes `complaint` to its error output
+  // and ends with `code`.
+  void fake_opener(int code, const std::string& complaint) {
+    const fs::path bin = home_ / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open")
+        << "#!/bin/sh\nprintf '%s' \"$1\" > '" << (home_ / "opened").string() << "'\nprintf '%s' '"
+        << complaint << "' >&2\nexit " << code << "\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    if (old_path_.empty()) old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + old_path_).c_str(), 1);
+  }
+  std::string opened() const {
+    std::ifstream in(home_ / "opened", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  void TearDown() override {
+    if (!old_path_.empty()) ::setenv("PATH", old_path_.c_str(), 1);
+    WorkbenchTest::TearDown();
+  }
+  std::string old_path_;
+
   // A built-in theme other than the one in use.
   std::string another_theme() const {
     for (const auto& name : theme::available_names_in(std::nullopt))
@@ -165,6 +192,74 @@ TEST_F(Themes, ReleaseNotesOpenOnlyForAnOfferedReleaseAndReportTheirFailure) {
   run(message::Updates{action::ReleaseNotesOpened{"no handler"}});
   EXPECT_EQ(wb().status,
             (StatusLine{"could not open the release notes: no handler", tollix_app::kError}));
+}
+
+// The desktop's opener as a fake: what each outcome puts on the status line, for the themes
+// folder and for the release notes.
+struct OpenerCase {
+  const char* what;
+  int code;
+  std::string complaint;
+};
+const OpenerCase kOpenerCases[] = {
+    {"opened", 0, ""},
+    {"refused with its own words", 4, "no method available for opening it"},
+    {"refused in silence", 3, ""},
+};
+
+TEST_F(Themes, RevealThemesFolderHandsTheFolderToTheOpenerAndSaysWhatHappened) {
+  const fs::path folder = *theme::themes_dir("tollix");
+  for (const OpenerCase& c : kOpenerCases) {
+    SCOPED_TRACE(c.what);
+    fake_opener(c.code, c.complaint);
+    run(message::RevealThemesFolder{});
+    EXPECT_EQ(opened(), platform::desktop::file_url(folder.string()));
+    EXPECT_EQ(wb().status,
+              (StatusLine{c.code == 0 ? "themes folder: " + folder.string()
+                                      : "could not open a file manager \u2014 themes live in " +
+                                            folder.string(),
+                          tollix_app::kInfo}));
+  }
+}
+
+TEST_F(Themes, RevealThemesFolderWritesTheExampleOnlyIntoAnEmptyFolder) {
+  fake_opener(0, "");
+  const fs::path folder = *theme::themes_dir("tollix");
+  run(message::RevealThemesFolder{});
+  EXPECT_TRUE(fs::exists(folder / "my-theme.toml"));
+  EXPECT_NE(std::ranges::find(wb().theme_names, "my-theme"), wb().theme_names.end())
+      << "offered at once";
+
+  fs::remove(folder / "my-theme.toml");
+  std::ofstream(folder / "notes.txt") << "not a theme";
+  run(message::RevealThemesFolder{});
+  EXPECT_FALSE(fs::exists(folder / "my-theme.toml")) << "a folder holding any file is left alone";
+}
+
+TEST_F(Themes, ReleaseNotesGoToTheOpenerAndItsFailureBecomesTheBanner) {
+  manifest::ManifestStatus answer;
+  answer.published = "2026-12-01";
+  answer.releases =
+      manifest::Releases{manifest::Release{"9.0.0", "https://example.org/tollix-9.0.0.tar.gz",
+                                           std::string(64, 'e'), "https://example.org/notes/9.0.0"},
+                         std::nullopt};
+  wb().update_check.answer = answer;
+  const std::string failed = "could not open the release notes: ";
+  const std::string expected[] = {"", failed + "no method available for opening it",
+                                  failed + "xdg-open exited with 3"};
+  for (std::size_t i = 0; i < std::size(kOpenerCases); ++i) {
+    const OpenerCase& c = kOpenerCases[i];
+    SCOPED_TRACE(c.what);
+    wb().status.reset();
+    fake_opener(c.code, c.complaint);
+    for (auto& m : run(message::Updates{action::OpenReleaseNotes{}})) run(std::move(m));
+    EXPECT_EQ(opened(), "https://example.org/notes/9.0.0");
+    if (c.code == 0) {
+      EXPECT_FALSE(wb().status);
+    } else {
+      EXPECT_EQ(wb().status, (StatusLine{expected[i], tollix_app::kError}));
+    }
+  }
 }
 
 }  // namespace theme_test

@@ -16,6 +16,7 @@
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/tests/app/acme_source.hpp"
+#include "tollix/tests/app/drawn_text.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/recording_painter.hpp"
@@ -31,14 +32,7 @@ using Screen = toolkit::testing::Screen<tollix_app::WorkbenchMessage>;
 
 constexpr toolkit::Size kWindow{1024, 768};
 
-// Every text run the tree draws, joined in drawing order.
-std::string drawn_text(Screen& screen) {
-  toolkit::RecordingPainter recorder;
-  screen.ui().draw(recorder, screen.cursor());
-  std::string all;
-  for (const auto& run : recorder.texts) all += run.text + "\n";
-  return all;
-}
+using tollix_test::drawn_text;
 
 class WorkbenchView : public tollix_test::WorkbenchTest {
  protected:
