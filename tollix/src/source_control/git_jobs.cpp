@@ -69,7 +69,7 @@ std::optional<std::string> remove_file(const fs::path& root, const std::string& 
   if (!fs::exists(fs::symlink_status(file, missing))) return std::nullopt;
   const auto removed =
       settings.trash ? os::delete_path(file, *settings.trash) : os::delete_path(file);
-  if (!removed) return "could not remove " + path + ": " + removed.error().message;
+  if (!removed) return "could not remove " + os::path_text(path) + ": " + removed.error().message;
   return std::nullopt;
 }
 
@@ -78,14 +78,13 @@ std::optional<std::string> discard(const fs::path& root, const std::string& path
   auto status = read_status(root, settings.limits.local);
   if (!status) return status.error();
   const StatusEntry* entry = entry_for(*status, path);
-  if (entry == nullptr) return path + " has no changes to discard";
+  if (entry == nullptr) return os::path_text(path) + " has no changes to discard";
   const GitRun run{settings.limits.local, false};
   if (entry->index_letter == '?') return remove_file(root, path, settings);
   if (entry->index_letter == 'A') {
     // Never committed: restoring would delete it for good, so it leaves the index and goes
     // the way of an untracked file.
-    if (auto unstaged = run_git(root, job_arguments(kLeaveIndex, {path}), run);
-        !unstaged)
+    if (auto unstaged = run_git(root, job_arguments(kLeaveIndex, {path}), run); !unstaged)
       return unstaged.error();
     return remove_file(root, path, settings);
   }

@@ -10,6 +10,7 @@
 #include <expected>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -205,6 +206,18 @@ TEST_F(GitJobs, DiscardBringsBackTheCommittedFileOrSaysThereIsNothing) {
   EXPECT_EQ(read_file(trash_ / "files" / "fresh.asm"), "new and edited\n");
 
   EXPECT_EQ(run(git_job::Discard{"kept.asm"}), "kept.asm has no changes to discard");
+  // The failure is shown, so a name that is not UTF-8 reads with a replacement character.
+  EXPECT_EQ(run(git_job::Discard{"caf\xe9.asm"}), "caf\uFFFD.asm has no changes to discard");
+}
+
+TEST(GitJobQuit, QuittingWaitsForTheRunningJobOnly) {
+  EXPECT_TRUE(source_control::settle_git_jobs(0ms)) << "nothing runs";
+  std::optional<source_control::GitJobRunning> running;
+  running.emplace();
+  EXPECT_FALSE(source_control::settle_git_jobs(0ms));
+  std::thread ends([&running] { running.reset(); });
+  EXPECT_TRUE(source_control::settle_git_jobs(60s)) << "the job's end is noticed";
+  ends.join();
 }
 
 TEST_F(GitJobs, CommitTakesTheMessageAsTypedAndRefusesABlankOne) {
