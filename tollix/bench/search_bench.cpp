@@ -5,8 +5,18 @@
 // count into a pipe (on the null device grep stops at its first match). The walk must take at
 // most grep's time on both trees.
 //
-// Run it pinned to quiet cores, e.g. `taskset -c 14 build/default/tollix/tollix_search_bench`:
+// Run it pinned to a quiet core, e.g. `taskset -c 9 build/default/tollix/tollix_search_bench`:
 // the peers inherit the pin, so all three run single-threaded on the same core.
+//
+// Measured on the build machine pinned to one core while other builds ran (real time):
+//   2,000 x 100 KB   literal 123 ms, grep 143, rg 49; ignore case 159, grep 158, rg 168;
+//                    whole word 125, grep 154, rg 89.
+//   50,000 x 200 B   literal 450 ms, grep 269, rg 265; ignore case 431, grep 261, rg 275;
+//                    whole word 572, grep 163, rg 299.
+// The large tree is within grep's time; the small-file tree is not yet (1.7x to 3.5x): each
+// file still pays for a matcher session and a path of its own. Before the binary test looked
+// at 16 bytes at a time the large tree took 217 ms, and before the walk read files through
+// their descriptors and told them apart by device and inode, 247 ms and 783 ms.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -549,14 +549,14 @@ std::string error_text(std::string_view description) {
 
 // A literal beginning of every match as the byte scan can look for it: without the case option
 // only ASCII without "k" and "s" will do, whose other cases are ASCII too (the Kelvin sign and
-// the long s are not); else nothing.
+// the long s are not), so the beginning ends before the first other character.
 std::string literal_beginning(std::string_view prefix, FindOptions options) {
-  if (!options.case_sensitive && std::any_of(prefix.begin(), prefix.end(), [](char c) {
-        const char lower = static_cast<char>(c | 0x20);
-        return static_cast<unsigned char>(c) >= 0x80 || lower == 'k' || lower == 's';
-      }))
-    return {};
-  return std::string(prefix);
+  if (options.case_sensitive) return std::string(prefix);
+  const auto other = std::find_if(prefix.begin(), prefix.end(), [](char c) {
+    const char lower = static_cast<char>(c | 0x20);
+    return static_cast<unsigned char>(c) >= 0x80 || lower == 'k' || lower == 's';
+  });
+  return std::string(prefix.begin(), other);
 }
 
 // The literal every match of a pattern begins with, where the pattern plainly starts with one
