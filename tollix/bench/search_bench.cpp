@@ -9,14 +9,15 @@
 // the peers inherit the pin, so all three run single-threaded on the same core.
 //
 // Measured on the build machine pinned to one core while other builds ran (real time):
-//   2,000 x 100 KB   literal 123 ms, grep 143, rg 49; ignore case 159, grep 158, rg 168;
-//                    whole word 125, grep 154, rg 89.
-//   50,000 x 200 B   literal 450 ms, grep 269, rg 265; ignore case 431, grep 261, rg 275;
-//                    whole word 572, grep 163, rg 299.
-// The large tree is within grep's time; the small-file tree is not yet (1.7x to 3.5x): each
-// file still pays for a matcher session and a path of its own. Before the binary test looked
-// at 16 bytes at a time the large tree took 217 ms, and before the walk read files through
-// their descriptors and told them apart by device and inode, 247 ms and 783 ms.
+//   2,000 x 100 KB   literal 98 ms, grep 117, rg 51; ignore case 142, grep 169, rg 173;
+//                    whole word 102, grep 125, rg 76.
+//   50,000 x 200 B   literal 221-312 ms, grep 203, rg 244; ignore case 222, grep 195, rg 216;
+//                    whole word 220, grep 193, rg 212.
+// The large tree is within grep's time; the small-file tree is 1.1x to 1.5x of it. Before the
+// core count was asked once instead of per file (the C library reads a system file for it),
+// the small tree took 450 ms; before the binary test looked at 16 bytes at a time the large
+// tree took 217 ms.
+
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
