@@ -21,8 +21,8 @@ struct Workbench;
 
 namespace source_control {
 
-// The two lists of changed files a mark belongs to.
-enum class GitList : std::uint8_t { Staged = 0, Unstaged = 1 };
+// The two lists of changed files a mark belongs to: 0 Changes, 1 Staged Changes.
+enum class GitList : std::uint8_t { Unstaged = 0, Staged = 1 };
 
 // One request to the git worker. Stage and Unstage work on the marked files of their list.
 namespace git_job {
