@@ -124,11 +124,6 @@ bool poll_job(tollix_app::Workbench& wb, Clock::time_point now);
 [[nodiscard]] bool refresh_due(const SourceControl& control, Clock::duration interval,
                                Clock::time_point now);
 
-// The two lists an entry can be in: Staged holds what the index changed, Unstaged what is
-// untracked or changed in the working tree; an entry changed in both is in both.
-[[nodiscard]] bool listed_in(const StatusEntry& entry, GitList list);
-
-[[nodiscard]] bool is_marked(const SourceControl& control, GitList list, const std::string& path);
 void toggle_mark(SourceControl& control, GitList list, const std::string& path);
 // Marks every file of the list when any is unmarked, else unmarks them all.
 void toggle_mark_all(SourceControl& control, GitList list);

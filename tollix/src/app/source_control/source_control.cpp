@@ -16,6 +16,13 @@ const char* status_word(const GitJob& job) {
   return kWords[job.index()];
 }
 
+// The two lists of the panel: Staged Changes holds what the index changed, Changes what is
+// untracked or changed in the working tree; an entry may be in both.
+bool listed_in(const StatusEntry& entry, GitList list) {
+  if (list == GitList::Staged) return entry.index_letter != '?' && entry.index_letter != ' ';
+  return entry.index_letter == '?' || entry.worktree_letter != ' ';
+}
+
 std::vector<std::string> paths_of(const GitStatus& status, GitList list) {
   std::vector<std::string> paths;
   for (const StatusEntry& entry : status.entries)
@@ -134,15 +141,6 @@ bool refresh_due(const SourceControl& control, Clock::duration interval, Clock::
   if (!control.repository_root || control.job) return false;
   if (!control.last_refresh) return true;
   return now - *control.last_refresh >= interval;
-}
-
-bool listed_in(const StatusEntry& entry, GitList list) {
-  if (list == GitList::Staged) return entry.index_letter != '?' && entry.index_letter != ' ';
-  return entry.index_letter == '?' || entry.worktree_letter != ' ';
-}
-
-bool is_marked(const SourceControl& control, GitList list, const std::string& path) {
-  return control.marks.contains({list, path});
 }
 
 void toggle_mark(SourceControl& control, GitList list, const std::string& path) {

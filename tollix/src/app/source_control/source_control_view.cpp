@@ -73,6 +73,13 @@ bool unmerged(const StatusEntry& entry) {
   return x == 'U' || y == 'U' || (x == 'A' && y == 'A') || (x == 'D' && y == 'D');
 }
 
+// Staged Changes holds what the index changed, Changes what is untracked or changed in the
+// working tree; an entry changed in both is in both.
+bool listed_in(const StatusEntry& entry, GitList list) {
+  if (list == GitList::Staged) return entry.index_letter != '?' && entry.index_letter != ' ';
+  return entry.index_letter == '?' || entry.worktree_letter != ' ';
+}
+
 char shown_letter(const StatusEntry& entry, GitList list) {
   if (unmerged(entry)) return '!';
   if (entry.index_letter == '?') return 'U';
@@ -291,9 +298,8 @@ Element source_control_body(const tollix_app::Workbench& wb) {
   }
   std::vector<const source_control::StatusEntry*> staged, unstaged;
   for (const source_control::StatusEntry& entry : control.status.entries) {
-    if (source_control::listed_in(entry, source_control::GitList::Staged)) staged.push_back(&entry);
-    if (source_control::listed_in(entry, source_control::GitList::Unstaged))
-      unstaged.push_back(&entry);
+    if (scv::listed_in(entry, source_control::GitList::Staged)) staged.push_back(&entry);
+    if (scv::listed_in(entry, source_control::GitList::Unstaged)) unstaged.push_back(&entry);
   }
   body.push(scv::toolbar(wb, !staged.empty(), s));
   if (comparison) body.push(std::move(*comparison));
@@ -307,6 +313,10 @@ Element source_control_body(const tollix_app::Workbench& wb) {
 }  // namespace bottom_panel
 
 namespace source_control {
+
+bool is_marked(const SourceControl& control, GitList list, const std::string& path) {
+  return control.marks.contains({list, path});
+}
 
 std::string branch_label(const GitStatus& status) {
   std::string label = status.branch.value_or("no branch");
@@ -322,8 +332,9 @@ std::string summary_line(const SourceControl& control) {
   if (!control.repository_root) return "not a git repository";
   if (control.status.entries.empty()) return branch_label(control.status) + " \u2014 clean";
   const auto count = [&](GitList list) {
-    return std::ranges::count_if(control.status.entries,
-                                 [list](const StatusEntry& e) { return listed_in(e, list); });
+    return std::ranges::count_if(control.status.entries, [list](const StatusEntry& e) {
+      return bottom_panel::scv::listed_in(e, list);
+    });
   };
   return branch_label(control.status) + " \u2014 " + std::to_string(count(GitList::Staged)) +
          " staged, " + std::to_string(count(GitList::Unstaged)) + " changed";
