@@ -330,164 +330,98 @@ TEST_F(SourceControlTab, TheMessageFieldReportsTheWholeTextOfEveryEdit) {
   EXPECT_EQ(click_text("Commit"), std::vector<std::string>{"commit 'Fix'"});
 }
 
+// A row as drawn, in the order drawn: "text:colour" for each text, joined by " | ".
+std::string drawn_row(toolkit::Widget& root, const theme::ResolvedTheme& th) {
+  const std::pair<const char*, theme::Color> names[] = {
+      {"fg", th.fg},         {"bg", th.bg},         {"muted", th.muted},      {"ok", th.ok},
+      {"danger", th.danger}, {"accent", th.accent}, {"accent_3", th.accent_3}};
+  std::string out;
+  for (const auto* text : sidebar_test::all_of<toolkit::TextWidget>(root)) {
+    // The tooltip's tip is a text of the tree too; only what the row draws counts.
+    if (text->content.starts_with("Discard")) continue;
+    std::string colour = "?";
+    for (const auto& [name, value] : names)
+      if (text->color == theme::to_toolkit(value)) colour = name;
+    out += (out.empty() ? "" : " | ") + text->content + ":" + colour;
+  }
+  return out;
+}
+
 TEST_F(SourceControlTab, RowsShowTheirLetterColourAndDiscardControl) {
-  const theme::ResolvedTheme& th = wb().theme;
+  constexpr GitList S = GitList::Staged, C = GitList::Unstaged;
+  const std::string changes = "Discard changes", removes = "Discard (removes the new file)";
   const struct {
     const char* what;
     StatusEntry entry;
     GitList list;
-    bool marked;
-    bool running;
-    const char* letter;
-    theme::Color letter_colour;
-    const char* path;         // as shown
-    const char* discard_tip;  // none outside Changes
-    theme::Color discard_colour;
+    std::string_view state;  // "marked", "running" (a job), both or neither
+    std::string drawn;
+    std::string tip = {};  // none outside Changes
   } cases[] = {
-      {"staged change",
-       entry("a.asm", 'M', ' '),
-       GitList::Staged,
-       false,
-       false,
-       "M",
-       th.fg,
-       "a.asm",
-       nullptr,
-       {}},
-      {"worktree change", entry("a.asm", ' ', 'M'), GitList::Unstaged, false, false, "M", th.fg,
-       "a.asm", "Discard changes", th.accent},
-      {"staged side of MM",
-       entry("a.asm", 'M', 'M'),
-       GitList::Staged,
-       false,
-       false,
-       "M",
-       th.fg,
-       "a.asm",
-       nullptr,
-       {}},
-      {"untracked", entry("new.asm", '?', '?'), GitList::Unstaged, false, false, "U", th.accent_3,
-       "new.asm", "Discard (removes the new file)", th.accent},
-      {"added",
-       entry("add.asm", 'A', ' '),
-       GitList::Staged,
-       false,
-       false,
-       "A",
-       th.ok,
-       "add.asm",
-       nullptr,
-       {}},
-      {"copied",
-       entry("b.asm", 'C', ' ', "a.asm"),
-       GitList::Staged,
-       false,
-       false,
-       "C",
-       th.ok,
-       "a.asm \u2192 b.asm",
-       nullptr,
-       {}},
-      {"renamed",
-       entry("new.asm", 'R', ' ', "old.asm"),
-       GitList::Staged,
-       false,
-       false,
-       "R",
-       th.ok,
-       "old.asm \u2192 new.asm",
-       nullptr,
-       {}},
-      {"deleted, staged",
-       entry("gone.asm", 'D', ' '),
-       GitList::Staged,
-       false,
-       false,
-       "D",
-       th.danger,
-       "gone.asm",
-       nullptr,
-       {}},
-      {"deleted in the tree", entry("gone.asm", ' ', 'D'), GitList::Unstaged, false, false, "D",
-       th.danger, "gone.asm", "Discard changes", th.accent},
-      {"both modified",
-       entry("m.asm", 'U', 'U'),
-       GitList::Staged,
-       false,
-       false,
-       "!",
-       th.fg,
-       "m.asm",
-       nullptr,
-       {}},
-      {"both modified, in Changes", entry("m.asm", 'U', 'U'), GitList::Unstaged, false, false, "!",
-       th.fg, "m.asm", "Discard changes", th.accent},
-      {"both added",
-       entry("m.asm", 'A', 'A'),
-       GitList::Staged,
-       false,
-       false,
-       "!",
-       th.fg,
-       "m.asm",
-       nullptr,
-       {}},
-      {"both deleted", entry("m.asm", 'D', 'D'), GitList::Unstaged, false, false, "!", th.fg,
-       "m.asm", "Discard changes", th.accent},
-      {"deleted by them",
-       entry("m.asm", 'U', 'D'),
-       GitList::Staged,
-       false,
-       false,
-       "!",
-       th.fg,
-       "m.asm",
-       nullptr,
-       {}},
-      {"added by us", entry("m.asm", 'A', 'U'), GitList::Unstaged, false, false, "!", th.fg,
-       "m.asm", "Discard changes", th.accent},
-      {"marked", entry("a.asm", ' ', 'M'), GitList::Unstaged, true, false, "M", th.bg, "a.asm",
-       "Discard changes", th.bg},
-      {"marked while a job runs", entry("a.asm", ' ', 'M'), GitList::Unstaged, true, true, "M",
-       th.bg, "a.asm", "Discard changes", th.muted},
-      {"a name that is not UTF-8", entry("caf\xe9.asm", '?', '?'), GitList::Unstaged, false, false,
-       "U", th.accent_3, "caf\ufffd.asm", "Discard (removes the new file)", th.accent},
+      {"staged change", entry("a.asm", 'M', ' '), S, "", "M:fg | a.asm:fg"},
+      {"worktree change", entry("a.asm", ' ', 'M'), C, "", "\u00d7:accent | M:fg | a.asm:fg",
+       changes},
+      {"staged side of MM", entry("a.asm", 'M', 'M'), S, "", "M:fg | a.asm:fg"},
+      {"untracked", entry("new.asm", '?', '?'), C, "", "\u00d7:accent | U:accent_3 | new.asm:fg",
+       removes},
+      {"added", entry("add.asm", 'A', ' '), S, "", "A:ok | add.asm:fg"},
+      {"copied", entry("b.asm", 'C', ' ', "a.asm"), S, "", "C:ok | a.asm \u2192 b.asm:fg"},
+      {"renamed", entry("new.asm", 'R', ' ', "old.asm"), S, "", "R:ok | old.asm \u2192 new.asm:fg"},
+      {"deleted, staged", entry("gone.asm", 'D', ' '), S, "", "D:danger | gone.asm:fg"},
+      {"deleted in the tree", entry("gone.asm", ' ', 'D'), C, "",
+       "\u00d7:accent | D:danger | gone.asm:fg", changes},
+      {"both modified", entry("m.asm", 'U', 'U'), S, "", "!:fg | m.asm:fg"},
+      {"both modified, in Changes", entry("m.asm", 'U', 'U'), C, "",
+       "\u00d7:accent | !:fg | m.asm:fg", changes},
+      {"both added", entry("m.asm", 'A', 'A'), S, "", "!:fg | m.asm:fg"},
+      {"both deleted", entry("m.asm", 'D', 'D'), C, "", "\u00d7:accent | !:fg | m.asm:fg", changes},
+      {"deleted by them", entry("m.asm", 'U', 'D'), S, "", "!:fg | m.asm:fg"},
+      {"added by us", entry("m.asm", 'A', 'U'), C, "", "\u00d7:accent | !:fg | m.asm:fg", changes},
+      {"marked", entry("a.asm", ' ', 'M'), C, "marked", "\u00d7:bg | M:bg | a.asm:bg", changes},
+      {"marked and staged", entry("a.asm", 'A', ' '), S, "marked", "A:bg | a.asm:bg"},
+      {"a job runs", entry("a.asm", ' ', 'M'), C, "running", "\u00d7:muted | M:fg | a.asm:fg",
+       changes},
+      {"marked while a job runs", entry("a.asm", ' ', 'M'), C, "marked running",
+       "\u00d7:muted | M:bg | a.asm:bg", changes},
+      {"a name that is not UTF-8", entry("caf\xe9.asm", '?', '?'), C, "",
+       "\u00d7:accent | U:accent_3 | caf\ufffd.asm:fg", removes},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    const bool marked = c.state.contains("marked"), running = c.state.contains("running");
     control().status.entries = {c.entry};
     control().marks.clear();
-    if (c.marked) control().marks.insert({c.list, c.entry.path});
-    control().running = c.running ? std::optional<std::string>("staging") : std::nullopt;
+    if (marked) control().marks.insert({c.list, c.entry.path});
+    control().running = running ? std::optional<std::string>("staging") : std::nullopt;
     auto row = bottom_panel::status_entry_row(wb(), c.entry, c.list);
     toolkit::Widget& root = row.widget();
     Screen screen(std::move(row), {600, 40});
-    auto texts = sidebar_test::all_of<toolkit::TextWidget>(root);
-    std::vector<std::pair<std::string, std::optional<toolkit::Color>>> shown;
-    for (const auto* t : texts) shown.emplace_back(t->content, t->color);
-    // The tip is a text of the tree too; only what the row draws counts.
-    std::erase_if(shown, [](const auto& t) { return t.first.starts_with("Discard"); });
-    std::vector<std::pair<std::string, std::optional<toolkit::Color>>> expected;
-    if (c.discard_tip) expected.emplace_back("\u00d7", token(c.discard_colour));
-    expected.emplace_back(c.letter, token(c.letter_colour));
-    expected.emplace_back(c.path, token(c.marked ? th.bg : th.fg));
-    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(drawn_row(root, wb().theme), c.drawn);
+    toolkit::RecordingPainter recorder;
+    screen.ui().draw(recorder, screen.cursor());
+    EXPECT_EQ(std::ranges::any_of(recorder.fills,
+                                  [&](const auto& fill) {
+                                    return fill.color == token(wb().theme.accent) &&
+                                           fill.rect.width == 600 && fill.rect.height == 20;
+                                  }),
+              marked)
+        << "a marked row lies on accent across its width";
 
     const std::vector<Tipped> tips = tipped(screen, root);
-    if (!c.discard_tip) {
+    if (c.tip.empty()) {
       EXPECT_TRUE(tips.empty());
       continue;
     }
     ASSERT_EQ(tips.size(), 1u);
-    EXPECT_EQ(tips[0].tip, c.discard_tip);
+    EXPECT_EQ(tips[0].tip, c.tip);
     EXPECT_EQ(tips[0].position, toolkit::TooltipPosition::Left);
     // The discard control asks for the file by git's own bytes; while a job runs it is not
     // there, and the press marks the row like any other.
     screen.click(tips[0].bounds.center());
     const std::string path = c.entry.path;
     EXPECT_EQ(described(screen.messages()),
-              c.running ? std::vector<std::string>{"mark " + path + " in changes"}
-                        : std::vector<std::string>{"discard " + path});
+              running ? std::vector<std::string>{"mark " + path + " in changes"}
+                      : std::vector<std::string>{"discard " + path});
   }
 }
 
