@@ -24,6 +24,7 @@
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/tests/sidebar/widget_walk.hpp"
 #include "zqm-core/src/ui/style.hpp"
+#include "zqm-core/src/ui/view_styles.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
 namespace source_control_view_test {
