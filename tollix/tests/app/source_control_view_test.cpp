@@ -366,6 +366,8 @@ TEST_F(SourceControlTab, RowsShowTheirLetterColourAndDiscardControl) {
       {"untracked", entry("new.asm", '?', '?'), C, "", "\u00d7:accent | U:accent_3 | new.asm:fg",
        removes},
       {"added", entry("add.asm", 'A', ' '), S, "", "A:ok | add.asm:fg"},
+      {"added, then edited", entry("add.asm", 'A', 'M'), C, "", "\u00d7:accent | M:fg | add.asm:fg",
+       removes},
       {"copied", entry("b.asm", 'C', ' ', "a.asm"), S, "", "C:ok | a.asm \u2192 b.asm:fg"},
       {"renamed", entry("new.asm", 'R', ' ', "old.asm"), S, "", "R:ok | old.asm \u2192 new.asm:fg"},
       {"deleted, staged", entry("gone.asm", 'D', ' '), S, "", "D:danger | gone.asm:fg"},

@@ -80,6 +80,12 @@ bool listed_in(const StatusEntry& entry, GitList list) {
   return entry.index_letter == '?' || entry.worktree_letter != ' ';
 }
 
+// Discarding a file git has no committed version of takes the file itself away: an untracked
+// one, and one added to the index only (its letters "A" and "M" while edited since).
+bool removes_file(const StatusEntry& entry) {
+  return (entry.index_letter == '?' || entry.index_letter == 'A') && !unmerged(entry);
+}
+
 char shown_letter(const StatusEntry& entry, GitList list) {
   if (unmerged(entry)) return '!';
   if (entry.index_letter == '?') return 'U';
@@ -263,7 +269,7 @@ Element status_entry_row(const tollix_app::Workbench& wb, const source_control::
              : Element(std::move(cross));
     line.push(ui::with_tooltip(
         std::move(control),
-        entry.index_letter == '?' ? "Discard (removes the new file)" : "Discard changes", th,
+        scv::removes_file(entry) ? "Discard (removes the new file)" : "Discard changes", th,
         toolkit::TooltipPosition::Left));
   }
   line.push(scv::mono(std::string(1, letter), 12 * s, letter_colour));
