@@ -73,13 +73,6 @@ bool unmerged(const StatusEntry& entry) {
   return x == 'U' || y == 'U' || (x == 'A' && y == 'A') || (x == 'D' && y == 'D');
 }
 
-// Staged Changes holds what the index changed, Changes what is untracked or changed in the
-// working tree; an entry changed in both is in both.
-bool listed_in(const StatusEntry& entry, GitList list) {
-  if (list == GitList::Staged) return entry.index_letter != '?' && entry.index_letter != ' ';
-  return entry.index_letter == '?' || entry.worktree_letter != ' ';
-}
-
 // Discarding a file git has no committed version of takes the file itself away: an untracked
 // one, and one added to the index only (its letters "A" and "M" while edited since).
 bool removes_file(const StatusEntry& entry) {
@@ -304,8 +297,8 @@ Element source_control_body(const tollix_app::Workbench& wb) {
   }
   std::vector<const source_control::StatusEntry*> staged, unstaged;
   for (const source_control::StatusEntry& entry : control.status.entries) {
-    if (scv::listed_in(entry, source_control::GitList::Staged)) staged.push_back(&entry);
-    if (scv::listed_in(entry, source_control::GitList::Unstaged)) unstaged.push_back(&entry);
+    if (source_control::is_staged(entry)) staged.push_back(&entry);
+    if (source_control::is_unstaged(entry)) unstaged.push_back(&entry);
   }
   body.push(scv::toolbar(wb, !staged.empty(), s));
   if (comparison) body.push(std::move(*comparison));
@@ -337,13 +330,10 @@ std::string summary_line(const SourceControl& control) {
   if (control.error) return *control.error;
   if (!control.repository_root) return "not a git repository";
   if (control.status.entries.empty()) return branch_label(control.status) + " \u2014 clean";
-  const auto count = [&](GitList list) {
-    return std::ranges::count_if(control.status.entries, [list](const StatusEntry& e) {
-      return bottom_panel::scv::listed_in(e, list);
-    });
-  };
-  return branch_label(control.status) + " \u2014 " + std::to_string(count(GitList::Staged)) +
-         " staged, " + std::to_string(count(GitList::Unstaged)) + " changed";
+  const auto& entries = control.status.entries;
+  return branch_label(control.status) + " \u2014 " +
+         std::to_string(std::ranges::count_if(entries, is_staged)) + " staged, " +
+         std::to_string(std::ranges::count_if(entries, is_unstaged)) + " changed";
 }
 
 }  // namespace source_control
