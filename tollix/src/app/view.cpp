@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/src/invariant.hpp"
+#include "tollix/src/app/bottom_panel_view.hpp"
 #include "tollix/src/app/dialogs.hpp"
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/metrics.hpp"
@@ -16,7 +17,6 @@
 #include "tollix/src/app/zoom.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
-#include "toolkit/src/space.hpp"
 #include "toolkit/src/stack.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
@@ -36,17 +36,27 @@ Element lifted(toolkit::Element<editor_app::EditorMessage> element) {
       [](editor_app::EditorMessage m) { return WorkbenchMessage{message::Editor{std::move(m)}}; });
 }
 
-// A region whose panel is not built yet takes its place in the layout and draws nothing: the
-// band the window's metrics keep for it, so that the content lies exactly on the workspace
-// the editor is told of and the pointer's hit tests are about.
-Element empty_region(toolkit::Length width, toolkit::Length height) {
-  return Element(toolkit::space(width, height));
-}
-
 // The bottom panel's band, with its split handle.
 float bottom_band(const Workbench& wb, float s) {
   const auto height = workspace_area(wb).second;
   return std::max(0.0f, wb.window_height - kMenuBarHeight * s - height);
+}
+
+// The panel, below its split handle while expanded, held to the band the window's metrics
+// keep for it.
+Element bottom_region(const Workbench& wb, float s) {
+  auto band = toolkit::column<WorkbenchMessage>();
+  if (wb.output_visible) {
+    band.push(ui::split_handle(
+        static_cast<std::uint8_t>(Split::OutputBodyHeight),
+        toolkit::ContainerStyle{.background = theme::to_toolkit(wb.theme.border)}));
+  }
+  band.push(bottom_panel::bottom_panel_view(wb));
+  return Element(toolkit::container(std::move(band).width(toolkit::Length::fill()))
+                     .width(toolkit::Length::fill())
+                     .height(toolkit::Length::fixed(bottom_band(wb, s)))
+                     .align_y(toolkit::Alignment::Start)
+                     .clip());
 }
 
 menu::MenuMessages<WorkbenchMessage> menu_messages() {
@@ -132,8 +142,7 @@ Element view(const Workbench& wb) {
   } else {
     base.push(std::move(middle.main));
   }
-  if (metrics.bottom_bar_shown)
-    base.push(empty_region(toolkit::Length::fill(), toolkit::Length::fixed(bottom_band(wb, s))));
+  if (metrics.bottom_bar_shown) base.push(bottom_region(wb, s));
   Element window(toolkit::container(
                      std::move(base).width(toolkit::Length::fill()).height(toolkit::Length::fill()))
                      .width(toolkit::Length::fill())

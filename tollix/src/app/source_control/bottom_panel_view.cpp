@@ -1,0 +1,258 @@
+#include "tollix/src/app/bottom_panel_view.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "platform/src/utf8.hpp"
+#include "tollix/src/app/machine_control.hpp"
+#include "tollix/src/app/source_control/source_control_view.hpp"
+#include "tollix/src/app/updates.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "tollix/src/app/zoom.hpp"
+#include "tollix/src/build/build.hpp"
+#include "toolkit/src/container.hpp"
+#include "toolkit/src/flex.hpp"
+#include "toolkit/src/mouse_area.hpp"
+#include "toolkit/src/scrollable.hpp"
+#include "toolkit/src/text_widget.hpp"
+#include "zqm-core/src/ui/style.hpp"
+
+namespace bottom_panel {
+namespace {
+
+using tollix_app::BottomTab;
+using tollix_app::Element;
+using tollix_app::Workbench;
+using tollix_app::WorkbenchMessage;
+using toolkit::Length;
+using toolkit::Padding;
+namespace message = tollix_app::message;
+
+constexpr float kBarHeight = 24;
+
+toolkit::Text label(std::string text, float size, theme::Color color) {
+  return std::move(toolkit::text(std::move(text))
+                       .size(size)
+                       .line_height(1.3f)
+                       .color(theme::to_toolkit(color))
+                       .no_wrap());
+}
+
+toolkit::Text mono(std::string text, float size, theme::Color color) {
+  return std::move(label(std::move(text), size, color).font(toolkit::Font::monospace()));
+}
+
+// A pressable area with the hand cursor.
+template <class Content>
+Element pressable(Content content, WorkbenchMessage press) {
+  return Element(toolkit::mouse_area<WorkbenchMessage>(std::move(content))
+                     .on_press(std::move(press))
+                     .interaction(toolkit::Interaction::Pointer));
+}
+
+// The last name of a path as text, or nothing when it has none.
+std::string final_name(const std::filesystem::path& path) {
+  return platform::utf8::lossy(path.filename().string());
+}
+
+theme::Color tone_color(const theme::ResolvedTheme& th, std::uint8_t tone) {
+  switch (tone) {
+    case tollix_app::kWarning:
+      return th.attention;
+    case tollix_app::kError:
+      return th.danger;
+    default:
+      return th.fg;
+  }
+}
+
+// What runs besides the build: a deploy on the run worker, else a program still tracked.
+std::string_view run_suffix(const Workbench& wb) {
+  if (wb.run.worker) return " \u00b7 \u2191 deploying";
+  if (wb.run.running) return " \u00b7 \u25b6 running";
+  return "";
+}
+
+std::string build_state_text(const Workbench& wb) {
+  const build::BuildState& b = wb.build;
+  const std::string suffix(run_suffix(wb));
+  const std::string gen = std::to_string(b.generation);
+  switch (b.status) {
+    case build::BuildStatus::Idle:
+      return "no build yet" + suffix;
+    case build::BuildStatus::Running:
+      return "\u25cf building gen " + gen + "\u2026" + suffix;
+    case build::BuildStatus::Succeeded: {
+      const std::string name = b.artifacts.empty() ? "" : final_name(b.artifacts.front().path);
+      return "\u221a gen " + gen + " \u00b7 " + name + suffix;
+    }
+    case build::BuildStatus::Failed: {
+      const auto errors =
+          std::ranges::count(b.diagnostics, build::Severity::Error, &build::Diagnostic::severity);
+      return "\u00d7 gen " + gen + " \u00b7 " + std::to_string(errors) + " error(s)" + suffix;
+    }
+  }
+  return {};
+}
+
+Summary build_summary(const Workbench& wb) {
+  const theme::ResolvedTheme& th = wb.theme;
+  // The notice stands over the build's state, also while a build runs.
+  if (wb.status) return {wb.status->text, tone_color(th, wb.status->level)};
+  const theme::Color color = wb.build.status == build::BuildStatus::Succeeded ? th.ok
+                             : wb.build.status == build::BuildStatus::Failed  ? th.danger
+                                                                              : th.muted;
+  if (!wb.project) return {"no project", color};
+  return {build_state_text(wb), color};
+}
+
+Element scrolled(Element content, const theme::ResolvedTheme& th) {
+  const theme::ScrollbarColors bars = theme::scrollbar_colors(th.fg, th.accent);
+  return Element(toolkit::scrollable<WorkbenchMessage>(std::move(content))
+                     .direction(toolkit::ScrollDirection::Vertical)
+                     .scrollbar(toolkit::Scrollbar{6, 1, 6})
+                     .style([bars](toolkit::ScrollableStatus status) {
+                       return theme::pane_scrollbar_style(bars, status);
+                     })
+                     .width(Length::fill())
+                     .height(Length::fill()));
+}
+
+Element build_body(const Workbench& wb, float s) {
+  const theme::ResolvedTheme& th = wb.theme;
+  auto column = toolkit::column<WorkbenchMessage>()
+                    .spacing(1)
+                    .padding(Padding::symmetric(4, 8))
+                    .width(Length::fill());
+  const auto& diagnostics = wb.build.diagnostics;
+  for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+    const build::Diagnostic& d = diagnostics[i];
+    const theme::Color color = d.severity == build::Severity::Error ? th.danger : th.accent_3;
+    column.push(pressable(toolkit::container(label(diagnostic_text(d), 12 * s, color))
+                              .width(Length::fill())
+                              .height(Length::fixed(20 * s))
+                              .center_y()
+                              .clip(),
+                          message::OpenDiagnostic{i}));
+  }
+  std::string_view output = wb.build.output;
+  while (!output.empty() && std::string_view(" \t\r\n\f\v").find(output.back()) != output.npos)
+    output.remove_suffix(1);
+  if (!output.empty()) {
+    column.push(toolkit::text(std::string(output))
+                    .size(12 * s)
+                    .line_height(1.3f)
+                    .font(toolkit::Font::monospace())
+                    .color(theme::to_toolkit(th.muted)));
+  }
+  return scrolled(Element(std::move(column)), th);
+}
+
+// A tab whose body is another part of the workbench that is not there yet says so, and only
+// that.
+Element unbuilt_body(const Workbench& wb, std::string text, float s) {
+  return Element(toolkit::container(mono(std::move(text), 12 * s, wb.theme.muted))
+                     .padding(Padding::symmetric(4, 8))
+                     .width(Length::fill()));
+}
+
+Element body(const Workbench& wb, float s) {
+  Element content = [&] {
+    switch (wb.bottom_tab) {
+      case BottomTab::SourceControl:
+        return scrolled(source_control_body(wb), wb.theme);
+      case BottomTab::Search:
+        return unbuilt_body(wb, "The Search panel is not built yet.", s);
+      case BottomTab::Build:
+        break;
+    }
+    return build_body(wb, s);
+  }();
+  return Element(toolkit::container(std::move(content))
+                     .width(Length::fill())
+                     .height(Length::fixed(wb.output_body_height))
+                     .align_y(toolkit::Alignment::Start)
+                     .background(theme::to_toolkit(wb.theme.bg))
+                     .clip());
+}
+
+Element bar(const Workbench& wb, float s) {
+  const theme::ResolvedTheme& th = wb.theme;
+  const auto selected = static_cast<std::uint8_t>(wb.bottom_tab);
+  auto row = toolkit::row<WorkbenchMessage>().spacing(10).align(toolkit::Alignment::Center);
+  row.push(pressable(label(wb.output_visible ? "\u25be" : "\u25b8", 12 * s, th.fg),
+                     message::ToggleBottomPanel{}));
+  row.push(tab_button(th, "Build", 0, selected, s));
+  row.push(tab_button(th, "Source Control", 1, selected, s));
+  row.push(tab_button(th, "Search", 2, selected, s));
+  Summary line = summary(wb);
+  row.push(pressable(toolkit::container(label(std::move(line.text), 12 * s, line.color))
+                         .width(Length::fill())
+                         .clip(),
+                     message::ToggleBottomPanel{}));
+  if (auto machine = machine_control::machine_buttons_view(wb)) row.push(std::move(*machine));
+  const updates::UpdateStatus update = updates::compare_release_version(wb.update_check);
+  if (const auto* newer = std::get_if<updates::update_status::Newer>(&update)) {
+    row.push(
+        pressable(label("Tollix " + newer->release.version + " is available \u2014 release notes",
+                        12 * s, th.ok),
+                  message::Updates{tollix_app::updates_action::OpenReleaseNotes{}}));
+  }
+  return Element(toolkit::container(std::move(row).width(Length::fill()))
+                     .width(Length::fill())
+                     .height(Length::fixed(kBarHeight * s))
+                     .padding(Padding::symmetric(0, 8))
+                     .align_y(toolkit::Alignment::Start)
+                     .background(theme::to_toolkit(th.surface))
+                     .clip());
+}
+
+}  // namespace
+
+Element tab_button(const theme::ResolvedTheme& theme, std::string text, std::uint8_t tab,
+                   std::uint8_t selected, float s) {
+  const bool lit = tab == selected;
+  auto box = toolkit::container(label(std::move(text), 12 * s, lit ? theme.accent : theme.muted))
+                 .padding(Padding::symmetric(1, 8));
+  if (lit) {
+    box = std::move(box)
+              .background(theme::to_toolkit(theme.surface_2))
+              .border({toolkit::Color::transparent(), 0, toolkit::Radius::all(4)});
+  }
+  return pressable(std::move(box), message::ShowBottomTab{tab});
+}
+
+Summary summary(const Workbench& wb) {
+  const theme::ResolvedTheme& th = wb.theme;
+  switch (wb.bottom_tab) {
+    case BottomTab::SourceControl:
+      return {source_control::summary_line(wb.source_control),
+              wb.source_control.error ? th.danger : th.muted};
+    case BottomTab::Search:
+      return {search::panel_status_text(wb.search), wb.search.error ? th.danger : th.muted};
+    case BottomTab::Build:
+      break;
+  }
+  return build_summary(wb);
+}
+
+std::string diagnostic_text(const build::Diagnostic& d) {
+  const std::string location = d.file && d.line
+                                   ? final_name(*d.file) + ":" + std::to_string(*d.line) + ":" +
+                                         std::to_string(d.column.value_or(1)) + " "
+                                   : "[" + d.source + "] ";
+  const std::string_view severity = d.severity == build::Severity::Error ? "error" : "warning";
+  return location + std::string(severity) + ": " + d.message;
+}
+
+Element bottom_panel_view(const Workbench& wb) {
+  const float s = tollix_app::ui_scale(wb.text_size);
+  if (!wb.output_visible) return bar(wb, s);
+  return Element(
+      toolkit::column<WorkbenchMessage>().push(bar(wb, s)).push(body(wb, s)).width(Length::fill()));
+}
+
+}  // namespace bottom_panel

@@ -1,0 +1,427 @@
+// The bottom panel as the window draws it: the bar's summary of each build state, the notice
+// over it and the update offer without a project; the Build tab's diagnostic rows and output;
+// what the marker, the tabs and the summary do when pressed; and where the panel lies in the
+// window. A picture of each state.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tollix/src/app/bottom_panel_view.hpp"
+#include "tollix/src/app/metrics.hpp"
+#include "tollix/src/app/source_control/source_control_view.hpp"
+#include "tollix/src/app/update.hpp"
+#include "tollix/src/app/view.hpp"
+#include "tollix/src/app/workbench.hpp"
+#include "tollix/src/app/zoom.hpp"
+#include "tollix/tests/app/acme_source.hpp"
+#include "tollix/tests/app/view_probes.hpp"
+#include "zqm-core/src/ui/style.hpp"
+#include "zqm-core/tests/ui/shots.hpp"
+
+namespace bottom_panel_view_test {
+
+using build::BuildStatus;
+using build::Diagnostic;
+using build::Severity;
+using tollix_app::BottomTab;
+using tollix_app::StatusLine;
+using tollix_app::WorkbenchMessage;
+using tollix_test::Screen;
+namespace message = tollix_app::message;
+
+using Token = theme::Color theme::ResolvedTheme::*;
+
+updates::UpdateCheckState offering(std::string version) {
+  manifest::ManifestStatus status;
+  status.published = "2026-12-01";
+  status.releases =
+      manifest::Releases{manifest::Release{version, "https://example.org/tollix.tar.gz",
+                                           std::string(64, 'e'), "https://example.org/notes"},
+                         std::nullopt};
+  return {std::move(status), std::nullopt, true, false};
+}
+
+class BottomPanel : public tollix_test::BootedWindow {
+ protected:
+  void open_project() { tollix_test::set_acme_project(wb(), home_ / "game"); }
+  toolkit::Color color(Token token) { return theme::to_toolkit(wb().theme.*token); }
+  float scale() { return tollix_app::ui_scale(wb().text_size); }
+  // The text as the panel draws it, below the editor area (the menu bar has a Build too).
+  std::optional<toolkit::RecordingPainter::TextRun> in_panel(Screen& screen,
+                                                             std::string_view text) {
+    const float top = tollix_app::workspace_area(wb()).second + 26 * scale();
+    for (const auto& run : tollix_test::painted(screen).texts)
+      if (run.text == text && run.baseline.y > top) return run;
+    return std::nullopt;
+  }
+  // Presses the panel's text; the messages it sent.
+  std::vector<WorkbenchMessage> press(std::string_view text) {
+    Screen screen(tollix_app::view(wb()), window);
+    const auto run = in_panel(screen, text);
+    EXPECT_TRUE(run) << text << " is not drawn";
+    if (!run) return {};
+    screen.click({run->baseline.x + 2, run->baseline.y - 4});
+    return screen.messages();
+  }
+};
+
+TEST_F(BottomPanel, TheBarSummarisesTheSelectedTab) {
+  const Diagnostic warning{.file = std::nullopt, .message = "w", .severity = Severity::Warning};
+  const Diagnostic error{.file = std::nullopt, .message = "e", .severity = Severity::Error};
+  const struct Case {
+    const char* name;
+    bool project;
+    BottomTab tab;
+    BuildStatus status;
+    std::vector<std::string> artifacts;
+    std::vector<Diagnostic> diagnostics;
+    std::optional<StatusLine> notice;
+    bool offer;
+    std::string text;
+    Token colour;
+  } cases[] = {
+      {"no-build",
+       true,
+       BottomTab::Build,
+       BuildStatus::Idle,
+       {},
+       {},
+       {},
+       false,
+       "no build yet",
+       &theme::ResolvedTheme::muted},
+      {"building",
+       true,
+       BottomTab::Build,
+       BuildStatus::Running,
+       {},
+       {},
+       {},
+       false,
+       "\u25cf building gen 7\u2026",
+       &theme::ResolvedTheme::muted},
+      {"built",
+       true,
+       BottomTab::Build,
+       BuildStatus::Succeeded,
+       {"out/game.prg", "out/labels.txt"},
+       {},
+       {},
+       false,
+       "\u221a gen 7 \u00b7 game.prg",
+       &theme::ResolvedTheme::ok},
+      {"built-no-artifact",
+       true,
+       BottomTab::Build,
+       BuildStatus::Succeeded,
+       {},
+       {},
+       {},
+       false,
+       "\u221a gen 7 \u00b7 ",
+       &theme::ResolvedTheme::ok},
+      {"failed",
+       true,
+       BottomTab::Build,
+       BuildStatus::Failed,
+       {},
+       {error, warning, error},
+       {},
+       false,
+       "\u00d7 gen 7 \u00b7 2 error(s)",
+       &theme::ResolvedTheme::danger},
+      {"failed-warnings-only",
+       true,
+       BottomTab::Build,
+       BuildStatus::Failed,
+       {},
+       {warning, warning},
+       {},
+       false,
+       "\u00d7 gen 7 \u00b7 0 error(s)",
+       &theme::ResolvedTheme::danger},
+      // The notice stands over the build's state, also while it runs, in its tone's colour.
+      {"notice-over-building",
+       true,
+       BottomTab::Build,
+       BuildStatus::Running,
+       {},
+       {},
+       StatusLine{"Saved main.asm", tollix_app::kInfo},
+       false,
+       "Saved main.asm",
+       &theme::ResolvedTheme::fg},
+      {"attention-notice",
+       true,
+       BottomTab::Build,
+       BuildStatus::Succeeded,
+       {"game.prg"},
+       {},
+       StatusLine{"Set the VICE path", tollix_app::kWarning},
+       false,
+       "Set the VICE path",
+       &theme::ResolvedTheme::attention},
+      {"failure-notice",
+       true,
+       BottomTab::Build,
+       BuildStatus::Idle,
+       {},
+       {},
+       StatusLine{"acme was not found", tollix_app::kError},
+       false,
+       "acme was not found",
+       &theme::ResolvedTheme::danger},
+      // The other tabs keep their own summaries and never show the notice.
+      {"search-tab-under-a-notice",
+       true,
+       BottomTab::Search,
+       BuildStatus::Running,
+       {},
+       {},
+       StatusLine{"Saved main.asm", tollix_app::kInfo},
+       false,
+       "Search in Files \u2014 Enter runs the search",
+       &theme::ResolvedTheme::muted},
+      {"no-project-update-offer",
+       false,
+       BottomTab::Build,
+       BuildStatus::Idle,
+       {},
+       {},
+       {},
+       true,
+       "no project",
+       &theme::ResolvedTheme::muted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.project) {
+      open_project();
+    } else {
+      wb().project.reset();
+      wb().active_target.reset();
+    }
+    wb().bottom_tab = c.tab;
+    wb().output_visible = false;
+    wb().build.status = c.status;
+    wb().build.generation = 7;
+    wb().build.artifacts.clear();
+    for (const auto& path : c.artifacts) wb().build.artifacts.push_back({path, "c64-prg"});
+    wb().build.diagnostics = c.diagnostics;
+    wb().status = c.notice;
+    wb().update_check = c.offer ? offering("0.6.0") : updates::UpdateCheckState{};
+
+    const bottom_panel::Summary line = bottom_panel::summary(wb());
+    EXPECT_EQ(line.text, c.text);
+    Screen screen(tollix_app::view(wb()), window);
+    const auto drawn = tollix_test::drawn_text(screen, c.text);
+    ASSERT_TRUE(drawn) << c.text << " is not drawn";
+    EXPECT_EQ(drawn->run.color, color(c.colour));
+    // On the bar at the window's bottom edge.
+    EXPECT_GT(drawn->run.baseline.y, window.height - 24 * scale());
+    const auto offer =
+        tollix_test::drawn_text(screen, "Tollix 0.6.0 is available \u2014 release notes");
+    EXPECT_EQ(offer.has_value(), c.offer);
+    if (offer) {
+      EXPECT_EQ(offer->run.color, color(&theme::ResolvedTheme::ok));
+    }
+    zqm_ui::testing::save_shot(screen.image(), std::string("bottom-panel-") + c.name + ".png");
+  }
+}
+
+// Without a project and with nothing to say, there is no bar at all.
+TEST_F(BottomPanel, NoBarWithoutAProjectANoticeOrAnOffer) {
+  wb().status.reset();
+  wb().update_check = {};
+  Screen screen(tollix_app::view(wb()), window);
+  EXPECT_FALSE(tollix_test::drawn_text(screen, "no project"));
+  EXPECT_FALSE(screen.find_text("Source Control"));
+}
+
+TEST_F(BottomPanel, DiagnosticRowsAndTheOutput) {
+  open_project();
+  const auto file = home_ / "game" / "src" / "main.asm";
+  const struct Row {
+    Diagnostic diagnostic;
+    std::string text;
+    Token colour;
+  } rows[] = {
+      {{.file = file, .message = "undefined label", .line = 3, .column = 7, .source = "acme"},
+       "main.asm:3:7 error: undefined label",
+       &theme::ResolvedTheme::danger},
+      {{.file = file,
+        .message = "label defined twice",
+        .line = 12,
+        .source = "acme",
+        .severity = Severity::Warning},
+       "main.asm:12:1 warning: label defined twice",
+       &theme::ResolvedTheme::accent_3},
+      // A file without a line is placed by its source.
+      {{.file = file, .message = "cannot read", .source = "acme"},
+       "[acme] error: cannot read",
+       &theme::ResolvedTheme::danger},
+      {{.file = std::nullopt, .message = "the build stopped without answering", .source = "tollix"},
+       "[tollix] error: the build stopped without answering",
+       &theme::ResolvedTheme::danger},
+  };
+  wb().build.status = BuildStatus::Failed;
+  wb().build.diagnostics.clear();
+  for (const Row& row : rows) wb().build.diagnostics.push_back(row.diagnostic);
+  wb().build.output = "main.asm(3): undefined label\n  \n";
+  wb().output_visible = true;
+  wb().bottom_tab = BottomTab::Build;
+
+  Screen screen(tollix_app::view(wb()), window);
+  zqm_ui::testing::save_shot(screen.image(), "bottom-panel-build-tab.png");
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].text);
+    EXPECT_EQ(bottom_panel::diagnostic_text(rows[i].diagnostic), rows[i].text);
+    const auto drawn = tollix_test::drawn_text(screen, rows[i].text);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->run.color, color(rows[i].colour));
+    // Each row is pressable, and says which diagnostic it is.
+    Screen pressed(tollix_app::view(wb()), window);
+    ASSERT_TRUE(pressed.click_text(rows[i].text));
+    const auto sent = pressed.messages();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* open = std::get_if<message::OpenDiagnostic>(&sent.front());
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->index, i);
+  }
+  // The output follows the rows, its trailing white space gone.
+  const auto output = tollix_test::drawn_text(screen, "main.asm(3): undefined label");
+  ASSERT_TRUE(output);
+  EXPECT_EQ(output->run.color, color(&theme::ResolvedTheme::muted));
+  EXPECT_GT(output->run.baseline.y, tollix_test::drawn_text(screen, rows[3].text)->run.baseline.y);
+}
+
+TEST_F(BottomPanel, AnEmptyBuildLeavesTheBodyEmpty) {
+  open_project();
+  wb().status.reset();
+  wb().build.output = " \n\t\n";
+  wb().output_visible = true;
+  const float body_top = window.height - wb().output_body_height;
+  Screen screen(tollix_app::view(wb()), window);
+  for (const auto& run : tollix_test::painted(screen).texts)
+    EXPECT_LT(run.baseline.y, body_top) << run.text << " drawn in the body";
+  zqm_ui::testing::save_shot(screen.image(), "bottom-panel-empty-build.png");
+}
+
+// The bar lies at the window's foot, collapsed; expanded, its body below it and the split
+// handle above, all within the band the window's metrics keep for the panel.
+TEST_F(BottomPanel, ThePanelFillsItsBand) {
+  open_project();
+  wb().status.reset();
+  for (const bool expanded : {false, true}) {
+    SCOPED_TRACE(expanded ? "expanded" : "collapsed");
+    wb().output_visible = expanded;
+    Screen screen(tollix_app::view(wb()), window);
+    const auto tab = screen.find_text("Source Control");
+    ASSERT_TRUE(tab);
+    const float bar_top = window.height - 24 * scale() - (expanded ? wb().output_body_height : 0);
+    EXPECT_GE(tab->y, bar_top);
+    EXPECT_LE(tab->y + tab->height, bar_top + 24 * scale());
+  }
+}
+
+// The marker and the summary only toggle the panel; a tab always leaves it expanded on itself.
+TEST_F(BottomPanel, PressingTheMarkerTheTabsAndTheSummary) {
+  open_project();
+  const struct Case {
+    const char* pressed;
+    bool expanded_before;
+    BottomTab tab_before;
+    bool expanded_after;
+    BottomTab tab_after;
+  } cases[] = {
+      {"\u25b8", false, BottomTab::Build, true, BottomTab::Build},
+      {"\u25be", true, BottomTab::Build, false, BottomTab::Build},
+      {"no build yet", false, BottomTab::Build, true, BottomTab::Build},
+      {"no build yet", true, BottomTab::Build, false, BottomTab::Build},
+      {"Build", false, BottomTab::Build, true, BottomTab::Build},
+      {"Build", true, BottomTab::Build, true, BottomTab::Build},
+      {"Search", true, BottomTab::Build, true, BottomTab::Search},
+      {"Build", false, BottomTab::Search, true, BottomTab::Build},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pressed) + (c.expanded_before ? " expanded" : " collapsed"));
+    wb().status.reset();
+    wb().output_visible = c.expanded_before;
+    wb().bottom_tab = c.tab_before;
+    for (auto& m : press(c.pressed)) feed(runner_.run(tollix_app::update(wb(), std::move(m))));
+    EXPECT_EQ(wb().output_visible, c.expanded_after);
+    EXPECT_EQ(wb().bottom_tab, c.tab_after);
+  }
+}
+
+// The Source Control tab shows the repository's lists in the body and their summary on the
+// bar, in the danger colour while a failed job's text is kept; the Search tab's summary turns
+// to danger on a pattern error. Neither shows the notice.
+TEST_F(BottomPanel, TheOtherTabsInThePanel) {
+  open_project();
+  wb().status = StatusLine{"Saved main.asm", tollix_app::kInfo};
+  wb().output_visible = true;
+  wb().source_control.repository_root = home_ / "game";
+  wb().source_control.status.branch = "main";
+  wb().source_control.status.entries = {{"main.asm", std::nullopt, 'M', ' '},
+                                        {"notes.txt", std::nullopt, '?', '?'}};
+  const struct Case {
+    const char* name;
+    BottomTab tab;
+    std::optional<std::string> git_error;
+    std::optional<std::string> search_error;
+    std::string in_body;
+    Token colour;
+  } cases[] = {
+      {"source-control-tab", BottomTab::SourceControl, std::nullopt, std::nullopt,
+       "Staged Changes (1)", &theme::ResolvedTheme::muted},
+      {"source-control-failed-job", BottomTab::SourceControl, "pushing: no upstream", std::nullopt,
+       "Changes (1)", &theme::ResolvedTheme::danger},
+      {"search-tab", BottomTab::Search, std::nullopt, std::nullopt,
+       "The Search panel is not built yet.", &theme::ResolvedTheme::muted},
+      {"search-pattern-error", BottomTab::Search, std::nullopt, "missing )",
+       "The Search panel is not built yet.", &theme::ResolvedTheme::danger},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wb().bottom_tab = c.tab;
+    wb().source_control.error = c.git_error;
+    wb().search.error = c.search_error;
+    const bottom_panel::Summary line = bottom_panel::summary(wb());
+    EXPECT_EQ(line.text, c.tab == BottomTab::Search
+                             ? search::panel_status_text(wb().search)
+                             : source_control::summary_line(wb().source_control));
+    Screen screen(tollix_app::view(wb()), window);
+    const auto bar = in_panel(screen, line.text);
+    ASSERT_TRUE(bar) << line.text;
+    EXPECT_EQ(bar->color, color(c.colour));
+    EXPECT_FALSE(in_panel(screen, "Saved main.asm"));
+    const auto body = in_panel(screen, c.in_body);
+    ASSERT_TRUE(body) << c.in_body;
+    EXPECT_GT(body->baseline.y, bar->baseline.y) << "the body lies below the bar";
+    zqm_ui::testing::save_shot(screen.image(), std::string("bottom-panel-") + c.name + ".png");
+  }
+}
+
+// The selected tab is lit; the others are muted.
+TEST_F(BottomPanel, TheSelectedTabIsLit) {
+  open_project();
+  wb().status.reset();
+  for (const BottomTab selected : {BottomTab::Build, BottomTab::SourceControl, BottomTab::Search}) {
+    wb().bottom_tab = selected;
+    Screen screen(tollix_app::view(wb()), window);
+    const char* names[] = {"Build", "Source Control", "Search"};
+    for (std::size_t i = 0; i < 3; ++i) {
+      const auto drawn = in_panel(screen, names[i]);
+      ASSERT_TRUE(drawn) << names[i];
+      const bool lit = i == static_cast<std::size_t>(selected);
+      EXPECT_EQ(drawn->color,
+                color(lit ? &theme::ResolvedTheme::accent : &theme::ResolvedTheme::muted))
+          << names[i];
+    }
+  }
+}
+
+}  // namespace bottom_panel_view_test
