@@ -115,6 +115,8 @@ struct SetupWizard {
   std::optional<std::string> manifest_status_line;
   // (tool id, field key) of each tool the workbench can install itself.
   std::vector<std::pair<std::string, std::string>> installable_tools;
+  // The pin table in force when the tools were last searched for.
+  std::vector<manifest::ToolPin> pins;
   // (tool id, field key) of each tool setting whose own copy the workbench has installed.
   std::vector<std::pair<std::string, std::string>> installed_tools;
   // For `mega65`: the C compiler that builds tools from source, or what this computer lacks

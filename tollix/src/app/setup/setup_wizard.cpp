@@ -96,6 +96,8 @@ std::expected<SetupWizard, std::string> wizard_for_kind(const std::string& kind,
   wizard.tool_search = std::move(*search);
   wizard.installable_tools = installable_tools();
   wizard.installed_tools = installed_tools();
+  wizard.pins.assign(manifest::hosted::pins_in_force().begin(),
+                     manifest::hosted::pins_in_force().end());
   // The status is computed once per run; a wizard without a thread for it shows no line.
   wizard.manifest_status = sources.start_manifest_status();
   wizard.kind = kind;
@@ -120,6 +122,8 @@ std::optional<std::string> restart_tool_search(SetupWizard& wizard) {
   wizard.tool_search = std::move(*search);
   wizard.installable_tools = installable_tools();
   wizard.installed_tools = installed_tools();
+  wizard.pins.assign(manifest::hosted::pins_in_force().begin(),
+                     manifest::hosted::pins_in_force().end());
   wizard.phase = wizard_phase::Searching{};
   wizard.search_failed = false;
   wizard.tool_rows.reset();

@@ -13,8 +13,8 @@
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/src/build/tool_fields.hpp"
 #include "tollix/src/discovery/java/java.hpp"
-#include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/installed.hpp"
+#include "tollix/src/manifest/pin_tables.hpp"
 #include "toolkit/src/button.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
@@ -72,58 +72,13 @@ std::optional<WorkbenchMessage> unless_installing(const SetupWizard& wizard, Wor
   return m;
 }
 
-struct Mark {
-  icons::Icon icon;
-  theme::Color icon_color;
-  theme::Color line_color;
-};
-
-Mark mark_of(const Look& l, const WizardToolRow& row) {
-  const auto& th = l.th;
-  return std::visit(
-      [&](const auto& s) -> Mark {
-        using S = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<S, st::Ok> || std::is_same_v<S, st::Found>) {
-          return {kCircleCheck, th.ok, th.ok};
-        } else if constexpr (std::is_same_v<S, st::NotIt> || std::is_same_v<S, st::Broken>) {
-          return {kCircleAlert, th.danger, th.danger};
-        } else if constexpr (std::is_same_v<S, st::NoJava>) {
-          if (row.setup_row.role == ToolRole::Runtime) return {kEmptyCircle, th.muted, th.muted};
-          return {kCircleAlert, th.attention, th.attention};
-        } else if constexpr (std::is_same_v<S, st::Blocked>) {
-          return {kCircleAlert, th.attention, th.attention};
-        } else {
-          return {kEmptyCircle, th.muted, th.muted};
-        }
-      },
-      row.state);
-}
-
 std::string display_name(const WizardToolRow& row) {
   return row.entry ? std::string(row.entry->name) : std::string(row.setup_row.tool);
 }
 
-std::string java_text(const std::optional<std::string>& version) {
-  const std::string minimum = std::to_string(java::kMinimumMajor);
-  if (!version)
-    return "Tollix cannot tell which Java this is, and it is tested with Java " + minimum +
-           " or newer";
-  if (const auto major = java::parse_major_version(*version))
-    return "Java " + std::to_string(*major) + " is older than Java " + minimum +
-           ", the version Tollix is tested with";
-  return "Tollix cannot tell which Java \u201c" + *version +
-         "\u201d is, and it is tested with Java " + minimum + " or newer";
-}
-
-bool same_setting(const manifest::ToolPin& pin, std::string_view tool, std::string_view field) {
-  return pin.adapter_id == tool && pin.field_key == field;
-}
-
-const manifest::ToolPin* pin_for(std::string_view tool, std::string_view field) {
-  for (const manifest::ToolPin& pin : manifest::hosted::pins_in_force()) {
-    if (same_setting(pin, tool, field)) return &pin;
-  }
-  return nullptr;
+const manifest::ToolPin* pin_for(const SetupWizard& wizard, std::string_view tool,
+                                 std::string_view field) {
+  return manifest::find_pin(wizard.pins, tool, field);
 }
 
 bool is_installed(const InstalledList& installed, std::string_view tool, std::string_view field) {
@@ -170,7 +125,7 @@ std::string from_line(std::string source, const manifest::ToolPin& pin) {
   return std::move(source) + " \u00b7 from " + std::string(manifest::url_host(pin.url));
 }
 
-Element icon_of(const Look& l, const Mark& mark, float size) {
+Element icon_of(const Look& l, const StateMark& mark, float size) {
   return Element(icons::icon(mark.icon, size * l.s, mark.icon_color));
 }
 
@@ -262,7 +217,7 @@ WorkbenchMessage choose_path(const SetupWizard& wizard, std::string_view tool,
 // One tool setting of a ready tool: its label and help, what it is set to, how to set it.
 Element field_block(const tollix_app::Workbench& wb, const Look& l, const SetupWizard& wizard,
                     const CardField& entry, const toolchains::SettingField& field) {
-  const manifest::ToolPin* pin = pin_for(entry.tool, entry.field);
+  const manifest::ToolPin* pin = pin_for(wizard, entry.tool, entry.field);
   const bool installed = is_installed(wizard.installed_tools, entry.tool, entry.field);
   const std::optional<std::string> value =
       settings_map::get_str_alt(wizard, entry.tool, entry.field);
@@ -306,6 +261,26 @@ Element field_block(const tollix_app::Workbench& wb, const Look& l, const SetupW
 
 using namespace wizard_rows_view_parts;
 
+StateMark state_mark(const WizardToolRow& row, const theme::ResolvedTheme& th) {
+  return std::visit(
+      [&](const auto& s) -> StateMark {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, st::Ok> || std::is_same_v<S, st::Found>) {
+          return {kCircleCheck, th.ok, th.ok};
+        } else if constexpr (std::is_same_v<S, st::NotIt> || std::is_same_v<S, st::Broken>) {
+          return {kCircleAlert, th.danger, th.danger};
+        } else if constexpr (std::is_same_v<S, st::NoJava>) {
+          if (row.setup_row.role == ToolRole::Runtime) return {kEmptyCircle, th.muted, th.muted};
+          return {kCircleAlert, th.attention, th.attention};
+        } else if constexpr (std::is_same_v<S, st::Blocked>) {
+          return {kCircleAlert, th.attention, th.attention};
+        } else {
+          return {kEmptyCircle, th.muted, th.muted};
+        }
+      },
+      row.state);
+}
+
 std::string tool_state_line(const WizardToolRow& row) {
   return std::visit(
       [&](const auto& s) -> std::string {
@@ -323,7 +298,7 @@ std::string tool_state_line(const WizardToolRow& row) {
           if (row.setup_row.role == ToolRole::Runtime) return "Java is not installed on this PC.";
           return "Waiting for the Java runtime below.";
         } else if constexpr (std::is_same_v<S, st::TooOld>) {
-          return java_text(s.version) + ".";
+          return java::too_old_text(s.version) + ".";
         } else if constexpr (std::is_same_v<S, st::Blocked>) {
           return "macOS blocked this tool because it was downloaded in a web browser.";
         } else {
@@ -333,18 +308,22 @@ std::string tool_state_line(const WizardToolRow& row) {
       row.state);
 }
 
-const manifest::ToolPin* offered_pin(const WizardToolRow& row, const InstalledList& installed) {
-  const manifest::ToolPin* pin = pin_for(row.setup_row.tool, row.setup_row.field);
+const manifest::ToolPin* offered_pin(const WizardToolRow& row,
+                                     std::span<const manifest::ToolPin> pins,
+                                     const InstalledList& installed) {
+  const manifest::ToolPin* pin = manifest::find_pin(pins, row.setup_row.tool, row.setup_row.field);
   if (!pin || row.ready() || is_installed(installed, row.setup_row.tool, row.setup_row.field))
     return nullptr;
   return pin;
 }
 
 std::vector<std::string> pin_row_names(std::span<const WizardToolRow> rows,
+                                       std::span<const manifest::ToolPin> pins,
                                        const manifest::ToolPin& pin) {
   std::vector<std::string> names;
   for (const WizardToolRow& row : rows) {
-    const manifest::ToolPin* own = pin_for(row.setup_row.tool, row.setup_row.field);
+    const manifest::ToolPin* own =
+        manifest::find_pin(pins, row.setup_row.tool, row.setup_row.field);
     if (own && own->url == pin.url) names.push_back(own->label);
   }
   return names;
@@ -410,12 +389,12 @@ Element tool_actions(const tollix_app::Workbench& wb, const SetupWizard& wizard,
 
   std::optional<std::string> from;
   bool held_for_prerequisite = false;
-  const manifest::ToolPin* pin = offered_pin(row, wizard.installed_tools);
+  const manifest::ToolPin* pin = offered_pin(row, wizard.pins, wizard.installed_tools);
   if (pin && offers.emplace(pin->url, pin->sha256).second) {
     if (!prebuilt(*pin) && wizard.build_prerequisite) {
       held_for_prerequisite = true;
     } else {
-      const std::vector<std::string> names = pin_row_names(rows, *pin);
+      const std::vector<std::string> names = pin_row_names(rows, wizard.pins, *pin);
       std::string source = pin->label + " " + pin->version;
       if (names.size() >= 2) {
         source = pin->package + " " + pin->version + " (";
@@ -433,7 +412,7 @@ Element tool_actions(const tollix_app::Workbench& wb, const SetupWizard& wizard,
 
   auto block = toolkit::column<WorkbenchMessage>().spacing(4 * l.s).push(std::move(actions));
   // Rows that share one archive all show its progress.
-  if (const manifest::ToolPin* own = pin_for(tool, field)) {
+  if (const manifest::ToolPin* own = pin_for(wizard, tool, field)) {
     if (auto bar = install_progress_bar(wb, wizard, *own)) block.push(std::move(*bar));
   }
   if (from) block.push(sized(l, *from, 11, l.th.muted));
@@ -450,7 +429,7 @@ Element companion_row(const tollix_app::Workbench& wb, const SetupWizard& wizard
                       std::span<const WizardToolRow> rows, const WizardToolRow& row,
                       std::string_view prefix, OfferSet& offers) {
   const Look l = look_of(wb);
-  const Mark mark = mark_of(l, row);
+  const StateMark mark = state_mark(row, l.th);
   const bool failed =
       std::holds_alternative<st::NotIt>(row.state) || std::holds_alternative<st::Broken>(row.state);
   auto column =
@@ -484,7 +463,7 @@ std::vector<const WizardToolRow*> filter_tool_rows(std::span<const WizardToolRow
 Element tool_card(const tollix_app::Workbench& wb, const SetupWizard& wizard,
                   std::span<const WizardToolRow> rows, const WizardToolRow& row, OfferSet& offers) {
   const Look l = look_of(wb);
-  const Mark mark = mark_of(l, row);
+  const StateMark mark = state_mark(row, l.th);
   const std::string_view tool = row.setup_row.tool;
   auto card = toolkit::column<WorkbenchMessage>().spacing(4 * l.s).width(Length::fill());
   card.push(titled(l, icon_of(l, mark, 15), sized(l, std::string(row.setup_row.title), 15, l.th.fg),
@@ -498,7 +477,8 @@ Element tool_card(const tollix_app::Workbench& wb, const SetupWizard& wizard,
                     11, l.th.muted));
   }
   card.push(tool_actions(wb, wizard, rows, row, offers));
-  if (const manifest::ToolPin* pin = pin_for(tool, row.setup_row.field); pin && pin->needs) {
+  if (const manifest::ToolPin* pin = pin_for(wizard, tool, row.setup_row.field);
+      pin && pin->needs) {
     card.push(sized(l, "Still needed after installing " + pin->package + ": " + *pin->needs + ".",
                     12, l.th.accent_3));
   }

@@ -16,6 +16,7 @@
 #include "tollix/src/app/setup_wizard.hpp"
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/manifest/tool_pin.hpp"
+#include "zqm-core/src/theme/resolved.hpp"
 
 namespace tollix_app {
 struct Workbench;
@@ -34,13 +35,23 @@ using InstalledList = std::vector<std::pair<std::string, std::string>>;
 // The one-line state text of a row.
 [[nodiscard]] std::string tool_state_line(const WizardToolRow& row);
 
-// The pin the row offers to download: the first pin in force of its setting, unless the row is
+// The pin the row offers to download: the first of the pins for its setting, unless the row is
 // ready or the workbench installed that setting already.
 [[nodiscard]] const manifest::ToolPin* offered_pin(const WizardToolRow& row,
+                                                   std::span<const manifest::ToolPin> pins,
                                                    const InstalledList& installed);
 // The display names of the rows, in row order, whose pin downloads the same file as `pin`.
 [[nodiscard]] std::vector<std::string> pin_row_names(std::span<const WizardToolRow> rows,
+                                                     std::span<const manifest::ToolPin> pins,
                                                      const manifest::ToolPin& pin);
+
+// How a row's state is marked: its icon, the icon's colour and the state line's.
+struct StateMark {
+  std::uint8_t icon = 0;
+  theme::Color icon_color;
+  theme::Color line_color;
+};
+[[nodiscard]] StateMark state_mark(const WizardToolRow& row, const theme::ResolvedTheme& theme);
 
 // The row's actions: Allow, Download (or its progress), "Choose installed tool…", then the
 // notes under them.
