@@ -404,6 +404,37 @@ TEST_F(WizardSteps, AReadyEmulatorShowsItsNotesFieldsAndOpenButton) {
   EXPECT_TRUE(has_prefix(missing, "Download WinUAE"));
 }
 
+TEST_F(WizardSteps, AReadyVbccOffersTheHeadersUntilTheWorkbenchInstalledThem) {
+  auto w = wizard("amiga", kind_rows("amiga", {{"vbcc", st::Ok{"/opt/vbcc/bin/vc"}}}));
+  auto offered = step_screen(w, setup::SetupStep::Languages);
+  EXPECT_TRUE(same_rgb(*color_of(offered, "Not set."), wb().theme.muted));
+  EXPECT_TRUE(has_prefix(offered, "Download the AmigaOS NDK"));
+  EXPECT_TRUE(has_prefix(offered, "AmigaOS NDK 3.2 headers 3.2R4 \u00b7 from "));
+  const auto sent = click(offered, "Choose folder\u2026");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(std::get<message::PickMachineFile>(sent[0]).field, "ndk");
+
+  w.installed_tools = {{"vbcc", "ndk"}};
+  auto installed = step_screen(w, setup::SetupStep::Languages);
+  EXPECT_TRUE(has_prefix(installed, "Installed by Tollix \u2014 "));
+  EXPECT_FALSE(has_prefix(installed, "Download the AmigaOS NDK"));
+  EXPECT_FALSE(has_prefix(installed, "AmigaOS NDK 3.2 headers 3.2R4 \u00b7 from "));
+}
+
+TEST_F(WizardSteps, ToolsBuiltFromSourceWaitForWhatBuildsThem) {
+  auto w = wizard("mega65", kind_rows("mega65", {}));
+  const auto pins = manifest::linux_pins();  // ACME comes as sources here
+  w.pins.assign(pins.begin(), pins.end());
+  auto can_build = step_screen(w, setup::SetupStep::Languages);
+  EXPECT_TRUE(has_prefix(can_build, "Download & build ACME"));
+
+  w.build_prerequisite = "this computer has no C compiler";
+  auto cannot = step_screen(w, setup::SetupStep::Languages);
+  EXPECT_FALSE(has_prefix(cannot, "Download & build "));
+  EXPECT_TRUE(same_rgb(*color_of(cannot, "this computer has no C compiler"), wb().theme.accent_3));
+  EXPECT_EQ(count(cannot, "Choose installed tool\u2026"), 2) << "the rows stay choosable";
+}
+
 TEST_F(WizardSteps, TheAmigaChoosesBetweenItsEmulators) {
   const std::string fs_uae_note =
       "FS-UAE includes the free AROS ROM. Choose a .fs-uae config and the folder it mounts "

@@ -411,16 +411,16 @@ Element tool_actions(const tollix_app::Workbench& wb, const SetupWizard& wizard,
                                                             std::string(row.setup_row.title)))));
 
   auto block = toolkit::column<WorkbenchMessage>().spacing(4 * l.s).push(std::move(actions));
-  // Rows that share one archive all show its progress.
-  if (const manifest::ToolPin* own = pin_for(wizard, tool, field)) {
-    if (auto bar = install_progress_bar(wb, wizard, *own)) block.push(std::move(*bar));
-  }
-  if (from) block.push(sized(l, *from, 11, l.th.muted));
   if (wizard.allow_notice && wizard.allow_notice->tool == tool &&
       wizard.allow_notice->field == field) {
     block.push(sized(l, wizard.allow_notice->text, 12,
                      wizard.allow_notice->succeeded ? l.th.ok : l.th.danger));
   }
+  // Rows that share one archive all show its progress.
+  if (const manifest::ToolPin* own = pin_for(wizard, tool, field)) {
+    if (auto bar = install_progress_bar(wb, wizard, *own)) block.push(std::move(*bar));
+  }
+  if (from) block.push(sized(l, *from, 11, l.th.muted));
   if (held_for_prerequisite) block.push(sized(l, *wizard.build_prerequisite, 12, l.th.accent_3));
   return Element(std::move(block));
 }
