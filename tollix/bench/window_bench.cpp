@@ -333,14 +333,7 @@ void BM_TargetPageDraw(benchmark::State& state) {
   }
   const std::filesystem::path folder = *made;
   auto [wb, task] = tollix_app::boot({"tollix"});
-  project::Target target;
-  target.name = "amiga";
-  target.machine = "amiga";
-  target.language = "68k-assembly";
-  target.dialect = "vasm";
-  target.toolchain = "vasm";
-  target.run_target = "fs-uae";
-  target.entry = "main.s";
+  project::Target target = tollix_test::amiga_target("amiga");
   target.run_arguments = "-map game.map";
   wb.project =
       project::OpenProject{folder, project::ProjectManifest{1, "game", "amiga", {target}, {}}};

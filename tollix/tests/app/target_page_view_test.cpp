@@ -20,13 +20,13 @@
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/build/adapter.hpp"
+#include "tollix/src/build/tool_fields.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/tests/app/acme_source.hpp"
 #include "tollix/tests/app/drawn_text.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/recording_painter.hpp"
-#include "tollix/src/build/tool_fields.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
@@ -68,18 +68,6 @@ project::Target mega65_target(std::string name) {
   project::Target target = tollix_test::acme_target(std::move(name));
   target.machine = "mega65";
   target.run_target = "xemu-xmega65";
-  return target;
-}
-
-project::Target amiga_target(std::string name) {
-  project::Target target;
-  target.name = std::move(name);
-  target.machine = "amiga";
-  target.language = "68k-assembly";
-  target.dialect = "vasm";
-  target.toolchain = "vasm";
-  target.run_target = "fs-uae";
-  target.entry = "main.s";
   return target;
 }
 
@@ -170,7 +158,7 @@ TEST_F(TargetPage, EachKindOfTargetDrawsItsOwnSections) {
        {"D81", "Distribution contents", "xemu-xmega65"},
        {"Run arguments", "Amiga targets can't build a disk image yet."}},
       {"settings-target-amiga.png",
-       amiga_target("amiga"),
+       tollix_test::amiga_target("amiga"),
        {"Amiga targets can't build a disk image yet.", "Include search paths", "vasm", "fs-uae",
         "Run arguments", "Runs on Amiga: main  \u00B7  4 / 118 bytes"},
        {"Disk image", "Distribution contents", "Disk name"}},
@@ -484,7 +472,7 @@ TEST_F(TargetPage, TheDeployPreviewChecksTheLineAnAmigaWouldRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    open(amiga_target("amiga"));
+    open(tollix_test::amiga_target("amiga"));
     form().entry = c.entry;
     form().run_arguments = c.arguments;
     const target_previews::PreviewLine line = target_previews::deploy_preview(wb(), form());
@@ -495,7 +483,7 @@ TEST_F(TargetPage, TheDeployPreviewChecksTheLineAnAmigaWouldRun) {
     }
     EXPECT_EQ(line.ok, c.line.starts_with("Runs on Amiga: "));
   }
-  open(amiga_target("amiga"));
+  open(tollix_test::amiga_target("amiga"));
   form().run_arguments = longest + "a";
   EXPECT_TRUE(has(target_previews::deploy_preview(wb(), form()).text, "119"));
   form().entry = "my game.s";
@@ -511,7 +499,8 @@ TEST_F(TargetPage, DrawingThePageAgainAndAgainStartsNoTool) {
   std::ofstream(tool) << "#!/bin/sh\necho \"$0 $*\" >> '" << started.string() << "'\n";
   ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
   set_programs(tool, tool);
-  for (project::Target target : {tollix_test::acme_target("c64"), amiga_target("amiga")}) {
+  for (project::Target target :
+       {tollix_test::acme_target("c64"), tollix_test::amiga_target("amiga")}) {
     SCOPED_TRACE(target.name);
     open(target);
     const std::string all = drawn();
