@@ -12,7 +12,7 @@
 # first; Ctrl+Alt+T repaints the window in the next colour theme; Help ▸ Keyboard Shortcuts
 # lists each group's keys as Down and Up step through the groups, and Escape and Ctrl+Shift+H
 # close it; Ctrl+, opens Settings over a project, ↓ and ↑ page through it and Escape closes
-# it.
+# it; on an Amiga target's Target page the deploy line follows the typed run arguments.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
