@@ -237,6 +237,33 @@ TEST_F(TargetPage, TheNameFieldShowsTheTypedTextAndSendsTheSavedName) {
   EXPECT_TRUE(has(drawn(), "c64ab"));
 }
 
+TEST_F(TargetPage, EachInputSendsItsOwnEdit) {
+  open(tollix_test::acme_target("c64"));
+  const auto text_of = [](const WorkbenchMessage& m) -> std::optional<std::pair<int, std::string>> {
+    if (const auto* e = std::get_if<message::TargetEntryEdited>(&m)) return std::pair{0, e->text};
+    if (const auto* e = std::get_if<message::DiskNameEdited>(&m)) return std::pair{1, e->text};
+    if (const auto* e = std::get_if<message::DiskIdEdited>(&m)) return std::pair{2, e->text};
+    if (const auto* e = std::get_if<message::ProgramNameEdited>(&m)) return std::pair{3, e->text};
+    return std::nullopt;
+  };
+  const struct {
+    const char* value;
+    int kind;
+  } inputs[] = {{"main.asm", 0}, {"C64", 1}, {"ZQ", 2}, {"MAIN", 3}};
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(input.value);
+    Screen screen = dialog();
+    const auto at = run_of(screen, input.value);
+    ASSERT_TRUE(at) << drawn_text(screen);
+    screen.click({at->baseline.x + 2, at->baseline.y - 4});
+    screen.key(toolkit::NamedKey::End);
+    screen.type("X");
+    const auto out = sent(screen);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(text_of(out[0]), (std::pair{input.kind, std::string(input.value) + "X"}));
+  }
+}
+
 TEST_F(TargetPage, ResetIsOfferedOnlyWhileTheCommandDiffersFromTheDefault) {
   open(tollix_test::acme_target("c64"));
   const std::string standard = settings::default_command_line("acme");

@@ -235,22 +235,22 @@ Element target_page_view(const tollix_app::Workbench& wb) {
         th, "Disk image", std::nullopt, {"D64", "D81"}, disk.format, s, [](std::string text) {
           return WorkbenchMessage{message::DiskFormatSelected{std::move(text)}};
         }));
-    page.push(labelled_row(plain_label("Disk name", s, th.fg),
-                           Element(framed_input(th, "VESSMER", disk.disk_name, 14 * s, s)
-                                       .width(Length::fill())
-                                       .on_input([](std::string text) {
-                                         return WorkbenchMessage{
-                                             message::DiskNameEdited{std::move(text)}};
-                                       })),
-                           s));
-    page.push(labelled_row(plain_label("Disk ID", s, th.fg),
-                           Element(framed_input(th, "ZQ", disk.disk_id, 14 * s, s)
-                                       .width(Length::fill())
-                                       .on_input([](std::string text) {
-                                         return WorkbenchMessage{
-                                             message::DiskIdEdited{std::move(text)}};
-                                       })),
-                           s));
+    // The label, then an input filling the row that sends the message made of its text.
+    auto text_row = [&](std::string label, std::string placeholder, std::string value,
+                        auto edited) {
+      return labelled_row(
+          plain_label(std::move(label), s, th.fg),
+          Element(framed_input(th, std::move(placeholder), std::move(value), 14 * s, s)
+                      .width(Length::fill())
+                      .on_input([edited](std::string text) {
+                        return WorkbenchMessage{edited(std::move(text))};
+                      })),
+          s);
+    };
+    page.push(text_row("Disk name", "VESSMER", disk.disk_name,
+                       [](std::string text) { return message::DiskNameEdited{std::move(text)}; }));
+    page.push(text_row("Disk ID", "ZQ", disk.disk_id,
+                       [](std::string text) { return message::DiskIdEdited{std::move(text)}; }));
     page.push(distribution_contents(th, form, s));
   }
 
