@@ -8,6 +8,9 @@
 // Editing: the workbench in the Qt host (offscreen) with its real helper process, a project
 // whose entry is a 70,000-line ACME source: a typed key until its painted frame shows it, and
 // an idle tick's update, view, layout and paint.
+//
+// The Settings dialog's Target page of an Amiga target: its view with both previews, its
+// layout and its drawing, as every redraw of the open dialog runs them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -37,14 +40,18 @@
 
 #include "platform/src/files.hpp"
 #include "tollix/src/app/boot.hpp"
+#include "tollix/src/app/settings/settings_pages.hpp"
 #include "tollix/src/app/subscription.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/tests/app/acme_source.hpp"
 #include "toolkit/qt/src/host.hpp"
 #include "toolkit/qt/testing/paint_watch.hpp"
 #include "toolkit/qt/testing/private_display.hpp"
+#include "toolkit/src/recording_painter.hpp"
+#include "toolkit/src/simulator.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/fs_agent/helper/helper.hpp"
 
@@ -312,6 +319,59 @@ void BM_WorkbenchWindow(benchmark::State& state) {
   static_cast<void>(platform::files::remove_tree(folder.string()));
 }
 BENCHMARK(BM_WorkbenchWindow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the Settings dialog's Target page, drawn as each frame draws it ----
+
+// An Amiga target run on FS-UAE, so that both previews are computed: each validates the
+// form, asks the adapter and reads the shared setup file. One iteration is the whole page's
+// view, its layout and its drawing, unclipped by the dialog's scrolling frame; a frame has 16 ms.
+void BM_TargetPageDraw(benchmark::State& state) {
+  auto made = platform::files::make_private_folder("target-page-bench");
+  if (!made) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::filesystem::path folder = *made;
+  auto [wb, task] = tollix_app::boot({"tollix"});
+  project::Target target = tollix_test::amiga_target("amiga");
+  target.run_arguments = "-map game.map";
+  wb.project =
+      project::OpenProject{folder, project::ProjectManifest{1, "game", "amiga", {target}, {}}};
+  wb.active_target = "amiga";
+  // A shared setup file that exists and names the tools, so that each read parses one.
+  wb.shared_setup_path = folder / "shared-setup.json";
+  std::ofstream(wb.shared_setup_path)
+      << R"({"machines": [], "defaults": {}, "tools": {"vasm": {"program": "/opt/vasm/vasmm68k_mot"},)"
+      << R"( "fs-uae": {"program": "/usr/bin/fs-uae", "drawer": "/home/user/Amiga/Deploy"}}})";
+  settings::open_with_setup(wb, 4, {});
+  if (!wb.settings || !wb.settings->target_form) {
+    state.SkipWithError("the Target page did not open");
+    return;
+  }
+  toolkit::Simulator screen(settings::target_page_view(wb).into_widget(), {1024, 2400});
+  {
+    // Both previews are lines the page draws; a page that shows an error instead is not the
+    // page to time.
+    toolkit::RecordingPainter painter;
+    screen.ui().draw(painter, screen.cursor());
+    const auto drawn = [&](std::string_view start) {
+      return std::ranges::any_of(painter.texts,
+                                 [&](const auto& run) { return run.text.starts_with(start); });
+    };
+    if (!drawn("Runs on Amiga: main -map game.map") || !drawn("Runs: ")) {
+      state.SkipWithError("the previews did not both succeed");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    screen.rebuild(settings::target_page_view(wb).into_widget());
+    toolkit::RecordingPainter painter;
+    screen.ui().draw(painter, screen.cursor());
+    benchmark::DoNotOptimize(painter.texts.size());
+  }
+  static_cast<void>(platform::files::remove_tree(folder.string()));
+}
+BENCHMARK(BM_TargetPageDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 }  // namespace
 

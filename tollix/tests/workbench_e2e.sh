@@ -12,7 +12,7 @@
 # first; Ctrl+Alt+T repaints the window in the next colour theme; Help ▸ Keyboard Shortcuts
 # lists each group's keys as Down and Up step through the groups, and Escape and Ctrl+Shift+H
 # close it; Ctrl+, opens Settings over a project, ↓ and ↑ page through it and Escape closes
-# it.
+# it; on an Amiga target's Target page the deploy line follows the typed run arguments.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -632,4 +632,44 @@ cmp -s "$work/settings/vessmer-project.json" "$work/settings-project.before" \
   || fail "closing Settings with Escape changed the project file"
 quit_window
 
+
+# The Target page of an Amiga target run on FS-UAE: the deploy line under the run arguments
+# follows what is typed into them, drawn again with each key; Escape drops the typed text and
+# the project file is untouched.
+mkdir -p "$work/amiga"
+printf ' rts\n' >"$work/amiga/main.s"
+cat >"$work/amiga/vessmer-project.json" <<'JSON'
+{"version": 1, "name": "amiga", "default_target": "a500",
+ "targets": [{"name": "a500", "machine": "amiga", "language": "68k-assembly",
+              "dialect": "vasm", "toolchain": "vasm", "run_target": "fs-uae",
+              "entry": "main.s", "source_roots": [], "settings": {}}]}
+JSON
+cp "$work/amiga/vessmer-project.json" "$work/amiga-project.before"
+open_window amiga-before "$work/amiga"
+# The deploy line's box, below the Run arguments input.
+deploy_line_box() {
+  region 172 518 600 18
+}
+keys ctrl+comma
+sleep 0.5
+for _ in 1 2 3 4; do keys Down; sleep 0.3; done
+alive "the Amiga target's page"
+shot settings-target-amiga
+line_before=$(deploy_line_box)
+xdotool mousemove 590 500 click 1
+sleep 0.3
+typed "game.map"
+deploy_line_changed() {
+  [[ "$(deploy_line_box)" != "$line_before" ]]
+}
+within_ten_seconds deploy_line_changed \
+  || fail "typing run arguments did not change the deploy line"
+sleep 0.3
+alive "typing run arguments"
+shot settings-target-amiga-arguments
+keys Escape
+sleep 0.5
+cmp -s "$work/amiga/vessmer-project.json" "$work/amiga-project.before" \
+  || fail "closing Settings with Escape changed the Amiga project file"
+quit_window
 echo "ok: $step pictures in $shots; Ctrl+Alt+T turned #$background into #$cycled"

@@ -224,7 +224,7 @@ void refresh_rows(std::vector<settings::MachineRow>& rows, const setup_store::Se
 
 // The shared setup as it will read after Save: loaded afresh, with the open dialog's edited tool
 // locations applied in memory. Nothing is written.
-[[nodiscard]] std::expected<setup_store::SetupDocument, std::string> setup_with_drafts(
+[[nodiscard]] std::expected<setup_store::SetupDocument, std::string> shared_tool_rows(
     const tollix_app::Workbench& wb);
 
 }  // namespace machine_settings

@@ -66,6 +66,19 @@ inline project::Target acme_target(std::string name) {
   return target;
 }
 
+// An Amiga target built with vasm and run on FS-UAE, whose entry is main.s.
+inline project::Target amiga_target(std::string name) {
+  project::Target target;
+  target.name = std::move(name);
+  target.machine = "amiga";
+  target.language = "68k-assembly";
+  target.dialect = "vasm";
+  target.toolchain = "vasm";
+  target.run_target = "fs-uae";
+  target.entry = "main.s";
+  return target;
+}
+
 // Sets a project "game" in `folder` with the one target "c64-acme" active, as opening it
 // would: its editor opens the entry, the Explorer's roots are handed to the file services.
 inline void set_acme_project(tollix_app::Workbench& wb, const std::filesystem::path& folder) {

@@ -345,7 +345,7 @@ TEST_F(MachinePage, ToolLocationDraftsReadAsTheSetupWillAfterSave) {
       wb(), tollix_app::view_messages::ToolFieldInput{"vasm", "program", false}("/opt/vasm")));
   runner_.run(tollix_app::update(
       wb(), tollix_app::view_messages::ToolFieldInput{"vasm", "program", false}("")));
-  auto previewed = machine_settings::setup_with_drafts(wb());
+  auto previewed = machine_settings::shared_tool_rows(wb());
   ASSERT_TRUE(previewed) << previewed.error();
   EXPECT_EQ(setup_store::tool_setting(*previewed, "acme", "program"), "/new/acme");
   EXPECT_FALSE(setup_store::tool_setting(*previewed, "vasm", "program"));
@@ -358,7 +358,7 @@ TEST_F(MachinePage, ToolLocationDraftsReadAsTheSetupWillAfterSave) {
     setup_store::set_tool_field(d, "petcat", "program", "/opt/petcat");
     return std::expected<void, setup_store::SetupError>{};
   });
-  previewed = machine_settings::setup_with_drafts(wb());
+  previewed = machine_settings::shared_tool_rows(wb());
   ASSERT_TRUE(previewed);
   EXPECT_EQ(setup_store::tool_setting(*previewed, "petcat", "program"), "/opt/petcat");
 
@@ -368,7 +368,7 @@ TEST_F(MachinePage, ToolLocationDraftsReadAsTheSetupWillAfterSave) {
   EXPECT_EQ(setup_store::tool_setting(on_disk(), "petcat", "program"), "/opt/petcat");
 
   const std::string broken = break_shared_setup();
-  auto unreadable = machine_settings::setup_with_drafts(wb());
+  auto unreadable = machine_settings::shared_tool_rows(wb());
   ASSERT_FALSE(unreadable);
   EXPECT_EQ(unreadable.error(), broken);
   EXPECT_EQ(machine_settings::save_tool_fields(wb().shared_setup_path, {{"acme", "program"}}, {}),

@@ -113,6 +113,11 @@ class SettingsPages : public tollix_test::WorkbenchTest {
   }
   // The dialog alone, for pressing its controls.
   Screen dialog() { return Screen(settings::settings_page_view(wb()), kWindow); }
+  // The Target page's tool rows come after its own fields: the page is scrolled to its end.
+  static void to_page_end(Screen& screen) {
+    screen.move_to({kWindow.width / 2, kWindow.height / 2});
+    screen.wheel(toolkit::ScrollDelta{toolkit::ScrollDelta::Unit::Lines, 0, -200});
+  }
   // The messages one press of the text sends; a press that no control takes lands on the
   // dialog's backdrop, whose no-op is left out.
   std::vector<WorkbenchMessage> press(std::string_view text, std::size_t nth = 0) {
@@ -206,6 +211,7 @@ TEST_F(SettingsPages, EachPageDrawsItsTitleNotesAndBody) {
     ASSERT_TRUE(wb().settings);
     ASSERT_EQ(wb().settings_page, c.page);
     Screen screen(tollix_app::view(wb()), kWindow);
+    if (c.page == SettingsPage::Target) to_page_end(screen);
     const std::string drawn = drawn_text(screen);
     for (const auto& text : c.shown) EXPECT_TRUE(has(drawn, text)) << text << "\n" << drawn;
     for (const auto& text : c.absent) EXPECT_FALSE(has(drawn, text)) << text << "\n" << drawn;
@@ -404,14 +410,17 @@ TEST_F(SettingsPages, TheMachineDropDownEditsOnlyTheTargetsOwnSetting) {
   };
   {
     Screen screen = dialog();
+    to_page_end(screen);
     const std::string drawn = drawn_text(screen);
     EXPECT_TRUE(has(drawn, "Ultimate")) << drawn;
-    EXPECT_FALSE(has(drawn, "ultimate")) << "the setup's spelling is shown";
+    // A run of its own: the Run drop-down shows "c64-ultimate".
+    EXPECT_FALSE(has("\n" + drawn, "\nultimate\n")) << "the setup's spelling is shown";
   }
   EXPECT_EQ(settings(), machine_setting("ultimate")) << "the stored text is kept";
 
   // Default takes the setting away, so that the kind's default applies.
   Screen screen = dialog();
+  to_page_end(screen);
   ASSERT_TRUE(click_run(screen, "Ultimate"));
   ASSERT_TRUE(click_run(screen, "Default (not set)"));
   for (auto& m : sent(screen)) run(std::move(m));
@@ -421,6 +430,7 @@ TEST_F(SettingsPages, TheMachineDropDownEditsOnlyTheTargetsOwnSetting) {
   EXPECT_EQ(wb().project->manifest.targets[0].settings, machine_setting("ultimate"))
       << "only the form changes until Save";
   Screen after = dialog();
+  to_page_end(after);
   EXPECT_TRUE(has(drawn_text(after), "Default (not set)"));
 }
 

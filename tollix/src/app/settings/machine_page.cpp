@@ -303,7 +303,7 @@ std::optional<std::string> save_tool_fields(
   return std::nullopt;
 }
 
-std::expected<setup_store::SetupDocument, std::string> setup_with_drafts(
+std::expected<setup_store::SetupDocument, std::string> shared_tool_rows(
     const tollix_app::Workbench& wb) {
   auto loaded = setup_store::load(wb.shared_setup_path);
   if (!loaded) return std::unexpected(loaded.error().text());

@@ -6,6 +6,7 @@
 #include "platform/src/utf8.hpp"
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/settings/target_lists.hpp"
 #include "tollix/src/app/settings/validate.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/build/tool_fields.hpp"
@@ -103,6 +104,81 @@ Row* find_row(std::vector<Row>& rows, std::uint64_t id) {
   return at == rows.end() ? nullptr : &*at;
 }
 
+Task edit_include(Workbench& wb, std::uint64_t id, std::string text) {
+  TargetForm* form = row_form(wb);
+  if (form == nullptr) return Task::none();
+  target_page::IncludeRow* row = find_row(form->include_paths, id);
+  if (row == nullptr) return Task::none();
+  row->text = std::move(text);
+  row_changed(wb, *form);
+  return Task::none();
+}
+
+}  // namespace
+}  // namespace tollix_app::arms
+
+// The picked-answer arms of the two row lists; they use the field arms' helpers.
+namespace distribution_inputs {
+
+using target_page::TargetForm;
+using tollix_app::Task;
+using tollix_app::Workbench;
+using tollix_app::arms::row_changed;
+using tollix_app::arms::row_form;
+using tollix_app::arms::stored_pick;
+namespace fs = std::filesystem;
+
+Task append_picked(Workbench& wb, DistributionFilesPicked& m) {
+  TargetForm* form = row_form(wb);
+  if (form == nullptr || !wb.project || !m.paths || m.paths->empty()) return Task::none();
+  std::vector<fs::path> sources;
+  for (const fs::path& path : *m.paths) {
+    auto source = stored_pick(wb, path);
+    if (!source) return Task::none();
+    sources.push_back(std::move(*source));
+  }
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    form->assets.push_back({std::move(sources[i]), (*m.paths)[i].filename().native(),
+                            target_page::next_asset_row_id(),
+                            project::DistributionInputKind::File});
+  }
+  row_changed(wb, *form);
+  return Task::none();
+}
+
+Task append_picked(Workbench& wb, DistributionFolderPicked& m) {
+  TargetForm* form = row_form(wb);
+  if (form == nullptr || !wb.project || !m.path) return Task::none();
+  auto source = stored_pick(wb, *m.path);
+  if (!source) return Task::none();
+  form->assets.push_back({std::move(*source), "", target_page::next_asset_row_id(),
+                          project::DistributionInputKind::FolderContents});
+  row_changed(wb, *form);
+  return Task::none();
+}
+
+}  // namespace distribution_inputs
+
+namespace include_paths {
+
+using tollix_app::Task;
+using tollix_app::Workbench;
+using tollix_app::arms::edit_include;
+using tollix_app::arms::row_form;
+using tollix_app::arms::stored_pick;
+
+Task add_picked_folder(Workbench& wb, IncludeFolderPicked& m) {
+  if (!m.path || !wb.project || row_form(wb) == nullptr) return Task::none();
+  auto text = stored_pick(wb, *m.path);
+  if (!text) return Task::none();
+  return edit_include(wb, m.id, text->native());
+}
+
+}  // namespace include_paths
+
+namespace tollix_app::arms {
+namespace {
+
 Task distribution(Workbench& wb, distribution_inputs::AddDistributionFiles&) {
   const auto folder = project_folder(wb);
   if (!folder) return Task::none();
@@ -125,32 +201,11 @@ Task distribution(Workbench& wb, distribution_inputs::AddDistributionFolderConte
 }
 
 Task distribution(Workbench& wb, distribution_inputs::DistributionFilesPicked& m) {
-  TargetForm* form = row_form(wb);
-  if (form == nullptr || !wb.project || !m.paths || m.paths->empty()) return Task::none();
-  std::vector<fs::path> sources;
-  for (const fs::path& path : *m.paths) {
-    auto source = stored_pick(wb, path);
-    if (!source) return Task::none();
-    sources.push_back(std::move(*source));
-  }
-  for (std::size_t i = 0; i < sources.size(); ++i) {
-    form->assets.push_back({std::move(sources[i]), (*m.paths)[i].filename().native(),
-                            target_page::next_asset_row_id(),
-                            project::DistributionInputKind::File});
-  }
-  row_changed(wb, *form);
-  return Task::none();
+  return distribution_inputs::append_picked(wb, m);
 }
 
 Task distribution(Workbench& wb, distribution_inputs::DistributionFolderPicked& m) {
-  TargetForm* form = row_form(wb);
-  if (form == nullptr || !wb.project || !m.path) return Task::none();
-  auto source = stored_pick(wb, *m.path);
-  if (!source) return Task::none();
-  form->assets.push_back({std::move(*source), "", target_page::next_asset_row_id(),
-                          project::DistributionInputKind::FolderContents});
-  row_changed(wb, *form);
-  return Task::none();
+  return distribution_inputs::append_picked(wb, m);
 }
 
 Task distribution(Workbench& wb, distribution_inputs::SetAssetRowName& m) {
@@ -172,16 +227,6 @@ Task distribution(Workbench& wb, distribution_inputs::RemoveAssetRow& m) {
 Task distribution(Workbench& wb, distribution_inputs::MoveAssetRow& m) {
   TargetForm* form = row_form(wb);
   if (form != nullptr && move_row(form->assets, m.id, m.up)) row_changed(wb, *form);
-  return Task::none();
-}
-
-Task edit_include(Workbench& wb, std::uint64_t id, std::string text) {
-  TargetForm* form = row_form(wb);
-  if (form == nullptr) return Task::none();
-  target_page::IncludeRow* row = find_row(form->include_paths, id);
-  if (row == nullptr) return Task::none();
-  row->text = std::move(text);
-  row_changed(wb, *form);
   return Task::none();
 }
 
@@ -224,10 +269,7 @@ Task include(Workbench& wb, include_paths::BrowseIncludeRow& m) {
 }
 
 Task include(Workbench& wb, include_paths::IncludeFolderPicked& m) {
-  if (!m.path || !wb.project || row_form(wb) == nullptr) return Task::none();
-  auto text = stored_pick(wb, *m.path);
-  if (!text) return Task::none();
-  return edit_include(wb, m.id, text->native());
+  return include_paths::add_picked_folder(wb, m);
 }
 
 }  // namespace

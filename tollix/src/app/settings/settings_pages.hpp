@@ -27,7 +27,10 @@ struct SettingField;
 
 namespace settings {
 
-// The Target page's body: one row per setting field of the form's toolchain and run target.
+// The Target page's body: the form's name, entry, disk image and its contents, include search
+// paths, toolchain and run target, the run arguments with the deploy line (Amiga deploy
+// targets), one row per setting field of both tools, and the command line with the command it
+// builds; the two-line notice alone while no target is selected.
 [[nodiscard]] tollix_app::Element target_page_view(const tollix_app::Workbench& wb);
 
 // The two save-scope notes of a page; the second is empty where the page has none.

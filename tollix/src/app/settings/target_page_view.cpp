@@ -129,21 +129,3 @@ Element target_tool_rows_view(const tollix_app::Workbench& wb, const target_page
 }
 
 }  // namespace machine_settings
-
-namespace settings {
-
-tollix_app::Element target_page_view(const tollix_app::Workbench& wb) {
-  const float s = tollix_app::ui_scale(wb.text_size);
-  auto rows = toolkit::column<tollix_app::WorkbenchMessage>().spacing(12 * s);
-  if (!wb.settings || !wb.settings->target_form) return tollix_app::Element(std::move(rows));
-  const target_page::TargetForm& form = *wb.settings->target_form;
-  // Every field of both tools: a target may set a tool location for itself too, and the row
-  // shows where the value comes from while it does not.
-  for (const std::string& tool : {form.toolchain, form.run_target}) {
-    for (const toolchains::SettingField& field : declared_fields(tool))
-      rows.push(machine_settings::target_tool_rows_view(wb, form, tool, field));
-  }
-  return tollix_app::Element(std::move(rows));
-}
-
-}  // namespace settings
