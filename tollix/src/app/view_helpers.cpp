@@ -63,6 +63,18 @@ std::optional<std::size_t> index_of(const std::vector<std::string>& options,
 
 }  // namespace
 
+toolkit::TextInputStyle query_field_look(const theme::ResolvedTheme& th) {
+  return toolkit::TextInputStyle{
+      .background = theme::to_toolkit(th.surface),
+      .border = {theme::to_toolkit(view_styles::with_alpha(th.accent, th.accent.a * 0.35f)), 1,
+                 toolkit::Radius::all(4)},
+      .focused_border = theme::to_toolkit(th.accent),
+      .text = theme::to_toolkit(th.fg),
+      .placeholder = theme::to_toolkit(view_styles::with_alpha(th.fg, th.fg.a * 0.45f)),
+      .caret = theme::to_toolkit(th.fg),
+      .selection = theme::to_toolkit(view_styles::with_alpha(th.accent, 0.35f))};
+}
+
 Element form_row(const theme::ResolvedTheme& theme, float s, std::string_view label,
                  theme::Color label_color, std::optional<std::string_view> help) {
   auto cell =

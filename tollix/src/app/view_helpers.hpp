@@ -22,6 +22,7 @@ template <class M>
 class Button;
 template <class M>
 class TextInput;
+struct TextInputStyle;
 enum class TooltipPosition : std::uint8_t;
 }  // namespace toolkit
 
@@ -63,6 +64,9 @@ using tollix_app::WorkbenchMessage;
 // A lightly filled, outlined button without its message yet: the caller adds it.
 [[nodiscard]] toolkit::Button<WorkbenchMessage> inset_text(std::string label, theme::Color color,
                                                            float s);
+
+// The query fields' look: surface, an accent border (faded until focused), faded placeholder.
+[[nodiscard]] toolkit::TextInputStyle query_field_look(const theme::ResolvedTheme& theme);
 
 // The input with a clear cross at its right end while `show_clear`; `v` and `h` are its
 // padding without the cross, which adds 12 × s + h at the right.

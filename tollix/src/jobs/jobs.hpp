@@ -51,6 +51,12 @@ class Sender {
     --shared_->senders;
   }
 
+  // Whether the receiving end is still there: a long job stops early once it is not.
+  [[nodiscard]] bool wanted() const {
+    const std::scoped_lock lock(shared_->mutex);
+    return shared_->receiver;
+  }
+
   // Never blocks; false when nobody will receive it any more.
   bool send(T value) const {
     const std::scoped_lock lock(shared_->mutex);

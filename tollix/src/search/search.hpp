@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,10 @@ namespace tollix_app {
 struct Workbench;
 class WorkbenchMessage;
 }  // namespace tollix_app
+namespace project {
+struct ActiveTarget;
+struct OpenProject;
+}  // namespace project
 namespace toolkit {
 template <class T>
 class Task;
@@ -47,8 +53,6 @@ inline constexpr const char* kSearchInput = "tollix-search-in-files";
 // The walk stops once it has found this many matches.
 inline constexpr std::uint64_t kHitLimit = 2000;
 
-enum class SearchKind : std::uint8_t { Text = 0, Definition = 1 };
-
 struct SearchOptions {
   bool match_case = false;
   bool whole_word = false;
@@ -56,64 +60,91 @@ struct SearchOptions {
   friend bool operator==(const SearchOptions&, const SearchOptions&) = default;
 };
 
-// One matching line; line and column count from 1.
-struct Hit {
-  std::filesystem::path file;
+// The options as the matcher takes them: one byte each, match case lowest.
+inline constexpr std::uint32_t kMatchCaseBit = 1U << 0;
+inline constexpr std::uint32_t kWholeWordBit = 1U << 8;
+inline constexpr std::uint32_t kRegexBit = 1U << 16;
+[[nodiscard]] constexpr std::uint32_t pack_options(const SearchOptions& o) {
+  return (o.match_case ? kMatchCaseBit : 0) | (o.whole_word ? kWholeWordBit : 0) |
+         (o.regex ? kRegexBit : 0);
+}
+
+enum class RootKind : std::uint8_t { Project = 0, Attached = 1, Include = 2 };
+
+struct SearchRoot {
+  std::filesystem::path path;
+  RootKind kind = RootKind::Project;
+  friend bool operator==(const SearchRoot&, const SearchRoot&) = default;
+};
+
+// One match. The hits of one line share one copy of its text, so a long line with many
+// matches is held once.
+struct SearchHit {
+  // The root's path joined with the names below it, as the walk reached the file.
+  std::filesystem::path path;
+  // The whole line, white space trimmed at both ends.
+  std::shared_ptr<const std::string> text;
+  // Index into the outcome's roots.
+  std::uint64_t root = 0;
+  // From 1.
   std::uint64_t line = 0;
+  // 1 + the characters before the match in the untrimmed line.
   std::uint64_t column = 0;
-  friend bool operator==(const Hit&, const Hit&) = default;
+  friend bool operator==(const SearchHit& a, const SearchHit& b) {
+    return a.path == b.path && (a.text == b.text || (a.text && b.text && *a.text == *b.text)) &&
+           a.root == b.root && a.line == b.line && a.column == b.column;
+  }
 };
 
-// What a walk found.
-struct SearchResults {
-  std::vector<std::filesystem::path> folders;
-  std::vector<Hit> hits;
+// What a finished run found.
+struct SearchOutcome {
+  std::vector<SearchRoot> roots;
+  std::vector<SearchHit> hits;
+  // Files read and decoded; binary and oversized files are not counted.
   std::uint64_t files_searched = 0;
-  // The walk stopped at the hit limit.
+  // A match was found after the last hit the run keeps, and the run stopped there.
   bool truncated = false;
-  friend bool operator==(const SearchResults&, const SearchResults&) = default;
+  friend bool operator==(const SearchOutcome&, const SearchOutcome&) = default;
 };
 
-// The job's one answer: the results, or why the query could not run.
-using SearchAnswer = std::expected<SearchResults, std::string>;
+// The worker's one answer: the outcome, or why the pattern could not run.
+using SearchAnswer = std::expected<SearchOutcome, std::string>;
 
-// What a search job owns.
-struct SearchJob {
-  std::vector<std::filesystem::path> folders;
+// What a run is for: the query as typed, or the name whose definition is looked for.
+namespace purpose {
+struct Files {
   std::string query;
+  friend bool operator==(const Files&, const Files&) = default;
+};
+struct Definition {
+  std::string name;
+  friend bool operator==(const Definition&, const Definition&) = default;
+};
+}  // namespace purpose
+using SearchPurpose = std::variant<purpose::Files, purpose::Definition>;
+
+// The run in progress.
+struct RunningSearch {
+  SearchPurpose purpose;
+  jobs::Slot<SearchAnswer> receiver;
+  std::string pattern;
+  std::uint64_t generation = 0;
   SearchOptions options;
 };
 
-// The search the tab shows: of what kind, for which text or name.
-struct ShownResult {
-  SearchKind kind = SearchKind::Text;
-  std::string query;
-  SearchResults results;
-};
-
-// A request whose answer has not been taken yet.
-struct PendingSearch {
-  SearchKind kind = SearchKind::Text;
-  // The typed text, or the name whose definition is looked for.
-  std::string query;
-  jobs::Slot<SearchAnswer> slot;
-  std::uint64_t generation = 0;
-};
-
-// The Search tab's state: its query, options, pending request and last answer.
+// The Search tab's state.
 struct SearchState {
   std::string query;
-  bool match_case = false;
-  bool whole_word = false;
-  bool regex = false;
-  std::optional<ShownResult> result;
+  SearchOptions options;
+  // The last finished run the panel shows.
+  std::optional<std::pair<SearchPurpose, SearchOutcome>> results;
+  // The matcher's error of the last run.
   std::optional<std::string> error;
-  std::optional<PendingSearch> pending;
-  // The current request's number; an answer to any other is stale.
+  std::optional<RunningSearch> running;
+  // Counts started runs; an answer of any other run than the last is stale.
   std::uint64_t generation = 0;
 
-  [[nodiscard]] bool running() const { return pending.has_value(); }
-  [[nodiscard]] SearchOptions options() const { return {match_case, whole_word, regex}; }
+  [[nodiscard]] bool searching() const { return running.has_value(); }
 };
 
 // The tab's messages; the task focuses the input or resizes the editor after an open.
@@ -125,14 +156,22 @@ struct SearchState {
 // active target's include paths (a refusal goes to the status line).
 void start_search(tollix_app::Workbench& wb);
 
-// Starts the walk on a job thread of its own as the current request of that kind; `query` is
-// what the status names.
-void spawn_search_worker(tollix_app::Workbench& wb, SearchKind kind, std::string query,
-                         SearchJob job);
+// Starts a run over the search roots of the project and the active target, as the current
+// run (a previous run's answer is then never taken); without a project does nothing.
+void spawn_search_worker(tollix_app::Workbench& wb, const project::ActiveTarget& active,
+                         SearchPurpose purpose, std::string pattern, SearchOptions options);
 
-// Walks the files under the folders for the query.
-[[nodiscard]] SearchAnswer run_search(const std::vector<std::filesystem::path>& folders,
-                                      std::string_view query, const SearchOptions& options);
+// The project folder, the attached folders, the target's include search paths and its
+// toolchain's include folders, each folder once (by its canonical path).
+[[nodiscard]] std::vector<SearchRoot> search_roots(const project::OpenProject& project,
+                                                   const project::ActiveTarget& active);
+
+// Walks the roots in order and matches the pattern against each text file's lines; `options`
+// is `pack_options`. `wanted` is asked before each file: once it answers false the walk stops
+// where it is (the answer will not be taken).
+[[nodiscard]] SearchAnswer run_search(const std::vector<SearchRoot>& roots,
+                                      std::string_view pattern, std::uint32_t options,
+                                      const std::function<bool()>& wanted = {});
 
 // The finished request's answer applied, once; the editor resize after opening a single
 // definition, the Search tab shown after several.
@@ -146,7 +185,8 @@ void spawn_search_worker(tollix_app::Workbench& wb, SearchKind kind, std::string
 
 // How the walk finds a name's definitions: a line pattern for the language and its options.
 struct DefinitionQuery {
-  std::string query;
+  std::string name;
+  std::string pattern;
   SearchOptions options;
 };
 // The query for the name's definitions in sources of the language, or why there is none.

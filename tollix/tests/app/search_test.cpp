@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "tollix/src/app/update.hpp"
+#include "tollix/src/project/active_target.hpp"
+#include "tollix/src/project/project.hpp"
 #include "tollix/src/search/search.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
@@ -16,10 +18,11 @@ namespace search_test {
 namespace fs = std::filesystem;
 namespace message = tollix_app::message;
 namespace sm = search::search_message;
-using search::Hit;
 using search::SearchAnswer;
-using search::SearchKind;
-using search::SearchResults;
+using search::SearchOutcome;
+using search::SearchPurpose;
+using Files = search::purpose::Files;
+using Definition = search::purpose::Definition;
 using tollix_app::WorkbenchMessage;
 
 // Stands in for the laid-out Search tab: what the operations did to its input, in order.
@@ -78,16 +81,20 @@ class SearchPanel : public tollix_test::WorkbenchTest {
     wb().window_height = 800;
   }
 
-  // A request of that kind whose answer the test sends.
-  jobs::Sender<SearchAnswer> pending(SearchKind kind, std::string query) {
+  // A run for that purpose whose answer the test sends.
+  jobs::Sender<SearchAnswer> pending(SearchPurpose purpose, std::string pattern = "p") {
     auto [sender, receiver] = jobs::channel<SearchAnswer>();
-    wb().search.pending = search::PendingSearch{kind, std::move(query), std::move(receiver),
-                                                ++wb().search.generation};
+    wb().search.running =
+        search::RunningSearch{std::move(purpose), std::move(receiver), std::move(pattern),
+                              ++wb().search.generation, search::SearchOptions{}};
     return std::move(sender);
   }
-  // The tab showing a finished search of the query.
-  void show(SearchResults results, SearchKind kind = SearchKind::Text, std::string query = "x") {
-    wb().search.result = search::ShownResult{kind, std::move(query), std::move(results)};
+  // The tab showing a finished run.
+  void show(SearchOutcome outcome, SearchPurpose purpose = Files{"x"}) {
+    wb().search.results.emplace(std::move(purpose), std::move(outcome));
+  }
+  project::ActiveTarget active() {
+    return project::ActiveTarget{home_, wb().project->manifest.targets[0], nullptr, {}};
   }
   fs::path write(const std::string& name, const std::string& text) {
     std::ofstream(home_ / name) << text;
@@ -107,11 +114,19 @@ class SearchPanel : public tollix_test::WorkbenchTest {
   SearchInput input_;
 };
 
-SearchResults found(std::vector<Hit> hits, std::uint64_t files = 57) {
-  SearchResults results;
-  results.hits = std::move(hits);
-  results.files_searched = files;
-  return results;
+// Where a hit is, for outcomes written by hand.
+struct At {
+  fs::path file;
+  std::uint64_t line = 0;
+  std::uint64_t column = 0;
+};
+
+SearchOutcome found(const std::vector<At>& hits, std::uint64_t files = 57) {
+  SearchOutcome outcome;
+  for (const At& at : hits)
+    outcome.hits.push_back(search::SearchHit{at.file, nullptr, 0, at.line, at.column});
+  outcome.files_searched = files;
+  return outcome;
 }
 
 TEST_F(SearchPanel, TypingStoresTheQueryDropsTheErrorAndStartsNothing) {
@@ -121,8 +136,8 @@ TEST_F(SearchPanel, TypingStoresTheQueryDropsTheErrorAndStartsNothing) {
   search(sm::QueryEdited{"lda"});
   EXPECT_EQ(wb().search.query, "lda");
   EXPECT_FALSE(wb().search.error);
-  EXPECT_TRUE(wb().search.result) << "the results stay until the next search";
-  EXPECT_FALSE(wb().search.running());
+  EXPECT_TRUE(wb().search.results) << "the results stay until the next search";
+  EXPECT_FALSE(wb().search.searching());
   EXPECT_EQ(status(), "") << "no start was tried";
 }
 
@@ -146,18 +161,18 @@ TEST_F(SearchPanel, TogglesFlipAndRerunOnlyWhatIsShown) {
     if (c.results) show(found({}));
     if (c.error) wb().search.error = "missing )";
     wb().status.reset();
-    const search::SearchOptions before = wb().search.options();
+    const search::SearchOptions before = wb().search.options;
     search(c.toggle);
-    EXPECT_NE(wb().search.options(), before) << c.what;
+    EXPECT_NE(wb().search.options, before) << c.what;
     // A rerun takes the active target, which refuses while the shared setup cannot be read.
-    const bool tried = wb().search.running() || wb().status.has_value();
+    const bool tried = wb().search.searching() || wb().status.has_value();
     EXPECT_EQ(tried, c.rerun) << c.what;
   }
   wb().search = {};
   search(sm::ToggleMatchCase{});
   search(sm::ToggleWholeWord{});
   search(sm::ToggleRegex{});
-  EXPECT_EQ(wb().search.options(), (search::SearchOptions{true, true, true}));
+  EXPECT_EQ(wb().search.options, (search::SearchOptions{true, true, true}));
 }
 
 TEST_F(SearchPanel, RunRefusesWithoutAnActiveTargetAndAnEmptyQueryForgetsEverything) {
@@ -166,33 +181,33 @@ TEST_F(SearchPanel, RunRefusesWithoutAnActiveTargetAndAnEmptyQueryForgetsEveryth
   ASSERT_TRUE(wb().status);
   EXPECT_TRUE(status().starts_with("open a project first (")) << status();
   EXPECT_EQ(wb().status->level, tollix_app::kWarning);
-  EXPECT_FALSE(wb().search.running());
+  EXPECT_FALSE(wb().search.searching());
 
   wb().search.query.clear();
   show(found({{home_ / "a.asm", 1, 1}}));
   wb().search.error = "missing )";
-  auto sender = pending(SearchKind::Text, "old");
+  auto sender = pending(Files{"old"});
   search(sm::Run{});
-  EXPECT_FALSE(wb().search.result);
+  EXPECT_FALSE(wb().search.results);
   EXPECT_FALSE(wb().search.error);
-  EXPECT_FALSE(wb().search.running());
+  EXPECT_FALSE(wb().search.searching());
 }
 
 TEST_F(SearchPanel, ClearWhileASearchRunsLeavesNothingAndTheInputFocused) {
   open_project();
   wb().search.query = "lda";
   show(found({{home_ / "a.asm", 1, 1}}));
-  auto sender = pending(SearchKind::Text, "lda");
+  auto sender = pending(Files{"lda"});
   search(sm::Clear{});
   EXPECT_EQ(wb().search.query, "");
-  EXPECT_FALSE(wb().search.result);
-  EXPECT_FALSE(wb().search.running());
+  EXPECT_FALSE(wb().search.results);
+  EXPECT_FALSE(wb().search.searching());
   EXPECT_EQ(input_.done, (std::vector<std::string>{"focus", "select all"}));
 
   // The running search's answer goes nowhere.
   EXPECT_FALSE(sender.send(found({{home_ / "a.asm", 2, 1}})));
   static_cast<void>(run(message::Tick{}));
-  EXPECT_FALSE(wb().search.result);
+  EXPECT_FALSE(wb().search.results);
 }
 
 TEST_F(SearchPanel, OpeningAResultNeedsAValidIndexAndOpensANewTabAtTheHit) {
@@ -206,7 +221,7 @@ TEST_F(SearchPanel, OpeningAResultNeedsAValidIndexAndOpensANewTabAtTheHit) {
   search(sm::OpenResult{2});
   EXPECT_TRUE(wb().sidebar_has_keyboard) << "an index equal to the count does nothing";
   EXPECT_EQ(wb().editor->tabs.tabs.size(), tabs);
-  wb().search.result.reset();
+  wb().search.results.reset();
   search(sm::OpenResult{0});
   EXPECT_EQ(wb().editor->tabs.tabs.size(), tabs) << "nothing shown, nothing opened";
 
@@ -229,52 +244,51 @@ TEST_F(SearchPanel, SearchInFilesFocusesTheInputAndSelectsItsText) {
 }
 
 TEST_F(SearchPanel, TheTickTakesATextAnswerOnceItArrives) {
-  auto sender = pending(SearchKind::Text, "lda");
+  auto sender = pending(Files{"lda"});
   wb().search.query = "typed since";
   wb().search.error = "old";
   static_cast<void>(run(message::Tick{}));
-  EXPECT_TRUE(wb().search.running()) << "nothing arrived yet";
+  EXPECT_TRUE(wb().search.searching()) << "nothing arrived yet";
 
-  const SearchResults answer = found({{home_ / "a.asm", 3, 5}}, 4);
+  const SearchOutcome answer = found({{home_ / "a.asm", 3, 5}}, 4);
   ASSERT_TRUE(sender.send(answer));
   static_cast<void>(run(message::Tick{}));
-  EXPECT_FALSE(wb().search.running());
-  ASSERT_TRUE(wb().search.result);
-  EXPECT_EQ(wb().search.result->kind, SearchKind::Text);
-  EXPECT_EQ(wb().search.result->query, "lda") << "the query it ran for";
-  EXPECT_EQ(wb().search.result->results, answer);
+  EXPECT_FALSE(wb().search.searching());
+  ASSERT_TRUE(wb().search.results);
+  EXPECT_EQ(wb().search.results->first, SearchPurpose(Files{"lda"})) << "the query it ran for";
+  EXPECT_EQ(wb().search.results->second, answer);
   EXPECT_FALSE(wb().search.error);
 }
 
 TEST_F(SearchPanel, StaleFailedAndSilentAnswers) {
   // A request that is no longer the current one: its answer changes nothing.
-  auto stale = pending(SearchKind::Text, "old");
+  auto stale = pending(Files{"old"});
   ++wb().search.generation;
   ASSERT_TRUE(stale.send(found({{home_ / "a.asm", 1, 1}})));
   static_cast<void>(search::poll_results(wb()));
-  EXPECT_FALSE(wb().search.result);
+  EXPECT_FALSE(wb().search.results);
   EXPECT_FALSE(wb().search.error);
-  EXPECT_FALSE(wb().search.running());
+  EXPECT_FALSE(wb().search.searching());
 
   // A query that cannot run: its error is shown and the results stay.
   show(found({}));
-  auto failed = pending(SearchKind::Text, "(");
+  auto failed = pending(Files{"("});
   ASSERT_TRUE(failed.send(std::unexpected(std::string("missing )"))));
   static_cast<void>(search::poll_results(wb()));
   EXPECT_EQ(wb().search.error, "missing )");
-  EXPECT_TRUE(wb().search.result);
+  EXPECT_TRUE(wb().search.results);
   EXPECT_EQ(search::panel_status_text(wb().search), "pattern: missing )");
 
   // A job that ended without answering is its failure, not a search running forever.
   wb().search.error.reset();
   {
-    auto silent = pending(SearchKind::Text, "x");
+    auto silent = pending(Files{"x"});
     static_cast<void>(search::poll_results(wb()));
-    EXPECT_TRUE(wb().search.running());
+    EXPECT_TRUE(wb().search.searching());
   }
   static_cast<void>(search::poll_results(wb()));
-  EXPECT_FALSE(wb().search.running());
-  EXPECT_FALSE(wb().search.pending);
+  EXPECT_FALSE(wb().search.searching());
+  EXPECT_FALSE(wb().search.running);
   EXPECT_EQ(wb().search.error, "the search stopped without answering");
 }
 
@@ -284,84 +298,95 @@ TEST_F(SearchPanel, DefinitionsOpenOneFillTheTabWithSeveralOrSayThereIsNone) {
   const fs::path b = write("b.asm", "init = $c000\n");
 
   // None: the status line says so and the tab keeps what it showed.
-  auto none = pending(SearchKind::Definition, "init");
+  auto none = pending(Definition{"init"});
   ASSERT_TRUE(none.send(found({}, 2)));
   EXPECT_TRUE(run(message::Tick{}).empty());
   EXPECT_EQ(status(), "no definition of init in the project, attached folders or include paths");
   EXPECT_EQ(wb().status->level, tollix_app::kInfo);
-  EXPECT_FALSE(wb().search.result);
+  EXPECT_FALSE(wb().search.results);
 
   // One: it opens at the hit, and the editor has the keyboard.
   wb().sidebar_has_keyboard = true;
-  auto one = pending(SearchKind::Definition, "init");
+  auto one = pending(Definition{"init"});
   ASSERT_TRUE(one.send(found({{a, 3, 1}}, 2)));
   static_cast<void>(run(message::Tick{}));
   EXPECT_FALSE(wb().sidebar_has_keyboard);
-  EXPECT_FALSE(wb().search.result) << "a single definition does not fill the tab";
+  EXPECT_FALSE(wb().search.results) << "a single definition does not fill the tab";
   EXPECT_TRUE(opened_at(a, 18)) << "line 3, column 1";
 
   // Several: they fill the tab, and the tick's task asks to show it.
-  auto two = pending(SearchKind::Definition, "init");
+  auto two = pending(Definition{"init"});
   ASSERT_TRUE(two.send(found({{a, 3, 1}, {b, 1, 1}}, 2)));
   const auto yielded = run(message::Tick{});
   ASSERT_FALSE(yielded.empty());
   const auto* shown = std::get_if<message::ShowBottomTab>(&yielded.front());
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->tab, 2);
-  ASSERT_TRUE(wb().search.result);
-  EXPECT_EQ(wb().search.result->kind, SearchKind::Definition);
+  ASSERT_TRUE(wb().search.results);
+  EXPECT_EQ(wb().search.results->first, SearchPurpose(Definition{"init"}));
+  EXPECT_EQ(wb().search.query, "p") << "the field shows the pattern that found them";
   EXPECT_EQ(search::panel_status_text(wb().search), "2 definitions of init in 2 of 2 files");
 }
 
 TEST_F(SearchPanel, TheLineAboveTheResults) {
   const fs::path a = home_ / "a.asm";
   const fs::path b = home_ / "b.asm";
-  std::vector<Hit> many(2000, Hit{a, 1, 1});
-  SearchResults stopped = found(many);
+  SearchOutcome stopped = found(std::vector<At>(2000, At{a, 1, 1}));
   stopped.truncated = true;
   const struct {
-    SearchResults results;
-    SearchKind kind;
+    SearchOutcome results;
+    SearchPurpose purpose;
     const char* text;
   } cases[] = {
-      {found({{a, 1, 1}}), SearchKind::Text, "1 hit for x in 1 of 57 files"},
-      {found({{a, 1, 1}, {a, 4, 2}, {b, 2, 7}}), SearchKind::Text, "3 hits for x in 2 of 57 files"},
-      {stopped, SearchKind::Text, "2000 hits for x in 1 of 57 files (first 2000 shown)"},
-      {found({{b, 9, 1}}), SearchKind::Definition, "1 definition of x in 1 of 57 files"},
-      {found({}), SearchKind::Text, "0 hits for x in 0 of 57 files"},
+      {found({{a, 1, 1}}), Files{"x"}, "1 hit for x in 1 of 57 files"},
+      {found({{a, 1, 1}, {a, 4, 2}, {b, 2, 7}}), Files{"x"}, "3 hits for x in 2 of 57 files"},
+      {stopped, Files{"x"}, "2000 hits for x in 1 of 57 files (first 2000 shown)"},
+      {found({{b, 9, 1}}), Definition{"x"}, "1 definition of x in 1 of 57 files"},
+      {found({}), Files{"x"}, "0 hits for x in 0 of 57 files"},
   };
   for (const auto& c : cases) {
     search::SearchState state;
-    state.result = search::ShownResult{c.kind, "x", c.results};
+    state.results.emplace(c.purpose, c.results);
     EXPECT_EQ(search::panel_status_text(state), c.text);
   }
 
   search::SearchState state;
   EXPECT_EQ(search::panel_status_text(state), "Search in Files \u2014 Enter runs the search");
-  state.result = search::ShownResult{SearchKind::Text, "x", found({})};
-  state.pending.emplace();
+  state.results.emplace(Files{"x"}, found({}));
+  state.running.emplace();
   EXPECT_EQ(search::panel_status_text(state), "searching\u2026") << "a running search first";
   state.error = "missing )";
   EXPECT_EQ(search::panel_status_text(state), "pattern: missing )") << "an error before all";
 }
 
 TEST_F(SearchPanel, TheJobAnswersThroughItsChannelOrIsRefusedAThread) {
+  open_project();
+  const project::ActiveTarget target = active();
+  wb().project.reset();
+  search::spawn_search_worker(wb(), target, Files{"lda"}, "lda", {});
+  EXPECT_FALSE(wb().search.searching()) << "no project, no run";
+
+  open_project();
+  write("a.asm", "  lda #1\n");
   wb().idle_ticks = 500;
-  search::spawn_search_worker(wb(), SearchKind::Text, "lda", {{home_}, "lda", {}});
-  EXPECT_TRUE(wb().search.running());
+  search::spawn_search_worker(wb(), active(), Files{"lda"}, "lda", {});
+  EXPECT_TRUE(wb().search.searching());
   EXPECT_EQ(wb().idle_ticks, 0u) << "the tick polls at its fast rate";
   EXPECT_TRUE(drive_until([&] {
     static_cast<void>(search::poll_results(wb()));
-    return !wb().search.running();
+    return !wb().search.searching();
   }));
-  EXPECT_EQ(wb().search.error, "searching files is not built yet");
+  EXPECT_FALSE(wb().search.error);
+  ASSERT_TRUE(wb().search.results);
+  ASSERT_EQ(wb().search.results->second.hits.size(), 1u);
+  EXPECT_EQ(*wb().search.results->second.hits[0].text, "lda #1");
 
   // A refused thread: the older request is gone too, and the status line says why.
   wb().search.error.reset();
-  auto older = pending(SearchKind::Text, "old");
+  auto older = pending(Files{"old"});
   jobs::refuse_next_spawn_for_tests("no more threads");
-  search::spawn_search_worker(wb(), SearchKind::Text, "lda", {{home_}, "lda", {}});
-  EXPECT_FALSE(wb().search.running());
+  search::spawn_search_worker(wb(), active(), Files{"lda"}, "lda", {});
+  EXPECT_FALSE(wb().search.searching());
   ASSERT_TRUE(wb().status);
   EXPECT_EQ(status(), "could not start a background job: no more threads");
   EXPECT_EQ(wb().status->level, tollix_app::kError);

@@ -507,6 +507,28 @@ int check_deadline(pcre2_callout_block*, void* data) {
   return PCRE2_ERROR_CALLOUT;
 }
 
+// The engine's match data and limits for one search of one text, with its deadline watched.
+struct MatchSession {
+  MatchSession(const pcre2_code* code, const MatchBudget& budget)
+      : data(pcre2_match_data_create_from_pattern(code, nullptr), pcre2_match_data_free),
+        context(pcre2_match_context_create(nullptr), pcre2_match_context_free),
+        deadline{std::chrono::steady_clock::now() + budget.time} {
+    if (!context) return;
+    pcre2_set_match_limit(context.get(), budget.match_limit);
+    pcre2_set_depth_limit(context.get(), budget.match_limit);
+    pcre2_set_heap_limit(context.get(), budget.heap_limit_kib);
+    pcre2_set_callout(context.get(), check_deadline, &deadline);
+  }
+  MatchSession(const MatchSession&) = delete;
+  MatchSession& operator=(const MatchSession&) = delete;
+  [[nodiscard]] bool ready() const { return data && context; }
+
+  std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data;
+  std::unique_ptr<pcre2_match_context, decltype(&pcre2_match_context_free)> context;
+  // The callout counts its calls here.
+  mutable Deadline deadline;
+};
+
 std::string engine_message(int code) {
   std::array<PCRE2_UCHAR, 256> buffer{};
   const int n = pcre2_get_error_message(code, buffer.data(), buffer.size());
@@ -641,16 +663,11 @@ std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::matches_in_val
 std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::match_all(
     std::string_view text, const MatchBudget& budget, bool valid) const {
   ZQM_INVARIANT(code_ != nullptr, "a compiled query holds its pattern");
-  std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
-      pcre2_match_data_create_from_pattern(code_.get(), nullptr), pcre2_match_data_free);
-  std::unique_ptr<pcre2_match_context, decltype(&pcre2_match_context_free)> context(
-      pcre2_match_context_create(nullptr), pcre2_match_context_free);
-  if (!data || !context) return std::unexpected(std::string(kTooMuchWork));
-  Deadline deadline{std::chrono::steady_clock::now() + budget.time};
-  pcre2_set_match_limit(context.get(), budget.match_limit);
-  pcre2_set_depth_limit(context.get(), budget.match_limit);
-  pcre2_set_heap_limit(context.get(), budget.heap_limit_kib);
-  pcre2_set_callout(context.get(), check_deadline, &deadline);
+  const MatchSession session(code_.get(), budget);
+  if (!session.ready()) return std::unexpected(std::string(kTooMuchWork));
+  pcre2_match_data* data = session.data.get();
+  pcre2_match_context* context = session.context.get();
+  const Deadline& deadline = session.deadline;
 
   const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
   std::vector<ByteMatch> out;
@@ -679,8 +696,8 @@ std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::match_all(
         anchored = 0;
       }
     }
-    const int rc = pcre2_match(code_.get(), subject, text.size(), at, checked | anchored,
-                               data.get(), context.get());
+    const int rc =
+        pcre2_match(code_.get(), subject, text.size(), at, checked | anchored, data, context);
     checked = PCRE2_NO_UTF_CHECK;
     if (rc == PCRE2_ERROR_NOMATCH && anchored != 0) {
       ++at;  // the next place found lies on a character boundary
@@ -691,8 +708,8 @@ std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::match_all(
         (rc <= PCRE2_ERROR_UTF8_ERR1 && rc >= PCRE2_ERROR_UTF8_ERR21))
       return std::unexpected(std::string("the searched text is not valid UTF-8"));
     if (rc < 0 || deadline.expired) return std::unexpected(std::string(kTooMuchWork));
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
-    const std::uint32_t pairs = pcre2_get_ovector_count(data.get());
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+    const std::uint32_t pairs = pcre2_get_ovector_count(data);
     ZQM_INVARIANT(ovector[0] != PCRE2_UNSET, "group 0 always matches");
     const std::size_t start = ovector[0];
     const std::size_t end = ovector[1];
@@ -715,6 +732,73 @@ std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::match_all(
     at = end;
   }
   return out;
+}
+
+std::expected<void, std::string> CompiledQuery::each_line_match(std::string_view text,
+                                                                LineMatchReport found,
+                                                                void* report_context,
+                                                                const MatchBudget& budget) const {
+  ZQM_INVARIANT(code_ != nullptr, "a compiled query holds its pattern");
+  const MatchSession session(code_.get(), budget);
+  if (!session.ready()) return std::unexpected(std::string(kTooMuchWork));
+  pcre2_match_data* data = session.data.get();
+  pcre2_match_context* context = session.context.get();
+  const Deadline& deadline = session.deadline;
+
+  std::optional<LiteralScan> beginning;
+  std::optional<CandidateFeed> places;
+  if (!prefix_.empty()) {
+    beginning.emplace(prefix_, FindOptions{.case_sensitive = prefix_case_sensitive_});
+    places.emplace(text, *beginning);
+  }
+  const char* bytes = text.data();
+  // Every match of one line, searched as a subject of its own; false when the report stopped.
+  const auto line_matches = [&](std::size_t line_start,
+                                std::size_t line_end) -> std::expected<bool, std::string> {
+    const auto* subject = reinterpret_cast<PCRE2_SPTR>(bytes + line_start);
+    const std::size_t length = line_end - line_start;
+    for (std::size_t at = 0; at <= length;) {
+      const int rc =
+          pcre2_match(code_.get(), subject, length, at, PCRE2_NO_UTF_CHECK, data, context);
+      if (rc == PCRE2_ERROR_NOMATCH) break;
+      if (rc < 0 || deadline.expired) return std::unexpected(std::string(kTooMuchWork));
+      const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+      const std::size_t start = ovector[0];
+      const std::size_t end = ovector[1];
+      if (end <= start) {
+        if (start >= length) break;
+        at = next_char_end(text.substr(line_start, length), start);
+        continue;
+      }
+      if (!found(report_context, line_start, line_end, line_start + start, line_start + end))
+        return false;
+      at = end;
+    }
+    return true;
+  };
+  const auto line_end_from = [&](std::size_t at) {
+    const void* nl = std::memchr(bytes + at, '\n', text.size() - at);
+    return nl == nullptr ? text.size()
+                         : static_cast<std::size_t>(static_cast<const char*>(nl) - bytes);
+  };
+  std::size_t line_start = 0;
+  while (line_start < text.size()) {
+    if (beginning) {
+      // The next line that holds the literal; the lines before it cannot match.
+      const std::size_t place = places->next(line_start);
+      if (place == std::string_view::npos) break;
+      const void* back =
+          place == line_start ? nullptr : memrchr(bytes + line_start, '\n', place - line_start);
+      if (back != nullptr)
+        line_start = static_cast<std::size_t>(static_cast<const char*>(back) - bytes) + 1;
+    }
+    const std::size_t line_end = line_end_from(line_start);
+    auto going = line_matches(line_start, line_end);
+    if (!going) return std::unexpected(std::move(going.error()));
+    if (!*going) return {};
+    line_start = line_end + 1;
+  }
+  return {};
 }
 
 std::vector<FindSpan> find_literal(std::string_view text, std::string_view term,

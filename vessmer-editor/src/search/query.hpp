@@ -72,6 +72,18 @@ class CompiledQuery {
   std::expected<std::vector<ByteMatch>, std::string> matches_in_valid(
       std::string_view text, const MatchBudget& budget = {}) const;
 
+  // The non-empty matches of every line of a valid UTF-8 text whose lines end at "\n", each
+  // line searched on its own (its ends are the text's ends for "^", "$" and "\b"), in text
+  // order: `found` gets the line's byte range and the match's byte range within the text, and
+  // answers false to stop. Where the pattern plainly begins with a literal only the lines that
+  // hold it are tried, so a large text is read at the literal scan's speed. The budget's time
+  // counts for the whole text.
+  using LineMatchReport = bool (*)(void* context, std::size_t line_start, std::size_t line_end,
+                                   std::size_t start, std::size_t end);
+  std::expected<void, std::string> each_line_match(std::string_view text, LineMatchReport found,
+                                                   void* context,
+                                                   const MatchBudget& budget = {}) const;
+
  private:
   std::expected<std::vector<ByteMatch>, std::string> match_all(std::string_view text,
                                                                const MatchBudget& budget,

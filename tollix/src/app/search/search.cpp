@@ -2,11 +2,13 @@
 
 #include <exception>
 #include <set>
+#include <system_error>
 #include <utility>
 
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/build/adapter.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/project.hpp"
@@ -22,20 +24,12 @@ namespace fs = std::filesystem;
 
 constexpr std::uint8_t kSearchTab = 2;
 
-// The project folder, its attached folders, then the target's include paths (relative ones
-// under the project folder).
-std::vector<fs::path> search_folders(const Workbench& wb, const project::ActiveTarget& active) {
-  std::vector<fs::path> folders = folders::explorer_roots(*wb.project);
-  for (const fs::path& include : active.target.source_roots)
-    folders.push_back(
-        folders::normalize(include.is_absolute() ? include : active.project_folder / include));
-  return folders;
-}
-
 // Runs on the job's thread: one answer, whatever the walk does.
-void search_body(const jobs::Sender<SearchAnswer>& answer, const SearchJob& job) {
+void search_body(const jobs::Sender<SearchAnswer>& answer, const std::vector<SearchRoot>& roots,
+                 const std::string& pattern, SearchOptions options) {
   try {
-    answer.send(run_search(job.folders, job.query, job.options));
+    answer.send(
+        run_search(roots, pattern, pack_options(options), [&answer] { return answer.wanted(); }));
   } catch (const std::exception& e) {
     answer.send(std::unexpected(std::string(e.what())));
   } catch (...) {
@@ -44,22 +38,23 @@ void search_body(const jobs::Sender<SearchAnswer>& answer, const SearchJob& job)
 }
 
 Task open_result(Workbench& wb, std::uint64_t index) {
-  const auto& shown = wb.search.result;
-  if (!shown || index >= shown->results.hits.size()) return Task::none();
-  const Hit hit = shown->results.hits[index];
+  const auto& shown = wb.search.results;
+  if (!shown || index >= shown->second.hits.size()) return Task::none();
+  const SearchHit hit = shown->second.hits[index];
   wb.sidebar_has_keyboard = false;
-  editor_app::open_in_new_tab_at(*wb.editor, hit.file, hit.line, hit.column);
+  editor_app::open_in_new_tab_at(*wb.editor, hit.path, hit.line, hit.column);
   return tollix_app::resize_editor(wb);
 }
 
 // A toggled option reruns the search the tab shows, or the error it shows.
 Task toggled(Workbench& wb, bool& option) {
   option = !option;
-  if (wb.search.result || wb.search.error) start_search(wb);
+  if (wb.search.results || wb.search.error) start_search(wb);
   return Task::none();
 }
 
-Task apply_definitions(Workbench& wb, std::string name, SearchResults found) {
+Task apply_definitions(Workbench& wb, RunningSearch run, SearchOutcome found) {
+  std::string name = std::get<purpose::Definition>(run.purpose).name;
   if (found.hits.empty()) {
     tollix_app::set_status(
         wb, "no definition of " + name + " in the project, attached folders or include paths",
@@ -67,13 +62,15 @@ Task apply_definitions(Workbench& wb, std::string name, SearchResults found) {
     return Task::none();
   }
   if (found.hits.size() == 1) {
-    const Hit& hit = found.hits.front();
+    const SearchHit& hit = found.hits.front();
     wb.sidebar_has_keyboard = false;
-    editor_app::open_file_at_line(*wb.editor, hit.file, hit.line, hit.column);
+    editor_app::open_file_at_line(*wb.editor, hit.path, hit.line, hit.column);
     return tollix_app::resize_editor(wb);
   }
-  wb.search.result = ShownResult{SearchKind::Definition, std::move(name), std::move(found)};
+  wb.search.query = std::move(run.pattern);
+  wb.search.options = run.options;
   wb.search.error.reset();
+  wb.search.results.emplace(purpose::Definition{std::move(name)}, std::move(found));
   return Task::done(tollix_app::WorkbenchMessage{tollix_app::message::ShowBottomTab{kSearchTab}});
 }
 
@@ -96,54 +93,79 @@ Task handle_message(Workbench& wb, SearchMessage message) {
     start_search(wb);
     return Task::none();
   }
-  if (std::holds_alternative<m::ToggleMatchCase>(message)) return toggled(wb, state.match_case);
-  if (std::holds_alternative<m::ToggleWholeWord>(message)) return toggled(wb, state.whole_word);
-  if (std::holds_alternative<m::ToggleRegex>(message)) return toggled(wb, state.regex);
+  if (std::holds_alternative<m::ToggleMatchCase>(message))
+    return toggled(wb, state.options.match_case);
+  if (std::holds_alternative<m::ToggleWholeWord>(message))
+    return toggled(wb, state.options.whole_word);
+  if (std::holds_alternative<m::ToggleRegex>(message)) return toggled(wb, state.options.regex);
   return open_result(wb, std::get<m::OpenResult>(message).index);
 }
 
 void start_search(Workbench& wb) {
   SearchState& state = wb.search;
   if (state.query.empty()) {
-    state.result.reset();
+    state.results.reset();
     state.error.reset();
-    // Dropping the receiving end means a running walk's answer is never taken.
-    state.pending.reset();
+    // Dropping the receiving end means a running walk's answer is never taken, and the walk
+    // stops at its next file.
+    state.running.reset();
     return;
   }
   const auto active = project::take_active_target(wb);
   if (!active) return;
-  spawn_search_worker(wb, SearchKind::Text, state.query,
-                      SearchJob{search_folders(wb, *active), state.query, state.options()});
+  spawn_search_worker(wb, *active, purpose::Files{state.query}, state.query, state.options);
 }
 
-void spawn_search_worker(Workbench& wb, SearchKind kind, std::string query, SearchJob job) {
+std::vector<SearchRoot> search_roots(const project::OpenProject& open,
+                                     const project::ActiveTarget& active) {
+  std::vector<SearchRoot> candidates;
+  const std::vector<fs::path> explorer = folders::explorer_roots(open);
+  for (std::size_t i = 0; i < explorer.size(); ++i)
+    candidates.push_back({explorer[i], i == 0 ? RootKind::Project : RootKind::Attached});
+  for (const fs::path& include : active.target.source_roots)
+    candidates.push_back({folders::normalize(active.project_folder / include), RootKind::Include});
+  if (const auto* adapter = toolchains::adapter_by_id(active.target.toolchain))
+    for (fs::path& folder : adapter->include_dirs(active))
+      candidates.push_back({std::move(folder), RootKind::Include});
+  std::vector<SearchRoot> kept;
+  std::set<fs::path> seen;
+  for (SearchRoot& candidate : candidates) {
+    std::error_code ec;
+    const fs::path canonical = fs::canonical(candidate.path, ec);
+    if (ec || !fs::is_directory(canonical, ec) || !seen.insert(canonical).second) continue;
+    kept.push_back(std::move(candidate));
+  }
+  return kept;
+}
+
+void spawn_search_worker(Workbench& wb, const project::ActiveTarget& active, SearchPurpose purpose,
+                         std::string pattern, SearchOptions options) {
+  if (!wb.project) return;
   SearchState& state = wb.search;
+  std::vector<SearchRoot> roots = search_roots(*wb.project, active);
   const std::uint64_t generation = ++state.generation;
-  state.pending.reset();
-  auto [slot, refused] =
-      jobs::start<SearchAnswer>([job = std::move(job)](const jobs::Sender<SearchAnswer>& answer) {
-        search_body(answer, job);
+  state.running.reset();
+  auto [slot, refused] = jobs::start<SearchAnswer>(
+      [roots = std::move(roots), pattern, options](const jobs::Sender<SearchAnswer>& answer) {
+        search_body(answer, roots, pattern, options);
       });
   if (refused) {
     tollix_app::set_status(wb, "could not start a background job: " + *refused, tollix_app::kError);
     return;
   }
-  state.pending = PendingSearch{kind, std::move(query), std::move(slot), generation};
+  state.running =
+      RunningSearch{std::move(purpose), std::move(slot), std::move(pattern), generation, options};
+  state.error.reset();
   wb.idle_ticks = 0;
-}
-
-SearchAnswer run_search(const std::vector<fs::path>&, std::string_view, const SearchOptions&) {
-  return std::unexpected(std::string("searching files is not built yet"));
 }
 
 Task poll_results(Workbench& wb) {
   SearchState& state = wb.search;
-  if (!state.pending) return Task::none();
-  jobs::Received<SearchAnswer> got = jobs::collect(state.pending->slot);
+  if (!state.running) return Task::none();
+  jobs::Received<SearchAnswer> got = jobs::collect(state.running->receiver);
   if (got.poll == jobs::Poll::Empty) return Task::none();
-  PendingSearch finished = std::move(*state.pending);
-  state.pending.reset();
+  RunningSearch finished = std::move(*state.running);
+  state.running.reset();
   if (finished.generation != state.generation) return Task::none();
   if (got.poll == jobs::Poll::Closed) {
     state.error = "the search stopped without answering";
@@ -154,26 +176,28 @@ Task poll_results(Workbench& wb) {
     state.error = std::move(answer.error());
     return Task::none();
   }
-  if (finished.kind == SearchKind::Definition)
-    return apply_definitions(wb, std::move(finished.query), std::move(*answer));
-  state.result = ShownResult{SearchKind::Text, std::move(finished.query), std::move(*answer)};
+  if (std::holds_alternative<purpose::Definition>(finished.purpose))
+    return apply_definitions(wb, std::move(finished), std::move(*answer));
   state.error.reset();
+  state.results.emplace(std::move(finished.purpose), std::move(*answer));
   return Task::none();
 }
 
 std::string panel_status_text(const SearchState& state) {
   if (state.error) return "pattern: " + *state.error;
-  if (state.running()) return "searching\u2026";
-  if (!state.result) return "Search in Files \u2014 Enter runs the search";
-  const SearchResults& found = state.result->results;
+  if (state.searching()) return "searching\u2026";
+  if (!state.results) return "Search in Files \u2014 Enter runs the search";
+  const SearchOutcome& found = state.results->second;
   const std::size_t hits = found.hits.size();
   std::set<fs::path> files;
-  for (const Hit& hit : found.hits) files.insert(hit.file);
-  const bool text = state.result->kind == SearchKind::Text;
-  std::string line = std::to_string(hits) + (text ? " hit" : " definition") +
-                     (hits == 1 ? "" : "s") + (text ? " for " : " of ") + state.result->query +
-                     " in " + std::to_string(files.size()) + " of " +
-                     std::to_string(found.files_searched) + " files";
+  for (const SearchHit& hit : found.hits) files.insert(hit.path);
+  const auto* typed = std::get_if<purpose::Files>(&state.results->first);
+  const std::string& asked =
+      typed ? typed->query : std::get<purpose::Definition>(state.results->first).name;
+  std::string line = std::to_string(hits) + (typed ? " hit" : " definition") +
+                     (hits == 1 ? "" : "s") + (typed ? " for " : " of ") + asked + " in " +
+                     std::to_string(files.size()) + " of " + std::to_string(found.files_searched) +
+                     " files";
   if (found.truncated) line += " (first " + std::to_string(kHitLimit) + " shown)";
   return line;
 }
@@ -181,10 +205,6 @@ std::string panel_status_text(const SearchState& state) {
 Task focus_search_input() {
   return Task::batch({toolkit::task::focus<tollix_app::WorkbenchMessage>(kSearchInput),
                       toolkit::task::select_all<tollix_app::WorkbenchMessage>(kSearchInput)});
-}
-
-std::expected<DefinitionQuery, std::string> find_definition(std::string_view, std::string_view) {
-  return std::unexpected(std::string("finding definitions is not built yet"));
 }
 
 void go_to_definition(Workbench& wb, std::string_view word) {
@@ -196,9 +216,8 @@ void go_to_definition(Workbench& wb, std::string_view word) {
     return;
   }
   wb.status.reset();
-  spawn_search_worker(
-      wb, SearchKind::Definition, std::string(word),
-      SearchJob{search_folders(wb, *active), std::move(matcher->query), matcher->options});
+  spawn_search_worker(wb, *active, purpose::Definition{std::move(matcher->name)},
+                      std::move(matcher->pattern), matcher->options);
 }
 
 }  // namespace search

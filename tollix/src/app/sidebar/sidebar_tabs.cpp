@@ -19,18 +19,6 @@ namespace message = tollix_app::message;
 
 constexpr float kFieldText = 12;
 
-toolkit::TextInputStyle field_look(const theme::ResolvedTheme& th) {
-  return toolkit::TextInputStyle{
-      .background = theme::to_toolkit(th.surface),
-      .border = {theme::to_toolkit(view_styles::with_alpha(th.accent, th.accent.a * 0.35f)), 1,
-                 toolkit::Radius::all(4)},
-      .focused_border = theme::to_toolkit(th.accent),
-      .text = theme::to_toolkit(th.fg),
-      .placeholder = theme::to_toolkit(view_styles::with_alpha(th.fg, th.fg.a * 0.45f)),
-      .caret = theme::to_toolkit(th.fg),
-      .selection = theme::to_toolkit(view_styles::with_alpha(th.accent, 0.35f))};
-}
-
 }  // namespace
 
 tollix_app::Element docs_search_row(const theme::ResolvedTheme& th, float s,
@@ -38,7 +26,7 @@ tollix_app::Element docs_search_row(const theme::ResolvedTheme& th, float s,
   auto field = toolkit::text_input<WorkbenchMessage>("Search documentation\u2026", docs_query)
                    .id(std::string(kDocsSearchId))
                    .size(kFieldText * s)
-                   .style(field_look(th))
+                   .style(ui::query_field_look(th))
                    .on_input([](std::string text) -> WorkbenchMessage {
                      return message::DocsSearchEdited{std::move(text)};
                    });

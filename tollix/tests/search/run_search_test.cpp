@@ -1,0 +1,178 @@
+// Search in Files over temporary trees: which files the walk reads and in what order, how each
+// is decoded, and where the hit limit stops the run.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tollix/src/search/search.hpp"
+
+namespace run_search_test {
+namespace {
+
+namespace fs = std::filesystem;
+using search::RootKind;
+using search::SearchOptions;
+using search::SearchOutcome;
+using search::SearchRoot;
+
+class Walk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("tollix-walk-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  fs::path write(const std::string& name, const std::string& bytes) {
+    const fs::path file = root_ / name;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+  }
+  SearchOutcome run(const std::vector<SearchRoot>& roots, const std::string& pattern,
+                    SearchOptions options = {.match_case = true}) {
+    auto answer = search::run_search(roots, pattern, search::pack_options(options));
+    EXPECT_TRUE(answer) << (answer ? "" : answer.error());
+    return answer ? *answer : SearchOutcome{};
+  }
+  // Each hit as "relative path:line:column text".
+  std::vector<std::string> listed(const SearchOutcome& outcome) {
+    std::vector<std::string> out;
+    for (const auto& hit : outcome.hits)
+      out.push_back(hit.path.lexically_relative(root_).string() + ":" + std::to_string(hit.line) +
+                    ":" + std::to_string(hit.column) + " " + *hit.text);
+    return out;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(Walk, FilesBeforeSubFoldersTheLastSubFolderFirstAndSkippedNames) {
+  write("b.asm", "x\n");
+  write("B.asm", "x\n");
+  write("a/one.asm", "x\n");
+  write("a/z/deep.asm", "x\n");
+  write("c/two.asm", "x\n");
+  write("build", "x\n");  // a file named build is searched
+  write("src/build/out.asm", "x\n");
+  write("node_modules/m.js", "x\n");
+  write("target/t.rs", "x\n");
+  write(".git/config", "x\n");
+  write(".hidden.asm", "x\n");
+  const SearchOutcome outcome = run({{root_, RootKind::Project}}, "x");
+  EXPECT_EQ(listed(outcome),
+            (std::vector<std::string>{"B.asm:1:1 x", "b.asm:1:1 x", "build:1:1 x",
+                                      "c/two.asm:1:1 x", "a/one.asm:1:1 x", "a/z/deep.asm:1:1 x"}));
+  EXPECT_EQ(outcome.files_searched, 6u);
+}
+
+TEST_F(Walk, EveryFileOnceHoweverManyRootsAndLinksReachIt) {
+  write("src/main.asm", "lda #1\n");
+  write("build/inc.asm", "lda #2\n");
+  fs::create_directory_symlink(root_ / "src", root_ / "alias");
+  fs::create_symlink(root_ / "src/main.asm", root_ / "link.asm");
+  // A folder that holds a link to itself, and one to its parent: the walk still ends.
+  fs::create_directory_symlink(root_ / "src", root_ / "src/again");
+  fs::create_directory_symlink(root_, root_ / "src/up");
+  const std::vector<SearchRoot> roots{{root_, RootKind::Project},
+                                      {root_ / "src", RootKind::Include},
+                                      {root_ / "build", RootKind::Include}};
+  const SearchOutcome outcome = run(roots, "lda");
+  EXPECT_EQ(listed(outcome),
+            (std::vector<std::string>{"link.asm:1:1 lda #1", "build/inc.asm:1:1 lda #2"}))
+      << "the first path to reach a file is its path; an include folder named build is walked";
+  ASSERT_EQ(outcome.hits.size(), 2u);
+  EXPECT_EQ(outcome.hits[0].root, 0u);
+  EXPECT_EQ(outcome.hits[1].root, 2u);
+  EXPECT_EQ(outcome.files_searched, 2u);
+}
+
+TEST_F(Walk, SizeBinaryAndDecoding) {
+  const std::string line = "needle\n";
+  std::string exact(4194304, 'a');
+  exact.replace(0, line.size(), line);
+  write("exact.txt", exact);
+  write("over.txt", exact + "a");
+  std::string form_feed(100, 'b');
+  form_feed[0] = 'n';
+  form_feed.replace(0, 6, "needle");
+  form_feed[50] = '\f';
+  write("form_feed.txt", form_feed);
+  write("crlf.txt", "one\r\n  needle here \r\nthree");
+  write("latin1.txt", "caf\xe9 needle\n");
+  write("empty.txt", "");
+  const SearchOutcome outcome = run({{root_, RootKind::Project}}, "needle");
+  EXPECT_EQ(listed(outcome),
+            (std::vector<std::string>{"crlf.txt:2:3 needle here", "exact.txt:1:1 needle",
+                                      "latin1.txt:1:6 caf\u00e9 needle"}));
+  EXPECT_EQ(outcome.files_searched, 4u) << "crlf, empty, exact and latin1; not over or form feed";
+}
+
+TEST_F(Walk, TheHitLimitAndLinesSharingTheirText) {
+  struct Case {
+    std::size_t matches;
+    std::size_t hits;
+    bool truncated;
+  };
+  for (const Case& c : {Case{2000, 2000, false}, Case{2001, 2000, true}}) {
+    fs::remove_all(root_);
+    // Two matches a line in the first file, the rest in the second.
+    std::string pairs;
+    for (std::size_t i = 0; i < c.matches / 2; ++i) pairs += "\tab ab\n";
+    write("a.txt", pairs);
+    write("b.txt", std::string(c.matches % 2 ? "ab\n" : "none\n"));
+    const SearchOutcome outcome = run({{root_, RootKind::Project}}, "ab");
+    EXPECT_EQ(outcome.hits.size(), c.hits) << c.matches;
+    EXPECT_EQ(outcome.truncated, c.truncated) << c.matches;
+    ASSERT_GE(outcome.hits.size(), 2u);
+    EXPECT_EQ(outcome.hits[0].column, 2u) << "a tab counts as one column";
+    EXPECT_EQ(outcome.hits[1].column, 5u);
+    EXPECT_EQ(outcome.hits[0].text.get(), outcome.hits[1].text.get()) << "one copy per line";
+    EXPECT_NE(outcome.hits[1].text.get(), outcome.hits[2].text.get());
+  }
+}
+
+TEST_F(Walk, OptionsAndPatterns) {
+  write("a.asm", "  LDA #1\n  ldax\n#define X\nx#define Y\nbaaa b\n");
+  const std::vector<SearchRoot> roots{{root_, RootKind::Project}};
+  struct Case {
+    const char* pattern;
+    SearchOptions options;
+    std::vector<std::string> hits;
+  } cases[] = {
+      {"lda", {}, {"a.asm:1:3 LDA #1", "a.asm:2:3 ldax"}},
+      {"lda", {.whole_word = true}, {"a.asm:1:3 LDA #1"}},
+      {"#define", {.match_case = true, .whole_word = true}, {"a.asm:4:2 x#define Y"}},
+      {"a*", {.match_case = true, .regex = true}, {"a.asm:2:5 ldax", "a.asm:5:2 baaa b"}},
+      {"^  l", {.match_case = true, .regex = true}, {"a.asm:2:1 ldax"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(listed(run(roots, c.pattern, c.options)), c.hits) << c.pattern;
+
+  auto broken = search::run_search(roots, "(", search::pack_options({.regex = true}));
+  ASSERT_FALSE(broken);
+  EXPECT_FALSE(broken.error().empty());
+  auto empty = search::run_search(roots, "", 0);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->files_searched, 0u);
+  EXPECT_EQ(empty->roots, roots);
+}
+
+TEST_F(Walk, AWalkNobodyWaitsForStopsAtItsNextFile) {
+  for (int i = 0; i < 10; ++i) write("f" + std::to_string(i) + ".txt", "x\n");
+  int asked = 0;
+  auto answer =
+      search::run_search({{root_, RootKind::Project}}, "x", 0, [&] { return ++asked <= 3; });
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->files_searched, 3u);
+}
+
+}  // namespace
+}  // namespace run_search_test
