@@ -407,9 +407,9 @@ TEST_F(BottomPanel, TheOtherTabsInThePanel) {
       {"source-control-failed-job", BottomTab::SourceControl, "pushing: no upstream", std::nullopt,
        "Changes (1)", &theme::ResolvedTheme::danger},
       {"search-tab", BottomTab::Search, std::nullopt, std::nullopt,
-       "The Search panel is not built yet.", &theme::ResolvedTheme::muted},
+       "Search in project, attached folders and include paths", &theme::ResolvedTheme::muted},
       {"search-pattern-error", BottomTab::Search, std::nullopt, "missing )",
-       "The Search panel is not built yet.", &theme::ResolvedTheme::danger},
+       "Search in project, attached folders and include paths", &theme::ResolvedTheme::danger},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
