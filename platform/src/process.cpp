@@ -204,6 +204,7 @@ OsResult<Child> spawn(const Command& command) {
   const int child_in = input->child.get(), child_out = output->child.get(),
             child_err = error->child.get(), status_fd = status->write.get();
   const bool death_signal = command.kill_on_close;
+  const bool own_session = command.own_session;
   const pid_t parent = ::getpid();
 
   // Signals stay blocked across fork so that no handler of ours runs in the child before its
@@ -218,7 +219,9 @@ OsResult<Child> spawn(const Command& command) {
     for (int sig = 1; sig < NSIG; ++sig) {
       if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &default_action, nullptr);
     }
-    if (::setpgid(0, 0) != 0) report_and_exit(status_fd, Step::Setup);
+    if (own_session ? ::setsid() < 0 : ::setpgid(0, 0) != 0) {
+      report_and_exit(status_fd, Step::Setup);
+    }
     if (death_signal) {
       if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) report_and_exit(status_fd, Step::Setup);
       if (::getppid() != parent) ::_exit(127);

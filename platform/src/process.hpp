@@ -61,6 +61,9 @@ struct Command {
   // Off only for programs meant to outlive the run (a file opened with its default program):
   // no death signal, and dropping the handle leaves the group running.
   bool kill_on_close = true;
+  // A session of its own (setsid) instead of only a group: no controlling terminal, so
+  // nothing in it can stop on a prompt on the owner's terminal. Still killed as one group.
+  bool own_session = false;
 };
 
 // How a child ended: by exiting with a code, or by a signal. Exactly one is set.

@@ -90,6 +90,29 @@ TEST(ChildGroup, TimeOutKillsTheWholeGroupAndKeepsTheOutput) {
   EXPECT_TRUE(gone_soon(static_cast<pid_t>(std::stol(result->output))));
 }
 
+TEST(ChildGroup, AnOwnSessionLeavesTheTerminalAndStillEndsAsOneGroup) {
+  // Fields 1, 5 and 6 of the shell's stat line: its pid, group and session.
+  const std::string script =
+      "read -r pid rest < /proc/$$/stat; set -- $rest; "
+      "echo $pid $4 $5; sleep 100 & echo $!; sleep 100";
+  for (const bool own_session : {false, true}) {
+    Command command = shell(script);
+    command.own_session = own_session;
+    RunOptions options;
+    options.time_limit = 1s;
+    auto result = platform::process::run(std::move(command), options);
+    ASSERT_TRUE(result.has_value()) << result.error().message;
+    std::istringstream lines(result->output);
+    pid_t pid = 0, group = 0, session = 0, sleeper = 0;
+    ASSERT_TRUE(lines >> pid >> group >> session >> sleeper) << result->output;
+    EXPECT_EQ(group, pid) << "a group of its own either way";
+    EXPECT_EQ(session == pid, own_session) << "session leader only when asked";
+    if (own_session) EXPECT_NE(session, ::getsid(0));
+    EXPECT_EQ(result->end, RunEnd::TimedOut);
+    EXPECT_TRUE(gone_soon(sleeper)) << "what it started ends with it";
+  }
+}
+
 TEST(ChildGroup, WhatAFinishedToolLeftRunningEndsWithTheRun) {
   auto started = std::chrono::steady_clock::now();
   // The background sleep keeps the output pipe open: the run must not wait for it.

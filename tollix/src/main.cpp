@@ -20,6 +20,7 @@
 #include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/modes.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
+#include "tollix/src/source_control/source_control.hpp"
 #include "toolkit/qt/src/host.hpp"
 #include "vessmer-editor/src/fs_agent/helper/helper.hpp"
 
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
       break;
   }
   const int status = windowed(argc, argv, std::move(arguments));
+  // A git job is let finish, bounded by its own time limits: git killed mid-write leaves the
+  // repository locked.
+  (void)source_control::settle_git_jobs(source_control::kGitQuitWait);
   // A background job still running (a tool search, a download) would outlive the statics it
   // uses: after a short wait the process ends at once instead, its files already saved.
   if (!jobs::settle(std::chrono::seconds(2))) {

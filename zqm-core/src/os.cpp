@@ -13,6 +13,7 @@
 #include "platform/src/environment.hpp"
 #include "platform/src/files.hpp"
 #include "platform/src/utf8.hpp"
+#include "zqm-core/src/git_environment.hpp"
 
 namespace os {
 namespace {
@@ -63,6 +64,7 @@ platform::process::Command git_command(const std::filesystem::path& folder) {
   command.program = "git";
   command.arguments = {"-C", folder.string(), "-c", "core.fsmonitor=false"};
   command.environment.set("LC_ALL", "C").unset("LANGUAGE").set("GIT_TERMINAL_PROMPT", "0");
+  forget_git_redirections(command.environment);
   return command;
 }
 

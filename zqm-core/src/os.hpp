@@ -18,8 +18,9 @@
 
 namespace os {
 
-// `git -C <folder> -c core.fsmonitor=false`, untranslated (LC_ALL=C, no LANGUAGE) and never
-// prompting; the caller appends its own arguments and runs it.
+// `git -C <folder> -c core.fsmonitor=false`, untranslated (LC_ALL=C, no LANGUAGE), never
+// prompting and pointed at the folder's own repository (`forget_git_redirections`); the caller
+// appends its own arguments and runs it.
 platform::process::Command git_command(const std::filesystem::path& folder);
 
 // The nearest folder at or above `path` that holds an entry named ".git".

@@ -1,4 +1,5 @@
 #include "zqm-core/src/os.hpp"
+#include "zqm-core/src/git_environment.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -25,6 +26,19 @@ TEST(GitCommand, QuietAndInTheFolder) {
   EXPECT_EQ(command.environment.get("LANGUAGE"), std::nullopt);
   EXPECT_EQ(command.environment.get("GIT_TERMINAL_PROMPT"), "0");
   EXPECT_EQ(command.input, platform::process::Stream::Null);
+}
+
+TEST(GitCommand, AnInheritedRepositoryRedirectionIsDropped) {
+  // What a git hook hands to the programs it starts: every one points elsewhere.
+  auto environment = platform::Environment::none()
+                         .set("GIT_DIR", "/elsewhere/.git")
+                         .set("GIT_WORK_TREE", "/elsewhere")
+                         .set("GIT_INDEX_FILE", "/elsewhere/index")
+                         .set("GIT_OBJECT_DIRECTORY", "/elsewhere/objects")
+                         .set("GIT_COMMON_DIR", "/elsewhere/common")
+                         .set("HOME", "/home/someone");
+  os::forget_git_redirections(environment);
+  EXPECT_EQ(environment.entries(), std::vector<std::string>{"HOME=/home/someone"});
 }
 
 TEST(FindGitRoot, NearestFolderWithADotGitEntry) {

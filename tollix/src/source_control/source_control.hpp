@@ -13,7 +13,9 @@
 #include <variant>
 #include <vector>
 
+#include "platform/src/trash.hpp"
 #include "tollix/src/jobs/jobs.hpp"
+#include "tollix/src/source_control/git_status.hpp"
 
 namespace tollix_app {
 struct Workbench;
@@ -52,27 +54,6 @@ struct Push {
 }  // namespace git_job
 using GitJob = std::variant<git_job::Refresh, git_job::Stage, git_job::Unstage, git_job::Discard,
                             git_job::Commit, git_job::Pull, git_job::Push>;
-
-// One changed or untracked file as git's short status prints it.
-struct StatusEntry {
-  std::string path;                      // relative to the repository root, forward slashes
-  std::optional<std::string> from_path;  // before a rename or copy
-  char index_letter = ' ';               // staged state; '?' untracked
-  char worktree_letter = ' ';            // working-tree state
-  friend bool operator==(const StatusEntry&, const StatusEntry&) = default;
-};
-
-// A repository's status; the default is the empty status the panel starts from and shows when
-// the status cannot be read.
-struct GitStatus {
-  std::vector<StatusEntry> entries;  // in git's order
-  std::optional<std::string> branch;
-  std::optional<std::string> upstream;
-  std::uint64_t ahead = 0;
-  std::uint64_t behind = 0;
-  bool unborn = false;  // the branch has no commits yet
-  friend bool operator==(const GitStatus&, const GitStatus&) = default;
-};
 
 // The git job's one answer: the job that ran, its failure text, and the status read after it.
 struct GitJobOutcome {
@@ -124,11 +105,6 @@ bool poll_job(tollix_app::Workbench& wb, Clock::time_point now);
 [[nodiscard]] bool refresh_due(const SourceControl& control, Clock::duration interval,
                                Clock::time_point now);
 
-// The two lists an entry can be in: Staged holds what the index changed, Unstaged what is
-// untracked or changed in the working tree; an entry changed in both is in both.
-[[nodiscard]] bool listed_in(const StatusEntry& entry, GitList list);
-
-[[nodiscard]] bool is_marked(const SourceControl& control, GitList list, const std::string& path);
 void toggle_mark(SourceControl& control, GitList list, const std::string& path);
 // Marks every file of the list when any is unmarked, else unmarks them all.
 void toggle_mark_all(SourceControl& control, GitList list);
@@ -137,10 +113,56 @@ void toggle_mark_all(SourceControl& control, GitList list);
 // status refresh there.
 void refresh_for_project(tollix_app::Workbench& wb);
 
+// How long one git command may take before its process group is killed: Pull and Push wait
+// on a remote, everything else on this computer.
+struct GitTimeLimits {
+  std::chrono::seconds local{120};
+  std::chrono::seconds remote{600};
+};
+
+// What a job needs besides the repository: the time limits and the Trash that takes the
+// files a Discard removes (the user's own when absent).
+struct JobSettings {
+  GitTimeLimits limits;
+  std::optional<platform::trash::TrashContext> trash;
+};
+
+// One git command in the repository: standard output (git's bytes, unchanged) when it exits
+// with 0, else one line of error text. `own_session` runs it without a controlling terminal,
+// so nothing it starts (ssh) can stop on a prompt there.
+struct GitRun {
+  std::chrono::seconds time_limit = GitTimeLimits{}.local;
+  bool own_session = false;
+};
+[[nodiscard]] std::expected<std::string, std::string> run_git(
+    const std::filesystem::path& root, const std::vector<std::string>& arguments,
+    const GitRun& run = {});
+
+// The fixed arguments followed by the paths, in order.
+[[nodiscard]] std::vector<std::string> job_arguments(std::vector<std::string> fixed,
+                                                     const std::vector<std::string>& paths);
+
 // The worker's side, on the job's thread. `marked` holds the paths Stage and Unstage work on.
 [[nodiscard]] std::optional<std::string> run_job(const std::filesystem::path& root,
                                                  const GitJob& job,
-                                                 const std::vector<std::string>& marked);
-[[nodiscard]] std::expected<GitStatus, std::string> read_status(const std::filesystem::path& root);
+                                                 const std::vector<std::string>& marked,
+                                                 const JobSettings& settings = {});
+[[nodiscard]] std::expected<GitStatus, std::string> read_status(
+    const std::filesystem::path& root, std::chrono::seconds time_limit = GitTimeLimits{}.local);
+
+// Held by a job's thread while it runs git; quitting waits on it, since a git killed mid-write
+// leaves the repository locked (index.lock).
+class GitJobRunning {
+ public:
+  GitJobRunning();
+  ~GitJobRunning();
+  GitJobRunning(const GitJobRunning&) = delete;
+  GitJobRunning& operator=(const GitJobRunning&) = delete;
+};
+// Waits up to `limit` for the git jobs to end; whether none is left.
+[[nodiscard]] bool settle_git_jobs(std::chrono::milliseconds limit);
+// Bounds that wait: the longest command, then the status read after it.
+inline constexpr std::chrono::seconds kGitQuitWait =
+    GitTimeLimits{}.remote + GitTimeLimits{}.local + std::chrono::seconds(5);
 
 }  // namespace source_control

@@ -125,13 +125,29 @@ TEST_F(SourceControl, ATabShowsThePanelAndSourceControlStartsARefresh) {
 }
 
 TEST_F(SourceControl, TheRealJobAnswersWithItsFailureAndTheEmptyStatus) {
-  ASSERT_TRUE(source_control::set_folder(control(), game_));
-  control().status.entries = {entry("new.asm", '?', '?')};
-  ASSERT_TRUE(source_control::start_job(wb(), git_job::Refresh{}));
-  ASSERT_TRUE(poll_until_done());
-  EXPECT_EQ(control().error, "refreshing: running git jobs is not built yet");
-  EXPECT_EQ(control().status, GitStatus{}) << "an unreadable status shows as empty";
-  EXPECT_FALSE(control().running);
+  // The ".git" folder here is empty: git finds no repository in it.
+  const struct {
+    source_control::GitJob job;
+    std::string error_start;  // empty: no error
+  } cases[] = {
+      {git_job::Refresh{}, ""},  // the unreadable status itself is not reported
+      {git_job::Stage{}, "staging: fatal: not a git repository"},
+      {git_job::Commit{"  "}, "committing: a commit needs a message"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(source_control::set_folder(control(), game_));
+    control().status.entries = {entry("new.asm", '?', '?')};
+    ASSERT_TRUE(source_control::start_job(wb(), c.job));
+    ASSERT_TRUE(poll_until_done());
+    if (c.error_start.empty()) {
+      EXPECT_EQ(control().error, std::nullopt);
+    } else {
+      EXPECT_TRUE(control().error && control().error->starts_with(c.error_start))
+          << control().error.value_or("(none)");
+    }
+    EXPECT_EQ(control().status, GitStatus{}) << "an unreadable status shows as empty";
+    EXPECT_FALSE(control().running);
+  }
 }
 
 TEST_F(SourceControl, DiscardAndPullWaitForAFileManagerWrite) {
@@ -192,7 +208,8 @@ TEST_F(SourceControl, DiscardAndPullWaitForAFileManagerWrite) {
 
 TEST_F(SourceControl, TheDiscardQuestionNamesTheTrashOrPermanentDeletion) {
   ASSERT_TRUE(source_control::set_folder(control(), game_));
-  control().status.entries = {entry("new.asm", '?', '?'), entry("src/main.asm", ' ', 'M')};
+  control().status.entries = {entry("new.asm", '?', '?'), entry("src/main.asm", ' ', 'M'),
+                              entry("added.asm", 'A', 'M'), entry("caf\xe9.asm", '?', '?')};
   const fs::path trash_home = home_ / "data" / "Trash";
   // A repository inside the trash folder can put nothing into it.
   const fs::path no_trash = home_;
@@ -215,6 +232,16 @@ TEST_F(SourceControl, TheDiscardQuestionNamesTheTrashOrPermanentDeletion) {
        "src/main.asm will be restored to its last committed state. This cannot be undone from "
        "inside Tollix.",
        "Discard"},
+      // Staged but never committed: restoring it would delete it for good.
+      {"added.asm", trash_home, "Discard new file?",
+       "added.asm is staged as a new file and has no committed version to restore. It will be "
+       "unstaged and moved to the Trash.",
+       "Move to Trash"},
+      // Found by git's bytes, shown readable.
+      {"caf\xe9.asm", trash_home, "Discard new file?",
+       "caf\uFFFD.asm is not tracked by git, so there is no committed version to restore. It "
+       "will be moved to the Trash.",
+       "Move to Trash"},
       {"src/main.asm", no_trash, "Discard changes?",
        "src/main.asm will be restored to its last committed state. This cannot be undone from "
        "inside Tollix.",

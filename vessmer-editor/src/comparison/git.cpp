@@ -2,6 +2,7 @@
 
 #include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/comparison/text.hpp"
+#include "zqm-core/src/git_environment.hpp"
 
 namespace git {
 
@@ -25,13 +26,7 @@ platform::process::Command command(const std::string& folder) {
       .set("GIT_OPTIONAL_LOCKS", "0")
       .set("GIT_LITERAL_PATHSPECS", "1")
       .set("GIT_TERMINAL_PROMPT", "0");
-  // A helper started from inside a git hook inherits these; they would make every question
-  // about the folder a question about another repository.
-  for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY",
-                           "GIT_ALTERNATE_OBJECT_DIRECTORIES", "GIT_COMMON_DIR", "GIT_NAMESPACE",
-                           "GIT_PREFIX", "GIT_EXTERNAL_DIFF", "GIT_PAGER"}) {
-    command.environment.unset(name);
-  }
+  os::forget_git_redirections(command.environment);
   return command;
 }
 

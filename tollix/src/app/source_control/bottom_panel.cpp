@@ -13,6 +13,7 @@
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/source_control/source_control.hpp"
 #include "vessmer-editor/src/app/open.hpp"
+#include "zqm-core/src/os.hpp"
 
 namespace tollix_app::arms {
 namespace {
@@ -20,24 +21,32 @@ namespace {
 namespace fs = std::filesystem;
 namespace git_job = source_control::git_job;
 
-// The discard question: an untracked file has no committed version to go back to.
+// The discard question: a file git has never committed (untracked, or staged as new) has no
+// version to go back to, so it leaves the repository instead.
 ConfirmDialog confirm_texts(std::span<const source_control::StatusEntry> entries,
                             const std::filesystem::path& path, bool trash) {
-  const std::string shown = path.string();
-  bool untracked = false;
+  const std::string& key = path.native();
+  const std::string shown = os::path_text(path);
+  char index_letter = ' ';
   for (const auto& entry : entries) {
-    if (entry.path == shown) {
-      untracked = entry.index_letter == '?';
+    if (entry.path == key) {
+      index_letter = entry.index_letter;
       break;
     }
   }
   ConfirmDialog dialog;
-  if (untracked) {
+  if (index_letter == '?' || index_letter == 'A') {
+    const std::string fate = trash ? "moved to the Trash" : "deleted permanently";
     dialog.title = "Discard new file?";
-    dialog.body = shown +
-                  " is not tracked by git, so there is no committed version to restore. It will "
-                  "be " +
-                  (trash ? "moved to the Trash" : "deleted permanently") + ".";
+    dialog.body = index_letter == '?'
+                      ? shown +
+                            " is not tracked by git, so there is no committed version to "
+                            "restore. It will be " +
+                            fate + "."
+                      : shown +
+                            " is staged as a new file and has no committed version to restore. "
+                            "It will be unstaged and " +
+                            fate + ".";
     dialog.confirm_label = trash ? "Move to Trash" : "Delete";
   } else {
     dialog.title = "Discard changes?";

@@ -16,11 +16,8 @@ const char* status_word(const GitJob& job) {
   return kWords[job.index()];
 }
 
-std::vector<std::string> paths_of(const GitStatus& status, GitList list) {
-  std::vector<std::string> paths;
-  for (const StatusEntry& entry : status.entries)
-    if (listed_in(entry, list)) paths.push_back(entry.path);
-  return paths;
+bool listed_in(const StatusEntry& entry, GitList list) {
+  return list == GitList::Staged ? is_staged(entry) : is_unstaged(entry);
 }
 
 bool still_listed(const GitStatus& status, GitList list, const std::string& path) {
@@ -38,10 +35,12 @@ std::vector<std::string> marked_paths(const SourceControl& control, GitList list
 
 // The job's thread: the job, then the status read again whatever the job did.
 void git_job_body(const jobs::Sender<GitJobOutcome>& out, const GitJob& job,
-                  const std::filesystem::path& root, const std::vector<std::string>& marked) {
+                  const std::filesystem::path& root, const std::vector<std::string>& marked,
+                  const JobSettings& settings) {
+  const GitJobRunning running;
   try {
-    GitJobOutcome outcome{job, run_job(root, job, marked), GitStatus{}};
-    if (auto status = read_status(root)) outcome.status = std::move(*status);
+    GitJobOutcome outcome{job, run_job(root, job, marked, settings), GitStatus{}};
+    if (auto status = read_status(root, settings.limits.local)) outcome.status = std::move(*status);
     out.send(std::move(outcome));
   } catch (...) {
     // Ends without an answer; the collector takes the closed channel as the job's failure.
@@ -88,9 +87,13 @@ bool start_job(tollix_app::Workbench& wb, GitJob job) {
   const bool rewrites =
       std::holds_alternative<git_job::Discard>(job) || std::holds_alternative<git_job::Pull>(job);
   const char* word = status_word(job);
+  JobSettings settings;
+  settings.trash = wb.trash;
   auto [slot, refused] = jobs::start<GitJobOutcome>(
-      [job = std::move(job), root = *control.repository_root, marked = std::move(marked)](
-          const jobs::Sender<GitJobOutcome>& out) { git_job_body(out, job, root, marked); });
+      [job = std::move(job), root = *control.repository_root, marked = std::move(marked),
+       settings = std::move(settings)](const jobs::Sender<GitJobOutcome>& out) {
+        git_job_body(out, job, root, marked, settings);
+      });
   if (refused) {
     tollix_app::set_status(wb, "could not start a background job: " + *refused, tollix_app::kError);
     return false;
@@ -136,22 +139,15 @@ bool refresh_due(const SourceControl& control, Clock::duration interval, Clock::
   return now - *control.last_refresh >= interval;
 }
 
-bool listed_in(const StatusEntry& entry, GitList list) {
-  if (list == GitList::Staged) return entry.index_letter != '?' && entry.index_letter != ' ';
-  return entry.index_letter == '?' || entry.worktree_letter != ' ';
-}
-
-bool is_marked(const SourceControl& control, GitList list, const std::string& path) {
-  return control.marks.contains({list, path});
-}
-
 void toggle_mark(SourceControl& control, GitList list, const std::string& path) {
   const std::pair<GitList, std::string> mark{list, path};
   if (control.marks.erase(mark) == 0) control.marks.insert(mark);
 }
 
 void toggle_mark_all(SourceControl& control, GitList list) {
-  const std::vector<std::string> listed = paths_of(control.status, list);
+  const std::vector<std::string> listed = list == GitList::Staged
+                                              ? staged_entries(control.status.entries)
+                                              : unstaged_entries(control.status.entries);
   const bool any_unmarked = std::ranges::any_of(listed, [&](const std::string& path) {
     return !control.marks.contains({list, path});
   });
@@ -167,15 +163,6 @@ void refresh_for_project(tollix_app::Workbench& wb) {
   const bool repository =
       set_folder(wb.source_control, wb.project ? std::optional(wb.project->folder) : std::nullopt);
   if (repository) start_job(wb, git_job::Refresh{});
-}
-
-std::optional<std::string> run_job(const std::filesystem::path&, const GitJob&,
-                                   const std::vector<std::string>&) {
-  return "running git jobs is not built yet";
-}
-
-std::expected<GitStatus, std::string> read_status(const std::filesystem::path&) {
-  return std::unexpected("reading the git status is not built yet");
 }
 
 }  // namespace source_control

@@ -73,6 +73,12 @@ bool unmerged(const StatusEntry& entry) {
   return x == 'U' || y == 'U' || (x == 'A' && y == 'A') || (x == 'D' && y == 'D');
 }
 
+// Discarding a file git has no committed version of takes the file itself away: an untracked
+// one, and one added to the index only (its letters "A" and "M" while edited since).
+bool removes_file(const StatusEntry& entry) {
+  return (entry.index_letter == '?' || entry.index_letter == 'A') && !unmerged(entry);
+}
+
 char shown_letter(const StatusEntry& entry, GitList list) {
   if (unmerged(entry)) return '!';
   if (entry.index_letter == '?') return 'U';
@@ -256,7 +262,7 @@ Element status_entry_row(const tollix_app::Workbench& wb, const source_control::
              : Element(std::move(cross));
     line.push(ui::with_tooltip(
         std::move(control),
-        entry.index_letter == '?' ? "Discard (removes the new file)" : "Discard changes", th,
+        scv::removes_file(entry) ? "Discard (removes the new file)" : "Discard changes", th,
         toolkit::TooltipPosition::Left));
   }
   line.push(scv::mono(std::string(1, letter), 12 * s, letter_colour));
@@ -291,9 +297,8 @@ Element source_control_body(const tollix_app::Workbench& wb) {
   }
   std::vector<const source_control::StatusEntry*> staged, unstaged;
   for (const source_control::StatusEntry& entry : control.status.entries) {
-    if (source_control::listed_in(entry, source_control::GitList::Staged)) staged.push_back(&entry);
-    if (source_control::listed_in(entry, source_control::GitList::Unstaged))
-      unstaged.push_back(&entry);
+    if (source_control::is_staged(entry)) staged.push_back(&entry);
+    if (source_control::is_unstaged(entry)) unstaged.push_back(&entry);
   }
   body.push(scv::toolbar(wb, !staged.empty(), s));
   if (comparison) body.push(std::move(*comparison));
@@ -308,6 +313,10 @@ Element source_control_body(const tollix_app::Workbench& wb) {
 
 namespace source_control {
 
+bool is_marked(const SourceControl& control, GitList list, const std::string& path) {
+  return control.marks.contains({list, path});
+}
+
 std::string branch_label(const GitStatus& status) {
   std::string label = status.branch.value_or("no branch");
   if (status.unborn) label += " (no commits yet)";
@@ -321,12 +330,10 @@ std::string summary_line(const SourceControl& control) {
   if (control.error) return *control.error;
   if (!control.repository_root) return "not a git repository";
   if (control.status.entries.empty()) return branch_label(control.status) + " \u2014 clean";
-  const auto count = [&](GitList list) {
-    return std::ranges::count_if(control.status.entries,
-                                 [list](const StatusEntry& e) { return listed_in(e, list); });
-  };
-  return branch_label(control.status) + " \u2014 " + std::to_string(count(GitList::Staged)) +
-         " staged, " + std::to_string(count(GitList::Unstaged)) + " changed";
+  const auto& entries = control.status.entries;
+  return branch_label(control.status) + " \u2014 " +
+         std::to_string(std::ranges::count_if(entries, is_staged)) + " staged, " +
+         std::to_string(std::ranges::count_if(entries, is_unstaged)) + " changed";
 }
 
 }  // namespace source_control

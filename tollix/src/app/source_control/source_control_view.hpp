@@ -50,6 +50,9 @@ using tollix_app::WorkbenchMessage;
 
 namespace source_control {
 
+// Whether the file is marked in that list; the same path can be marked in both.
+[[nodiscard]] bool is_marked(const SourceControl& control, GitList list, const std::string& path);
+
 // The tab's line in the panel's bar: the running job's word and "…", else the last job's
 // failure, else "not a git repository", else the branch label with "— clean" or the counts.
 [[nodiscard]] std::string summary_line(const SourceControl& control);

@@ -1,0 +1,333 @@
+// The Source Control jobs against real repositories made with the system's git, in temporary
+// folders: what each job changes, the paths it must leave alone, and the programs a repository
+// may name that must never run.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tollix/src/source_control/source_control.hpp"
+#include "vessmer-editor/tests/comparison/repo_support.hpp"
+
+namespace git_jobs_peer_test {
+
+namespace fs = std::filesystem;
+namespace git_job = source_control::git_job;
+using comparison::testing::Folder;
+using comparison::testing::Repo;
+using source_control::GitStatus;
+using source_control::StatusEntry;
+using namespace std::chrono_literals;
+
+StatusEntry entry(std::string path, char index, char worktree) {
+  return StatusEntry{std::move(path), std::nullopt, index, worktree};
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// An executable shell script.
+void write_script(const fs::path& path, const std::string& body) {
+  std::ofstream(path, std::ios::binary) << "#!/bin/sh\n" << body;
+  ::chmod(path.c_str(), 0700);
+}
+
+// Gone once /proc no longer lists it, or lists it only as a zombie waiting for its reaper.
+bool gone_soon(pid_t pid) {
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < until) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const auto paren = stat.rfind(')');
+    if (stat.empty() || (paren != std::string::npos && stat.substr(paren + 2, 1) == "Z"))
+      return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+class GitJobs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The user's own configuration never reaches the repositories, nor the code under test.
+    ::setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
+    ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+    settings_.trash = platform::trash::TrashContext{trash_.string(), ::getuid()};
+  }
+
+  std::optional<std::string> run(const source_control::GitJob& job,
+                                 const std::vector<std::string>& marked = {}) {
+    return source_control::run_job(root_, job, marked, settings_);
+  }
+  GitStatus status() {
+    auto read = source_control::read_status(root_);
+    EXPECT_TRUE(read.has_value()) << read.error();
+    return read.value_or(GitStatus{});
+  }
+  std::vector<StatusEntry> entries() { return status().entries; }
+  // One commit with the files given, each holding its own name.
+  void commit_files(const std::vector<std::string>& names) {
+    for (const auto& name : names) repo_.write(name, name + "\n");
+    repo_.commit("files");
+  }
+  // What the Trash holds, by name.
+  std::vector<std::string> trashed() const {
+    std::vector<std::string> names;
+    std::error_code none;
+    for (const auto& item : fs::directory_iterator(trash_ / "files", none))
+      names.push_back(item.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+  }
+
+  Folder folder_;
+  fs::path trash_ = fs::path(folder_.path()) / "data" / "Trash";
+  Repo repo_{folder_ / "work"};
+  fs::path root_ = repo_.path();
+  source_control::JobSettings settings_;
+};
+
+TEST_F(GitJobs, AnUnbornBranchUnstagesByLeavingTheIndexAndKeepsTheFiles) {
+  repo_.write("a.asm", "rts\n");
+  repo_.write("b.asm", "nop\n");
+  repo_.git({"add", "a.asm", "b.asm"});
+  repo_.write("b.asm", "nop\nrts\n");  // edited after staging
+  GitStatus before = status();
+  EXPECT_TRUE(before.unborn);
+  EXPECT_EQ(before.branch, "main");
+  EXPECT_EQ(before.entries, (std::vector{entry("a.asm", 'A', ' '), entry("b.asm", 'A', 'M')}));
+
+  EXPECT_EQ(run(git_job::Unstage{}, {"a.asm", "b.asm"}), std::nullopt);
+  EXPECT_EQ(entries(), (std::vector{entry("a.asm", '?', '?'), entry("b.asm", '?', '?')}));
+  EXPECT_EQ(read_file(root_ / "a.asm"), "rts\n");
+  EXPECT_EQ(read_file(root_ / "b.asm"), "nop\nrts\n");
+}
+
+TEST_F(GitJobs, GitsOutputComesBackAsBytesAndItsFailureAsOneLine) {
+  commit_files({"a.asm"});
+  repo_.write("a.asm", "changed\n");
+  const struct {
+    std::vector<std::string> arguments;
+    std::expected<std::string, std::string> answer;
+  } cases[] = {
+      {{"diff", "--name-only", "-z"}, std::string("a.asm\0", 6)},
+      {{"diff", "--quiet"}, std::unexpected("")},  // fails and prints nothing
+      {{"rev-parse", "--verify", "-q", "nope"}, std::unexpected("")},
+      {{"rev-parse", "--verify", "nope"}, std::unexpected("fatal: Needed a single revision")},
+      {{"no-such-command"},
+       std::unexpected("git: 'no-such-command' is not a git command. See 'git --help'.")},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(source_control::run_git(root_, c.arguments), c.answer) << c.arguments.front();
+}
+
+TEST_F(GitJobs, TheBranchLineFollowsDetachedHeadsAndTheUpstream) {
+  commit_files({"a.asm"});
+  repo_.git({"branch", "other"});
+  repo_.git({"commit", "-q", "--allow-empty", "-m", "one"});
+  repo_.git({"commit", "-q", "--allow-empty", "-m", "two"});
+  repo_.git({"checkout", "-q", "other"});
+  repo_.git({"commit", "-q", "--allow-empty", "-m", "theirs"});
+  repo_.git({"checkout", "-q", "main"});
+  repo_.git({"branch", "-q", "-u", "other"});
+  GitStatus tracking = status();
+  EXPECT_EQ(tracking.branch, "main");
+  EXPECT_EQ(tracking.upstream, "other");
+  EXPECT_EQ(tracking.ahead, 2u);
+  EXPECT_EQ(tracking.behind, 1u);
+  EXPECT_FALSE(tracking.unborn);
+
+  repo_.git({"checkout", "-q", "--detach", "HEAD~1"});
+  GitStatus detached = status();
+  EXPECT_EQ(detached.branch, "HEAD (no branch)");
+  EXPECT_EQ(detached.upstream, std::nullopt);
+  EXPECT_EQ(detached.ahead, 0u);
+}
+
+TEST_F(GitJobs, APatternLikeOrLatin1NameIsStagedUnstagedAndDiscardedAlone) {
+  // The replaced spelling of the Latin-1 name is a real file of its own.
+  const std::string latin1 = "caf\xe9.asm";
+  const std::string replaced = "caf\xef\xbf\xbd.asm";
+  commit_files({"a.asm", "b.asm", replaced});
+  repo_.write("a.asm", "changed\n");
+  repo_.write("b.asm", "changed\n");
+  repo_.write("*", "star\n");
+  repo_.write(latin1, "latin\n");
+
+  EXPECT_EQ(run(git_job::Stage{}, {"*"}), std::nullopt);
+  EXPECT_EQ(run(git_job::Stage{}, {latin1, "a.asm"}), std::nullopt);
+  EXPECT_EQ(entries(), (std::vector{entry("*", 'A', ' '), entry("a.asm", 'M', ' '),
+                                    entry("b.asm", ' ', 'M'), entry(latin1, 'A', ' ')}));
+  EXPECT_EQ(run(git_job::Unstage{}, {"*"}), std::nullopt);
+  EXPECT_EQ(entries(), (std::vector{entry("a.asm", 'M', ' '), entry("b.asm", ' ', 'M'),
+                                    entry(latin1, 'A', ' '), entry("*", '?', '?')}));
+
+  // Untracked, then staged as new: both leave for the Trash, everything else stays.
+  EXPECT_EQ(run(git_job::Discard{"*"}), std::nullopt);
+  EXPECT_EQ(run(git_job::Discard{latin1}), std::nullopt);
+  EXPECT_EQ(entries(), (std::vector{entry("a.asm", 'M', ' '), entry("b.asm", ' ', 'M')}));
+  EXPECT_EQ(trashed(), (std::vector<std::string>{"*", latin1}));
+  EXPECT_EQ(read_file(root_ / replaced), replaced + "\n");
+  EXPECT_EQ(read_file(root_ / "b.asm"), "changed\n");
+}
+
+TEST_F(GitJobs, DiscardBringsBackTheCommittedFileOrSaysThereIsNothing) {
+  commit_files({"old.asm", "kept.asm"});
+  repo_.git({"mv", "old.asm", "new.asm"});
+  repo_.write("kept.asm", "edited\n");
+  repo_.git({"add", "kept.asm"});
+  repo_.write("kept.asm", "edited twice\n");
+  repo_.write("fresh.asm", "new\n");
+  repo_.git({"add", "fresh.asm"});
+  repo_.write("fresh.asm", "new and edited\n");
+
+  // A rename returns under its old name; staged and unstaged edits both go; a staged new file
+  // with later edits goes to the Trash whole.
+  for (const char* path : {"new.asm", "kept.asm", "fresh.asm"})
+    EXPECT_EQ(run(git_job::Discard{path}), std::nullopt) << path;
+  EXPECT_EQ(entries(), std::vector<StatusEntry>{});
+  EXPECT_EQ(read_file(root_ / "old.asm"), "old.asm\n");
+  EXPECT_FALSE(fs::exists(root_ / "new.asm"));
+  EXPECT_EQ(read_file(root_ / "kept.asm"), "kept.asm\n");
+  EXPECT_EQ(trashed(), std::vector<std::string>{"fresh.asm"});
+  EXPECT_EQ(read_file(trash_ / "files" / "fresh.asm"), "new and edited\n");
+
+  EXPECT_EQ(run(git_job::Discard{"kept.asm"}), "kept.asm has no changes to discard");
+  // The failure is shown, so a name that is not UTF-8 reads with a replacement character.
+  EXPECT_EQ(run(git_job::Discard{"caf\xe9.asm"}), "caf\uFFFD.asm has no changes to discard");
+}
+
+TEST(GitJobQuit, QuittingWaitsForTheRunningJobOnly) {
+  EXPECT_TRUE(source_control::settle_git_jobs(0ms)) << "nothing runs";
+  std::optional<source_control::GitJobRunning> running;
+  running.emplace();
+  EXPECT_FALSE(source_control::settle_git_jobs(0ms));
+  std::thread ends([&running] { running.reset(); });
+  EXPECT_TRUE(source_control::settle_git_jobs(60s)) << "the job's end is noticed";
+  ends.join();
+}
+
+TEST_F(GitJobs, CommitTakesTheMessageAsTypedAndRefusesABlankOne) {
+  repo_.write("a.asm", "rts\n");
+  repo_.git({"add", "a.asm"});
+  EXPECT_EQ(run(git_job::Commit{" \t "}), "a commit needs a message");
+  EXPECT_EQ(run(git_job::Commit{"-n  First one\n"}), std::nullopt);
+  EXPECT_EQ(repo_.git({"log", "-1", "--format=%B"}), "-n  First one");
+  EXPECT_EQ(entries(), std::vector<StatusEntry>{});
+  // Nothing staged: git says so on standard output alone, and its first line stands.
+  EXPECT_EQ(run(git_job::Commit{"again"}), "On branch main");
+}
+
+TEST_F(GitJobs, ARepositorysFileSystemMonitorNeverRuns) {
+  const fs::path marker = fs::path(folder_.path()) / "monitor-ran";
+  write_script(fs::path(folder_.path()) / "monitor", "touch '" + marker.string() + "'\n");
+  commit_files({"a.asm"});
+  repo_.git({"config", "core.fsmonitor", (fs::path(folder_.path()) / "monitor").string()});
+  repo_.git({"remote", "add", "origin", (fs::path(folder_.path()) / "nowhere.git").string()});
+  repo_.write("a.asm", "changed\n");
+  repo_.write("b.asm", "new\n");
+
+  const std::pair<source_control::GitJob, std::vector<std::string>> jobs[] = {
+      {git_job::Refresh{}, {}},        {git_job::Stage{}, {"a.asm", "b.asm"}},
+      {git_job::Unstage{}, {"a.asm"}}, {git_job::Discard{"a.asm"}, {}},
+      {git_job::Commit{"with b"}, {}}, {git_job::Pull{}, {}},
+      {git_job::Push{}, {}},
+  };
+  for (const auto& [job, marked] : jobs) {
+    (void)run(job, marked);  // Pull and Push fail: there is no such remote
+    (void)status();
+    EXPECT_FALSE(fs::exists(marker)) << "after job " << job.index();
+  }
+  EXPECT_EQ(entries(), std::vector<StatusEntry>{}) << "every job did its work";
+
+  // The fixture is live: a plain git status in the repository does run it.
+  repo_.write("a.asm", "again\n");
+  (void)repo_.git({"status", "--porcelain"});
+  EXPECT_TRUE(fs::exists(marker)) << "the monitor script is not one git runs";
+}
+
+TEST_F(GitJobs, PullFastForwardsAndPushPublishesToABareRepository) {
+  const std::string bare = folder_ / "shared.git";
+  comparison::testing::git_in(folder_.path(), {"init", "-q", "--bare", "-b", "main", bare});
+  commit_files({"a.asm"});
+  repo_.git({"remote", "add", "origin", bare});
+  repo_.git({"push", "-q", "-u", "origin", "main"});
+
+  Repo other(folder_ / "other", false);
+  comparison::testing::git_in(folder_.path(), {"clone", "-q", bare, other.path()});
+  other.configure();
+  other.write("theirs.asm", "theirs\n");
+  other.commit("theirs");
+  other.git({"push", "-q"});
+
+  repo_.git({"fetch", "-q"});
+  EXPECT_EQ(status().behind, 1u);
+  EXPECT_EQ(run(git_job::Pull{}), std::nullopt);
+  EXPECT_EQ(read_file(root_ / "theirs.asm"), "theirs\n");
+
+  repo_.write("mine.asm", "mine\n");
+  repo_.commit("mine");
+  EXPECT_EQ(status().ahead, 1u);
+  EXPECT_EQ(run(git_job::Push{}), std::nullopt);
+  EXPECT_EQ(comparison::testing::git_in(bare, {"log", "-1", "--format=%s", "main"}), "mine");
+  EXPECT_EQ(status().ahead, 0u);
+
+  // Diverged: Pull only ever fast-forwards, and says why it stopped rather than where it
+  // fetched from.
+  other.write("later.asm", "later\n");
+  other.commit("later");
+  other.git({"pull", "-q", "--no-rebase", "--no-edit"});
+  other.git({"push", "-q"});
+  repo_.write("local.asm", "local\n");
+  repo_.commit("local");
+  EXPECT_EQ(run(git_job::Pull{}), "fatal: Not possible to fast-forward, aborting.");
+  EXPECT_FALSE(fs::exists(root_ / "later.asm"));
+}
+
+TEST_F(GitJobs, APushWhoseConnectionNeverAnswersEndsAtTheTimeLimitWithItsGroup) {
+  // The ssh stand-in notes its pid and session, then waits for ever.
+  const fs::path noted = fs::path(folder_.path()) / "ssh-pid";
+  write_script(fs::path(folder_.path()) / "ssh",
+               "read -r pid rest < /proc/$$/stat; set -- $rest\n"
+               "echo $pid $5 > '" +
+                   noted.string() +
+                   ".part'\n"
+                   "mv '" +
+                   noted.string() + ".part' '" + noted.string() +
+                   "'\n"
+                   "exec sleep 600\n");
+  commit_files({"a.asm"});
+  repo_.git({"config", "core.sshCommand", (fs::path(folder_.path()) / "ssh").string()});
+  repo_.git({"remote", "add", "origin", "ssh://example.invalid/shared.git"});
+  repo_.git({"config", "branch.main.remote", "origin"});
+  repo_.git({"config", "branch.main.merge", "refs/heads/main"});
+  settings_.limits.remote = 1s;
+
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(run(git_job::Push{}), "no answer within 1 seconds");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 60s) << "the 600 s sleep was waited for";
+  // On a loaded machine git may not have reached ssh within the second; when it did, ssh
+  // ran without our terminal's session and ended with git.
+  if (fs::exists(noted)) {
+    std::istringstream line(read_file(noted));
+    pid_t pid = 0, session = 0;
+    ASSERT_TRUE(line >> pid >> session);
+    EXPECT_NE(session, ::getsid(0)) << "Push runs in a session of its own";
+    EXPECT_TRUE(gone_soon(pid)) << "the ssh stand-in outlived the time limit";
+  }
+}
+
+}  // namespace git_jobs_peer_test
