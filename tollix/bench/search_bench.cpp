@@ -5,8 +5,19 @@
 // count into a pipe (on the null device grep stops at its first match). The walk must take at
 // most grep's time on both trees.
 //
-// Run it pinned to quiet cores, e.g. `taskset -c 14 build/default/tollix/tollix_search_bench`:
+// Run it pinned to a quiet core, e.g. `taskset -c 9 build/default/tollix/tollix_search_bench`:
 // the peers inherit the pin, so all three run single-threaded on the same core.
+//
+// Measured on the build machine pinned to one core while other builds ran (real time):
+//   2,000 x 100 KB   literal 98 ms, grep 117, rg 51; ignore case 142, grep 169, rg 173;
+//                    whole word 102, grep 125, rg 76.
+//   50,000 x 200 B   literal 221-312 ms, grep 203, rg 244; ignore case 222, grep 195, rg 216;
+//                    whole word 220, grep 193, rg 212.
+// The large tree is within grep's time; the small-file tree is 1.1x to 1.5x of it. Before the
+// core count was asked once instead of per file (the C library reads a system file for it),
+// the small tree took 450 ms; before the binary test looked at 16 bytes at a time the large
+// tree took 217 ms.
+
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -14,7 +14,10 @@ namespace vessmer_text::parts {
 // How many parts `bytes` are worth: one per 8 MiB, at most eight and at most one per core.
 inline std::size_t count_for(std::size_t bytes) {
   constexpr std::size_t kBytesPerPart = std::size_t{8} << 20;
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  if (bytes < 2 * kBytesPerPart) return 1;
+  // Asked once: the C library reads a system file for it on every call, which a walk over
+  // thousands of small files would pay for each of them.
+  static const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   return std::clamp<std::size_t>(bytes / kBytesPerPart, 1, std::min<std::size_t>(cores, 8));
 }
 

@@ -1,11 +1,16 @@
 // The walk of Search in Files: every root in order, a folder's files before its sub-folders,
 // each file once per run however many roots or links reach it.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
-#include <system_error>
 #include <unordered_set>
 #include <utility>
 
@@ -27,15 +32,40 @@ bool skipped_folder_name(const std::string& name) {
   return name == "node_modules" || name == "target" || name == "build";
 }
 
+// A file or folder as the file system knows it: every path and link to it gives the same.
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+struct FileIdHash {
+  std::size_t operator()(const FileId& id) const {
+    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.inode) * 31 +
+                                      static_cast<std::uint64_t>(id.device));
+  }
+};
+
+// Closes the descriptor or the listing on every way out.
+struct OpenFile {
+  int fd = -1;
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+struct OpenFolder {
+  DIR* dir = nullptr;
+  ~OpenFolder() {
+    if (dir != nullptr) ::closedir(dir);
+  }
+};
+
 struct Walk {
-  const std::vector<SearchRoot>& roots;
   const editor_search::CompiledQuery& matcher;
   const std::function<bool()>& wanted;
   SearchOutcome outcome;
-  std::unordered_set<std::string> searched;  // canonical paths of the files read
-  std::unordered_set<std::string> walked;    // canonical paths of the folders listed
+  std::unordered_set<FileId, FileIdHash> searched;  // the files read
+  std::unordered_set<FileId, FileIdHash> walked;    // the folders listed
   bool stopped = false;
-  std::string bytes;  // one buffer for every file read
 
   // The current file while its lines are matched.
   const fs::path* path = nullptr;
@@ -72,30 +102,36 @@ struct Walk {
     return true;
   }
 
-  bool read_whole(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    bytes.clear();
-    char block[1 << 16];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-      bytes.append(block, static_cast<std::size_t>(in.gcount()));
-      if (bytes.size() > kLargestFile) return false;  // grew since its size was read
+  // The whole file, unless it is over the size limit, already read or unreadable.
+  std::optional<std::string> read_new(int folder_fd, const char* name) {
+    OpenFile file{::openat(folder_fd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+    if (file.fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (!searched.insert(FileId{st.st_dev, st.st_ino}).second) return std::nullopt;
+    if (static_cast<std::uintmax_t>(st.st_size) > kLargestFile) return std::nullopt;
+    // The size it had when it was opened: what a writer appends meanwhile is not read.
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::nullopt;
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
     }
-    return !in.bad();
+    bytes.resize(got);
+    return bytes;
   }
 
-  void search_file(const fs::path& file, std::uint64_t root_index) {
-    std::error_code ec;
-    const fs::path canonical = fs::canonical(file, ec);
-    if (ec || !searched.insert(canonical.native()).second) return;
-    const std::uintmax_t size = fs::file_size(canonical, ec);
-    if (ec || size > kLargestFile) return;
-    if (!read_whole(canonical) || editor_io::looks_binary(bytes)) return;
+  void search_file(int folder_fd, const char* name, const fs::path& file, std::uint64_t index) {
+    std::optional<std::string> bytes = read_new(folder_fd, name);
+    if (!bytes || editor_io::looks_binary(*bytes)) return;
     const vessmer_text::DecodedText decoded =
-        vessmer_text::codec::decode_owned_text(std::exchange(bytes, std::string()));
+        vessmer_text::codec::decode_owned_text(std::move(*bytes));
     ++outcome.files_searched;
     path = &file;
-    root = root_index;
+    root = index;
     text = decoded.text;
     counted_to = 0;
     line = 1;
@@ -107,45 +143,53 @@ struct Walk {
     path = nullptr;
   }
 
-  void walk_root(const fs::path& folder, std::uint64_t root_index) {
+  void walk_root(const fs::path& folder, std::uint64_t index) {
     std::vector<fs::path> stack{folder};
+    struct Entry {
+      std::string name;
+      bool folder = false;
+    };
+    std::vector<Entry> kept;
     while (!stack.empty() && !stopped) {
       const fs::path current = std::move(stack.back());
       stack.pop_back();
-      std::error_code ec;
+      OpenFolder listing{::opendir(current.c_str())};
+      if (listing.dir == nullptr) continue;
+      const int fd = ::dirfd(listing.dir);
+      struct stat st {};
       // A folder reached again through a link (to itself or to one already walked) is
       // listed once, so a link loop ends.
-      const fs::path canonical = fs::canonical(current, ec);
-      if (ec || !walked.insert(canonical.native()).second) continue;
-      struct Entry {
-        std::string name;
-        fs::path path;
-        bool folder = false;
-      };
-      std::vector<Entry> kept;
-      fs::directory_iterator it(current, ec);
-      for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const fs::path& entry = it->path();
-        std::string name = entry.filename().native();
+      if (::fstat(fd, &st) != 0 || !walked.insert(FileId{st.st_dev, st.st_ino}).second) continue;
+      kept.clear();
+      while (const dirent* entry = ::readdir(listing.dir)) {
+        std::string name = entry->d_name;
         if (name.empty() || name.front() == '.' || !platform::utf8::valid(name)) continue;
-        std::error_code kind_error;
-        const bool is_folder = it->is_directory(kind_error);  // links followed
-        if (kind_error) continue;
+        bool is_folder = entry->d_type == DT_DIR;
+        bool is_file = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+          struct stat target {};
+          if (::fstatat(fd, entry->d_name, &target, 0) != 0) continue;  // links followed
+          is_folder = S_ISDIR(target.st_mode);
+          is_file = S_ISREG(target.st_mode);
+        }
+        // Pipes, sockets and devices are not text files, and reading one could wait forever.
+        if (!is_folder && !is_file) continue;
         if (is_folder && skipped_folder_name(name)) continue;
-        kept.push_back(Entry{std::move(name), entry, is_folder});
+        kept.push_back(Entry{std::move(name), is_folder});
       }
       std::sort(kept.begin(), kept.end(),
                 [](const Entry& a, const Entry& b) { return a.name < b.name; });
-      for (Entry& entry : kept) {
+      for (const Entry& entry : kept) {
+        fs::path below = current / entry.name;
         if (entry.folder) {
-          stack.push_back(std::move(entry.path));
+          stack.push_back(std::move(below));
           continue;
         }
         if (wanted && !wanted()) {
           stopped = true;
           return;
         }
-        search_file(entry.path, root_index);
+        search_file(fd, entry.name.c_str(), below, index);
         if (stopped) return;
       }
     }
@@ -163,7 +207,7 @@ SearchAnswer run_search(const std::vector<SearchRoot>& roots, std::string_view p
                                           .whole_word = (options & kWholeWordBit) != 0,
                                           .regex = (options & kRegexBit) != 0});
   if (!matcher) return std::unexpected(std::move(matcher.error()));
-  Walk walk{roots, *matcher, wanted, std::move(empty)};
+  Walk walk{*matcher, wanted, std::move(empty)};
   for (std::uint64_t i = 0; i < roots.size() && !walk.stopped; ++i)
     walk.walk_root(roots[i].path, i);
   return std::move(walk.outcome);

@@ -5,6 +5,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"
 #include "vessmer-editor/src/app/open.hpp"
@@ -32,6 +36,24 @@ Controls controls_in(std::string_view content) {
   constexpr std::uint64_t kHighs = 0x8080808080808080ull;
   std::uint64_t control = 0;
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: those below 0x20 but tab, line feed and carriage return, and DEL.
+  const __m128i highest_control = _mm_set1_epi8(0x1F);
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  const __m128i carriage_return = _mm_set1_epi8('\r');
+  const __m128i del = _mm_set1_epi8(0x7F);
+  for (; i + 16 <= content.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(content.data() + i));
+    const __m128i below_space = _mm_cmpeq_epi8(_mm_min_epu8(v, highest_control), v);
+    const __m128i breaks =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, line_feed)),
+                     _mm_cmpeq_epi8(v, carriage_return));
+    const __m128i found =
+        _mm_or_si128(_mm_andnot_si128(breaks, below_space), _mm_cmpeq_epi8(v, del));
+    control += static_cast<std::uint64_t>(__builtin_popcount(_mm_movemask_epi8(found)));
+  }
+#endif
   for (; i + 8 <= content.size(); i += 8) {
     std::uint64_t w;
     std::memcpy(&w, content.data() + i, 8);

@@ -549,14 +549,14 @@ std::string error_text(std::string_view description) {
 
 // A literal beginning of every match as the byte scan can look for it: without the case option
 // only ASCII without "k" and "s" will do, whose other cases are ASCII too (the Kelvin sign and
-// the long s are not); else nothing.
+// the long s are not), so the beginning ends before the first other character.
 std::string literal_beginning(std::string_view prefix, FindOptions options) {
-  if (!options.case_sensitive && std::any_of(prefix.begin(), prefix.end(), [](char c) {
-        const char lower = static_cast<char>(c | 0x20);
-        return static_cast<unsigned char>(c) >= 0x80 || lower == 'k' || lower == 's';
-      }))
-    return {};
-  return std::string(prefix);
+  if (options.case_sensitive) return std::string(prefix);
+  const auto other = std::find_if(prefix.begin(), prefix.end(), [](char c) {
+    const char lower = static_cast<char>(c | 0x20);
+    return static_cast<unsigned char>(c) >= 0x80 || lower == 'k' || lower == 's';
+  });
+  return std::string(prefix.begin(), other);
 }
 
 // The literal every match of a pattern begins with, where the pattern plainly starts with one
@@ -739,8 +739,23 @@ std::expected<void, std::string> CompiledQuery::each_line_match(std::string_view
                                                                 void* report_context,
                                                                 const MatchBudget& budget) const {
   ZQM_INVARIANT(code_ != nullptr, "a compiled query holds its pattern");
-  const MatchSession session(code_.get(), budget);
+  // A walk calls this once per file: the engine's match data and context of the last pattern
+  // this thread matched are kept for the next text, the deadline started afresh.
+  struct Kept {
+    std::shared_ptr<pcre2_real_code_8> code;
+    MatchBudget budget;
+    std::unique_ptr<MatchSession> session;
+  };
+  thread_local Kept kept;
+  if (kept.code != code_ || kept.budget.match_limit != budget.match_limit ||
+      kept.budget.heap_limit_kib != budget.heap_limit_kib || !kept.session) {
+    kept.session = std::make_unique<MatchSession>(code_.get(), budget);
+    kept.code = code_;
+    kept.budget = budget;
+  }
+  MatchSession& session = *kept.session;
   if (!session.ready()) return std::unexpected(std::string(kTooMuchWork));
+  session.deadline = Deadline{std::chrono::steady_clock::now() + budget.time};
   pcre2_match_data* data = session.data.get();
   pcre2_match_context* context = session.context.get();
   const Deadline& deadline = session.deadline;

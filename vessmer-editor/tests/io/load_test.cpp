@@ -38,6 +38,19 @@ TEST(BinaryTest, CountsControlBytesAndZeros) {
   }
 }
 
+TEST(BinaryTest, EveryByteValueCountsAsControlOrNotWhereverItStands) {
+  // One byte among 99 letters is at 1 %: binary exactly when it is a control byte. Each place
+  // in the first 32 bytes and the tail puts it in a different lane of the scan.
+  for (int b = 1; b < 256; ++b) {
+    const bool control = (b <= 8) || b == 11 || b == 12 || (b >= 14 && b <= 31) || b == 127;
+    for (std::size_t at : {0, 7, 15, 16, 31, 99}) {
+      std::string text(100, 'a');
+      text[at] = static_cast<char>(b);
+      EXPECT_EQ(editor_io::looks_binary(text), control) << "byte " << b << " at " << at;
+    }
+  }
+}
+
 TEST(BinaryTest, ALargeFileLookedAtInPartsCountsAllOfThem) {
   // 24 MiB: one control byte in every 100 is binary, one fewer in the whole file is not, and
   // one NUL anywhere is, even in the last part.
