@@ -12,7 +12,10 @@
 # first; Ctrl+Alt+T repaints the window in the next colour theme; Help ▸ Keyboard Shortcuts
 # lists each group's keys as Down and Up step through the groups, and Escape and Ctrl+Shift+H
 # close it; Ctrl+, opens Settings over a project, ↓ and ↑ page through it and Escape closes
-# it; on an Amiga target's Target page the deploy line follows the typed run arguments.
+# it; on an Amiga target's Target page the deploy line follows the typed run arguments;
+# Ctrl+Shift+B without a project is refused on the bottom panel's bar, and a copy of the C64
+# ACME sample in a git repository builds with acme and shows the Build, Source Control and
+# Search tabs.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -672,4 +675,51 @@ sleep 0.5
 cmp -s "$work/amiga/vessmer-project.json" "$work/amiga-project.before" \
   || fail "closing Settings with Escape changed the Amiga project file"
 quit_window
+
+# The bottom panel, whose bar is the status line. Without a project nothing is drawn along
+# the window's foot until Ctrl+Shift+B is refused there. A copy of the C64 ACME sample in a git
+# repository then builds with the real acme, which shows the Build tab and the build's state on
+# the bar; the Source Control tab (pressed where the offscreen pictures lay it out) and
+# Ctrl+Shift+F's Search tab each show their own body.
+# Sends the keys or clicks given, waits for the box LEFT TOP WIDTH HEIGHT to change and
+# pictures the screen as NAME.
+bottom_step() {  # NAME LEFT TOP WIDTH HEIGHT COMMAND...
+  local name=$1 box=("$2" "$3" "$4" "$5") before
+  shift 5
+  before=$(region "${box[@]}")
+  "$@"
+  changes_from "$before" "${box[@]}" || fail "$name: $* left the screen as it was"
+  alive "$name"
+  shot "$name"
+}
+build_sample() {
+  keys ctrl+shift+b
+  within_ten_seconds test -s "$bottom_sample/build/main.prg" || fail "Ctrl+Shift+B built no main.prg"
+}
+open_window bottom-no-project
+bottom_step bottom-build-refused 0 740 1024 28 keys ctrl+shift+b
+quit_window
+bottom_sample="$work/acme-sample"
+mkdir -p "$bottom_sample"
+python3 - "$(dirname "${BASH_SOURCE[0]}")/../src/project/samples_shipped.cpp" "$bottom_sample" <<'PY' \
+  || fail "the C64 ACME sample could not be copied"
+import re, sys
+source = open(sys.argv[1], encoding="utf-8").read()
+block = source[source.index("kC64AcmeHelloFiles[] = {"):]
+block = block[:block.index("\n};")]
+files = re.findall(r'\{"([^"]+)", R"sample\((.*?)\)sample"\}', block, re.S)
+assert [name for name, _ in files] == ["vessmer-project.json", "main.asm"], files
+for name, text in files:
+    open(f"{sys.argv[2]}/{name}", "w", encoding="utf-8").write(text)
+PY
+git -C "$bottom_sample" init -q
+git -C "$bottom_sample" add vessmer-project.json main.asm
+git -C "$bottom_sample" -c user.name=Tollix -c user.email=tollix@example.org commit -q -m "The sample"
+printf 'to do\n' >"$bottom_sample/notes.txt"
+open_window bottom-acme-sample "$bottom_sample"
+bottom_step bottom-acme-built 0 740 1024 28 build_sample
+bottom_step bottom-source-control-tab 0 600 1024 160 xdotool mousemove 130 576 click 1
+bottom_step bottom-search-tab 0 600 1024 160 keys ctrl+shift+f
+quit_window
+
 echo "ok: $step pictures in $shots; Ctrl+Alt+T turned #$background into #$cycled"

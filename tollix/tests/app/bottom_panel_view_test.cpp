@@ -17,6 +17,7 @@
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/tests/app/acme_source.hpp"
 #include "tollix/tests/app/view_probes.hpp"
+#include "vessmer-run/src/execute/execute.hpp"
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
@@ -231,6 +232,32 @@ TEST_F(BottomPanel, TheBarSummarisesTheSelectedTab) {
   }
 }
 
+// A program the run started and still tracks is named after the build's state, whatever that
+// is; the notice still stands over both.
+TEST_F(BottomPanel, ARunningProgramFollowsTheBuildState) {
+  open_project();
+  ASSERT_TRUE(run::spawn_plan(wb().run, {"sleep", {"30"}, home_, {}}));
+  const struct Case {
+    BuildStatus status;
+    std::optional<StatusLine> notice;
+    std::string text;
+  } cases[] = {
+      {BuildStatus::Idle, std::nullopt, "no build yet \u00b7 \u25b6 running"},
+      {BuildStatus::Succeeded, std::nullopt, "\u221a gen 2 \u00b7 game.prg \u00b7 \u25b6 running"},
+      {BuildStatus::Running, std::nullopt, "\u25cf building gen 2\u2026 \u00b7 \u25b6 running"},
+      {BuildStatus::Succeeded, StatusLine{"Started x64sc", tollix_app::kInfo}, "Started x64sc"},
+  };
+  wb().build.generation = 2;
+  wb().build.artifacts = {{home_ / "game" / "build" / "game.prg", "c64-prg"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    wb().build.status = c.status;
+    wb().status = c.notice;
+    EXPECT_EQ(bottom_panel::summary(wb()).text, c.text);
+  }
+  run::stop(wb().run);
+}
+
 // Without a project and with nothing to say, there is no bar at all.
 TEST_F(BottomPanel, NoBarWithoutAProjectANoticeOrAnOffer) {
   wb().status.reset();
@@ -380,9 +407,9 @@ TEST_F(BottomPanel, TheOtherTabsInThePanel) {
       {"source-control-failed-job", BottomTab::SourceControl, "pushing: no upstream", std::nullopt,
        "Changes (1)", &theme::ResolvedTheme::danger},
       {"search-tab", BottomTab::Search, std::nullopt, std::nullopt,
-       "The Search panel is not built yet.", &theme::ResolvedTheme::muted},
+       "Search in project, attached folders and include paths", &theme::ResolvedTheme::muted},
       {"search-pattern-error", BottomTab::Search, std::nullopt, "missing )",
-       "The Search panel is not built yet.", &theme::ResolvedTheme::danger},
+       "Search in project, attached folders and include paths", &theme::ResolvedTheme::danger},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

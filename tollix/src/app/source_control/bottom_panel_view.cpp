@@ -8,6 +8,7 @@
 
 #include "platform/src/utf8.hpp"
 #include "tollix/src/app/machine_control.hpp"
+#include "tollix/src/app/search/search_view.hpp"
 #include "tollix/src/app/source_control/source_control_view.hpp"
 #include "tollix/src/app/updates.hpp"
 #include "tollix/src/app/workbench.hpp"
@@ -39,10 +40,6 @@ toolkit::Text label(std::string text, float size, theme::Color color) {
                        .line_height(1.3f)
                        .color(theme::to_toolkit(color))
                        .no_wrap());
-}
-
-toolkit::Text mono(std::string text, float size, theme::Color color) {
-  return std::move(label(std::move(text), size, color).font(toolkit::Font::monospace()));
 }
 
 // A pressable area with the hand cursor.
@@ -151,21 +148,13 @@ Element build_body(const Workbench& wb, float s) {
   return scrolled(Element(std::move(column)), th);
 }
 
-// A tab whose body is another part of the workbench that is not there yet says so, and only
-// that.
-Element unbuilt_body(const Workbench& wb, std::string text, float s) {
-  return Element(toolkit::container(mono(std::move(text), 12 * s, wb.theme.muted))
-                     .padding(Padding::symmetric(4, 8))
-                     .width(Length::fill()));
-}
-
 Element body(const Workbench& wb, float s) {
   Element content = [&] {
     switch (wb.bottom_tab) {
       case BottomTab::SourceControl:
         return scrolled(source_control_body(wb), wb.theme);
       case BottomTab::Search:
-        return unbuilt_body(wb, "The Search panel is not built yet.", s);
+        return search::panel_view(wb);
       case BottomTab::Build:
         break;
     }
