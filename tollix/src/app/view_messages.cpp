@@ -109,9 +109,7 @@ std::string program_display_name(const std::filesystem::path& path) {
 }  // namespace tools
 
 namespace setup_wizard {
-namespace {
 
-// The step a row is shown on; a role the table does not know is on none.
 int step_of(ToolRole role) {
   switch (role) {
     case ToolRole::Language:
@@ -125,6 +123,8 @@ int step_of(ToolRole role) {
   }
   return -1;
 }
+
+namespace {
 
 template <class... States>
 bool is_one_of(const discovery::ToolState& state) {

@@ -89,6 +89,10 @@ struct RowSummary {
   friend bool operator==(const RowSummary&, const RowSummary&) = default;
 };
 
+// The wizard step a row of the role is shown on: 0 languages (with the runtime), 1 emulators
+// (with the front end), 2 real hardware; -1 for a role the table does not know.
+[[nodiscard]] int step_of(ToolRole role);
+
 // The rows of one wizard step: 0 languages (with the runtime), 1 emulators (with the companion
 // tools), 2 real hardware.
 [[nodiscard]] RowSummary row_summary(std::span<const WizardToolRow> rows, std::uint8_t step);
