@@ -37,44 +37,6 @@ struct Workbench;
 
 namespace setup {
 
-// How a found tool's version compares with the version its output handling was captured
-// from: only an OK tool with a version that has a tested version gets a note.
-namespace version_note {
-struct Nothing {
-  friend bool operator==(const Nothing&, const Nothing&) = default;
-};
-struct Matches {
-  friend bool operator==(const Matches&, const Matches&) = default;
-};
-struct Differs {
-  std::string found;
-  std::string tested;
-  friend bool operator==(const Differs&, const Differs&) = default;
-};
-}  // namespace version_note
-using TestedVersionNote =
-    std::variant<version_note::Nothing, version_note::Matches, version_note::Differs>;
-
-// One row of the wizard's tool list: the kind's table row, what the search found for its
-// tool setting and the catalogue entry that found it.
-struct WizardToolRow {
-  SetupToolRow setup_row;
-  discovery::ToolState state = discovery::tool_state::Missing{};
-  const discovery::KnownTool* entry = nullptr;
-  TestedVersionNote note = version_note::Nothing{};
-
-  // OK or FOUND: the tool can be used as it is.
-  [[nodiscard]] bool ready() const {
-    return std::holds_alternative<discovery::tool_state::Ok>(state) ||
-           std::holds_alternative<discovery::tool_state::Found>(state);
-  }
-  // The program of a ready row.
-  [[nodiscard]] std::optional<std::filesystem::path> program() const {
-    if (!ready()) return std::nullopt;
-    return discovery::state_path(state);
-  }
-};
-
 // The rows of the kind's table, in table order, that the answer holds a finding for.
 [[nodiscard]] std::vector<WizardToolRow> tool_rows(const std::vector<discovery::ToolFinding>& found,
                                                    std::string_view kind);
@@ -153,8 +115,14 @@ struct SetupWizard {
   std::optional<std::string> manifest_status_line;
   // (tool id, field key) of each tool the workbench can install itself.
   std::vector<std::pair<std::string, std::string>> installable_tools;
-  // For `mega65`: the C compiler that builds tools from source.
+  // The pin table in force when the tools were last searched for.
+  std::vector<manifest::ToolPin> pins;
+  // (tool id, field key) of each tool setting whose own copy the workbench has installed.
+  std::vector<std::pair<std::string, std::string>> installed_tools;
+  // For `mega65`: the C compiler that builds tools from source, or what this computer lacks
+  // to build them.
   std::optional<std::filesystem::path> c_compiler;
+  std::optional<std::string> build_prerequisite;
   std::optional<ToolRows> tool_rows;
   std::optional<verify::ProofOutcome> proof_result;
   std::string kind;
@@ -205,6 +173,8 @@ first_program_sample(const SetupWizard& wizard,
     std::string_view sample, const CopiedSamples& copied);
 // The tools of the pin table in force that have a built-in install plan.
 [[nodiscard]] std::vector<std::pair<std::string, std::string>> installable_tools();
+// The tool settings of the pin table in force whose own copy is installed, in table order.
+[[nodiscard]] std::vector<std::pair<std::string, std::string>> installed_tools();
 
 void toggle_chooser_kind(ChooserKinds& kinds, std::string_view kind);
 // The names of the ticked rows, in row order.

@@ -110,7 +110,7 @@ std::string program_display_name(const std::filesystem::path& path) {
 
 namespace setup_wizard {
 
-int step_of(ToolRole role) {
+int role_step(ToolRole role) {
   switch (role) {
     case ToolRole::Language:
     case ToolRole::Runtime:
@@ -137,12 +137,13 @@ RowSummary row_summary(std::span<const WizardToolRow> rows, std::uint8_t step) {
   namespace st = discovery::tool_state;
   RowSummary summary;
   for (const auto& row : rows) {
-    if (step_of(row.role) != step) continue;
+    const ToolRole role = row.setup_row.role;
+    if (role_step(role) != step) continue;
     if (!row.secondary && is_one_of<st::Ok, st::Found>(row.state)) summary.ready = true;
     if (is_one_of<st::NotIt, st::Broken>(row.state)) summary.broken = true;
     // A tool waiting for Java is blocked by it; the Java row itself is simply not there yet.
     if (is_one_of<st::Blocked>(row.state) ||
-        (is_one_of<st::NoJava>(row.state) && row.role != ToolRole::Runtime)) {
+        (is_one_of<st::NoJava>(row.state) && role != ToolRole::Runtime)) {
       summary.blocked = true;
     }
   }

@@ -89,9 +89,9 @@ struct RowSummary {
   friend bool operator==(const RowSummary&, const RowSummary&) = default;
 };
 
-// The wizard step a row of the role is shown on: 0 languages (with the runtime), 1 emulators
-// (with the front end), 2 real hardware; -1 for a role the table does not know.
-[[nodiscard]] int step_of(ToolRole role);
+// The step a row of the role is shown on: 0 languages (with the runtime), 1 emulators (with the
+// companion tools), 2 real hardware; -1 for a role no step shows.
+[[nodiscard]] int role_step(ToolRole role);
 
 // The rows of one wizard step: 0 languages (with the runtime), 1 emulators (with the companion
 // tools), 2 real hardware.

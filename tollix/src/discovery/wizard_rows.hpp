@@ -95,12 +95,52 @@ using Findings = std::expected<std::vector<ToolFinding>, std::string>;
 
 }  // namespace discovery
 
+namespace setup {
+
+// How a found tool's version compares with the version its output handling was captured
+// from: only an OK tool with a version that has a tested version gets a note.
+namespace version_note {
+struct Nothing {
+  friend bool operator==(const Nothing&, const Nothing&) = default;
+};
+struct Matches {
+  friend bool operator==(const Matches&, const Matches&) = default;
+};
+struct Differs {
+  std::string found;
+  std::string tested;
+  friend bool operator==(const Differs&, const Differs&) = default;
+};
+}  // namespace version_note
+using TestedVersionNote =
+    std::variant<version_note::Nothing, version_note::Matches, version_note::Differs>;
+
+// One row of the wizard's tool list: the kind's table row, what the search found for its
+// tool setting and the catalogue entry that found it.
+struct WizardToolRow {
+  SetupToolRow setup_row;
+  discovery::ToolState state = discovery::tool_state::Missing{};
+  const discovery::KnownTool* entry = nullptr;
+  TestedVersionNote note = version_note::Nothing{};
+  // Shown under a primary row; never makes a step ready on its own.
+  bool secondary = false;
+
+  // OK or FOUND: the tool can be used as it is.
+  [[nodiscard]] bool ready() const {
+    return std::holds_alternative<discovery::tool_state::Ok>(state) ||
+           std::holds_alternative<discovery::tool_state::Found>(state);
+  }
+  // The program of a ready row.
+  [[nodiscard]] std::optional<std::filesystem::path> program() const {
+    if (!ready()) return std::nullopt;
+    return discovery::state_path(state);
+  }
+};
+
+}  // namespace setup
+
 namespace setup_wizard {
 
-struct WizardToolRow {
-  discovery::ToolState state;
-  ToolRole role = ToolRole::Language;
-  bool secondary = false;  // shown under a primary row; never makes a step ready on its own
-};
+using WizardToolRow = setup::WizardToolRow;
 
 }  // namespace setup_wizard

@@ -193,42 +193,52 @@ TEST(RowSummary, FlagsOfTheRowsOnTheStep) {
   using setup_wizard::RowSummary;
   using setup_wizard::ToolRole;
   using setup_wizard::WizardToolRow;
+  const auto row = [](discovery::ToolState state, ToolRole role, bool secondary) {
+    WizardToolRow made;
+    made.setup_row.role = role;
+    made.state = std::move(state);
+    made.secondary = secondary;
+    return made;
+  };
   const struct {
     std::string what;
     std::vector<WizardToolRow> rows;
     std::uint8_t step;
     RowSummary expected;
   } cases[] = {
-      {"only a secondary row is ready", {{st::Ok{}, ToolRole::Language, true}}, 0, {}},
-      {"a primary row found", {{st::Found{}, ToolRole::Language, false}}, 0, {true, false, false}},
+      {"only a secondary row is ready", {row(st::Ok{}, ToolRole::Language, true)}, 0, {}},
+      {"a primary row found",
+       {row(st::Found{}, ToolRole::Language, false)},
+       0,
+       {true, false, false}},
       {"the Java runtime missing is not a block",
-       {{st::NoJava{}, ToolRole::Runtime, false}},
+       {row(st::NoJava{}, ToolRole::Runtime, false)},
        0,
        {}},
       {"KickAssembler waiting for Java",
-       {{st::NoJava{}, ToolRole::Language, false}},
+       {row(st::NoJava{}, ToolRole::Language, false)},
        0,
        {false, false, true}},
       {"missing and too old are neither broken nor blocked",
-       {{st::Missing{}, ToolRole::Emulator, false}, {st::TooOld{}, ToolRole::Emulator, false}},
+       {row(st::Missing{}, ToolRole::Emulator, false),
+        row(st::TooOld{}, ToolRole::Emulator, false)},
        1,
        {}},
       {"blocked and broken",
-       {{st::Blocked{"quarantined"}, ToolRole::Emulator, false},
-        {st::NotIt{}, ToolRole::FrontEnd, true}},
+       {row(st::Blocked{"quarantined"}, ToolRole::Emulator, false),
+        row(st::NotIt{}, ToolRole::FrontEnd, true)},
        1,
        {false, true, true}},
       {"companion tools belong to the emulators",
-       {{st::Ok{}, ToolRole::FrontEnd, false}, {st::Broken{}, ToolRole::Emulator, false}},
+       {row(st::Ok{}, ToolRole::FrontEnd, false), row(st::Broken{}, ToolRole::Emulator, false)},
        1,
        {true, true, false}},
       {"rows of other steps do not count",
-       {{st::Ok{}, ToolRole::Emulator, false},
-        {st::Broken{}, ToolRole::Runtime, false},
-        {st::Blocked{"x"}, ToolRole::Language, false}},
+       {row(st::Ok{}, ToolRole::Emulator, false), row(st::Broken{}, ToolRole::Runtime, false),
+        row(st::Blocked{"x"}, ToolRole::Language, false)},
        2,
        {}},
-      {"real hardware", {{st::Found{}, ToolRole::Hardware, false}}, 2, {true, false, false}},
+      {"real hardware", {row(st::Found{}, ToolRole::Hardware, false)}, 2, {true, false, false}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(setup_wizard::row_summary(c.rows, c.step), c.expected) << c.what;

@@ -222,6 +222,8 @@ TEST_F(Wizard, AMega65WithoutACCompilerAndTryingAgain) {
   run(message::SetUpMachineKind{"mega65"});
   ASSERT_EQ(kind(), "mega65");
   EXPECT_FALSE(wizard().c_compiler);
+  EXPECT_EQ(wizard().build_prerequisite, "this computer has no C compiler")
+      << "shown in place of the downloads that need building";
   EXPECT_FALSE(wb().status) << "no compiler is no error here";
 
   // "Try again" looks again, forgets what the old search said and keeps the user's choices.
@@ -237,6 +239,7 @@ TEST_F(Wizard, AMega65WithoutACCompilerAndTryingAgain) {
       verify::ProofOutcome{"t", verify::ProvenProgram{"a.prg", 9}, "c64-acme-hello"};
   run(message::RetryToolSearch{});
   EXPECT_EQ(wizard().c_compiler, fs::path("/usr/bin/cc"));
+  EXPECT_FALSE(wizard().build_prerequisite);
   EXPECT_FALSE(wizard().tool_rows);
   EXPECT_EQ(wizard().phase, setup::WizardPhase(setup::wizard_phase::Searching{}));
   EXPECT_FALSE(wizard().search_failed);
@@ -256,6 +259,26 @@ TEST_F(Wizard, AMega65WithoutACCompilerAndTryingAgain) {
   run(message::SetUpMachineKind{"c64"});
   EXPECT_FALSE(wizard().tool_rows);
   EXPECT_FALSE(wizard().c_compiler);
+}
+
+TEST_F(Wizard, ChoosingAToolSettingPicksWhatTheToolDeclares) {
+  const struct {
+    std::string tool;
+    std::string field;
+    toolkit::PickKind kind;
+  } cases[] = {
+      {"winuae", "deploy_dir", toolkit::PickKind::Folder},
+      {"vbcc", "ndk", toolkit::PickKind::Folder},
+      {"winuae", "config", toolkit::PickKind::OpenFile},
+      {"acme", "program", toolkit::PickKind::OpenFile},
+  };
+  for (const auto& c : cases) {
+    tollix_test::Picker picker;
+    (void)picker.run(
+        tollix_app::update(wb(), message::PickMachineFile{c.tool, c.field, "Choose", "amiga"}));
+    ASSERT_EQ(picker.shown.size(), 1U) << c.tool << " " << c.field;
+    EXPECT_EQ(picker.shown[0].kind, c.kind) << c.tool << " " << c.field;
+  }
 }
 
 // Two samples, each with one target for the C64; the acme one comes first in the table.

@@ -5,6 +5,7 @@
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/setup_wizard.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/build/tool_fields.hpp"
 #include "tollix/src/manifest/tool_jobs.hpp"
 #include "tollix/src/status/status.hpp"
 #include "toolkit/src/platform_tasks.hpp"
@@ -29,7 +30,12 @@ void move_on(Workbench& wb) {
   setup::open_wizard(wb, std::move(*next));
 }
 
-bool picks_folder(std::string_view field) {
+// The tool's own declared field says whether it names a folder (a deploy directory, the NDK
+// headers); a field no tool declares picks a folder when its key says so.
+bool picks_folder(std::string_view tool, std::string_view field) {
+  for (const toolchains::SettingField& declared : settings::declared_fields(tool)) {
+    if (declared.key == field) return declared.kind == toolchains::SettingKind::Folder;
+  }
   return field.ends_with("folder");
 }
 
@@ -146,8 +152,8 @@ Task handle(Workbench& wb, message::AllowDownloadedTool& m) {
 }
 
 Task handle(Workbench&, message::PickMachineFile& m) {
-  auto picker = picks_folder(m.field) ? toolkit::task::pick_folder(m.title)
-                                      : toolkit::task::pick_file(m.title);
+  auto picker = picks_folder(m.tool, m.field) ? toolkit::task::pick_folder(m.title)
+                                              : toolkit::task::pick_file(m.title);
   return std::move(picker).map([tool = std::move(m.tool), field = std::move(m.field),
                                 title = std::move(m.title),
                                 kind = std::move(m.kind)](std::optional<fs::path> path) {

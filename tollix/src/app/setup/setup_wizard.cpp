@@ -9,6 +9,7 @@
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/manifest/build_from_source.hpp"
 #include "tollix/src/manifest/hosted.hpp"
+#include "tollix/src/manifest/installed.hpp"
 #include "tollix/src/manifest/pin_tables.hpp"
 #include "tollix/src/manifest/tool_jobs.hpp"
 #include "tollix/src/status/status.hpp"
@@ -57,11 +58,18 @@ std::optional<std::string> trimmed_text(const settings::ToolSettings& settings,
   return std::string(text);
 }
 
-std::optional<fs::path> c_compiler_for(std::string_view kind) {
-  if (kind != "mega65") return std::nullopt;
+// The MEGA65's tools are built from source: the compiler, or what the computer lacks, which
+// the wizard shows in place of their downloads.
+void find_build_prerequisites(SetupWizard& wizard) {
+  wizard.c_compiler.reset();
+  wizard.build_prerequisite.reset();
+  if (wizard.kind != "mega65") return;
   auto found = current_sources()->find_c_compiler();
-  if (!found) return std::nullopt;  // the wizard says so on its own; not an error here
-  return std::move(*found);
+  if (found) {
+    wizard.c_compiler = std::move(*found);
+  } else {
+    wizard.build_prerequisite = std::move(found.error());
+  }
 }
 
 }  // namespace
@@ -83,14 +91,17 @@ std::expected<SetupWizard, std::string> wizard_for_kind(const std::string& kind,
   if (kind == "amiga") wizard.host_text = trimmed_text(tools, "apollo", "host").value_or("");
   wizard.drawer_text = trimmed_text(tools, "apollo", "drawer").value_or("");
   wizard.setup_path = setup_path;
-  wizard.c_compiler = c_compiler_for(kind);
   auto search = sources.start_tool_search(setup_path);
   if (!search) return std::unexpected(std::move(search.error()));
   wizard.tool_search = std::move(*search);
   wizard.installable_tools = installable_tools();
+  wizard.installed_tools = installed_tools();
+  wizard.pins.assign(manifest::hosted::pins_in_force().begin(),
+                     manifest::hosted::pins_in_force().end());
   // The status is computed once per run; a wizard without a thread for it shows no line.
   wizard.manifest_status = sources.start_manifest_status();
   wizard.kind = kind;
+  find_build_prerequisites(wizard);
   wizard.manual_address_open = !wizard.address_text.empty();
   return wizard;
 }
@@ -110,12 +121,15 @@ std::optional<std::string> restart_tool_search(SetupWizard& wizard) {
   if (!search) return std::move(search.error());
   wizard.tool_search = std::move(*search);
   wizard.installable_tools = installable_tools();
+  wizard.installed_tools = installed_tools();
+  wizard.pins.assign(manifest::hosted::pins_in_force().begin(),
+                     manifest::hosted::pins_in_force().end());
   wizard.phase = wizard_phase::Searching{};
   wizard.search_failed = false;
   wizard.tool_rows.reset();
   wizard.proof_result.reset();
   wizard.proof_build.reset();
-  if (wizard.kind == "mega65") wizard.c_compiler = c_compiler_for(wizard.kind);
+  find_build_prerequisites(wizard);
   return std::nullopt;
 }
 
@@ -168,6 +182,15 @@ std::vector<std::pair<std::string, std::string>> installable_tools() {
   std::vector<std::pair<std::string, std::string>> tools;
   for (const manifest::ToolPin& pin : manifest::hosted::pins_in_force())
     tools.emplace_back(pin.adapter_id, pin.field_key);
+  return tools;
+}
+
+std::vector<std::pair<std::string, std::string>> installed_tools() {
+  std::vector<std::pair<std::string, std::string>> tools;
+  for (const manifest::ToolPin& pin : manifest::hosted::pins_in_force()) {
+    if (manifest::builtin_tool(pin.adapter_id, pin.field_key))
+      tools.emplace_back(pin.adapter_id, pin.field_key);
+  }
   return tools;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/src/invariant.hpp"
 #include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/setup/wizard_steps_view.hpp"
 #include "tollix/src/app/setup_frame.hpp"
 #include "tollix/src/app/setup_wizard.hpp"
 #include "tollix/src/app/view_helpers.hpp"
@@ -81,7 +82,7 @@ bool needs_a_look(const WizardToolRow& row) {
 }
 
 int step_of(const WizardToolRow& row) {
-  return setup_wizard::step_of(row.setup_row.role);
+  return setup_wizard::role_step(row.setup_row.role);
 }
 
 // Whether the row is shown under another tool of the kind: the kind's first row of the same
@@ -96,10 +97,9 @@ bool shown_under_another(const WizardToolRow& row, std::string_view kind) {
 }
 
 setup_wizard::RowSummary step_summary(const ToolRows& found, std::uint8_t step) {
-  std::vector<setup_wizard::WizardToolRow> rows;
-  rows.reserve(found.rows.size());
-  for (const WizardToolRow& row : found.rows)
-    rows.push_back({row.state, row.setup_row.role, shown_under_another(row, found.kind)});
+  std::vector<WizardToolRow> rows = found.rows;
+  for (WizardToolRow& row : rows)
+    row.secondary = row.secondary || shown_under_another(row, found.kind);
   return setup_wizard::row_summary(rows, step);
 }
 
@@ -194,12 +194,6 @@ Summary summary_line(const SetupWizard& wizard, const ToolRows& found,
   return {machine_name(found.kind) + ": " + joined(parts, " \u00b7 ") + ".", theme.ok};
 }
 
-// What a step shows until its own view is drawn.
-Element step_body(std::uint8_t step, const theme::ResolvedTheme& theme, float s) {
-  return dialog_text("The " + std::string(kStepTitles.at(step)) + " step is not built yet.", 13 * s,
-                     theme.muted);
-}
-
 Element step_item(std::uint8_t step, bool current, Mark mark, bool fill,
                   const theme::ResolvedTheme& theme, float s) {
   auto row = toolkit::row<WorkbenchMessage>()
@@ -243,9 +237,11 @@ Element footer_buttons(const SetupWizard& wizard, const std::vector<std::uint8_t
   return Element(std::move(row));
 }
 
-Element body_column(const SetupWizard& wizard, const theme::ResolvedTheme& theme, float s) {
+Element body_column(const Workbench& wb, const SetupWizard& wizard, const ToolRows& found,
+                    float s) {
+  const theme::ResolvedTheme& theme = wb.theme;
   auto column = toolkit::column<WorkbenchMessage>().width(Length::fill());
-  column.push(step_body(wizard.step, theme, s));
+  column.push(setup_steps_view(wb, wizard, found, static_cast<SetupStep>(wizard.step)));
   if (wizard.install_notice) {
     const tollix_app::StatusLine& notice = *wizard.install_notice;
     const theme::Color color = notice.level == tollix_app::kError     ? theme.danger
@@ -274,8 +270,8 @@ Element steps_screen(const Workbench& wb, const SetupWizard& wizard, const ToolR
           .height(Length::fill())
           .push(dialog_text(name + " \u00b7 " + std::string(step_title), 18 * s, theme.accent))
           .push(dialog_text(step_introduction(wizard.step, name), 13 * s, theme.fg))
-          .push(Element(
-              std::move(scrolling(body_column(wizard, theme, s), theme, s).height(Length::fill()))))
+          .push(Element(std::move(
+              scrolling(body_column(wb, wizard, found, s), theme, s).height(Length::fill()))))
           .push(Element(toolkit::column<WorkbenchMessage>()
                             .spacing(10)
                             .push(dialog_text(summary.text, 13 * s, summary.color))

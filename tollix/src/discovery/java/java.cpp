@@ -59,4 +59,16 @@ discovery::ToolState find_runtime(const std::filesystem::path& first,
   return fallback;
 }
 
+std::string too_old_text(const std::optional<std::string>& version) {
+  const std::string m = std::to_string(kMinimumMajor);
+  if (!version)
+    return "Tollix cannot tell which Java this is, and it is tested with Java " + m + " or newer";
+  if (const auto major = parse_major_version(*version)) {
+    return "Java " + std::to_string(*major) + " is older than Java " + m +
+           ", the version Tollix is tested with";
+  }
+  return "Tollix cannot tell which Java “" + *version + "” is, and it is tested with Java " + m +
+         " or newer";
+}
+
 }  // namespace java

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "tollix/src/discovery/probe_candidates.hpp"
@@ -21,6 +22,9 @@ inline constexpr std::uint32_t kMinimumMajor = manifest::MIN_JAVA_MAJOR;
 // "21.0.2" and "21-ea" give 21, the old numbering's "1.8.0_292" gives 8; nothing when the
 // text has no readable major version.
 [[nodiscard]] std::optional<std::uint32_t> parse_major_version(std::string_view version);
+
+// Why a Java is too old, or cannot be told apart: its version text, or none when it printed none.
+[[nodiscard]] std::string too_old_text(const std::optional<std::string>& version);
 
 // OK stays OK only with a version text of major 21 or newer, otherwise it is TOO OLD
 // with the same path and text; every other state is returned as it is.

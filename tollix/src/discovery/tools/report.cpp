@@ -29,18 +29,6 @@ std::string ok_detail(const KnownTool& entry, const std::optional<std::string>& 
   return " " + *version + " — we captured our output handling against " + std::string(*tested);
 }
 
-std::string java_message(const std::optional<std::string>& version) {
-  const std::string m = std::to_string(manifest::MIN_JAVA_MAJOR);
-  if (!version)
-    return "Tollix cannot tell which Java this is, and it is tested with Java " + m + " or newer";
-  if (const auto major = java::parse_major_version(*version)) {
-    return "Java " + std::to_string(*major) + " is older than Java " + m +
-           ", the version Tollix is tested with";
-  }
-  return "Tollix cannot tell which Java “" + *version + "” is, and it is tested with Java " + m +
-         " or newer";
-}
-
 std::string one_line(std::string_view output) {
   std::string line;
   for (const char c : output) {
@@ -76,7 +64,7 @@ std::string finding_line(const ToolFinding& finding) {
                  std::string(kTemurinSite) + ") and run this again" + next + shown(s.path);
         } else if constexpr (std::is_same_v<S, st::TooOld>) {
           const std::string version = s.version ? " " + *s.version : std::string();
-          return word("TOO OLD") + name + version + " — " + java_message(s.version) + next +
+          return word("TOO OLD") + name + version + " — " + java::too_old_text(s.version) + next +
                  shown(s.path);
         } else if constexpr (std::is_same_v<S, st::Blocked>) {
           return word("BLOCKED") + name +
