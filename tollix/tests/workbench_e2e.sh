@@ -4,7 +4,7 @@
 # discovery report wins over the manifest dump in either order; and under a private X server the
 # window appears titled and sized, pictured, and ends with status 0 on Ctrl+Q, also when an
 # option spelled with a capital letter stands on the line as an ordinary argument; a first
-# start shows the start page; Ctrl+Shift+N, Help ▸ About and Help ▸ Report a Problem open
+# start greets with the setup chooser and Escape shows the start page; Ctrl+Shift+N, Help ▸ About and Help ▸ Report a Problem open
 # their dialogs over a dimmed window and Escape closes each; Power Off of the Machine menu asks
 # first, over a dimmed window, and Escape closes the question without sending anything; a file
 # clicked in the Explorer opens in the editor and Ctrl+Shift+L shows its Outline; Ctrl+Shift+D
@@ -15,7 +15,8 @@
 # it; on an Amiga target's Target page the deploy line follows the typed run arguments;
 # Ctrl+Shift+B without a project is refused on the bottom panel's bar, and a copy of the C64
 # ACME sample in a git repository builds with acme and shows the Build, Source Control and
-# Search tabs.
+# Search tabs; a first start's chooser ticks the Commodore 64 and sets it up, the wizard
+# looking for the tools and then showing its Languages step.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -236,11 +237,22 @@ window_round() {
   quit_window "${close_keys:-ctrl+q}"
 }
 
-# A first start (nothing set up, no recent project) shows the start page: the banner's block
-# letters in the accent colour where the column begins, against the page's plain background.
-# Ctrl+Q ends the program at once.
+# A first start (nothing set up, no recent project) greets with the setup chooser over a
+# dimmed start page; Escape puts it away and shows the start page: the banner's block letters
+# in the accent colour where the column begins, against the page's plain background. Ctrl+Q
+# ends the program at once.
 open_window no-project
+dimmed=$(window_pixel 980 700)
+for i in $(seq 0 49); do
+  ((i % 10 == 0)) && xdotool key Escape
+  [[ "$(window_pixel 980 700)" != "$dimmed" ]] && break
+  sleep 0.1
+done
+alive "Escape on the chooser"
+shot no-project-chooser-escaped
 page=$(window_pixel 980 700)
+(($(brightness "$dimmed") < $(brightness "$page"))) \
+  || fail "the first start's window is not dimmed beneath the chooser: #$dimmed, then #$page"
 lit=0
 for x in $(seq 236 16 436); do [[ "$(window_pixel "$x" 75)" != "$page" ]] && lit=$((lit + 1)); done
 ((lit >= 4)) || fail "no start page banner: $lit of 13 points differ from #$page"
@@ -721,5 +733,45 @@ bottom_step bottom-acme-built 0 740 1024 28 build_sample
 bottom_step bottom-source-control-tab 0 600 1024 160 xdotool mousemove 130 576 click 1
 bottom_step bottom-search-tab 0 600 1024 160 keys ctrl+shift+f
 quit_window
+
+# A first start in a settings folder of its own: the chooser greets, a click on the Commodore
+# 64's entry ticks it (its mark turns from an empty circle to the accent's check mark), and
+# "Set up" opens the wizard, which looks for the tools this computer has and then shows the
+# Commodore 64's Languages step, its step list at the side. Escape leaves the wizard; Ctrl+Q
+# then ends the program.
+HOME="$work/home-setup"
+mkdir -p "$HOME"
+# The screen's box LEFT TOP WIDTH HEIGHT no longer as its digest DIGEST was.
+region_changed() {  # DIGEST LEFT TOP WIDTH HEIGHT
+  [[ "$(region "$2" "$3" "$4" "$5")" != "$1" ]]
+}
+open_window chooser
+# The Commodore 64's tick mark, and the left of the wizard's step list where its marks go: the
+# chooser's card is narrower, so that strip is the dimmed window until the steps show.
+tick=$(region 229 355 16 16)
+steps=$(region 172 96 28 150)
+xdotool mousemove 300 363 click 1
+within_ten_seconds region_changed "$tick" 229 355 16 16 || fail "a click did not tick the Commodore 64"
+alive "ticking the Commodore 64"
+shot chooser-ticked
+xdotool mousemove 257 545 click 1
+sleep 0.5
+alive "opening the wizard"
+shot wizard-search
+# The search ends once every known tool was tried.
+for _ in $(seq 6); do
+  within_ten_seconds region_changed "$steps" 172 96 28 150 && break
+done
+region_changed "$steps" 172 96 28 150 || fail "the wizard shows no step list after its search"
+sleep 0.5
+alive "the wizard's search"
+shot wizard-c64-languages
+shown=$(region 172 96 28 150)
+keys Escape
+within_ten_seconds region_changed "$shown" 172 96 28 150 || fail "Escape left the wizard open"
+alive "Escape on the wizard"
+shot wizard-closed
+quit_window
+HOME="$work/home"
 
 echo "ok: $step pictures in $shots; Ctrl+Alt+T turned #$background into #$cycled"

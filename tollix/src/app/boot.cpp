@@ -181,9 +181,11 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
   wb.projects_dir = config.projects_dir;
   source_control::set_folder(wb.source_control,
                              wb.project ? std::optional(wb.project->folder) : std::nullopt);
-  // A first start would open the machine-setup chooser here. Its view is not drawn yet, and an
-  // open layer takes the keyboard, so a first start would show an editor that answers no key
-  // but Escape: nothing opens the chooser until the layer table marks it drawn.
+  // A first start, with nothing set up and no project opened before, greets with the chooser.
+  if (setup && wb.recent_projects.empty() && setup_store::machines(*setup).empty() &&
+      shared_setup::tool_settings_from_setup(*setup).empty()) {
+    wb.setup_chooser = setup::first_start_chooser();
+  }
   wb.update_check = updates::start_at_boot(config.check_for_updates.value_or(true),
                                            config.offer_betas.value_or(false));
   wb.sidebar_width = std::clamp(config.sidebar_width.value_or(240.0f), 220.0f, 600.0f);

@@ -30,6 +30,12 @@ using Element = toolkit::Element<tollix_app::WorkbenchMessage>;
 [[nodiscard]] Element modal_frame(Element content, float width_factor, theme::Color border,
                                   const theme::ResolvedTheme& theme, float s, float window_width);
 
+// The card centred on the modal frame's backdrop, which fills the window and takes every press.
+[[nodiscard]] Element over_backdrop(Element card, const theme::ResolvedTheme& theme);
+// A card's fixed width or height: `factor` × s, unless a window whose `extent` less 16 is
+// still positive leaves less.
+[[nodiscard]] float card_width(float factor, float s, float extent);
+
 // The tallest a dialog's scrolling list gets: `units` × s, unless a window lower than that
 // and 48 more leaves less; a window 48 high or lower keeps the list's own height.
 [[nodiscard]] float list_height(float units, float s, float window_height);

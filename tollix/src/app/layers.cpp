@@ -28,8 +28,8 @@ constexpr std::array<LayerRow, 10> kLayers{{
     {Layer::Settings, true, "The Settings dialog"},
     {Layer::KeyboardShortcuts, true, "The keyboard shortcuts list"},
     {Layer::NewProject, true, "The New Project dialog"},
-    {Layer::SetupWizard, false, "The setup wizard"},
-    {Layer::SetupChooser, false, "The machine-setup chooser"},
+    {Layer::SetupWizard, true, "The setup wizard"},
+    {Layer::SetupChooser, true, "The machine-setup chooser"},
     {Layer::NamePrompt, true, "The Explorer's name field"},
 }};
 

@@ -132,7 +132,8 @@ struct SetupWizard {
   // and drawer in the run target's fields.
   settings::ToolSettings saved;
   bool manual_address_open = false;
-  std::uint8_t step = 0;  // 0: the tool search
+  // The current step: 0 Languages, 1 Emulators, 2 Real hardware, 3 Test your first program.
+  std::uint8_t step = 0;
 };
 
 // Where a wizard's inputs come from: the shared setup, the tool search, the C compiler.
@@ -202,6 +203,8 @@ struct SetupChooser {
   std::vector<std::string> ready;
   bool set_up_machines_title = false;  // "Set Up Machines", else "Welcome to Tollix"
 };
+// The chooser of a first start: the kinds in order, none ticked, none marked, its greeting.
+[[nodiscard]] SetupChooser first_start_chooser();
 [[nodiscard]] SetupChooser chooser_choices(const settings::ToolSettings& saved);
 // The kinds that have a ready language, in order: a language row whose tool setting is
 // available, with every runtime row of the same tool available too.
@@ -214,6 +217,14 @@ struct SetupChooser {
 // wizard's notice; nothing without a wizard.
 void copy_into_projects_folder(tollix_app::Workbench& wb, std::string_view sample);
 void forget_copied_sample(CopiedSamples& copied, std::string_view sample);
+
+// The machine whose host the wizard saves for the kind: the C64 Ultimate for `c64`, the Apollo
+// for `amiga`; none for the MEGA65, which is reached by its address.
+struct HostedHardware {
+  std::string_view tool;  // its tool settings' id
+  std::string_view name;  // "C64 Ultimate", "Apollo"
+};
+[[nodiscard]] std::optional<HostedHardware> hosted_hardware(std::string_view kind);
 
 // Saves the host and starts the connection test of the wizard's machine.
 void start_machine_check(tollix_app::Workbench& wb);

@@ -9,6 +9,7 @@
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/settings_dialog.hpp"
+#include "tollix/src/app/setup_frame.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/sidebar_view.hpp"
 #include "tollix/src/app/split_handle.hpp"
@@ -151,6 +152,12 @@ Element view(const Workbench& wb) {
 
   std::vector<Element> layers;
   layers.push_back(std::move(window));
+  // The open wizard takes the chooser's place; the chooser shows again when it closes.
+  if (wb.setup_wizard) {
+    layers.push_back(setup::wizard_view(wb));
+  } else if (wb.setup_chooser) {
+    layers.push_back(setup::chooser_view(wb));
+  }
   if (wb.new_project) layers.push_back(dialogs::new_project_dialog_view(wb));
   if (wb.shortcuts_open) layers.push_back(shortcuts::keyboard_shortcuts_view(wb));
   if (wb.settings) layers.push_back(settings::settings_page_view(wb));

@@ -60,6 +60,7 @@ class ConfirmView : public tollix_test::WorkbenchTest {
     toolkit::testing::ensure_gui();
     session_test::TempHome::SetUp();
     wb_.emplace(tollix_app::boot({"tollix"}).first);
+    escape_first_start_chooser();
     folder_ = home_ / "game";
     std::filesystem::create_directories(folder_);
     std::ofstream(folder_ / "main.asm", std::ios::binary) << kSource;

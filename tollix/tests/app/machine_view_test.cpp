@@ -49,6 +49,7 @@ class MachineView : public tollix_test::WorkbenchTest {
     toolkit::testing::ensure_gui();
     session_test::TempHome::SetUp();
     wb_.emplace(tollix_app::boot({"tollix"}).first);
+    escape_first_start_chooser();
     feed(runner_.run(tollix_app::update(
         wb(), tollix_app::WorkbenchMessage{tollix_app::message::Event{
                   toolkit::Event{toolkit::WindowEvent{toolkit::window::Resized{kWindow}}}}})));

@@ -12,6 +12,7 @@
 #include "tollix/src/app/setup_wizard.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/tests/app/support.hpp"
+#include "tollix/tests/app/wizard_sources.hpp"
 
 #include <sys/stat.h>
 
@@ -26,35 +27,7 @@ using tollix_app::StatusLine;
 using tollix_app::WorkbenchMessage;
 using zqm::json::Value;
 
-class FakeSources final : public setup::WizardSources {
- public:
-  std::expected<setup_store::SetupDocument, std::string> load_setup(const fs::path&) override {
-    if (!document) return std::unexpected("cannot read the shared setup");
-    return *document;
-  }
-  std::expected<jobs::Receiver<discovery::Findings>, std::string> start_tool_search(
-      const fs::path& path) override {
-    searched.push_back(path);
-    auto [sender, receiver] = jobs::channel<discovery::Findings>();
-    senders.push_back(std::move(sender));  // the search runs until the test ends
-    return std::move(receiver);
-  }
-  std::expected<fs::path, std::string> find_c_compiler() override {
-    ++compiler_lookups;
-    if (!compiler) return std::unexpected("this computer has no C compiler");
-    return *compiler;
-  }
-  // The manifest status is not asked here.
-  tool_jobs::JoinSlot<manifest::ManifestStatus> start_manifest_status() override {
-    return std::nullopt;
-  }
-
-  std::optional<setup_store::SetupDocument> document = setup_store::SetupDocument{};
-  std::optional<fs::path> compiler;
-  std::vector<fs::path> searched;
-  std::vector<jobs::Sender<discovery::Findings>> senders;
-  int compiler_lookups = 0;
-};
+using tollix_test::FakeSources;
 
 // A row of the tool's "program" setting in the given part.
 WizardToolRow finding(std::string_view tool, ToolRole role, discovery::ToolState state) {

@@ -74,6 +74,7 @@ class SidebarView : public tollix_test::WorkbenchTest {
     toolkit::testing::ensure_gui();
     WorkbenchTest::SetUp();
     wb_.emplace(tollix_app::boot({"tollix"}).first);  // measured as the window measures
+    escape_first_start_chooser();
     game_ = home_ / "game";
     fs::create_directories(game_ / "src" / "inner");
     std::ofstream(game_ / "src" / "inner" / "deep.asm") << "rts\n";

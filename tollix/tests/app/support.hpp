@@ -16,6 +16,7 @@
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/file_services.hpp"
 #include "tollix/src/app/project_session.hpp"
+#include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
 #include "toolkit/src/clipboard.hpp"
@@ -141,6 +142,17 @@ class WorkbenchTest : public session_test::TempHome {
       if (auto* e = std::get_if<tollix_app::message::Editor>(&m)) send(std::move(e->message));
     }
     for (auto& refused : tollix_app::route_editor_io(wb().files, wb())) send(std::move(refused));
+  }
+  // Escape, as the window sends it: a first start's chooser goes away as the user puts it
+  // away, for the tests of what lies beneath it.
+  void escape_first_start_chooser() {
+    ASSERT_TRUE(wb().setup_chooser) << "a first start greets with the chooser";
+    toolkit::KeyPressed escape;
+    escape.key = toolkit::Key::named(toolkit::NamedKey::Escape);
+    escape.modified_key = escape.key;
+    feed(runner_.run(tollix_app::update(
+        wb(), tollix_app::message::Event{toolkit::Event{toolkit::KeyboardEvent{escape}}})));
+    ASSERT_FALSE(wb().setup_chooser);
   }
   // Routes and collects until `done` holds or ten seconds pass.
   bool drive_until(const std::function<bool()>& done) {

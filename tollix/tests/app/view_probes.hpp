@@ -53,6 +53,7 @@ class BootedWindow : public WorkbenchTest {
     toolkit::testing::ensure_gui();
     session_test::TempHome::SetUp();
     wb_.emplace(tollix_app::boot({"tollix"}).first);
+    escape_first_start_chooser();
     feed({});
     resize(window);
   }

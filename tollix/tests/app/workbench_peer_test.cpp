@@ -93,7 +93,11 @@ TEST_F(WorkbenchPeer, BootsWithoutAProjectOnDefaults) {
   EXPECT_TRUE(tollix_app::file_services_idle(w.files));
   EXPECT_FALSE(w.status) << "no shared setup file: an empty one";
   EXPECT_FALSE(w.settings_problem);
-  EXPECT_FALSE(w.setup_chooser) << "not drawn yet, so not opened at a first start";
+  ASSERT_TRUE(w.setup_chooser) << "a first start greets with the chooser";
+  EXPECT_EQ(w.setup_chooser->kinds,
+            (setup::ChooserKinds{{"c64", false}, {"mega65", false}, {"amiga", false}}));
+  EXPECT_TRUE(w.setup_chooser->ready.empty());
+  EXPECT_FALSE(w.setup_chooser->set_up_machines_title);
   EXPECT_EQ(w.theme.name, "neon-retro");
   EXPECT_EQ(w.editor->theme.name, w.theme.name);
   EXPECT_GT(w.cell_width, 0.0f);
@@ -406,6 +410,40 @@ TEST_F(WorkbenchPeer, OneStartUpMessageByRankAndTheLatchForAnUnreadableSettingsF
                                         "it is left untouched \u2014 fix or move it",
                                     tollix_app::kError}));
     EXPECT_FALSE(w.setup_chooser) << "the chooser needs a shared setup that was read";
+  }
+}
+
+// Only a start with nothing set up and nothing opened before greets with the chooser.
+TEST_F(WorkbenchPeer, TheChooserGreetsOnlyAFirstStart) {
+  const struct {
+    const char* what;
+    std::vector<std::string> recent;
+    std::optional<std::string> shared;  // the shared setup's text
+    bool greets;
+  } cases[] = {
+      {"nothing at all", {}, std::nullopt, true},
+      {"an empty shared setup", {}, "{}", true},
+      {"a project opened before", {(home_ / "game").string()}, std::nullopt, false},
+      {"a tool set up", {}, R"({"tools": {"acme": {"program": "/usr/bin/acme"}}})", false},
+      {"a machine set up",
+       {},
+       R"({"machines": [{"id": "m1", "name": "Desk", "kind": "c64u", "address": "10.0.0.2"}],
+           "defaults": {"c64u": "m1"}})",
+       false},
+  };
+  const std::filesystem::path shared = setup_store::default_path();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(shared);
+    if (c.shared) {
+      std::filesystem::create_directories(shared.parent_path());
+      std::ofstream(shared) << *c.shared;
+    }
+    tollix_config::ConfigRead read;
+    read.config.recent_projects = c.recent;
+    const auto w = booted({"tollix"}, std::move(read));
+    EXPECT_FALSE(w.status) << w.status->text;
+    EXPECT_EQ(w.setup_chooser.has_value(), c.greets);
   }
 }
 

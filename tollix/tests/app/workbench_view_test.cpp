@@ -40,6 +40,7 @@ class WorkbenchView : public tollix_test::WorkbenchTest {
     toolkit::testing::ensure_gui();
     session_test::TempHome::SetUp();
     wb_.emplace(tollix_app::boot({"tollix"}).first);
+    escape_first_start_chooser();
     resize();
   }
 

@@ -13,17 +13,15 @@ namespace {
 
 using tollix_app::WorkbenchMessage;
 
-// The card's fixed width: its own, unless a narrower window leaves less; a window too narrow
-// to leave any room (or of no known width) keeps the card's own width.
+constexpr toolkit::Scrollbar kBar{.width = 6, .margin = 1, .scroller_width = 6};
+
+}  // namespace
+
 float card_width(float width_factor, float s, float window_width) {
   const float own = width_factor * s;
   const float room = window_width - 16;
   return room > 0 && room < own ? room : own;
 }
-
-constexpr toolkit::Scrollbar kBar{.width = 6, .margin = 1, .scroller_width = 6};
-
-}  // namespace
 
 float list_height(float units, float s, float window_height) {
   const float own = units * s;
@@ -48,10 +46,15 @@ Element scroll_area(Element content, const theme::ResolvedTheme& theme, float ma
 
 Element modal_frame(Element content, float width_factor, theme::Color border,
                     const theme::ResolvedTheme& theme, float s, float window_width) {
-  auto card = toolkit::container(std::move(content))
+  return over_backdrop(
+      Element(toolkit::container(std::move(content))
                   .padding(20)
                   .width(toolkit::Length::fixed(card_width(width_factor, s, window_width)))
-                  .style(view_styles::dialog(theme.surface, border));
+                  .style(view_styles::dialog(theme.surface, border))),
+      theme);
+}
+
+Element over_backdrop(Element card, const theme::ResolvedTheme& theme) {
   auto backdrop = toolkit::container(std::move(card))
                       .width(toolkit::Length::fill())
                       .height(toolkit::Length::fill())

@@ -55,6 +55,16 @@ const Hardware* hosted_by_kind(std::string_view wizard_kind) {
   return nullptr;
 }
 
+}  // namespace
+
+std::optional<HostedHardware> hosted_hardware(std::string_view kind) {
+  const Hardware* hardware = hosted_by_kind(kind);
+  if (hardware == nullptr) return std::nullopt;
+  return HostedHardware{hardware->run_target, hardware->name};
+}
+
+namespace {
+
 std::string trimmed(std::string_view text) {
   return std::string(zqm::unicode::trim(text));
 }

@@ -75,9 +75,14 @@ std::vector<std::string> ready_kinds(const settings::ToolSettings& saved) {
   return ready;
 }
 
-SetupChooser chooser_choices(const settings::ToolSettings& saved) {
+SetupChooser first_start_chooser() {
   SetupChooser chooser;
   for (const std::string_view kind : setup_kinds()) chooser.kinds.emplace_back(kind, false);
+  return chooser;
+}
+
+SetupChooser chooser_choices(const settings::ToolSettings& saved) {
+  SetupChooser chooser = first_start_chooser();
   chooser.ready = ready_kinds(saved);
   chooser.set_up_machines_title = true;
   return chooser;
