@@ -729,7 +729,9 @@ git -C "$bottom_sample" add vessmer-project.json main.asm
 git -C "$bottom_sample" -c user.name=Tollix -c user.email=tollix@example.org commit -q -m "The sample"
 printf 'to do\n' >"$bottom_sample/notes.txt"
 open_window bottom-acme-sample "$bottom_sample"
-bottom_step bottom-acme-built 0 740 1024 28 build_sample
+# The panel opens for the build, or stays open as the window before left it: the box covers
+# its bar and body either way.
+bottom_step bottom-acme-built 0 560 1024 208 build_sample
 bottom_step bottom-source-control-tab 0 600 1024 160 xdotool mousemove 130 576 click 1
 bottom_step bottom-search-tab 0 600 1024 160 keys ctrl+shift+f
 quit_window
