@@ -41,6 +41,14 @@ std::vector<ToolField> tool_setting_fields(FieldScope scope,
   return out;
 }
 
+std::vector<ToolField> target_setting_fields(FieldScope scope,
+                                             const std::optional<std::string_view>& toolchain,
+                                             const std::optional<std::string_view>& run_target) {
+  // An absent tool matches no id: the empty text is neither a toolchain's nor a run target's.
+  return tool_setting_fields(scope, ToolFilter{toolchain.value_or(std::string_view()),
+                                               run_target.value_or(std::string_view())});
+}
+
 std::string default_command_line(std::string_view toolchain) {
   const toolchains::ToolchainAdapter* adapter = toolchains::adapter_by_id(toolchain);
   return adapter ? std::string(adapter->default_command()) : std::string();

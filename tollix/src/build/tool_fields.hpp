@@ -47,6 +47,12 @@ inline constexpr std::array<std::string_view, 8> kRunTargetOrder{
 [[nodiscard]] std::vector<ToolField> tool_setting_fields(FieldScope scope,
                                                          const std::optional<ToolFilter>& filter);
 
+// The fields of the scope that the toolchain and then the run target declare, each tool in its
+// place of the fixed order; the Target page passes the per-target scope.
+[[nodiscard]] std::vector<ToolField> target_setting_fields(
+    FieldScope scope, const std::optional<std::string_view>& toolchain,
+    const std::optional<std::string_view>& run_target);
+
 // The toolchain's default command line; empty for an id no adapter has.
 [[nodiscard]] std::string default_command_line(std::string_view toolchain);
 

@@ -198,9 +198,11 @@ TEST_F(SettingsPages, EachPageDrawsItsTitleNotesAndBody) {
          t.wb().settings.reset();
          settings::open_with_setup(t.wb(), 4, setup);
        },
-       {"Target", "Machine", "Default (Ultimate)", "ACME assembler",
-        "Recorded by Tollix \u2014 missing; run refuses: " + missing_acme, "Defines"},
-       {"Changes preview right away"}},
+       // Only the fields a target keeps for itself: the ACME program recorded by Tollix is a
+       // tool location, shown on the Machine page.
+       {"Target", "Machine", "Default (Ultimate)", "Defines"},
+       {"Changes preview right away",
+        "Recorded by Tollix \u2014 missing; run refuses: " + missing_acme}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shot);

@@ -121,6 +121,12 @@ TEST(ToolSettingFields, AFilterWalksOnlyItsToolchainAndRunTarget) {
   for (const auto& c : cases) {
     EXPECT_EQ(tool_keys(settings::tool_setting_fields(c.scope, c.filter)), c.fields) << c.what;
   }
+  // The Target page's form may name no toolchain or no run target yet.
+  EXPECT_EQ(
+      tool_keys(settings::target_setting_fields(FieldScope::PerTarget, std::nullopt, "apollo")),
+      (std::vector<std::string>{"apollo/machine", "apollo/drawer"}));
+  EXPECT_EQ(tool_keys(settings::target_setting_fields(FieldScope::PerTarget, "acme", std::nullopt)),
+            std::vector<std::string>{"acme/define"});
 }
 
 project::Target target(std::string name, std::string toolchain, std::string run_target) {

@@ -289,11 +289,12 @@ Element target_page_view(const tollix_app::Workbench& wb) {
             .spacing(6 * s));
   }
 
-  // Every field of both tools: a target may set a tool location for itself too, and the row
-  // shows where the value comes from while it does not.
-  for (const std::string& tool : {form.toolchain, form.run_target}) {
-    for (const toolchains::SettingField& field : declared_fields(tool))
-      page.push(machine_settings::target_tool_rows_view(wb, form, tool, field));
+  // The fields a target keeps for itself, the toolchain's first; the tool locations kept once
+  // for every target are the Machine page's.
+  for (const settings::ToolField& field : settings::target_setting_fields(
+           settings::FieldScope::PerTarget, form.toolchain, form.run_target)) {
+    page.push(
+        machine_settings::target_tool_rows_view(wb, form, std::string(field.tool), field.field));
   }
 
   const toolchains::ToolchainAdapter* adapter = toolchains::adapter_by_id(form.toolchain);
