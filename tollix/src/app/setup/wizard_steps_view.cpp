@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "tollix/src/app/setup/first_program_view.hpp"
 #include "tollix/src/app/setup/wizard_steps_view.hpp"
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/view_messages.hpp"
@@ -83,8 +84,9 @@ Element setup_steps_view(const tollix_app::Workbench& wb, const SetupWizard& wiz
     case SetupStep::Emulators:
       return emulators(wb, wizard, rows.rows, s);
     case SetupStep::RealHardware:
-    case SetupStep::FirstProgram:
       break;
+    case SetupStep::FirstProgram:
+      return first_program_view(wb, wizard, rows);
   }
   // Those bodies come with their own views; until then the step says so rather than looking
   // finished.
