@@ -461,6 +461,11 @@ TEST_F(FirstProgram, TheRealAcmeBuildsTheSampleAndItIsCopiedAndOpened) {
     EXPECT_EQ(count(running, "Building c64-acme-hello with your tools\u2026"), 1);
     EXPECT_TRUE(click(running, "Check the tools").empty());
   }
+  // The update refuses a second check while one runs, too: the running job stays as it is.
+  wb().setup_wizard->proof_build->target.name = "the running one";
+  feed(runner_.run(tollix_app::update(wb(), message::CheckSetupTools{})));
+  ASSERT_TRUE(wb().setup_wizard->proof_build);
+  EXPECT_EQ(wb().setup_wizard->proof_build->target.name, "the running one");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (wb().setup_wizard->proof_build && std::chrono::steady_clock::now() < deadline) {
     setup::poll_jobs(wb());
