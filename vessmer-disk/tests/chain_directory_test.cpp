@@ -259,6 +259,37 @@ TEST(DirectoryEntryTest, KindFromTypeAndGeosBytes) {
   }
 }
 
+// A writer counts each new block in the slot itself; that must be what parsing the slot,
+// counting one more block and serializing it would write, whatever kind of entry it is.
+TEST(DirectoryEntryTest, ACountedBlockWritesWhatARoundTripWould) {
+  struct Case {
+    std::uint8_t type;
+    std::uint8_t structure;  // byte 0x17: a record length, or a GEOS structure
+    std::uint8_t geos_type;  // byte 0x18
+    std::uint16_t count;
+  };
+  const Case cases[] = {
+      {0x82, 0, 0, 0},      {0x82, 0, 0, 0x00FF}, {0xC1, 0, 0, 0xFFFF},   {0x84, 0x40, 3, 12},
+      {0x82, 1, 5, 0x01FF}, {0x83, 0, 6, 7},      {0x87, 0x11, 0x22, 99},
+  };
+  for (const auto& c : cases) {
+    Bytes slot(32);
+    for (std::size_t i = 0; i < slot.size(); ++i) slot[i] = static_cast<std::uint8_t>(0x31 * i + 7);
+    slot[2] = c.type;
+    slot[0x17] = c.structure;
+    slot[0x18] = c.geos_type;
+    slot[0x1E] = static_cast<std::uint8_t>(c.count & 0xFF);
+    slot[0x1F] = static_cast<std::uint8_t>(c.count >> 8);
+    auto entry = DirectoryEntry::parse(slot, SectorPosition{18, 1, 0});
+    ++entry.block_count;
+    Bytes round_trip = slot;
+    entry.serialize(round_trip);
+    Bytes counted = slot;
+    EXPECT_EQ(DirectoryEntry::add_stored_block(counted), entry.block_count) << int(c.type);
+    EXPECT_EQ(counted, round_trip) << int(c.type) << " " << c.count;
+  }
+}
+
 TEST(DirectoryEntryTest, PositionedRecordRefusals) {
   DirectoryEntry entry;
   Bytes bytes(32, 0);
