@@ -353,6 +353,31 @@ TEST(DirectoryTest, NinthFileGrowsIntoBlockFourThenTheTrackFills) {
   EXPECT_EQ(reused->position_in_directory, victim->position_in_directory);
 }
 
+// A last directory block that ends early hides the slots past its end. Growing the directory
+// links it on, which would show what those bytes held as entries; they come back as free slots.
+TEST(DirectoryTest, GrowingPastALastBlockThatEndsEarlyShowsNothingItHid) {
+  Scratch scratch;
+  auto disk = formatted(scratch.file("e.d64"), DiskType::D64);
+  Block b = directory_block(0, 0x45);  // 70 bytes: slots 0 and 1 whole, slot 2 cut short
+  put_slot(b, 0, 0x82, "SEEN");
+  put_slot(b, 1, 0x81, "ALSO");
+  for (std::size_t slot = 2; slot < 8; ++slot) put_slot(b, slot, 0x82, "HIDDEN");
+  put_block(*disk, {18, 1}, b);
+  ASSERT_EQ(testing::listing(*disk).size(), 2u);
+  const auto grown = testing::add_entry(*disk, "GROWN", {1, 0});
+  EXPECT_EQ(grown.position_in_directory, (SectorPosition{18, 4, 0}));
+  EXPECT_EQ(block(*disk, {18, 1})[0], 18);
+  EXPECT_EQ(block(*disk, {18, 1})[1], 4);
+  std::vector<std::string> names;
+  for (const auto& entry : testing::listing(*disk)) {
+    names.emplace_back(entry.name.begin(), entry.name.end());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"SEEN", "ALSO", "GROWN"}));
+  // The cleared slots come first in chain order now.
+  const auto next = testing::add_entry(*disk, "NEXT", {1, 0});
+  EXPECT_EQ(next.position_in_directory, (SectorPosition{18, 1, 0x40}));
+}
+
 TEST(DirectoryTest, GeosBorderBlockFollowsTheChain) {
   Scratch scratch;
   auto disk = formatted(scratch.file("b.d64"), DiskType::D64);
