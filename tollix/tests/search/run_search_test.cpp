@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,37 @@ TEST_F(Walk, EveryFileOnceHoweverManyRootsAndLinksReachIt) {
   EXPECT_EQ(outcome.hits[0].root, 0u);
   EXPECT_EQ(outcome.hits[1].root, 2u);
   EXPECT_EQ(outcome.files_searched, 2u);
+}
+
+// Enough files that the record of those already read holds many neighbouring and distant
+// inodes: each is read once, by the first path that reaches it, whether that is its name, a
+// hard link in another folder or a link to its folder. The last sub-folder is walked first.
+TEST_F(Walk, ManyFilesEachReadOnce) {
+  constexpr int kFiles = 300;
+  for (const char* folder : {"d0", "d1", "d2", "d3"})
+    for (int f = 0; f < kFiles; ++f)
+      write(std::string(folder) + "/f" + std::to_string(f) + ".txt", "needle\n");
+  fs::create_directories(root_ / "z_links");
+  int linked = 0;
+  for (int f = 0; f < kFiles; f += 7, ++linked)
+    fs::create_hard_link(root_ / ("d1/f" + std::to_string(f) + ".txt"),
+                         root_ / ("z_links/h" + std::to_string(f) + ".txt"));
+  fs::create_directory_symlink(root_ / "d2", root_ / "z_links/again");
+  const SearchOutcome outcome = run({{root_, RootKind::Project}, {root_ / "d3", RootKind::Include}},
+                                    "needle", {.match_case = true, .whole_word = true});
+  std::map<std::string, int> per_folder;
+  std::set<fs::path> paths;
+  for (const auto& hit : outcome.hits) {
+    ++per_folder[hit.path.parent_path().lexically_relative(root_).string()];
+    EXPECT_TRUE(paths.insert(hit.path).second) << hit.path;
+    EXPECT_EQ(hit.root, 0u) << hit.path;
+  }
+  EXPECT_EQ(per_folder, (std::map<std::string, int>{{"z_links", linked},
+                                                    {"z_links/again", kFiles},
+                                                    {"d3", kFiles},
+                                                    {"d1", kFiles - linked},
+                                                    {"d0", kFiles}}));
+  EXPECT_EQ(outcome.files_searched, outcome.hits.size());
 }
 
 TEST_F(Walk, SizeBinaryAndDecoding) {
