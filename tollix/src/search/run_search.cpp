@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/src/invariant.hpp"
 #include "platform/src/utf8.hpp"
 #include "tollix/src/search/search.hpp"
 #include "vessmer-editor/src/io/load.hpp"
@@ -26,6 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uintmax_t kLargestFile = 4 * 1024 * 1024;
+// Files smaller than this are matched together, this many bytes at most at a time.
+constexpr std::size_t kGathered = 64 * 1024;
 
 bool skipped_folder_name(const std::string& name) {
   return name == "node_modules" || name == "target" || name == "build";
@@ -104,8 +107,8 @@ struct OpenFolder {
 
 struct Walk {
   Walk(const editor_search::CompiledQuery& query, const std::function<bool()>& asked,
-       SearchOutcome empty)
-      : matcher(query), wanted(asked), outcome(std::move(empty)) {}
+       SearchOutcome empty, bool literal)
+      : matcher(query), wanted(asked), outcome(std::move(empty)), gathers(literal) {}
 
   const editor_search::CompiledQuery& matcher;
   const std::function<bool()>& wanted;
@@ -117,12 +120,27 @@ struct Walk {
   // reused.
   std::string buffer;
 
-  // The current file while its lines are matched; its path is made at its first hit.
-  const fs::path* folder = nullptr;
-  std::string_view name;
-  std::optional<fs::path> path;
+  // Small files read and waiting to be matched in one pass: a pass costs the matcher a setup
+  // of its own, which over many small files would cost more than their lines. Each file's
+  // text starts a line of `batch`. Only literals are gathered: a regular expression can use
+  // up its time budget, and that must cost no more than the rest of one file.
+  struct Pending {
+    std::size_t start = 0;  // where the file's text begins and ends in the matched text
+    std::size_t end = 0;
+    std::string_view name;
+    std::uint64_t searched = 0;  // `files_searched` once this file was read
+  };
+  const bool gathers;
+  std::string batch;
+  std::vector<Pending> pending;
+  const fs::path* folder = nullptr;  // the pending files' folder, and their root
   std::uint64_t root = 0;
+
+  // The text being matched and the file of its last hit; the file's path is made at its
+  // first hit.
   std::string_view text;
+  std::size_t in_file = 0;
+  std::optional<fs::path> path;
   std::size_t counted_to = 0;  // the line number below is that of the line holding this byte
   std::uint64_t line = 1;
   std::size_t shared_line_start = std::string_view::npos;
@@ -134,9 +152,12 @@ struct Walk {
   }
 
   bool hit(std::size_t line_start, std::size_t line_end, std::size_t start) {
+    while (line_start >= pending[in_file].end) enter(in_file + 1);
     if (outcome.hits.size() >= kHitLimit) {
       outcome.truncated = true;
       stopped = true;
+      // The files gathered after this one count as never read.
+      outcome.files_searched = pending[in_file].searched;
       return false;
     }
     line += static_cast<std::uint64_t>(
@@ -150,7 +171,7 @@ struct Walk {
     std::uint64_t column = 1;
     for (std::size_t i = line_start; i < start; ++i)
       if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;
-    if (!path) path = *folder / name;
+    if (!path) path = *folder / pending[in_file].name;
     outcome.hits.push_back(SearchHit{*path, shared_text, root, line, column});
     return true;
   }
@@ -184,24 +205,51 @@ struct Walk {
     return !failed;
   }
 
-  void search_file(int folder_fd, const fs::path& in, const std::string& file_name,
-                   std::uint64_t index) {
-    if (!read_new(folder_fd, file_name.c_str()) || editor_io::looks_binary(buffer)) return;
-    vessmer_text::DecodedText decoded = vessmer_text::codec::decode_owned_text(std::move(buffer));
-    ++outcome.files_searched;
-    folder = &in;
-    name = file_name;
+  void enter(std::size_t next) {
+    ZQM_INVARIANT(next < pending.size(), "a hit lies in a matched file");
+    in_file = next;
     path.reset();
-    root = index;
-    text = decoded.text;
-    counted_to = 0;
+    counted_to = pending[next].start;
     line = 1;
     shared_line_start = std::string_view::npos;
     shared_text.reset();
-    // A pattern too slow for this file's text leaves the rest of the file unsearched.
-    (void)matcher.each_line_match(text, &Walk::report, this);
-    text = {};
-    folder = nullptr;
+  }
+
+  // Matches the pending files' text, then forgets them.
+  void match(std::string_view over) {
+    if (!pending.empty() && !stopped) {
+      text = over;
+      enter(0);
+      // A pattern too slow for this text leaves the rest of it unsearched.
+      (void)matcher.each_line_match(text, &Walk::report, this);
+      text = {};
+      shared_text.reset();
+    }
+    pending.clear();
+    batch.clear();
+  }
+
+  void search_file(int folder_fd, const fs::path& in, const std::string& name,
+                   std::uint64_t index) {
+    if (!read_new(folder_fd, name.c_str()) || editor_io::looks_binary(buffer)) return;
+    vessmer_text::DecodedText decoded = vessmer_text::codec::decode_owned_text(std::move(buffer));
+    ++outcome.files_searched;
+    const std::string_view got = decoded.text;
+    folder = &in;
+    root = index;
+    if (gathers && got.size() < kGathered) {
+      if (batch.size() + got.size() >= kGathered) match(batch);
+      if (!got.empty()) {
+        pending.push_back(
+            Pending{batch.size(), batch.size() + got.size(), name, outcome.files_searched});
+        batch += got;
+        if (got.back() != '\n') batch += '\n';
+      }
+    } else {
+      match(batch);  // the files read before it keep their place in the hits
+      pending.push_back(Pending{0, got.size(), name, outcome.files_searched});
+      match(got);
+    }
     // The usual file's bytes became its text as they were: their storage serves the next.
     buffer = std::move(decoded.text);
   }
@@ -254,6 +302,8 @@ struct Walk {
         search_file(fd, current, entry.name, index);
         if (stopped) return;
       }
+      match(batch);  // before the folder's path and names are gone
+      if (stopped) return;
     }
   }
 };
@@ -269,7 +319,7 @@ SearchAnswer run_search(const std::vector<SearchRoot>& roots, std::string_view p
                                           .whole_word = (options & kWholeWordBit) != 0,
                                           .regex = (options & kRegexBit) != 0});
   if (!matcher) return std::unexpected(std::move(matcher.error()));
-  Walk walk(*matcher, wanted, std::move(empty));
+  Walk walk(*matcher, wanted, std::move(empty), (options & kRegexBit) == 0);
   for (std::uint64_t i = 0; i < roots.size() && !walk.stopped; ++i)
     walk.walk_root(roots[i].path, i);
   return std::move(walk.outcome);

@@ -172,6 +172,44 @@ TEST_F(Walk, TheHitLimitAndLinesSharingTheirText) {
   }
 }
 
+// Small files are matched many at a time: each hit still names its own file, line and column,
+// whether the file before it ends its last line or not, is empty, was decoded, or is large
+// enough to be matched alone between them; and a run stopped by the hit limit counts only
+// the files up to the one it stopped in.
+TEST_F(Walk, FilesMatchedTogetherKeepTheirOwnPlaces) {
+  write("a.txt", "needle\nx needle");
+  write("b.txt", "");
+  write("c.txt", "\n\nneedle\n");
+  write("d.txt", "one\r\n needle\r\n");
+  write("e.txt", "e\nneedle\n" + std::string(70'000, 'e') + "\nneedle");
+  write("f.txt", "needle");
+  std::string lines;
+  for (int i = 0; i < 99; ++i) lines += "lda #" + std::to_string(1000 + i) + " ; counting\n";
+  std::vector<std::string> expected{"a.txt:1:1 needle", "a.txt:2:3 x needle", "c.txt:3:1 needle",
+                                    "d.txt:2:2 needle", "e.txt:2:1 needle",   "e.txt:4:1 needle",
+                                    "f.txt:1:1 needle"};
+  for (int i = 10; i < 60; ++i) {
+    write("g" + std::to_string(i) + ".txt", lines + "  \u00e9 needle\n");
+    expected.push_back("g" + std::to_string(i) + ".txt:100:5 \u00e9 needle");
+  }
+  for (const SearchOptions options :
+       {SearchOptions{.match_case = true}, SearchOptions{}, SearchOptions{.whole_word = true}}) {
+    const SearchOutcome outcome = run({{root_, RootKind::Project}}, "needle", options);
+    EXPECT_EQ(listed(outcome), expected);
+    EXPECT_EQ(outcome.files_searched, 56u);
+  }
+
+  fs::remove_all(root_);
+  std::string pairs;
+  for (int i = 0; i < 300; ++i) pairs += "ab\n";
+  for (int i = 0; i < 10; ++i) write("x" + std::to_string(i) + ".txt", pairs);
+  const SearchOutcome stopped = run({{root_, RootKind::Project}}, "ab");
+  EXPECT_TRUE(stopped.truncated);
+  ASSERT_EQ(stopped.hits.size(), 2000u);
+  EXPECT_EQ(listed({{}, {stopped.hits.back()}, 0, false}).front(), "x6.txt:200:1 ab");
+  EXPECT_EQ(stopped.files_searched, 7u) << "x0 to x6: the match over the limit is in x6";
+}
+
 TEST_F(Walk, OptionsAndPatterns) {
   write("a.asm", "  LDA #1\n  ldax\n#define X\nx#define Y\nbaaa b\n");
   const std::vector<SearchRoot> roots{{root_, RootKind::Project}};
