@@ -623,6 +623,12 @@ TEST_F(RealHardware, PicturesOfEachMachinesStep) {
     EXPECT_TRUE(shows(s, "Amiga \u00b7 Real hardware"));
     zqm_ui::testing::save_shot(s.image(), "wizard-amiga-hardware.png");
   }
+  {
+    // As the window first shows it, before a look-up.
+    Screen s = window(wizard("mega65"), {1024, 768});
+    EXPECT_TRUE(shows(s, "Look for my MEGA65"));
+    zqm_ui::testing::save_shot(s.image(), "wizard-mega65-hardware-window.png");
+  }
   auto w = wizard("mega65", {{"mega65-etherload/address", "fe80::9%eth0"}},
                   {{"mega65-etherload/program", st::Ok{"/opt/m65connect/etherload", "2.5"}}});
   w.network_result = std::vector<std::string>{"fe80::9%eth0", "fe80::2%wlan0"};
