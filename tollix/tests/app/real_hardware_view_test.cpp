@@ -134,6 +134,15 @@ class RealHardware : public tollix_test::WorkbenchTest {
     wb().window_height = size.height;
     return Screen(tollix_app::view(wb()), size);
   }
+  // A picture of the wizard in the window, for people to look at; the wizard comes back.
+  void picture(setup::SetupWizard& w, const std::string& name) {
+    {
+      Screen s = window(std::move(w));
+      zqm_ui::testing::save_shot(s.image(), name);
+    }
+    w = std::move(*wb().setup_wizard);
+    wb().setup_wizard.reset();
+  }
   toolkit::Color color(Tone tone) {
     const theme::ResolvedTheme& th = wb().theme;
     switch (tone) {
@@ -282,7 +291,7 @@ TEST_F(RealHardware, TheStatusLinesDescribeTheSavedSettingsNotTheTypedText) {
                       "program through it when you deploy."));
     EXPECT_TRUE(shows(s, "Personal:Sources")) << "the drawer's placeholder";
     EXPECT_FALSE(shows(s, "Testing\u2026") || shows(s, "Checking\u2026"));
-    zqm_ui::testing::save_shot(s.image(), "wizard-amiga-hardware-empty.png");
+    picture(w, "wizard-amiga-hardware-empty.png");
   }
   // Saved values, with other texts typed over them.
   {
@@ -343,7 +352,7 @@ TEST_F(RealHardware, TestAndCheckSendUntilTheirJobRunsAndThenNothing) {
     auto drawer_save = press_on(s, "Save", 1);
     ASSERT_EQ(drawer_save.size(), 1u);
     EXPECT_TRUE(is<message::ValidateApolloDrawer>(drawer_save[0]));
-    if (running) zqm_ui::testing::save_shot(s.image(), "wizard-amiga-hardware-running.png");
+    if (running) picture(w, "wizard-amiga-hardware-running.png");
   }
 }
 
@@ -403,7 +412,7 @@ TEST_F(RealHardware, TheMega65sLookUpShowsWhatWasHeard) {
     const char* shot;
   } cases[] = {
       {"before any look-up", false, std::nullopt, {}, {}, "wizard-mega65-hardware.png"},
-      {"while listening", true, std::nullopt, {}, {}, nullptr},
+      {"while listening", true, std::nullopt, {}, {}, "wizard-mega65-hardware-listening.png"},
       {"nothing heard",
        false,
        Lookup(std::vector<std::string>{}),
@@ -466,7 +475,7 @@ TEST_F(RealHardware, TheMega65sLookUpShowsWhatWasHeard) {
     for (const char* card :
          {"Transport tools", "Send a program to your MEGA65", "Copy files to its SD card"})
       EXPECT_TRUE(shows(s, card)) << card;
-    if (c.shot) zqm_ui::testing::save_shot(s.image(), c.shot);
+    if (c.shot) picture(w, c.shot);
   }
 }
 
