@@ -780,7 +780,8 @@ HOME="$work/home"
 # The MEGA65's Real hardware step, in a first start of its own: the chooser ticks the MEGA65
 # and sets it up, and once the search is over a click on the step list's "Real hardware" shows
 # the step. "Look for my MEGA65" reads "Listening for a MEGA65…" while it listens for three
-# seconds, and then tells what it heard; no MEGA65 answers here. Escape leaves the wizard.
+# seconds, and then tells what it heard; no MEGA65 answers here. An address typed into the
+# manual form is saved with Enter into the shared setup. Escape leaves the wizard.
 HOME="$work/home-mega65"
 mkdir -p "$HOME"
 open_window mega65-chooser
@@ -815,6 +816,28 @@ within_ten_seconds region_changed "$listening" 356 252 480 64 \
 sleep 0.5
 alive "the MEGA65's look-up"
 shot wizard-mega65-looked-up
+# An address set by hand: typed into the form and saved with Enter into the shared setup.
+manual=$(region 356 330 480 110)
+xdotool mousemove 471 349 click 1
+within_ten_seconds region_changed "$manual" 356 330 480 110 || fail "Set the address by hand… opened no form"
+# The pointer leaves the help mark that now sits under it before the input is clicked.
+xdotool mousemove 900 700
+sleep 0.5
+xdotool mousemove 420 372 click 1
+sleep 0.3
+xdotool type --delay 40 'fe80::1%lo'
+keys Return
+saved_address() {
+  python3 - "$HOME/.config/vessmer-labs/config.json" <<'PY' 2>/dev/null
+import json, sys
+machines = json.load(open(sys.argv[1], encoding="utf-8")).get("machines", [])
+assert [m.get("address") for m in machines if m.get("kind") == "mega65"] == ["fe80::1%lo"], machines
+PY
+}
+within_ten_seconds saved_address || fail "the typed MEGA65 address was not saved"
+sleep 0.5
+alive "saving the MEGA65's address"
+shot wizard-mega65-address-saved
 shown=$(region 172 96 28 150)
 keys Escape
 within_ten_seconds region_changed "$shown" 172 96 28 150 || fail "Escape left the MEGA65's wizard open"

@@ -638,6 +638,15 @@ TEST_F(RealHardware, PicturesOfEachMachinesStep) {
     EXPECT_TRUE(shows(s, "Look for my MEGA65"));
     zqm_ui::testing::save_shot(s.image(), "wizard-mega65-hardware-window.png");
   }
+  {
+    // After a look-up that heard nothing, with the manual address form opened.
+    auto w = wizard("mega65");
+    w.network_result = std::vector<std::string>{};
+    w.manual_address_open = true;
+    Screen s = window(std::move(w), {1024, 768});
+    EXPECT_TRUE(shows(s, "Empty: Tollix finds the machine by itself (recommended)."));
+    zqm_ui::testing::save_shot(s.image(), "wizard-mega65-hardware-manual-window.png");
+  }
   auto w = wizard("mega65", {{"mega65-etherload/address", "fe80::9%eth0"}},
                   {{"mega65-etherload/program", st::Ok{"/opt/m65connect/etherload", "2.5"}}});
   w.network_result = std::vector<std::string>{"fe80::9%eth0", "fe80::2%wlan0"};
