@@ -797,19 +797,9 @@ done
 region_changed "$steps" 172 96 28 150 || fail "the MEGA65's wizard shows no step list after its search"
 sleep 0.5
 alive "the MEGA65's search"
-body=$(region 348 160 500 400)
-xdotool mousemove 252 177 click 1
-within_ten_seconds region_changed "$body" 348 160 500 400 || fail "Real hardware did not show its step"
-sleep 0.5
-alive "the MEGA65's Real hardware step"
-shot wizard-mega65-hardware
+bottom_step wizard-mega65-hardware 348 160 500 400 xdotool mousemove 252 177 click 1
 # The look-up button and the line beneath it.
-looked=$(region 356 252 480 64)
-xdotool mousemove 449 267 click 1
-within_ten_seconds region_changed "$looked" 356 252 480 64 || fail "Look for my MEGA65 did not listen"
-sleep 0.5
-alive "listening for a MEGA65"
-shot wizard-mega65-listening
+bottom_step wizard-mega65-listening 356 252 480 64 xdotool mousemove 449 267 click 1
 listening=$(region 356 252 480 64)
 within_ten_seconds region_changed "$listening" 356 252 480 64 \
   || fail "the look-up told nothing after three seconds of listening"
