@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "tollix/src/app/setup/real_hardware_view.hpp"
 #include "tollix/src/app/setup/wizard_steps_view.hpp"
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/view_messages.hpp"
@@ -83,6 +84,9 @@ Element setup_steps_view(const tollix_app::Workbench& wb, const SetupWizard& wiz
     case SetupStep::Emulators:
       return emulators(wb, wizard, rows.rows, s);
     case SetupStep::RealHardware:
+      if (const auto hosted = hosted_hardware(rows.kind))
+        return hosted_hardware_step(wb, wizard, *hosted);
+      return mega65_hardware_step(wb, wizard, rows.rows);
     case SetupStep::FirstProgram:
       break;
   }
