@@ -453,14 +453,17 @@ TEST_F(RealHardware, TheMega65sLookUpShowsWhatWasHeard) {
     EXPECT_TRUE(shows(s, "Finding your machine"));
     for (const auto& [text, tone] : c.lines) expect_line(s, text, tone);
     for (const std::string& text : every_line) {
-      if (std::ranges::none_of(c.lines, [&](const auto& l) { return l.first == text; }))
+      if (std::ranges::none_of(c.lines, [&](const auto& l) { return l.first == text; })) {
         EXPECT_FALSE(shows(s, text)) << text;
+      }
     }
     EXPECT_FALSE(shows(s, c.listening ? "Look for my MEGA65" : "Listening for a MEGA65\u2026"));
     const auto look =
         press_on(s, c.listening ? "Listening for a MEGA65\u2026" : "Look for my MEGA65");
     EXPECT_EQ(look.size(), c.listening ? 0u : 1u);
-    if (!look.empty()) EXPECT_TRUE(is<message::ListenForMega65>(look[0]));
+    if (!look.empty()) {
+      EXPECT_TRUE(is<message::ListenForMega65>(look[0]));
+    }
 
     // One button per address heard, each carrying its own.
     EXPECT_EQ(drawn_count(s, "Use this address"), static_cast<long>(c.heard.size()));

@@ -118,12 +118,12 @@ constexpr std::array<ResultText, 7> kDrawerTexts{{
 
 // The values a pattern's names stand for.
 struct Fill {
-  std::string_view host;
-  std::string_view name;
-  std::string_view text;
-  std::string_view drawer;
-  std::string_view volume;
-  std::string volumes;
+  std::string_view host = {};
+  std::string_view name = {};
+  std::string_view text = {};
+  std::string_view drawer = {};
+  std::string_view volume = {};
+  std::string volumes = {};
 };
 
 std::string_view value_of(const Fill& fill, std::string_view name) {
