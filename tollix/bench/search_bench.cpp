@@ -8,15 +8,18 @@
 // Run it pinned to a quiet core, e.g. `taskset -c 9 build/default/tollix/tollix_search_bench`:
 // the peers inherit the pin, so all three run single-threaded on the same core.
 //
-// Measured on the build machine pinned to one core while other builds ran (real time):
-//   2,000 x 100 KB   literal 98 ms, grep 117, rg 51; ignore case 142, grep 169, rg 173;
-//                    whole word 102, grep 125, rg 76.
-//   50,000 x 200 B   literal 221-312 ms, grep 203, rg 244; ignore case 222, grep 195, rg 216;
-//                    whole word 220, grep 193, rg 212.
-// The large tree is within grep's time; the small-file tree is 1.1x to 1.5x of it. Before the
-// core count was asked once instead of per file (the C library reads a system file for it),
-// the small tree took 450 ms; before the binary test looked at 16 bytes at a time the large
-// tree took 217 ms.
+// Measured on the build machine pinned to one core while other builds ran (real time, the
+// median of three alternating runs):
+//   2,000 x 100 KB   literal 102 ms, grep 117, rg 49; ignore case 133, grep 172, rg 164;
+//                    whole word 89, grep 115, rg 52.
+//   50,000 x 200 B   literal 140 ms, grep 189, rg 211; ignore case 142, grep 183, rg 210;
+//                    whole word 144, grep 173, rg 207.
+// Both trees are within grep's time (0.74x to 0.88x). The small-file tree took 190-220 ms
+// (1.1x to 1.2x grep) before the walk matched a folder's small files in one pass, read into
+// one reused buffer, made a file's path only at its first hit, and kept the files already
+// read as bits in blocks of neighbouring inodes instead of one hash node per file. Most of
+// what is left is the kernel's: an open, a status, a read and a close per file, one read
+// fewer than grep makes.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

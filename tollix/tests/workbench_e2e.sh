@@ -16,8 +16,10 @@
 # Ctrl+Shift+B without a project is refused on the bottom panel's bar, and a copy of the C64
 # ACME sample in a git repository builds with acme and shows the Build, Source Control and
 # Search tabs; a first start's chooser ticks the Commodore 64 and sets it up, the wizard
-# looking for the tools and then showing its Languages step; and the Commodore 64's wizard
-# walked to its first program checks the tools with acme, copies the sample twice and opens it.
+# looking for the tools and then showing its Languages step; another first start sets up the
+# MEGA65, whose Real hardware step listens for a MEGA65 and then says nothing answered; and
+# the Commodore 64's wizard walked to its first program checks the tools with acme, copies the
+# sample twice and opens it.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -748,13 +750,14 @@ mkdir -p "$HOME"
 region_changed() {  # DIGEST LEFT TOP WIDTH HEIGHT
   [[ "$(region "$2" "$3" "$4" "$5")" != "$1" ]]
 }
-# A click on the Commodore 64's entry, waiting for its tick mark to change.
-tick_commodore_64() {
+# A click on a machine's entry in the chooser, waiting for its tick mark (16 square, at x 229
+# and the top given) to change.
+tick_machine() {  # NAME MARK-TOP
   local tick
-  tick=$(region 229 355 16 16)
-  xdotool mousemove 300 363 click 1
-  within_ten_seconds region_changed "$tick" 229 355 16 16 || fail "a click did not tick the Commodore 64"
-  alive "ticking the Commodore 64"
+  tick=$(region 229 "$2" 16 16)
+  xdotool mousemove 300 $(($2 + 8)) click 1
+  within_ten_seconds region_changed "$tick" 229 "$2" 16 16 || fail "a click did not tick the $1"
+  alive "ticking the $1"
 }
 # Waits for the wizard's step list at the left, where the strip held DIGEST before "Set up":
 # the chooser's card is narrower, so that strip is the dimmed window until the steps show. The
@@ -769,7 +772,7 @@ steps_after_search() {  # DIGEST
 }
 open_window chooser
 steps=$(region 172 96 28 150)
-tick_commodore_64
+tick_machine "Commodore 64" 355
 shot chooser-ticked
 xdotool mousemove 257 545 click 1
 sleep 0.5
@@ -782,6 +785,56 @@ keys Escape
 within_ten_seconds region_changed "$shown" 172 96 28 150 || fail "Escape left the wizard open"
 alive "Escape on the wizard"
 shot wizard-closed
+quit_window
+HOME="$work/home"
+
+# The MEGA65's Real hardware step, in a first start of its own: the chooser ticks the MEGA65
+# and sets it up, and once the search is over a click on the step list's "Real hardware" shows
+# the step. "Look for my MEGA65" reads "Listening for a MEGA65…" while it listens for three
+# seconds, and then tells what it heard; no MEGA65 answers here. An address typed into the
+# manual form is saved with Enter into the shared setup. Escape leaves the wizard.
+HOME="$work/home-mega65"
+mkdir -p "$HOME"
+open_window mega65-chooser
+steps=$(region 172 96 28 150)
+tick_machine MEGA65 416
+xdotool mousemove 257 545 click 1
+steps_after_search "$steps"
+bottom_step wizard-mega65-hardware 348 160 500 400 xdotool mousemove 252 177 click 1
+# The look-up button and the line beneath it.
+bottom_step wizard-mega65-listening 356 252 480 64 xdotool mousemove 449 267 click 1
+listening=$(region 356 252 480 64)
+within_ten_seconds region_changed "$listening" 356 252 480 64 \
+  || fail "the look-up told nothing after three seconds of listening"
+sleep 0.5
+alive "the MEGA65's look-up"
+shot wizard-mega65-looked-up
+# An address set by hand: typed into the form and saved with Enter into the shared setup.
+manual=$(region 356 330 480 110)
+xdotool mousemove 471 349 click 1
+within_ten_seconds region_changed "$manual" 356 330 480 110 || fail "Set the address by hand… opened no form"
+# The pointer leaves the help mark that now sits under it before the input is clicked.
+xdotool mousemove 900 700
+sleep 0.5
+xdotool mousemove 420 372 click 1
+sleep 0.3
+xdotool type --delay 40 'fe80::1%lo'
+keys Return
+saved_address() {
+  python3 - "$HOME/.config/vessmer-labs/config.json" <<'PY' 2>/dev/null
+import json, sys
+machines = json.load(open(sys.argv[1], encoding="utf-8")).get("machines", [])
+assert [m.get("address") for m in machines if m.get("kind") == "mega65"] == ["fe80::1%lo"], machines
+PY
+}
+within_ten_seconds saved_address || fail "the typed MEGA65 address was not saved"
+sleep 0.5
+alive "saving the MEGA65's address"
+shot wizard-mega65-address-saved
+shown=$(region 172 96 28 150)
+keys Escape
+within_ten_seconds region_changed "$shown" 172 96 28 150 || fail "Escape left the MEGA65's wizard open"
+alive "Escape on the MEGA65's wizard"
 quit_window
 HOME="$work/home"
 
@@ -814,7 +867,7 @@ print(sum(1 for at in range(0, len(pixels), 3)
 projects="$HOME/Documents/Tollix"
 open_window first-program-chooser
 steps=$(region 172 96 28 150)
-tick_commodore_64
+tick_machine "Commodore 64" 355
 xdotool mousemove 257 545 click 1
 steps_after_search "$steps"
 body=$(region 348 180 480 400)

@@ -6,13 +6,25 @@
 // process, started directly, and its start (the same program run with nothing to do: it prints
 // its usage) is taken off its time, so work is compared with work. Each iteration runs ours,
 // the peer and the peer's start in turn; the counters are the medians of those runs (at least
-// five alternating pairs) and `ratio`, ours over the peer's work. The peers do not sync what
-// they write; the write cases also measure the two syncs of our safe write alone and give the
-// ratio without them.
+// five alternating pairs) and `ratio`, ours over the peer's work.
+//
+// The peer's work is measured twice. `peer_work_ms` is wall time less the start's wall time;
+// on a loaded machine both carry the scheduler's delays, so it swings between runs.
+// `peer_cpu_work_ms` is the CPU time the kernel charged the peer (user and system, as
+// `perf stat` counts its task clock) less that of its start: the peer only reads and writes
+// the page cache and never waits on the disk, so its CPU time is its work, without the
+// delays. `ratio_cpu` is ours over that, and `ratio_cpu_both` our own CPU time (this
+// thread's, which leaves out the time our syncs wait for the disk) over that: CPU work against
+// CPU work.
+//
+// The peers do not sync what they write; the write cases also time the two syncs of our safe
+// write alone, in the same iterations (a file of the image's size written and renamed with
+// and without them), and give the ratios without them.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,9 +32,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -48,6 +62,12 @@ double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+double thread_cpu_ms() {
+  timespec t{};
+  (void)::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -69,7 +89,12 @@ std::string resolve(const std::string& program) {
 struct PeerRun {
   bool succeeded = false;
   double ms = 0;
+  double cpu_ms = 0;  // user and system time of the peer's process
 };
+
+double ms_of(const timeval& t) {
+  return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_usec) / 1000;
+}
 
 // One run of the peer, started directly in `folder` with its output thrown away.
 PeerRun run_peer(const std::string& program, const std::vector<std::string>& args,
@@ -89,12 +114,14 @@ PeerRun run_peer(const std::string& program, const std::vector<std::string>& arg
       posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
+  rusage usage{};
   if (spawned) {
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
   }
   const double elapsed = ms_since(start);
-  return {spawned && WIFEXITED(status) && WEXITSTATUS(status) == 0, elapsed};
+  return {spawned && WIFEXITED(status) && WEXITSTATUS(status) == 0, elapsed,
+          ms_of(usage.ru_utime) + ms_of(usage.ru_stime)};
 }
 
 struct Workload {
@@ -130,14 +157,51 @@ std::unique_ptr<Workload> workload(disk::DiskFormat format) {
   return w;
 }
 
+// What the safe write's two syncs cost: a file of the image's size written new and renamed into
+// place, with and without the sync of the file before the rename and of the folder after it.
+// Its files go with the workload's folder.
+class SyncProbe {
+ public:
+  SyncProbe(std::string folder, std::size_t size)
+      : folder_(std::move(folder)),
+        temp_(folder_ + "/.sync-probe"),
+        target_(folder_ + "/sync-probe"),
+        bytes_(size, 0x5A) {}
+  double once(bool synced) const {
+    (void)::unlink(target_.c_str());
+    const auto start = Clock::now();
+    const int fd = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return 0.0;
+    const bool written =
+        ::pwrite(fd, bytes_.data(), bytes_.size(), 0) == static_cast<ssize_t>(bytes_.size());
+    if (synced) (void)::fsync(fd);
+    ::close(fd);
+    (void)::rename(temp_.c_str(), target_.c_str());
+    if (synced) {
+      const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      (void)::fsync(dir);
+      ::close(dir);
+    }
+    return written ? ms_since(start) : 0.0;
+  }
+
+ private:
+  std::string folder_;
+  std::string temp_;
+  std::string target_;
+  std::vector<std::uint8_t> bytes_;
+};
+
 // The two sides of a case. `prepare` runs untimed before each side's run (both sides then write
-// into the same state: a new image where none is, an empty folder, a fresh copy).
+// into the same state: a new image where none is, an empty folder, a fresh copy). With a
+// `probe`, each iteration also times the syncs of a write of that size.
 struct Side {
   std::function<void()> prepare;
   std::function<bool()> ours;
   std::string peer;
   std::function<std::vector<std::string>()> peer_args;
   std::string peer_folder;
+  std::optional<SyncProbe> probe;
 };
 
 void compare(benchmark::State& state, const Side& side) {
@@ -147,16 +211,23 @@ void compare(benchmark::State& state, const Side& side) {
     return;
   }
   std::vector<double> ours;
+  std::vector<double> ours_cpu;
   std::vector<double> theirs;
   std::vector<double> starts;
+  std::vector<double> their_cpu;
+  std::vector<double> start_cpu;
+  std::vector<double> synced;
+  std::vector<double> unsynced;
   for (auto _ : state) {
     if (side.prepare) side.prepare();
+    const double cpu_start = thread_cpu_ms();
     auto start = Clock::now();
     if (!side.ours()) {
       state.SkipWithError("our side failed");
       return;
     }
     ours.push_back(ms_since(start));
+    ours_cpu.push_back(thread_cpu_ms() - cpu_start);
     state.SetIterationTime(ours.back() / 1000);
     if (side.prepare) side.prepare();
     const PeerRun run = run_peer(peer, side.peer_args(), side.peer_folder);
@@ -165,48 +236,34 @@ void compare(benchmark::State& state, const Side& side) {
       return;
     }
     theirs.push_back(run.ms);
-    starts.push_back(run_peer(peer, {}, side.peer_folder).ms);
+    their_cpu.push_back(run.cpu_ms);
+    const PeerRun bare = run_peer(peer, {}, side.peer_folder);
+    starts.push_back(bare.ms);
+    start_cpu.push_back(bare.cpu_ms);
+    if (side.probe) {
+      synced.push_back(side.probe->once(true));
+      unsynced.push_back(side.probe->once(false));
+    }
   }
+  const double mine = median(ours);
   const double work = median(theirs) - median(starts);
-  state.counters["ours_ms"] = median(ours);
+  const double cpu_work = median(their_cpu) - median(start_cpu);
+  const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+  state.counters["ours_ms"] = mine;
   state.counters["peer_ms"] = median(theirs);
   state.counters["peer_start_ms"] = median(starts);
   state.counters["peer_work_ms"] = work;
-  state.counters["ratio"] = work > 0 ? median(ours) / work : 0;
-}
-
-// What the safe write's two syncs cost on this machine: an image-sized file written new,
-// renamed into place, with and without the sync of the file before the rename and of the folder
-// after it, alternately; the difference of the medians.
-double sync_cost_ms(const std::string& folder, std::size_t size) {
-  const std::string temp = folder + "/.sync-probe";
-  const std::string target = folder + "/sync-probe";
-  const std::vector<std::uint8_t> bytes(size, 0x5A);
-  const auto once = [&](bool synced) {
-    (void)::unlink(target.c_str());
-    const auto start = Clock::now();
-    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return 0.0;
-    const bool written =
-        ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
-    if (synced) (void)::fsync(fd);
-    ::close(fd);
-    (void)::rename(temp.c_str(), target.c_str());
-    if (synced) {
-      const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      (void)::fsync(dir);
-      ::close(dir);
-    }
-    return written ? ms_since(start) : 0.0;
-  };
-  std::vector<double> with;
-  std::vector<double> without;
-  for (int i = 0; i < kPairs; ++i) {
-    with.push_back(once(true));
-    without.push_back(once(false));
+  state.counters["peer_cpu_work_ms"] = cpu_work;
+  state.counters["ratio"] = ratio(mine, work);
+  state.counters["ratio_cpu"] = ratio(mine, cpu_work);
+  state.counters["ours_cpu_ms"] = median(ours_cpu);
+  state.counters["ratio_cpu_both"] = ratio(median(ours_cpu), cpu_work);
+  if (side.probe) {
+    const double syncs = median(synced) - median(unsynced);
+    state.counters["syncs_ms"] = syncs;
+    state.counters["ratio_without_syncs"] = ratio(mine - syncs, work);
+    state.counters["ratio_cpu_without_syncs"] = ratio(mine - syncs, cpu_work);
   }
-  (void)::unlink(target.c_str());
-  return median(with) - median(without);
 }
 
 void BM_Write(benchmark::State& state, disk::DiskFormat format) {
@@ -224,12 +281,8 @@ void BM_Write(benchmark::State& state, disk::DiskFormat format) {
              args.push_back(theirs);
              return args;
            },
-           w->folder.path});
-  const double syncs =
-      sync_cost_ms(w->folder.path, format == disk::DiskFormat::D64 ? 174848 : 819200);
-  const double work = state.counters["peer_work_ms"];
-  state.counters["syncs_ms"] = syncs;
-  state.counters["ratio_without_syncs"] = work > 0 ? (state.counters["ours_ms"] - syncs) / work : 0;
+           w->folder.path,
+           SyncProbe(w->folder.path, format == disk::DiskFormat::D64 ? 174848 : 819200)});
 }
 
 // Every linear file of the listing streamed into a new host file of its host name.
@@ -271,13 +324,14 @@ void BM_Extract(benchmark::State& state, disk::DiskFormat format) {
                   [&] {
                     return std::vector<std::string>{"-N", "-d", w->image};
                   },
-                  out});
+                  out, std::nullopt});
 }
 
 void BM_List(benchmark::State& state, disk::DiskFormat format) {
   const auto w = workload(format);
-  compare(state, {nullptr, [&] { return disk::read_image(w->image).has_value(); }, "cc1541",
-                  [&] { return std::vector<std::string>{w->image}; }, w->folder.path});
+  compare(state,
+          {nullptr, [&] { return disk::read_image(w->image).has_value(); }, "cc1541",
+           [&] { return std::vector<std::string>{w->image}; }, w->folder.path, std::nullopt});
 }
 
 // The image of the workload, copied afresh (untimed) before each import into it.
@@ -300,7 +354,7 @@ void BM_Import(benchmark::State& state, disk::DiskFormat format) {
                   },
                   "cc1541",
                   [&] { return std::vector<std::string>{"-q", "-f", "new", "-w", host, staged}; },
-                  w->folder.path});
+                  w->folder.path, std::nullopt});
 }
 
 void pairs(benchmark::internal::Benchmark* b) {

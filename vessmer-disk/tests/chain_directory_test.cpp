@@ -259,6 +259,37 @@ TEST(DirectoryEntryTest, KindFromTypeAndGeosBytes) {
   }
 }
 
+// A writer counts each new block in the slot itself; that must be what parsing the slot,
+// counting one more block and serializing it would write, whatever kind of entry it is.
+TEST(DirectoryEntryTest, ACountedBlockWritesWhatARoundTripWould) {
+  struct Case {
+    std::uint8_t type;
+    std::uint8_t structure;  // byte 0x17: a record length, or a GEOS structure
+    std::uint8_t geos_type;  // byte 0x18
+    std::uint16_t count;
+  };
+  const Case cases[] = {
+      {0x82, 0, 0, 0},      {0x82, 0, 0, 0x00FF}, {0xC1, 0, 0, 0xFFFF},   {0x84, 0x40, 3, 12},
+      {0x82, 1, 5, 0x01FF}, {0x83, 0, 6, 7},      {0x87, 0x11, 0x22, 99},
+  };
+  for (const auto& c : cases) {
+    Bytes slot(32);
+    for (std::size_t i = 0; i < slot.size(); ++i) slot[i] = static_cast<std::uint8_t>(0x31 * i + 7);
+    slot[2] = c.type;
+    slot[0x17] = c.structure;
+    slot[0x18] = c.geos_type;
+    slot[0x1E] = static_cast<std::uint8_t>(c.count & 0xFF);
+    slot[0x1F] = static_cast<std::uint8_t>(c.count >> 8);
+    auto entry = DirectoryEntry::parse(slot, SectorPosition{18, 1, 0});
+    ++entry.block_count;
+    Bytes round_trip = slot;
+    entry.serialize(round_trip);
+    Bytes counted = slot;
+    EXPECT_EQ(DirectoryEntry::add_stored_block(counted), entry.block_count) << int(c.type);
+    EXPECT_EQ(counted, round_trip) << int(c.type) << " " << c.count;
+  }
+}
+
 TEST(DirectoryEntryTest, PositionedRecordRefusals) {
   DirectoryEntry entry;
   Bytes bytes(32, 0);
@@ -320,6 +351,31 @@ TEST(DirectoryTest, NinthFileGrowsIntoBlockFourThenTheTrackFills) {
   auto reused = disk->free_entry();
   ASSERT_TRUE(reused);
   EXPECT_EQ(reused->position_in_directory, victim->position_in_directory);
+}
+
+// A last directory block that ends early hides the slots past its end. Growing the directory
+// links it on, which would show what those bytes held as entries; they come back as free slots.
+TEST(DirectoryTest, GrowingPastALastBlockThatEndsEarlyShowsNothingItHid) {
+  Scratch scratch;
+  auto disk = formatted(scratch.file("e.d64"), DiskType::D64);
+  Block b = directory_block(0, 0x45);  // 70 bytes: slots 0 and 1 whole, slot 2 cut short
+  put_slot(b, 0, 0x82, "SEEN");
+  put_slot(b, 1, 0x81, "ALSO");
+  for (std::size_t slot = 2; slot < 8; ++slot) put_slot(b, slot, 0x82, "HIDDEN");
+  put_block(*disk, {18, 1}, b);
+  ASSERT_EQ(testing::listing(*disk).size(), 2u);
+  const auto grown = testing::add_entry(*disk, "GROWN", {1, 0});
+  EXPECT_EQ(grown.position_in_directory, (SectorPosition{18, 4, 0}));
+  EXPECT_EQ(block(*disk, {18, 1})[0], 18);
+  EXPECT_EQ(block(*disk, {18, 1})[1], 4);
+  std::vector<std::string> names;
+  for (const auto& entry : testing::listing(*disk)) {
+    names.emplace_back(entry.name.begin(), entry.name.end());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"SEEN", "ALSO", "GROWN"}));
+  // The cleared slots come first in chain order now.
+  const auto next = testing::add_entry(*disk, "NEXT", {1, 0});
+  EXPECT_EQ(next.position_in_directory, (SectorPosition{18, 1, 0x40}));
 }
 
 TEST(DirectoryTest, GeosBorderBlockFollowsTheChain) {

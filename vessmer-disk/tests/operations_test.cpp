@@ -290,6 +290,7 @@ TEST(FileBatchTest, AnswersAndBytesAsOneFileAtATime) {
     std::vector<BatchStep> before;  // created one at a time first
     std::vector<std::string> deleted;
     std::vector<BatchStep> steps;
+    std::uint8_t first_block_end = 0xFF;  // byte 1 of 18/1 once `before` is written
   };
   const std::vector<Case> cases{
       {"a fresh D64 whose directory grows past its first blocks",
@@ -318,6 +319,12 @@ TEST(FileBatchTest, AnswersAndBytesAsOneFileAtATime) {
        numbered("F", 0, 3, 100),
        {"F1"},
        numbered("G", 0, 60, 3000)},
+      {"a last directory block that ends early, its hidden slots cleared as the directory grows",
+       DiskType::D64,
+       numbered("F", 0, 8, 100),
+       {},
+       numbered("G", 0, 14, 100),
+       0x45},
   };
   for (const auto& c : cases) {
     Scratch scratch;
@@ -337,6 +344,11 @@ TEST(FileBatchTest, AnswersAndBytesAsOneFileAtATime) {
       for (const auto& name : c.deleted) {
         auto file = disk->open_file(bytes_of(name));
         ASSERT_TRUE(file && (*file)->delete_file()) << c.what;
+      }
+      if (c.first_block_end != 0xFF) {
+        Block first = testing::block(*disk, {18, 1});
+        first[1] = c.first_block_end;
+        testing::put_block(*disk, {18, 1}, first);
       }
       ASSERT_TRUE(disk->release());
     }

@@ -63,7 +63,9 @@ std::expected<Download, std::string> download(const FetchSettings& settings,
   // Past curl's own limit only a curl that stopped answering is still running.
   auto ran = platform::process::run(std::move(command), {.time_limit = std::chrono::seconds(15),
                                                          .output_limit = 0,
-                                                         .error_limit = std::size_t{64} << 10});
+                                                         .error_limit = std::size_t{64} << 10,
+                                                         .input = std::nullopt,
+                                                         .stop = {}});
   std::expected<Download, std::string> got = std::unexpected(std::string());
   if (!ran) {
     got = std::unexpected("cannot run curl: " + ran.error().message);

@@ -11,9 +11,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <utility>
 
+#include "platform/src/invariant.hpp"
 #include "platform/src/utf8.hpp"
 #include "tollix/src/search/search.hpp"
 #include "vessmer-editor/src/io/load.hpp"
@@ -27,6 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uintmax_t kLargestFile = 4 * 1024 * 1024;
+// Files smaller than this are matched together, this many bytes at most at a time.
+constexpr std::size_t kGathered = 64 * 1024;
 
 bool skipped_folder_name(const std::string& name) {
   return name == "node_modules" || name == "target" || name == "build";
@@ -38,11 +40,55 @@ struct FileId {
   ino_t inode = 0;
   friend bool operator==(const FileId&, const FileId&) = default;
 };
-struct FileIdHash {
-  std::size_t operator()(const FileId& id) const {
-    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.inode) * 31 +
-                                      static_cast<std::uint64_t>(id.device));
+
+// The files or folders met so far. A file system numbers the files it makes close together,
+// so the set keeps one bit per inode in blocks of 64 neighbours, the blocks in one open
+// addressing array: a walk over tens of thousands of small files allocates nothing per file
+// and its lookups stay within a small, warm array.
+class FileIdSet {
+ public:
+  // Whether the id was new (and is now in the set).
+  bool insert(FileId id) {
+    if ((used_ + 1) * 2 > blocks_.size()) grow();
+    const auto inode = static_cast<std::uint64_t>(id.inode);
+    const std::uint64_t bit = std::uint64_t{1} << (inode & 63);
+    Block& block = find(blocks_, id.device, inode >> 6);
+    if ((block.bits & bit) != 0) return false;
+    if (block.bits == 0) {
+      block.device = id.device;
+      block.high = inode >> 6;
+      ++used_;
+    }
+    block.bits |= bit;
+    return true;
   }
+
+ private:
+  struct Block {
+    dev_t device = 0;
+    std::uint64_t high = 0;  // the inode number without its low six bits
+    std::uint64_t bits = 0;  // the inodes met, by their low six bits; none: an empty slot
+  };
+  // The block for these inodes, else the empty slot where it goes.
+  static Block& find(std::vector<Block>& blocks, dev_t device, std::uint64_t high) {
+    std::uint64_t h =
+        high * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(device) * 0xC2B2AE3D27D4EB4FULL;
+    h ^= h >> 29;
+    const std::size_t mask = blocks.size() - 1;
+    for (auto i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+      Block& block = blocks[i];
+      if (block.bits == 0 || (block.high == high && block.device == device)) return block;
+    }
+  }
+  void grow() {
+    std::vector<Block> bigger(blocks_.empty() ? 256 : blocks_.size() * 2);
+    for (const Block& block : blocks_)
+      if (block.bits != 0) find(bigger, block.device, block.high) = block;
+    blocks_ = std::move(bigger);
+  }
+
+  std::vector<Block> blocks_;  // a power of two long, at most half used
+  std::size_t used_ = 0;
 };
 
 // Closes the descriptor or the listing on every way out.
@@ -60,17 +106,41 @@ struct OpenFolder {
 };
 
 struct Walk {
+  Walk(const editor_search::CompiledQuery& query, const std::function<bool()>& asked,
+       SearchOutcome empty, bool literal)
+      : matcher(query), wanted(asked), outcome(std::move(empty)), gathers(literal) {}
+
   const editor_search::CompiledQuery& matcher;
   const std::function<bool()>& wanted;
   SearchOutcome outcome;
-  std::unordered_set<FileId, FileIdHash> searched;  // the files read
-  std::unordered_set<FileId, FileIdHash> walked;    // the folders listed
+  FileIdSet searched;  // the files read
+  FileIdSet walked;    // the folders listed
   bool stopped = false;
+  // The bytes of the file being searched; kept from file to file so that its storage is
+  // reused.
+  std::string buffer;
 
-  // The current file while its lines are matched.
-  const fs::path* path = nullptr;
+  // Small files read and waiting to be matched in one pass: a pass costs the matcher a setup
+  // of its own, which over many small files would cost more than their lines. Each file's
+  // text starts a line of `batch`. Only literals are gathered: a regular expression can use
+  // up its time budget, and that must cost no more than the rest of one file.
+  struct Pending {
+    std::size_t start = 0;  // where the file's text begins and ends in the matched text
+    std::size_t end = 0;
+    std::string_view name;
+    std::uint64_t searched = 0;  // `files_searched` once this file was read
+  };
+  const bool gathers;
+  std::string batch;
+  std::vector<Pending> pending;
+  const fs::path* folder = nullptr;  // the pending files' folder, and their root
   std::uint64_t root = 0;
+
+  // The text being matched and the file of its last hit; the file's path is made at its
+  // first hit.
   std::string_view text;
+  std::size_t in_file = 0;
+  std::optional<fs::path> path;
   std::size_t counted_to = 0;  // the line number below is that of the line holding this byte
   std::uint64_t line = 1;
   std::size_t shared_line_start = std::string_view::npos;
@@ -82,9 +152,12 @@ struct Walk {
   }
 
   bool hit(std::size_t line_start, std::size_t line_end, std::size_t start) {
+    while (line_start >= pending[in_file].end) enter(in_file + 1);
     if (outcome.hits.size() >= kHitLimit) {
       outcome.truncated = true;
       stopped = true;
+      // The files gathered after this one count as never read.
+      outcome.files_searched = pending[in_file].searched;
       return false;
     }
     line += static_cast<std::uint64_t>(
@@ -98,49 +171,87 @@ struct Walk {
     std::uint64_t column = 1;
     for (std::size_t i = line_start; i < start; ++i)
       if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;
+    if (!path) path = *folder / pending[in_file].name;
     outcome.hits.push_back(SearchHit{*path, shared_text, root, line, column});
     return true;
   }
 
-  // The whole file, unless it is over the size limit, already read or unreadable.
-  std::optional<std::string> read_new(int folder_fd, const char* name) {
-    OpenFile file{::openat(folder_fd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-    if (file.fd < 0) return std::nullopt;
+  // The whole file into `buffer`, unless it is over the size limit, already read or unreadable.
+  bool read_new(int folder_fd, const char* file_name) {
+    OpenFile file{::openat(folder_fd, file_name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+    if (file.fd < 0) return false;
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    if (!searched.insert(FileId{st.st_dev, st.st_ino}).second) return std::nullopt;
-    if (static_cast<std::uintmax_t>(st.st_size) > kLargestFile) return std::nullopt;
-    // The size it had when it was opened: what a writer appends meanwhile is not read.
-    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return std::nullopt;
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    return bytes;
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!searched.insert(FileId{st.st_dev, st.st_ino})) return false;
+    if (static_cast<std::uintmax_t>(st.st_size) > kLargestFile) return false;
+    // The size it had when it was opened: what a writer appends meanwhile is not read. The
+    // bytes go straight into the buffer, which is not filled with zeros first.
+    bool failed = false;
+    buffer.clear();
+    buffer.resize_and_overwrite(static_cast<std::size_t>(st.st_size),
+                                [&](char* bytes, std::size_t size) {
+                                  std::size_t got = 0;
+                                  while (got < size) {
+                                    const ssize_t n = ::read(file.fd, bytes + got, size - got);
+                                    if (n < 0 && errno == EINTR) continue;
+                                    if (n <= 0) {
+                                      failed = n < 0;
+                                      break;
+                                    }
+                                    got += static_cast<std::size_t>(n);
+                                  }
+                                  return got;
+                                });
+    return !failed;
   }
 
-  void search_file(int folder_fd, const char* name, const fs::path& file, std::uint64_t index) {
-    std::optional<std::string> bytes = read_new(folder_fd, name);
-    if (!bytes || editor_io::looks_binary(*bytes)) return;
-    const vessmer_text::DecodedText decoded =
-        vessmer_text::codec::decode_owned_text(std::move(*bytes));
-    ++outcome.files_searched;
-    path = &file;
-    root = index;
-    text = decoded.text;
-    counted_to = 0;
+  void enter(std::size_t next) {
+    ZQM_INVARIANT(next < pending.size(), "a hit lies in a matched file");
+    in_file = next;
+    path.reset();
+    counted_to = pending[next].start;
     line = 1;
     shared_line_start = std::string_view::npos;
     shared_text.reset();
-    // A pattern too slow for this file's text leaves the rest of the file unsearched.
-    (void)matcher.each_line_match(text, &Walk::report, this);
-    text = {};
-    path = nullptr;
+  }
+
+  // Matches the pending files' text, then forgets them.
+  void match(std::string_view over) {
+    if (!pending.empty() && !stopped) {
+      text = over;
+      enter(0);
+      // A pattern too slow for this text leaves the rest of it unsearched.
+      (void)matcher.each_line_match(text, &Walk::report, this);
+      text = {};
+      shared_text.reset();
+    }
+    pending.clear();
+    batch.clear();
+  }
+
+  void search_file(int folder_fd, const fs::path& in, const std::string& name,
+                   std::uint64_t index) {
+    if (!read_new(folder_fd, name.c_str()) || editor_io::looks_binary(buffer)) return;
+    vessmer_text::DecodedText decoded = vessmer_text::codec::decode_owned_text(std::move(buffer));
+    ++outcome.files_searched;
+    const std::string_view got = decoded.text;
+    folder = &in;
+    root = index;
+    if (gathers && got.size() < kGathered) {
+      if (batch.size() + got.size() >= kGathered) match(batch);
+      if (!got.empty()) {
+        pending.push_back(
+            Pending{batch.size(), batch.size() + got.size(), name, outcome.files_searched});
+        batch += got;
+        if (got.back() != '\n') batch += '\n';
+      }
+    } else {
+      match(batch);  // the files read before it keep their place in the hits
+      pending.push_back(Pending{0, got.size(), name, outcome.files_searched});
+      match(got);
+    }
+    // The usual file's bytes became its text as they were: their storage serves the next.
+    buffer = std::move(decoded.text);
   }
 
   void walk_root(const fs::path& folder, std::uint64_t index) {
@@ -159,7 +270,7 @@ struct Walk {
       struct stat st {};
       // A folder reached again through a link (to itself or to one already walked) is
       // listed once, so a link loop ends.
-      if (::fstat(fd, &st) != 0 || !walked.insert(FileId{st.st_dev, st.st_ino}).second) continue;
+      if (::fstat(fd, &st) != 0 || !walked.insert(FileId{st.st_dev, st.st_ino})) continue;
       kept.clear();
       while (const dirent* entry = ::readdir(listing.dir)) {
         std::string name = entry->d_name;
@@ -180,18 +291,19 @@ struct Walk {
       std::sort(kept.begin(), kept.end(),
                 [](const Entry& a, const Entry& b) { return a.name < b.name; });
       for (const Entry& entry : kept) {
-        fs::path below = current / entry.name;
         if (entry.folder) {
-          stack.push_back(std::move(below));
+          stack.push_back(current / entry.name);
           continue;
         }
         if (wanted && !wanted()) {
           stopped = true;
           return;
         }
-        search_file(fd, entry.name.c_str(), below, index);
+        search_file(fd, current, entry.name, index);
         if (stopped) return;
       }
+      match(batch);  // before the folder's path and names are gone
+      if (stopped) return;
     }
   }
 };
@@ -207,7 +319,7 @@ SearchAnswer run_search(const std::vector<SearchRoot>& roots, std::string_view p
                                           .whole_word = (options & kWholeWordBit) != 0,
                                           .regex = (options & kRegexBit) != 0});
   if (!matcher) return std::unexpected(std::move(matcher.error()));
-  Walk walk{*matcher, wanted, std::move(empty)};
+  Walk walk(*matcher, wanted, std::move(empty), (options & kRegexBit) == 0);
   for (std::uint64_t i = 0; i < roots.size() && !walk.stopped; ++i)
     walk.walk_root(roots[i].path, i);
   return std::move(walk.outcome);

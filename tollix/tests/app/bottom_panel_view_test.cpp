@@ -4,6 +4,8 @@
 // window. A picture of each state.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@
 #include "zqm-core/tests/ui/shots.hpp"
 
 namespace bottom_panel_view_test {
+
+namespace fs = std::filesystem;
 
 using build::BuildStatus;
 using build::Diagnostic;
@@ -256,6 +260,47 @@ TEST_F(BottomPanel, ARunningProgramFollowsTheBuildState) {
     EXPECT_EQ(bottom_panel::summary(wb()).text, c.text);
   }
   run::stop(wb().run);
+}
+
+// A deploy still on the run worker is named after the build's state until its report is
+// taken; the notice still stands over it.
+TEST_F(BottomPanel, ADeployOnTheRunWorkerFollowsTheBuildState) {
+  open_project();
+  const auto artifact = home_ / "game" / "build" / "game.prg";
+  fs::create_directories(artifact.parent_path());
+  std::ofstream(artifact, std::ios::binary) << "\x01\x08";
+  const run::Remote deploy{artifact, "MEGA65", run::Tool{"true", {}, {10, 0}}};
+  ASSERT_TRUE(std::holds_alternative<run::Started>(run::execute_plan(wb().run, deploy)));
+  const struct Case {
+    const char* name;
+    BuildStatus status;
+    std::optional<StatusLine> notice;
+    std::string text;
+  } cases[] = {
+      {"deploying-no-build", BuildStatus::Idle, std::nullopt,
+       "no build yet \u00b7 \u2191 deploying"},
+      {"deploying-built", BuildStatus::Succeeded, std::nullopt,
+       "\u221a gen 2 \u00b7 game.prg \u00b7 \u2191 deploying"},
+      {"deploying-building", BuildStatus::Running, std::nullopt,
+       "\u25cf building gen 2\u2026 \u00b7 \u2191 deploying"},
+      {"deploying-under-a-notice", BuildStatus::Succeeded,
+       StatusLine{"Sent to MEGA65", tollix_app::kInfo}, "Sent to MEGA65"},
+  };
+  wb().build.generation = 2;
+  wb().build.artifacts = {{artifact, "c64-prg"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    wb().build.status = c.status;
+    wb().status = c.notice;
+    EXPECT_EQ(bottom_panel::summary(wb()).text, c.text);
+    Screen screen(tollix_app::view(wb()), window);
+    EXPECT_TRUE(tollix_test::drawn_text(screen, c.text)) << c.text << " is not drawn";
+    zqm_ui::testing::save_shot(screen.image(), std::string("bottom-panel-") + c.name + ".png");
+  }
+  run::stop(wb().run);
+  wb().status.reset();
+  EXPECT_EQ(bottom_panel::summary(wb()).text, "\u221a gen 2 \u00b7 game.prg")
+      << "an abandoned deploy is no longer named";
 }
 
 // Without a project and with nothing to say, there is no bar at all.

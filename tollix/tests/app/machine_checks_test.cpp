@@ -324,12 +324,15 @@ TEST_F(MachineSetup, ChecksStartOnlyWhereTheyCanAndOneAtATime) {
 
   // A running test is not started again; a changed host drops it, and its answer is lost.
   open("c64");
+  run(message::EditWizardHost{"u64.lan"});
+  run(message::SaveWizardHost{});
+  const std::string saved = file_bytes();
   auto [sender, receiver] = jobs::channel<ConnectionTestResult>();
   wizard().connection_test = std::move(receiver);
-  run(message::EditWizardHost{"u64.lan"});
   run(message::TestWizardConnection{});
-  ASSERT_TRUE(wizard().connection_test);
-  EXPECT_FALSE(fs::exists(wb().shared_setup_path)) << "not even the host was saved";
+  ASSERT_TRUE(wizard().connection_test) << "the test of the saved host is left to answer";
+  EXPECT_EQ(file_bytes(), saved);
+  run(message::EditWizardHost{"u64b.lan"});
   run(message::SaveWizardHost{});
   EXPECT_FALSE(wizard().connection_test);
   EXPECT_FALSE(sender.send(cr::Answered{"Ultimate API 0.1"}));
@@ -344,6 +347,18 @@ TEST_F(MachineSetup, ChecksStartOnlyWhereTheyCanAndOneAtATime) {
   EXPECT_FALSE(wizard().connection_test);
   EXPECT_EQ(status(), failure("Desk password: no system keychain to keep the password in: "
                               "this platform has no supported keychain"));
+  // Test connection saves a changed host first, also while a test of the old one runs, which
+  // it drops; the new host's test then needs the password too.
+  auto [old_sender, old_test] = jobs::channel<ConnectionTestResult>();
+  wizard().connection_test = std::move(old_test);
+  wb().status.reset();
+  run(message::EditWizardHost{"desk.lan"});
+  run(message::TestWizardConnection{});
+  EXPECT_EQ(default_of(setup_store::MachineKind::c64u)->address, "desk.lan");
+  EXPECT_FALSE(old_sender.send(cr::Answered{"Ultimate API 0.1"})) << "the old host's test dropped";
+  EXPECT_FALSE(wizard().connection_test);
+  EXPECT_EQ(status(), failure("Desk password: no system keychain to keep the password in: "
+                              "this platform has no supported keychain"));
   // The drawer check asks the Apollo for no password; with no Apollo saved it has no host.
   run(message::CheckApolloDrawer{});
   ASSERT_TRUE(wizard().drawer_check);
@@ -353,6 +368,18 @@ TEST_F(MachineSetup, ChecksStartOnlyWhereTheyCanAndOneAtATime) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_EQ(wizard().drawer_result, DrawerCheckResult(dr::NoHost{}));
+  // Check drawer saves host and drawer first, also while a check runs: a changed drawer drops
+  // the old check and starts one for the drawer saved.
+  open("amiga");
+  add_machine(setup_store::MachineKind::apollo, "Vampire", "127.0.0.1");
+  run(message::EditWizardHost{"127.0.0.1"});
+  auto [drawer_sender, old_check] = jobs::channel<DrawerCheckResult>();
+  wizard().drawer_check = std::move(old_check);
+  run(message::EditWizardApolloDrawer{"Work:Code"});
+  run(message::CheckApolloDrawer{});
+  EXPECT_EQ(default_of(setup_store::MachineKind::apollo)->drawer, "Work:Code");
+  EXPECT_FALSE(drawer_sender.send(dr::DrawerFound{})) << "the old drawer's check dropped";
+  EXPECT_TRUE(wizard().drawer_check) << "the saved drawer's check runs";
 
   // The proof build needs the search's rows first.
   run(message::CheckSetupTools{});

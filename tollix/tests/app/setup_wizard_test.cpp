@@ -139,6 +139,22 @@ TEST_F(Wizard, HostAndAddressTextsPerKind) {
   EXPECT_EQ(settings_map::get_str_alt(wizard(), "apollo", "host"), "vampire.lan");
   EXPECT_EQ(settings_map::get_str_alt(wizard(), "c64-ultimate", "host"), "c64u.lan");
   EXPECT_EQ(settings_map::get_str_alt(wizard(), "apollo", "drawer"), std::nullopt);
+
+  // Saved texts of white space alone are no settings: the form opens hidden and empty.
+  sources_->document->machines = {
+      setup_store::SetupMachine{"a1", "Vampire", "apollo", " \t ", "  "},
+      setup_store::SetupMachine{"m1", "Mega", "mega65", "   ", std::nullopt}};
+  sources_->document->defaults = {{"apollo", "a1"}, {"mega65", "m1"}};
+  for (const std::string kind : {"mega65", "amiga"}) {
+    SCOPED_TRACE(kind);
+    run(message::SetUpMachineKind{kind});
+    EXPECT_EQ(wizard().host_text, "");
+    EXPECT_EQ(wizard().drawer_text, "");
+    EXPECT_EQ(wizard().address_text, "");
+    EXPECT_FALSE(wizard().manual_address_open);
+    EXPECT_EQ(settings_map::get_str_alt(wizard(), "mega65-etherload", "address"), std::nullopt);
+    EXPECT_EQ(settings_map::get_str_alt(wizard(), "apollo", "host"), std::nullopt);
+  }
 }
 
 TEST_F(Wizard, ThreeKindsEscapeMovesOnAndClosesAfterTheLast) {

@@ -93,7 +93,9 @@ TEST(HostedPins, EachEntryLeavesItsNote) {
     EXPECT_EQ(notes, c.notes) << c.entry.adapter_id << "." << c.entry.field_key << " "
                               << c.entry.version;
     const bool applied = !notes.empty() && std::holds_alternative<pin_note::Applied>(notes[0]);
-    if (!applied) EXPECT_EQ(rows, kTable) << "an entry that does not apply changes no row";
+    if (!applied) {
+      EXPECT_EQ(rows, kTable) << "an entry that does not apply changes no row";
+    }
   }
 }
 

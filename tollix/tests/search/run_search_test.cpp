@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,37 @@ TEST_F(Walk, EveryFileOnceHoweverManyRootsAndLinksReachIt) {
   EXPECT_EQ(outcome.files_searched, 2u);
 }
 
+// Enough files that the record of those already read holds many neighbouring and distant
+// inodes: each is read once, by the first path that reaches it, whether that is its name, a
+// hard link in another folder or a link to its folder. The last sub-folder is walked first.
+TEST_F(Walk, ManyFilesEachReadOnce) {
+  constexpr int kFiles = 300;
+  for (const char* folder : {"d0", "d1", "d2", "d3"})
+    for (int f = 0; f < kFiles; ++f)
+      write(std::string(folder) + "/f" + std::to_string(f) + ".txt", "needle\n");
+  fs::create_directories(root_ / "z_links");
+  int linked = 0;
+  for (int f = 0; f < kFiles; f += 7, ++linked)
+    fs::create_hard_link(root_ / ("d1/f" + std::to_string(f) + ".txt"),
+                         root_ / ("z_links/h" + std::to_string(f) + ".txt"));
+  fs::create_directory_symlink(root_ / "d2", root_ / "z_links/again");
+  const SearchOutcome outcome = run({{root_, RootKind::Project}, {root_ / "d3", RootKind::Include}},
+                                    "needle", {.match_case = true, .whole_word = true});
+  std::map<std::string, int> per_folder;
+  std::set<fs::path> paths;
+  for (const auto& hit : outcome.hits) {
+    ++per_folder[hit.path.parent_path().lexically_relative(root_).string()];
+    EXPECT_TRUE(paths.insert(hit.path).second) << hit.path;
+    EXPECT_EQ(hit.root, 0u) << hit.path;
+  }
+  EXPECT_EQ(per_folder, (std::map<std::string, int>{{"z_links", linked},
+                                                    {"z_links/again", kFiles},
+                                                    {"d3", kFiles},
+                                                    {"d1", kFiles - linked},
+                                                    {"d0", kFiles}}));
+  EXPECT_EQ(outcome.files_searched, outcome.hits.size());
+}
+
 TEST_F(Walk, SizeBinaryAndDecoding) {
   const std::string line = "needle\n";
   std::string exact(4194304, 'a');
@@ -137,6 +170,44 @@ TEST_F(Walk, TheHitLimitAndLinesSharingTheirText) {
     EXPECT_EQ(outcome.hits[0].text.get(), outcome.hits[1].text.get()) << "one copy per line";
     EXPECT_NE(outcome.hits[1].text.get(), outcome.hits[2].text.get());
   }
+}
+
+// Small files are matched many at a time: each hit still names its own file, line and column,
+// whether the file before it ends its last line or not, is empty, was decoded, or is large
+// enough to be matched alone between them; and a run stopped by the hit limit counts only
+// the files up to the one it stopped in.
+TEST_F(Walk, FilesMatchedTogetherKeepTheirOwnPlaces) {
+  write("a.txt", "needle\nx needle");
+  write("b.txt", "");
+  write("c.txt", "\n\nneedle\n");
+  write("d.txt", "one\r\n needle\r\n");
+  write("e.txt", "e\nneedle\n" + std::string(70'000, 'e') + "\nneedle");
+  write("f.txt", "needle");
+  std::string lines;
+  for (int i = 0; i < 99; ++i) lines += "lda #" + std::to_string(1000 + i) + " ; counting\n";
+  std::vector<std::string> expected{"a.txt:1:1 needle", "a.txt:2:3 x needle", "c.txt:3:1 needle",
+                                    "d.txt:2:2 needle", "e.txt:2:1 needle",   "e.txt:4:1 needle",
+                                    "f.txt:1:1 needle"};
+  for (int i = 10; i < 60; ++i) {
+    write("g" + std::to_string(i) + ".txt", lines + "  \u00e9 needle\n");
+    expected.push_back("g" + std::to_string(i) + ".txt:100:5 \u00e9 needle");
+  }
+  for (const SearchOptions options :
+       {SearchOptions{.match_case = true}, SearchOptions{}, SearchOptions{.whole_word = true}}) {
+    const SearchOutcome outcome = run({{root_, RootKind::Project}}, "needle", options);
+    EXPECT_EQ(listed(outcome), expected);
+    EXPECT_EQ(outcome.files_searched, 56u);
+  }
+
+  fs::remove_all(root_);
+  std::string pairs;
+  for (int i = 0; i < 300; ++i) pairs += "ab\n";
+  for (int i = 0; i < 10; ++i) write("x" + std::to_string(i) + ".txt", pairs);
+  const SearchOutcome stopped = run({{root_, RootKind::Project}}, "ab");
+  EXPECT_TRUE(stopped.truncated);
+  ASSERT_EQ(stopped.hits.size(), 2000u);
+  EXPECT_EQ(listed({{}, {stopped.hits.back()}, 0, false}).front(), "x6.txt:200:1 ab");
+  EXPECT_EQ(stopped.files_searched, 7u) << "x0 to x6: the match over the limit is in x6";
 }
 
 TEST_F(Walk, OptionsAndPatterns) {

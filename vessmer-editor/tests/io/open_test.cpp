@@ -209,6 +209,27 @@ TEST_F(OpenTest, PagesOpenOnceAndNailWhenAskedForTheirOwnTab) {
   EXPECT_EQ(app.tabs.active_tab().content.title, "") << "the file names the tab";
 }
 
+// A page opened in place while the pane's file is still on its way stays: the file's late
+// answer is dropped, as a second file's open would drop it.
+TEST_F(OpenTest, APageOpenedOverALoadingPaneIsNotReplacedByTheLateFile) {
+  for (const bool preview : {true, false}) {
+    SCOPED_TRACE(preview ? "a single click" : "a positioned open");
+    app = editor_test::window();
+    if (preview) {
+      open_file_preview(app, "/w/a.asm");
+    } else {
+      open_file_at_line(app, "/w/a.asm", 2, 1);
+    }
+    static_cast<void>(open_doc_view(app, "Manual", "# Title"));
+    helper.serve(app);
+    EXPECT_EQ(app.tabs.tabs.size(), 1u);
+    EXPECT_EQ(app.tabs.active_tab().content.title, "Manual");
+    EXPECT_EQ(app_fixture::text(app, focused_id(app)), "# Title");
+    EXPECT_TRUE(app.pending_reads.empty());
+    EXPECT_EQ(app.documents.size(), 1u);
+  }
+}
+
 TEST_F(OpenTest, APageNeverReplacesHalfOfASplit) {
   static_cast<void>(run_pane_command(app, 2, true));
   static_cast<void>(open_doc_view(app, "Manual", "text"));

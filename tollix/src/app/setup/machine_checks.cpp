@@ -178,9 +178,11 @@ std::expected<std::optional<MachineForCheck>, std::string> machine_for_check(
 }
 
 void start_machine_check(Workbench& wb) {
-  if (!wb.setup_wizard || wb.setup_wizard->connection_test) return;
-  // A changed host is saved first, so the test reaches the machine on screen.
-  if (!machine_settings::save_wizard_host(wb) || !wb.setup_wizard) return;
+  // A changed host is saved first, so the test reaches the machine on screen; saving it drops
+  // a test of the old host, and a test of the same host that still runs is left to answer.
+  if (!wb.setup_wizard || !machine_settings::save_wizard_host(wb) || !wb.setup_wizard ||
+      wb.setup_wizard->connection_test)
+    return;
   const Hardware* hardware = hosted_by_kind(wb.setup_wizard->kind);
   if (hardware == nullptr) return;
   auto machine = machine_for_check(wb.shared_setup_path, keychain_of(wb), hardware->run_target);
@@ -331,8 +333,10 @@ void save_mega65_address(Workbench& wb) {
 }
 
 void start_apollo_drawer_check(Workbench& wb) {
-  if (!wb.setup_wizard || wb.setup_wizard->drawer_check) return;
-  if (!save_wizard_host(wb) || !validate_apollo_drawer(wb) || !wb.setup_wizard) return;
+  // Host and drawer are saved first, as for the connection test.
+  if (!wb.setup_wizard || !save_wizard_host(wb) || !validate_apollo_drawer(wb) ||
+      !wb.setup_wizard || wb.setup_wizard->drawer_check)
+    return;
   auto machine = setup::machine_for_check(wb.shared_setup_path, setup::keychain_of(wb), "apollo");
   if (!machine) {
     set_status(wb, std::move(machine.error()), kError);

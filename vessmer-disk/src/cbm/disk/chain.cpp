@@ -159,12 +159,7 @@ IoResult<void> ChainWriter::grow() {
     auto bam = map_->borrow();
     if (auto used = bam->allocate(fresh->track, fresh->sector); !used) return used;
   }
-  {
-    auto access = blocks_->exclusive();
-    if (auto read = blocks_->read_record(entry_); !read) return read;
-    entry_.block_count = static_cast<std::uint16_t>(entry_.block_count + 1);
-    if (auto written = blocks_->write_record(entry_); !written) return written;
-  }
+  if (auto counted = count_block(); !counted) return counted;
   IoResult<void> linked = [&]() -> IoResult<void> {
     auto access = blocks_->exclusive();
     auto old = blocks_->sector_mut(location_);
@@ -179,6 +174,17 @@ IoResult<void> ChainWriter::grow() {
   }
   buffer_ = empty;
   location_ = *fresh;
+  return {};
+}
+
+IoResult<void> ChainWriter::count_block() {
+  auto place = entry_.position();
+  if (!place) return std::unexpected(place.error());
+  auto access = blocks_->exclusive();
+  auto block = blocks_->sector_mut({place->track, place->sector});
+  if (!block) return std::unexpected(block.error());
+  if (place->offset + kEntrySize > kBlockSize) return disk_fail(DiskError::ReadUnderrun);
+  entry_.block_count = DirectoryEntry::add_stored_block(block->subspan(place->offset, kEntrySize));
   return {};
 }
 

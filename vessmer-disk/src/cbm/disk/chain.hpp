@@ -91,6 +91,8 @@ class ChainWriter final : public ByteWriter {
         location_(location) {}
   [[nodiscard]] IoResult<void> store(Location at, const Block& bytes);
   [[nodiscard]] IoResult<void> grow();
+  // One more block in the entry's stored count, changed in the directory block in place.
+  [[nodiscard]] IoResult<void> count_block();
 
   DirectoryEntry entry_;
   Block buffer_;

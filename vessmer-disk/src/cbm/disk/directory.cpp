@@ -110,6 +110,14 @@ void DirectoryEntry::serialize(std::span<std::uint8_t> slot) const {
   slot[kSizeOffset + 1] = static_cast<std::uint8_t>(block_count >> 8);
 }
 
+std::uint16_t DirectoryEntry::add_stored_block(std::span<std::uint8_t> slot) {
+  const auto count =
+      static_cast<std::uint16_t>((slot[kSizeOffset] | slot[kSizeOffset + 1] << 8) + 1);
+  slot[kSizeOffset] = static_cast<std::uint8_t>(count & 0xFF);
+  slot[kSizeOffset + 1] = static_cast<std::uint8_t>(count >> 8);
+  return count;
+}
+
 void DirectoryEntry::reset() {
   first_block = {0, 0};
   flag4 = flag5 = locked = closed = false;

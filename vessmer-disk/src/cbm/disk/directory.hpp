@@ -58,6 +58,10 @@ struct DirectoryEntry final : PositionedRecord {
                                             std::optional<SectorPosition> position);
   // Bytes 0x02 to 0x1F of the slot; bytes 0 and 1 (a directory block's link) stay.
   void serialize(std::span<std::uint8_t> slot) const;
+  // Raises the block count kept in a slot's bytes by one, wrapping as the 16-bit field does,
+  // and answers the new count. A slot's bytes survive a parse and a serialize unchanged, so
+  // this is what parsing, counting one more block and serializing would write.
+  static std::uint16_t add_stored_block(std::span<std::uint8_t> slot);
   void reset();
   [[nodiscard]] bool is_free() const noexcept { return type_code == 0 && !closed; }
 

@@ -38,6 +38,15 @@ IoResult<void> write_d81_map_headers(BlockDevice& device, const DiskHeader& head
   return {};
 }
 
+// A last directory block may end before its last byte; the slots from the one it cuts short on
+// were never part of the directory. Linking the block on makes all of it directory, so those
+// bytes are cleared to free slots first, rather than shown as entries.
+void clear_past_end(std::span<std::uint8_t> last) {
+  const std::size_t used = std::size_t{last[1]} + 1;
+  const std::size_t from = std::max<std::size_t>(2, used / kEntrySize * kEntrySize);
+  std::fill(last.begin() + static_cast<std::ptrdiff_t>(from), last.end(), 0);
+}
+
 }  // namespace
 
 std::optional<IoResult<DirectoryEntry>> DirectoryIterator::next() {
@@ -267,6 +276,7 @@ IoResult<DirectoryEntry> ImageDisk::grow_directory(std::optional<Location> last)
     auto access = device_->exclusive();
     auto block = device_->sector_mut(*last);
     if (!block) return std::unexpected(block.error());
+    clear_past_end(*block);
     link_bytes(*fresh, *block);
   }
   return entry;
@@ -405,6 +415,7 @@ IoResult<CbmFile> FileBatch::create_file(std::span<const std::uint8_t> name, Cbm
   const Bytes key(name.begin(), name.end());
   if (names_.contains(key)) return disk_fail(DiskError::FileExists);
   std::optional<DirectoryEntry> entry;
+  bool rescan_after = false;
   if (next_slot_ < free_slots_.size()) {
     const SectorPosition at = free_slots_[next_slot_];
     auto access = disk_.device_->shared();
@@ -412,6 +423,13 @@ IoResult<CbmFile> FileBatch::create_file(std::span<const std::uint8_t> name, Cbm
     if (!block) return std::unexpected(block.error());
     entry = DirectoryEntry::parse(block->subspan(at.offset, kEntrySize), at);
   } else {
+    // Growing past a last block that ended early turns its cleared tail into free slots that
+    // come before the new block's; the next file finds them by walking the directory again.
+    if (last_block_) {
+      auto access = disk_.device_->shared();
+      auto last = disk_.device_->sector(*last_block_);
+      rescan_after = last && (*last)[1] != 0xFF;
+    }
     auto grown = disk_.grow_directory(last_block_);
     if (!grown) return std::unexpected(grown.error());
     const Location fresh{grown->position_in_directory->track, grown->position_in_directory->sector};
@@ -427,6 +445,7 @@ IoResult<CbmFile> FileBatch::create_file(std::span<const std::uint8_t> name, Cbm
   if (!file) return file;
   ++next_slot_;
   names_.insert(key);
+  if (rescan_after) scanned_ = false;
   return file;
 }
 

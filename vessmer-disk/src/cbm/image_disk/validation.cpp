@@ -4,19 +4,42 @@
 #include "vessmer-disk/src/cbm/util/petscii.hpp"
 
 #include <algorithm>
+#include <map>
 
 namespace cbm {
 namespace {
 
-// Flat tables by location (track × 256 + sector) stand in for hashed sets: every key is two
-// bytes, so a table of 65536 slots is exact and cheaper than hashing.
-constexpr std::size_t kSlots = 256 * 256;
 constexpr std::int32_t kNoOwner = -1;
 constexpr std::int32_t kCbmDos = 0;
 
-std::size_t slot(Location at) {
-  return std::size_t{at.track} << 8 | at.sector;
-}
+// Values by location, flat over the geometry's blocks in block order: a few thousand slots to
+// clear per check. A location outside the geometry (none comes from a readable image) is kept
+// apart, so the table stays exact for any input.
+template <class T>
+class ByLocation {
+ public:
+  ByLocation(const Geometry& geometry, T empty)
+      : geometry_(geometry), dense_(geometry.block_count(), empty), empty_(empty) {}
+
+  T& operator[](Location at) {
+    if (at.track >= 1 && at.track <= geometry_.track_count &&
+        at.sector < geometry_.tracks[at.track].sectors) {
+      return dense_[std::size_t{geometry_.tracks[at.track].first_block} + at.sector];
+    }
+    return outside(at);
+  }
+
+ private:
+  // Apart from the lookup above, which is on every block's path.
+  [[gnu::noinline]] T& outside(Location at) {
+    return outside_.try_emplace(at, empty_).first->second;
+  }
+
+  Geometry geometry_;
+  std::vector<T> dense_;
+  std::map<Location, T> outside_;
+  T empty_;
+};
 
 }  // namespace
 
@@ -50,25 +73,26 @@ IoResult<std::vector<ValidationFinding>> validate_disk(const Disk& disk) {
   const SharedBam map_cell = *shared_map;
   auto map = map_cell->borrow();
 
+  const Geometry& geometry = disk.block_device()->geometry();
   const std::vector<Location> system = layout->system_blocks();
-  std::vector<bool> is_system(kSlots, false);
-  for (const Location at : system) is_system[slot(at)] = true;
-  std::vector<bool> used_by_map(kSlots, false);
+  ByLocation<std::uint8_t> is_system(geometry, 0);
+  for (const Location at : system) is_system[at] = 1;
+  ByLocation<std::uint8_t> used_by_map(geometry, 0);
   const std::vector<Location> free_list = map->free_blocks();
-  for (const Location at : map->used_blocks()) used_by_map[slot(at)] = true;
+  for (const Location at : map->used_blocks()) used_by_map[at] = 1;
 
   // Owners by index into `names`; index 0 is the system and the directory.
   std::vector<Bytes> names{util::text_to_petscii("CBM DOS")};
-  std::vector<std::int32_t> owner(kSlots, kNoOwner);
+  ByLocation<std::int32_t> owner(geometry, kNoOwner);
   std::vector<ValidationFinding> findings;
-  for (const Location at : system) owner[slot(at)] = kCbmDos;
+  for (const Location at : system) owner[at] = kCbmDos;
 
   auto directory = ChainIterator::locations(disk.block_device(), layout->first_directory_block());
   if (!directory) return std::unexpected(directory.error());
   auto header = disk.header();
   if (!header) return std::unexpected(header.error());
   if (header->geos) directory->push_back(header->geos->border_block);
-  for (const Location at : *directory) owner[slot(at)] = kCbmDos;
+  for (const Location at : *directory) owner[at] = kCbmDos;
 
   auto it = disk.entries();
   while (auto step = it.next()) {
@@ -89,7 +113,7 @@ IoResult<std::vector<ValidationFinding>> validate_disk(const Disk& disk) {
     const auto index = static_cast<std::int32_t>(names.size());
     names.push_back(entry.name);
     for (const Location at : *blocks) {
-      std::int32_t& on_record = owner[slot(at)];
+      std::int32_t& on_record = owner[at];
       if (on_record != kNoOwner) {
         findings.push_back({SectorOccupiedByMultipleFiles{
             names[static_cast<std::size_t>(on_record)], entry.name, at}});
@@ -100,21 +124,21 @@ IoResult<std::vector<ValidationFinding>> validate_disk(const Disk& disk) {
   }
 
   for (const Location at : system) {
-    if (!used_by_map[slot(at)]) findings.push_back({SystemSectorNotAllocated{at}});
+    if (!used_by_map[at]) findings.push_back({SystemSectorNotAllocated{at}});
   }
   for (std::uint8_t t = layout->first_track; t != 0 && t <= layout->last_track; ++t) {
     for (std::uint8_t s = 0; s < layout->sectors(t); ++s) {
       const Location at{t, s};
-      if (owner[slot(at)] == kNoOwner && used_by_map[slot(at)]) {
+      if (owner[at] == kNoOwner && used_by_map[at]) {
         findings.push_back({SectorMisallocated{at}});
       }
     }
   }
-  // The free list runs in location order, the order of the table's keys.
+  // The free list runs in location order.
   for (const Location at : free_list) {
-    const std::size_t key = slot(at);
-    if (owner[key] == kNoOwner || is_system[key]) continue;
-    findings.push_back({SectorMisoccupied{names[static_cast<std::size_t>(owner[key])], at}});
+    const std::int32_t on_record = owner[at];
+    if (on_record == kNoOwner || is_system[at]) continue;
+    findings.push_back({SectorMisoccupied{names[static_cast<std::size_t>(on_record)], at}});
   }
   return findings;
 }

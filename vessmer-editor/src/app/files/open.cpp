@@ -166,14 +166,16 @@ PaneId create_tab(EditorApp& app, EditorDocument document, std::string title, bo
   return pane_id;
 }
 
+// A pane shows what was asked for last. An earlier open into it whose file has not arrived is
+// abandoned, so that its answer, which the helper may send later, is dropped instead of
+// replacing what the pane shows by then.
+void abandon_opens_into(EditorApp& app, PaneId pane) {
+  std::erase_if(app.pending_reads,
+                [&](const auto& entry) { return opened_into(entry.second.purpose) == pane; });
+}
+
 std::uint64_t queue_interactive_read(EditorApp& app, const Path& path, ReadPurpose purpose) {
-  // A pane shows the file asked for last. An earlier open into it whose file has not arrived
-  // is abandoned, so that its answer, which the helper may send after the later one's, is
-  // dropped instead of replacing the later file.
-  if (const std::optional<PaneId> pane = opened_into(purpose)) {
-    std::erase_if(app.pending_reads,
-                  [&](const auto& entry) { return opened_into(entry.second.purpose) == pane; });
-  }
+  if (const std::optional<PaneId> pane = opened_into(purpose)) abandon_opens_into(app, *pane);
   const auto [generation, root] = read_target(app, path);
   auto body = fs_agent::RequestBody::for_path(fs_agent::HelperRequestKind::Read,
                                               wire_path::from_path(path.native()));
@@ -281,6 +283,7 @@ Task open_doc_view(EditorApp& app, std::string name, std::string_view markdown) 
     pane.row_offset = 0;
     pane.hscroll = 0;
     const PaneId pane_id = pane.id;
+    abandon_opens_into(app, pane_id);
     app.rendered_panes.insert(pane_id);
     app.start_panes.erase(pane_id);
     app.preview_offsets.erase(pane_id);
