@@ -17,7 +17,9 @@
 # ACME sample in a git repository builds with acme and shows the Build, Source Control and
 # Search tabs; a first start's chooser ticks the Commodore 64 and sets it up, the wizard
 # looking for the tools and then showing its Languages step; another first start sets up the
-# MEGA65, whose Real hardware step listens for a MEGA65 and then says nothing answered.
+# MEGA65, whose Real hardware step listens for a MEGA65 and then says nothing answered; and
+# the Commodore 64's wizard walked to its first program checks the tools with acme, copies the
+# sample twice and opens it.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -138,7 +140,7 @@ PY
   )
 
   # A screen larger than the window, so that the window's own size is what is seen.
-  x_session_enter 1280x1024x24 140 "$tollix" "$shots"
+  x_session_enter 1280x1024x24 240 "$tollix" "$shots"
 fi
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
@@ -748,26 +750,35 @@ mkdir -p "$HOME"
 region_changed() {  # DIGEST LEFT TOP WIDTH HEIGHT
   [[ "$(region "$2" "$3" "$4" "$5")" != "$1" ]]
 }
+# A click on a machine's entry in the chooser, waiting for its tick mark (16 square, at x 229
+# and the top given) to change.
+tick_machine() {  # NAME MARK-TOP
+  local tick
+  tick=$(region 229 "$2" 16 16)
+  xdotool mousemove 300 $(($2 + 8)) click 1
+  within_ten_seconds region_changed "$tick" 229 "$2" 16 16 || fail "a click did not tick the $1"
+  alive "ticking the $1"
+}
+# Waits for the wizard's step list at the left, where the strip held DIGEST before "Set up":
+# the chooser's card is narrower, so that strip is the dimmed window until the steps show. The
+# search ends once every known tool was tried.
+steps_after_search() {  # DIGEST
+  for _ in $(seq 6); do
+    within_ten_seconds region_changed "$1" 172 96 28 150 && break
+  done
+  region_changed "$1" 172 96 28 150 || fail "the wizard shows no step list after its search"
+  sleep 0.5
+  alive "the wizard's search"
+}
 open_window chooser
-# The Commodore 64's tick mark, and the left of the wizard's step list where its marks go: the
-# chooser's card is narrower, so that strip is the dimmed window until the steps show.
-tick=$(region 229 355 16 16)
 steps=$(region 172 96 28 150)
-xdotool mousemove 300 363 click 1
-within_ten_seconds region_changed "$tick" 229 355 16 16 || fail "a click did not tick the Commodore 64"
-alive "ticking the Commodore 64"
+tick_machine "Commodore 64" 355
 shot chooser-ticked
 xdotool mousemove 257 545 click 1
 sleep 0.5
 alive "opening the wizard"
 shot wizard-search
-# The search ends once every known tool was tried.
-for _ in $(seq 6); do
-  within_ten_seconds region_changed "$steps" 172 96 28 150 && break
-done
-region_changed "$steps" 172 96 28 150 || fail "the wizard shows no step list after its search"
-sleep 0.5
-alive "the wizard's search"
+steps_after_search "$steps"
 shot wizard-c64-languages
 shown=$(region 172 96 28 150)
 keys Escape
@@ -785,18 +796,10 @@ HOME="$work/home"
 HOME="$work/home-mega65"
 mkdir -p "$HOME"
 open_window mega65-chooser
-tick=$(region 229 416 16 16)
 steps=$(region 172 96 28 150)
-xdotool mousemove 300 424 click 1
-within_ten_seconds region_changed "$tick" 229 416 16 16 || fail "a click did not tick the MEGA65"
-alive "ticking the MEGA65"
+tick_machine MEGA65 416
 xdotool mousemove 257 545 click 1
-for _ in $(seq 6); do
-  within_ten_seconds region_changed "$steps" 172 96 28 150 && break
-done
-region_changed "$steps" 172 96 28 150 || fail "the MEGA65's wizard shows no step list after its search"
-sleep 0.5
-alive "the MEGA65's search"
+steps_after_search "$steps"
 bottom_step wizard-mega65-hardware 348 160 500 400 xdotool mousemove 252 177 click 1
 # The look-up button and the line beneath it.
 bottom_step wizard-mega65-listening 356 252 480 64 xdotool mousemove 449 267 click 1
@@ -832,6 +835,75 @@ shown=$(region 172 96 28 150)
 keys Escape
 within_ten_seconds region_changed "$shown" 172 96 28 150 || fail "Escape left the MEGA65's wizard open"
 alive "Escape on the MEGA65's wizard"
+quit_window
+HOME="$work/home"
+
+# The Commodore 64's wizard walked to its first program with Debian's acme on PATH, in a
+# settings folder of its own: the chooser ticks the Commodore 64 and "Set up" opens the wizard;
+# after its search, "Test your first program" in the step list shows the last step, whose one
+# ready language, ACME's, makes c64-acme-hello the first program. "Check the tools" builds it
+# with acme, and its status line turns to the green "Built … bytes. This toolchain works.".
+# Copy puts the sample into the projects folder (Documents/Tollix in that home), a second Copy
+# finds it there and copies nothing, and Open opens that copy and closes the wizard.
+HOME="$work/home-first-program"
+mkdir -p "$HOME"
+command -v acme >/dev/null || fail "acme is not on PATH"
+# Whether the box LEFT TOP WIDTH HEIGHT holds the green of a success line: some thirty pixels
+# far greener than they are red or blue (the accent's teal is nearly as blue as green).
+green_in() {  # LEFT TOP WIDTH HEIGHT
+  local green
+  # The root window's picture has two bytes a channel; pamdepth makes them one.
+  green=$(xwd -root -silent | xwdtopnm 2>/dev/null \
+    | pamcut -left "$1" -top "$2" -width "$3" -height "$4" | pamdepth 255 | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+width, height = int(sys.argv[1]), int(sys.argv[2])
+pixels = data[-3 * width * height:]
+print(sum(1 for at in range(0, len(pixels), 3)
+          if pixels[at + 1] > pixels[at] + 60 and pixels[at + 1] > pixels[at + 2] + 30))
+' "$3" "$4")
+  (( green >= 30 ))
+}
+projects="$HOME/Documents/Tollix"
+open_window first-program-chooser
+steps=$(region 172 96 28 150)
+tick_machine "Commodore 64" 355
+xdotool mousemove 257 545 click 1
+steps_after_search "$steps"
+body=$(region 348 180 480 400)
+xdotool mousemove 250 220 click 1
+within_ten_seconds region_changed "$body" 348 180 480 400 || fail "the step list did not open the first program"
+sleep 0.5
+alive "opening the first program"
+shot wizard-c64-first-program
+green_in 356 308 451 31 && fail "a success line before any check"
+xdotool mousemove 428 287 click 1
+for _ in $(seq 6); do
+  within_ten_seconds green_in 356 308 451 31 && break
+done
+green_in 356 308 451 31 || fail "Check the tools showed no \"Built\" line"
+alive "checking the tools"
+shot wizard-c64-first-program-built
+xdotool mousemove 540 515 click 1
+within_ten_seconds test -s "$projects/c64-acme-hello/vessmer-project.json" \
+  || fail "Copy put no c64-acme-hello into $projects"
+[[ -s "$projects/c64-acme-hello/main.asm" ]] || fail "the copy has no main.asm"
+sleep 0.5
+alive "copying the sample"
+shot wizard-c64-first-program-copied
+notice=$(region 348 530 480 40)
+xdotool mousemove 540 515 click 1
+changes_from "$notice" 348 530 480 40 || fail "a second Copy said nothing new"
+[[ ! -e "$projects/c64-acme-hello-2" ]] || fail "a second Copy copied the sample again"
+alive "copying the sample again"
+shot wizard-c64-first-program-copied-again
+shown=$(region 172 96 28 150)
+xdotool mousemove 500 481 click 1
+within_ten_seconds region_changed "$shown" 172 96 28 150 || fail "Open left the wizard open"
+sleep 0.5
+alive "opening the sample"
+shot wizard-c64-first-program-opened
+[[ ! -e "$projects/c64-acme-hello-2" ]] || fail "Open made a second copy"
 quit_window
 HOME="$work/home"
 

@@ -20,6 +20,7 @@
 #include "tollix/tests/app/fake_tools.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "tollix/tests/app/view_probes.hpp"
+#include "tollix/tests/app/wizard_screens.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
@@ -38,27 +39,12 @@ using setup_wizard::ToolRole;
 using tollix_app::Element;
 using tollix_app::WorkbenchMessage;
 using tollix_test::Screen;
+using wizard_screens::kind_rows;
+using wizard_screens::same_rgb;
 
 constexpr std::uint8_t kEmptyCircle = 47;
 constexpr std::uint8_t kCircleCheck = 48;
 constexpr std::uint8_t kCircleAlert = 49;
-
-// The kind's rows in table order, each in the state given for its tool id (else MISSING).
-std::vector<WizardToolRow> kind_rows(
-    std::string_view kind,
-    const std::vector<std::pair<std::string, discovery::ToolState>>& states) {
-  std::vector<WizardToolRow> rows;
-  for (const setup::SetupToolRow& table_row : setup::setup_tool_rows(kind)) {
-    WizardToolRow row;
-    row.setup_row = table_row;
-    row.entry = discovery::known_tool(table_row.tool, table_row.field);
-    for (const auto& [tool, state] : states) {
-      if (tool == table_row.tool) row.state = state;
-    }
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
 
 // The row of the tool that gets a card (not its runtime or front end).
 const WizardToolRow& row_of(const std::vector<WizardToolRow>& rows, std::string_view tool) {
@@ -76,36 +62,8 @@ tool_jobs::Installation installing(const manifest::ToolPin& pin, std::uint64_t b
   return tool_jobs::Installation{pin, bytes, phase, std::move(receiver)};
 }
 
-bool same_rgb(toolkit::Color a, theme::Color b) {
-  return std::abs(a.r - b.r) < 0.01f && std::abs(a.g - b.g) < 0.01f && std::abs(a.b - b.b) < 0.01f;
-}
-
-class WizardSteps : public tollix_test::WorkbenchTest {
+class WizardSteps : public wizard_screens::WizardScreens {
  protected:
-  void SetUp() override {
-    toolkit::testing::ensure_gui();
-    WorkbenchTest::SetUp();
-  }
-  // A wizard of the kind over the rows, with the pin table that has the most rows.
-  setup::SetupWizard wizard(std::string_view kind, std::vector<WizardToolRow> rows) {
-    setup::SetupWizard w;
-    w.kind = std::string(kind);
-    w.tool_rows = setup::ToolRows{std::move(rows), std::string(kind)};
-    const auto pins = manifest::windows_pins();
-    w.pins.assign(pins.begin(), pins.end());
-    return w;
-  }
-  Element on_page(Element content) {
-    return Element(toolkit::container(std::move(content))
-                       .padding(toolkit::Padding::all(16))
-                       .width(toolkit::Length::fill())
-                       .height(toolkit::Length::fill())
-                       .style(view_styles::background(wb().theme.bg)));
-  }
-  Screen step_screen(const setup::SetupWizard& w, setup::SetupStep step,
-                     toolkit::Size size = {1300, 1400}) {
-    return Screen(on_page(setup::setup_steps_view(wb(), w, *w.tool_rows, step)), size);
-  }
   // The cards of the rows, in this order, sharing one offer set.
   Screen cards_screen(const setup::SetupWizard& w, const std::vector<std::string_view>& tools) {
     setup::OfferSet offers;
@@ -114,39 +72,6 @@ class WizardSteps : public tollix_test::WorkbenchTest {
       column.push(
           setup::tool_card(wb(), w, w.tool_rows->rows, row_of(w.tool_rows->rows, tool), offers));
     return Screen(on_page(Element(std::move(column))), {1300, 1400});
-  }
-  static std::vector<std::string> texts(Screen& screen) {
-    std::vector<std::string> all;
-    for (const auto& run : tollix_test::painted(screen).texts) all.push_back(run.text);
-    return all;
-  }
-  static long count(Screen& screen, std::string_view text) {
-    const auto all = texts(screen);
-    return std::ranges::count(all, std::string(text));
-  }
-  static bool has_prefix(Screen& screen, std::string_view prefix) {
-    return std::ranges::any_of(texts(screen),
-                               [&](const std::string& t) { return t.starts_with(prefix); });
-  }
-  static std::optional<toolkit::Color> color_of(Screen& screen, std::string_view text) {
-    for (const auto& run : tollix_test::painted(screen).texts) {
-      if (run.text == text) return run.color;
-    }
-    return std::nullopt;
-  }
-  // What a click on the n-th run of the text sends; nothing for a disabled button.
-  static std::vector<WorkbenchMessage> click(Screen& screen, std::string_view text,
-                                             std::size_t nth = 0) {
-    std::size_t seen = 0;
-    bool found = false;
-    for (const auto& run : tollix_test::painted(screen).texts) {
-      if (run.text != text || seen++ != nth) continue;
-      screen.click({run.baseline.x + 2, run.baseline.y - 4});
-      found = true;
-      break;
-    }
-    EXPECT_TRUE(found) << "no " << text;
-    return screen.messages();
   }
 };
 
@@ -525,16 +450,9 @@ TEST_F(WizardSteps, TheRealSearchOverDebiansAcmeAndJava17) {
   ASSERT_TRUE(fs::exists("/usr/lib/jvm/java-17-openjdk-amd64/bin/java"))
       << "openjdk-17-jre-headless is installed by setup";
   platform::testing::TempFolder temp;
-  const fs::path folder = temp.path();
-  const fs::path bin = folder / "bin";
-  fs::create_directories(bin);
-  fs::create_symlink("/usr/bin/acme", bin / "acme");
-  fs::create_symlink("/usr/lib/jvm/java-17-openjdk-amd64/bin/java", bin / "java");
-  discovery::SearchRoots roots;
-  roots.home = folder / "home";
-  roots.path_variable = bin.string();
-  roots.debian_jvms = folder / "no-jvms";
-  const auto found = discovery::discover_all(discovery::search_locations(roots), {});
+  const auto found = wizard_screens::search_with(
+      temp.path(),
+      {{"acme", "/usr/bin/acme"}, {"java", "/usr/lib/jvm/java-17-openjdk-amd64/bin/java"}});
   auto w = wizard("c64", setup::tool_rows(found, "c64"));
   const auto pins = manifest::builtin_pins();  // this system's own table
   w.pins.assign(pins.begin(), pins.end());

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/src/invariant.hpp"
+#include "tollix/src/app/setup/first_program_view.hpp"
 #include "tollix/src/app/setup/real_hardware_view.hpp"
 #include "tollix/src/app/setup/wizard_steps_view.hpp"
 #include "tollix/src/app/view_helpers.hpp"
@@ -13,7 +15,6 @@
 #include "toolkit/src/button.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
-#include "toolkit/src/text_widget.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/src/ui/style.hpp"
 
@@ -88,15 +89,9 @@ Element setup_steps_view(const tollix_app::Workbench& wb, const SetupWizard& wiz
         return hosted_hardware_step(wb, wizard, *hosted);
       return mega65_hardware_step(wb, wizard, rows.rows);
     case SetupStep::FirstProgram:
-      break;
+      return first_program_view(wb, wizard, rows);
   }
-  // Those bodies come with their own views; until then the step says so rather than looking
-  // finished.
-  return Element(
-      toolkit::column<WorkbenchMessage>().push(toolkit::text("This step is not built yet.")
-                                                   .size(12 * s)
-                                                   .line_height(1.3f)
-                                                   .color(theme::to_toolkit(wb.theme.muted))));
+  ZQM_INVARIANT(false, "a wizard step past the last");
 }
 
 }  // namespace setup
