@@ -50,10 +50,10 @@ enum class Stream : std::uint8_t { Null, Pipe, Inherit, Memory };
 struct Command {
   // An absolute path or a bare name, resolved with `resolve_program` in the command's
   // environment before the child starts.
-  std::string program;
+  std::string program = {};
   // After the program; the child's argv[0] is the program as given.
-  std::vector<std::string> arguments;
-  std::optional<std::string> working_folder;
+  std::vector<std::string> arguments = {};
+  std::optional<std::string> working_folder = {};
   Environment environment = Environment::current();
   Stream input = Stream::Null;
   Stream output = Stream::Null;
@@ -125,14 +125,14 @@ class Child {
 
 struct RunOptions {
   // Nothing: no limit. At the limit the group is killed.
-  std::optional<std::chrono::milliseconds> time_limit;
+  std::optional<std::chrono::milliseconds> time_limit = {};
   // Bytes kept of each stream; the rest is read and dropped so the child never blocks.
   std::size_t output_limit = std::size_t{16} << 20;
   std::size_t error_limit = std::size_t{16} << 20;
   // Fed to standard input, which is then closed; nothing: /dev/null.
-  std::optional<std::string> input;
+  std::optional<std::string> input = {};
   // A stop request from another thread kills the group at once.
-  std::stop_token stop;
+  std::stop_token stop = {};
 };
 
 enum class RunEnd : std::uint8_t { Finished, TimedOut, Stopped };

@@ -107,7 +107,9 @@ TEST(ChildGroup, AnOwnSessionLeavesTheTerminalAndStillEndsAsOneGroup) {
     ASSERT_TRUE(lines >> pid >> group >> session >> sleeper) << result->output;
     EXPECT_EQ(group, pid) << "a group of its own either way";
     EXPECT_EQ(session == pid, own_session) << "session leader only when asked";
-    if (own_session) EXPECT_NE(session, ::getsid(0));
+    if (own_session) {
+      EXPECT_NE(session, ::getsid(0));
+    }
     EXPECT_EQ(result->end, RunEnd::TimedOut);
     EXPECT_TRUE(gone_soon(sleeper)) << "what it started ends with it";
   }

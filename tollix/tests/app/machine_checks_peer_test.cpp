@@ -369,7 +369,9 @@ TEST_F(UltimateAtHand, AMega65WizardHearsTwoMachinesAndSavesOnlyTheOneUsed) {
   const auto deadline = Clock::now() + 20s;
   while (wizard().network_check && Clock::now() < deadline) {
     run(message::Tick{});
-    if (wizard().network_check) EXPECT_FALSE(wizard().network_result);
+    if (wizard().network_check) {
+      EXPECT_FALSE(wizard().network_result);
+    }
     std::this_thread::sleep_for(10ms);
   }
   ASSERT_TRUE(wizard().network_result);

@@ -407,7 +407,9 @@ TEST_F(SetupFrameView, TheButtonsMoveBetweenTheVisibleStepsAndLeave) {
       if (sent.size() != 1 || !is<message::SetWizardStep>(sent[0])) return std::nullopt;
       return std::get<message::SetWizardStep>(sent[0]).step;
     };
-    if (c.back) EXPECT_EQ(goes_to("Back"), c.back);
+    if (c.back) {
+      EXPECT_EQ(goes_to("Back"), c.back);
+    }
     if (c.next) {
       static constexpr const char* kTitles[] = {"Languages", "Emulators", "Real hardware",
                                                 "Test your first program"};
@@ -416,7 +418,9 @@ TEST_F(SetupFrameView, TheButtonsMoveBetweenTheVisibleStepsAndLeave) {
     if (c.step != 3) {
       const auto again = press_on(s, "Search again");
       EXPECT_EQ(again.size(), c.installing ? 0u : 1u) << "sent while installing: nothing";
-      if (!again.empty()) EXPECT_TRUE(is<message::RetryToolSearch>(again[0]));
+      if (!again.empty()) {
+        EXPECT_TRUE(is<message::RetryToolSearch>(again[0]));
+      }
     }
     const auto leave = press_on(s, c.leave);
     ASSERT_EQ(leave.size(), 1u);

@@ -612,7 +612,9 @@ void run_migration(const MigrationCase& c) {
   for (const std::string& piece : c.shared_has)
     EXPECT_TRUE(read_all(shared).contains(piece)) << c.what << ": " << piece << " not in\n"
                                                   << read_all(shared);
-  if (c.shared != nullptr && !c.notice) EXPECT_EQ(read_all(shared), shared_before) << c.what;
+  if (c.shared != nullptr && !c.notice) {
+    EXPECT_EQ(read_all(shared), shared_before) << c.what;
+  }
   EXPECT_FALSE(read_all(shared).contains("s3cret")) << c.what << ": a password in the setup";
   struct stat info {};
   ASSERT_EQ(::stat(settings.c_str(), &info), 0);

@@ -17,14 +17,14 @@ namespace session {
 enum class SplitAxis : std::uint8_t { LeftRight, TopBottom };
 
 struct EditorLeaf {
-  std::optional<std::string> path;
-  std::optional<std::string> doc;   // a reference page's name
-  std::optional<std::string> host;  // the key of a host-owned tab
+  std::optional<std::string> path = {};
+  std::optional<std::string> doc = {};   // a reference page's name
+  std::optional<std::string> host = {};  // the key of a host-owned tab
   std::uint64_t caret = 0;
   std::uint64_t scroll = 0;
-  std::optional<float> doc_scroll;  // written as null when not finite
+  std::optional<float> doc_scroll = {};  // written as null when not finite
   bool focused = false;
-  std::vector<std::uint64_t> folds;
+  std::vector<std::uint64_t> folds = {};
   friend bool operator==(const EditorLeaf&, const EditorLeaf&) = default;
 };
 
