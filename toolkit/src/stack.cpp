@@ -27,10 +27,13 @@ std::vector<Cursor> StackWidget::layer_cursors(const Tree& tree, Layout layout,
                                                const Cursor& cursor, const Rect& viewport) const {
   std::vector<Cursor> cursors(layers.size(), cursor);
   Cursor c = cursor;
+  // Nothing lies beneath the bottom layer: asking it for its pointer interaction, a walk of
+  // all it holds, would decide nothing.
   for (std::size_t i = layers.size(); i-- > 0;) {
     cursors[i] = c;
-    if (c.position && layers[i]->mouse_interaction(tree.children[i], layout.child(i), c,
-                                                   viewport) != Interaction::None)
+    if (i > 0 && c.position &&
+        layers[i]->mouse_interaction(tree.children[i], layout.child(i), c, viewport) !=
+            Interaction::None)
       c = Cursor::unavailable();
   }
   return cursors;
@@ -48,18 +51,25 @@ void StackWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) const 
 EventStatus StackWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
                                   const Event& event) {
   Cursor c = ctx.cursor;
+  // The layers above the one the event reaches next, whose claim on the pointer is not asked
+  // yet: only a layer the event reaches needs to know, and the keyboard's events and the
+  // redraw pass most layers by.
+  std::size_t unasked_from = layers.size();
   for (std::size_t i = layers.size(); i-- > 0;) {
+    if (tree.children[i].passes_by(event)) continue;
+    for (std::size_t above = unasked_from; above-- > i + 1;) {
+      if (!c.position) break;
+      if (layers[above]->mouse_interaction(tree.children[above], layout.child(above), c,
+                                           ctx.viewport) != Interaction::None)
+        c = Cursor::unavailable();
+    }
+    unasked_from = i + 1;
     EventContext layer = ctx;
     layer.cursor = c;
-    const EventStatus s =
-        tree.children[i].passes_by(event)
-            ? EventStatus::Ignored
-            : layers[i]->on_event(tree.children[i], layer, layout.child(i), event);
     // A layer that took the event keeps it from the layers beneath.
-    if (s == EventStatus::Captured) return s;
-    if (c.position && layers[i]->mouse_interaction(tree.children[i], layout.child(i), c,
-                                                   ctx.viewport) != Interaction::None)
-      c = Cursor::unavailable();
+    if (layers[i]->on_event(tree.children[i], layer, layout.child(i), event) ==
+        EventStatus::Captured)
+      return EventStatus::Captured;
   }
   return EventStatus::Ignored;
 }

@@ -110,6 +110,58 @@ TEST(ToolkitEvents, PointerMovingUnderAnUpperLayerLeavesTheLowerArea) {
   EXPECT_EQ(sim.interaction(), Interaction::None);
 }
 
+// A window-filling layer that takes the keyboard's events and the redraw, and notes whether
+// the pointer reached it with each.
+class PointerWitness final : public Widget {
+ public:
+  explicit PointerWitness(std::vector<bool>& saw) : saw_(saw) {}
+  const char* name() const override { return "pointer witness"; }
+  Sizing size() const override { return {Length::fill(), Length::fill()}; }
+  Node layout(Tree&, LayoutContext&, const Limits& limits) override { return Node(limits.max()); }
+  void draw(const Tree&, DrawContext&, Layout) const override {}
+  EventStatus on_event(Tree&, EventContext& ctx, Layout, const Event& event) override {
+    if (!as_mouse(event)) saw_.push_back(ctx.cursor.position.has_value());
+    return EventStatus::Ignored;
+  }
+  Concerns concerns() const override { return {.keys = true, .redraws = true, .overlays = false}; }
+
+ private:
+  std::vector<bool>& saw_;
+};
+
+TEST(ToolkitEvents, ALayerThatPassesAnEventByStillHidesThePointerFromBelow) {
+  // Bottom to top: the witness; the panel of `layered`, which takes no keys and no redraw;
+  // a layer above both that takes keys and claims nothing.
+  struct Case {
+    const char* name;
+    Interaction panel;
+    Point at;
+    bool seen;  // whether the witness sees the pointer with the key and the redraw
+  };
+  const Case cases[] = {
+      {"over a panel that claims the pointer", Interaction::Idle, {100, 75}, false},
+      {"over a panel that claims nothing", Interaction::None, {100, 75}, true},
+      {"beside the panel", Interaction::Idle, {10, 10}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<bool> saw;
+    int heard = 0;
+    auto panel = mouse_area<Msg>(space(px(100), px(50))).interaction(c.panel);
+    auto middle = column(vertical_space(50), row(horizontal_space(50), std::move(panel)));
+    ViewSimulator<Msg> sim(
+        stack(Element<Msg>(std::make_unique<PointerWitness>(saw)), std::move(middle),
+              Element<Msg>(std::make_unique<Listening>(heard))),
+        {200, 200});
+    sim.move_to(c.at);
+    saw.clear();
+    sim.key(NamedKey::Enter);
+    sim.redraw();
+    EXPECT_GT(heard, 0);
+    EXPECT_EQ(saw, (std::vector<bool>{c.seen, c.seen, c.seen})) << "press, release, redraw";
+  }
+}
+
 TEST(ToolkitEvents, CapturedStatusComesOutWithEachEvent) {
   // The upper layer's backdrop takes left presses; the wheel nobody takes.
   auto backdrop = mouse_area<Msg>(space(Length::fill(), Length::fill()))

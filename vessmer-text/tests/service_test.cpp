@@ -172,6 +172,41 @@ TEST(SyntaxService, DeferredWakesHoldTheJobUntilWoken) {
   EXPECT_EQ(gate->runs(), 3);
 }
 
+// The ready call comes once an outcome can be collected, for every job, and stops when taken
+// away.
+TEST(SyntaxService, ReadyCallComesOnceTheOutcomeCanBeCollected) {
+  SyntaxService service;
+  std::mutex mutex;
+  std::condition_variable called;
+  int calls = 0;
+  service.on_ready([&] {
+    std::lock_guard lock(mutex);
+    ++calls;
+    called.notify_all();
+  });
+  const auto wait_calls = [&](int n) {
+    std::unique_lock lock(mutex);
+    return called.wait_for(lock, 10s, [&] { return calls >= n; });
+  };
+  TextDocument doc = make("start lda #$01\n", "6502-acme-assembly");
+  EXPECT_EQ(service.request(doc, std::vector{range(0, 14)}).kind(), Kind::Pending);
+  ASSERT_TRUE(wait_calls(1));
+  EXPECT_TRUE(service.collect(doc));  // no wait: it was there when the call came
+  EXPECT_EQ(doc.syntax_status().kind(), Kind::Ready);
+
+  ASSERT_TRUE(doc.replace(CharOffset{0}, CharOffset{0}, "x").has_value());
+  EXPECT_EQ(service.request(doc, std::vector{range(0, 15)}).kind(), Kind::Pending);
+  ASSERT_TRUE(wait_calls(2));
+  EXPECT_TRUE(service.collect(doc));
+
+  service.on_ready({});
+  ASSERT_TRUE(doc.replace(CharOffset{0}, CharOffset{0}, "y").has_value());
+  EXPECT_EQ(service.request(doc, std::vector{range(0, 16)}).kind(), Kind::Pending);
+  ASSERT_TRUE(wait_collect(service, doc));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(calls, 2);
+}
+
 TEST(SyntaxService, RefusedRequestsKeepTheColours) {
   SyntaxService service;
   TextDocument doc = make("lda #1\n", "6502-acme-assembly");

@@ -15,6 +15,7 @@ class ServicePort final : public SyntaxPort {
   }
   bool collect(vessmer_text::TextDocument& document) override { return service_.collect(document); }
   void frame_shown() override { service_.wake(); }
+  void on_ready(std::function<void()> ready) override { service_.on_ready(std::move(ready)); }
 
  private:
   vessmer_text::SyntaxService service_;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -26,6 +27,8 @@ class SyntaxPort {
   virtual bool collect(vessmer_text::TextDocument& document) = 0;
   // Once a frame is shown: wakes the workers for what was requested for it.
   virtual void frame_shown() {}
+  // `ready` is called, on any thread, whenever a result waits to be collected; none stops it.
+  virtual void on_ready(std::function<void()> ready) { static_cast<void>(ready); }
 };
 
 // When the service's workers are woken for a request.

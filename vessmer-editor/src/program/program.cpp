@@ -151,9 +151,13 @@ void EditorProgram::disconnect() {
 void EditorProgram::link(State& state) {
   if (!loop_) {
     state.files->on_answers({});
+    if (state.app.syntax) state.app.syntax->on_ready({});
     return;
   }
   state.files->on_answers([proxy = *loop_] { proxy.send(AnswersArrived{}); });
+  // Colours come in as soon as they are worked out: a typed character shows in its colour a
+  // moment after it shows at all, not a tick later.
+  if (state.app.syntax) state.app.syntax->on_ready([proxy = *loop_] { proxy.send(SyntaxTick{}); });
 }
 
 }  // namespace editor_program

@@ -119,7 +119,8 @@ SyntaxService::SyntaxService(Options options)
   for (std::size_t i = 0; i < kSyntaxWorkers; ++i) {
     queues_[i] = std::make_unique<JobQueue>();
     try {
-      workers_[i] = std::thread(worker_loop, std::ref(*queues_[i]), std::ref(*engines_), deadline_);
+      workers_[i] = std::thread(worker_loop, std::ref(*queues_[i]), std::ref(*engines_), deadline_,
+                                std::ref(ready_));
     } catch (const std::system_error&) {
       platform::invariant_broken("failed to create fixed syntax worker", __FILE__, __LINE__);
     }
@@ -135,7 +136,7 @@ SyntaxService::~SyntaxService() {
 }
 
 void SyntaxService::worker_loop(JobQueue& queue, SyntaxEngines& engines,
-                                std::chrono::milliseconds budget) {
+                                std::chrono::milliseconds budget, Ready& ready) {
   while (std::optional<SyntaxJob> job = queue.pop()) {
     if (job->cancel->load(std::memory_order_seq_cst)) continue;
     const auto deadline = std::chrono::steady_clock::now() + budget;
@@ -156,9 +157,18 @@ void SyntaxService::worker_loop(JobQueue& queue, SyntaxEngines& engines,
     // unshared and adjust it in place.
     job->previous.reset();
     if (job->cancel->load(std::memory_order_seq_cst)) continue;
-    std::lock_guard lock(job->cell->mutex);
-    job->cell->value.emplace(job->key, std::move(outcome));
+    {
+      std::lock_guard lock(job->cell->mutex);
+      job->cell->value.emplace(job->key, std::move(outcome));
+    }
+    std::lock_guard lock(ready.mutex);
+    if (ready.call) ready.call();
   }
+}
+
+void SyntaxService::on_ready(std::function<void()> ready) {
+  std::lock_guard lock(ready_.mutex);
+  ready_.call = std::move(ready);
 }
 
 SyntaxStatus SyntaxService::request(TextDocument& document, std::span<const CharRange> ranges) {

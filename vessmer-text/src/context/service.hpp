@@ -8,7 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <expected>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
@@ -75,6 +77,10 @@ class SyntaxService {
   void wake();
   // True when a finished outcome was installed (the views must repaint).
   bool collect(TextDocument& document);
+  // `ready` is called on a worker's thread each time an outcome has become ready to collect,
+  // so that a window collects it at once instead of at its next look; it replaces the one
+  // before, and none stops the calls (no call of the old one runs once this returns).
+  void on_ready(std::function<void()> ready);
 
   // The name of a worker thread ("vessmer-syntax-" and its number), and the shorter form
   // the operating system keeps (Linux allows 15 bytes).
@@ -82,12 +88,17 @@ class SyntaxService {
   static std::string os_thread_name(std::size_t worker);
 
  private:
+  struct Ready {
+    std::mutex mutex;
+    std::function<void()> call;
+  };
   static void worker_loop(JobQueue& queue, SyntaxEngines& engines,
-                          std::chrono::milliseconds deadline);
+                          std::chrono::milliseconds deadline, Ready& ready);
 
   std::shared_ptr<SyntaxEngines> engines_;
   std::chrono::milliseconds deadline_;
   bool defer_wakes_;
+  Ready ready_;  // before the workers, which outlive none of it
   std::array<std::unique_ptr<JobQueue>, kSyntaxWorkers> queues_;
   std::array<std::thread, kSyntaxWorkers> workers_;
   std::atomic<std::uint64_t> round_robin_{0};
