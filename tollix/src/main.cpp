@@ -45,6 +45,8 @@ void on_qt_message(QtMsgType type, const QMessageLogContext&, const QString& tex
 int windowed(int argc, char** argv, std::vector<std::string> arguments) {
   const tollix_config::TollixConfig stored = tollix_config::load("tollix");
   qInstallMessageHandler(on_qt_message);
+  // The font configuration is read while Qt starts.
+  const toolkit::qt::EarlyFontConfig fonts;
   QApplication qt(argc, argv);
   toolkit::Size available{0, 0};
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -414,8 +414,10 @@ VimFigures measure_vim(const std::string& path, std::string_view first_line) {
 // programs so that both see the same machine.
 
 int xvfb_window_child(const std::string& path) {
-  PaintWatch& qt = qt_app();
+  // In the order of the program's entry.
+  const toolkit::qt::EarlyFontConfig fonts;
   editor_program::EditorProgram editor(TOLLIX_EXE);
+  PaintWatch& qt = qt_app();
   auto window = open_watched(qt, editor);
   // Once the window is up, as a picker's answer comes.
   if (!until_painted(

@@ -430,6 +430,52 @@ TEST(ReadClientPeer, AProgramThatCannotStartFailsReadsAndThenTheClient) {
   EXPECT_TRUE(client->failure);
 }
 
+TEST(ReadClientPeer, APreparedHelperServesTheFirstReadAndIsNotStartedTwice) {
+  Folder tree;
+  std::ofstream(tree.at("a")) << "alpha";
+  auto client = start(TOLLIX_EXE);
+  prepare_helper(*client);
+  ASSERT_TRUE(eventually([&] { return current_helper(*client).has_value(); }));
+  const auto prepared = *current_helper(*client);
+  EXPECT_EQ(prepared.first, 1u);
+  // A second request to prepare, and then the reads, find the helper running.
+  prepare_helper(*client);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(admit_reads(*client, {1, 1}, read_of(tree.at("a"))));
+  auto answers = wait_for_answers(*client, 2);
+  ASSERT_EQ(answers.size(), 2u);
+  for (const auto& answer : answers)
+    EXPECT_EQ(std::get<HelperPayload::Read>(answer.outcome->value).content, "alpha");
+  EXPECT_EQ(current_helper(*client), prepared);
+}
+
+TEST(ReadClientPeer, APreparedStartThatFailsIsLeftToTheReadsToReport) {
+  auto client = start("/nonexistent/tollix");
+  prepare_helper(*client);
+  prepare_helper(*client);
+  // Only the reads' own failed starts count towards the client's failure.
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(admit_reads(*client, {1, 1}, read_of("/a")));
+  auto answers = wait_for_answers(*client, 2);
+  ASSERT_EQ(answers.size(), 2u);
+  for (const auto& answer : answers) {
+    EXPECT_TRUE(std::get<FsError>(answer.outcome.error())
+                    .message.starts_with("the read helper could not be started"));
+  }
+  EXPECT_FALSE(client->failure);
+  ASSERT_TRUE(admit_reads(*client, {1, 1}, read_of("/a")));
+  EXPECT_EQ(wait_for_answers(*client, 1).size(), 1u);
+  EXPECT_TRUE(client->failure);
+}
+
+TEST(ReadClientPeer, NoHelperIsPreparedWhileFourOldOnesAreStillExiting) {
+  auto client = start(TOLLIX_EXE);
+  client->cells->exiting.store(kMaxExiting);
+  prepare_helper(*client);
+  // The read behind it is refused the same way, so the preparation was seen first.
+  ASSERT_TRUE(admit_reads(*client, {1, 1}, read_of("/")));
+  ASSERT_EQ(wait_for_answers(*client, 1).size(), 1u);
+  EXPECT_FALSE(current_helper(*client));
+}
+
 TEST(ReadClientPeer, NoNewHelperWhileFourOldOnesAreStillExiting) {
   auto client = start(TOLLIX_EXE);
   client->cells->exiting.store(kMaxExiting);

@@ -183,7 +183,7 @@ TEST(Rope, VisitedChunksHoldTheRangeInOrder) {
   edited.remove({CharOffset{10}, CharOffset{2000}});
   for (const Rope& rope : {Rope::from_utf8(text), Rope::adopt_utf8(text), edited}) {
     const std::size_t bytes = rope.len_bytes();
-    for (const auto [from, to] : std::vector<std::pair<std::size_t, std::size_t>>{
+    for (const auto& [from, to] : std::vector<std::pair<std::size_t, std::size_t>>{
              {0, bytes}, {1, 2}, {1023, 1025}, {5000, 40'001}, {bytes - 1, bytes}, {7, 7}}) {
       std::string joined;
       std::size_t at = from;

@@ -207,6 +207,39 @@ TEST(SyntaxService, ReadyCallComesOnceTheOutcomeCanBeCollected) {
   EXPECT_EQ(calls, 2);
 }
 
+// The worker says when an outcome is there to collect, and only then: an outcome dropped for
+// an edit made while its job ran says nothing.
+TEST(SyntaxService, AStoredOutcomeIsAnnouncedAndADroppedOneIsNot) {
+  auto gate = std::make_shared<GateEngines>();
+  std::mutex mutex;
+  std::condition_variable told;
+  int stored = 0;
+  SyntaxService service(SyntaxService::Options{gate, kSyntaxDeadline});
+  service.on_ready([&] {
+    std::lock_guard lock(mutex);
+    ++stored;
+    told.notify_all();
+  });
+  const auto announced = [&](int n) {
+    std::unique_lock lock(mutex);
+    return told.wait_for(lock, 10s, [&] { return stored >= n; });
+  };
+
+  TextDocument doc = make("lda\nrts\n", "6502-acme-assembly");
+  EXPECT_EQ(service.request(doc, std::vector{range(0, 8)}).kind(), Kind::Pending);
+  ASSERT_TRUE(gate->wait_waiting(1));
+  // the running job's outcome is dropped
+  ASSERT_TRUE(doc.replace(CharOffset{0}, CharOffset{0}, "x").has_value());
+  EXPECT_EQ(service.request(doc, std::vector{range(0, 9)}).kind(), Kind::Pending);
+  gate->open();
+  ASSERT_TRUE(announced(1));
+  EXPECT_TRUE(service.collect(doc));  // there as soon as it is announced
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(gate->runs(), 2);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(stored, 1);
+}
+
 TEST(SyntaxService, RefusedRequestsKeepTheColours) {
   SyntaxService service;
   TextDocument doc = make("lda #1\n", "6502-acme-assembly");

@@ -1,10 +1,13 @@
 #include "toolkit/qt/src/host.hpp"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QAbstractEventDispatcher>
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
@@ -16,6 +19,8 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <QClipboard>
@@ -613,11 +618,55 @@ void HostWindow::closeEvent(QCloseEvent* e) {
   runtime_->dispatch(WindowEvent{window::CloseRequested{}});
 }
 
+namespace {
+
+// Qt's accessibility bridge connects to the session bus when the first window is shown. Where no
+// bus runs, that connection first tries to launch one, which costs milliseconds before the
+// window can be drawn; made on a thread of its own while the window is built, the connection is
+// there when the bridge asks for it. Offscreen windows have no bridge.
+class EarlySessionBus {
+ public:
+  EarlySessionBus() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform != "xcb" && !platform.startsWith("wayland")) return;
+    try {
+      thread_ = std::thread([] { static_cast<void>(QDBusConnection::sessionBus()); });
+    } catch (const std::system_error&) {
+      // The bridge connects by itself, as it would without this.
+    }
+  }
+  EarlySessionBus(const EarlySessionBus&) = delete;
+  EarlySessionBus& operator=(const EarlySessionBus&) = delete;
+  ~EarlySessionBus() { wait(); }
+  void wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
+}  // namespace
+
+EarlyFontConfig::EarlyFontConfig() {
+  try {
+    thread_ = std::thread([] { FcInit(); });
+  } catch (const std::system_error&) {
+    // Qt reads the configuration itself, as it would without this.
+  }
+}
+
+EarlyFontConfig::~EarlyFontConfig() {
+  if (thread_.joinable()) thread_.join();
+}
+
 std::unique_ptr<HostWindow> open_window(Program& program, const WindowSettings& settings) {
+  EarlySessionBus bus;
   register_embedded_fonts();
   install_pictures();
   auto w = std::make_unique<HostWindow>(program, settings);
   w->runtime().boot();
+  bus.wait();
   w->show();
   return w;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "toolkit/qt/src/fonts.hpp"
@@ -146,6 +147,20 @@ class HostWindow final : public QWidget, public Host {
 // Creates the window, boots the program and shows it; the caller's QApplication::exec()
 // then runs the one event loop. Registers the embedded fonts first.
 std::unique_ptr<HostWindow> open_window(Program& program, const WindowSettings& settings);
+
+// Made by a program before its QApplication: reads the system's font configuration on a thread
+// of its own while Qt starts, so the window's fonts find it read. Waits for the thread as it
+// goes.
+class EarlyFontConfig {
+ public:
+  EarlyFontConfig();
+  ~EarlyFontConfig();
+  EarlyFontConfig(const EarlyFontConfig&) = delete;
+  EarlyFontConfig& operator=(const EarlyFontConfig&) = delete;
+
+ private:
+  std::thread thread_;
+};
 
 // Lays the tree out for the size and paints it into an image (offscreen, no window).
 QImage render(UserInterface& ui, const Cursor& cursor, Color background = Color::white(),

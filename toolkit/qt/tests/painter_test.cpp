@@ -159,8 +159,9 @@ TEST(GlyphFallback, CjkAndEmojiAreDrawnFromAnInstalledFace) {
     const Face& face = measurer().face_for(mono, c.code);
     EXPECT_TRUE(face.covers(c.code));
     // Set in Hack, a glyph of an installed face keeps to one cell, as the font's own do.
-    if (c.installed)
+    if (c.installed) {
       EXPECT_FLOAT_EQ(measurer().advance(mono, 24, c.text), measurer().advance(mono, 24, "M"));
+    }
     const QImage image = drawn(c.text);
     EXPECT_NE(image, box);
     EXPECT_GT(inked(image), 12);

@@ -53,7 +53,9 @@ struct ClientCommand {
     std::uint64_t helper;
   };
   struct Shutdown {};
-  std::variant<Submit, Retire, Shutdown> value;
+  // Start a helper now if none is running, so the first read does not wait for it to load.
+  struct Prepare {};
+  std::variant<Submit, Retire, Shutdown, Prepare> value;
 };
 
 struct ClientEvent {
@@ -149,6 +151,9 @@ struct ReadClient {
 [[nodiscard]] std::unique_ptr<ReadClient> start(std::string program_path);
 void shut_down(ReadClient& client);
 void retire_helper(ReadClient& client);
+// Asks for a helper ahead of the first read. A helper that cannot be started this way is not
+// counted as a start failure: the first read starts one again and reports what went wrong.
+void prepare_helper(ReadClient& client);
 
 [[nodiscard]] std::expected<std::uint64_t, ReadRefusal> admit_reads(ReadClient& client,
                                                                     OwnerKey owner,

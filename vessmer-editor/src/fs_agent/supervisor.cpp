@@ -57,14 +57,18 @@ std::expected<void, frame::HelperFrameError> write_frame(int fd, const HelperReq
   return written;
 }
 
-// Starts helper n and installs it; false when the read was failed instead.
-bool start_helper(SupervisorState& state, std::uint64_t id) {
+// Why a helper could not be started: the detail of a start failure (`start_failed`), or a
+// refusal that is no start failure (the client closing meanwhile).
+struct NotStarted {
+  std::string text;
+  bool start_failed = true;
+};
+
+// Starts helper n and installs it as the current input.
+std::optional<NotStarted> start_helper(SupervisorState& state) {
   const std::uint64_t n = ++state.started;
   const std::string scratch = scratch_dir_path(n);
-  if (!state.program_path.starts_with('/')) {
-    fail_submit(state, id, report_start_failure(state, "the program path is not absolute"));
-    return false;
-  }
+  if (!state.program_path.starts_with('/')) return NotStarted{"the program path is not absolute"};
   platform::process::Command command;
   command.program = state.program_path;
   command.arguments = {"--zqm-fs-helper"};
@@ -73,17 +77,13 @@ bool start_helper(SupervisorState& state, std::uint64_t id) {
   command.output = platform::process::Stream::Pipe;
   command.error = platform::process::Stream::Inherit;
   auto child = platform::process::spawn(command);
-  if (!child) {
-    fail_submit(state, id, report_start_failure(state, child.error().message));
-    return false;
-  }
+  if (!child) return NotStarted{child.error().message};
   platform::UniqueFd input = child->take_input();
   platform::UniqueFd output = child->take_output();
   if (!input || !output) {
     child->kill_group();
     HelperProcess dropped{std::move(*child), scratch, n};  // reaped as it is dropped
-    fail_submit(state, id, report_start_failure(state, "its pipes could not be opened"));
-    return false;
+    return NotStarted{"its pipes could not be opened"};
   }
   HelperProcess helper{std::move(*child), scratch, n};
   auto reader =
@@ -95,9 +95,7 @@ bool start_helper(SupervisorState& state, std::uint64_t id) {
   if (!reader) {
     hand_to_reaper(state.retirement, *state.cells, std::move(helper));
     input.reset();
-    fail_submit(state, id,
-                report_start_failure(state, "no thread to read its answers: " + reader.error()));
-    return false;
+    return NotStarted{"no thread to read its answers: " + reader.error()};
   }
   {
     std::unique_lock lock(state.cells->slot_mutex);
@@ -105,14 +103,13 @@ bool start_helper(SupervisorState& state, std::uint64_t id) {
       lock.unlock();
       hand_to_reaper(state.retirement, *state.cells, std::move(helper));
       input.reset();
-      fail_submit(state, id, "the read was abandoned while its helper was starting");
-      return false;
+      return NotStarted{"the read was abandoned while its helper was starting", false};
     }
     state.cells->helper_slot = std::move(helper);
   }
   state.current_input.emplace(n, std::move(input));
   post(state, ClientEvent{ClientEvent::HelperStarted{}});
-  return true;
+  return std::nullopt;
 }
 
 bool slot_holds(SharedCells& cells, std::uint64_t n) {
@@ -120,20 +117,30 @@ bool slot_holds(SharedCells& cells, std::uint64_t n) {
   return cells.helper_slot && cells.helper_slot->number == n;
 }
 
-void handle_submit(SupervisorState& state, HelperRequest request) {
-  const std::uint64_t id = request.id;
+// Makes sure a helper is the current input, starting one when there is none; why not when
+// there is none and none could be started.
+std::optional<NotStarted> ensure_helper(SupervisorState& state) {
   if (state.current_input && !slot_holds(*state.cells, state.current_input->first)) {
     state.current_input.reset();
   }
-  if (!state.current_input) {
-    if (state.cells->closing.load()) return fail_submit(state, id, "the editor is shutting down");
-    if (auto old = take_slot(*state.cells)) {
-      hand_to_reaper(state.retirement, *state.cells, std::move(*old));
-    }
-    if (state.cells->exiting.load() >= kMaxExiting) {
-      return fail_submit(state, id, "too many read helpers are still waiting to exit");
-    }
-    if (!start_helper(state, id)) return;
+  if (state.current_input) return std::nullopt;
+  if (state.cells->closing.load()) return NotStarted{"the editor is shutting down", false};
+  if (auto old = take_slot(*state.cells)) {
+    hand_to_reaper(state.retirement, *state.cells, std::move(*old));
+  }
+  if (state.cells->exiting.load() >= kMaxExiting) {
+    return NotStarted{"too many read helpers are still waiting to exit", false};
+  }
+  return start_helper(state);
+}
+
+void handle_submit(SupervisorState& state, HelperRequest request) {
+  const std::uint64_t id = request.id;
+  if (auto not_started = ensure_helper(state)) {
+    fail_submit(state, id,
+                not_started->start_failed ? report_start_failure(state, not_started->text)
+                                          : std::move(not_started->text));
+    return;
   }
   auto written = write_frame(state.current_input->second.get(), request);
   if (written) {
@@ -176,6 +183,11 @@ void supervise(SupervisorState state, Receiver<ClientCommand> commands) {
       if (state.current_input && state.current_input->first == retire->helper) {
         state.current_input.reset();
       }
+      continue;
+    }
+    if (std::holds_alternative<ClientCommand::Prepare>(command->value)) {
+      // A helper that could not be started is left to the first read to report.
+      static_cast<void>(ensure_helper(state));
       continue;
     }
     handle_submit(state, std::move(std::get<ClientCommand::Submit>(command->value).request));
@@ -267,6 +279,11 @@ std::unique_ptr<ReadClient> start(std::string program_path) {
       });
   if (!supervisor) links.failure = "no thread for the read helper: " + supervisor.error();
   return std::make_unique<ReadClient>(std::move(links));
+}
+
+void prepare_helper(ReadClient& client) {
+  ClientCommand prepare{ClientCommand::Prepare{}};
+  (void)client.commands.try_send(prepare);  // a full queue already has reads to start one
 }
 
 void retire_helper(ReadClient& client) {

@@ -37,6 +37,10 @@ class FileAccess {
       std::function<fs_agent::OwnerKey(const fs_agent::RequestBody& body, fs_agent::OwnerKey key)>;
   void set_admission_key(AdmissionKey choose) { admission_key_ = std::move(choose); }
 
+  // Starts the read helper ahead of the first read, so that read does not wait for the
+  // program to load.
+  void prepare_helper() { fs_agent::prepare_helper(*client_); }
+
   // From now on `wake` runs (on a helper or writer thread) when an answer or a finished write
   // may be waiting; at once when one arrived before. Runs once until `collect` is called.
   void on_answers(std::function<void()> wake);

@@ -14,8 +14,10 @@
 int main(int argc, char** argv) {
   const std::span<char* const> arguments(argv, static_cast<std::size_t>(argc));
   if (fs_helper::is_helper_invocation(arguments)) std::_Exit(fs_helper::main());
-  QApplication qt(argc, argv);
+  // The helper and the font configuration load while Qt starts.
+  const toolkit::qt::EarlyFontConfig fonts;
   editor_program::EditorProgram editor(fs_agent::helper_program());
+  QApplication qt(argc, argv);
   auto window = toolkit::qt::open_window(
       editor.application(),
       {.size = editor_program::kWindowSize, .title = editor_program::kWindowTitle});

@@ -50,13 +50,20 @@ State& State::operator=(State&&) noexcept = default;
 State::~State() = default;
 
 std::pair<State, Task> boot(std::string helper_program) {
+  return boot(std::make_unique<FileAccess>(std::move(helper_program)));
+}
+
+std::pair<State, Task> boot(std::unique_ptr<FileAccess> files) {
   auto blank = vessmer_text::TextDocument::create("");
   ZQM_INVARIANT(blank.has_value(), "an empty text is a document");
+  // The helper loads while the window makes its first frame, so a file opened at once is read
+  // without waiting for it.
+  files->prepare_helper();
   // The colouring workers start once the frame a request was made for is shown.
   State state(
       editor_app::new_app(std::move(*blank), std::nullopt,
                           editor_app::start_syntax_service(editor_app::SyntaxWakes::AfterFrame)),
-      std::make_unique<FileAccess>(std::move(helper_program)));
+      std::move(files));
   editor_app::load_config_or_default(state.app);
   return {std::move(state), Task::none()};
 }
@@ -125,9 +132,11 @@ toolkit::Subscription<Message> subscription(const State& state) {
 }
 
 EditorProgram::EditorProgram(std::string helper_program)
-    : application_(
+    : files_(std::make_unique<FileAccess>(helper_program)),
+      application_(
           [this, helper = std::move(helper_program)] {
-            auto booted = boot(helper);
+            // A second boot starts its file access afresh.
+            auto booted = boot(files_ ? std::move(files_) : std::make_unique<FileAccess>(helper));
             booted_ = true;
             link(booted.first);
             return booted;
@@ -136,7 +145,10 @@ EditorProgram::EditorProgram(std::string helper_program)
   application_.on_frame_shown([](State& state) {
     if (state.app.syntax) state.app.syntax->frame_shown();
   });
+  files_->prepare_helper();
 }
+
+EditorProgram::~EditorProgram() = default;
 
 void EditorProgram::connect(toolkit::Runtime& runtime) {
   loop_.emplace(runtime.inbox());

@@ -49,6 +49,8 @@ using Task = toolkit::Task<Message>;
 
 // `helper_program` is the absolute path of the program that serves as the filesystem helper.
 [[nodiscard]] std::pair<State, Task> boot(std::string helper_program);
+// The same over file access the caller started.
+[[nodiscard]] std::pair<State, Task> boot(std::unique_ptr<FileAccess> files);
 [[nodiscard]] Task update(State& state, Message message);
 [[nodiscard]] toolkit::Element<Message> view(const State& state);
 [[nodiscard]] toolkit::Subscription<Message> subscription(const State& state);
@@ -60,9 +62,12 @@ using Application = toolkit::Application<State, Message>;
 
 // The application, and its link to the loop it runs in: from `connect` on (before or after the
 // loop boots it) the helper's answers and finished writes are rung into the loop's inbox.
+// The file access starts with the program, before the loop boots it, so the helper loads while
+// the host makes its window.
 class EditorProgram {
  public:
   explicit EditorProgram(std::string helper_program);
+  ~EditorProgram();
   EditorProgram(const EditorProgram&) = delete;
   EditorProgram& operator=(const EditorProgram&) = delete;
 
@@ -76,6 +81,7 @@ class EditorProgram {
 
   std::optional<toolkit::Proxy<Message>> loop_;
   bool booted_ = false;
+  std::unique_ptr<FileAccess> files_;  // until the boot takes it
   Application application_;
 };
 
