@@ -39,6 +39,7 @@ namespace message = tollix_app::message;
 constexpr toolkit::Size kWindow{1024, 768};
 
 using tollix_test::painted;
+using tollix_test::press_on;
 using tollix_test::widest_frame;
 
 // Every whole text the tree holds, in order.
@@ -59,18 +60,6 @@ std::optional<toolkit::RecordingPainter::TextRun> run_of(Screen& screen, const s
   const auto at = std::ranges::find(drawn, text, &toolkit::RecordingPainter::TextRun::text);
   if (at == drawn.end()) return std::nullopt;
   return *at;
-}
-
-// What pressing on the text sends.
-std::vector<WorkbenchMessage> press_on(Screen& screen, const std::string& text) {
-  const auto at = screen.find_text(text);
-  EXPECT_TRUE(at.has_value()) << text;
-  if (!at) return {};
-  screen.move_to(at->center());
-  screen.take_messages();
-  screen.press();
-  screen.release();
-  return screen.messages();
 }
 
 toolkit::Event key_event(toolkit::NamedKey named) {

@@ -36,6 +36,7 @@ namespace message = tollix_app::message;
 namespace st = discovery::tool_state;
 using tollix_app::Element;
 using tollix_app::WorkbenchMessage;
+using tollix_test::press_on;
 using tollix_test::Screen;
 
 enum class Tone { Muted, Ok, Warning, Danger };
@@ -58,22 +59,6 @@ setup::ToolRows rows_of(const std::string& kind,
         {row, state, discovery::known_tool(row.tool, row.field), setup::version_note::Nothing{}});
   }
   return found;
-}
-
-// What a press on the text sends: nothing at all for a disabled button.
-std::vector<WorkbenchMessage> press_on(Screen& screen, const std::string& text,
-                                       std::size_t nth = 0) {
-  std::size_t seen = 0;
-  for (const auto& run : tollix_test::painted(screen).texts) {
-    if (run.text != text || seen++ != nth) continue;
-    screen.take_messages();
-    screen.click({run.baseline.x + 2, run.baseline.y - 4});
-    auto sent = screen.messages();
-    std::erase_if(sent, is<message::Noop>);
-    return sent;
-  }
-  ADD_FAILURE() << "no " << text << " #" << nth;
-  return {};
 }
 
 long drawn_count(Screen& screen, const std::string& text) {

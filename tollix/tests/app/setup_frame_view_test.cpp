@@ -34,6 +34,7 @@ using tollix_app::WorkbenchMessage;
 namespace message = tollix_app::message;
 namespace st = discovery::tool_state;
 using tollix_test::painted;
+using tollix_test::press_on;
 using tollix_test::widest_frame;
 
 constexpr toolkit::Size kWindow{1024, 768};
@@ -72,21 +73,6 @@ settings::ToolSettings saved_of(const Saved& saved) {
 template <class T>
 bool is(const WorkbenchMessage& m) {
   return std::holds_alternative<T>(m);
-}
-
-// What a press on the text sends, leaving out the backdrop's own press that keeps it from the
-// window beneath: nothing at all for a disabled button.
-std::vector<WorkbenchMessage> press_on(Screen& screen, const std::string& text) {
-  const auto at = screen.find_text(text);
-  EXPECT_TRUE(at.has_value()) << text;
-  if (!at) return {};
-  screen.move_to(at->center());
-  screen.take_messages();
-  screen.press();
-  screen.release();
-  auto sent = screen.messages();
-  std::erase_if(sent, is<message::Noop>);
-  return sent;
 }
 
 // The colour of the mark drawn left of the step's title, on its first line: a long title wraps

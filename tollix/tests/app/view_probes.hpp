@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "tollix/src/app/boot.hpp"
 #include "tollix/src/app/message.hpp"
@@ -44,6 +46,25 @@ inline std::optional<DrawnText> drawn_text(Screen& screen, std::string_view text
   const auto at = std::ranges::find(runs, text, &toolkit::RecordingPainter::TextRun::text);
   if (at == runs.end()) return std::nullopt;
   return DrawnText{*at, static_cast<std::size_t>(at - runs.begin())};
+}
+
+// What a press on the n-th painted run of the text sends, leaving out the backdrop's own press
+// that keeps it from the window beneath: nothing at all for a disabled button.
+inline std::vector<tollix_app::WorkbenchMessage> press_on(Screen& screen, std::string_view text,
+                                                          std::size_t nth = 0) {
+  std::size_t seen = 0;
+  for (const auto& run : painted(screen).texts) {
+    if (run.text != text || seen++ != nth) continue;
+    screen.take_messages();
+    screen.click({run.baseline.x + 2, run.baseline.y - 4});
+    auto sent = screen.messages();
+    std::erase_if(sent, [](const tollix_app::WorkbenchMessage& m) {
+      return std::holds_alternative<tollix_app::message::Noop>(m);
+    });
+    return sent;
+  }
+  ADD_FAILURE() << "no " << text << " #" << nth;
+  return {};
 }
 
 // The workbench as the program boots it, with no project, in a window of `window` pixels.
