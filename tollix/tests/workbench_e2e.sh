@@ -695,7 +695,7 @@ quit_window
 # the window's foot until Ctrl+Shift+B is refused there. A copy of the C64 ACME sample in a git
 # repository then builds with the real acme, which shows the Build tab and the build's state on
 # the bar; the Source Control tab (pressed where the offscreen pictures lay it out) and
-# Ctrl+Shift+F's Search tab each show their own body.
+# Ctrl+Shift+F's Search tab each show their own body; a search typed there lists its hits, and a hit pressed moves the editor there.
 # Sends the keys or clicks given, waits for the box LEFT TOP WIDTH HEIGHT to change and
 # pictures the screen as NAME.
 bottom_step() {  # NAME LEFT TOP WIDTH HEIGHT COMMAND...
@@ -737,6 +737,14 @@ open_window bottom-acme-sample "$bottom_sample"
 bottom_step bottom-acme-built 0 560 1024 208 build_sample
 bottom_step bottom-source-control-tab 0 600 1024 160 xdotool mousemove 130 576 click 1
 bottom_step bottom-search-tab 0 600 1024 160 keys ctrl+shift+f
+search_for() {
+  typed "$1"
+  keys Return
+}
+bottom_step bottom-search-hits 0 600 1024 160 search_for BORDER
+# A press on the first hit, main.asm:14, puts the editor's cursor there: its status line's
+# position changes.
+bottom_step bottom-search-hit-opened 240 530 784 24 xdotool mousemove 100 634 click 1
 quit_window
 
 # A first start in a settings folder of its own: the chooser greets, a click on the Commodore
