@@ -212,8 +212,7 @@ struct Lookup {
   WordSet directives, preprocessor, pseudo_ops, mnemonics, illegal;
 };
 
-// One line's characters at `c` (bytes of an ASCII line, or scalar values), spans counted in
-// them.
+// One line's characters at `c` (its UTF-8 bytes, or scalar values), spans counted in them.
 template <typename Unit>
 ScanState scan_units(const Unit* c, std::size_t n, ScanState state, const Asm65xxDialect& d,
                      const Lookup& words, std::vector<HighlightSpan>& spans) {
@@ -228,12 +227,11 @@ ScanState scan_units(const Unit* c, std::size_t n, ScanState state, const Asm65x
     i = close + 2;
     push(spans, 0, i, K::Comment);
   } else if (d.anonymous_labels) {
-    std::size_t j = 0;
-    while (j < n && is_space(c[j])) ++j;
+    const std::size_t j = space_end(c, n, 0);
     if (j < n && (c[j] == '+' || c[j] == '-')) {
       std::size_t k = j;
       while (k < n && c[k] == c[j]) ++k;
-      if (k == n || is_space(c[k])) {
+      if (k == n || space_at(c, n, k) > 0) {
         push(spans, j, k, K::Label);
         i = k;
       }
@@ -391,7 +389,7 @@ void scan_line_into(std::string_view line, ScanState state, const Asm65xxDialect
   std::optional<Lookup> other;
   if (!known) known = &other.emplace(d);
   out.spans.clear();
-  out.state = read_line(line, reading, [&](const auto* c, std::size_t n) {
+  out.state = read_line(line, reading, out.spans, [&](const auto* c, std::size_t n) {
     return scan_units(c, n, state, d, *known, out.spans);
   });
 }

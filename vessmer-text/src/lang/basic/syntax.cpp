@@ -48,8 +48,7 @@ const KeywordIndex& index_of(const BasicDialect& dialect, std::optional<KeywordI
   return other.emplace(dialect.keywords);
 }
 
-// One line's characters at `c` (bytes of an ASCII line, or scalar values), spans counted in
-// them.
+// One line's characters at `c` (its UTF-8 bytes, or scalar values), spans counted in them.
 template <typename Unit>
 void scan_units(const Unit* c, std::size_t n, const KeywordIndex& keywords,
                 std::vector<HighlightSpan>& spans) {
@@ -137,9 +136,10 @@ void scan_line_into(std::string_view line, const BasicDialect& dialect, LineScan
   std::optional<KeywordIndex> other;
   const KeywordIndex& keywords = index_of(dialect, other);
   out.spans.clear();
-  out.state = 0;
-  read_line(line, reading,
-            [&](const auto* c, std::size_t n) { scan_units(c, n, keywords, out.spans); });
+  out.state = read_line(line, reading, out.spans, [&](const auto* c, std::size_t n) {
+    scan_units(c, n, keywords, out.spans);
+    return ScanState{0};
+  });
 }
 
 LineScan scan_line(std::string_view text, const BasicDialect& dialect) {
