@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -140,11 +141,18 @@ std::string_view trim_start(std::string_view text);
 // Splits at Unicode whitespace.
 std::vector<std::string_view> split_words(std::string_view text);
 
-// Whether every byte of the text is ASCII: then each byte is one character.
+// Whether every byte of the text is ASCII: then each byte is one character. Eight bytes at a
+// time: every line of a pass is asked, and a byte at a time took a twentieth of the pass.
 inline bool is_ascii(std::string_view text) {
-  unsigned char any = 0;
-  for (const char c : text) any |= static_cast<unsigned char>(c);
-  return any < 0x80;
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    any |= word;
+  }
+  for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
+  return (any & 0x8080808080808080u) == 0;
 }
 
 // Makes the offsets of `spans`, which are in order and never overlap, count the characters of
