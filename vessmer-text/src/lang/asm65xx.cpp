@@ -379,6 +379,18 @@ WordList acme_illegal() {
   return kAcmeIllegal;
 }
 
+namespace {
+
+void scan_with(std::string_view line, ScanState state, const Asm65xxDialect& d, const Lookup& words,
+               LineScan& out, LineReading reading) {
+  out.spans.clear();
+  out.state = read_line(line, reading, out.spans, [&](const auto* c, std::size_t n) {
+    return scan_units(c, n, state, d, words, out.spans);
+  });
+}
+
+}  // namespace
+
 void scan_line_into(std::string_view line, ScanState state, const Asm65xxDialect& d, LineScan& out,
                     LineReading reading) {
   static const Lookup kick_words(kKick), gs02_words(k45), acme_words(kAcme);
@@ -386,12 +398,10 @@ void scan_line_into(std::string_view line, ScanState state, const Asm65xxDialect
                         : &d == &kKick ? &kick_words
                         : &d == &k45   ? &gs02_words
                                        : nullptr;
-  std::optional<Lookup> other;
-  if (!known) known = &other.emplace(d);
-  out.spans.clear();
-  out.state = read_line(line, reading, out.spans, [&](const auto* c, std::size_t n) {
-    return scan_units(c, n, state, d, *known, out.spans);
-  });
+  if (known) return scan_with(line, state, d, *known, out, reading);
+  // A dialect of the caller's own has its word sets made for the line. An empty optional of
+  // them on every line's path was cleared byte by byte, a fourteenth of a pass.
+  scan_with(line, state, d, Lookup(d), out, reading);
 }
 
 LineScan scan_line(std::string_view line, ScanState state, const Asm65xxDialect& d) {
