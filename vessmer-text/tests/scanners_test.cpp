@@ -382,6 +382,16 @@ TEST(Asm65xxScanner, ContentTest) {
   // A mnemonic followed by too many words is prose.
   const std::vector<std::string> prose(6, "and the rest of it went on");
   EXPECT_FALSE(asm65xx::looks_like_source(prose, acme));
+  // Characters beyond ASCII before a number: its "$" alone makes each line code, as the words
+  // are too many for a mnemonic's line.
+  const std::vector<std::string> accented(5,
+                                          "gr\xC3\xBC\xC3\x9F"
+                                          "e = $c000 + 1 ; Zo\xC3\xAB");
+  EXPECT_TRUE(asm65xx::looks_like_source(accented, acme));
+  const std::vector<std::string> accented_prose(5,
+                                                "gr\xC3\xBC\xC3\x9F"
+                                                "e = c000 + 1 ; Zo\xC3\xAB");
+  EXPECT_FALSE(asm65xx::looks_like_source(accented_prose, acme));
 }
 
 TEST(Asm68000Scanner, Lines) {
