@@ -103,7 +103,7 @@ inline std::size_t space_before(const unsigned char* c, std::size_t i) {
   return i >= 3 && space_at(c, i, i - 3) == 3 ? 3 : 0;
 }
 
-// The two loops below are private to each scanner's file (static), as a function of the file's
+// The loops below are private to each scanner's file (static), as a function of the file's
 // own would be: GCC inlines them into a scanner's loop then, and not as inline functions of the
 // library, which left the 6502 scanner a tenth slower.
 
