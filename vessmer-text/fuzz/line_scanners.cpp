@@ -1,6 +1,7 @@
 // A text's lines through every line scanner, as the colouring engine and the content tests read
-// them: reading an ASCII line in place gives what decoding it gives, spans lie inside the line in
-// order without overlapping, states carry from line to line, and the content tests answer.
+// them: reading a line's bytes in place gives what decoding it gives, whatever bytes it holds,
+// spans lie inside the line in order without overlapping, states carry from line to line, and
+// the content tests answer.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -143,32 +145,38 @@ TEST(Asm65xxScanner, WordsAndCharactersBeyondAscii) {
       asm65xx::scan_kickassembler);
 }
 
-// Every scanner reads an ASCII line's bytes in place; the same line decoded first must give the
-// very same spans and state, whatever the line holds and whichever state it starts in. Lines
-// beyond ASCII are here for the switch between the two readings.
+// Every scanner over a line, read as the given reading asks.
+using Scanner = void (*)(std::string_view, ScanState, LineScan&, LineReading);
+struct NamedScanner {
+  std::string_view name;
+  Scanner scan;
+};
+const NamedScanner kScanners[] = {
+    {"kickassembler",
+     [](std::string_view l, ScanState s, LineScan& out, LineReading r) {
+       asm65xx::scan_line_into(l, s, asm65xx::kickassembler(), out, r);
+     }},
+    {"45gs02", [](std::string_view l, ScanState s, LineScan& out,
+                  LineReading r) { asm65xx::scan_line_into(l, s, asm65xx::gs02(), out, r); }},
+    {"acme", [](std::string_view l, ScanState s, LineScan& out,
+                LineReading r) { asm65xx::scan_line_into(l, s, asm65xx::acme6502(), out, r); }},
+    {"68000", [](std::string_view l, ScanState, LineScan& out,
+                 LineReading r) { asm68000::scan_line_into(l, out, r); }},
+    {"basic v2", [](std::string_view l, ScanState, LineScan& out,
+                    LineReading r) { basic::scan_line_into(l, basic::v2(), out, r); }},
+    {"basic 65", [](std::string_view l, ScanState, LineScan& out,
+                    LineReading r) { basic::scan_line_into(l, basic::basic65(), out, r); }},
+    {"c", [](std::string_view l, ScanState s, LineScan& out,
+             LineReading r) { c::scan_line_into(l, s, out, r); }},
+};
+
+// Every scanner reads a line's bytes in place and counts its spans in characters where the line
+// goes beyond ASCII; the same line decoded first must give the very same spans and state,
+// whatever the line holds and whichever state it starts in. The lines beyond ASCII carry such
+// characters where each scanner looks: in comments, strings and names, as White_Space where a
+// space decides (before an anonymous label, before a C directive or label, at a C line's end),
+// as line breaks, and as broken sequences.
 TEST(LineScanners, ReadInPlaceOrDecodedAlike) {
-  using Scanner = void (*)(std::string_view, ScanState, LineScan&, LineReading);
-  const struct {
-    const char* name;
-    Scanner scan;
-  } scanners[] = {
-      {"kickassembler",
-       [](std::string_view l, ScanState s, LineScan& out, LineReading r) {
-         asm65xx::scan_line_into(l, s, asm65xx::kickassembler(), out, r);
-       }},
-      {"45gs02", [](std::string_view l, ScanState s, LineScan& out,
-                    LineReading r) { asm65xx::scan_line_into(l, s, asm65xx::gs02(), out, r); }},
-      {"acme", [](std::string_view l, ScanState s, LineScan& out,
-                  LineReading r) { asm65xx::scan_line_into(l, s, asm65xx::acme6502(), out, r); }},
-      {"68000", [](std::string_view l, ScanState, LineScan& out,
-                   LineReading r) { asm68000::scan_line_into(l, out, r); }},
-      {"basic v2", [](std::string_view l, ScanState, LineScan& out,
-                      LineReading r) { basic::scan_line_into(l, basic::v2(), out, r); }},
-      {"basic 65", [](std::string_view l, ScanState, LineScan& out,
-                      LineReading r) { basic::scan_line_into(l, basic::basic65(), out, r); }},
-      {"c", [](std::string_view l, ScanState s, LineScan& out,
-               LineReading r) { c::scan_line_into(l, s, out, r); }},
-  };
   std::string long_words;
   for (int i = 0; i < 400; ++i) long_words += "lda move.l PRINT#1 int ";
   const std::vector<std::string> lines{
@@ -202,8 +210,63 @@ TEST(LineScanners, ReadInPlaceOrDecodedAlike) {
       "50 PRINT \"\xE2\x99\xA5\"",
       "\xE2\x80\x80+ nop",
       "\xC3 lda \xFF\xFE rts \xED\xA0\x80",  // broken sequences
+      // In comments and strings.
+      "  lda table+1,x  ; Gr\xC3\xBC\xC3\x9F"
+      "e \xE2\x80\x94 Zo\xC3\xAB \xE2\x96\x92",
+      "; \xE2\x96\x92\xE2\x96\x92 lda \"x\" $01",
+      "  !text \"\xE2\x96\x92\" ; \xC3\xA5\xC3\xA4\xC3\xB6",
+      "  lda /* \xC3\xBC */ sta // \xC3\xBC",
+      "\xC3\xBC /* \xC3\xBC",
+      "\xC3\xBC */ \xC3\xBC rts",
+      "* Gr\xC3\xBC\xC3\x9F"
+      "e \"x\" $FF",
+      "\tdc.b\t'\xC3\xA4',\"\xC3\xB6\" ; \xC3\xBC",
+      "10 PRINT \"\xE2\x96\x92\xE2\x96\x90\";SC:REM GR\xC3\x9C\xC3\x9F"
+      "E",
+      "20 DATA \"\xC3\xA4:\",\xC3\xB6:PRINT",
+      "s = \"\xC3\xA4\\\xC3\xB6\\\"\xC3\xBC\"; // Zo\xC3\xAB",
+      "@\"\\\xE2\x96\x92\" rts",  // an escape before a character of three bytes
+      "  \"\xE2\x80\" lda",       // a broken sequence just before the closing quote
+      // In names and words: a character beyond ASCII ends every word.
+      "Gr\xC3\xBC\xC3\x9F"
+      "e lda",
+      "zo\xC3\xAB: rts",
+      "\xC3\xA4"
+      "bc: move.l d0,d1",
+      "!\xC3\xA4 .\xC3\xA4 #\xC3\xA4 @\xC3\xA4 \xC3\xA4:",
+      "lda\xC3\xA4 PRINT\xC3\xA4 1\xC3\xA4"
+      "5 $F\xC3\xA4 move.\xC3\xA4",
+      "30 PR\xC3\x8FINT 1.\xC3\xA4"
+      "5",
+      "  l\xC3\xA4"
+      "bel: x; \xC3\xA4: y;",
+      // White_Space beyond ASCII where a space decides, and near misses that are no spaces
+      // (U+0120 and U+0145 end in the bytes of U+00A0 and U+0085, U+200B is no White_Space).
+      "\xC2\xA0\xC2\xA0+ nop",
+      "\xE3\x80\x80-\xE1\x9A\x80lda",
+      "--\xE2\x80\xAF",
+      "+\xE2\x81\x9F",
+      "\xC4\xA0+ nop",
+      "\xC5\x85- nop",
+      "\xE2\x80\x8B+ nop",
+      "\xE2\x80\x8A+\xE2\x80\x8B",
+      "\xE1\x9A\x80#include <\xC3\xA4.h>",
+      "\xE2\x80\x82\xE2\x80\x83/* \xC3\xA4 */\xE3\x80\x80"
+      "done: x",
+      "\xC4\xA0# define X",
+      "\xE2\x80\xAF loop: i++;",
+      // Line breaks beyond ASCII, as the engine hands lines over with their breaks.
+      "+\xC2\x85",
+      "-\xE2\x80\xA8",
+      "  lda #1 ; \xC3\xA4\xE2\x80\xA9",
+      "\xC3\xA4 lda\r\n",
+      "40 PRINT \"\xC3\xA4\xC2\x85",
+      "/* \xC3\xA4\xE2\x80\xA8",
+      // Broken sequences beside the characters the scanners look for.
+      "\xE1\x80+ \xC0\x80lda \xF0\x9F\x98\"x\xED\xA0\x80\" ;\x80",
+      "\xC2+ \xE2\x80 \xE2\x80\xC2\xA0- \xE3\x80",
   };
-  for (const auto& scanner : scanners) {
+  for (const auto& scanner : kScanners) {
     for (const std::string& line : lines) {
       for (const ScanState state : {ScanState{0}, ScanState{1}}) {
         LineScan in_place, decoded;
@@ -212,6 +275,92 @@ TEST(LineScanners, ReadInPlaceOrDecodedAlike) {
         EXPECT_EQ(in_place, decoded)
             << scanner.name << ", state " << int(state) << ": " << line.substr(0, 60);
       }
+    }
+  }
+}
+
+// Lines beyond ASCII through each family's scanner, read both ways, against their spans
+// written out: a character beyond ASCII is one position whatever its bytes, and the notation
+// shows it as "?".
+TEST(LineScanners, CharactersBeyondAsciiCountOnce) {
+  const struct {
+    std::string_view scanner;
+    LineCase line;
+  } cases[] = {
+      {"acme",
+       {"  lda table+1,x  ; Gr\xC3\xBC\xC3\x9F"
+        "e \xE2\x80\x94 Zo\xC3\xAB \xE2\x96\x92",
+        0,
+        {"Mnemonic\"lda\"", "Number\"1\"", "Comment\"; Gr??e ? Zo? ?\""},
+        0}},
+      {"acme",
+       {"Gr\xC3\xBC\xC3\x9F"
+        "e lda",
+        0,
+        {"Label\"Gr\"", "Mnemonic\"lda\""},
+        0}},
+      {"acme", {"\xC2\xA0\xC2\xA0+ nop", 0, {"Label\"+\"", "Mnemonic\"nop\""}, 0}},
+      {"acme", {"\xC4\xA0+ nop", 0, {"Mnemonic\"nop\""}, 0}},  // U+0120 is no space
+      {"acme", {"+\xC2\x85", 0, {"Label\"+\""}, 0}},           // ended by U+0085
+      {"kickassembler",
+       {"@\"\\\xE2\x96\x92\" rts", 0, {"String\"@\"\\?\"\"", "Mnemonic\"rts\""}, 0}},
+      {"kickassembler", {"/* \xC3\xA4\xE2\x80\xA8", 0, {"Comment\"/* ??\""}, 1}},
+      {"68000",
+       {"* Gr\xC3\xBC\xC3\x9F"
+        "e \"x\" $FF",
+        0,
+        {"Comment\"* Gr??e \"x\" $FF\""},
+        0}},
+      {"68000",
+       {"\xC3\xA4"
+        "bc: move.l d0,d1",
+        0,
+        {"Label\"bc:\"", "Mnemonic\"move.l\""},
+        0}},
+      {"68000",
+       {"\tdc.b\t'\xC3\xA4',\"\xC3\xB6\" ; \xC3\xBC",
+        0,
+        {"Directive\"dc.b\"", "String\"'?'\"", "String\"\"?\"\"", "Comment\"; ?\""},
+        0}},
+      {"basic v2",
+       {"10 PRINT \"\xE2\x96\x92\xE2\x96\x90\";SC:REM GR\xC3\x9C\xC3\x9F"
+        "E",
+        0,
+        {"Label\"10\"", "Mnemonic\"PRINT\"", "String\"\"??\"\"", "Mnemonic\"REM\"",
+         "Comment\" GR??E\""},
+        0}},
+      {"basic v2",
+       {"30 PR\xC3\x8FINT 1.\xC3\xA4"
+        "5",
+        0,
+        {"Label\"30\"", "Mnemonic\"INT\"", "Number\"1.\"", "Number\"5\""},
+        0}},
+      {"basic v2",
+       {"40 PRINT \"\xC3\xA4\xC2\x85",
+        0,
+        {"Label\"40\"", "Mnemonic\"PRINT\"", "String\"\"??\""},
+        0}},
+      {"c",
+       {"\xE1\x9A\x80#include <\xC3\xA4.h>", 0, {"Directive\"#include\"", "String\"<?.h>\""}, 0}},
+      {"c", {"\xE2\x80\xAF loop: i++;", 0, {"Label\"loop:\""}, 0}},
+      {"c", {"\xC4\xA0# define X", 0, {}, 0}},  // after U+0120 the "#" is no directive
+      {"c",
+       {"s = \"\xC3\xA4\\\xC3\xB6\\\"\xC3\xBC\"; // Zo\xC3\xAB",
+        0,
+        {"String\"\"?\\?\\\"?\"\"", "Comment\"// Zo?\""},
+        0}},
+  };
+  for (const auto& [name, c] : cases) {
+    const auto scanner = std::find_if(std::begin(kScanners), std::end(kScanners),
+                                      [&](const NamedScanner& s) { return s.name == name; });
+    ASSERT_NE(scanner, std::end(kScanners)) << name;
+    for (const LineReading reading : {LineReading::InPlace, LineReading::Decoded}) {
+      LineScan got;
+      scanner->scan(c.line, c.in, got, reading);
+      const bool in_place = reading == LineReading::InPlace;
+      EXPECT_EQ(show(c.line, got.spans), c.spans)
+          << name << (in_place ? ", in place: " : ": ") << c.line;
+      EXPECT_EQ(got.state, c.out) << name << (in_place ? ", in place: " : ": ") << c.line;
     }
   }
 }
@@ -233,6 +382,16 @@ TEST(Asm65xxScanner, ContentTest) {
   // A mnemonic followed by too many words is prose.
   const std::vector<std::string> prose(6, "and the rest of it went on");
   EXPECT_FALSE(asm65xx::looks_like_source(prose, acme));
+  // Characters beyond ASCII before a number: its "$" alone makes each line code, as the words
+  // are too many for a mnemonic's line.
+  const std::vector<std::string> accented(5,
+                                          "gr\xC3\xBC\xC3\x9F"
+                                          "e = $c000 + 1 ; Zo\xC3\xAB");
+  EXPECT_TRUE(asm65xx::looks_like_source(accented, acme));
+  const std::vector<std::string> accented_prose(5,
+                                                "gr\xC3\xBC\xC3\x9F"
+                                                "e = c000 + 1 ; Zo\xC3\xAB");
+  EXPECT_FALSE(asm65xx::looks_like_source(accented_prose, acme));
 }
 
 TEST(Asm68000Scanner, Lines) {
@@ -393,6 +552,24 @@ TEST(CModule, ContentTest) {
   L commented{"int a;", "/* start", "this is prose", "and more prose", "end */",
               "a = 1;", "b = 2;",   "c = 3;",        "d = 4;"};
   EXPECT_TRUE(c::looks_like_source(commented));
+  // White_Space beyond ASCII is space before the first keyword (U+3000) and after a line's
+  // last ";" (U+00A0, U+2028 as a line's break); U+0120 is no space. Comments and strings
+  // beyond ASCII are read as comments and strings.
+  const struct {
+    L lines;
+    bool source;
+  } beyond_ascii[] = {
+      {{"\xE3\x80\x80int a; // Gr\xC3\xBC\xC3\x9F"
+        "e",
+        "a = 1;\xC2\xA0", "b = \"\xE2\x96\x92;\";\xE2\x80\xA8",
+        "c = 3;\xE3\x80\x80/* Zo\xC3\xAB */", "d = 4;\xC2\xA0", "e = 5;"},
+       true},
+      {{"int a;", "a = 1;\xC4\xA0", "b = 2;\xC4\xA0", "c = 3;\xC4\xA0", "d = 4;\xC4\xA0", "e = 5;"},
+       false},
+      {{"\xC4\xA0int a;", "a = 1;", "b = 2;", "c = 3;", "d = 4;", "e = 5;"}, false},
+  };
+  for (const auto& [lines, source] : beyond_ascii)
+    EXPECT_EQ(c::looks_like_source(lines), source) << lines[0] << " / " << lines[1];
 }
 
 TEST(CModule, WordListsHelpAndClosingLines) {

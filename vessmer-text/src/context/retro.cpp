@@ -260,7 +260,8 @@ std::expected<RetroState, std::string> prepare(RetroKind kind, const Rope& text,
           s.end += line_char;
           fresh.push_back(s);
         }
-        line_char += zqm::unicode::count_chars(bytes);
+        // Most lines are ASCII, and asking that eight bytes at a time beats counting them.
+        line_char += scan_detail::is_ascii(bytes) ? bytes.size() : zqm::unicode::count_chars(bytes);
       }
     }
     state.checkpoints[stop] = current;

@@ -212,8 +212,7 @@ struct Lookup {
   WordSet directives, preprocessor, pseudo_ops, mnemonics, illegal;
 };
 
-// One line's characters at `c` (bytes of an ASCII line, or scalar values), spans counted in
-// them.
+// One line's characters at `c` (its UTF-8 bytes, or scalar values), spans counted in them.
 template <typename Unit>
 ScanState scan_units(const Unit* c, std::size_t n, ScanState state, const Asm65xxDialect& d,
                      const Lookup& words, std::vector<HighlightSpan>& spans) {
@@ -228,12 +227,11 @@ ScanState scan_units(const Unit* c, std::size_t n, ScanState state, const Asm65x
     i = close + 2;
     push(spans, 0, i, K::Comment);
   } else if (d.anonymous_labels) {
-    std::size_t j = 0;
-    while (j < n && is_space(c[j])) ++j;
+    const std::size_t j = space_end(c, n, 0);
     if (j < n && (c[j] == '+' || c[j] == '-')) {
       std::size_t k = j;
       while (k < n && c[k] == c[j]) ++k;
-      if (k == n || is_space(c[k])) {
+      if (k == n || space_at(c, n, k) > 0) {
         push(spans, j, k, K::Label);
         i = k;
       }
@@ -381,19 +379,33 @@ WordList acme_illegal() {
   return kAcmeIllegal;
 }
 
+namespace {
+
+void scan_with(std::string_view line, ScanState state, const Asm65xxDialect& d, const Lookup& words,
+               LineScan& out, LineReading reading) {
+  out.spans.clear();
+  out.state = read_line(line, reading, out.spans, [&](const auto* c, std::size_t n) {
+    return scan_units(c, n, state, d, words, out.spans);
+  });
+}
+
+// The word sets of our three dialects, made once; nothing for a dialect of the caller's own.
+const Lookup* known_lookup(const Asm65xxDialect& d) {
+  static const Lookup kick_words(kKick), gs02_words(k45), acme_words(kAcme);
+  return &d == &kAcme   ? &acme_words
+         : &d == &kKick ? &kick_words
+         : &d == &k45   ? &gs02_words
+                        : nullptr;
+}
+
+}  // namespace
+
 void scan_line_into(std::string_view line, ScanState state, const Asm65xxDialect& d, LineScan& out,
                     LineReading reading) {
-  static const Lookup kick_words(kKick), gs02_words(k45), acme_words(kAcme);
-  const Lookup* known = &d == &kAcme   ? &acme_words
-                        : &d == &kKick ? &kick_words
-                        : &d == &k45   ? &gs02_words
-                                       : nullptr;
-  std::optional<Lookup> other;
-  if (!known) known = &other.emplace(d);
-  out.spans.clear();
-  out.state = read_line(line, reading, [&](const auto* c, std::size_t n) {
-    return scan_units(c, n, state, d, *known, out.spans);
-  });
+  if (const Lookup* known = known_lookup(d)) return scan_with(line, state, d, *known, out, reading);
+  // A dialect of the caller's own has its word sets made for the line. An empty optional of
+  // them on every line's path was cleared byte by byte, a fourteenth of a pass.
+  scan_with(line, state, d, Lookup(d), out, reading);
 }
 
 LineScan scan_line(std::string_view line, ScanState state, const Asm65xxDialect& d) {
@@ -413,6 +425,10 @@ LineScan scan_acme(std::string_view line, ScanState state) {
 }
 
 bool looks_like_source(std::span<const std::string> lines, const Asm65xxDialect& d) {
+  std::optional<Lookup> own;
+  const Lookup* known = known_lookup(d);
+  const Lookup& words = known ? *known : own.emplace(d);
+  std::vector<HighlightSpan> spans;  // one line's, the storage reused
   std::size_t code = 0, matches = 0;
   for (const std::string& line : lines) {
     const std::string_view t = trim(line);
@@ -420,14 +436,17 @@ bool looks_like_source(std::span<const std::string> lines, const Asm65xxDialect&
         (t.starts_with('*') && !t.starts_with("*=")))
       continue;
     ++code;
-    const LineScan scan = scan_line(line, 0, d);
-    const std::u32string chars = decode_line(line);
+    // The line's bytes in place, the spans left in bytes: every span but a comment begins
+    // with the ASCII character that tells its kind, so its first byte is that character.
+    spans.clear();
+    scan_units(reinterpret_cast<const unsigned char*>(line.data()), line.size(), 0, d, words,
+               spans);
     bool match = false;
     const HighlightSpan* first = nullptr;
-    for (const HighlightSpan& s : scan.spans) {
+    for (const HighlightSpan& s : spans) {
       if (s.kind == K::Comment) continue;
       if (!first) first = &s;
-      const char32_t lead = chars[s.start];
+      const char lead = line[s.start];
       if ((s.kind == K::Number &&
            (lead == '$' || lead == '%' || (lead == '&' && d.octal_numbers))) ||
           s.kind == K::Directive) {

@@ -17,6 +17,28 @@ std::u32string decode_line(std::string_view s) {
   return out;
 }
 
+void count_chars_of(std::string_view line, std::span<HighlightSpan> spans) {
+  std::size_t byte = 0, chars = 0;
+  auto count = [&](std::uint64_t& offset) {
+    while (byte < offset) {
+      // A run of ASCII bytes, one character each, then one character beyond ASCII.
+      while (byte < offset && static_cast<unsigned char>(line[byte]) < 0x80) {
+        ++byte;
+        ++chars;
+      }
+      if (byte < offset) {
+        byte += platform::utf8::decode_beyond_ascii(line, byte).length;
+        ++chars;
+      }
+    }
+    offset = chars;
+  };
+  for (HighlightSpan& span : spans) {
+    count(span.start);
+    count(span.end);
+  }
+}
+
 std::string encode_chars(const std::u32string& chars, std::size_t from, std::size_t to) {
   std::string out;
   for (std::size_t i = from; i < to; ++i) platform::utf8::append(out, chars[i]);

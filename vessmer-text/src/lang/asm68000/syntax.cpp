@@ -114,8 +114,7 @@ bool matches(const WordSet& words, const Unit* word, std::size_t length) {
          words.contains_lowered(word, dot);
 }
 
-// One line's characters at `c` (bytes of an ASCII line, or scalar values), spans counted in
-// them.
+// One line's characters at `c` (its UTF-8 bytes, or scalar values), spans counted in them.
 template <typename Unit>
 void scan_units(const Unit* c, std::size_t n, std::vector<HighlightSpan>& spans) {
   if (n > 0 && c[0] == '*') {
@@ -187,8 +186,10 @@ bool is_directive(std::string_view word) {
 
 void scan_line_into(std::string_view line, LineScan& out, LineReading reading) {
   out.spans.clear();
-  out.state = 0;
-  read_line(line, reading, [&](const auto* c, std::size_t n) { scan_units(c, n, out.spans); });
+  out.state = read_line(line, reading, out.spans, [&](const auto* c, std::size_t n) {
+    scan_units(c, n, out.spans);
+    return ScanState{0};
+  });
 }
 
 LineScan scan_line(std::string_view line) {

@@ -41,15 +41,20 @@ class KeywordIndex {
   std::array<std::vector<std::string_view>, 128> by_first_;
 };
 
-const KeywordIndex& index_of(const BasicDialect& dialect, std::optional<KeywordIndex>& other) {
+// The index of either dialect of ours, made once; nothing for a dialect of the caller's own.
+const KeywordIndex* known_index(const BasicDialect& dialect) {
   static const KeywordIndex v2_index(v2().keywords), basic65_index(basic65().keywords);
-  if (&dialect == &v2()) return v2_index;
-  if (&dialect == &basic65()) return basic65_index;
+  if (&dialect == &v2()) return &v2_index;
+  if (&dialect == &basic65()) return &basic65_index;
+  return nullptr;
+}
+
+const KeywordIndex& index_of(const BasicDialect& dialect, std::optional<KeywordIndex>& other) {
+  if (const KeywordIndex* known = known_index(dialect)) return *known;
   return other.emplace(dialect.keywords);
 }
 
-// One line's characters at `c` (bytes of an ASCII line, or scalar values), spans counted in
-// them.
+// One line's characters at `c` (its UTF-8 bytes, or scalar values), spans counted in them.
 template <typename Unit>
 void scan_units(const Unit* c, std::size_t n, const KeywordIndex& keywords,
                 std::vector<HighlightSpan>& spans) {
@@ -132,14 +137,26 @@ std::optional<std::size_t> match_keyword(const std::u32string& line, std::size_t
   return word->size();
 }
 
+namespace {
+
+void scan_with(std::string_view line, const KeywordIndex& keywords, LineScan& out,
+               LineReading reading) {
+  out.spans.clear();
+  out.state = read_line(line, reading, out.spans, [&](const auto* c, std::size_t n) {
+    scan_units(c, n, keywords, out.spans);
+    return ScanState{0};
+  });
+}
+
+}  // namespace
+
 void scan_line_into(std::string_view line, const BasicDialect& dialect, LineScan& out,
                     LineReading reading) {
-  std::optional<KeywordIndex> other;
-  const KeywordIndex& keywords = index_of(dialect, other);
-  out.spans.clear();
-  out.state = 0;
-  read_line(line, reading,
-            [&](const auto* c, std::size_t n) { scan_units(c, n, keywords, out.spans); });
+  if (const KeywordIndex* known = known_index(dialect))
+    return scan_with(line, *known, out, reading);
+  // A dialect of the caller's own has its index made for the line. An empty optional of it
+  // (3 KB) on every line's path was cleared byte by byte, a tenth of a pass.
+  scan_with(line, KeywordIndex(dialect.keywords), out, reading);
 }
 
 LineScan scan_line(std::string_view text, const BasicDialect& dialect) {

@@ -12,12 +12,6 @@ using namespace scan_detail;
 using K = HighlightKind;
 
 template <typename Unit>
-std::size_t skip_space(const Unit* c, std::size_t n, std::size_t i) {
-  while (i < n && is_space(c[i])) ++i;
-  return i;
-}
-
-template <typename Unit>
 std::size_t skip_blanks(const Unit* c, std::size_t n, std::size_t i) {
   while (i < n && (c[i] == ' ' || c[i] == '\t')) ++i;
   return i;
@@ -46,8 +40,8 @@ K name_kind(const Unit* c, std::size_t length) {
   return K::None;
 }
 
-// One line's characters at `c` (bytes of an ASCII line, or scalar values), spans counted in
-// them; the state the line ends in.
+// One line's characters at `c` (its UTF-8 bytes, or scalar values), spans counted in them;
+// the state the line ends in.
 template <typename Unit>
 ScanState scan_units(const Unit* c, std::size_t n, ScanState state,
                      std::vector<HighlightSpan>& spans) {
@@ -61,7 +55,7 @@ ScanState scan_units(const Unit* c, std::size_t n, ScanState state,
     i = close + 2;
     push(spans, 0, i, K::Comment);
   }
-  std::size_t first = skip_space(c, n, i);
+  std::size_t first = space_end(c, n, i);
   while (i < n) {
     const char32_t ch = c[i];
     const char32_t next = i + 1 < n ? c[i + 1] : 0;
@@ -109,7 +103,7 @@ ScanState scan_units(const Unit* c, std::size_t n, ScanState state,
       }
       push(spans, i, close + 2, K::Comment);
       i = close + 2;
-      if (was_first) first = skip_space(c, n, i);
+      if (was_first) first = space_end(c, n, i);
     } else if (is_digit(ch) || (ch == '.' && is_digit(next))) {
       const bool hex = ch == '0' && (next == 'x' || next == 'X');
       std::size_t j = i;
@@ -151,7 +145,7 @@ ScanState scan_units(const Unit* c, std::size_t n, ScanState state,
 
 void scan_line_into(std::string_view line, ScanState state, LineScan& out, LineReading reading) {
   out.spans.clear();
-  out.state = read_line(line, reading, [&](const auto* c, std::size_t n) {
+  out.state = read_line(line, reading, out.spans, [&](const auto* c, std::size_t n) {
     return scan_units(c, n, state, out.spans);
   });
 }
@@ -164,8 +158,9 @@ LineScan scan_line(std::string_view line, ScanState state) {
 
 namespace {
 
-// What one line tells the content test, from its characters at `c` and its scan: whether it
-// counts (something but space and comment), matches, and begins with a keyword.
+// What one line tells the content test, from its characters at `c` and its scan in the same
+// units: whether it counts (something but space and comment), matches, and begins with a
+// keyword.
 struct LineVerdict {
   bool counted = false;
   bool matches = false;
@@ -184,7 +179,14 @@ LineVerdict judge_line(const Unit* c, std::size_t n, const std::vector<Highlight
            p < std::prev(after)->end;
   };
   std::size_t last = n;
-  while (last > 0 && (is_space(c[last - 1]) || in_comment(last - 1))) --last;
+  while (last > 0) {
+    if (const std::size_t width = space_before(c, last))
+      last -= width;
+    else if (in_comment(last - 1))
+      --last;
+    else
+      break;
+  }
   if (last == 0) return {};
   const char32_t significant = c[last - 1];
   const HighlightSpan* first = nullptr;
@@ -194,9 +196,11 @@ LineVerdict judge_line(const Unit* c, std::size_t n, const std::vector<Highlight
       break;
     }
   bool starts_clean = first != nullptr;
-  if (first)
-    for (std::size_t p = 0; p < first->start; ++p)
-      if (!is_space(c[p]) || in_comment(p)) starts_clean = false;
+  for (std::size_t p = 0; starts_clean && p < first->start;) {
+    const std::size_t width = space_at(c, n, p);
+    if (width == 0 || in_comment(p)) starts_clean = false;
+    p += width;
+  }
   if (starts_clean && (first->kind == K::Mnemonic || first->kind == K::IllegalMnemonic ||
                        first->kind == K::Directive))
     return {true, true, true};
@@ -211,12 +215,11 @@ bool looks_like_source(std::span<const std::string> lines) {
   bool keyword_start = false;
   std::vector<HighlightSpan> spans;  // one line's, the storage reused
   for (const std::string& line : lines) {
+    // The line's bytes in place: the verdict reads the spans in the units they were found in.
     spans.clear();
-    const LineVerdict verdict =
-        read_line(line, LineReading::InPlace, [&](const auto* c, std::size_t n) {
-          state = scan_units(c, n, state, spans);
-          return judge_line(c, n, spans);
-        });
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    state = scan_units(bytes, line.size(), state, spans);
+    const LineVerdict verdict = judge_line(bytes, line.size(), spans);
     counted += verdict.counted;
     matches += verdict.matches;
     keyword_start = keyword_start || verdict.keyword_start;
