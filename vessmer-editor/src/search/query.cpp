@@ -954,7 +954,9 @@ void grow(std::vector<CharRange>& list) {
 // The bytes of a rope from one offset on, as one view where its chunks lie side by side in
 // memory (a loaded text is one block until it is edited), else as a copy: up to `most` bytes
 // of a view, and up to `most_copied` of a copy, which is kept small so that it stays in the
-// processor's caches. Never less than `least` bytes, where the rope has them.
+// processor's caches. Never less than `least` bytes, where the rope has them. A view that has
+// its `least` bytes ends where the next chunk lies elsewhere, so that only the few bytes about
+// an edited place are copied, never the long stretch of the loaded block before it.
 class RopeWindow {
  public:
   explicit RopeWindow(const vessmer_text::Rope& rope) : rope_(rope) {}
@@ -972,6 +974,8 @@ class RopeWindow {
               chunk.text.substr(skip, std::min(chunk.text.size() - skip, end - at));
           if (!copied && (view.empty() || view.data() + view.size() == piece.data())) {
             view = {view.empty() ? piece.data() : view.data(), view.size() + piece.size()};
+          } else if (!copied && view.size() >= least) {
+            return false;
           } else {
             if (!copied) copy_.assign(view);
             copied = true;
