@@ -2,6 +2,7 @@
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
+#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
@@ -180,12 +181,6 @@ class LowerCase {
 
 char32_t ascii_lower(char32_t c) {
   return (c >= U'A' && c <= U'Z') ? c + 32 : c;
-}
-
-bool passes_whole_word(const std::u32string& text, std::size_t start, std::size_t end) {
-  if (start > 0 && is_word_char(text[start - 1])) return false;
-  if (end < text.size() && is_word_char(text[end])) return false;
-  return true;
 }
 
 bool passes_whole_word_bytes(std::string_view text, std::size_t start, std::size_t end) {
@@ -412,15 +407,69 @@ bool same_caseless(char32_t a, char32_t b, LowerCase& lower) {
   return lower.of(a) == lower.of(b);
 }
 
-// A term beyond ASCII without the case option, found without decoding the text: its longest
-// run of ASCII characters is looked for as a literal (a character matches an ASCII one only
-// when it is that letter in either case, or the Kelvin sign, which is left to the caller as
-// for a literal), and each place it is found is compared character by character from where
-// the term would begin.
+// The characters whose simple lower case is a given character, for every character that has
+// one other than itself. With a character itself and its own simple lower case these are more
+// than the characters of the same full lower case, never fewer: the one character whose full
+// lower case is not its simple one (U+0130) lowers to two characters, so only it has its full
+// lower case, and each candidate is compared in full anyway.
+const std::vector<char32_t>& uppers_of(char32_t lower) {
+  static const auto* const table = [] {
+    auto* map = new std::unordered_map<char32_t, std::vector<char32_t>>;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+      if (c == 0xD800) c = 0xE000;
+      const auto l = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+      if (l != c) (*map)[l].push_back(c);
+    }
+    return map;
+  }();
+  static const std::vector<char32_t> kNone;
+  const auto it = table->find(lower);
+  return it == table->end() ? kNone : it->second;
+}
+
+// Every character that may equal `c` without the case option: `c`, its simple lower case and
+// the characters with that lower case, each once.
+std::vector<char32_t> case_variants(char32_t c) {
+  const auto lower = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+  std::vector<char32_t> out{c};
+  if (lower != c) out.push_back(lower);
+  for (const char32_t other : uppers_of(lower)) {
+    if (std::find(out.begin(), out.end(), other) == out.end()) out.push_back(other);
+  }
+  return out;
+}
+
+std::string utf8_of(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// A caseless term compared in full only where an anchor of it is found, without decoding the
+// text. The anchor is the term's longest run of ASCII characters, looked for as a caseless
+// literal (a character matches an ASCII one only when it is that letter in either case, or
+// the Kelvin sign, which is left to the caller as for a literal); or, for a term with no
+// ASCII character or a text with a Kelvin sign, one character of the term, looked for in each
+// of its cases as a literal of its own. Each place an anchor is found is compared character
+// by character from where the term would begin.
 class FoldedScan {
  public:
-  // Nothing for a term without an ASCII character.
-  static std::optional<FoldedScan> make(std::string_view term, FindOptions options) {
+  // By the longest ASCII run; by a character where the term has no ASCII character.
+  static FoldedScan make(std::string_view term, FindOptions options) {
     const std::u32string needle = decode_all(term);
     std::size_t best = 0, best_length = 0;
     for (std::size_t i = 0; i < needle.size();) {
@@ -432,17 +481,48 @@ class FoldedScan {
       }
       i = j == i ? i + 1 : j;
     }
-    if (best_length == 0) return std::nullopt;
+    if (best_length == 0) return by_character(term, options);
     std::string anchor;
     for (std::size_t i = best; i < best + best_length; ++i)
       anchor.push_back(static_cast<char>(needle[i]));
-    return FoldedScan(needle, best, anchor, options.whole_word);
+    std::vector<LiteralScan> anchors;
+    anchors.emplace_back(anchor, FindOptions{});
+    return FoldedScan(needle, best, std::move(anchors), options.whole_word);
   }
 
-  bool watches_kelvin() const { return anchor_.watches_kelvin(); }
-  std::size_t anchor_size() const { return anchor_.size(); }
+  // By the character of the term whose cases are fewest and least common in source text.
+  static FoldedScan by_character(std::string_view term, FindOptions options) {
+    const std::u32string needle = decode_all(term);
+    std::size_t best = 0;
+    int best_cost = 0;
+    for (std::size_t i = 0; i < needle.size(); ++i) {
+      int cost = 0;
+      for (const char32_t variant : case_variants(needle[i])) {
+        const std::string bytes = utf8_of(variant);
+        int rarest = 9;
+        for (const char b : bytes)
+          rarest = std::min(rarest, commonness(static_cast<unsigned char>(b)));
+        cost += rarest;
+      }
+      if (i == 0 || cost < best_cost) {
+        best = i;
+        best_cost = cost;
+      }
+    }
+    std::vector<LiteralScan> anchors;
+    for (const char32_t variant : case_variants(needle[best]))
+      anchors.emplace_back(utf8_of(variant), FindOptions{.case_sensitive = true});
+    return FoldedScan(needle, best, std::move(anchors), options.whole_word);
+  }
+
+  bool watches_kelvin() const { return anchors_.size() == 1 && anchors_[0].watches_kelvin(); }
+  std::size_t anchor_size() const {
+    std::size_t n = anchors_[0].size();
+    for (const LiteralScan& a : anchors_) n = std::min(n, a.size());
+    return n;
+  }
   std::size_t match_chars() const { return needle_.size(); }
-  // Bytes a window must hold before a place the anchor is found, and from it on.
+  // Bytes a window must hold before a place an anchor is found, and from it on.
   std::size_t needs_before() const { return 4 * chars_before_ + 4; }
   std::size_t needs_after() const { return 4 * (needle_.size() - chars_before_) + 4; }
 
@@ -453,7 +533,7 @@ class FoldedScan {
   std::pair<std::size_t, std::size_t> scan(std::string_view text, std::size_t from,
                                            std::size_t min_start, std::size_t limit,
                                            Report&& report) const {
-    anchor_.scan(text, from, limit, [&](std::size_t at) {
+    const auto compare = [&](std::size_t at) {
       std::size_t start = at;
       for (std::size_t i = 0; i < chars_before_; ++i) {
         if (start == 0) return false;
@@ -472,23 +552,43 @@ class FoldedScan {
       report(start, end);
       min_start = end;
       return false;  // the anchors of later matches may overlap this one's
-    });
+    };
+    if (anchors_.size() == 1) {
+      anchors_[0].scan(text, from, limit, compare);
+    } else {
+      // The places of every case, in text order: no two cases are found at one place, as no
+      // character's bytes begin another's.
+      places_.clear();
+      for (const LiteralScan& anchor : anchors_) {
+        if (text.size() < anchor.size()) continue;
+        const std::size_t own_limit = std::min(limit, text.size() - anchor.size() + 1);
+        if (own_limit <= from) continue;
+        anchor.scan(text, from, own_limit, [&](std::size_t at) {
+          places_.push_back(at);
+          return false;
+        });
+      }
+      std::sort(places_.begin(), places_.end());
+      for (const std::size_t at : places_) compare(at);
+    }
     return {std::max(from, limit), min_start};
   }
 
  private:
-  FoldedScan(std::u32string needle, std::size_t chars_before, const std::string& anchor,
+  FoldedScan(std::u32string needle, std::size_t chars_before, std::vector<LiteralScan> anchors,
              bool whole_word)
       : needle_(std::move(needle)),
         chars_before_(chars_before),
-        anchor_(anchor, FindOptions{}),
+        anchors_(std::move(anchors)),
         whole_word_(whole_word) {}
 
   std::u32string needle_;
   std::size_t chars_before_;  // the term's characters before the anchor
-  LiteralScan anchor_;        // without the case option, never whole words
+  // One caseless ASCII run, or every case of one character; never whole words.
+  std::vector<LiteralScan> anchors_;
   bool whole_word_;
   mutable LowerCase lower_;
+  mutable std::vector<std::size_t> places_;
 };
 
 // The deadline check runs from a callout at the top of every pattern, which the engine
@@ -832,34 +932,19 @@ std::vector<FindSpan> find_literal(std::string_view text, std::string_view term,
       });
       return out;
     }
-  } else if (const auto folded = FoldedScan::make(term, options);
-             folded &&
-             (!folded->watches_kelvin() || text.find(kKelvinSign) == std::string_view::npos)) {
-    CharCounter counter(text);
-    const std::size_t n = folded->anchor_size();
-    const std::size_t limit = text.size() >= n ? text.size() - n + 1 : 0;
-    folded->scan(text, 0, 0, limit, [&](std::size_t start, std::size_t) {
-      const std::size_t start_chars = counter.at(start);
-      out.push_back({CharOffset{start_chars}, CharOffset{start_chars + folded->match_chars()}});
-    });
-    return out;
   }
-  const std::u32string haystack = decode_all(text);
-  const std::u32string needle = decode_all(term);
-  if (needle.size() > haystack.size()) return out;
-  LowerCase lower;
-  auto same = [&](char32_t a, char32_t b) { return same_caseless(a, b, lower); };
-  for (std::size_t j = 0; j + needle.size() <= haystack.size();) {
-    std::size_t k = 0;
-    while (k < needle.size() && same(haystack[j + k], needle[k])) ++k;
-    const std::size_t end = j + needle.size();
-    if (k == needle.size() && (!options.whole_word || passes_whole_word(haystack, j, end))) {
-      out.push_back({CharOffset{j}, CharOffset{end}});
-      j = end;
-    } else {
-      ++j;
-    }
-  }
+  // Without the case option: a term beyond ASCII, or a text with a Kelvin sign that the byte
+  // scan would miss, found by one character of the term in each of its cases instead.
+  FoldedScan folded = FoldedScan::make(term, options);
+  if (folded.watches_kelvin() && text.find(kKelvinSign) != std::string_view::npos)
+    folded = FoldedScan::by_character(term, options);
+  CharCounter counter(text);
+  const std::size_t n = folded.anchor_size();
+  const std::size_t limit = text.size() >= n ? text.size() - n + 1 : 0;
+  folded.scan(text, 0, 0, limit, [&](std::size_t start, std::size_t) {
+    const std::size_t start_chars = counter.at(start);
+    out.push_back({CharOffset{start_chars}, CharOffset{start_chars + folded.match_chars()}});
+  });
   return out;
 }
 
@@ -1105,29 +1190,24 @@ std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope, Ch
                                               std::vector<CharRange>& into) {
   into.clear();
   if (term.empty()) return {};
-  if (!options.regex && LiteralScan::applies(term, options)) {
-    const LiteralScan literal(term, options);
-    if (matches_in_rope(rope, range, LiteralWindows(literal), into)) return {};
+  if (!options.regex) {
+    if (LiteralScan::applies(term, options)) {
+      if (matches_in_rope(rope, range, LiteralWindows(LiteralScan(term, options)), into)) return {};
+    } else if (matches_in_rope(rope, range, FoldedScan::make(term, options), into)) {
+      return {};
+    }
+    // A Kelvin sign where the scan would have to compare it: by one character of the term in
+    // each of its cases, which needs no such care.
     into.clear();
-  } else if (!options.regex) {
-    const auto folded = FoldedScan::make(term, options);
-    if (folded && matches_in_rope(rope, range, *folded, into)) return {};
-    into.clear();
+    const bool found = matches_in_rope(rope, range, FoldedScan::by_character(term, options), into);
+    ZQM_INVARIANT(found, "a search by a character's cases compares every place it finds");
+    return {};
   }
-  // A pattern, a caseless term without an ASCII character, or a Kelvin sign: on the range
-  // where it lies in one block, else on a copy.
+  // A pattern: on the range where it lies in one block, else on a copy.
   const std::size_t from = rope.char_to_byte(range.start).value;
   const std::size_t to = rope.char_to_byte(range.end).value;
   RopeWindow reader(rope);
   const std::string_view text = reader.fill(from, to, to - from, to - from, to - from);
-  if (!options.regex) {
-    auto found = find_matches(text, term, {}, options);
-    if (!found) return std::unexpected(std::move(found.error()));
-    into.reserve(found->size());
-    for (const FindMatch& m : *found)
-      into.push_back({range.start + m.start.value, range.start + m.end.value});
-    return {};
-  }
   auto query = compile_query(term, options);
   if (!query) return std::unexpected(std::move(query.error()));
   auto found = query->matches_in_valid(text);

@@ -100,6 +100,16 @@ TEST(FindSpans, MatchesOfEachMode) {
       {"beyond ASCII, sharp s is not ss", "STRASSE Straße", "STRAßE", kLiteral, "STRASSE [Straße]"},
       {"beyond ASCII, the Kelvin sign beside", "\u212Aä kÄ", "kä", kLiteral, "[\u212Aä] [kÄ]"},
       {"beyond ASCII, nothing of ASCII", "ÄÖ äö", "äö", kLiteral, "[ÄÖ] [äö]"},
+      // A term with no ASCII character is looked for by one of its characters in each case
+      // that may equal it, whatever its length in bytes, and compared in full where found.
+      {"nothing of ASCII, cases of other lengths", "ß ẞ SS", "ẞ", kLiteral, "[ß] [ẞ] SS"},
+      {"nothing of ASCII, cases in ASCII (Kelvin sign)", "k K \u212A", "\u212A", kLiteral,
+       "[k] [K] [\u212A]"},
+      {"nothing of ASCII, a simple lower case that is not the full one", "i I \u0130", "\u0130",
+       kLiteral, "i I [\u0130]"},
+      {"nothing of ASCII, final sigma is not sigma", "σ ς Σ", "Σ", kLiteral, "[σ] ς [Σ]"},
+      {"nothing of ASCII, at the text's ends and overlapping", "ÜÜÜ", "üü", kLiteral, "[ÜÜ]Ü"},
+      {"nothing of ASCII, whole words", "äö xäö äö", "ÄÖ", kWord, "[äö] xäö [äö]"},
       // Without case the scan compares bytes with bit 5 set: that joins only the two cases of
       // a letter, never '@' and '`' or '^' and '~'.
       {"punctuation one bit apart stays apart", "@`^~", "`~", kLiteral, "@`^~"},
@@ -153,6 +163,7 @@ TEST(FindInRope, FindsWhatASearchOfTheCopyFinds) {
       {"whole word", "key", kWord},
       {"non-ASCII, case", "ü", kCase},
       {"non-ASCII, caseless", "ÜßE", kLiteral},
+      {"nothing of ASCII, caseless", "Üß", kLiteral},
       {"one character", "e", kLiteral},
       {"as long as a line", long_term, kCase},
       {"pattern", "k.y_\\d+", kRegex},
