@@ -744,7 +744,9 @@ std::expected<CompiledQuery, std::string> compile_query(std::string_view term,
   if (compiled == nullptr) return std::unexpected(error_text(engine_message(code)));
   CompiledQuery query;
   query.code_ = std::shared_ptr<pcre2_real_code_8>(compiled, pcre2_code_free);
-  query.jit_ = pcre2_jit_compile(compiled, PCRE2_JIT_COMPLETE) == 0;
+  // The partial mode serves a text read a window at a time.
+  query.jit_ = pcre2_jit_compile(compiled, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD) == 0;
+  (void)pcre2_pattern_info(compiled, PCRE2_INFO_MAXLOOKBEHIND, &query.max_lookbehind_);
   query.prefix_ = options.regex ? pattern_prefix(term, options) : literal_beginning(term, options);
   query.prefix_case_sensitive_ = options.case_sensitive;
   return query;
@@ -912,6 +914,116 @@ std::expected<void, std::string> CompiledQuery::each_line_match(std::string_view
     if (!going) return std::unexpected(std::move(going.error()));
     if (!*going) return {};
     line_start = line_end + 1;
+  }
+  return {};
+}
+
+std::expected<void, std::string> CompiledQuery::matches_in_windows(
+    std::size_t size, const Windows& windows, const MatchBudget& budget) const {
+  ZQM_INVARIANT(code_ != nullptr, "a compiled query holds its pattern");
+  const MatchSession session(code_.get(), budget);
+  if (!session.ready()) return std::unexpected(std::string(kTooMuchWork));
+  pcre2_match_data* data = session.data.get();
+  pcre2_match_context* context = session.context.get();
+  const Deadline& deadline = session.deadline;
+
+  // A window holds, before the place its search goes on, the characters that a lookbehind or
+  // a \b there may read, with room for lookbehinds inside lookbehinds; after it, at least a
+  // step of text, and twice what a match that went on past the last window's end had read.
+  const std::size_t kept_before = 4 * (8 * std::size_t{max_lookbehind_} + 8);
+  constexpr std::size_t kStep = std::size_t{256} << 10;
+  std::optional<LiteralScan> beginning;
+  if (!prefix_.empty())
+    beginning.emplace(prefix_, FindOptions{.case_sensitive = prefix_case_sensitive_});
+  bool by_places = beginning.has_value();
+  std::size_t tried = 0;
+  std::size_t pos = 0;  // no match starts before this that is not reported
+  std::size_t wanted = kStep;
+  while (pos <= size) {
+    const std::size_t asked = wanted;
+    std::size_t window_start = pos > kept_before ? pos - kept_before : 0;
+    std::string_view window =
+        windows.window(windows.context, window_start, pos - window_start + wanted);
+    // On a character boundary.
+    while (window_start < pos && !window.empty() && is_continuation(window.front())) {
+      window.remove_prefix(1);
+      ++window_start;
+    }
+    const bool last = window_start + window.size() >= size;
+    wanted = kStep;
+    // The text before the window is there for lookbehinds, never a beginning for "^" or "\A";
+    // before the text's end the engine reports a match that more text could change ("$", "\Z"
+    // and "\b" at the window's end among them) as partial.
+    const std::uint32_t options = PCRE2_NO_UTF_CHECK | (last ? 0 : PCRE2_PARTIAL_HARD) |
+                                  (window_start > 0 ? PCRE2_NOTBOL : 0);
+    const auto* subject = reinterpret_cast<PCRE2_SPTR>(window.data());
+    std::optional<CandidateFeed> places;
+    if (by_places) places.emplace(window, *beginning);
+    std::size_t at = pos - window_start;
+    std::size_t next_pos = std::string_view::npos;  // where the next window's search goes on
+    while (next_pos == std::string_view::npos) {
+      std::uint32_t anchored = 0;
+      if (places) {
+        const std::size_t place = places->next(at);
+        if (place == std::string_view::npos) {
+          if (last) return {};
+          // A beginning that may go on past the window is looked for again in the next one.
+          std::size_t cut =
+              window.size() >= prefix_.size() ? window.size() - prefix_.size() + 1 : 0;
+          while (cut > at && is_continuation(window[cut])) --cut;
+          next_pos = window_start + std::max(cut, at);
+          break;
+        }
+        at = place;
+        anchored = PCRE2_ANCHORED;
+        if (++tried > 64 && tried * 256 > window_start + at) {
+          by_places = false;
+          places.reset();
+          anchored = 0;
+        }
+      }
+      const int rc =
+          pcre2_match(code_.get(), subject, window.size(), at, options | anchored, data, context);
+      if (rc == PCRE2_ERROR_NOMATCH && anchored != 0) {
+        ++at;  // the next place found lies on a character boundary
+        continue;
+      }
+      if (rc == PCRE2_ERROR_NOMATCH) {
+        if (last) return {};
+        next_pos = window_start + window.size();
+        break;
+      }
+      const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+      if (rc == PCRE2_ERROR_PARTIAL) {
+        // A match that may go on past the window: tried again from its start in a larger one.
+        next_pos = window_start + ovector[0];
+        wanted = std::max(kStep, 2 * (window.size() - ovector[0]));
+        break;
+      }
+      if (rc < 0 || deadline.expired) return std::unexpected(std::string(kTooMuchWork));
+      const std::size_t start = ovector[0];
+      const std::size_t end = ovector[1];
+      if (end <= start) {
+        // An empty match: step over one character and search again.
+        if (start >= window.size()) {
+          if (last) return {};
+          next_pos = window_start + window.size();
+          break;
+        }
+        at = next_char_end(window, start);
+        continue;
+      }
+      windows.found(windows.context, window, window_start, start, end);
+      at = end;
+      if (at >= window.size()) {
+        if (last) return {};
+        next_pos = window_start + at;
+      }
+    }
+    // A window that settled nothing (a match that goes on past it from the first place
+    // looked at) is asked again larger.
+    if (next_pos == pos) wanted = std::max(wanted, 2 * asked);
+    pos = next_pos;
   }
   return {};
 }
@@ -1203,21 +1315,61 @@ std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope, Ch
     ZQM_INVARIANT(found, "a search by a character's cases compares every place it finds");
     return {};
   }
-  // A pattern: on the range where it lies in one block, else on a copy.
+  // A pattern: in place where the range lies in one block of memory, else a window at a time.
+  auto query = compile_query(term, options);
+  if (!query) return std::unexpected(std::move(query.error()));
   const std::size_t from = rope.char_to_byte(range.start).value;
   const std::size_t to = rope.char_to_byte(range.end).value;
   RopeWindow reader(rope);
-  const std::string_view text = reader.fill(from, to, to - from, to - from, to - from);
-  auto query = compile_query(term, options);
-  if (!query) return std::unexpected(std::move(query.error()));
-  auto found = query->matches_in_valid(text);
-  if (!found) return std::unexpected(std::move(found.error()));
-  RopeChars chars(rope, text, from);
-  into.reserve(found->size());
-  for (const ByteMatch& m : *found) {
-    const auto [start, end] = *m.groups[0];
-    const std::size_t start_chars = chars.at(start);
-    into.push_back({CharOffset{start_chars}, CharOffset{chars.at(end)}});
+  const std::string_view text = reader.fill(from, to, 0, to - from, 0);
+  if (text.size() == to - from) {
+    auto found = query->matches_in_valid(text);
+    if (!found) return std::unexpected(std::move(found.error()));
+    RopeChars chars(rope, text, from);
+    into.reserve(found->size());
+    for (const ByteMatch& m : *found) {
+      const auto [start, end] = *m.groups[0];
+      const std::size_t start_chars = chars.at(start);
+      into.push_back({CharOffset{start_chars}, CharOffset{chars.at(end)}});
+    }
+    return {};
+  }
+  // Views of the loaded block where they reach, copies of a step's length elsewhere.
+  struct Walk {
+    const vessmer_text::Rope& rope;
+    std::size_t from;
+    std::size_t to;
+    RopeWindow reader;
+    std::vector<CharRange>& into;
+    std::optional<RopeChars> chars;
+    const char* chars_window = nullptr;
+  } walk{rope, from, to, RopeWindow(rope), into, std::nullopt};
+  const CompiledQuery::Windows windows{
+      .window =
+          [](void* context, std::size_t start, std::size_t least) {
+            auto& w = *static_cast<Walk*>(context);
+            w.chars.reset();
+            w.chars_window = nullptr;
+            return w.reader.fill(w.from + start, w.to, least, std::size_t{16} << 20, least);
+          },
+      .found =
+          [](void* context, std::string_view window, std::size_t window_start, std::size_t start,
+             std::size_t end) {
+            auto& w = *static_cast<Walk*>(context);
+            if (w.chars_window != window.data()) {
+              w.chars.emplace(w.rope, window, w.from + window_start);
+              w.chars_window = window.data();
+            }
+            const std::size_t start_chars = w.chars->at(start);
+            if (w.into.size() == w.into.capacity()) grow(w.into);
+            w.into.push_back({CharOffset{start_chars}, CharOffset{w.chars->at(end)}});
+          },
+      .context = &walk,
+  };
+  auto found = query->matches_in_windows(to - from, windows);
+  if (!found) {
+    into.clear();
+    return std::unexpected(std::move(found.error()));
   }
   return {};
 }

@@ -84,6 +84,21 @@ class CompiledQuery {
                                                    void* context,
                                                    const MatchBudget& budget = {}) const;
 
+  // The matches of a valid UTF-8 text of `size` bytes that is read a window at a time (a
+  // document whose pieces lie apart in memory), the same as `matches_in_valid` finds in the
+  // whole text. `window` gives the text from byte `start` on, ending on a character boundary,
+  // at least `least` bytes of it where the text has them (a shorter window still serves, read
+  // on from its end; it only makes the windows more); `found` gets each match as a byte range
+  // of the window it was found in, which starts at byte `window_start` of the text.
+  struct Windows {
+    std::string_view (*window)(void* context, std::size_t start, std::size_t least);
+    void (*found)(void* context, std::string_view window, std::size_t window_start,
+                  std::size_t start, std::size_t end);
+    void* context;
+  };
+  std::expected<void, std::string> matches_in_windows(std::size_t size, const Windows& windows,
+                                                      const MatchBudget& budget = {}) const;
+
  private:
   std::expected<std::vector<ByteMatch>, std::string> match_all(std::string_view text,
                                                                const MatchBudget& budget,
@@ -92,6 +107,8 @@ class CompiledQuery {
                                                                  FindOptions options);
   std::shared_ptr<pcre2_real_code_8> code_;
   bool jit_ = false;
+  // The most characters any lookbehind of the pattern steps back.
+  std::uint32_t max_lookbehind_ = 0;
   // What every match plainly begins with, when the pattern shows it (else empty): in a valid
   // text the pattern is tried only where that is found.
   std::string prefix_;
