@@ -302,6 +302,47 @@ TEST(FindInRope, PatternsFromTheirBeginningsFindWhatTheCopyFinds) {
   }
 }
 
+// A loaded text edited inside each of three matches, at its start, in its middle and at its
+// end, so that the pieces of the rope part inside every match: each kind of search finds the
+// three in place of the text it reads around the edits.
+TEST(FindInRope, MatchesThatAnEditCutsAtTheTextsEnds) {
+  const struct {
+    const char* name;
+    std::string match;  // as it stands in the text
+    std::string term;
+    FindOptions options;
+  } cases[] = {
+      {"literal", "irq_table", "irq_table", kCase},
+      {"caseless", "IRQ_Table", "irq_table", kLiteral},
+      {"caseless, beyond ASCII", "GRÜẞE", "grüße", kLiteral},
+      {"caseless, nothing of ASCII", "ÄÖÜ", "äöü", kLiteral},
+      {"caseless, a Kelvin sign", "\u212Aey", "KEY", kLiteral},
+      {"whole word", "key", "key", kWord},
+      {"pattern", "irq_vector_table", "irq_[a-z]+_table", kCaseRegex},
+      {"pattern, caseless beyond ASCII", "ÄÖÜ", "äöü", kRegex},
+  };
+  const std::string filler(5000, '-');
+  for (const auto& c : cases) {
+    const std::string text = c.match + filler + c.match + filler + c.match;
+    const std::size_t chars = vessmer_text::count_utf8_chars(c.match);
+    vessmer_text::Rope rope = vessmer_text::Rope::adopt_utf8(text);
+    for (const std::size_t at : {std::size_t{1}, chars + filler.size() + chars / 2,
+                                 2 * (chars + filler.size()) + chars - 1}) {
+      rope.insert(CharOffset{at}, "#");
+      rope.remove({CharOffset{at}, CharOffset{at + 1}});
+    }
+    ASSERT_EQ(rope.to_string(), text) << c.name;
+    const std::size_t apart = chars + filler.size();
+    const std::vector<CharRange> expected{{CharOffset{0}, CharOffset{chars}},
+                                          {CharOffset{apart}, CharOffset{apart + chars}},
+                                          {CharOffset{2 * apart}, CharOffset{2 * apart + chars}}};
+    std::vector<CharRange> found;
+    ASSERT_TRUE(
+        editor_search::find_in_rope(rope, {CharOffset{0}, rope.end()}, c.term, c.options, found));
+    EXPECT_EQ(found, expected) << c.name;
+  }
+}
+
 // A text read a window at a time, the first window ending at every place of the part that
 // matters and the next starting before it: matches the end cuts, lookbehinds and "\\b" that
 // read across the next window's start, "^", "$", "\\A", "\\Z" and "\\z" on either side, a
