@@ -198,6 +198,8 @@ std::size_t next_char_end(std::string_view text, std::size_t at) {
 }
 
 constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";
+// Where the planes with cased characters end (the Basic and the Supplementary Multilingual).
+constexpr char32_t kCasedPlanesEnd = 0x20000;
 
 bool is_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
@@ -411,11 +413,12 @@ bool same_caseless(char32_t a, char32_t b, LowerCase& lower) {
 // one other than itself. With a character itself and its own simple lower case these are more
 // than the characters of the same full lower case, never fewer: the one character whose full
 // lower case is not its simple one (U+0130) lowers to two characters, so only it has its full
-// lower case, and each candidate is compared in full anyway.
+// lower case, and each candidate is compared in full anyway. No character beyond the first
+// two planes has a case.
 const std::vector<char32_t>& uppers_of(char32_t lower) {
   static const auto* const table = [] {
     auto* map = new std::unordered_map<char32_t, std::vector<char32_t>>;
-    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    for (char32_t c = 0; c < kCasedPlanesEnd; ++c) {
       if (c == 0xD800) c = 0xE000;
       const auto l = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
       if (l != c) (*map)[l].push_back(c);
@@ -542,11 +545,12 @@ class FoldedScan {
       }
       if (start < min_start) return false;
       std::size_t end = start;
-      for (const char32_t c : needle_) {
-        if (end >= text.size()) return false;
-        const auto d = platform::utf8::decode(text, end);
-        if (!same_caseless(d.code, c, lower_)) return false;
-        end += d.length;
+      for (const std::vector<std::string>& cases : cases_) {
+        const auto same = std::find_if(cases.begin(), cases.end(), [&](const std::string& bytes) {
+          return text.compare(end, bytes.size(), bytes) == 0;
+        });
+        if (same == cases.end()) return false;
+        end += same->size();
       }
       if (whole_word_ && !passes_whole_word_bytes(text, start, end)) return false;
       report(start, end);
@@ -556,20 +560,27 @@ class FoldedScan {
     if (anchors_.size() == 1) {
       anchors_[0].scan(text, from, limit, compare);
     } else {
-      // The places of every case, in text order: no two cases are found at one place, as no
-      // character's bytes begin another's.
-      places_.clear();
-      for (const LiteralScan& anchor : anchors_) {
-        if (text.size() < anchor.size()) continue;
-        const std::size_t own_limit = std::min(limit, text.size() - anchor.size() + 1);
-        if (own_limit <= from) continue;
-        anchor.scan(text, from, own_limit, [&](std::size_t at) {
-          places_.push_back(at);
-          return false;
-        });
+      // The places of every case, in text order, a block at a time so that the text is read
+      // from memory once and again from the caches for the other cases. No two cases are found
+      // at one place, as no character's bytes begin another's.
+      constexpr std::size_t kBlock = std::size_t{32} << 10;
+      for (std::size_t block = from; block < limit; block += kBlock) {
+        const std::size_t block_end = std::min(limit, block + kBlock);
+        places_.clear();
+        for (const LiteralScan& anchor : anchors_) {
+          if (text.size() < anchor.size()) continue;
+          const std::size_t own_end = std::min(block_end, text.size() - anchor.size() + 1);
+          if (own_end <= block) continue;
+          const std::size_t before = places_.size();
+          anchor.scan(text, block, own_end, [&](std::size_t at) {
+            places_.push_back(at);
+            return false;
+          });
+          std::inplace_merge(places_.begin(), places_.begin() + static_cast<std::ptrdiff_t>(before),
+                             places_.end());
+        }
+        for (const std::size_t at : places_) compare(at);
       }
-      std::sort(places_.begin(), places_.end());
-      for (const std::size_t at : places_) compare(at);
     }
     return {std::max(from, limit), min_start};
   }
@@ -580,14 +591,24 @@ class FoldedScan {
       : needle_(std::move(needle)),
         chars_before_(chars_before),
         anchors_(std::move(anchors)),
-        whole_word_(whole_word) {}
+        whole_word_(whole_word) {
+    LowerCase lower;
+    for (const char32_t c : needle_) {
+      std::vector<std::string>& cases = cases_.emplace_back();
+      for (const char32_t variant : case_variants(c)) {
+        if (same_caseless(variant, c, lower)) cases.push_back(utf8_of(variant));
+      }
+    }
+  }
 
   std::u32string needle_;
+  // The bytes of every character that equals the term's character at each place; no two of
+  // one place begin alike, as no character's bytes begin another's.
+  std::vector<std::vector<std::string>> cases_;
   std::size_t chars_before_;  // the term's characters before the anchor
   // One caseless ASCII run, or every case of one character; never whole words.
   std::vector<LiteralScan> anchors_;
   bool whole_word_;
-  mutable LowerCase lower_;
   mutable std::vector<std::size_t> places_;
 };
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <chrono>
 #include <string>
@@ -129,6 +130,14 @@ TEST(FindSpans, MatchesOfEachMode) {
   for (const auto& c : cases) {
     EXPECT_EQ(bracketed(c.text, editor_search::find_spans(c.text, c.term, c.options)), c.expected)
         << c.name;
+  }
+}
+
+// A caseless term beyond ASCII is looked for in the cases the characters of the first two
+// planes give: no character beyond them may have a case.
+TEST(FindSpans, NoCharacterBeyondTheFirstTwoPlanesHasACase) {
+  for (UChar32 c = 0x20000; c <= 0x10FFFF; ++c) {
+    if (u_tolower(c) != c || u_toupper(c) != c) FAIL() << std::hex << c;
   }
 }
 
@@ -379,7 +388,7 @@ TEST(FindInWindows, EveryWindowEndFindsWhatTheWholeTextFinds) {
         std::size_t first_end;
         bool first = true;
         std::vector<std::pair<std::size_t, std::size_t>> found;
-      } source{text, first_end};
+      } source{text, first_end, true, {}};
       const editor_search::CompiledQuery::Windows windows{
           .window =
               [](void* context, std::size_t start, std::size_t least) {
