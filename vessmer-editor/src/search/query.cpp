@@ -546,8 +546,13 @@ class FoldedScan {
       if (start < min_start) return false;
       std::size_t end = start;
       for (const std::vector<std::string>& cases : cases_) {
+        // A character's bytes, at most four, compared in place: most places differ in the first.
         const auto same = std::find_if(cases.begin(), cases.end(), [&](const std::string& bytes) {
-          return text.compare(end, bytes.size(), bytes) == 0;
+          if (end + bytes.size() > text.size()) return false;
+          for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (text[end + i] != bytes[i]) return false;
+          }
+          return true;
         });
         if (same == cases.end()) return false;
         end += same->size();

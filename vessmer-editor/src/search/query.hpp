@@ -132,11 +132,11 @@ std::vector<FindSpan> find_literal(std::string_view text, std::string_view term,
 
 // The matches of `term` in a range of a rope, as ranges of the rope, put into `into` (cleared
 // first; its storage is kept, so a search run again as the term is typed allocates nothing
-// new); the range's ends count as the ends of the text. A literal is read from the rope's
-// chunks where they lie, so a search of a large document copies no more than a window of it
-// at a time; a pattern is matched where the range lies in one block of memory (a loaded text
-// not yet edited there), else on a copy of the range. A pattern that fails gives its error
-// text and leaves `into` empty.
+// new); the range's ends count as the ends of the text. A term or a pattern is read from the
+// rope's chunks where they lie (a loaded text is one block of memory until it is edited), so a
+// search of a large document copies no more than a window of it at a time, about the places
+// where its pieces lie apart. A pattern that fails gives its error text and leaves `into`
+// empty.
 std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope,
                                               vessmer_text::CharRange range, std::string_view term,
                                               FindOptions options,
