@@ -1,7 +1,9 @@
 // The find bar's search of a 100 MB document beside `rg -c` and `grep -c` of the same term on
 // the same file, all timed in each iteration of one run: a literal on many lines and one on a
-// handful, with and without the case option, terms beyond ASCII, and patterns. The counters
-// give the times in milliseconds and the ratios (ours divided by the peer's).
+// handful, with and without the case option, terms beyond ASCII, and patterns, in the text as
+// loaded (one block of memory) and in the same text after a few edits (leaves of the rope
+// apart in memory). The counters give the times in milliseconds and the ratios (ours divided
+// by the peer's).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -64,11 +66,25 @@ std::string source_like(std::size_t bytes) {
   return text;
 }
 
-// The document written once, to a private folder removed at exit, and opened in a window.
+// A character put in and taken out again at a few places: the text is the file's, but the
+// leaves the edits touched no longer lie in the loaded block.
+vessmer_text::TextDocument edited(vessmer_text::TextDocument document) {
+  const std::size_t chars = document.len_chars();
+  for (std::size_t part = 1; part < 8; ++part) {
+    const vessmer_text::CharOffset at{chars * part / 8};
+    if (!document.replace(at, at, "#") || !document.replace(at, at + 1, "")) std::abort();
+  }
+  document.commit_pending();
+  return document;
+}
+
+// The document written once, to a private folder removed at exit, and opened in a window, once
+// as loaded and once edited.
 struct Fixture {
   std::string folder;
   std::string path;
   std::optional<editor_app::EditorApp> app;
+  std::optional<editor_app::EditorApp> edited_app;
 
   Fixture() {
     folder = platform::files::make_private_folder("find-bench").value();
@@ -80,6 +96,10 @@ struct Fixture {
         vessmer_text::TextDocument::from_decoded(vessmer_text::codec::decode_owned_text(text)),
         std::nullopt));
     editor_app::open_find_bar(*app, false);
+    edited_app.emplace(editor_app::new_app(edited(vessmer_text::TextDocument::from_decoded(
+                                               vessmer_text::codec::decode_owned_text(text))),
+                                           std::nullopt));
+    editor_app::open_find_bar(*edited_app, false);
   }
   ~Fixture() { (void)platform::files::remove_tree(folder); }
 };
@@ -99,10 +119,12 @@ double milliseconds_since(Clock::time_point start) {
 // before the timed ones (its time is first_ms): the first search of a term grows the match
 // list that the next ones reuse. The peers count lines, not matches; the number of matches
 // is ours.
+enum class Text : bool { Loaded, Edited };
+
 void BM_FindBarSearchBesidePeers(benchmark::State& state, const char* term, bool case_sensitive,
-                                 bool regex) {
+                                 bool regex, Text searched) {
   Fixture& f = fixture();
-  editor_app::EditorApp& app = *f.app;
+  editor_app::EditorApp& app = searched == Text::Edited ? *f.edited_app : *f.app;
   app.find_bar->query = term;
   app.find_bar->case_sensitive = case_sensitive;
   app.find_bar->regex = regex;
@@ -148,11 +170,14 @@ void BM_FindBarSearchBesidePeers(benchmark::State& state, const char* term, bool
   if (rg_start) state.counters["rg_start_ms"] = rg_start->ms;
 }
 
-#define FIND_CASE(name, term, case_sensitive, regex)                                \
-  BENCHMARK_CAPTURE(BM_FindBarSearchBesidePeers, name, term, case_sensitive, regex) \
-      ->Iterations(7)                                                               \
-      ->UseRealTime()                                                               \
+#define FIND_CASE_IN(name, term, case_sensitive, regex, searched)                             \
+  BENCHMARK_CAPTURE(BM_FindBarSearchBesidePeers, name, term, case_sensitive, regex, searched) \
+      ->Iterations(7)                                                                         \
+      ->UseRealTime()                                                                         \
       ->Unit(benchmark::kMillisecond)
+
+#define FIND_CASE(name, term, case_sensitive, regex) \
+  FIND_CASE_IN(name, term, case_sensitive, regex, Text::Loaded)
 
 FIND_CASE(many_caseless, "step", false, false);
 FIND_CASE(many_case_sensitive, "step", true, false);
@@ -163,5 +188,11 @@ FIND_CASE(beyond_ascii_caseless, "GRÜßE", false, false);
 FIND_CASE(beyond_ascii_case_sensitive, "Zoë", true, false);
 FIND_CASE(pattern_few, "irq_[a-z]+_table", true, true);
 FIND_CASE(pattern_many, "frame_[0-9]+5\\(", true, true);
+// A caseless term with no ASCII character to look for first.
+FIND_CASE(only_beyond_ascii_caseless, "Üß", false, false);
+FIND_CASE_IN(edited_few_case_sensitive, kRareLabel, true, false, Text::Edited);
+FIND_CASE_IN(edited_only_beyond_ascii_caseless, "Üß", false, false, Text::Edited);
+FIND_CASE_IN(edited_pattern_few, "irq_[a-z]+_table", true, true, Text::Edited);
+FIND_CASE_IN(edited_pattern_many, "frame_[0-9]+5\\(", true, true, Text::Edited);
 
 }  // namespace

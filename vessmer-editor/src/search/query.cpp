@@ -2,6 +2,7 @@
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
+#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
@@ -182,12 +183,6 @@ char32_t ascii_lower(char32_t c) {
   return (c >= U'A' && c <= U'Z') ? c + 32 : c;
 }
 
-bool passes_whole_word(const std::u32string& text, std::size_t start, std::size_t end) {
-  if (start > 0 && is_word_char(text[start - 1])) return false;
-  if (end < text.size() && is_word_char(text[end])) return false;
-  return true;
-}
-
 bool passes_whole_word_bytes(std::string_view text, std::size_t start, std::size_t end) {
   if (start > 0) {
     std::size_t lead = start - 1;
@@ -203,6 +198,8 @@ std::size_t next_char_end(std::string_view text, std::size_t at) {
 }
 
 constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";
+// Where the planes with cased characters end (the Basic and the Supplementary Multilingual).
+constexpr char32_t kCasedPlanesEnd = 0x20000;
 
 bool is_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
@@ -412,15 +409,70 @@ bool same_caseless(char32_t a, char32_t b, LowerCase& lower) {
   return lower.of(a) == lower.of(b);
 }
 
-// A term beyond ASCII without the case option, found without decoding the text: its longest
-// run of ASCII characters is looked for as a literal (a character matches an ASCII one only
-// when it is that letter in either case, or the Kelvin sign, which is left to the caller as
-// for a literal), and each place it is found is compared character by character from where
-// the term would begin.
+// The characters whose simple lower case is a given character, for every character that has
+// one other than itself. With a character itself and its own simple lower case these are more
+// than the characters of the same full lower case, never fewer: the one character whose full
+// lower case is not its simple one (U+0130) lowers to two characters, so only it has its full
+// lower case, and each candidate is compared in full anyway. No character beyond the first
+// two planes has a case.
+const std::vector<char32_t>& uppers_of(char32_t lower) {
+  static const auto* const table = [] {
+    auto* map = new std::unordered_map<char32_t, std::vector<char32_t>>;
+    for (char32_t c = 0; c < kCasedPlanesEnd; ++c) {
+      if (c == 0xD800) c = 0xE000;
+      const auto l = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+      if (l != c) (*map)[l].push_back(c);
+    }
+    return map;
+  }();
+  static const std::vector<char32_t> kNone;
+  const auto it = table->find(lower);
+  return it == table->end() ? kNone : it->second;
+}
+
+// Every character that may equal `c` without the case option: `c`, its simple lower case and
+// the characters with that lower case, each once.
+std::vector<char32_t> case_variants(char32_t c) {
+  const auto lower = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+  std::vector<char32_t> out{c};
+  if (lower != c) out.push_back(lower);
+  for (const char32_t other : uppers_of(lower)) {
+    if (std::find(out.begin(), out.end(), other) == out.end()) out.push_back(other);
+  }
+  return out;
+}
+
+std::string utf8_of(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// A caseless term compared in full only where an anchor of it is found, without decoding the
+// text. The anchor is the term's longest run of ASCII characters, looked for as a caseless
+// literal (a character matches an ASCII one only when it is that letter in either case, or
+// the Kelvin sign, which is left to the caller as for a literal); or, for a term with no
+// ASCII character or a text with a Kelvin sign, one character of the term, looked for in each
+// of its cases as a literal of its own. Each place an anchor is found is compared character
+// by character from where the term would begin.
 class FoldedScan {
  public:
-  // Nothing for a term without an ASCII character.
-  static std::optional<FoldedScan> make(std::string_view term, FindOptions options) {
+  // By the longest ASCII run; by a character where the term has no ASCII character.
+  static FoldedScan make(std::string_view term, FindOptions options) {
     const std::u32string needle = decode_all(term);
     std::size_t best = 0, best_length = 0;
     for (std::size_t i = 0; i < needle.size();) {
@@ -432,17 +484,48 @@ class FoldedScan {
       }
       i = j == i ? i + 1 : j;
     }
-    if (best_length == 0) return std::nullopt;
+    if (best_length == 0) return by_character(term, options);
     std::string anchor;
     for (std::size_t i = best; i < best + best_length; ++i)
       anchor.push_back(static_cast<char>(needle[i]));
-    return FoldedScan(needle, best, anchor, options.whole_word);
+    std::vector<LiteralScan> anchors;
+    anchors.emplace_back(anchor, FindOptions{});
+    return FoldedScan(needle, best, std::move(anchors), options.whole_word);
   }
 
-  bool watches_kelvin() const { return anchor_.watches_kelvin(); }
-  std::size_t anchor_size() const { return anchor_.size(); }
+  // By the character of the term whose cases are fewest and least common in source text.
+  static FoldedScan by_character(std::string_view term, FindOptions options) {
+    const std::u32string needle = decode_all(term);
+    std::size_t best = 0;
+    int best_cost = 0;
+    for (std::size_t i = 0; i < needle.size(); ++i) {
+      int cost = 0;
+      for (const char32_t variant : case_variants(needle[i])) {
+        const std::string bytes = utf8_of(variant);
+        int rarest = 9;
+        for (const char b : bytes)
+          rarest = std::min(rarest, commonness(static_cast<unsigned char>(b)));
+        cost += rarest;
+      }
+      if (i == 0 || cost < best_cost) {
+        best = i;
+        best_cost = cost;
+      }
+    }
+    std::vector<LiteralScan> anchors;
+    for (const char32_t variant : case_variants(needle[best]))
+      anchors.emplace_back(utf8_of(variant), FindOptions{.case_sensitive = true});
+    return FoldedScan(needle, best, std::move(anchors), options.whole_word);
+  }
+
+  bool watches_kelvin() const { return anchors_.size() == 1 && anchors_[0].watches_kelvin(); }
+  std::size_t anchor_size() const {
+    std::size_t n = anchors_[0].size();
+    for (const LiteralScan& a : anchors_) n = std::min(n, a.size());
+    return n;
+  }
   std::size_t match_chars() const { return needle_.size(); }
-  // Bytes a window must hold before a place the anchor is found, and from it on.
+  // Bytes a window must hold before a place an anchor is found, and from it on.
   std::size_t needs_before() const { return 4 * chars_before_ + 4; }
   std::size_t needs_after() const { return 4 * (needle_.size() - chars_before_) + 4; }
 
@@ -453,7 +536,7 @@ class FoldedScan {
   std::pair<std::size_t, std::size_t> scan(std::string_view text, std::size_t from,
                                            std::size_t min_start, std::size_t limit,
                                            Report&& report) const {
-    anchor_.scan(text, from, limit, [&](std::size_t at) {
+    const auto compare = [&](std::size_t at) {
       std::size_t start = at;
       for (std::size_t i = 0; i < chars_before_; ++i) {
         if (start == 0) return false;
@@ -462,33 +545,76 @@ class FoldedScan {
       }
       if (start < min_start) return false;
       std::size_t end = start;
-      for (const char32_t c : needle_) {
-        if (end >= text.size()) return false;
-        const auto d = platform::utf8::decode(text, end);
-        if (!same_caseless(d.code, c, lower_)) return false;
-        end += d.length;
+      for (const std::vector<std::string>& cases : cases_) {
+        // A character's bytes, at most four, compared in place: most places differ in the first.
+        const auto same = std::find_if(cases.begin(), cases.end(), [&](const std::string& bytes) {
+          if (end + bytes.size() > text.size()) return false;
+          for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (text[end + i] != bytes[i]) return false;
+          }
+          return true;
+        });
+        if (same == cases.end()) return false;
+        end += same->size();
       }
       if (whole_word_ && !passes_whole_word_bytes(text, start, end)) return false;
       report(start, end);
       min_start = end;
       return false;  // the anchors of later matches may overlap this one's
-    });
+    };
+    if (anchors_.size() == 1) {
+      anchors_[0].scan(text, from, limit, compare);
+    } else {
+      // The places of every case, in text order, a block at a time so that the text is read
+      // from memory once and again from the caches for the other cases. No two cases are found
+      // at one place, as no character's bytes begin another's.
+      constexpr std::size_t kBlock = std::size_t{32} << 10;
+      for (std::size_t block = from; block < limit; block += kBlock) {
+        const std::size_t block_end = std::min(limit, block + kBlock);
+        places_.clear();
+        for (const LiteralScan& anchor : anchors_) {
+          if (text.size() < anchor.size()) continue;
+          const std::size_t own_end = std::min(block_end, text.size() - anchor.size() + 1);
+          if (own_end <= block) continue;
+          const std::size_t before = places_.size();
+          anchor.scan(text, block, own_end, [&](std::size_t at) {
+            places_.push_back(at);
+            return false;
+          });
+          std::inplace_merge(places_.begin(), places_.begin() + static_cast<std::ptrdiff_t>(before),
+                             places_.end());
+        }
+        for (const std::size_t at : places_) compare(at);
+      }
+    }
     return {std::max(from, limit), min_start};
   }
 
  private:
-  FoldedScan(std::u32string needle, std::size_t chars_before, const std::string& anchor,
+  FoldedScan(std::u32string needle, std::size_t chars_before, std::vector<LiteralScan> anchors,
              bool whole_word)
       : needle_(std::move(needle)),
         chars_before_(chars_before),
-        anchor_(anchor, FindOptions{}),
-        whole_word_(whole_word) {}
+        anchors_(std::move(anchors)),
+        whole_word_(whole_word) {
+    LowerCase lower;
+    for (const char32_t c : needle_) {
+      std::vector<std::string>& cases = cases_.emplace_back();
+      for (const char32_t variant : case_variants(c)) {
+        if (same_caseless(variant, c, lower)) cases.push_back(utf8_of(variant));
+      }
+    }
+  }
 
   std::u32string needle_;
+  // The bytes of every character that equals the term's character at each place; no two of
+  // one place begin alike, as no character's bytes begin another's.
+  std::vector<std::vector<std::string>> cases_;
   std::size_t chars_before_;  // the term's characters before the anchor
-  LiteralScan anchor_;        // without the case option, never whole words
+  // One caseless ASCII run, or every case of one character; never whole words.
+  std::vector<LiteralScan> anchors_;
   bool whole_word_;
-  mutable LowerCase lower_;
+  mutable std::vector<std::size_t> places_;
 };
 
 // The deadline check runs from a callout at the top of every pattern, which the engine
@@ -644,7 +770,9 @@ std::expected<CompiledQuery, std::string> compile_query(std::string_view term,
   if (compiled == nullptr) return std::unexpected(error_text(engine_message(code)));
   CompiledQuery query;
   query.code_ = std::shared_ptr<pcre2_real_code_8>(compiled, pcre2_code_free);
-  query.jit_ = pcre2_jit_compile(compiled, PCRE2_JIT_COMPLETE) == 0;
+  // The partial mode serves a text read a window at a time.
+  query.jit_ = pcre2_jit_compile(compiled, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD) == 0;
+  (void)pcre2_pattern_info(compiled, PCRE2_INFO_MAXLOOKBEHIND, &query.max_lookbehind_);
   query.prefix_ = options.regex ? pattern_prefix(term, options) : literal_beginning(term, options);
   query.prefix_case_sensitive_ = options.case_sensitive;
   return query;
@@ -816,6 +944,116 @@ std::expected<void, std::string> CompiledQuery::each_line_match(std::string_view
   return {};
 }
 
+std::expected<void, std::string> CompiledQuery::matches_in_windows(
+    std::size_t size, const Windows& windows, const MatchBudget& budget) const {
+  ZQM_INVARIANT(code_ != nullptr, "a compiled query holds its pattern");
+  const MatchSession session(code_.get(), budget);
+  if (!session.ready()) return std::unexpected(std::string(kTooMuchWork));
+  pcre2_match_data* data = session.data.get();
+  pcre2_match_context* context = session.context.get();
+  const Deadline& deadline = session.deadline;
+
+  // A window holds, before the place its search goes on, the characters that a lookbehind or
+  // a \b there may read, with room for lookbehinds inside lookbehinds; after it, at least a
+  // step of text, and twice what a match that went on past the last window's end had read.
+  const std::size_t kept_before = 4 * (8 * std::size_t{max_lookbehind_} + 8);
+  constexpr std::size_t kStep = std::size_t{256} << 10;
+  std::optional<LiteralScan> beginning;
+  if (!prefix_.empty())
+    beginning.emplace(prefix_, FindOptions{.case_sensitive = prefix_case_sensitive_});
+  bool by_places = beginning.has_value();
+  std::size_t tried = 0;
+  std::size_t pos = 0;  // no match starts before this that is not reported
+  std::size_t wanted = kStep;
+  while (pos <= size) {
+    const std::size_t asked = wanted;
+    std::size_t window_start = pos > kept_before ? pos - kept_before : 0;
+    std::string_view window =
+        windows.window(windows.context, window_start, pos - window_start + wanted);
+    // On a character boundary.
+    while (window_start < pos && !window.empty() && is_continuation(window.front())) {
+      window.remove_prefix(1);
+      ++window_start;
+    }
+    const bool last = window_start + window.size() >= size;
+    wanted = kStep;
+    // The text before the window is there for lookbehinds, never a beginning for "^" or "\A";
+    // before the text's end the engine reports a match that more text could change ("$", "\Z"
+    // and "\b" at the window's end among them) as partial.
+    const std::uint32_t options = PCRE2_NO_UTF_CHECK | (last ? 0 : PCRE2_PARTIAL_HARD) |
+                                  (window_start > 0 ? PCRE2_NOTBOL : 0);
+    const auto* subject = reinterpret_cast<PCRE2_SPTR>(window.data());
+    std::optional<CandidateFeed> places;
+    if (by_places) places.emplace(window, *beginning);
+    std::size_t at = pos - window_start;
+    std::size_t next_pos = std::string_view::npos;  // where the next window's search goes on
+    while (next_pos == std::string_view::npos) {
+      std::uint32_t anchored = 0;
+      if (places) {
+        const std::size_t place = places->next(at);
+        if (place == std::string_view::npos) {
+          if (last) return {};
+          // A beginning that may go on past the window is looked for again in the next one.
+          std::size_t cut =
+              window.size() >= prefix_.size() ? window.size() - prefix_.size() + 1 : 0;
+          while (cut > at && is_continuation(window[cut])) --cut;
+          next_pos = window_start + std::max(cut, at);
+          break;
+        }
+        at = place;
+        anchored = PCRE2_ANCHORED;
+        if (++tried > 64 && tried * 256 > window_start + at) {
+          by_places = false;
+          places.reset();
+          anchored = 0;
+        }
+      }
+      const int rc =
+          pcre2_match(code_.get(), subject, window.size(), at, options | anchored, data, context);
+      if (rc == PCRE2_ERROR_NOMATCH && anchored != 0) {
+        ++at;  // the next place found lies on a character boundary
+        continue;
+      }
+      if (rc == PCRE2_ERROR_NOMATCH) {
+        if (last) return {};
+        next_pos = window_start + window.size();
+        break;
+      }
+      const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+      if (rc == PCRE2_ERROR_PARTIAL) {
+        // A match that may go on past the window: tried again from its start in a larger one.
+        next_pos = window_start + ovector[0];
+        wanted = std::max(kStep, 2 * (window.size() - ovector[0]));
+        break;
+      }
+      if (rc < 0 || deadline.expired) return std::unexpected(std::string(kTooMuchWork));
+      const std::size_t start = ovector[0];
+      const std::size_t end = ovector[1];
+      if (end <= start) {
+        // An empty match: step over one character and search again.
+        if (start >= window.size()) {
+          if (last) return {};
+          next_pos = window_start + window.size();
+          break;
+        }
+        at = next_char_end(window, start);
+        continue;
+      }
+      windows.found(windows.context, window, window_start, start, end);
+      at = end;
+      if (at >= window.size()) {
+        if (last) return {};
+        next_pos = window_start + at;
+      }
+    }
+    // A window that settled nothing (a match that goes on past it from the first place
+    // looked at) is asked again larger.
+    if (next_pos == pos) wanted = std::max(wanted, 2 * asked);
+    pos = next_pos;
+  }
+  return {};
+}
+
 std::vector<FindSpan> find_literal(std::string_view text, std::string_view term,
                                    FindOptions options) {
   std::vector<FindSpan> out;
@@ -832,34 +1070,19 @@ std::vector<FindSpan> find_literal(std::string_view text, std::string_view term,
       });
       return out;
     }
-  } else if (const auto folded = FoldedScan::make(term, options);
-             folded &&
-             (!folded->watches_kelvin() || text.find(kKelvinSign) == std::string_view::npos)) {
-    CharCounter counter(text);
-    const std::size_t n = folded->anchor_size();
-    const std::size_t limit = text.size() >= n ? text.size() - n + 1 : 0;
-    folded->scan(text, 0, 0, limit, [&](std::size_t start, std::size_t) {
-      const std::size_t start_chars = counter.at(start);
-      out.push_back({CharOffset{start_chars}, CharOffset{start_chars + folded->match_chars()}});
-    });
-    return out;
   }
-  const std::u32string haystack = decode_all(text);
-  const std::u32string needle = decode_all(term);
-  if (needle.size() > haystack.size()) return out;
-  LowerCase lower;
-  auto same = [&](char32_t a, char32_t b) { return same_caseless(a, b, lower); };
-  for (std::size_t j = 0; j + needle.size() <= haystack.size();) {
-    std::size_t k = 0;
-    while (k < needle.size() && same(haystack[j + k], needle[k])) ++k;
-    const std::size_t end = j + needle.size();
-    if (k == needle.size() && (!options.whole_word || passes_whole_word(haystack, j, end))) {
-      out.push_back({CharOffset{j}, CharOffset{end}});
-      j = end;
-    } else {
-      ++j;
-    }
-  }
+  // Without the case option: a term beyond ASCII, or a text with a Kelvin sign that the byte
+  // scan would miss, found by one character of the term in each of its cases instead.
+  FoldedScan folded = FoldedScan::make(term, options);
+  if (folded.watches_kelvin() && text.find(kKelvinSign) != std::string_view::npos)
+    folded = FoldedScan::by_character(term, options);
+  CharCounter counter(text);
+  const std::size_t n = folded.anchor_size();
+  const std::size_t limit = text.size() >= n ? text.size() - n + 1 : 0;
+  folded.scan(text, 0, 0, limit, [&](std::size_t start, std::size_t) {
+    const std::size_t start_chars = counter.at(start);
+    out.push_back({CharOffset{start_chars}, CharOffset{start_chars + folded.match_chars()}});
+  });
   return out;
 }
 
@@ -954,7 +1177,9 @@ void grow(std::vector<CharRange>& list) {
 // The bytes of a rope from one offset on, as one view where its chunks lie side by side in
 // memory (a loaded text is one block until it is edited), else as a copy: up to `most` bytes
 // of a view, and up to `most_copied` of a copy, which is kept small so that it stays in the
-// processor's caches. Never less than `least` bytes, where the rope has them.
+// processor's caches. Never less than `least` bytes, where the rope has them. A view that has
+// its `least` bytes ends where the next chunk lies elsewhere, so that only the few bytes about
+// an edited place are copied, never the long stretch of the loaded block before it.
 class RopeWindow {
  public:
   explicit RopeWindow(const vessmer_text::Rope& rope) : rope_(rope) {}
@@ -972,6 +1197,8 @@ class RopeWindow {
               chunk.text.substr(skip, std::min(chunk.text.size() - skip, end - at));
           if (!copied && (view.empty() || view.data() + view.size() == piece.data())) {
             view = {view.empty() ? piece.data() : view.data(), view.size() + piece.size()};
+          } else if (!copied && view.size() >= least) {
+            return false;
           } else {
             if (!copied) copy_.assign(view);
             copied = true;
@@ -1101,39 +1328,74 @@ std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope, Ch
                                               std::vector<CharRange>& into) {
   into.clear();
   if (term.empty()) return {};
-  if (!options.regex && LiteralScan::applies(term, options)) {
-    const LiteralScan literal(term, options);
-    if (matches_in_rope(rope, range, LiteralWindows(literal), into)) return {};
+  if (!options.regex) {
+    if (LiteralScan::applies(term, options)) {
+      if (matches_in_rope(rope, range, LiteralWindows(LiteralScan(term, options)), into)) return {};
+    } else if (matches_in_rope(rope, range, FoldedScan::make(term, options), into)) {
+      return {};
+    }
+    // A Kelvin sign where the scan would have to compare it: by one character of the term in
+    // each of its cases, which needs no such care.
     into.clear();
-  } else if (!options.regex) {
-    const auto folded = FoldedScan::make(term, options);
-    if (folded && matches_in_rope(rope, range, *folded, into)) return {};
-    into.clear();
+    const bool found = matches_in_rope(rope, range, FoldedScan::by_character(term, options), into);
+    ZQM_INVARIANT(found, "a search by a character's cases compares every place it finds");
+    return {};
   }
-  // A pattern, a caseless term without an ASCII character, or a Kelvin sign: on the range
-  // where it lies in one block, else on a copy.
+  // A pattern: in place where the range lies in one block of memory, else a window at a time.
+  auto query = compile_query(term, options);
+  if (!query) return std::unexpected(std::move(query.error()));
   const std::size_t from = rope.char_to_byte(range.start).value;
   const std::size_t to = rope.char_to_byte(range.end).value;
   RopeWindow reader(rope);
-  const std::string_view text = reader.fill(from, to, to - from, to - from, to - from);
-  if (!options.regex) {
-    auto found = find_matches(text, term, {}, options);
+  const std::string_view text = reader.fill(from, to, 0, to - from, 0);
+  if (text.size() == to - from) {
+    auto found = query->matches_in_valid(text);
     if (!found) return std::unexpected(std::move(found.error()));
+    RopeChars chars(rope, text, from);
     into.reserve(found->size());
-    for (const FindMatch& m : *found)
-      into.push_back({range.start + m.start.value, range.start + m.end.value});
+    for (const ByteMatch& m : *found) {
+      const auto [start, end] = *m.groups[0];
+      const std::size_t start_chars = chars.at(start);
+      into.push_back({CharOffset{start_chars}, CharOffset{chars.at(end)}});
+    }
     return {};
   }
-  auto query = compile_query(term, options);
-  if (!query) return std::unexpected(std::move(query.error()));
-  auto found = query->matches_in_valid(text);
-  if (!found) return std::unexpected(std::move(found.error()));
-  RopeChars chars(rope, text, from);
-  into.reserve(found->size());
-  for (const ByteMatch& m : *found) {
-    const auto [start, end] = *m.groups[0];
-    const std::size_t start_chars = chars.at(start);
-    into.push_back({CharOffset{start_chars}, CharOffset{chars.at(end)}});
+  // Views of the loaded block where they reach, copies of a step's length elsewhere.
+  struct Walk {
+    const vessmer_text::Rope& rope;
+    std::size_t from;
+    std::size_t to;
+    RopeWindow reader;
+    std::vector<CharRange>& into;
+    std::optional<RopeChars> chars;
+    const char* chars_window = nullptr;
+  } walk{rope, from, to, RopeWindow(rope), into, std::nullopt};
+  const CompiledQuery::Windows windows{
+      .window =
+          [](void* context, std::size_t start, std::size_t least) {
+            auto& w = *static_cast<Walk*>(context);
+            w.chars.reset();
+            w.chars_window = nullptr;
+            return w.reader.fill(w.from + start, w.to, least, std::size_t{16} << 20, least);
+          },
+      .found =
+          [](void* context, std::string_view window, std::size_t window_start, std::size_t start,
+             std::size_t end) {
+            auto& w = *static_cast<Walk*>(context);
+            if (w.chars_window != window.data()) {
+              w.chars.emplace(w.rope, window, w.from + window_start);
+              w.chars_window = window.data();
+            }
+            const std::size_t start_chars = w.chars->at(start);
+            if (w.into.size() == w.into.capacity()) grow(w.into);
+            w.into.push_back({CharOffset{start_chars}, CharOffset{w.chars->at(end)}});
+          },
+      .context = &walk,
+  };
+  auto found = query->matches_in_windows(to - from, windows);
+  if (!found) {
+    into.clear();
+    return std::unexpected(std::move(found.error()));
   }
   return {};
 }

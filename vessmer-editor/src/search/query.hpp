@@ -84,6 +84,21 @@ class CompiledQuery {
                                                    void* context,
                                                    const MatchBudget& budget = {}) const;
 
+  // The matches of a valid UTF-8 text of `size` bytes that is read a window at a time (a
+  // document whose pieces lie apart in memory), the same as `matches_in_valid` finds in the
+  // whole text. `window` gives the text from byte `start` on, ending on a character boundary,
+  // at least `least` bytes of it where the text has them (a shorter window still serves, read
+  // on from its end; it only makes the windows more); `found` gets each match as a byte range
+  // of the window it was found in, which starts at byte `window_start` of the text.
+  struct Windows {
+    std::string_view (*window)(void* context, std::size_t start, std::size_t least);
+    void (*found)(void* context, std::string_view window, std::size_t window_start,
+                  std::size_t start, std::size_t end);
+    void* context;
+  };
+  std::expected<void, std::string> matches_in_windows(std::size_t size, const Windows& windows,
+                                                      const MatchBudget& budget = {}) const;
+
  private:
   std::expected<std::vector<ByteMatch>, std::string> match_all(std::string_view text,
                                                                const MatchBudget& budget,
@@ -92,6 +107,8 @@ class CompiledQuery {
                                                                  FindOptions options);
   std::shared_ptr<pcre2_real_code_8> code_;
   bool jit_ = false;
+  // The most characters any lookbehind of the pattern steps back.
+  std::uint32_t max_lookbehind_ = 0;
   // What every match plainly begins with, when the pattern shows it (else empty): in a valid
   // text the pattern is tried only where that is found.
   std::string prefix_;
@@ -115,11 +132,11 @@ std::vector<FindSpan> find_literal(std::string_view text, std::string_view term,
 
 // The matches of `term` in a range of a rope, as ranges of the rope, put into `into` (cleared
 // first; its storage is kept, so a search run again as the term is typed allocates nothing
-// new); the range's ends count as the ends of the text. A literal is read from the rope's
-// chunks where they lie, so a search of a large document copies no more than a window of it
-// at a time; a pattern is matched where the range lies in one block of memory (a loaded text
-// not yet edited there), else on a copy of the range. A pattern that fails gives its error
-// text and leaves `into` empty.
+// new); the range's ends count as the ends of the text. A term or a pattern is read from the
+// rope's chunks where they lie (a loaded text is one block of memory until it is edited), so a
+// search of a large document copies no more than a window of it at a time, about the places
+// where its pieces lie apart. A pattern that fails gives its error text and leaves `into`
+// empty.
 std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope,
                                               vessmer_text::CharRange range, std::string_view term,
                                               FindOptions options,

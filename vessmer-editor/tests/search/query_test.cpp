@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <chrono>
 #include <string>
@@ -100,6 +101,16 @@ TEST(FindSpans, MatchesOfEachMode) {
       {"beyond ASCII, sharp s is not ss", "STRASSE Straße", "STRAßE", kLiteral, "STRASSE [Straße]"},
       {"beyond ASCII, the Kelvin sign beside", "\u212Aä kÄ", "kä", kLiteral, "[\u212Aä] [kÄ]"},
       {"beyond ASCII, nothing of ASCII", "ÄÖ äö", "äö", kLiteral, "[ÄÖ] [äö]"},
+      // A term with no ASCII character is looked for by one of its characters in each case
+      // that may equal it, whatever its length in bytes, and compared in full where found.
+      {"nothing of ASCII, cases of other lengths", "ß ẞ SS", "ẞ", kLiteral, "[ß] [ẞ] SS"},
+      {"nothing of ASCII, cases in ASCII (Kelvin sign)", "k K \u212A", "\u212A", kLiteral,
+       "[k] [K] [\u212A]"},
+      {"nothing of ASCII, a simple lower case that is not the full one", "i I \u0130", "\u0130",
+       kLiteral, "i I [\u0130]"},
+      {"nothing of ASCII, final sigma is not sigma", "σ ς Σ", "Σ", kLiteral, "[σ] ς [Σ]"},
+      {"nothing of ASCII, at the text's ends and overlapping", "ÜÜÜ", "üü", kLiteral, "[ÜÜ]Ü"},
+      {"nothing of ASCII, whole words", "äö xäö äö", "ÄÖ", kWord, "[äö] xäö [äö]"},
       // Without case the scan compares bytes with bit 5 set: that joins only the two cases of
       // a letter, never '@' and '`' or '^' and '~'.
       {"punctuation one bit apart stays apart", "@`^~", "`~", kLiteral, "@`^~"},
@@ -119,6 +130,14 @@ TEST(FindSpans, MatchesOfEachMode) {
   for (const auto& c : cases) {
     EXPECT_EQ(bracketed(c.text, editor_search::find_spans(c.text, c.term, c.options)), c.expected)
         << c.name;
+  }
+}
+
+// A caseless term beyond ASCII is looked for in the cases the characters of the first two
+// planes give: no character beyond them may have a case.
+TEST(FindSpans, NoCharacterBeyondTheFirstTwoPlanesHasACase) {
+  for (UChar32 c = 0x20000; c <= 0x10FFFF; ++c) {
+    if (u_tolower(c) != c || u_toupper(c) != c) FAIL() << std::hex << c;
   }
 }
 
@@ -153,6 +172,7 @@ TEST(FindInRope, FindsWhatASearchOfTheCopyFinds) {
       {"whole word", "key", kWord},
       {"non-ASCII, case", "ü", kCase},
       {"non-ASCII, caseless", "ÜßE", kLiteral},
+      {"nothing of ASCII, caseless", "Üß", kLiteral},
       {"one character", "e", kLiteral},
       {"as long as a line", long_term, kCase},
       {"pattern", "k.y_\\d+", kRegex},
@@ -224,14 +244,19 @@ TEST(FindInRope, LoadedAndEditedTextsFindWhatTheCopyFinds) {
 }
 
 // A pattern in a document is tried only where its plain beginning is found, while those places
-// are few: quantifiers, alternatives, a reset start, the case option, whole words and empty
-// matches give what a search of a copy gives.
+// are few, and a document whose pieces lie apart is matched a window at a time: quantifiers,
+// alternatives, a reset start, the case option, whole words, empty matches, lookbehinds and
+// the text's ends, and matches longer than a window or across a run of line feeds longer than
+// one give what a search of a copy gives, in the text as loaded, as pieces and edited.
 TEST(FindInRope, PatternsFromTheirBeginningsFindWhatTheCopyFinds) {
   std::string text;
-  for (int i = 0; text.size() < 200'000; ++i) {
+  for (int i = 0; i < 4000; ++i) {
     text += "  lda #$" + std::to_string(i % 97) + " ; abbc ac abcabc Key_" + std::to_string(i);
     text += i % 300 == 7 ? " Rare_Zone_" + std::to_string(i) + "\n" : " zone\n";
+    if (i == 1500) text += std::string(300'000, '=') + "\n";
+    if (i == 2500) text += std::string(700'000, '\n');
   }
+  text += "end 42";
   const std::vector<std::pair<std::string, FindOptions>> patterns{
       {"Rare_Zone_\\d+", kCaseRegex},
       {"rare_zone_(\\d)", kRegex},
@@ -242,22 +267,149 @@ TEST(FindInRope, PatternsFromTheirBeginningsFindWhatTheCopyFinds) {
       {"Key_\\K\\d+", kCaseRegex},
       {"key_1\\d", kRegex},
       {"KEY_2", kRegex},
-      {"zone$", kCaseRegex},
+      {"zone$|42$", kCaseRegex},
+      {"\\n$|\\n\\Z|42$", kCaseRegex},
+      {"(?:zone|42)\\n*\\Z", kCaseRegex},
+      {"\\d\\z", kCaseRegex},
+      {"\\A  lda", kCaseRegex},
+      {"(?m)^  lda #\\$1\\b", kCaseRegex},
+      {"(?m)zone$", kCaseRegex},
       {"rare_zone_\\d+", kWordRegex},
       {"ac\\b", kCaseRegex},
       {"a(?=bc)", kCaseRegex},
+      {"(?<=Key_)\\d+7\\b", kCaseRegex},
+      {"(?<=(?<!x)Rare_)Zone", kCaseRegex},
+      {"=[=x]{5000,}", kCaseRegex},
+      {"\\n{3,}", kCaseRegex},
+      {"(?s)Rare.{0,900}?zone", kCaseRegex},
       {"z*", kCaseRegex},
   };
-  const vessmer_text::Rope rope = vessmer_text::Rope::adopt_utf8(text);
-  const CharRange range{CharOffset{0}, CharOffset{rope.len_chars()}};
-  for (const auto& [pattern, options] : patterns) {
-    std::vector<CharRange> expected;
-    for (const FindSpan& s : editor_search::find_spans(text, pattern, options))
-      expected.push_back({s.start, s.end});
+  vessmer_text::Rope edited = vessmer_text::Rope::adopt_utf8(text);
+  for (std::size_t at : {10'007u, 100'003u, 300'011u, 500'009u, 900'001u}) {
+    const CharOffset place = edited.byte_to_char(vessmer_text::ByteOffset{at});
+    edited.insert(place, "#");
+    edited.remove({place, place + 1});
+  }
+  const struct {
+    const char* name;
+    vessmer_text::Rope rope;
+  } ropes[] = {{"loaded", vessmer_text::Rope::adopt_utf8(text)},
+               {"in pieces", vessmer_text::Rope::from_utf8(text)},
+               {"edited", edited}};
+  for (const auto& [name, rope] : ropes) {
+    ASSERT_EQ(rope.to_string(), text);
+    const CharRange range{CharOffset{0}, CharOffset{rope.len_chars()}};
+    for (const auto& [pattern, options] : patterns) {
+      std::vector<CharRange> expected;
+      for (const FindSpan& s : editor_search::find_spans(text, pattern, options))
+        expected.push_back({s.start, s.end});
+      std::vector<CharRange> found;
+      ASSERT_TRUE(editor_search::find_in_rope(rope, range, pattern, options, found)) << pattern;
+      EXPECT_FALSE(expected.empty()) << pattern;
+      EXPECT_EQ(found, expected) << pattern << ", " << name;
+    }
+  }
+}
+
+// A loaded text edited inside each of three matches, at its start, in its middle and at its
+// end, so that the pieces of the rope part inside every match: each kind of search finds the
+// three in place of the text it reads around the edits.
+TEST(FindInRope, MatchesThatAnEditCutsAtTheTextsEnds) {
+  const struct {
+    const char* name;
+    std::string match;  // as it stands in the text
+    std::string term;
+    FindOptions options;
+  } cases[] = {
+      {"literal", "irq_table", "irq_table", kCase},
+      {"caseless", "IRQ_Table", "irq_table", kLiteral},
+      {"caseless, beyond ASCII", "GRÜẞE", "grüße", kLiteral},
+      {"caseless, nothing of ASCII", "ÄÖÜ", "äöü", kLiteral},
+      {"caseless, a Kelvin sign", "\u212Aey", "KEY", kLiteral},
+      {"whole word", "key", "key", kWord},
+      {"pattern", "irq_vector_table", "irq_[a-z]+_table", kCaseRegex},
+      {"pattern, caseless beyond ASCII", "ÄÖÜ", "äöü", kRegex},
+  };
+  const std::string filler(5000, '-');
+  for (const auto& c : cases) {
+    const std::string text = c.match + filler + c.match + filler + c.match;
+    const std::size_t chars = vessmer_text::count_utf8_chars(c.match);
+    vessmer_text::Rope rope = vessmer_text::Rope::adopt_utf8(text);
+    for (const std::size_t at : {std::size_t{1}, chars + filler.size() + chars / 2,
+                                 2 * (chars + filler.size()) + chars - 1}) {
+      rope.insert(CharOffset{at}, "#");
+      rope.remove({CharOffset{at}, CharOffset{at + 1}});
+    }
+    ASSERT_EQ(rope.to_string(), text) << c.name;
+    const std::size_t apart = chars + filler.size();
+    const std::vector<CharRange> expected{{CharOffset{0}, CharOffset{chars}},
+                                          {CharOffset{apart}, CharOffset{apart + chars}},
+                                          {CharOffset{2 * apart}, CharOffset{2 * apart + chars}}};
     std::vector<CharRange> found;
-    ASSERT_TRUE(editor_search::find_in_rope(rope, range, pattern, options, found)) << pattern;
-    EXPECT_FALSE(expected.empty()) << pattern;
-    EXPECT_EQ(found, expected) << pattern;
+    ASSERT_TRUE(
+        editor_search::find_in_rope(rope, {CharOffset{0}, rope.end()}, c.term, c.options, found));
+    EXPECT_EQ(found, expected) << c.name;
+  }
+}
+
+// A text read a window at a time, the first window ending at every place of the part that
+// matters and the next starting before it: matches the end cuts, lookbehinds and "\\b" that
+// read across the next window's start, "^", "$", "\\A", "\\Z" and "\\z" on either side, a
+// reset start and empty matches among others, all as in the whole text.
+TEST(FindInWindows, EveryWindowEndFindsWhatTheWholeTextFinds) {
+  const std::string part = "  lda #$1f ; Key_17 zone\n  Rare_Zone_7 abc\nabcabc ü€ end 42\n";
+  const std::size_t before = 64;
+  const std::string text = "." + std::string(before - 1, '-') + part + part + "end 42";
+  const std::vector<std::pair<std::string, FindOptions>> patterns{
+      {"Rare_Zone_\\d+", kCaseRegex},
+      {"(?<=Key_)\\d+", kCaseRegex},
+      {"(?<=(?<!x)Rare_)Zone", kCaseRegex},
+      {"\\bzone\\b", kCaseRegex},
+      {"Key_\\K\\d+", kCaseRegex},
+      {"\\A\\.|^ +lda|\\Azone", kCaseRegex},
+      {"(?m)^(?:  lda|abc)", kCaseRegex},
+      {"(?m)zone$|\\n$|42$|42\\Z|\\d\\z", kCaseRegex},
+      {"abc(?:abc)*", kCaseRegex},
+      {"ü€|[€ü]", kRegex},
+      {"\\b\\w?", kCaseRegex},
+  };
+  for (const auto& [pattern, options] : patterns) {
+    const auto query = editor_search::compile_query(pattern, options);
+    ASSERT_TRUE(query.has_value()) << pattern;
+    const auto whole = query->matches_in_valid(text);
+    ASSERT_TRUE(whole.has_value()) << pattern;
+    std::vector<std::pair<std::size_t, std::size_t>> expected;
+    for (const auto& m : *whole) expected.push_back(*m.groups[0]);
+    ASSERT_FALSE(expected.empty()) << pattern;
+    for (std::size_t first_end = before - 8; first_end < before + 2 * part.size(); ++first_end) {
+      if ((static_cast<unsigned char>(text[first_end]) & 0xC0) == 0x80) continue;
+      struct Source {
+        const std::string& text;
+        std::size_t first_end;
+        bool first = true;
+        std::vector<std::pair<std::size_t, std::size_t>> found;
+      } source{text, first_end, true, {}};
+      const editor_search::CompiledQuery::Windows windows{
+          .window =
+              [](void* context, std::size_t start, std::size_t least) {
+                auto& s = *static_cast<Source*>(context);
+                // The first window shorter than asked, every later one as long as asked.
+                const std::size_t end = s.first ? s.first_end : start + least;
+                s.first = false;
+                return std::string_view(s.text).substr(start, end - start);
+              },
+          .found =
+              [](void* context, std::string_view, std::size_t window_start, std::size_t start,
+                 std::size_t end) {
+                static_cast<Source*>(context)->found.emplace_back(window_start + start,
+                                                                  window_start + end);
+              },
+          .context = &source,
+      };
+      ASSERT_TRUE(query->matches_in_windows(text.size(), windows)) << pattern;
+      ASSERT_EQ(source.found, expected)
+          << pattern << ", the first window ending at " << first_end - before;
+    }
   }
 }
 
