@@ -87,6 +87,9 @@ endfunction()
 function(tollix_allocator target)
   if(TOLLIX_MIMALLOC)
     target_link_libraries(${target} PRIVATE ${TOLLIX_MIMALLOC})
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/allocator.cpp)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/allocator.cpp TARGET_DIRECTORY
+      ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
   endif()
 endfunction()
 

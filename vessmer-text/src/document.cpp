@@ -85,7 +85,7 @@ std::expected<std::optional<Revision>, TextError> TextDocument::replace(CharOffs
   if (end - start == zqm::unicode::count_chars(text) && text_.slice({start, end}) == text)
     return std::nullopt;
   const Revision revision = record_change();
-  syntax_.note_edit(text_, start, end, text);
+  syntax_.note_edit(text_, start, end, text, revision_, revision);
   text_.replace({start, end}, text);
   revision_ = revision;
   store_line_endings(std::move(kinds), chosen);

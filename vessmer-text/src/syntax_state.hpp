@@ -110,9 +110,11 @@ class SyntaxState {
   bool bind_language(const Language* language);
   const Language* language() const { return language_; }
 
-  // Called by the document before its rope changes: `before` is the text as it still is.
+  // Called by the document before its rope changes: `before` is the text as it still is, at
+  // revision `was`; the edit makes revision `now`. A kept result that was current and that the
+  // edit leaves right everywhere but where it moved (a retro line scanned again) stays current.
   void note_edit(const Rope& before, CharOffset start, CharOffset old_end,
-                 std::string_view new_text);
+                 std::string_view new_text, Revision was, Revision now);
 
   // The copy a history entry keeps: shares the kept result and failure, copies the keys,
   // carries no job. Taking it cancels the live job, which the document is about to replace.

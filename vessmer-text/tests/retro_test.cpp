@@ -205,6 +205,53 @@ TEST(RetroEngine, InvalidateShiftsRangesAndSpans) {
   EXPECT_EQ(top.checkpoints, (std::map<std::uint64_t, ScanState>{{0, 0}}));
 }
 
+// An edit inside one covered line scans that line again; where it ends as it did the state is
+// the one a new pass over the edited text makes, else it is invalidated with the line's new
+// colours in it.
+TEST(RetroEngine, EditInsideALineIsColouredAtOnce) {
+  const std::string text = "start:\n  lda #1 ; c\n  rts\n";
+  struct Case {
+    const char* what;
+    std::size_t start, old_end;
+    std::string_view insert;
+    CharRange requested;  // what was coloured before the edit
+    bool exact;
+  };
+  const std::vector<Case> cases{
+      {"a character before a label", 0, 0, "x", range(0, 25), true},
+      {"a character inside an indented line", 9, 9, "x", range(0, 25), true},
+      {"a character taken away", 7, 9, "", range(0, 25), true},
+      {"a comment opened", 9, 9, "/*", range(0, 25), false},
+      {"a line broken in two", 9, 9, "\n", range(0, 25), false},
+      {"a line not wholly coloured", 9, 9, "x", range(0, 10), false},
+  };
+  for (const Case& c : cases) {
+    const Rope before = Rope::from_utf8(text);
+    RetroState state = prepared(RetroKind::Asm6502Kick, before, nullptr, {c.requested});
+    EXPECT_EQ(retro::edit(state, before, CharOffset{c.start}, CharOffset{c.old_end}, c.insert),
+              c.exact)
+        << c.what;
+    Rope after = before;
+    after.replace({CharOffset{c.start}, CharOffset{c.old_end}}, c.insert);
+    const std::uint64_t line = after.char_to_line(CharOffset{c.start});
+    const Rope::LineSpan edited = after.line_span(line);
+    const RetroState fresh =
+        prepared(RetroKind::Asm6502Kick, after, nullptr,
+                 c.exact ? state.covered : std::vector<CharRange>{{edited.start, edited.next}});
+    if (c.exact) {
+      EXPECT_EQ(state, fresh) << c.what;
+      continue;
+    }
+    EXPECT_TRUE(state.stale) << c.what;
+    // Where the line was scanned again it shows its new colours.
+    if (c.requested.end.value < text.size()) continue;
+    std::vector<HighlightSpan> on_line;
+    for (const HighlightSpan& sp : state.spans)
+      if (sp.start >= edited.start.value && sp.start < edited.next.value) on_line.push_back(sp);
+    EXPECT_EQ(on_line, fresh.spans) << c.what;
+  }
+}
+
 TEST(RetroEngine, RequestAfterEditKeepsOnlyWhatItAskedFor) {
   Rope text = Rope::from_utf8(lines_text(10, "lda"));
   RetroState s = prepared(RetroKind::Asm6502Acme, text, nullptr, {range(0, 39)});

@@ -303,23 +303,23 @@ TEST(SyntaxService, EditWhileAJobRuns) {
   TextDocument doc2 = make("lda\nrts\n", "6502-acme-assembly");
   f.service.request(doc2, std::vector{range(0, 8)});
   ASSERT_TRUE(wait_collect(f.service, doc2));
-  held.request(doc2, std::vector{range(4, 8)});  // covered: no job
-  doc2.replace(CharOffset{0}, CharOffset{0}, "x");
-  EXPECT_EQ(held.request(doc2, std::vector{range(0, 9)}).kind(), Kind::Pending);
+  held.request(doc2, std::vector{range(4, 8)});       // covered: no job
+  doc2.replace(CharOffset{0}, CharOffset{0}, "x\n");  // a new line: a job colours what follows
+  EXPECT_EQ(held.request(doc2, std::vector{range(0, 10)}).kind(), Kind::Pending);
   ASSERT_TRUE(gate2->wait_waiting(1));
   doc2.replace(CharOffset{0}, CharOffset{0}, "  ");  // edit while the job runs
   EXPECT_FALSE(doc2.syntax().pending().has_value());
   gate2->open();
   std::this_thread::sleep_for(20ms);
   EXPECT_FALSE(held.collect(doc2));  // the outcome is never installed
-  // The kept result was shifted (lda moved by three) and its key cleared.
-  EXPECT_EQ(doc2.span_at(CharOffset{3}), (HighlightSpan{3, 6, HighlightKind::Mnemonic}));
+  // The kept result was shifted (lda moved by four) and its key cleared.
+  EXPECT_EQ(doc2.span_at(CharOffset{4}), (HighlightSpan{4, 7, HighlightKind::Mnemonic}));
   EXPECT_FALSE(doc2.syntax().result_key().has_value());
-  EXPECT_EQ(held.request(doc2, std::vector{range(0, 11)}).kind(), Kind::Pending);
+  EXPECT_EQ(held.request(doc2, std::vector{range(0, 12)}).kind(), Kind::Pending);
   ASSERT_TRUE(wait_collect(held, doc2));
-  EXPECT_EQ(testing::show(doc2.text().to_string(), *doc2.spans_in(CharOffset{0}, CharOffset{11})),
-            (std::vector<std::string>{"Mnemonic\"rts\""}));  // "xlda" is not in column 0
-  EXPECT_EQ(doc.syntax().result(), first);                   // another document is untouched
+  EXPECT_EQ(testing::show(doc2.text().to_string(), *doc2.spans_in(CharOffset{0}, CharOffset{12})),
+            (std::vector<std::string>{"Mnemonic\"lda\"", "Mnemonic\"rts\""}));
+  EXPECT_EQ(doc.syntax().result(), first);  // another document is untouched
 }
 
 TEST(SyntaxService, DeadlineFailureIsNotRetried) {
@@ -368,8 +368,8 @@ TEST(SyntaxService, UndoBringsBackTheKeptResult) {
   TextDocument doc = make("lda\n", "6502-acme-assembly");
   f.service.request(doc, std::vector{range(0, 4)});
   ASSERT_TRUE(wait_collect(f.service, doc));
-  doc.replace(CharOffset{0}, CharOffset{0}, "x");
-  f.service.request(doc, std::vector{range(0, 5)});
+  doc.replace(CharOffset{0}, CharOffset{0}, "x\n");  // a new line: a job colours what follows
+  f.service.request(doc, std::vector{range(0, 6)});
   ASSERT_TRUE(wait_collect(f.service, doc));
   EXPECT_EQ(f.gate->runs(), 2);
   doc.undo();
@@ -408,15 +408,13 @@ TEST(SyntaxService, MiddleEditOfALongFileRecoloursOnlyWhatChanged) {
   ASSERT_TRUE(doc.spans_in(lines(35000, 35040).start, lines(35000, 35040).end).has_value());
   const auto before = *doc.spans_in(lines(35000, 35040).start, lines(35000, 35040).end);
 
+  const int runs = gate->runs();
   const CharOffset at = rope.line_to_char(35010) + 1;
   doc.replace(at, at, "x:");  // "l35010" becomes "lx:35010"
   const CharRange view = {doc.rope().line_to_char(35000), doc.rope().line_to_char(35040)};
-  // Painting goes on with the shifted colours until the new result arrives.
-  EXPECT_TRUE(doc.spans_in(view.start, view.end).has_value());
-  EXPECT_EQ(service.request(doc, std::vector{view}).kind(), Kind::Pending);
-  ASSERT_TRUE(wait_collect(service, doc));
-  EXPECT_EQ(gate->last_report().first_line, 34816u);  // the checkpoint below the edit
-  EXPECT_EQ(gate->last_report().lines_scanned, 35040 - 34816 + 1u);
+  // The edited line is scanned again at once and ends as it did: the result is current.
+  EXPECT_EQ(service.request(doc, std::vector{view}).kind(), Kind::Ready);
+  EXPECT_EQ(gate->runs(), runs);
   const auto after = *doc.spans_in(view.start, view.end);
   // Every span outside the edited line is the old one, moved by two characters after it.
   const std::uint64_t edit_line_start = doc.rope().line_to_char(35010).value;
@@ -438,6 +436,20 @@ TEST(SyntaxService, MiddleEditOfALongFileRecoloursOnlyWhatChanged) {
   EXPECT_EQ(testing::show(edited, on_line),
             (std::vector<std::string>{"Label\"lx\"", "Number\"35010\"", "Mnemonic\"lda\"",
                                       "Number\"$10\"", "Comment\"; c\""}));
+
+  // A line broken in two moves the lines after it: painting goes on with the moved colours,
+  // and a job scans again from the checkpoint below the edit.
+  const CharOffset broken = doc.rope().line_to_char(35020) + 2;
+  doc.replace(broken, broken, "\n");  // "l35020" becomes "l3" and "5020"
+  const CharRange grown{view.start, view.end + 1};
+  EXPECT_TRUE(doc.spans_in(grown.start, grown.end).has_value());
+  EXPECT_EQ(service.request(doc, std::vector{grown}).kind(), Kind::Pending);
+  ASSERT_TRUE(wait_collect(service, doc));
+  EXPECT_EQ(gate->last_report().first_line, 34816u);
+  EXPECT_EQ(gate->last_report().lines_scanned, 35041 - 34816 + 1u);
+  EXPECT_EQ(doc.span_at(doc.rope().line_to_char(35022)),
+            (HighlightSpan{doc.rope().line_to_char(35022).value,
+                           doc.rope().line_to_char(35022).value + 6, HighlightKind::Label}));
 }
 
 TEST(SyntaxService, ColoursAGeneralLanguageWithTreeSitter) {

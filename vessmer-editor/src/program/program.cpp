@@ -92,11 +92,14 @@ toolkit::Subscription<Message> subscription(const State& state) {
   std::vector<Subscription<Message>> wanted;
   // What no widget took; the frame's redraw is the loop's own and would only ask for another.
   // A left release goes on even where a widget took it: it ends the drags under way, which
-  // would otherwise follow the pointer with no button held.
+  // would otherwise follow the pointer with no button held. A key's release changes nothing
+  // in the editor: as a message it would only build the view again right after the key's
+  // frame, while that frame is on its way to the screen.
   wanted.push_back(subscription::listen_with(
       "editor-input", [](const Event& event, EventStatus status) -> std::optional<Message> {
         if (status == EventStatus::Captured && !is_left_release(event)) return std::nullopt;
         if (event_as<window::RedrawRequested>(event)) return std::nullopt;
+        if (event_as<KeyReleased>(event)) return std::nullopt;
         return Message{EditorMessage{editor_app::message::Event{input_event(event)}}};
       }));
   const editor_app::EditorApp& app = state.app;

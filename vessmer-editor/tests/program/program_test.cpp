@@ -114,13 +114,19 @@ TEST(ProgramSubscription, TimersRunOnlyWhileTheEditorWantsThem) {
   }
 }
 
-// What the input listener passes on: everything no widget took, and of what a widget took
-// only a left release, which ends the drags under way.
+// What the input listener passes on: everything no widget took but a key's release, and of
+// what a widget took only a left release, which ends the drags under way.
 TEST(ProgramSubscription, OfWhatAWidgetTookOnlyALeftReleaseGoesOn) {
   using toolkit::EventStatus;
   using toolkit::MouseButton;
   namespace mouse = toolkit::mouse;
   const auto of = [](toolkit::MouseEvent e) { return toolkit::Event{e}; };
+  toolkit::KeyPressed x;
+  x.key = toolkit::Key::character("x");
+  x.text = "x";
+  toolkit::KeyReleased x_up;
+  x_up.key = x.key;
+  const auto key = [](toolkit::KeyboardEvent e) { return toolkit::Event{e}; };
   const struct {
     const char* name;
     toolkit::Event event;
@@ -137,6 +143,10 @@ TEST(ProgramSubscription, OfWhatAWidgetTookOnlyALeftReleaseGoesOn) {
        false},
       {"a free left press", of(mouse::ButtonPressed{MouseButton::Left}), EventStatus::Ignored,
        true},
+      {"a free key press", key(x), EventStatus::Ignored, true},
+      {"a free key release", key(x_up), EventStatus::Ignored, false},
+      {"a free change of modifiers", key(toolkit::ModifiersChanged{{.shift = true}}),
+       EventStatus::Ignored, true},
   };
   editor_program::State state(app_fixture::window(""), nullptr);
   auto sub = editor_program::subscription(state);

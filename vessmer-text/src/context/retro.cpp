@@ -96,6 +96,7 @@ void tidy_covered(std::vector<CharRange>& covered) {
 bool before(const HighlightSpan& x, const HighlightSpan& y) {
   return std::pair(x.start, x.end) < std::pair(y.start, y.end);
 }
+constexpr auto before_span = before;
 
 // The span list of a request: the kept spans and the runs of new ones (one run per scanned
 // range, in the order they were added) sorted by position with a stable sort, a span equal to
@@ -216,6 +217,12 @@ std::expected<RetroState, std::string> prepare(RetroKind kind, const Rope& text,
   const std::size_t length = text.len_chars();
   const std::uint64_t last_line = text.len_lines() - 1;
   const bool stateful = carries_state(kind);
+  if (stateful && previous && previous->kind == kind && !previous->stale) {
+    state.states_from = previous->states_from;
+    state.line_states = previous->line_states;
+  }
+  bool states_taken = false;      // by a range this pass scanned
+  std::vector<ScanState> states;  // the starting states of the scanned range's lines
 
   for (const CharRange& range : ranges.first(std::min(ranges.size(), kRetroMaxRanges))) {
     if (range.start > range.end || range.end.value > length)
@@ -241,6 +248,7 @@ std::expected<RetroState, std::string> prepare(RetroKind kind, const Rope& text,
     LineReader reader(text, first);
     std::uint64_t line_char = 0;
     runs.push_back(fresh.size());
+    states.clear();
     for (std::uint64_t line = first; line <= last; ++line) {
       // The clock is read before the first line and then every few lines: a line takes well
       // under a microsecond, so the deadline is still kept to a fraction of a millisecond.
@@ -252,6 +260,7 @@ std::expected<RetroState, std::string> prepare(RetroKind kind, const Rope& text,
       const bool kept = line >= start_line && line <= end_line;
       if (line == start_line) line_char = text.line_to_char(line).value;
       if (!kept && !stateful) continue;  // a stateless scanner leaves nothing to carry
+      if (kept && stateful && states.size() < kRetroLineStates) states.push_back(current);
       scan_into(kind, bytes, current, scanned);
       current = stateful ? scanned.state : 0;
       if (kept) {
@@ -266,6 +275,11 @@ std::expected<RetroState, std::string> prepare(RetroKind kind, const Rope& text,
     }
     state.checkpoints[stop] = current;
     if (end_line < stop) state.covered.push_back(range);
+    if (stateful && (!states_taken || states.size() > state.line_states.size())) {
+      states_taken = true;
+      state.states_from = start_line;
+      state.line_states = states;
+    }
   }
   tidy_covered(state.covered);
   state.spans = tidy_spans(kept, fresh, runs);
@@ -301,6 +315,12 @@ void invalidate(RetroState& state, std::uint64_t edit_line, std::uint64_t start,
                 std::uint64_t old_end, std::uint64_t new_end) {
   state.checkpoints.erase(state.checkpoints.lower_bound(edit_line), state.checkpoints.end());
   state.checkpoints.try_emplace(0, ScanState{0});
+  // The lines up to the edited one still start as they did.
+  if (edit_line < state.states_from)
+    state.line_states.clear();
+  else
+    state.line_states.resize(
+        std::min<std::uint64_t>(state.line_states.size(), edit_line - state.states_from + 1));
   std::erase_if(state.covered, [&](CharRange& r) {
     std::uint64_t a = r.start.value, b = r.end.value;
     const bool keep = shift_through_edit(a, b, start, old_end, new_end, true);
@@ -311,6 +331,90 @@ void invalidate(RetroState& state, std::uint64_t edit_line, std::uint64_t start,
     return !shift_through_edit(sp.start, sp.end, start, old_end, new_end, false);
   });
   state.stale = true;
+}
+
+namespace {
+
+// The state `line` starts in, where it is known.
+std::optional<ScanState> start_state(const RetroState& state, std::uint64_t line) {
+  if (!carries_state(state.kind)) return ScanState{0};
+  if (const auto at = state.checkpoints.find(line); at != state.checkpoints.end())
+    return at->second;
+  if (line >= state.states_from && line - state.states_from < state.line_states.size())
+    return state.line_states[line - state.states_from];
+  return std::nullopt;
+}
+
+void shift_spans(RetroState& state, std::uint64_t start, std::uint64_t old_end,
+                 std::uint64_t new_end) {
+  std::erase_if(state.spans, [&](HighlightSpan& sp) {
+    return !shift_through_edit(sp.start, sp.end, start, old_end, new_end, false);
+  });
+}
+
+}  // namespace
+
+bool edit(RetroState& state, const Rope& before, CharOffset start, CharOffset old_end,
+          std::string_view new_text) {
+  const std::uint64_t line = before.char_to_line(start);
+  const std::uint64_t new_end = start.value + zqm::unicode::count_chars(new_text);
+  const Rope::LineSpan span = before.line_span(line);
+  const std::optional<ScanState> from = start_state(state, line);
+  // The line after the edit, from its start to its next line's.
+  const std::uint64_t line_start = span.start.value;
+  const std::uint64_t line_next = span.next.value + new_end - old_end.value;
+  const bool inside =
+      before.char_to_line(old_end) == line && break_ends(new_text).empty() &&
+      std::any_of(state.covered.begin(), state.covered.end(), [&](const CharRange& c) {
+        return c.start <= span.start && old_end <= c.end && span.next <= c.end;
+      });
+  if (!inside || !from) {
+    invalidate(state, line, start.value, old_end.value, new_end);
+    return false;
+  }
+  const std::string old_line = before.slice({span.start, span.next}).to_string();
+  const std::string edited = before.slice({span.start, start}).to_string() + std::string(new_text) +
+                             before.slice({old_end, span.next}).to_string();
+  LineScan scanned;
+  scan_into(state.kind, edited, *from, scanned);
+  bool same_end = true;
+  if (carries_state(state.kind)) {
+    LineScan was;
+    scan_into(state.kind, old_line, *from, was);
+    same_end = was.state == scanned.state;
+  }
+  if (same_end) {
+    // Every line but this one reads as it did and starts as it did: only moved.
+    std::erase_if(state.covered, [&](CharRange& r) {
+      std::uint64_t a = r.start.value, b = r.end.value;
+      const bool keep = shift_through_edit(a, b, start.value, old_end.value, new_end, true);
+      r = {CharOffset{a}, CharOffset{b}};
+      return !keep;
+    });
+    shift_spans(state, start.value, old_end.value, new_end);
+  } else {
+    invalidate(state, line, start.value, old_end.value, new_end);
+  }
+  // The line's spans as its scan gives them, in the list's order.
+  std::stable_sort(scanned.spans.begin(), scanned.spans.end(), before_span);
+  std::vector<HighlightSpan> fresh;
+  for (HighlightSpan s : scanned.spans) {
+    s.start += line_start;
+    s.end += line_start;
+    if (fresh.empty() || !(fresh.back() == s)) fresh.push_back(s);
+  }
+  const auto first =
+      std::lower_bound(state.spans.begin(), state.spans.end(), line_start,
+                       [](const HighlightSpan& s, std::uint64_t at) { return s.start < at; });
+  const auto last =
+      std::lower_bound(first, state.spans.end(), line_next,
+                       [](const HighlightSpan& s, std::uint64_t at) { return s.start < at; });
+  const auto at = state.spans.erase(first, last);
+  state.spans.insert(at, fresh.begin(), fresh.end());
+  if (state.spans.size() > kRetroMaxSpans)
+    state.spans.erase(state.spans.begin(),
+                      state.spans.end() - static_cast<std::ptrdiff_t>(kRetroMaxSpans));
+  return same_end;
 }
 
 std::optional<HighlightSpan> span_at(const RetroState& state, std::uint64_t offset) {

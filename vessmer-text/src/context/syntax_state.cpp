@@ -59,21 +59,26 @@ bool SyntaxState::bind_language(const Language* language) {
 }
 
 void SyntaxState::note_edit(const Rope& before, CharOffset start, CharOffset old_end,
-                            std::string_view new_text) {
+                            std::string_view new_text, Revision was, Revision now) {
   pending_.reset();
+  bool still_current = false;
   if (result_) {
-    const CharOffset new_end = start + zqm::unicode::count_chars(new_text);
+    const bool current = language_ && result_key_ &&
+                         *result_key_ == SyntaxKey{language_->id, document_, was, generation_};
     SyntaxResult& own = make_private(result_);
     if (auto* retro_state = std::get_if<RetroState>(&own.value)) {
-      retro::invalidate(*retro_state, before.char_to_line(start), start.value, old_end.value,
-                        new_end.value);
+      still_current = retro::edit(*retro_state, before, start, old_end, new_text) && current;
     } else {
       auto& tree_state = std::get<grammar::TreeSitterState>(own.value);
       grammar::apply_edit(tree_state, grammar::describe_edit(before, start, old_end, new_text));
     }
   }
   ++generation_;
-  result_key_.reset();
+  // A typed character shows in its colours in its own frame, and no job is needed for it.
+  if (still_current)
+    result_key_ = SyntaxKey{language_->id, document_, now, generation_};
+  else
+    result_key_.reset();
   failure_.reset();
 }
 
