@@ -40,6 +40,8 @@ using zqm::json::Value;
 constexpr toolkit::Size kWindow{1024, 768};
 
 using tollix_test::drawn_text;
+using tollix_test::has;
+using tollix_test::sent;
 
 std::string bytes_of(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -57,17 +59,6 @@ bool click_run(Screen& screen, std::string_view text, std::size_t nth = 0) {
     return true;
   }
   return false;
-}
-
-std::vector<WorkbenchMessage> sent(Screen& screen) {
-  std::vector<WorkbenchMessage> out;
-  for (auto& m : screen.messages())
-    if (!std::holds_alternative<message::Noop>(m)) out.push_back(std::move(m));
-  return out;
-}
-
-bool has(const std::string& drawn, std::string_view text) {
-  return drawn.find(text) != std::string::npos;
 }
 
 std::string c64u(const std::string& id, const std::string& name) {

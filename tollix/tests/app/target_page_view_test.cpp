@@ -38,20 +38,11 @@ namespace message = tollix_app::message;
 using tollix_app::WorkbenchMessage;
 using Screen = toolkit::testing::Screen<WorkbenchMessage>;
 using tollix_test::drawn_text;
+using tollix_test::has;
+using tollix_test::sent;
 
 // Tall enough that the whole page shows without scrolling.
 constexpr toolkit::Size kTall{1024, 2400};
-
-bool has(const std::string& drawn, std::string_view text) {
-  return drawn.find(text) != std::string::npos;
-}
-
-std::vector<WorkbenchMessage> sent(Screen& screen) {
-  std::vector<WorkbenchMessage> out;
-  for (auto& m : screen.messages())
-    if (!std::holds_alternative<message::Noop>(m)) out.push_back(std::move(m));
-  return out;
-}
 
 // The `nth` run drawn with exactly this text, top to bottom.
 std::optional<toolkit::RecordingPainter::TextRun> run_of(Screen& screen, std::string_view text,
