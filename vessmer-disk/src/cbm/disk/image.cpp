@@ -88,6 +88,7 @@ ImageStorage& ImageStorage::operator=(ImageStorage&& other) noexcept {
     path_ = std::move(other.path_);
     writable_ = other.writable_;
     sync_ = other.sync_;
+    unsynced_ = other.unsynced_;
   }
   return *this;
 }
@@ -123,6 +124,7 @@ IoResult<void> ImageStorage::write_back() {
         return std::unexpected(os_io_error(errno, "cannot write " + path_));
       }
       at += static_cast<std::size_t>(n);
+      unsynced_ = true;
     }
     for (std::size_t c = chunk; c < end; ++c) changed_[c] = false;
     chunk = end;
@@ -134,9 +136,10 @@ IoResult<void> ImageStorage::flush() {
   if (!writable_) return disk_fail(DiskError::ReadOnly);
   if (sync_ == SyncMode::AtRelease) return {};
   if (auto written = write_back(); !written) return written;
-  if (fd_ && sync_ == SyncMode::Now && ::fsync(fd_.get()) != 0) {
-    return std::unexpected(os_io_error(errno, "cannot sync " + path_));
-  }
+  // A flush with nothing written since the last sync has nothing more to force out.
+  if (!fd_ || sync_ != SyncMode::Now || !unsynced_) return {};
+  if (::fsync(fd_.get()) != 0) return std::unexpected(os_io_error(errno, "cannot sync " + path_));
+  unsynced_ = false;
   return {};
 }
 
@@ -153,11 +156,12 @@ IoResult<void> ImageStorage::release_synced() {
     (void)release();
     return written;
   }
-  if (fd_ && ::fsync(fd_.get()) != 0) {
+  if (fd_ && unsynced_ && ::fsync(fd_.get()) != 0) {
     const int error = errno;
     (void)release();
     return std::unexpected(os_io_error(error, "cannot sync " + path_));
   }
+  unsynced_ = false;
   return release();
 }
 
@@ -187,6 +191,9 @@ IoResult<ImageStorage> ImageStorage::open_file(const std::string& path, bool wri
   storage.writable_ = writable;
   storage.sync_ = sync;
   if (writable) {
+    // Whatever the file holds may not be on stable storage yet (it may have just been resized
+    // or copied), so the first flush syncs even with nothing of ours to write.
+    storage.unsynced_ = true;
     storage.changed_.assign((storage.length_ + kChunk - 1) / kChunk, false);
     storage.fd_ = std::move(fd);
     storage.path_ = path;

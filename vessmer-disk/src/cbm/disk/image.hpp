@@ -52,12 +52,14 @@ class ImageStorage {
   // Bytes for change; the blocks they touch are written back later. Only on writable storage.
   [[nodiscard]] std::span<std::uint8_t> bytes_mut(std::size_t offset, std::size_t length);
 
-  // Writes the changed blocks to the file and, unless deferred, forces it to stable storage.
+  // Writes the changed blocks to the file and, unless deferred, forces it to stable storage;
+  // after a sync of this storage's with nothing written since, no second sync.
   [[nodiscard]] IoResult<void> flush();
   // Writes the changed blocks back and closes the file; the bytes stay readable, and later
   // changes are refused as read-only. Later calls do nothing.
   [[nodiscard]] IoResult<void> release();
-  // `release`, with the file forced to stable storage before it is closed.
+  // `release`, with the file forced to stable storage before it is closed (a file opened
+  // writable is synced at least once, whoever wrote what it holds, such as a staged copy).
   [[nodiscard]] IoResult<void> release_synced();
 
  private:
@@ -74,6 +76,7 @@ class ImageStorage {
   std::string path_;
   bool writable_ = false;
   SyncMode sync_ = SyncMode::Now;
+  bool unsynced_ = false;  // the file may hold bytes not yet synced by this storage
 };
 
 // An operating-system failure as an I/O error ("cannot open x.d64: No such file or directory").
