@@ -367,10 +367,20 @@ std::vector<IndentRuns::Run> runs_of_lines(const Rope& text, std::size_t from, s
   return counter.finish();
 }
 
-// Line shapes kept in two bytes each while a part is read ahead of the lines before it.
+// Line shapes kept in two bytes each while a part is read ahead of the lines before it, and
+// a run of lines of one shape (the indented body of a block, a data table) in two bytes more.
 class CodedShapes {
  public:
   void push(const LineShape& shape) {
+    ++lines_;
+    if (!codes_.empty() && same(shape, last_)) {
+      if (std::uint16_t& back = codes_.back(); back >= kRepeat && back < kRepeatEnd)
+        ++back;
+      else
+        codes_.push_back(kRepeat);
+      return;
+    }
+    last_ = shape;
     if (shape.blank) {
       codes_.push_back(kBlank);
       return;
@@ -383,26 +393,42 @@ class CodedShapes {
       wide_.push_back(shape.indent);
     }
   }
-  std::size_t size() const { return codes_.size(); }
+  std::size_t size() const { return lines_; }
   void add_to(RangeBuilder& builder) const {
     std::size_t wide = 0;
+    LineShape last;
     for (const std::uint16_t code : codes_) {
-      if (code == kBlank) {
-        builder.add(LineShape{});
+      if (code >= kRepeat && code <= kRepeatEnd) {
+        for (std::size_t n = code - kRepeat + 1u; n > 0; --n) builder.add(last);
         continue;
       }
-      const std::size_t indent = code & kWide;
-      builder.add(
-          LineShape{false, indent == kWide ? wide_[wide++] : indent, (code & kCloser) != 0});
+      if (code == kBlank) {
+        last = LineShape{};
+      } else {
+        const std::size_t indent = code & kWide;
+        last = LineShape{false, indent == kWide ? wide_[wide++] : indent, (code & kCloser) != 0};
+      }
+      builder.add(last);
     }
   }
 
  private:
+  // Only what folding reads: a blank line's indent is none of its business.
+  static bool same(const LineShape& a, const LineShape& b) {
+    return a.blank ? b.blank : !b.blank && a.indent == b.indent && a.closer == b.closer;
+  }
+  // A code is a blank line, a line's indent with the closer bit, or the last shape again
+  // from one to 16,384 times. A closer indented too deep for its code stays apart from a
+  // blank line.
   static constexpr std::uint16_t kBlank = 0xFFFF;
   static constexpr std::uint16_t kCloser = 0x8000;
-  static constexpr std::uint16_t kWide = 0x7FFF;  // the indent is in `wide_`
+  static constexpr std::uint16_t kWide = 0x3FFF;  // the indent is in `wide_`
+  static constexpr std::uint16_t kRepeat = 0x4000;
+  static constexpr std::uint16_t kRepeatEnd = 0x7FFF;
   std::vector<std::uint16_t> codes_;
   std::vector<std::size_t> wide_;
+  LineShape last_;
+  std::size_t lines_ = 0;
 };
 
 // The builder's state after the non-blank line `line` of a text, read from the text and its

@@ -170,18 +170,22 @@ TEST(FoldRanges, RopeScanAgreesWithCopiedLines) {
 
 TEST(FoldRanges, ALargeTextReadInPartsAgreesWithCopiedLines) {
   // Enough text to be read in parts; its second quarter is one block with no line at indent
-  // 0, so a part that would start inside it finds no anchor to start at.
+  // 0, so a part that would start inside it finds no anchor to start at. Its lines are kept
+  // in short codes until the parts before are folded: deep indents, closers and long runs
+  // of one shape among them.
   const std::vector<std::string> heads = {"x", "ab {", "}", "};", "\xC3\xA9", ""};
   const std::vector<std::string> bodies = {" a",
                                            "  b",
                                            "\tc",
                                            "    }",
                                            "",
-                                           "\xC2\xA0"
+                                           // A space beyond ASCII counts as no indent.
+                                           " \xC2\xA0"
                                            "d"};
   std::mt19937 random(11);
   std::vector<std::string> lines;
   std::size_t bytes = 0;
+  bool long_run = false;
   constexpr std::size_t kTotal = std::size_t{24} << 20;
   while (bytes < kTotal) {
     const bool in_long_block = bytes > kTotal / 4 && bytes < kTotal / 2;
@@ -190,6 +194,21 @@ TEST(FoldRanges, ALargeTextReadInPartsAgreesWithCopiedLines) {
                     (random() % 4 ? " ; a comment as long as the usual line of source" : ""));
     if (in_long_block && lines.back().empty()) lines.back() = " z";
     bytes += lines.back().size() + 1;
+    // Once, more lines of one shape than one code counts.
+    if (bytes > kTotal * 3 / 8 && !long_run) {
+      long_run = true;
+      for (int n = 0; n < 40000; ++n) lines.emplace_back("  b");
+      bytes += 40000 * 4;
+    }
+    // Now and then a block indented past what a short code holds, closed, and a line as deep
+    // as its body after it.
+    if (in_long_block && random() % 20000 == 0) {
+      const std::string deep(32768 + random() % 3, ' ');
+      for (const char* rest : {"w", "    x", "}", "    y"}) {
+        lines.push_back(deep + rest);
+        bytes += lines.back().size() + 1;
+      }
+    }
   }
   std::string text;
   text.reserve(bytes);
