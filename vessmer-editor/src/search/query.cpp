@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 #if defined(__SSE2__)
@@ -21,6 +22,7 @@
 #include "platform/src/invariant.hpp"
 #include "platform/src/utf8.hpp"
 #include "vessmer-text/src/char_class.hpp"
+#include "vessmer-text/src/parts.hpp"
 #include "vessmer-text/src/rope.hpp"
 #include "zqm-core/src/unicode.hpp"
 
@@ -704,7 +706,10 @@ std::string pattern_prefix(std::string_view pattern, FindOptions options) {
 // The places a literal starts in a text, from any offset on, found a block at a time.
 class CandidateFeed {
  public:
-  CandidateFeed(std::string_view text, const LiteralScan& scan) : text_(text), scan_(scan) {}
+  // Places are looked for before `stop` only.
+  CandidateFeed(std::string_view text, const LiteralScan& scan,
+                std::size_t stop = std::string_view::npos)
+      : text_(text), scan_(scan), stop_(stop) {}
 
   // The first place at or after `from`, or npos.
   std::size_t next(std::size_t from) {
@@ -728,10 +733,11 @@ class CandidateFeed {
  private:
   static constexpr std::size_t kBlock = std::size_t{1} << 20;
   std::size_t last_start() const {
-    return text_.size() >= scan_.size() ? text_.size() - scan_.size() + 1 : 0;
+    return std::min(stop_, text_.size() >= scan_.size() ? text_.size() - scan_.size() + 1 : 0);
   }
   std::string_view text_;
   const LiteralScan& scan_;
+  std::size_t stop_;
   std::vector<std::size_t> found_;
   std::size_t taken_ = 0;
   std::size_t scanned_ = 0;
@@ -785,11 +791,44 @@ std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::matches(
 
 std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::matches_in_valid(
     std::string_view text, const MatchBudget& budget) const {
-  return match_all(text, budget, true);
+  // A large text in parts side by side, as the literal scans do (see `matches_in_parts`): each
+  // part's matches are those that start in it, searched in the whole text from the part's
+  // start, and a part that a match of the parts before reaches into is searched again from
+  // that match's end. Each part has the budget's time.
+  const std::size_t count = vessmer_text::parts::count_for(text.size());
+  if (count < 2) return match_all(text, budget, true);
+  std::vector<std::size_t> bounds{0};
+  for (std::size_t k = 1; k < count; ++k) {
+    std::size_t at = std::max(bounds.back(), text.size() / count * k);
+    while (at < text.size() && is_continuation(text[at])) ++at;
+    bounds.push_back(at);
+  }
+  bounds.push_back(text.size());
+  std::vector<std::expected<std::vector<ByteMatch>, std::string>> found(count);
+  vessmer_text::parts::run(count, [&](std::size_t k) {
+    found[k] = match_all(text, budget, true, bounds[k], bounds[k + 1]);
+  });
+  std::size_t taken = 0;  // where the last match kept so far ends
+  std::size_t total = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!found[k]) return std::unexpected(std::move(found[k].error()));
+    if (!found[k]->empty() && found[k]->front().groups[0]->first < taken) {
+      found[k] = match_all(text, budget, true, taken, bounds[k + 1]);
+      if (!found[k]) return std::unexpected(std::move(found[k].error()));
+    }
+    if (!found[k]->empty()) taken = found[k]->back().groups[0]->second;
+    total += found[k]->size();
+  }
+  std::vector<ByteMatch> out = std::move(*found.front());
+  out.reserve(total);
+  for (std::size_t k = 1; k < count; ++k)
+    std::move(found[k]->begin(), found[k]->end(), std::back_inserter(out));
+  return out;
 }
 
 std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::match_all(
-    std::string_view text, const MatchBudget& budget, bool valid) const {
+    std::string_view text, const MatchBudget& budget, bool valid, std::size_t from,
+    std::size_t stop) const {
   ZQM_INVARIANT(code_ != nullptr, "a compiled query holds its pattern");
   const MatchSession session(code_.get(), budget);
   if (!session.ready()) return std::unexpected(std::string(kTooMuchWork));
@@ -808,18 +847,18 @@ std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::match_all(
   std::optional<CandidateFeed> places;
   if (valid && !prefix_.empty()) {
     beginning.emplace(prefix_, FindOptions{.case_sensitive = prefix_case_sensitive_});
-    places.emplace(text, *beginning);
+    places.emplace(text, *beginning, stop);
   }
   std::size_t tried = 0;
-  for (std::size_t at = 0; at <= text.size();) {
+  for (std::size_t at = from; at <= text.size();) {
     std::uint32_t anchored = 0;
     if (places) {
       const std::size_t place = places->next(at);
-      if (place == std::string_view::npos) break;
+      if (place == std::string_view::npos || place >= stop) break;
       at = place;
       anchored = PCRE2_ANCHORED;
       // Many places: the engine's own search from here on, which reads the text but once.
-      if (++tried > 64 && tried * 256 > at) {
+      if (++tried > 64 && tried * 256 > at - from) {
         places.reset();
         anchored = 0;
       }
@@ -841,6 +880,7 @@ std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::match_all(
     ZQM_INVARIANT(ovector[0] != PCRE2_UNSET, "group 0 always matches");
     const std::size_t start = ovector[0];
     const std::size_t end = ovector[1];
+    if (start >= stop) break;
     if (end <= start) {
       // An empty match: step over one character and search again.
       if (start >= text.size()) break;
@@ -945,7 +985,8 @@ std::expected<void, std::string> CompiledQuery::each_line_match(std::string_view
 }
 
 std::expected<void, std::string> CompiledQuery::matches_in_windows(
-    std::size_t size, const Windows& windows, const MatchBudget& budget) const {
+    std::size_t size, const Windows& windows, const MatchBudget& budget, std::size_t from,
+    std::size_t stop) const {
   ZQM_INVARIANT(code_ != nullptr, "a compiled query holds its pattern");
   const MatchSession session(code_.get(), budget);
   if (!session.ready()) return std::unexpected(std::string(kTooMuchWork));
@@ -963,9 +1004,9 @@ std::expected<void, std::string> CompiledQuery::matches_in_windows(
     beginning.emplace(prefix_, FindOptions{.case_sensitive = prefix_case_sensitive_});
   bool by_places = beginning.has_value();
   std::size_t tried = 0;
-  std::size_t pos = 0;  // no match starts before this that is not reported
+  std::size_t pos = from;  // no match starts before this that is not reported
   std::size_t wanted = kStep;
-  while (pos <= size) {
+  while (pos <= size && pos < stop) {
     const std::size_t asked = wanted;
     std::size_t window_start = pos > kept_before ? pos - kept_before : 0;
     std::string_view window =
@@ -984,7 +1025,9 @@ std::expected<void, std::string> CompiledQuery::matches_in_windows(
                                   (window_start > 0 ? PCRE2_NOTBOL : 0);
     const auto* subject = reinterpret_cast<PCRE2_SPTR>(window.data());
     std::optional<CandidateFeed> places;
-    if (by_places) places.emplace(window, *beginning);
+    // Places at or after the stop are not looked for.
+    const std::size_t window_stop = stop > window_start ? stop - window_start : 0;
+    if (by_places) places.emplace(window, *beginning, window_stop);
     std::size_t at = pos - window_start;
     std::size_t next_pos = std::string_view::npos;  // where the next window's search goes on
     while (next_pos == std::string_view::npos) {
@@ -992,7 +1035,7 @@ std::expected<void, std::string> CompiledQuery::matches_in_windows(
       if (places) {
         const std::size_t place = places->next(at);
         if (place == std::string_view::npos) {
-          if (last) return {};
+          if (last || window_stop <= window.size()) return {};
           // A beginning that may go on past the window is looked for again in the next one.
           std::size_t cut =
               window.size() >= prefix_.size() ? window.size() - prefix_.size() + 1 : 0;
@@ -1002,7 +1045,7 @@ std::expected<void, std::string> CompiledQuery::matches_in_windows(
         }
         at = place;
         anchored = PCRE2_ANCHORED;
-        if (++tried > 64 && tried * 256 > window_start + at) {
+        if (++tried > 64 && tried * 256 > window_start + at - from) {
           by_places = false;
           places.reset();
           anchored = 0;
@@ -1029,6 +1072,7 @@ std::expected<void, std::string> CompiledQuery::matches_in_windows(
       if (rc < 0 || deadline.expired) return std::unexpected(std::string(kTooMuchWork));
       const std::size_t start = ovector[0];
       const std::size_t end = ovector[1];
+      if (start >= window_stop) return {};
       if (end <= start) {
         // An empty match: step over one character and search again.
         if (start >= window.size()) {
@@ -1164,14 +1208,18 @@ namespace {
 // document can find millions of matches, and where first touching memory is costly (in a
 // virtual machine a page fault may cost tens of microseconds) faulting in the list page by
 // page took ten times as long as the search itself.
-void grow(std::vector<CharRange>& list) {
+void reserve_list(std::vector<CharRange>& list, std::size_t capacity) {
   std::vector<CharRange> bigger;
-  bigger.reserve(std::max<std::size_t>(4096, 2 * list.capacity()));
+  bigger.reserve(capacity);
   // Only a hint: where the system refuses it the list is the same, only slower to fill.
   platform::advise_huge_pages(bigger.data(), bigger.capacity() * sizeof(CharRange),
                               platform::Filling::Gradually);
   bigger.assign(list.begin(), list.end());
   list.swap(bigger);
+}
+
+void grow(std::vector<CharRange>& list) {
+  reserve_list(list, std::max<std::size_t>(4096, 2 * list.capacity()));
 }
 
 // The bytes of a rope from one offset on, as one view where its chunks lie side by side in
@@ -1275,19 +1323,23 @@ class LiteralWindows {
 
 // The matches of a range of the rope, read through a window of its chunks that moves along
 // the range; false when the text holds a Kelvin sign the scan would have to compare.
+// With `context`, the window starts that many characters before the range, which the scan
+// reads as the text before its matches (a whole word's start) and finds none in.
 template <class Scan>
 bool matches_in_rope(const vessmer_text::Rope& rope, CharRange range, const Scan& scan,
-                     std::vector<CharRange>& out) {
+                     std::vector<CharRange>& out, std::size_t context = 0) {
   // A copied window holds what a match and the characters around it need, with room to spare
   // so that the bytes read again by the next window are few; a view may be much larger.
   const std::size_t least = scan.needs_before() + scan.needs_after() + 64;
   const std::size_t most_copied = std::max<std::size_t>(std::size_t{64} << 10, 2 * least);
   const std::size_t most = std::max<std::size_t>(std::size_t{16} << 20, 2 * least);
   RopeWindow reader(rope);
-  std::size_t start = rope.char_to_byte(range.start).value;  // of the window, in the rope
+  // Of the window, in the rope.
+  std::size_t start = rope.char_to_byte(CharOffset{range.start.value - context}).value;
   const std::size_t end = rope.char_to_byte(range.end).value;
-  std::size_t from = 0;         // where the window's first place to look is
-  std::size_t min_start = 0;    // where the window's first match may start
+  // Where the window's first place to look is, and where its first match may start.
+  std::size_t from = rope.char_to_byte(range.start).value - start;
+  std::size_t min_start = from;
   std::size_t checked = start;  // the bytes before this were looked at for a Kelvin sign
   for (;;) {
     const std::string_view window = reader.fill(start, end, least, most, most_copied);
@@ -1321,6 +1373,57 @@ bool matches_in_rope(const vessmer_text::Rope& rope, CharRange range, const Scan
   }
 }
 
+// The matches of a large range, its parts scanned side by side on threads of their own: a
+// search of a loaded file is bound by one core's speed through memory. A part's matches are
+// those that start in it. It reads on past its end by a match and the character after it, and
+// before its start by what a match needs to see there, so that it finds what one scan of the
+// whole range finds from the part's start on; where a match of the part before reaches into
+// it, it is scanned again from that match's end, as the one scan would go on.
+template <class Scan>
+bool matches_in_parts(const vessmer_text::Rope& rope, CharRange range, const Scan& scan,
+                      std::vector<CharRange>& out) {
+  const std::size_t from = rope.char_to_byte(range.start).value;
+  const std::size_t to = rope.char_to_byte(range.end).value;
+  const std::size_t count = vessmer_text::parts::count_for(to - from);
+  if (count < 2) return matches_in_rope(rope, range, scan, out);
+  std::vector<std::size_t> bounds{range.start.value};
+  for (std::size_t k = 1; k < count; ++k) {
+    const std::size_t at = rope.byte_to_char(ByteOffset{from + (to - from) / count * k}).value;
+    bounds.push_back(std::clamp(at, bounds.back(), range.end.value));
+  }
+  bounds.push_back(range.end.value);
+  const auto scan_part = [&](std::size_t k, std::size_t first, std::vector<CharRange>& into) {
+    Scan own = scan;  // a scan may keep working lists of its own
+    const std::size_t next = bounds[k + 1];
+    const std::size_t end = std::min(range.end.value, next + scan.match_chars() + 1);
+    const std::size_t context = k == 0 ? 0 : std::min(first, scan.needs_before());
+    if (first >= next) return true;
+    if (!matches_in_rope(rope, CharRange{CharOffset{first}, CharOffset{end}}, own, into, context))
+      return false;
+    while (!into.empty() && into.back().start.value >= next) into.pop_back();
+    return true;
+  };
+  std::vector<std::vector<CharRange>> found(count);
+  std::vector<char> scanned(count, 0);
+  vessmer_text::parts::run(
+      count, [&](std::size_t k) { scanned[k] = scan_part(k, bounds[k], found[k]) ? 1 : 0; });
+  if (std::find(scanned.begin(), scanned.end(), 0) != scanned.end()) return false;
+  std::size_t taken = 0;  // where the last match kept so far ends
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!found[k].empty() && found[k].front().start.value < taken) {
+      found[k].clear();
+      if (!scan_part(k, taken, found[k])) return false;
+    }
+    if (!found[k].empty()) taken = found[k].back().end.value;
+  }
+  std::size_t total = 0;
+  for (const auto& part : found) total += part.size();
+  out = std::move(found.front());
+  if (out.capacity() < total) reserve_list(out, total);
+  for (std::size_t k = 1; k < count; ++k) out.insert(out.end(), found[k].begin(), found[k].end());
+  return true;
+}
+
 }  // namespace
 
 std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope, CharRange range,
@@ -1330,14 +1433,15 @@ std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope, Ch
   if (term.empty()) return {};
   if (!options.regex) {
     if (LiteralScan::applies(term, options)) {
-      if (matches_in_rope(rope, range, LiteralWindows(LiteralScan(term, options)), into)) return {};
-    } else if (matches_in_rope(rope, range, FoldedScan::make(term, options), into)) {
+      const LiteralScan scan(term, options);
+      if (matches_in_parts(rope, range, LiteralWindows(scan), into)) return {};
+    } else if (matches_in_parts(rope, range, FoldedScan::make(term, options), into)) {
       return {};
     }
     // A Kelvin sign where the scan would have to compare it: by one character of the term in
     // each of its cases, which needs no such care.
     into.clear();
-    const bool found = matches_in_rope(rope, range, FoldedScan::by_character(term, options), into);
+    const bool found = matches_in_parts(rope, range, FoldedScan::by_character(term, options), into);
     ZQM_INVARIANT(found, "a search by a character's cases compares every place it finds");
     return {};
   }
@@ -1360,43 +1464,77 @@ std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope, Ch
     }
     return {};
   }
-  // Views of the loaded block where they reach, copies of a step's length elsewhere.
-  struct Walk {
-    const vessmer_text::Rope& rope;
-    std::size_t from;
-    std::size_t to;
-    RopeWindow reader;
-    std::vector<CharRange>& into;
-    std::optional<RopeChars> chars;
-    const char* chars_window = nullptr;
-  } walk{rope, from, to, RopeWindow(rope), into, std::nullopt};
-  const CompiledQuery::Windows windows{
-      .window =
-          [](void* context, std::size_t start, std::size_t least) {
-            auto& w = *static_cast<Walk*>(context);
-            w.chars.reset();
-            w.chars_window = nullptr;
-            return w.reader.fill(w.from + start, w.to, least, std::size_t{16} << 20, least);
-          },
-      .found =
-          [](void* context, std::string_view window, std::size_t window_start, std::size_t start,
-             std::size_t end) {
-            auto& w = *static_cast<Walk*>(context);
-            if (w.chars_window != window.data()) {
-              w.chars.emplace(w.rope, window, w.from + window_start);
-              w.chars_window = window.data();
-            }
-            const std::size_t start_chars = w.chars->at(start);
-            if (w.into.size() == w.into.capacity()) grow(w.into);
-            w.into.push_back({CharOffset{start_chars}, CharOffset{w.chars->at(end)}});
-          },
-      .context = &walk,
+  // Views of the loaded block where they reach, copies of a step's length elsewhere. A large
+  // range in parts side by side, as `matches_in_parts` does for literals: the matches that
+  // start in each part, and a part that a match of the parts before reaches into searched
+  // again from that match's end.
+  const auto search_part = [&](std::size_t first, std::size_t stop,
+                               std::vector<CharRange>& found) {
+    struct Walk {
+      const vessmer_text::Rope& rope;
+      std::size_t from;
+      std::size_t to;
+      RopeWindow reader;
+      std::vector<CharRange>& into;
+      std::optional<RopeChars> chars;
+      const char* chars_window = nullptr;
+    } walk{rope, from, to, RopeWindow(rope), found, std::nullopt};
+    const CompiledQuery::Windows windows{
+        .window =
+            [](void* context, std::size_t start, std::size_t least) {
+              auto& w = *static_cast<Walk*>(context);
+              w.chars.reset();
+              w.chars_window = nullptr;
+              return w.reader.fill(w.from + start, w.to, least, std::size_t{16} << 20, least);
+            },
+        .found =
+            [](void* context, std::string_view window, std::size_t window_start,
+               std::size_t start, std::size_t end) {
+              auto& w = *static_cast<Walk*>(context);
+              if (w.chars_window != window.data()) {
+                w.chars.emplace(w.rope, window, w.from + window_start);
+                w.chars_window = window.data();
+              }
+              const std::size_t start_chars = w.chars->at(start);
+              if (w.into.size() == w.into.capacity()) grow(w.into);
+              w.into.push_back({CharOffset{start_chars}, CharOffset{w.chars->at(end)}});
+            },
+        .context = &walk,
+    };
+    return query->matches_in_windows(to - from, windows, {}, first, stop);
   };
-  auto found = query->matches_in_windows(to - from, windows);
-  if (!found) {
-    into.clear();
-    return std::unexpected(std::move(found.error()));
+  const std::size_t count = vessmer_text::parts::count_for(to - from);
+  std::vector<std::size_t> bounds{0};  // bytes from `from`, on character boundaries
+  for (std::size_t k = 1; k < count; ++k) {
+    const CharOffset at = rope.byte_to_char(ByteOffset{from + (to - from) / count * k});
+    bounds.push_back(std::max(bounds.back(), rope.char_to_byte(at).value - from));
   }
+  bounds.push_back(to - from);
+  std::vector<std::vector<CharRange>> found(count);
+  std::vector<std::expected<void, std::string>> searched(count);
+  vessmer_text::parts::run(count, [&](std::size_t k) {
+    searched[k] = search_part(bounds[k], k + 1 < count ? bounds[k + 1] : std::string_view::npos,
+                              found[k]);
+  });
+  std::size_t taken = range.start.value;  // where the last match kept so far ends
+  std::size_t total = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!searched[k]) return std::unexpected(std::move(searched[k].error()));
+    if (!found[k].empty() && found[k].front().start.value < taken) {
+      found[k].clear();
+      const std::size_t first = rope.char_to_byte(CharOffset{taken}).value - from;
+      if (auto again = search_part(first, k + 1 < count ? bounds[k + 1] : std::string_view::npos,
+                                   found[k]);
+          !again)
+        return std::unexpected(std::move(again.error()));
+    }
+    if (!found[k].empty()) taken = found[k].back().end.value;
+    total += found[k].size();
+  }
+  into = std::move(found.front());
+  if (into.capacity() < total) reserve_list(into, total);
+  for (std::size_t k = 1; k < count; ++k)
+    into.insert(into.end(), found[k].begin(), found[k].end());
   return {};
 }
 

@@ -96,13 +96,17 @@ class CompiledQuery {
                   std::size_t start, std::size_t end);
     void* context;
   };
-  std::expected<void, std::string> matches_in_windows(std::size_t size, const Windows& windows,
-                                                      const MatchBudget& budget = {}) const;
+  // With `from` and `stop`, only the matches that start from byte `from` on and before `stop`,
+  // as the whole text's search finds them from there.
+  std::expected<void, std::string> matches_in_windows(
+      std::size_t size, const Windows& windows, const MatchBudget& budget = {},
+      std::size_t from = 0, std::size_t stop = std::string_view::npos) const;
 
  private:
-  std::expected<std::vector<ByteMatch>, std::string> match_all(std::string_view text,
-                                                               const MatchBudget& budget,
-                                                               bool valid) const;
+  // The matches that start from byte `from` on and before `stop`, searched in the whole text.
+  std::expected<std::vector<ByteMatch>, std::string> match_all(
+      std::string_view text, const MatchBudget& budget, bool valid, std::size_t from = 0,
+      std::size_t stop = std::string_view::npos) const;
   friend std::expected<CompiledQuery, std::string> compile_query(std::string_view term,
                                                                  FindOptions options);
   std::shared_ptr<pcre2_real_code_8> code_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -239,6 +240,84 @@ TEST(FindInRope, LoadedAndEditedTextsFindWhatTheCopyFinds) {
       ASSERT_TRUE(editor_search::find_in_rope(rope, range, c.term, c.options, found));
       EXPECT_FALSE(expected.empty()) << c.name;
       EXPECT_EQ(found, expected) << c.name << (copy == text ? "" : ", edited");
+    }
+  }
+}
+
+// A text large enough to be searched in parts side by side: runs of one letter that the parts'
+// edges cut (a match of the part before reaching into the next, terms that overlap
+// themselves), whole words and lookbehinds read across an edge, caseless terms beyond ASCII and
+// a Kelvin sign, all found as one search of a copy finds them, from several starts so that the
+// edges fall at other places of the repeated line, in the text as loaded and as pieces apart.
+TEST(FindInRope, ALargeTextSearchedInPartsFindsWhatTheCopyFinds) {
+  const std::string line = "aaaaaaaaaaaaaaaaaaab xab ab abx Grüße GRÜSSE (x)y K\u212Aey KEY\n";
+  const std::string plain = "  lda #$12 ; 0123456789\n";
+  // Those lines near every place where an edge of parts may fall, plain lines elsewhere.
+  constexpr std::size_t kSize = std::size_t{17} << 20;
+  constexpr std::size_t kNear = std::size_t{64} << 10;
+  std::vector<std::size_t> edges;
+  for (std::size_t parts = 2; parts <= 8; ++parts)
+    for (std::size_t k = 1; k < parts; ++k) edges.push_back(kSize / parts * k);
+  std::string text;
+  while (text.size() < kSize) {
+    const bool near = std::any_of(edges.begin(), edges.end(), [&](std::size_t edge) {
+      return text.size() + kNear > edge && text.size() < edge + kNear;
+    });
+    text += near ? line : plain;
+  }
+  const vessmer_text::Rope loaded = vessmer_text::Rope::adopt_utf8(text);
+  vessmer_text::Rope edited = loaded;
+  // A character put in and taken out again leaves the text as it was, in pieces.
+  for (std::size_t at : {kSize / 3 - 7, kSize / 2 + 5, kSize / 4 * 3 + 3}) {
+    const CharOffset where = edited.byte_to_char(vessmer_text::ByteOffset{at});
+    edited.insert(where, "Q");
+    edited.remove({where, where + 1});
+  }
+  ASSERT_EQ(edited.to_string(), text);
+  const std::vector<std::pair<std::string, FindOptions>> terms{
+      {"aa", kCase},          {"aaa", kCase},      {"ab", kCaseWord},
+      {"grüße", kLiteral},    {"key", kLiteral},   {"a+b", kCaseRegex},
+      {"(?<=x)ab", kCaseRegex}, {"\\bab\\b", kCaseRegex}, {"a{4}", kCaseRegex},
+  };
+  for (const std::size_t from : {0u, 1u, 2u, 5u}) {
+    const std::string copy = text.substr(from);
+    const CharRange range{loaded.byte_to_char(vessmer_text::ByteOffset{from}), loaded.end()};
+    for (const auto& [term, options] : terms) {
+      std::vector<CharRange> expected;
+      for (const FindSpan& s : editor_search::find_spans(copy, term, options))
+        expected.push_back({range.start + s.start.value, range.start + s.end.value});
+      ASSERT_FALSE(expected.empty()) << term;
+      for (const vessmer_text::Rope* rope : {&loaded, &std::as_const(edited)}) {
+        std::vector<CharRange> found;
+        ASSERT_TRUE(editor_search::find_in_rope(*rope, range, term, options, found)) << term;
+        ASSERT_EQ(found.size(), expected.size())
+            << term << ", from " << from << (rope == &loaded ? "" : ", edited");
+        ASSERT_TRUE(found == expected)
+            << term << ", from " << from << (rope == &loaded ? "" : ", edited");
+      }
+    }
+  }
+  // A whole word is one only with the character before it, which lies in the part before
+  // where an edge falls between the two: starts that put the edge at every place of the line.
+  std::string words;
+  while (words.size() < kSize) {
+    const bool near = std::any_of(edges.begin(), edges.end(), [&](std::size_t edge) {
+      return words.size() + kNear > edge && words.size() < edge + kNear;
+    });
+    words += near ? "xab ab\n" : plain;
+  }
+  const vessmer_text::Rope rope = vessmer_text::Rope::adopt_utf8(words);
+  for (std::size_t from = 0; from < 14; ++from) {
+    const std::string copy = words.substr(from);
+    const CharRange range{CharOffset{from}, rope.end()};
+    for (const auto& [term, options] : {std::pair{"ab", kCaseWord}, std::pair{"AB", kWord}}) {
+      std::vector<CharRange> expected;
+      for (const FindSpan& s : editor_search::find_spans(copy, term, options))
+        expected.push_back({range.start + s.start.value, range.start + s.end.value});
+      std::vector<CharRange> found;
+      ASSERT_TRUE(editor_search::find_in_rope(rope, range, term, options, found)) << term;
+      ASSERT_EQ(found.size(), expected.size()) << term << ", from " << from;
+      ASSERT_TRUE(found == expected) << term << ", from " << from;
     }
   }
 }
