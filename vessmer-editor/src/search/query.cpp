@@ -984,9 +984,11 @@ std::expected<void, std::string> CompiledQuery::each_line_match(std::string_view
   return {};
 }
 
-std::expected<void, std::string> CompiledQuery::matches_in_windows(
-    std::size_t size, const Windows& windows, const MatchBudget& budget, std::size_t from,
-    std::size_t stop) const {
+std::expected<void, std::string> CompiledQuery::matches_in_windows(std::size_t size,
+                                                                   const Windows& windows,
+                                                                   const MatchBudget& budget,
+                                                                   std::size_t from,
+                                                                   std::size_t stop) const {
   ZQM_INVARIANT(code_ != nullptr, "a compiled query holds its pattern");
   const MatchSession session(code_.get(), budget);
   if (!session.ready()) return std::unexpected(std::string(kTooMuchWork));
@@ -1468,8 +1470,7 @@ std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope, Ch
   // range in parts side by side, as `matches_in_parts` does for literals: the matches that
   // start in each part, and a part that a match of the parts before reaches into searched
   // again from that match's end.
-  const auto search_part = [&](std::size_t first, std::size_t stop,
-                               std::vector<CharRange>& found) {
+  const auto search_part = [&](std::size_t first, std::size_t stop, std::vector<CharRange>& found) {
     struct Walk {
       const vessmer_text::Rope& rope;
       std::size_t from;
@@ -1488,8 +1489,8 @@ std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope, Ch
               return w.reader.fill(w.from + start, w.to, least, std::size_t{16} << 20, least);
             },
         .found =
-            [](void* context, std::string_view window, std::size_t window_start,
-               std::size_t start, std::size_t end) {
+            [](void* context, std::string_view window, std::size_t window_start, std::size_t start,
+               std::size_t end) {
               auto& w = *static_cast<Walk*>(context);
               if (w.chars_window != window.data()) {
                 w.chars.emplace(w.rope, window, w.from + window_start);
@@ -1513,8 +1514,8 @@ std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope, Ch
   std::vector<std::vector<CharRange>> found(count);
   std::vector<std::expected<void, std::string>> searched(count);
   vessmer_text::parts::run(count, [&](std::size_t k) {
-    searched[k] = search_part(bounds[k], k + 1 < count ? bounds[k + 1] : std::string_view::npos,
-                              found[k]);
+    searched[k] =
+        search_part(bounds[k], k + 1 < count ? bounds[k + 1] : std::string_view::npos, found[k]);
   });
   std::size_t taken = range.start.value;  // where the last match kept so far ends
   std::size_t total = 0;
@@ -1523,8 +1524,8 @@ std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope, Ch
     if (!found[k].empty() && found[k].front().start.value < taken) {
       found[k].clear();
       const std::size_t first = rope.char_to_byte(CharOffset{taken}).value - from;
-      if (auto again = search_part(first, k + 1 < count ? bounds[k + 1] : std::string_view::npos,
-                                   found[k]);
+      if (auto again =
+              search_part(first, k + 1 < count ? bounds[k + 1] : std::string_view::npos, found[k]);
           !again)
         return std::unexpected(std::move(again.error()));
     }
@@ -1533,8 +1534,7 @@ std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope, Ch
   }
   into = std::move(found.front());
   if (into.capacity() < total) reserve_list(into, total);
-  for (std::size_t k = 1; k < count; ++k)
-    into.insert(into.end(), found[k].begin(), found[k].end());
+  for (std::size_t k = 1; k < count; ++k) into.insert(into.end(), found[k].begin(), found[k].end());
   return {};
 }
 

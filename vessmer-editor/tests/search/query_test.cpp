@@ -275,9 +275,9 @@ TEST(FindInRope, ALargeTextSearchedInPartsFindsWhatTheCopyFinds) {
   }
   ASSERT_EQ(edited.to_string(), text);
   const std::vector<std::pair<std::string, FindOptions>> terms{
-      {"aa", kCase},          {"aaa", kCase},      {"ab", kCaseWord},
-      {"grüße", kLiteral},    {"key", kLiteral},   {"a+b", kCaseRegex},
-      {"(?<=x)ab", kCaseRegex}, {"\\bab\\b", kCaseRegex}, {"a{4}", kCaseRegex},
+      {"aa", kCase},        {"aaa", kCase},      {"ab", kCaseWord},        {"grüße", kLiteral},
+      {"key", kLiteral},    {"a+b", kCaseRegex}, {"(?<=x)ab", kCaseRegex}, {"\\bab\\b", kCaseRegex},
+      {"a{4}", kCaseRegex},
   };
   for (const std::size_t from : {0u, 1u, 2u, 5u}) {
     const std::string copy = text.substr(from);

@@ -169,7 +169,7 @@ IoResult<ImageStorage> ImageStorage::open_file(const std::string& path, bool wri
                                                SyncMode sync) {
   platform::UniqueFd fd(::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC));
   if (!fd) return fail_os(errno, "cannot open " + path);
-  struct stat info {};
+  struct stat info{};
   if (::fstat(fd.get(), &info) != 0) return fail_os(errno, "cannot read " + path);
   ImageStorage storage;
   storage.length_ = static_cast<std::size_t>(info.st_size);
