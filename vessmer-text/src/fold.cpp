@@ -589,10 +589,9 @@ std::optional<std::size_t> first_line_within(const Rope& text, std::size_t from,
 void keep_runs(IndentRuns& runs, const Rope& before, const Rope& text, std::size_t first,
                std::size_t last_before, std::size_t last, std::size_t tab_width) {
   auto& all = runs.runs;
-  std::size_t total = 0;
-  for (const IndentRuns::Run& run : all) total += run.lines;
-  if (total != before.len_breaks() + 1) {
+  if (all.empty() || runs.lines != before.len_breaks() + 1) {
     all.clear();
+    runs.lines = 0;
     return;
   }
   std::size_t lo = 0, lo_start = 0;
@@ -609,9 +608,15 @@ void keep_runs(IndentRuns& runs, const Rope& before, const Rope& text, std::size
       merged.least = std::min(merged.least, run.least);
     fresh.push_back(merged);
   }
-  const auto at = all.begin() + static_cast<std::ptrdiff_t>(lo);
-  all.erase(at, at + static_cast<std::ptrdiff_t>(hi - lo + 1));
-  all.insert(all.begin() + static_cast<std::ptrdiff_t>(lo), fresh.begin(), fresh.end());
+  runs.lines = runs.lines + last - last_before;
+  // A key inside one run changes that run alone: the runs after it stay where they are.
+  const std::size_t replaced = hi - lo + 1, kept = std::min(replaced, fresh.size());
+  std::copy_n(fresh.begin(), kept, all.begin() + static_cast<std::ptrdiff_t>(lo));
+  const auto at = all.begin() + static_cast<std::ptrdiff_t>(lo + kept);
+  if (replaced > kept)
+    all.erase(at, at + static_cast<std::ptrdiff_t>(replaced - kept));
+  else
+    all.insert(at, fresh.begin() + static_cast<std::ptrdiff_t>(kept), fresh.end());
 }
 
 }  // namespace
@@ -708,6 +713,8 @@ std::vector<FoldRange> fold_ranges(const Rope& text, std::size_t tab_width, Inde
     runs->runs = std::move(part_runs.front());
     for (std::size_t part = 1; part < part_runs.size(); ++part)
       runs->runs.insert(runs->runs.end(), part_runs[part].begin(), part_runs[part].end());
+    runs->lines = 0;
+    for (const IndentRuns::Run& run : runs->runs) runs->lines += run.lines;
   }
   return all;
 }

@@ -34,6 +34,7 @@ struct IndentRuns {
     friend bool operator==(const Run&, const Run&) = default;
   };
   std::vector<Run> runs;
+  std::size_t lines = 0;  // the runs' lines added up
 };
 
 // The lines are the document's lines without their breaks. Ordered by header; ranges

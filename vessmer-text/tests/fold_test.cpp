@@ -72,6 +72,9 @@ std::vector<std::optional<std::size_t>> line_indents(const Rope& text, std::size
   if (total != indents.size())
     return ::testing::AssertionFailure()
            << "runs of " << total << " lines over " << indents.size() << " lines";
+  if (runs.lines != total)
+    return ::testing::AssertionFailure()
+           << "runs counted as " << runs.lines << " lines, not " << total;
   return ::testing::AssertionSuccess();
 }
 
@@ -174,11 +177,7 @@ TEST(FoldRanges, ALargeTextReadInPartsAgreesWithCopiedLines) {
   // in short codes until the parts before are folded: deep indents, closers and long runs
   // of one shape among them.
   const std::vector<std::string> heads = {"x", "ab {", "}", "};", "\xC3\xA9", ""};
-  const std::vector<std::string> bodies = {" a",
-                                           "  b",
-                                           "\tc",
-                                           "    }",
-                                           "",
+  const std::vector<std::string> bodies = {" a", "  b", "\tc", "    }", "",
                                            // A space beyond ASCII counts as no indent.
                                            " \xC2\xA0"
                                            "d"};
