@@ -61,6 +61,11 @@ class HostWindow final : public QWidget, public Host {
 
   // The pickers shown now, for tests that answer them.
   std::vector<QFileDialog*> open_dialogs() const;
+
+  // Before the window is shown: makes its native window and its picture now, while the server
+  // still answers at once, and the picture's pages on a thread of its own, so that the first
+  // frame neither waits for the server to make the picture nor takes a fault for each page.
+  void prepare_picture();
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  protected:
@@ -135,6 +140,9 @@ class HostWindow final : public QWidget, public Host {
   std::function<void()> paint_listener_;
   void warm_glyphs();
   bool warming_ = false;
+  // Waits for prepare_picture's thread: before anything paints, resizes or goes.
+  void picture_prepared();
+  std::thread picture_pages_;
   // Where the window's picture went out to the screen since the loop was last idle. Qt's X
   // picture makes a paint that writes where the server may still be reading wait for the
   // server first (a round trip); that wait is taken while idle, not by the next key's frame.
