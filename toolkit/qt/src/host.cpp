@@ -218,11 +218,13 @@ void HostWindow::run_frame(bool now) {
   if (!frame_posted_) return;  // already shown
   frame_posted_ = false;
   record_frame();
-  if (!stale_.isEmpty()) {
-    if (!now)
-      update(stale_);
-    else if (!paint_now(stale_))
+  // The frame goes straight into the window's picture where it can; otherwise a typed key's
+  // is painted at once and the rest when Qt paints next.
+  if (!stale_.isEmpty() && !paint_now(stale_)) {
+    if (now)
       repaint(stale_);
+    else
+      update(stale_);
   }
   tell_input_method();
   // What the frame replaced goes, and waiting work starts, now that the frame is recorded
@@ -279,7 +281,7 @@ void HostWindow::paintEvent(QPaintEvent* e) {
   if (!stale_.isEmpty()) update(stale_);
   tell_input_method();
   sent_out(area);  // Qt sends it once the paint event returns
-  if (paint_listener_) paint_listener_();
+  if (paint_listener_) paint_listener_(area);
 }
 
 void HostWindow::sent_out(const QRegion& area) {
@@ -305,9 +307,10 @@ void HostWindow::sent_out(const QRegion& area) {
 bool HostWindow::paint_now(const QRegion& area) {
   picture_prepared();
   // Qt's own round for a repaint (an update request, the repaint manager's walk, a paint
-  // event) costs about as much as painting a typed character: a typed key's frame goes
-  // straight into the window's picture and out to the screen instead. Exposes, resizes and
-  // the frames that wait still come as paint events.
+  // event) costs about as much as painting a typed character, and its request waits behind
+  // every other event the loop holds (a file's answers, the server's events): a frame goes
+  // straight into the window's picture and out to the screen instead. Exposes and resizes
+  // still come as paint events.
   QBackingStore* store = backingStore();
   QWindow* window = windowHandle();
   if (store == nullptr || window == nullptr || !isWindow() || !isVisible() || !updatesEnabled() ||
@@ -339,7 +342,7 @@ bool HostWindow::paint_now(const QRegion& area) {
   sent_out(area);
   stale_ -= area;
   // The input method hears where the caret went once the frame is out (run_frame tells it).
-  if (paint_listener_) paint_listener_();
+  if (paint_listener_) paint_listener_(area);
   return true;
 }
 
@@ -403,6 +406,7 @@ void HostWindow::showEvent(QShowEvent*) {
 
 void HostWindow::prepare_picture() {
   create();
+
   QBackingStore* store = backingStore();
   if (store == nullptr || picture_pages_.joinable()) return;
   // At the size Qt's repaint gives it, so that the first paint keeps this picture.
