@@ -18,7 +18,11 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -116,6 +120,7 @@ HostWindow::HostWindow(Program& program, const WindowSettings& settings)
 }
 
 HostWindow::~HostWindow() {
+  picture_prepared();
   for (QFileDialog* d : dialogs_) {
     d->disconnect(this);
     d->deleteLater();
@@ -213,11 +218,13 @@ void HostWindow::run_frame(bool now) {
   if (!frame_posted_) return;  // already shown
   frame_posted_ = false;
   record_frame();
-  if (!stale_.isEmpty()) {
-    if (!now)
-      update(stale_);
-    else if (!paint_now(stale_))
+  // The frame goes straight into the window's picture where it can; otherwise a typed key's
+  // is painted at once and the rest when Qt paints next.
+  if (!stale_.isEmpty() && !paint_now(stale_)) {
+    if (now)
       repaint(stale_);
+    else
+      update(stale_);
   }
   tell_input_method();
   // What the frame replaced goes, and waiting work starts, now that the frame is recorded
@@ -257,6 +264,7 @@ void HostWindow::paint_area(QPaintDevice& device, QImage& picture, const QRegion
 }
 
 void HostWindow::paintEvent(QPaintEvent* e) {
+  picture_prepared();
   if (shown_generation_ != runtime_->ui().generation()) record_frame();
   // The area Qt asks for is painted whole (an exposed window needs it); the rest of what
   // changed follows in a paint of its own.
@@ -273,7 +281,7 @@ void HostWindow::paintEvent(QPaintEvent* e) {
   if (!stale_.isEmpty()) update(stale_);
   tell_input_method();
   sent_out(area);  // Qt sends it once the paint event returns
-  if (paint_listener_) paint_listener_();
+  if (paint_listener_) paint_listener_(area);
 }
 
 void HostWindow::sent_out(const QRegion& area) {
@@ -297,10 +305,12 @@ void HostWindow::sent_out(const QRegion& area) {
 }
 
 bool HostWindow::paint_now(const QRegion& area) {
+  picture_prepared();
   // Qt's own round for a repaint (an update request, the repaint manager's walk, a paint
-  // event) costs about as much as painting a typed character: a typed key's frame goes
-  // straight into the window's picture and out to the screen instead. Exposes, resizes and
-  // the frames that wait still come as paint events.
+  // event) costs about as much as painting a typed character, and its request waits behind
+  // every other event the loop holds (a file's answers, the server's events): a frame goes
+  // straight into the window's picture and out to the screen instead. Exposes and resizes
+  // still come as paint events.
   QBackingStore* store = backingStore();
   QWindow* window = windowHandle();
   if (store == nullptr || window == nullptr || !isWindow() || !isVisible() || !updatesEnabled() ||
@@ -332,7 +342,7 @@ bool HostWindow::paint_now(const QRegion& area) {
   sent_out(area);
   stale_ -= area;
   // The input method hears where the caret went once the frame is out (run_frame tells it).
-  if (paint_listener_) paint_listener_();
+  if (paint_listener_) paint_listener_(area);
   return true;
 }
 
@@ -394,7 +404,36 @@ void HostWindow::showEvent(QShowEvent*) {
   runtime_->dispatch(WindowEvent{window::Opened{}});
 }
 
+void HostWindow::prepare_picture() {
+  create();
+
+  QBackingStore* store = backingStore();
+  if (store == nullptr || picture_pages_.joinable()) return;
+  // At the size Qt's repaint gives it, so that the first paint keeps this picture.
+  if (store->size() != size()) store->resize(size());
+  QPaintDevice* device = store->paintDevice();
+  if (device == nullptr || device->devType() != QInternal::Image) return;
+  const QImage& picture = *static_cast<const QImage*>(device);
+  if (picture.constBits() == nullptr) return;
+  const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+  const auto from = std::uintptr_t(picture.constBits()) & ~(page - 1);
+  const auto to = std::uintptr_t(picture.constBits()) + std::uintptr_t(picture.sizeInBytes());
+  try {
+    // The pages are made as a write would make them; what they hold does not change.
+    picture_pages_ = std::thread([from, length = to - from] {
+      static_cast<void>(::madvise(reinterpret_cast<void*>(from), length, MADV_POPULATE_WRITE));
+    });
+  } catch (const std::system_error&) {
+    // The first paint makes the pages itself, as it would without this.
+  }
+}
+
+void HostWindow::picture_prepared() {
+  if (picture_pages_.joinable()) picture_pages_.join();
+}
+
 void HostWindow::resizeEvent(QResizeEvent*) {
+  picture_prepared();
   runtime_->dispatch(WindowEvent{window::Resized{{float(width()), float(height())}}});
 }
 
@@ -665,6 +704,7 @@ std::unique_ptr<HostWindow> open_window(Program& program, const WindowSettings& 
   register_embedded_fonts();
   install_pictures();
   auto w = std::make_unique<HostWindow>(program, settings);
+  w->prepare_picture();
   w->runtime().boot();
   bus.wait();
   w->show();

@@ -55,12 +55,19 @@ class HostWindow final : public QWidget, public Host {
   void pick(const FileDialog& dialog, PathsSink done) override;
   bool shows_frames() const override { return true; }
 
-  // Told after every paint of the window, in a paint event of Qt's or out of one (a typed
-  // key's frame); benchmarks watch frames with it.
-  void set_paint_listener(std::function<void()> listener) { paint_listener_ = std::move(listener); }
+  // Told after every paint of the window, with the area painted, in a paint event of Qt's or
+  // out of one (a frame painted straight into the picture); benchmarks watch frames with it.
+  void set_paint_listener(std::function<void(const QRegion&)> listener) {
+    paint_listener_ = std::move(listener);
+  }
 
   // The pickers shown now, for tests that answer them.
   std::vector<QFileDialog*> open_dialogs() const;
+
+  // Before the window is shown: makes its native window and its picture now, while the server
+  // still answers at once, and the picture's pages on a thread of its own, so that the first
+  // frame neither waits for the server to make the picture nor takes a fault for each page.
+  void prepare_picture();
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  protected:
@@ -94,7 +101,8 @@ class HostWindow final : public QWidget, public Host {
   void record_frame();
   // A frame is wanted: recorded on the loop's next turn, and only its changed area painted.
   void post_frame();
-  // Shows a wanted frame: painted at once, or when Qt paints next.
+  // Shows a wanted frame: straight into the window's picture where it can, else through Qt,
+  // at once for a typed key (`now`) and when Qt paints next for the rest.
   void run_frame(bool now);
   // Paints `area` of the frame on screen into the window's picture and shows it at once,
   // outside Qt's paint events; false, with nothing done, where the picture is not one this
@@ -132,9 +140,12 @@ class HostWindow final : public QWidget, public Host {
   QRegion stale_;
   bool frame_posted_ = false;
   bool frame_follows_ = false;  // a typed key is being handled: its frame runs right after
-  std::function<void()> paint_listener_;
+  std::function<void(const QRegion&)> paint_listener_;
   void warm_glyphs();
   bool warming_ = false;
+  // Waits for prepare_picture's thread: before anything paints, resizes or goes.
+  void picture_prepared();
+  std::thread picture_pages_;
   // Where the window's picture went out to the screen since the loop was last idle. Qt's X
   // picture makes a paint that writes where the server may still be reading wait for the
   // server first (a round trip); that wait is taken while idle, not by the next key's frame.

@@ -27,7 +27,7 @@ class PaintWatch final : public QApplication {
     if (window_ != nullptr) window_->set_paint_listener({});
     window_ = window;
     if (window_ != nullptr) {
-      window_->set_paint_listener([this] {
+      window_->set_paint_listener([this](const QRegion&) {
         if (painted) painted();
       });
     }

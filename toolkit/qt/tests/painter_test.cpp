@@ -183,7 +183,9 @@ TEST(GlyphMasks, WarmingMakesThePrintableCharactersOfTheSizesDrawn) {
   std::size_t budget = 8;
   EXPECT_GT(face.warm_masks(budget), 0u);
   EXPECT_EQ(budget, 0u);
-  for (int slice = 0; slice < 100; ++slice) {
+  // Enough slices for every size a face keeps, the sizes the program's other tests drew
+  // included: warming makes them all.
+  for (int slice = 0; slice < 1000; ++slice) {
     budget = 8;
     if (face.warm_masks(budget) == 0) break;
   }

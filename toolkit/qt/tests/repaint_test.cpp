@@ -1,5 +1,5 @@
-// The window repaints only where a frame's drawing changed: what it holds after every frame
-// must be exactly what painting the whole frame gives.
+// The window repaints only where a frame's drawing changed, straight into its picture: what it
+// holds after every frame must be exactly what painting the whole frame gives.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -73,7 +73,8 @@ Element<Step> scene(int n) {
                       .padding(Padding{60, 0, 0, 90})));
 }
 
-struct PaintedAreas : QObject {
+// The areas of Qt's paint events.
+struct QtPaints : QObject {
   std::vector<QRegion> regions;
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(e)->region());
@@ -104,12 +105,14 @@ struct ToolkitRepaint : ::testing::Test {
             });
       }};
   std::unique_ptr<qt::HostWindow> window;
-  PaintedAreas painted;
+  std::vector<QRegion> painted;  // every paint's area, in Qt's paint events or out of them
+  QtPaints qt_paints;
   void SetUp() override {
     testing::ensure_gui();
     window = qt::open_window(app, {.size = {320, 300}, .title = "repaint test"});
     settle();
-    window->installEventFilter(&painted);
+    window->set_paint_listener([this](const QRegion& area) { painted.push_back(area); });
+    window->installEventFilter(&qt_paints);
   }
   void settle() {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -145,7 +148,8 @@ TEST_F(ToolkitRepaint, EveryFrameHoldsWhatAWholePaintGivesAndSmallChangesPaintLi
                                   {0, 1},
                                   {6, 1},
                                   {0, 1}}) {
-    painted.regions.clear();
+    painted.clear();
+    qt_paints.regions.clear();
     window->runtime().send(AnyMessage(Step{c.scene}));
     settle();
     const QImage now = held();
@@ -155,17 +159,20 @@ TEST_F(ToolkitRepaint, EveryFrameHoldsWhatAWholePaintGivesAndSmallChangesPaintLi
       now.save(QString::fromStdString("repaint-held-" + std::to_string(c.scene) + ".png"));
       expected.save(QString::fromStdString("repaint-whole-" + std::to_string(c.scene) + ".png"));
     }
-    ASSERT_FALSE(painted.regions.empty()) << "scene " << c.scene;
+    ASSERT_FALSE(painted.empty()) << "scene " << c.scene;
     long area = 0;
-    for (const QRegion& r : painted.regions)
+    for (const QRegion& r : painted)
       for (const QRect& rect : r) area += long(rect.width()) * rect.height();
     EXPECT_LE(double(area), c.most_painted * 320 * 300) << "scene " << c.scene;
+    // Straight into the window's picture: Qt's request for a paint would wait behind every
+    // other event the loop holds.
+    EXPECT_TRUE(qt_paints.regions.empty()) << "scene " << c.scene;
   }
   // A frame that draws the same as the last paints nothing.
-  painted.regions.clear();
+  painted.clear();
   window->runtime().send(AnyMessage(Step{0}));
   settle();
-  EXPECT_TRUE(painted.regions.empty());
+  EXPECT_TRUE(painted.empty());
 }
 
 // A typed key's frame is painted and shown before the key event returns, outside Qt's paint
@@ -175,14 +182,14 @@ TEST_F(ToolkitRepaint, ATypedKeysFrameIsShownBeforeItsEventReturns) {
   // 5 to 7 changes a line under the card: the card's rounded edges are drawn again by Qt's
   // painter, which must keep to the line's band.
   for (int n : {1, 0, 3, 5, 7, 5, 0, 2, 6, 0}) {
-    painted.regions.clear();
+    qt_paints.regions.clear();
     const QString digit = QString::number(n);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + n, Qt::NoModifier, digit);
     QCoreApplication::sendEvent(window.get(), &press);
     ASSERT_EQ(app.state(), n);
     // Nothing of the loop has run since the key.
     EXPECT_EQ(held(), whole()) << "scene " << n;
-    EXPECT_TRUE(painted.regions.empty()) << "scene " << n;
+    EXPECT_TRUE(qt_paints.regions.empty()) << "scene " << n;
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + n, Qt::NoModifier, digit);
     QCoreApplication::sendEvent(window.get(), &release);
     settle();
