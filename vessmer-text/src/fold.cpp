@@ -541,6 +541,36 @@ std::optional<std::size_t> search_lines(const Rope& text, std::size_t from, std:
   return std::nullopt;
 }
 
+constexpr std::size_t kBlockRuns = 64;
+
+// The block of 64 runs from run `first_run` on, summed up.
+IndentRuns::Run block_of(const IndentRuns& runs, std::size_t first_run) {
+  IndentRuns::Run block{0, SIZE_MAX};
+  const std::size_t end = std::min(runs.runs.size(), first_run + kBlockRuns);
+  for (std::size_t r = first_run; r < end; ++r) {
+    block.lines += runs.runs[r].lines;
+    block.least = std::min(block.least, runs.runs[r].least);
+  }
+  return block;
+}
+
+void sum_blocks(IndentRuns& runs) {
+  runs.blocks.clear();
+  for (std::size_t r = 0; r < runs.runs.size(); r += kBlockRuns)
+    runs.blocks.push_back(block_of(runs, r));
+}
+
+// The run that holds line `line`, and the line it starts at; a block at a time up to it.
+std::pair<std::size_t, std::size_t> run_at(const IndentRuns& runs, std::size_t line) {
+  std::size_t r = 0, start = 0;
+  for (std::size_t b = 0; b < runs.blocks.size() && start + runs.blocks[b].lines <= line; ++b) {
+    start += runs.blocks[b].lines;
+    r += kBlockRuns;
+  }
+  while (start + runs.runs[r].lines <= line) start += runs.runs[r++].lines;
+  return {r, start};
+}
+
 // The first line from `from` on that is not blank and is indented at most `limit`; nothing
 // when none is. With indent runs only the runs bounded at most that deep are read, and a run
 // read whole in vain is bounded deeper; without, the lines near are read here, the rest in parts
@@ -549,14 +579,25 @@ std::optional<std::size_t> first_line_within(const Rope& text, std::size_t from,
                                              std::size_t tab_width, IndentRuns* runs) {
   if (runs != nullptr) {
     std::size_t start = 0;
-    for (IndentRuns::Run& run : runs->runs) {
-      const std::size_t end = start + run.lines;
-      if (end > from && run.least <= limit) {
-        const std::size_t lo = std::max(start, from);
-        if (auto hit = search_lines(text, lo, end, limit, tab_width)) return hit;
-        if (lo == start) run.least = limit + 1;
+    for (std::size_t b = 0; b < runs->blocks.size(); ++b) {
+      const std::size_t block_end = start + runs->blocks[b].lines;
+      if (block_end <= from || runs->blocks[b].least > limit) {
+        start = block_end;
+        continue;
       }
-      start = end;
+      const std::size_t first_run = b * kBlockRuns;
+      const std::size_t last_run = std::min(runs->runs.size(), first_run + kBlockRuns);
+      for (std::size_t r = first_run; r < last_run; ++r) {
+        IndentRuns::Run& run = runs->runs[r];
+        const std::size_t end = start + run.lines;
+        if (end > from && run.least <= limit) {
+          const std::size_t lo = std::max(start, from);
+          if (auto hit = search_lines(text, lo, end, limit, tab_width)) return hit;
+          if (lo == start) run.least = limit + 1;
+        }
+        start = end;
+      }
+      runs->blocks[b] = block_of(*runs, first_run);
     }
     return std::nullopt;
   }
@@ -589,13 +630,14 @@ std::optional<std::size_t> first_line_within(const Rope& text, std::size_t from,
 void keep_runs(IndentRuns& runs, const Rope& before, const Rope& text, std::size_t first,
                std::size_t last_before, std::size_t last, std::size_t tab_width) {
   auto& all = runs.runs;
-  if (all.empty() || runs.lines != before.len_breaks() + 1) {
+  if (all.empty() || runs.lines != before.len_breaks() + 1 ||
+      runs.blocks.size() != (all.size() + kBlockRuns - 1) / kBlockRuns) {
     all.clear();
+    runs.blocks.clear();
     runs.lines = 0;
     return;
   }
-  std::size_t lo = 0, lo_start = 0;
-  while (lo_start + all[lo].lines <= first) lo_start += all[lo++].lines;
+  auto [lo, lo_start] = run_at(runs, first);
   std::size_t hi = lo, hi_end = lo_start + all[lo].lines;
   while (hi_end <= last_before) hi_end += all[++hi].lines;
   IndentRuns::Run merged{hi_end - lo_start + last - last_before, SIZE_MAX};
@@ -612,11 +654,17 @@ void keep_runs(IndentRuns& runs, const Rope& before, const Rope& text, std::size
   // A key inside one run changes that run alone: the runs after it stay where they are.
   const std::size_t replaced = hi - lo + 1, kept = std::min(replaced, fresh.size());
   std::copy_n(fresh.begin(), kept, all.begin() + static_cast<std::ptrdiff_t>(lo));
+  if (replaced == fresh.size()) {
+    for (std::size_t b = lo / kBlockRuns; b <= hi / kBlockRuns; ++b)
+      runs.blocks[b] = block_of(runs, b * kBlockRuns);
+    return;
+  }
   const auto at = all.begin() + static_cast<std::ptrdiff_t>(lo + kept);
   if (replaced > kept)
     all.erase(at, at + static_cast<std::ptrdiff_t>(replaced - kept));
   else
     all.insert(at, fresh.begin() + static_cast<std::ptrdiff_t>(kept), fresh.end());
+  sum_blocks(runs);
 }
 
 }  // namespace
@@ -715,6 +763,7 @@ std::vector<FoldRange> fold_ranges(const Rope& text, std::size_t tab_width, Inde
       runs->runs.insert(runs->runs.end(), part_runs[part].begin(), part_runs[part].end());
     runs->lines = 0;
     for (const IndentRuns::Run& run : runs->runs) runs->lines += run.lines;
+    sum_blocks(*runs);
   }
   return all;
 }

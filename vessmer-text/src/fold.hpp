@@ -35,6 +35,9 @@ struct IndentRuns {
   };
   std::vector<Run> runs;
   std::size_t lines = 0;  // the runs' lines added up
+  // The runs a block of 64 at a time, each with their lines and least bound, so that a search
+  // steps over a block whose runs are all bounded deeper or lie before where it starts.
+  std::vector<Run> blocks;
 };
 
 // The lines are the document's lines without their breaks. Ordered by header; ranges

@@ -75,6 +75,19 @@ std::vector<std::optional<std::size_t>> line_indents(const Rope& text, std::size
   if (runs.lines != total)
     return ::testing::AssertionFailure()
            << "runs counted as " << runs.lines << " lines, not " << total;
+  // Each block sums up its runs: their lines, and a bound no deeper than theirs.
+  constexpr std::size_t kBlock = 64;
+  if (runs.blocks.size() != (runs.runs.size() + kBlock - 1) / kBlock)
+    return ::testing::AssertionFailure() << runs.blocks.size() << " blocks of runs";
+  for (std::size_t b = 0; b < runs.blocks.size(); ++b) {
+    std::size_t lines = 0, least = SIZE_MAX;
+    for (std::size_t r = b * kBlock; r < std::min(runs.runs.size(), (b + 1) * kBlock); ++r) {
+      lines += runs.runs[r].lines;
+      least = std::min(least, runs.runs[r].least);
+    }
+    if (runs.blocks[b].lines != lines || runs.blocks[b].least > least)
+      return ::testing::AssertionFailure() << "block " << b << " does not sum up its runs";
+  }
   return ::testing::AssertionSuccess();
 }
 
