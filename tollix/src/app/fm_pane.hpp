@@ -10,7 +10,8 @@
 #include <string>
 
 #include "tollix/src/app/file_changes.hpp"
-#include "tollix/src/app/message.hpp"
+#include "tollix/src/app/task.hpp"
+#include "toolkit/src/event.hpp"
 
 namespace tollix_app {
 struct Workbench;

@@ -11,6 +11,8 @@
 #include <variant>
 
 #include "platform/src/secret.hpp"
+#include "tollix/src/app/task.hpp"
+#include "tollix/src/app/updates_action.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/src/search/search.hpp"
 #include "tollix/src/settings/target_rows.hpp"
@@ -20,8 +22,6 @@
 #include "vessmer-editor/src/app/message.hpp"
 
 namespace tollix_app {
-
-class WorkbenchMessage;
 
 // What the Explorer's folder commands ask: pick a folder to attach, detach the selected
 // attached folder, or attach the folder the picker answered with, which belongs to the
@@ -36,24 +36,6 @@ struct Picked {
 }  // namespace folder_request
 using FolderRequest =
     std::variant<folder_request::Add, folder_request::Remove, folder_request::Picked>;
-
-// What the Release Notes buttons and the update switches ask: open the offered release's
-// notes, the answer of that opening, and the two switches of Settings ▸ General.
-namespace updates_action {
-struct OpenReleaseNotes {};
-struct ReleaseNotesOpened {
-  std::optional<std::string> error;
-};
-struct SetCheckForUpdates {
-  bool on = false;
-};
-struct SetOfferBetas {
-  bool on = false;
-};
-}  // namespace updates_action
-using UpdatesAction =
-    std::variant<updates_action::OpenReleaseNotes, updates_action::ReleaseNotesOpened,
-                 updates_action::SetCheckForUpdates, updates_action::SetOfferBetas>;
 
 // The Settings dialog's Machine page: typing into its fields changes only the page's texts, the
 // buttons write the shared setup at once. A row is named by its machine's id, which a rename
@@ -557,8 +539,6 @@ class WorkbenchMessage : public WorkbenchMessageVariant {
   // Moves the alternative at `position`, which `value` points to, into this message.
   void place(std::size_t position, void* value) noexcept;
 };
-
-using Task = toolkit::Task<WorkbenchMessage>;
 
 // The editor's task with its messages coming back as the workbench's.
 [[nodiscard]] Task lift(toolkit::Task<editor_app::EditorMessage> task);

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "tollix/src/app/message.hpp"
+#include "tollix/src/app/task.hpp"
 #include "tollix/src/project/project.hpp"
 
 namespace tollix_app {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/src/secret.hpp"
-#include "tollix/src/app/message.hpp"
+#include "tollix/src/app/task.hpp"
 #include "tollix/src/build/verify.hpp"
 #include "tollix/src/discovery/wizard_rows.hpp"
 #include "tollix/src/jobs/jobs.hpp"

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <variant>
 
-#include "tollix/src/app/message.hpp"
+#include "tollix/src/app/task.hpp"
+#include "tollix/src/app/updates_action.hpp"
 #include "tollix/src/manifest/tool_jobs.hpp"
 #include "tollix/src/manifest/versions.hpp"
 
