@@ -132,6 +132,21 @@ class RangeBuilder {
     line_ = previous.line + 1;
   }
 
+  // `count` lines of one shape: from the second on, a line of the shape before changes only
+  // which line came last, so the third and later are counted, not added.
+  void add_run(const LineShape& shape, std::size_t count) {
+    if (count == 0) return;
+    if (shape.blank) {
+      line_ += count;
+      return;
+    }
+    add(shape);
+    if (count == 1) return;
+    add(shape);
+    line_ += count - 2;
+    previous_->line = line_ - 1;
+  }
+
   void add(const LineShape& shape) {
     const std::size_t n = line_++;
     if (shape.blank) return;
@@ -399,7 +414,7 @@ class CodedShapes {
     LineShape last;
     for (const std::uint16_t code : codes_) {
       if (code >= kRepeat && code <= kRepeatEnd) {
-        for (std::size_t n = code - kRepeat + 1u; n > 0; --n) builder.add(last);
+        builder.add_run(last, code - kRepeat + 1u);
         continue;
       }
       if (code == kBlank) {
