@@ -608,7 +608,18 @@ std::optional<std::size_t> first_line_within(const Rope& text, std::size_t from,
         if (end > from && run.least <= limit) {
           const std::size_t lo = std::max(start, from);
           if (auto hit = search_lines(text, lo, end, limit, tab_width)) return hit;
-          if (lo == start) run.least = limit + 1;
+          if (lo == start) {
+            run.least = limit + 1;
+          } else {
+            // Only the lines from `lo` on were read: they become a run of their own, bounded
+            // deeper, so that the next search from there (the next key on the same line)
+            // steps over them instead of reading them again.
+            run.lines = lo - start;
+            runs->runs.insert(runs->runs.begin() + static_cast<std::ptrdiff_t>(r) + 1,
+                              IndentRuns::Run{end - lo, limit + 1});
+            sum_blocks(*runs);
+            return first_line_within(text, end, limit, tab_width, runs);
+          }
         }
         start = end;
       }
