@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
@@ -24,7 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 OsResult<std::string> check_executable(const std::string& path) {
-  struct stat st {};
+  struct stat st{};
   if (::stat(path.c_str(), &st) != 0) return os_fail(errno, path);
   if (S_ISDIR(st.st_mode))
     return fail(OsErrorKind::IsAFolder, path + " is a folder, not a program");
@@ -98,11 +99,54 @@ struct ChildFailure {
   int error;
 };
 
-[[noreturn]] void report_and_exit(int status_fd, Step step) {
+// The child runs in its parent's memory and on a stack the address sanitizer knows nothing of:
+// what it runs is left uninstrumented, since the sanitizer's bookkeeping (the stack it unpoisons
+// before a call that does not return) is the parent thread's and would report a false error.
+#define TOLLIX_CHILD_CODE __attribute__((no_sanitize("address")))
+
+[[noreturn]] TOLLIX_CHILD_CODE void report_and_exit(int status_fd, Step step) {
   ChildFailure failure{static_cast<int>(step), errno};
   ssize_t ignored = ::write(status_fd, &failure, sizeof failure);
   (void)ignored;
   ::_exit(127);
+}
+
+// What a starting child needs, made by the parent before the child runs.
+struct ChildStart {
+  const char* path;
+  char** argv;
+  char** envp;
+  const char* folder;        // none: the parent's
+  int input, output, error;  // -1: inherited
+  int status;                // reports a failed step; closed by a successful execve
+  bool death_signal;
+  bool own_session;
+  pid_t parent;
+};
+
+// The child between its start and the program: it shares the parent's memory and writes
+// nothing there (only to its own stack), and makes only system calls.
+TOLLIX_CHILD_CODE int run_child(void* arg) {
+  const ChildStart& c = *static_cast<const ChildStart*>(arg);
+  struct sigaction default_action{};
+  default_action.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &default_action, nullptr);
+  }
+  if (c.own_session ? ::setsid() < 0 : ::setpgid(0, 0) != 0) report_and_exit(c.status, Step::Setup);
+  if (c.death_signal) {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) report_and_exit(c.status, Step::Setup);
+    if (::getppid() != c.parent) ::_exit(127);
+  }
+  if (c.input >= 0 && ::dup2(c.input, 0) < 0) report_and_exit(c.status, Step::Setup);
+  if (c.output >= 0 && ::dup2(c.output, 1) < 0) report_and_exit(c.status, Step::Setup);
+  if (c.error >= 0 && ::dup2(c.error, 2) < 0) report_and_exit(c.status, Step::Setup);
+  if (c.folder != nullptr && ::chdir(c.folder) != 0) report_and_exit(c.status, Step::Folder);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(c.path, c.argv, c.envp);
+  report_and_exit(c.status, Step::Execute);
 }
 
 int open_pidfd(pid_t pid) {
@@ -141,7 +185,7 @@ OsResult<std::string> resolve_program(std::string_view program, const Environmen
       std::string candidate(entry);
       if (candidate.back() != '/') candidate += '/';
       candidate += name;
-      struct stat st {};
+      struct stat st{};
       if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
           ::access(candidate.c_str(), X_OK) == 0) {
         return candidate;
@@ -177,7 +221,7 @@ OsResult<Child> spawn(const Command& command) {
   auto path = resolve_program(command.program, command.environment);
   if (!path) return std::unexpected(path.error());
 
-  // Everything the child needs is built before fork: after it, only async-signal-safe calls.
+  // Everything the child needs is built before it starts: after, only async-signal-safe calls.
   std::vector<std::string> argument_text;
   argument_text.reserve(command.arguments.size() + 1);
   argument_text.push_back(command.program);
@@ -201,43 +245,36 @@ OsResult<Child> spawn(const Command& command) {
   auto status = make_pipe();
   if (!status) return std::unexpected(status.error());
 
-  const int child_in = input->child.get(), child_out = output->child.get(),
-            child_err = error->child.get(), status_fd = status->write.get();
-  const bool death_signal = command.kill_on_close;
-  const bool own_session = command.own_session;
-  const pid_t parent = ::getpid();
+  const ChildStart start{.path = path->c_str(),
+                         .argv = argv.data(),
+                         .envp = envp.data(),
+                         .folder = folder,
+                         .input = input->child.get(),
+                         .output = output->child.get(),
+                         .error = error->child.get(),
+                         .status = status->write.get(),
+                         .death_signal = command.kill_on_close,
+                         .own_session = command.own_session,
+                         .parent = ::getpid()};
+  // The child shares this process's memory until it executes the program (as vfork), so that
+  // starting it neither copies the page tables of a large process nor makes every page the
+  // parent writes next a copy of its own; this thread waits meanwhile. The child runs on a
+  // stack of its own.
+  constexpr std::size_t kChildStack = 256 * 1024;
+  void* stack = ::mmap(nullptr, kChildStack, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) return os_fail(errno, "cannot create a process");
 
-  // Signals stay blocked across fork so that no handler of ours runs in the child before its
-  // dispositions are reset.
+  // Signals stay blocked across the start so that no handler of ours runs in the child before
+  // its dispositions are reset.
   sigset_t all, saved;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &saved);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    for (int sig = 1; sig < NSIG; ++sig) {
-      if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &default_action, nullptr);
-    }
-    if (own_session ? ::setsid() < 0 : ::setpgid(0, 0) != 0) {
-      report_and_exit(status_fd, Step::Setup);
-    }
-    if (death_signal) {
-      if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) report_and_exit(status_fd, Step::Setup);
-      if (::getppid() != parent) ::_exit(127);
-    }
-    if (child_in >= 0 && ::dup2(child_in, 0) < 0) report_and_exit(status_fd, Step::Setup);
-    if (child_out >= 0 && ::dup2(child_out, 1) < 0) report_and_exit(status_fd, Step::Setup);
-    if (child_err >= 0 && ::dup2(child_err, 2) < 0) report_and_exit(status_fd, Step::Setup);
-    if (folder != nullptr && ::chdir(folder) != 0) report_and_exit(status_fd, Step::Folder);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execve(path->c_str(), argv.data(), envp.data());
-    report_and_exit(status_fd, Step::Execute);
-  }
-  int fork_error = errno;
+  const pid_t pid = ::clone(run_child, static_cast<char*>(stack) + kChildStack,
+                            CLONE_VM | CLONE_VFORK | SIGCHLD, const_cast<ChildStart*>(&start));
+  const int fork_error = errno;
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  ::munmap(stack, kChildStack);
   if (pid < 0) return os_fail(fork_error, "cannot create a process");
 
   input->child.reset();
