@@ -195,4 +195,45 @@ FIND_CASE_IN(edited_only_beyond_ascii_caseless, "Üß", false, false, Text::Edit
 FIND_CASE_IN(edited_pattern_few, "irq_[a-z]+_table", true, true, Text::Edited);
 FIND_CASE_IN(edited_pattern_many, "frame_[0-9]+5\\(", true, true, Text::Edited);
 
+// Replace All's list of replacements for a pattern with a group, in the document as loaded and
+// as edited, beside `rg -o -r`, which prints each match replaced the same way.
+void BM_FindBarReplacementsBesideRg(benchmark::State& state, Text searched) {
+  Fixture& f = fixture();
+  editor_app::EditorApp& app = searched == Text::Edited ? *f.edited_app : *f.app;
+  app.find_bar->query = "frame_([0-9]+)5\\(";
+  app.find_bar->replacement = "f\\1(";
+  app.find_bar->case_sensitive = true;
+  app.find_bar->regex = true;
+  std::vector<double> ours, rg;
+  std::size_t count = 0, printed = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const auto replacements = editor_app::collect_replacements(app);
+    ours.push_back(milliseconds_since(start));
+    count = replacements.size();
+    const auto by_rg =
+        bench_peer::run("rg", {"-o", "-N", "-r", "f${1}(", "--", "frame_([0-9]+)5\\(", f.path});
+    if (!by_rg || by_rg->exit_code != 0) {
+      state.SkipWithError("rg did not run");
+      return;
+    }
+    rg.push_back(by_rg->ms);
+    printed =
+        static_cast<std::size_t>(std::count(by_rg->output.begin(), by_rg->output.end(), '\n'));
+  }
+  state.counters["matches"] = static_cast<double>(count);
+  state.counters["rg_matches"] = static_cast<double>(printed);
+  state.counters["ours_ms"] = bench_peer::median(ours);
+  state.counters["rg_ms"] = bench_peer::median(rg);
+  state.counters["ratio_rg"] = bench_peer::median(ours) / bench_peer::median(rg);
+}
+BENCHMARK_CAPTURE(BM_FindBarReplacementsBesideRg, loaded, Text::Loaded)
+    ->Iterations(7)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindBarReplacementsBesideRg, edited, Text::Edited)
+    ->Iterations(7)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

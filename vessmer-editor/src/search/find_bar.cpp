@@ -140,12 +140,14 @@ std::expected<void, std::string> bar_ranges(const FindBar& bar, const TextDocume
                                      editor_search::options_of(bar), into);
 }
 
-// The matches with the text each receives. A literal's replacement is the text as typed, so
-// only a pattern needs the searched text itself.
-std::expected<std::vector<FindMatch>, std::string> bar_matches(const FindBar& bar,
-                                                               const TextDocument& text) {
-  std::vector<FindMatch> out;
-  if (!bar.regex) {
+// The matches with the text each receives (with `only_at`, only the one that starts there). A
+// literal's replacement is the text as typed; a pattern's is made from each match's groups as
+// the search reads the document, which is not copied.
+std::expected<std::vector<FindMatch>, std::string> bar_matches(
+    const FindBar& bar, const TextDocument& text,
+    std::optional<CharOffset> only_at = std::nullopt) {
+  if (!bar.regex && !only_at) {
+    std::vector<FindMatch> out;
     std::vector<vessmer_text::CharRange> ranges;
     if (auto found = bar_ranges(bar, text, ranges); !found)
       return std::unexpected(std::move(found.error()));
@@ -153,16 +155,9 @@ std::expected<std::vector<FindMatch>, std::string> bar_matches(const FindBar& ba
     for (const auto& r : ranges) out.push_back({r.start, r.end, bar.replacement});
     return out;
   }
-  const vessmer_text::CharRange range = searched_range(bar, text);
-  auto found = editor_search::find_matches(text.rope().slice(range).to_string(), bar.query,
-                                           bar.replacement, editor_search::options_of(bar));
-  if (found) {
-    for (auto& m : *found) {
-      m.start = m.start + range.start.value;
-      m.end = m.end + range.start.value;
-    }
-  }
-  return found;
+  return editor_search::find_replacements_in_rope(text.rope(), searched_range(bar, text), bar.query,
+                                                  bar.replacement, editor_search::options_of(bar),
+                                                  only_at);
 }
 
 void select(EditorPane& pane, const TextDocument& text, CharOffset anchor, CharOffset caret) {
@@ -294,10 +289,12 @@ void replace_current_match(EditorApp& app) {
   if (!context) return;
   TextDocument* text = editable_text(*context);
   if (text == nullptr) return;
-  const auto matches = find_matches_in_range(app);
+  // Only the current match's replacement is made, where a match still starts there.
   const std::size_t index = *app.find_bar->current;
-  if (index >= matches.size()) return;
-  const FindMatch& m = matches[index];
+  if (index >= app.find_bar->matches.size()) return;
+  auto found = bar_matches(*app.find_bar, *text, app.find_bar->matches[index].start);
+  if (!found || found->empty()) return;
+  const FindMatch& m = found->front();
   text->commit_pending();
   text->begin_group();
   const auto replaced = text->replace(m.start, m.end, m.replacement);

@@ -1085,7 +1085,21 @@ std::expected<void, std::string> CompiledQuery::matches_in_windows(std::size_t s
         at = next_char_end(window, start);
         continue;
       }
-      windows.found(windows.context, window, window_start, start, end);
+      if (windows.found_groups != nullptr) {
+        ByteMatch match;
+        const auto pairs = static_cast<std::uint32_t>(rc);
+        match.groups.reserve(pairs);
+        for (std::uint32_t g = 0; g < pairs; ++g) {
+          if (ovector[2 * g] == PCRE2_UNSET) {
+            match.groups.emplace_back();
+          } else {
+            match.groups.emplace_back(std::pair{ovector[2 * g], ovector[2 * g + 1]});
+          }
+        }
+        windows.found_groups(windows.context, window, window_start, match);
+      } else {
+        windows.found(windows.context, window, window_start, start, end);
+      }
       at = end;
       if (at >= window.size()) {
         if (last) return {};
@@ -1536,6 +1550,71 @@ std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope, Ch
   if (into.capacity() < total) reserve_list(into, total);
   for (std::size_t k = 1; k < count; ++k) into.insert(into.end(), found[k].begin(), found[k].end());
   return {};
+}
+
+std::expected<std::vector<FindMatch>, std::string> find_replacements_in_rope(
+    const vessmer_text::Rope& rope, CharRange range, std::string_view term,
+    std::string_view replacement, FindOptions options, std::optional<CharOffset> only_at) {
+  std::vector<FindMatch> out;
+  if (term.empty()) return out;
+  if (!options.regex) {
+    // A literal's replacement is the text as typed.
+    std::vector<CharRange> ranges;
+    if (auto found = find_in_rope(rope, range, term, options, ranges); !found)
+      return std::unexpected(std::move(found.error()));
+    for (const CharRange& r : ranges)
+      if (!only_at || r.start == *only_at)
+        out.push_back({r.start, r.end, std::string(replacement)});
+    return out;
+  }
+  auto query = compile_query(term, options);
+  if (!query) return std::unexpected(std::move(query.error()));
+  if (only_at && (*only_at < range.start || *only_at >= range.end)) return out;
+  const std::size_t from = rope.char_to_byte(range.start).value;
+  const std::size_t to = rope.char_to_byte(range.end).value;
+  // Views of the loaded block where they reach, copies of a step's length elsewhere; each
+  // replacement is made while its match's window is at hand.
+  struct Walk {
+    const vessmer_text::Rope& rope;
+    std::size_t from;
+    std::size_t to;
+    RopeWindow reader;
+    std::string_view replacement;
+    std::vector<FindMatch>& into;
+    std::optional<RopeChars> chars;
+    const char* chars_window = nullptr;
+  } walk{rope, from, to, RopeWindow(rope), replacement, out, std::nullopt};
+  const CompiledQuery::Windows windows{
+      .window =
+          [](void* context, std::size_t start, std::size_t least) {
+            auto& w = *static_cast<Walk*>(context);
+            w.chars.reset();
+            w.chars_window = nullptr;
+            return w.reader.fill(w.from + start, w.to, least, std::size_t{16} << 20, least);
+          },
+      .found = nullptr,
+      .context = &walk,
+      .found_groups =
+          [](void* context, std::string_view window, std::size_t window_start,
+             const ByteMatch& match) {
+            auto& w = *static_cast<Walk*>(context);
+            if (w.chars_window != window.data()) {
+              w.chars.emplace(w.rope, window, w.from + window_start);
+              w.chars_window = window.data();
+            }
+            const auto [start, end] = *match.groups[0];
+            const std::size_t start_chars = w.chars->at(start);
+            w.into.push_back({CharOffset{start_chars}, CharOffset{w.chars->at(end)},
+                              expand_template(w.replacement, window, match)});
+          },
+  };
+  const std::size_t first = only_at ? rope.char_to_byte(*only_at).value - from : 0;
+  const std::size_t stop = only_at ? first + 1 : std::string_view::npos;
+  if (auto searched = query->matches_in_windows(to - from, windows, {}, first, stop); !searched) {
+    out.clear();
+    return std::unexpected(std::move(searched.error()));
+  }
+  return out;
 }
 
 }  // namespace editor_search

@@ -95,6 +95,10 @@ class CompiledQuery {
     void (*found)(void* context, std::string_view window, std::size_t window_start,
                   std::size_t start, std::size_t end);
     void* context;
+    // Where set, told each match with its groups (byte ranges of the window) instead of
+    // `found`: for replacements, which need the groups while their window is at hand.
+    void (*found_groups)(void* context, std::string_view window, std::size_t window_start,
+                         const ByteMatch& match) = nullptr;
   };
   // With `from` and `stop`, only the matches that start from byte `from` on and before `stop`,
   // as the whole text's search finds them from there.
@@ -145,6 +149,18 @@ std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope,
                                               vessmer_text::CharRange range, std::string_view term,
                                               FindOptions options,
                                               std::vector<vessmer_text::CharRange>& into);
+
+// The matches of `term` in a range of a rope with the text each is replaced by (a pattern's
+// replacement with its groups put in, as `expand_template` does), read from the rope's chunks
+// as `find_in_rope` reads them, so that nothing of the range is copied; the range's ends count
+// as the ends of the text. With `only_at`, only a match that starts there, or none: for a
+// pattern the one a search from there finds, for a term the one the range's search finds (a
+// match the range's search found, asked for by its start, is that match either way). A
+// pattern that fails gives its error text.
+std::expected<std::vector<FindMatch>, std::string> find_replacements_in_rope(
+    const vessmer_text::Rope& rope, vessmer_text::CharRange range, std::string_view term,
+    std::string_view replacement, FindOptions options,
+    std::optional<vessmer_text::CharOffset> only_at = std::nullopt);
 
 // A byte range of `text` on character boundaries as character positions.
 FindSpan char_span(std::string_view text, std::size_t byte_start, std::size_t byte_end);

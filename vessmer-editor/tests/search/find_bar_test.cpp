@@ -193,6 +193,21 @@ TEST(FindBar, ReplaceThisMatchMovesToTheNext) {
   EXPECT_EQ(e.text().text().to_string(), "dog cat cat");
 }
 
+TEST(FindBar, ReplaceThisMatchFillsInItsOwnGroups) {
+  MarkedEditor e("|x=1, y=2, z=3");
+  editor_app::open_find_bar(e.app, true);
+  FindBar& bar = *e.app.find_bar;
+  bar.query = "(\\w)=(\\d)";
+  bar.replacement = "\\2:\\1";
+  editor_app::toggle_find_option(e.app, 3);
+  editor_app::find_step(e.app, true);
+  EXPECT_EQ(e.shown(), "x=1, [y=2]|, z=3");
+  editor_app::replace_current_match(e.app);
+  EXPECT_EQ(e.shown(), "x=1, 2:y, [z=3]|");
+  editor_app::replace_current_match(e.app);
+  EXPECT_EQ(e.text().text().to_string(), "x=1, 2:y, 3:z");
+}
+
 TEST(FindBar, ReadOnlyDocumentsAreNotReplacedIn) {
   MarkedEditor e("aaa|");
   e.document().read_only = true;

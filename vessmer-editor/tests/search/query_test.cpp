@@ -244,6 +244,64 @@ TEST(FindInRope, LoadedAndEditedTextsFindWhatTheCopyFinds) {
   }
 }
 
+// Replacements made as the document is read, loaded in one block or edited into pieces: each
+// match gets the text a search of a copy gives it (groups across the pieces' edges and the
+// windows', a group that took no part, non-ASCII text before the matches), and asked for the
+// match at one place, only that one, or none where a search from there finds none there.
+TEST(FindReplacementsInRope, EachMatchGetsWhatTheCopyGivesIt) {
+  std::string text;
+  for (int i = 0; text.size() < 400'000; ++i)
+    text += "  lda #$" + std::to_string(i % 97) + " ; Zoë key_" + std::to_string(i) + " KEY\n";
+  vessmer_text::Rope edited = vessmer_text::Rope::adopt_utf8(text);
+  for (std::size_t at : {70'001u, 150'003u, 230'007u, 310'011u}) {
+    const std::size_t word = text.find("key_", at);
+    edited.insert(edited.byte_to_char(vessmer_text::ByteOffset{word + 2}), "Y_1");
+  }
+  const struct {
+    const char* name;
+    std::string term;
+    std::string replacement;
+    FindOptions options;
+  } cases[] = {
+      {"groups swapped", "(\\w+)_(\\d+)", "\\2-\\1", kCaseRegex},
+      {"a group that took no part", "#\\$(9)?(\\d)", "[\\1|\\2|&]", kCaseRegex},
+      {"beyond ASCII, caseless", "zoË (k)", "\\1ö", kRegex},
+      {"a literal", "KEY", "lock", kCase},
+  };
+  for (const vessmer_text::Rope& rope : {vessmer_text::Rope::adopt_utf8(text), edited}) {
+    const CharRange range{CharOffset{3}, CharOffset{rope.len_chars() - 2}};
+    const std::string searched = rope.slice(range).to_string();
+    const char* shape = rope.to_string() == text ? "loaded" : "edited";
+    for (const auto& c : cases) {
+      auto expected = editor_search::find_matches(searched, c.term, c.replacement, c.options);
+      ASSERT_TRUE(expected.has_value());
+      ASSERT_GT(expected->size(), 100u) << c.name;
+      for (auto& m : *expected)
+        m.start = range.start + m.start.value, m.end = range.start + m.end.value;
+      auto found =
+          editor_search::find_replacements_in_rope(rope, range, c.term, c.replacement, c.options);
+      ASSERT_TRUE(found.has_value()) << c.name;
+      EXPECT_EQ(*found, *expected) << c.name << ", " << shape;
+      for (std::size_t k : {std::size_t{0}, expected->size() / 2, expected->size() - 1}) {
+        const auto& want = (*expected)[k];
+        auto one = editor_search::find_replacements_in_rope(rope, range, c.term, c.replacement,
+                                                            c.options, want.start);
+        ASSERT_TRUE(one.has_value());
+        EXPECT_EQ(*one, std::vector{want}) << c.name << ", " << shape << ", match " << k;
+        auto none = editor_search::find_replacements_in_rope(rope, range, c.term, c.replacement,
+                                                             c.options, want.end);
+        ASSERT_TRUE(none.has_value());
+        EXPECT_TRUE(none->empty()) << c.name << ", " << shape << ", at the end of match " << k;
+      }
+    }
+  }
+  const vessmer_text::Rope rope = vessmer_text::Rope::from_utf8("a(b");
+  const auto failed = editor_search::find_replacements_in_rope(rope, {CharOffset{0}, CharOffset{3}},
+                                                               "(", "x", kRegex);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_FALSE(failed.error().empty());
+}
+
 // A text large enough to be searched in parts side by side: runs of one letter that the parts'
 // edges cut (a match of the part before reaching into the next, terms that overlap
 // themselves), whole words and lookbehinds read across an edge, caseless terms beyond ASCII and
