@@ -111,20 +111,36 @@ void substitute(const EditContext& context, std::string_view command, LineScope 
     last = bottom->line;
   }
 
-  const editor_search::FindOptions options{.case_sensitive = true, .regex = true};
+  // Compiled once for all the lines: compiling (and the engine's translation to machine code)
+  // for each line cost far more than searching it.
+  const auto query = editor_search::compile_query(
+      pattern, editor_search::FindOptions{.case_sensitive = true, .regex = true});
+  if (!query) {
+    context.say("Bad pattern: " + query.error(), editor_app::kToneFailure);
+    return;
+  }
   std::vector<Edit> edits;
   for (std::size_t line = first; line <= last; ++line) {
     const std::string content = text.line_string(line);
     if (content.empty()) continue;
-    auto matches = editor_search::find_matches(content, pattern, replacement, options);
+    auto matches = query->matches(content);
     if (!matches) {
       context.say("Bad pattern: " + matches.error(), editor_app::kToneFailure);
       return;
     }
     const CharOffset start = text.line_range(line).start;
-    for (auto& match : *matches) {
-      edits.push_back(
-          {start + match.start.value, start + match.end.value, std::move(match.replacement)});
+    // The line's characters before each match, counted on from the match before.
+    std::size_t counted_bytes = 0, counted_chars = 0;
+    const auto chars_to = [&](std::size_t byte) {
+      for (; counted_bytes < byte; ++counted_bytes)
+        counted_chars += (static_cast<unsigned char>(content[counted_bytes]) & 0xC0) != 0x80;
+      return counted_chars;
+    };
+    for (const editor_search::ByteMatch& match : *matches) {
+      const auto [from, to] = *match.groups[0];
+      const std::size_t from_chars = chars_to(from);
+      edits.push_back({start + from_chars, start + chars_to(to),
+                       editor_search::expand_template(replacement, content, match)});
       if (!global) break;
     }
   }
