@@ -33,6 +33,20 @@ using vessmer_text::ByteOffset;
 using vessmer_text::CharOffset;
 using vessmer_text::CharRange;
 
+// The first `pairs` groups of the engine's answer.
+ByteMatch byte_match(const PCRE2_SIZE* ovector, std::uint32_t pairs) {
+  ByteMatch match;
+  match.groups.reserve(pairs);
+  for (std::uint32_t g = 0; g < pairs; ++g) {
+    if (ovector[2 * g] == PCRE2_UNSET) {
+      match.groups.emplace_back();
+    } else {
+      match.groups.emplace_back(std::pair{ovector[2 * g], ovector[2 * g + 1]});
+    }
+  }
+  return match;
+}
+
 constexpr std::string_view kSyntaxCharacters = "#$&()*+-.?[\\]^{|}~";
 constexpr std::string_view kTooMuchWork =
     "the search was stopped: this pattern takes too much work on this text";
@@ -887,16 +901,7 @@ std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::match_all(
       at = next_char_end(text, start);
       continue;
     }
-    ByteMatch match;
-    match.groups.reserve(pairs);
-    for (std::uint32_t g = 0; g < pairs; ++g) {
-      if (ovector[2 * g] == PCRE2_UNSET) {
-        match.groups.emplace_back();
-      } else {
-        match.groups.emplace_back(std::pair{ovector[2 * g], ovector[2 * g + 1]});
-      }
-    }
-    out.push_back(std::move(match));
+    out.push_back(byte_match(ovector, pairs));
     at = end;
   }
   return out;
@@ -1086,17 +1091,8 @@ std::expected<void, std::string> CompiledQuery::matches_in_windows(std::size_t s
         continue;
       }
       if (windows.found_groups != nullptr) {
-        ByteMatch match;
-        const auto pairs = static_cast<std::uint32_t>(rc);
-        match.groups.reserve(pairs);
-        for (std::uint32_t g = 0; g < pairs; ++g) {
-          if (ovector[2 * g] == PCRE2_UNSET) {
-            match.groups.emplace_back();
-          } else {
-            match.groups.emplace_back(std::pair{ovector[2 * g], ovector[2 * g + 1]});
-          }
-        }
-        windows.found_groups(windows.context, window, window_start, match);
+        windows.found_groups(windows.context, window, window_start,
+                             byte_match(ovector, pcre2_get_ovector_count(data)));
       } else {
         windows.found(windows.context, window, window_start, start, end);
       }
@@ -1311,6 +1307,41 @@ class RopeChars {
   std::size_t counted_chars_ = 0;  // the rope's characters before that
 };
 
+// A pattern's walk over a range of a rope for `CompiledQuery::matches_in_windows`: views of the
+// loaded block where they reach, copies of a step's length elsewhere, and the rope's character
+// positions of the bytes of the window at hand.
+class PatternWalk {
+ public:
+  PatternWalk(const vessmer_text::Rope& rope, std::size_t from, std::size_t to)
+      : rope_(rope), from_(from), to_(to), reader_(rope) {}
+
+  static std::string_view window(void* context, std::size_t start, std::size_t least) {
+    auto& w = *static_cast<PatternWalk*>(context);
+    w.chars_.reset();
+    w.chars_window_ = nullptr;
+    return w.reader_.fill(w.from_ + start, w.to_, least, std::size_t{16} << 20, least);
+  }
+
+  // The match's character range in the rope, from its byte range in `window`.
+  CharRange chars_of(std::string_view window, std::size_t window_start, std::size_t start,
+                     std::size_t end) {
+    if (chars_window_ != window.data()) {
+      chars_.emplace(rope_, window, from_ + window_start);
+      chars_window_ = window.data();
+    }
+    const std::size_t start_chars = chars_->at(start);
+    return {CharOffset{start_chars}, CharOffset{chars_->at(end)}};
+  }
+
+ private:
+  const vessmer_text::Rope& rope_;
+  std::size_t from_;
+  std::size_t to_;
+  RopeWindow reader_;
+  std::optional<RopeChars> chars_;
+  const char* chars_window_ = nullptr;
+};
+
 // A literal as the window walk below takes it, like a FoldedScan.
 class LiteralWindows {
  public:
@@ -1485,36 +1516,19 @@ std::expected<void, std::string> find_in_rope(const vessmer_text::Rope& rope, Ch
   // start in each part, and a part that a match of the parts before reaches into searched
   // again from that match's end.
   const auto search_part = [&](std::size_t first, std::size_t stop, std::vector<CharRange>& found) {
-    struct Walk {
-      const vessmer_text::Rope& rope;
-      std::size_t from;
-      std::size_t to;
-      RopeWindow reader;
+    struct Walk : PatternWalk {
       std::vector<CharRange>& into;
-      std::optional<RopeChars> chars;
-      const char* chars_window = nullptr;
-    } walk{rope, from, to, RopeWindow(rope), found, std::nullopt};
+    } walk{{rope, from, to}, found};
     const CompiledQuery::Windows windows{
-        .window =
-            [](void* context, std::size_t start, std::size_t least) {
-              auto& w = *static_cast<Walk*>(context);
-              w.chars.reset();
-              w.chars_window = nullptr;
-              return w.reader.fill(w.from + start, w.to, least, std::size_t{16} << 20, least);
-            },
+        .window = &PatternWalk::window,
         .found =
             [](void* context, std::string_view window, std::size_t window_start, std::size_t start,
                std::size_t end) {
-              auto& w = *static_cast<Walk*>(context);
-              if (w.chars_window != window.data()) {
-                w.chars.emplace(w.rope, window, w.from + window_start);
-                w.chars_window = window.data();
-              }
-              const std::size_t start_chars = w.chars->at(start);
+              auto& w = static_cast<Walk&>(*static_cast<PatternWalk*>(context));
               if (w.into.size() == w.into.capacity()) grow(w.into);
-              w.into.push_back({CharOffset{start_chars}, CharOffset{w.chars->at(end)}});
+              w.into.push_back(w.chars_of(window, window_start, start, end));
             },
-        .context = &walk,
+        .context = static_cast<PatternWalk*>(&walk),
     };
     return query->matches_in_windows(to - from, windows, {}, first, stop);
   };
@@ -1572,40 +1586,22 @@ std::expected<std::vector<FindMatch>, std::string> find_replacements_in_rope(
   if (only_at && (*only_at < range.start || *only_at >= range.end)) return out;
   const std::size_t from = rope.char_to_byte(range.start).value;
   const std::size_t to = rope.char_to_byte(range.end).value;
-  // Views of the loaded block where they reach, copies of a step's length elsewhere; each
-  // replacement is made while its match's window is at hand.
-  struct Walk {
-    const vessmer_text::Rope& rope;
-    std::size_t from;
-    std::size_t to;
-    RopeWindow reader;
+  // Each replacement is made while its match's window is at hand.
+  struct Walk : PatternWalk {
     std::string_view replacement;
     std::vector<FindMatch>& into;
-    std::optional<RopeChars> chars;
-    const char* chars_window = nullptr;
-  } walk{rope, from, to, RopeWindow(rope), replacement, out, std::nullopt};
+  } walk{{rope, from, to}, replacement, out};
   const CompiledQuery::Windows windows{
-      .window =
-          [](void* context, std::size_t start, std::size_t least) {
-            auto& w = *static_cast<Walk*>(context);
-            w.chars.reset();
-            w.chars_window = nullptr;
-            return w.reader.fill(w.from + start, w.to, least, std::size_t{16} << 20, least);
-          },
+      .window = &PatternWalk::window,
       .found = nullptr,
-      .context = &walk,
+      .context = static_cast<PatternWalk*>(&walk),
       .found_groups =
           [](void* context, std::string_view window, std::size_t window_start,
              const ByteMatch& match) {
-            auto& w = *static_cast<Walk*>(context);
-            if (w.chars_window != window.data()) {
-              w.chars.emplace(w.rope, window, w.from + window_start);
-              w.chars_window = window.data();
-            }
+            auto& w = static_cast<Walk&>(*static_cast<PatternWalk*>(context));
             const auto [start, end] = *match.groups[0];
-            const std::size_t start_chars = w.chars->at(start);
-            w.into.push_back({CharOffset{start_chars}, CharOffset{w.chars->at(end)},
-                              expand_template(w.replacement, window, match)});
+            const CharRange at = w.chars_of(window, window_start, start, end);
+            w.into.push_back({at.start, at.end, expand_template(w.replacement, window, match)});
           },
   };
   const std::size_t first = only_at ? rope.char_to_byte(*only_at).value - from : 0;

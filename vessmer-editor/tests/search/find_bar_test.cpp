@@ -163,13 +163,18 @@ TEST(FindBar, OpeningTakesTheSelection) {
   EXPECT_EQ(bar.matches.size(), 3u);
 }
 
-TEST(FindBar, ReplaceAllWithGroupsIsOneUndoStep) {
-  MarkedEditor e("x=1, y=2, z=3|");
+// The bar open with a pattern that swaps the two sides of each "x=1".
+void swap_with_groups(MarkedEditor& e) {
   editor_app::open_find_bar(e.app, true);
   FindBar& bar = *e.app.find_bar;
   bar.query = "(\\w)=(\\d)";
   bar.replacement = "\\2:\\1";
   editor_app::toggle_find_option(e.app, 3);
+}
+
+TEST(FindBar, ReplaceAllWithGroupsIsOneUndoStep) {
+  MarkedEditor e("x=1, y=2, z=3|");
+  swap_with_groups(e);
   EXPECT_EQ(status(e), "1 of 3");
   press(e, NamedKey::Enter, kCtrl);
   EXPECT_EQ(e.text().text().to_string(), "1:x, 2:y, 3:z");
@@ -195,11 +200,7 @@ TEST(FindBar, ReplaceThisMatchMovesToTheNext) {
 
 TEST(FindBar, ReplaceThisMatchFillsInItsOwnGroups) {
   MarkedEditor e("|x=1, y=2, z=3");
-  editor_app::open_find_bar(e.app, true);
-  FindBar& bar = *e.app.find_bar;
-  bar.query = "(\\w)=(\\d)";
-  bar.replacement = "\\2:\\1";
-  editor_app::toggle_find_option(e.app, 3);
+  swap_with_groups(e);
   editor_app::find_step(e.app, true);
   EXPECT_EQ(e.shown(), "x=1, [y=2]|, z=3");
   editor_app::replace_current_match(e.app);

@@ -199,19 +199,29 @@ TEST(FindInRope, FindsWhatASearchOfTheCopyFinds) {
   }
 }
 
-// A loaded text is one block of memory, searched in place, until edits cut it into pieces the
-// search must join: matches across the pieces' edges, terms whose least common bytes lie
-// anywhere in them, in both cases, all found as in a copy of the text.
-TEST(FindInRope, LoadedAndEditedTextsFindWhatTheCopyFinds) {
+// Assembly lines with non-ASCII comments, and the same text with insertions that cut it into
+// pieces in the middle of words the searches look for.
+struct LoadedAndEdited {
+  std::string text;
+  vessmer_text::Rope edited;
+};
+LoadedAndEdited loaded_and_edited() {
   std::string text;
   for (int i = 0; text.size() < 400'000; ++i)
     text += "  lda #$" + std::to_string(i % 97) + " ; Zoë key_" + std::to_string(i) + " KEY\n";
   vessmer_text::Rope edited = vessmer_text::Rope::adopt_utf8(text);
-  // Each insertion makes new leaves in the middle of a word the cases look for.
   for (std::size_t at : {70'001u, 150'003u, 230'007u, 310'011u}) {
     const std::size_t word = text.find("key_", at);
     edited.insert(edited.byte_to_char(vessmer_text::ByteOffset{word + 2}), "Y_1");
   }
+  return {std::move(text), std::move(edited)};
+}
+
+// A loaded text is one block of memory, searched in place, until edits cut it into pieces the
+// search must join: matches across the pieces' edges, terms whose least common bytes lie
+// anywhere in them, in both cases, all found as in a copy of the text.
+TEST(FindInRope, LoadedAndEditedTextsFindWhatTheCopyFinds) {
+  const auto [text, edited] = loaded_and_edited();
   const struct {
     const char* name;
     std::string term;
@@ -249,14 +259,7 @@ TEST(FindInRope, LoadedAndEditedTextsFindWhatTheCopyFinds) {
 // windows', a group that took no part, non-ASCII text before the matches), and asked for the
 // match at one place, only that one, or none where a search from there finds none there.
 TEST(FindReplacementsInRope, EachMatchGetsWhatTheCopyGivesIt) {
-  std::string text;
-  for (int i = 0; text.size() < 400'000; ++i)
-    text += "  lda #$" + std::to_string(i % 97) + " ; Zoë key_" + std::to_string(i) + " KEY\n";
-  vessmer_text::Rope edited = vessmer_text::Rope::adopt_utf8(text);
-  for (std::size_t at : {70'001u, 150'003u, 230'007u, 310'011u}) {
-    const std::size_t word = text.find("key_", at);
-    edited.insert(edited.byte_to_char(vessmer_text::ByteOffset{word + 2}), "Y_1");
-  }
+  const auto [text, edited] = loaded_and_edited();
   const struct {
     const char* name;
     std::string term;
