@@ -26,16 +26,19 @@ QByteArray bytes(std::span<const unsigned char> s) {
   return QByteArray::fromRawData(reinterpret_cast<const char*>(s.data()), qsizetype(s.size()));
 }
 
+// Set at its em size, so that advances are in font units: read once at 1 px for the em size,
+// then resized, which keeps the face already read.
+QRawFont at_em_size(QRawFont face) {
+  if (face.isValid()) face.setPixelSize(face.unitsPerEm());
+  return face;
+}
+
 QRawFont design_face(std::span<const unsigned char> data) {
-  // Loaded once at 1 px to read the em size, then at the em size so advances are in units.
-  QRawFont probe(bytes(data), 1, QFont::PreferNoHinting);
-  return QRawFont(bytes(data), probe.isValid() ? probe.unitsPerEm() : 2048, QFont::PreferNoHinting);
+  return at_em_size(QRawFont(bytes(data), 1, QFont::PreferNoHinting));
 }
 
 QRawFont file_face(const QString& file) {
-  QRawFont probe(file, 1, QFont::PreferNoHinting);
-  if (!probe.isValid()) return probe;
-  return QRawFont(file, probe.unitsPerEm(), QFont::PreferNoHinting);
+  return at_em_size(QRawFont(file, 1, QFont::PreferNoHinting));
 }
 
 // The file of an installed outline face that has the character, as fontconfig ranks the faces
