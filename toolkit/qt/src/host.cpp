@@ -159,13 +159,17 @@ void HostWindow::request_redraw(const RedrawRequest& when) {
 }
 
 void HostWindow::set_interaction(Interaction interaction) {
-  setCursor(QCursor(shape_of(interaction)));
+  // Asked after every frame; the pointer's shape changes far less often, and Qt would tell the
+  // server each time.
+  const Qt::CursorShape shape = shape_of(interaction);
+  if (shape == cursor_shape_) return;
+  cursor_shape_ = shape;
+  setCursor(QCursor(shape));
 }
 
 void HostWindow::wake() {
   // Called from worker threads: the drain runs queued on the window's thread.
-  QMetaObject::invokeMethod(
-      this, [this] { runtime_->drain(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this] { runtime_->drain(); }, Qt::QueuedConnection);
 }
 
 void HostWindow::exit() {
@@ -210,8 +214,7 @@ void HostWindow::post_frame() {
   // A typed key's frame runs as soon as the key is handled: waking the loop for it would
   // cost a round through the kernel for nothing.
   if (frame_follows_) return;
-  QMetaObject::invokeMethod(
-      this, [this] { run_frame(false); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this] { run_frame(false); }, Qt::QueuedConnection);
 }
 
 void HostWindow::run_frame(bool now) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -123,6 +124,7 @@ class HostWindow final : public QWidget, public Host {
   };
   SystemClipboard clipboard_;
   Modifiers modifiers_;
+  std::optional<Qt::CursorShape> cursor_shape_;  // the one set last
   std::optional<InputMethodRequest> input_method_;
   bool input_method_moved_ = false;  // Qt hears of it once the frame is painted
   std::vector<QFileDialog*> dialogs_;

@@ -100,9 +100,7 @@ struct S {
 
 struct ToolkitHost : ::testing::Test {
   Application<S, Msg> app{
-      [] {
-        return std::pair{S{}, Task<Msg>::none()};
-      },
+      [] { return std::pair{S{}, Task<Msg>::none()}; },
       [](S& s, Msg m) -> Task<Msg> {
         if (std::holds_alternative<Clicked>(m)) ++s.clicks;
         if (std::holds_alternative<Closed>(m)) ++s.closes;
@@ -158,6 +156,34 @@ TEST_F(ToolkitHost, QtInputBecomesEventsAndTheWindowNeverClosesItself) {
   EXPECT_TRUE(window->isVisible());
 }
 
+// The pointer's shape follows what lies under it, and is told to Qt only when it changes: the
+// frames in between (here, the pointer moving over the button) leave it alone.
+TEST_F(ToolkitHost, ThePointersShapeIsSetOnlyWhenItChanges) {
+  struct CursorChanges : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      count += e->type() == QEvent::CursorChange;
+      return false;
+    }
+  } changes;
+  window->installEventFilter(&changes);
+  const auto move_to = [&](QPointF at) {
+    QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    send(move);
+    QCoreApplication::processEvents();
+  };
+  move_to({12, 12});  // the button
+  EXPECT_EQ(window->cursor().shape(), Qt::PointingHandCursor);
+  const int set = changes.count;
+  EXPECT_GE(set, 1);
+  for (float x : {13.0f, 14.0f, 15.0f}) move_to({x, 12});
+  EXPECT_EQ(changes.count, set);
+  move_to({150, 80});  // beside it
+  EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_GT(changes.count, set);
+  window->removeEventFilter(&changes);
+}
+
 TEST_F(ToolkitHost, OpeningIsReportedOnceEvenWhenTheWindowIsShownAgain) {
   EXPECT_EQ(app.state().shown, 1);
   window->hide();
@@ -182,9 +208,7 @@ TEST_F(ToolkitHost, WorkerResultWakesTheLoop) {
 TEST(ToolkitHostExit, AnExitEndsTheLoopWithoutAskingTheWindowToClose) {
   testing::ensure_gui();
   struct Quit {};
-  Application<int, Quit> app{[] {
-                               return std::pair{0, Task<Quit>::done(Quit{})};
-                             },
+  Application<int, Quit> app{[] { return std::pair{0, Task<Quit>::done(Quit{})}; },
                              [](int&, Quit) { return task::exit<Quit>(); },
                              [](const int&) { return Element<Quit>(text("bye")); }};
   auto window = qt::open_window(app, {.size = {100, 50}, .title = "exit test"});
@@ -200,9 +224,7 @@ struct ToolkitInputMethod : ::testing::Test {
     std::string value;
   };
   Application<std::string, Typed> app{
-      [] {
-        return std::pair{std::string("ab"), Task<Typed>::none()};
-      },
+      [] { return std::pair{std::string("ab"), Task<Typed>::none()}; },
       [](std::string& s, Typed t) -> Task<Typed> {
         s = std::move(t.value);
         return Task<Typed>::none();
