@@ -91,9 +91,11 @@ printf 'lda #1\nrts\n' >"$file"
 (cd "$HOME" && exec "$tollix" >"$work/tollix.log" 2>&1) &
 pid=$!
 
+# Only once it is mapped: the window exists, with its title, a moment before it is shown, and
+# focusing it then fails.
 window=
 for _ in $(seq 100); do
-  window=$(xdotool search --name '^Tollix 0\.5\.0-beta\.7$' 2>/dev/null | head -n 1 || true)
+  window=$(xdotool search --onlyvisible --name '^Tollix 0\.5\.0-beta\.7$' 2>/dev/null | head -n 1 || true)
   [[ -n "$window" ]] && break
   alive "start-up"
   sleep 0.1
