@@ -33,9 +33,10 @@ std::vector<std::optional<std::size_t>> line_indents(const Rope& text, std::size
     std::size_t length = 0;  // of a break starting here
     if (b >= 0x0A && b <= 0x0D)
       length = b == 0x0D && i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
-    else if (s.compare(i, 2, "\xC2\x85") == 0)
+    else if (b == 0xC2 && s.compare(i, 2, "\xC2\x85") == 0)
       length = 2;
-    else if (s.compare(i, 3, "\xE2\x80\xA8") == 0 || s.compare(i, 3, "\xE2\x80\xA9") == 0)
+    else if (b == 0xE2 &&
+             (s.compare(i, 3, "\xE2\x80\xA8") == 0 || s.compare(i, 3, "\xE2\x80\xA9") == 0))
       length = 3;
     if (length > 0) {
       end_line();
