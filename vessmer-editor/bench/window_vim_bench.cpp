@@ -9,6 +9,9 @@
 //
 // The start figure re-runs this program with `--first-frame <spawn time>`: that child is the
 // program's own start (Qt, the editor, its helper, the window) and reports its first paint.
+// The key floor runs, beside the window and vim in xterm on the 200-line file, a bare X client
+// and a bare Qt widget that only answer keys (`--bare-xcb`, `--bare-qt`): what the display and
+// Qt cost a key before any program's own work.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -18,11 +21,15 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -151,9 +158,7 @@ WindowFigures measure_window(const std::string& path, std::string_view first_lin
   editor_program::EditorProgram editor(TOLLIX_EXE);
   auto window = open_watched(qt, editor);
   const editor_app::EditorApp& app = editor.application().state().app;
-  if (!until_painted(
-          qt, [] { return true; }, 10s))
-    f.error = "the window never painted";
+  if (!until_painted(qt, [] { return true; }, 10s)) f.error = "the window never painted";
 
   const auto loaded = [&] {
     const auto& document = editor_app::focused_document(app);
@@ -177,13 +182,11 @@ WindowFigures measure_window(const std::string& path, std::string_view first_lin
   // Insert mode, then keys typed at the start of the first line, each to its painted frame.
   if (f.error.empty()) {
     post_key(*window, Qt::Key_I, "i");
-    until_painted(
-        qt, [] { return true; }, 2s);
+    until_painted(qt, [] { return true; }, 2s);
     std::vector<double> keys;
     for (int k = 0; k < kKeys && f.error.empty(); ++k) {
       // Let colouring ticks and other follow-ups settle so each key starts from rest.
-      until_painted(
-          qt, [] { return false; }, 100ms);
+      until_painted(qt, [] { return false; }, 100ms);
       const std::string want(static_cast<std::size_t>(k + 1), 'x');
       const auto typed = Clock::now();
       post_press(*window, Qt::Key_X, "x");
@@ -217,8 +220,7 @@ int first_frame_child(long long spawned_ns) {
   PaintWatch& qt = qt_app();
   editor_program::EditorProgram editor(TOLLIX_EXE);
   auto window = open_watched(qt, editor);
-  const auto at = until_painted(
-      qt, [] { return true; }, 10s);
+  const auto at = until_painted(qt, [] { return true; }, 10s);
   if (!at) return 1;
   const long long painted =
       std::chrono::duration_cast<std::chrono::nanoseconds>(at->time_since_epoch()).count();
@@ -420,12 +422,86 @@ int xvfb_window_child(const std::string& path) {
   PaintWatch& qt = qt_app();
   auto window = open_watched(qt, editor);
   // Once the window is up, as a picker's answer comes.
-  if (!until_painted(
-          qt, [] { return true; }, 10s))
-    return 1;
+  if (!until_painted(qt, [] { return true; }, 10s)) return 1;
   toolkit::Proxy<editor_program::Message>(window->runtime().inbox())
       .send(editor_program::Message{
           editor_app::EditorMessage{editor_app::message::OpenPicked{std::filesystem::path(path)}}});
+  QApplication::exec();
+  std::_Exit(0);
+}
+
+// The floor under a key on this display: two windows that only answer keys, watched as the
+// window and vim are. A bare X client fills a band of its window on every other key; a bare Qt
+// widget repaints the same band through Qt's own repaint. What a key costs them is what the
+// display, and then Qt, cost any program before it does its own work.
+constexpr int kFloorWidth = 1024, kFloorHeight = 768;
+constexpr std::int16_t kBandX = 20, kBandY = 20;
+constexpr std::uint16_t kBandWidth = 600, kBandHeight = 20;
+
+// Each key flips the band: the first (the insert-mode key) leaves it blank, the next fills it,
+// the one after clears it, as typing a character and taking it back do.
+bool band_filled(int keys) {
+  return keys >= 2 && keys % 2 == 0;
+}
+
+int bare_xcb_child() {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) return 1;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_window_t w = xcb_generate_id(c);
+  const std::uint32_t values[] = {screen->white_pixel,
+                                  XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS};
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, kFloorWidth, kFloorHeight, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                    XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+  const xcb_gcontext_t ink = xcb_generate_id(c), paper = xcb_generate_id(c);
+  xcb_create_gc(c, ink, w, XCB_GC_FOREGROUND, &screen->black_pixel);
+  xcb_create_gc(c, paper, w, XCB_GC_FOREGROUND, &screen->white_pixel);
+  xcb_map_window(c, w);
+  xcb_flush(c);
+  int keys = 0;
+  const xcb_rectangle_t band{kBandX, kBandY, kBandWidth, kBandHeight};
+  const xcb_rectangle_t block{20, 100, 400, 300};  // something to show once mapped
+  while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
+    const int type = e->response_type & 0x7f;
+    std::free(e);
+    if (type == XCB_EXPOSE) {
+      xcb_poly_fill_rectangle(c, w, ink, 1, &block);
+      xcb_poly_fill_rectangle(c, w, band_filled(keys) ? ink : paper, 1, &band);
+    } else if (type == XCB_KEY_PRESS) {
+      ++keys;
+      xcb_poly_fill_rectangle(c, w, band_filled(keys) ? ink : paper, 1, &band);
+    }
+    xcb_flush(c);
+  }
+  return 0;
+}
+
+class BareWidget final : public QWidget {
+ public:
+  BareWidget() { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPainter p(this);
+    p.fillRect(e->rect(), Qt::white);
+    p.fillRect(QRect(20, 100, 400, 300), Qt::black);
+    if (band_filled(keys_)) p.fillRect(QRect(kBandX, kBandY, kBandWidth, kBandHeight), Qt::black);
+  }
+  void keyPressEvent(QKeyEvent*) override {
+    ++keys_;
+    repaint(kBandX, kBandY, kBandWidth, kBandHeight);
+  }
+
+ private:
+  int keys_ = 0;
+};
+
+int bare_qt_child() {
+  qt_app();
+  BareWidget w;
+  w.resize(kFloorWidth, kFloorHeight);
+  w.show();
   QApplication::exec();
   std::_Exit(0);
 }
@@ -598,13 +674,19 @@ class SideBySide {
   std::vector<std::string> env_;
 };
 
-struct PairFigures {
-  double win_open_ms = -1, vim_open_ms = -1, win_key_ms = -1, vim_key_ms = -1;
+// Each program's median open and key when `programs` take turns on one private display,
+// `rounds` times over.
+struct Figures {
+  double open_ms = -1, key_ms = -1;
+};
+struct SideFigures {
+  std::vector<Figures> programs;
   std::string error;
 };
 
-PairFigures measure_in_xterm(const std::string& path, int pairs) {
-  PairFigures f;
+SideFigures measure_side_by_side(const std::vector<std::vector<std::string>>& programs,
+                                 int rounds) {
+  SideFigures f;
   toolkit::testing::PrivateDisplay display;
   if (display.name().empty()) {
     f.error = "Xvfb did not start";
@@ -616,40 +698,19 @@ PairFigures measure_in_xterm(const std::string& path, int pairs) {
     return f;
   }
   const std::vector<std::string> env = toolkit::testing::environment_on(display.name(), {});
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-  const std::vector<std::string> ours{self, "--xvfb-window", path};
-  const std::vector<std::string> vim{"/usr/bin/xterm",
-                                     "-geometry",
-                                     "120x40",
-                                     "-fa",
-                                     "Hack",
-                                     "-fs",
-                                     "10",
-                                     "-e",
-                                     "vim",
-                                     "-u",
-                                     "NONE",
-                                     "-N",
-                                     "-n",
-                                     "-i",
-                                     "NONE",
-                                     "--cmd",
-                                     "set backspace=2",
-                                     path};
   SideBySide side(x, env);
-  Learnt learnt[2];
-  const std::vector<std::string>* programs[2] = {&ours, &vim};
-  for (int i = 0; i < 2; ++i) {
-    const Run r = side.run(*programs[i], learnt[i], true);
+  std::vector<Learnt> learnt(programs.size());
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    const Run r = side.run(programs[i], learnt[i], true);
     if (!r.error.empty()) {
       f.error = r.error;
       return f;
     }
   }
-  std::vector<double> opens[2], keys[2];
-  for (int pair = 0; pair < pairs; ++pair) {
-    for (int i = 0; i < 2; ++i) {
-      const Run r = side.run(*programs[i], learnt[i], false);
+  std::vector<std::vector<double>> opens(programs.size()), keys(programs.size());
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      const Run r = side.run(programs[i], learnt[i], false);
       if (!r.error.empty()) {
         f.error = r.error;
         return f;
@@ -658,11 +719,36 @@ PairFigures measure_in_xterm(const std::string& path, int pairs) {
       keys[i].insert(keys[i].end(), r.keys.begin(), r.keys.end());
     }
   }
-  f.win_open_ms = median(opens[0]);
-  f.vim_open_ms = median(opens[1]);
-  f.win_key_ms = median(keys[0]);
-  f.vim_key_ms = median(keys[1]);
+  for (std::size_t i = 0; i < programs.size(); ++i)
+    f.programs.push_back({median(opens[i]), median(keys[i])});
   return f;
+}
+
+std::vector<std::string> self_with(const char* flag, std::optional<std::string> path = {}) {
+  std::vector<std::string> argv{std::filesystem::read_symlink("/proc/self/exe"), flag};
+  if (path) argv.push_back(*path);
+  return argv;
+}
+
+std::vector<std::string> vim_in_xterm(const std::string& path) {
+  return {"/usr/bin/xterm",
+          "-geometry",
+          "120x40",
+          "-fa",
+          "Hack",
+          "-fs",
+          "10",
+          "-e",
+          "vim",
+          "-u",
+          "NONE",
+          "-N",
+          "-n",
+          "-i",
+          "NONE",
+          "--cmd",
+          "set backspace=2",
+          path};
 }
 
 // The benchmark's file of the shape `state.range(0)` names, in a private folder of its own, gone
@@ -698,18 +784,48 @@ void BM_EditorWindowAgainstVimInXterm(benchmark::State& state) {
   if (!make_shape_file(state, "window-xterm-bench", file)) return;
   const std::string& path = file.path;
   for (auto _ : state) {
-    const PairFigures f = measure_in_xterm(path, 5);
+    const SideFigures f =
+        measure_side_by_side({self_with("--xvfb-window", path), vim_in_xterm(path)}, 5);
     if (!f.error.empty()) {
       state.SkipWithError(f.error.c_str());
       break;
     }
+    const Figures &window = f.programs[0], &vim = f.programs[1];
     auto& c = state.counters;
-    c["win_key_ms"] = f.win_key_ms;
-    c["vim_key_ms"] = f.vim_key_ms;
-    c["key_ratio"] = f.win_key_ms / f.vim_key_ms;
-    c["win_open_ms"] = f.win_open_ms;
-    c["vim_open_ms"] = f.vim_open_ms;
-    c["open_ratio"] = f.win_open_ms / f.vim_open_ms;
+    c["win_key_ms"] = window.key_ms;
+    c["vim_key_ms"] = vim.key_ms;
+    c["key_ratio"] = window.key_ms / vim.key_ms;
+    c["win_open_ms"] = window.open_ms;
+    c["vim_open_ms"] = vim.open_ms;
+    c["open_ratio"] = window.open_ms / vim.open_ms;
+  }
+}
+
+// The 200-line file's key beside the floor under it: the window, the bare Qt widget, the bare
+// X client and vim in xterm taking turns. The window's key over the bare Qt widget's is the
+// window's own share; the bare widget's over the bare client's is Qt's.
+void BM_KeyFloorInXterm(benchmark::State& state) {
+  ShapeFile file;
+  if (!make_shape_file(state, "key-floor-bench", file)) return;
+  for (auto _ : state) {
+    const SideFigures f =
+        measure_side_by_side({self_with("--xvfb-window", file.path), self_with("--bare-qt"),
+                              self_with("--bare-xcb"), vim_in_xterm(file.path)},
+                             5);
+    if (!f.error.empty()) {
+      state.SkipWithError(f.error.c_str());
+      break;
+    }
+    const double window = f.programs[0].key_ms, qt = f.programs[1].key_ms,
+                 xcb = f.programs[2].key_ms, vim = f.programs[3].key_ms;
+    auto& c = state.counters;
+    c["win_key_ms"] = window;
+    c["bare_qt_key_ms"] = qt;
+    c["bare_xcb_key_ms"] = xcb;
+    c["vim_key_ms"] = vim;
+    c["key_ratio"] = window / vim;
+    c["bare_qt_ratio"] = qt / vim;
+    c["bare_xcb_ratio"] = xcb / vim;
   }
 }
 
@@ -767,6 +883,11 @@ BENCHMARK(BM_EditorWindowAgainstVimInXterm)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_KeyFloorInXterm)
+    ->Arg(static_cast<std::int64_t>(bench_files::Shape::SmallFile))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
@@ -774,6 +895,8 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--first-frame") == 0)
     return first_frame_child(std::atoll(argv[2]));
   if (argc == 3 && std::strcmp(argv[1], "--xvfb-window") == 0) return xvfb_window_child(argv[2]);
+  if (argc == 2 && std::strcmp(argv[1], "--bare-qt") == 0) return bare_qt_child();
+  if (argc == 2 && std::strcmp(argv[1], "--bare-xcb") == 0) return bare_xcb_child();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
