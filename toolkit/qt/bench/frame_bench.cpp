@@ -148,4 +148,37 @@ void BM_TypedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TypedFrame)->Unit(benchmark::kMillisecond);
 
+// The glyph masks a window's first frames make, with a fresh face each time: a line of every
+// printable ASCII character drawn into a window's picture at one size (the masks of the quarter
+// steps it falls on), then, with `1`, the idle warming of the other steps.
+void BM_GlyphMasks(benchmark::State& state) {
+  ensure_app();
+  const float size = 14;
+  std::string line;
+  for (char c = 0x20; c < 0x7f; ++c) line += c;
+  QImage picture(1600, 40, QImage::Format_RGB32);
+  std::size_t made = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto measurer = std::make_unique<qt::QtTextMeasurer>();
+    const qt::Face& face = measurer->primary(Font::monospace());
+    state.ResumeTiming();
+    {
+      qt::QtPainter painter(picture, picture, QRegion(picture.rect()), *measurer);
+      painter.draw_text({4.25f, 24}, line, Font::monospace(), size, Color::white());
+    }
+    made += line.size();
+    if (state.range(0) != 0) {
+      std::size_t budget = line.size();
+      face.warm_masks(budget);
+      made += 3 * line.size();
+    }
+    state.PauseTiming();
+    measurer.reset();
+    state.ResumeTiming();
+  }
+  state.counters["masks"] = benchmark::Counter(double(made), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GlyphMasks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

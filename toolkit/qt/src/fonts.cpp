@@ -176,22 +176,52 @@ float Face::advance_units(char32_t c) const {
   return v;
 }
 
+Face::AsciiMasks& Face::ascii_table(float pixel_size) const {
+  const auto found = std::find_if(ascii_masks_.begin(), ascii_masks_.end(),
+                                  [&](const auto& t) { return t->size == pixel_size; });
+  if (found != ascii_masks_.end()) return **found;
+  // A window draws a handful of sizes; one that has been through many (a font size stepped up
+  // and down) starts afresh rather than keep them all.
+  if (ascii_masks_.size() == kMaskSizes) forget_masks();
+  ascii_masks_.push_back(std::make_unique<AsciiMasks>());
+  ascii_masks_.back()->size = pixel_size;
+  return *ascii_masks_.back();
+}
+
+const Face::Mask* Face::made_mask(float pixel_size, char32_t c, int quarter) const {
+  if (c >= ascii_.size()) return nullptr;
+  for (const auto& table : ascii_masks_) {
+    if (table->size != pixel_size) continue;
+    const Mask& m =
+        table->masks[std::size_t(c) * kQuarters + std::size_t(quarter & (kQuarters - 1))];
+    return m.width < 0 ? nullptr : &m;
+  }
+  return nullptr;
+}
+
+void Face::make_ascii_masks(float pixel_size,
+                            std::span<const std::pair<char32_t, int>> wanted) const {
+  AsciiMasks& table = ascii_table(pixel_size);
+  std::vector<Wanted> glyphs;
+  std::vector<Mask*> into;
+  for (const auto& [c, quarter] : wanted) {
+    if (c >= ascii_.size()) continue;
+    Mask& m = table.masks[std::size_t(c) * kQuarters + std::size_t(quarter & (kQuarters - 1))];
+    if (m.width >= 0 || std::find(into.begin(), into.end(), &m) != into.end()) continue;
+    glyphs.push_back({glyph(c), quarter & (kQuarters - 1)});
+    into.push_back(&m);
+  }
+  if (glyphs.empty()) return;
+  const std::vector<Mask> made = make_batch(pixel_size, glyphs);
+  for (std::size_t i = 0; i < into.size(); ++i) *into[i] = made[i];
+}
+
 const Face::Mask& Face::mask(float pixel_size, char32_t c, int quarter) const {
   quarter &= kQuarters - 1;
   if (c < ascii_.size()) {
-    const auto found = std::find_if(ascii_masks_.begin(), ascii_masks_.end(),
-                                    [&](const auto& t) { return t->size == pixel_size; });
-    AsciiMasks* table = found != ascii_masks_.end() ? found->get() : nullptr;
-    if (table == nullptr) {
-      // A window draws a handful of sizes; one that has been through many (a font size
-      // stepped up and down) starts afresh rather than keep them all.
-      if (ascii_masks_.size() == kMaskSizes) forget_masks();
-      ascii_masks_.push_back(std::make_unique<AsciiMasks>());
-      table = ascii_masks_.back().get();
-      table->size = pixel_size;
-    }
+    AsciiMasks& table = ascii_table(pixel_size);
     // Only the step drawn is made now; idle warming makes the other three.
-    Mask& m = table->masks[std::size_t(c) * kQuarters + std::size_t(quarter)];
+    Mask& m = table.masks[std::size_t(c) * kQuarters + std::size_t(quarter)];
     if (m.width < 0) m = make_masks(pixel_size, glyph(c), 1u << quarter)[std::size_t(quarter)];
     return m;
   }
@@ -208,7 +238,11 @@ const Face::Mask& Face::mask(float pixel_size, char32_t c, int quarter) const {
 
 std::size_t Face::warm_masks(std::size_t& budget) const {
   std::size_t left = 0;
+  std::vector<Wanted> wanted;
+  std::vector<Mask*> into;
   for (const auto& table : ascii_masks_) {
+    wanted.clear();
+    into.clear();
     for (char32_t c = 0x20; c < 0x7f; ++c) {
       Mask* quarters = &table->masks[std::size_t(c) * kQuarters];
       unsigned missing = 0;
@@ -220,10 +254,15 @@ std::size_t Face::warm_masks(std::size_t& budget) const {
         continue;
       }
       --budget;
-      const auto made = make_masks(table->size, glyph(c), missing);
-      for (int q = 0; q < kQuarters; ++q)
-        if (missing & (1u << q)) quarters[q] = made[std::size_t(q)];
+      for (int q = 0; q < kQuarters; ++q) {
+        if (!(missing & (1u << q))) continue;
+        wanted.push_back({glyph(c), q});
+        into.push_back(&quarters[q]);
+      }
     }
+    // The slice's masks in one drawing.
+    const std::vector<Mask> made = make_batch(table->size, wanted);
+    for (std::size_t i = 0; i < into.size(); ++i) *into[i] = made[i];
   }
   return left;
 }
@@ -236,11 +275,28 @@ void Face::forget_masks() const {
 
 std::array<Face::Mask, Face::kQuarters> Face::make_masks(float pixel_size, quint32 glyph,
                                                          unsigned quarters) const {
-  // Qt draws the glyph at each quarter step asked for, white on nothing, in cells of a scratch
-  // picture with room on every side for any bearing; what it covered in each cell is cut out.
+  std::vector<Wanted> wanted;
+  for (int q = 0; q < kQuarters; ++q)
+    if (quarters & (1u << q)) wanted.push_back({glyph, q});
+  const std::vector<Mask> made = make_batch(pixel_size, wanted);
+  std::array<Mask, kQuarters> out;
+  for (std::size_t i = 0; i < wanted.size(); ++i) out[std::size_t(wanted[i].quarter)] = made[i];
+  return out;
+}
+
+std::vector<Face::Mask> Face::make_batch(float pixel_size, std::span<const Wanted> wanted) const {
+  // Qt draws each glyph at its quarter step, white on nothing, in a cell of its own in a grid on
+  // a scratch picture, with room on every side for any bearing; what it covered in each cell is
+  // cut out. Cells lie whole pixels apart, so a glyph comes out as it would alone.
+  std::vector<Mask> made(wanted.size());
+  if (wanted.empty()) return made;
   const int pad = int(std::ceil(pixel_size)) + 2;
   const int cell = 3 * pad;
-  QImage scratch(cell * kQuarters, cell, QImage::Format_Alpha8);
+  constexpr int kColumns = 16;
+  const int count = int(wanted.size());
+  const int columns = std::min(count, kColumns);
+  const int rows = (count + columns - 1) / columns;
+  QImage scratch(cell * columns, cell * rows, QImage::Format_Alpha8);
   scratch.fill(0);
   {
     QPainter p(&scratch);
@@ -249,10 +305,13 @@ std::array<Face::Mask, Face::kQuarters> Face::make_masks(float pixel_size, quint
     p.setPen(Qt::white);
     QList<quint32> glyphs;
     QList<QPointF> origins;
-    for (int q = 0; q < kQuarters; ++q) {
-      if (!(quarters & (1u << q))) continue;
-      glyphs.push_back(glyph);
-      origins.push_back(QPointF(q * cell + pad + double(q) / kQuarters, 2 * pad));
+    glyphs.reserve(count);
+    origins.reserve(count);
+    for (int i = 0; i < count; ++i) {
+      const Wanted& w = wanted[std::size_t(i)];
+      glyphs.push_back(w.glyph);
+      origins.push_back(QPointF((i % columns) * cell + pad + double(w.quarter) / kQuarters,
+                                (i / columns) * cell + 2 * pad));
     }
     QGlyphRun run;
     run.setRawFont(at_size(pixel_size));
@@ -260,19 +319,18 @@ std::array<Face::Mask, Face::kQuarters> Face::make_masks(float pixel_size, quint
     run.setPositions(origins);
     p.drawGlyphRun(QPointF(0, 0), run);
   }
-  std::array<Mask, kQuarters> made;
-  for (int q = 0; q < kQuarters; ++q) {
-    if (!(quarters & (1u << q))) continue;
+  for (int i = 0; i < count; ++i) {
+    const int left = (i % columns) * cell, top = (i / columns) * cell;
     int x0 = cell, y0 = cell, x1 = -1, y1 = -1;
     for (int y = 0; y < cell; ++y) {
-      const auto ink = ink_span(scratch.constScanLine(y) + q * cell, cell);
+      const auto ink = ink_span(scratch.constScanLine(top + y) + left, cell);
       if (!ink) continue;
       x0 = std::min(x0, ink->first);
       x1 = std::max(x1, ink->second);
       y0 = std::min(y0, y);
       y1 = y;
     }
-    Mask& m = made[std::size_t(q)];
+    Mask& m = made[std::size_t(i)];
     m.width = 0;
     if (x1 < 0) continue;  // no ink: a space
     m.left = std::int16_t(x0 - pad);
@@ -281,7 +339,7 @@ std::array<Face::Mask, Face::kQuarters> Face::make_masks(float pixel_size, quint
     m.height = std::int16_t(y1 - y0 + 1);
     m.offset = std::uint32_t(atlas_.size());
     for (int y = y0; y <= y1; ++y) {
-      const uchar* row = scratch.constScanLine(y) + q * cell;
+      const uchar* row = scratch.constScanLine(top + y) + left;
       atlas_.insert(atlas_.end(), row + x0, row + x1 + 1);
     }
   }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -56,6 +57,13 @@ class Face {
   };
   static constexpr int kQuarters = 4;
   const Mask& mask(float pixel_size, char32_t c, int quarter) const;
+  // The mask of an ASCII character at a size and quarter step where it is made; nothing where
+  // it is not (or the character is not ASCII).
+  const Mask* made_mask(float pixel_size, char32_t c, int quarter) const;
+  // Makes the masks of ASCII characters at quarter steps (`first` the character, `second` the
+  // step) that are not made yet, all in one drawing: most of what one mask costs is Qt's
+  // drawing call, not the glyph.
+  void make_ascii_masks(float pixel_size, std::span<const std::pair<char32_t, int>> wanted) const;
   const std::uint8_t* coverage(const Mask& m) const { return atlas_.data() + m.offset; }
   // Makes the masks of up to `budget` printable ASCII characters not made yet at the sizes
   // drawn so far (taking them off `budget`), so that typing meets them made; the number of
@@ -83,6 +91,14 @@ class Face {
   mutable std::unordered_map<float, QRawFont> sized_;
   // The masks of the quarter steps whose bits `quarters` holds; the rest stay unmade.
   std::array<Mask, kQuarters> make_masks(float pixel_size, quint32 glyph, unsigned quarters) const;
+  // The masks of glyphs at quarter steps, in their order, drawn by Qt in one call.
+  struct Wanted {
+    quint32 glyph = 0;
+    int quarter = 0;
+  };
+  std::vector<Mask> make_batch(float pixel_size, std::span<const Wanted> wanted) const;
+  struct AsciiMasks;
+  AsciiMasks& ascii_table(float pixel_size) const;
   mutable std::vector<std::uint8_t> atlas_;
   struct AsciiMasks {
     float size = -1;

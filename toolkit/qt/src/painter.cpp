@@ -273,6 +273,36 @@ void QtPainter::draw_shadow(const Rect& r, const Radius& radius, const Shadow& s
   fill_rect(base, radius, shadow.color.with_alpha(shadow.color.a / float(steps + 1)));
 }
 
+void QtPainter::make_run_masks(std::string_view text, std::size_t i, double x, double baseline_y,
+                               const Font& font, float size, double origin_x) {
+  // The ASCII glyphs of the rest of the text that the primary face draws, at the quarter steps
+  // they fall on, as the drawing walk places them; made together before the first is drawn.
+  const Face& primary = m_.primary(font);
+  const double scale = double(size) / primary.units_per_em();
+  run_masks_.clear();
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    // Past a character the face lacks (or one beyond ASCII), the walk's places are its own.
+    if (c >= 0x80 || !primary.covers(c)) break;
+    bool wanted = true;
+    if (limit_) {
+      if (const auto ink = primary.ink_units(c)) {
+        const Rect box{float(x + ink->x * scale) - 1, float(baseline_y - ink->bottom() * scale) - 1,
+                       float(ink->width * scale) + 2, float(ink->height * scale) + 2};
+        wanted = box.intersects(*limit_);
+      }
+    }
+    if (wanted) {
+      const double at = x + origin_x;
+      const double whole = std::floor(at);
+      run_masks_.emplace_back(c,
+                              std::min(Face::kQuarters - 1, int((at - whole) * Face::kQuarters)));
+    }
+    x += double(primary.advance_units(c)) * scale;
+  }
+  primary.make_ascii_masks(size, run_masks_);
+}
+
 void QtPainter::draw_text(Point baseline, std::string_view text, const Font& font, float size,
                           Color color) {
   // Glyphs are placed at the measured advances, so drawing matches layout exactly; runs
@@ -325,6 +355,8 @@ void QtPainter::draw_text(Point baseline, std::string_view text, const Font& fon
         const double at = gx + moved.x();
         const double whole = std::floor(at);
         const int quarter = std::min(Face::kQuarters - 1, int((at - whole) * Face::kQuarters));
+        if (c < 0x80 && f->made_mask(set.size, c, quarter) == nullptr)
+          make_run_masks(text, i, x, baseline.y, font, size, moved.x());
         const Face::Mask& mask = f->mask(set.size, c, quarter);
         blit(mask, f->coverage(mask), int(whole), qRound(gy + moved.y()), premultiplied);
       } else if (wanted) {

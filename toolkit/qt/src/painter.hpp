@@ -66,6 +66,10 @@ class QtPainter final : public Painter {
   std::optional<Rect> limit_;
   QList<quint32> glyphs_;
   QList<QPointF> positions_;
+  std::vector<std::pair<char32_t, int>> run_masks_;
+  // Makes the masks the text from byte `i` on (the pen at `x`) still lacks, in one go.
+  void make_run_masks(std::string_view text, std::size_t i, double x, double baseline_y,
+                      const Font& font, float size, double origin_x);
   QImage* target_ = nullptr;  // the raster picture painted, when text can be blitted into it
   uchar* target_bits_ = nullptr;
   qsizetype target_stride_ = 0;

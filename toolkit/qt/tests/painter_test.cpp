@@ -197,6 +197,38 @@ TEST(GlyphMasks, WarmingMakesThePrintableCharactersOfTheSizesDrawn) {
     EXPECT_GT(face.mask(17.25f, '~', quarter).width, 0);
 }
 
+// Masks made many in one drawing (a line's worth, wrapping onto further rows of cells) are the
+// masks made one at a time: the same place, size and coverage.
+TEST(GlyphMasks, MadeTogetherTheyAreTheMasksMadeAlone) {
+  testing::ensure_gui();
+  const QtTextMeasurer alone, together;
+  const Face& one = alone.primary(Font::monospace());
+  const Face& many = together.primary(Font::monospace());
+  for (const float size : {9.5f, 14.0f, 23.75f}) {
+    SCOPED_TRACE(size);
+    std::vector<std::pair<char32_t, int>> wanted;
+    for (char32_t c = 0x20; c < 0x7f; ++c) wanted.emplace_back(c, int(c) % Face::kQuarters);
+    wanted.emplace_back('W', 3);  // asked for twice, and another step of one asked before
+    wanted.emplace_back('W', 3);
+    wanted.emplace_back('g', 0);
+    many.make_ascii_masks(size, wanted);
+    for (const auto& [c, quarter] : wanted) {
+      const Face::Mask* made = many.made_mask(size, c, quarter);
+      ASSERT_NE(made, nullptr) << char(c);
+      const Face::Mask& single = one.mask(size, c, quarter);
+      EXPECT_EQ(made->left, single.left) << char(c);
+      EXPECT_EQ(made->top, single.top) << char(c);
+      ASSERT_EQ(made->width, single.width) << char(c);
+      ASSERT_EQ(made->height, single.height) << char(c);
+      const std::size_t bytes = std::size_t(std::max(0, single.width * single.height));
+      EXPECT_TRUE(
+          std::equal(many.coverage(*made), many.coverage(*made) + bytes, one.coverage(single)))
+          << char(c);
+    }
+    EXPECT_EQ(many.made_mask(size, 'g', 1), nullptr);  // not asked for
+  }
+}
+
 // A glyph's block blended several pixels at a time comes out as each pixel blended alone, for
 // any width (the wide steps and what is left after them), opaque and see-through pens, and
 // pictures with and without alpha.
