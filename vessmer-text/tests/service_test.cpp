@@ -141,8 +141,9 @@ TEST(SyntaxService, ColoursARetroDocument) {
   EXPECT_FALSE(service.collect(doc));
 }
 
-// With deferred wakes a request's job waits for `wake`; a later request, even one asking for
-// nothing new, wakes what an earlier one left unwoken before it queues its own.
+// With deferred wakes a request's job waits for `wake` once its document has colours to paint
+// with; a later request, even one asking for nothing new, wakes what an earlier one left unwoken
+// before it queues its own. A document's first colours are worked out without a wake.
 TEST(SyntaxService, DeferredWakesHoldTheJobUntilWoken) {
   auto gate = std::make_shared<GateEngines>();
   gate->open();
@@ -151,25 +152,34 @@ TEST(SyntaxService, DeferredWakesHoldTheJobUntilWoken) {
   SyntaxService service(options);
   TextDocument doc = make("start lda #$01\n", "6502-acme-assembly");
   EXPECT_EQ(service.request(doc, std::vector{range(0, 5)}).kind(), Kind::Pending);
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(gate->runs(), 0);
-  EXPECT_FALSE(service.collect(doc));
-  EXPECT_EQ(service.request(doc, std::vector{range(0, 5)}).kind(), Kind::Pending);  // the same
-  ASSERT_TRUE(wait_collect(service, doc));
+  ASSERT_TRUE(wait_collect(service, doc));  // nothing to paint with yet: no wake needed
   EXPECT_EQ(gate->runs(), 1);
-  EXPECT_EQ(doc.syntax_status().kind(), Kind::Ready);
 
   ASSERT_TRUE(doc.replace(CharOffset{0}, CharOffset{0}, "x").has_value());
   EXPECT_EQ(service.request(doc, std::vector{range(0, 6)}).kind(), Kind::Pending);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(gate->runs(), 1);
+  EXPECT_FALSE(service.collect(doc));
+  EXPECT_EQ(service.request(doc, std::vector{range(0, 6)}).kind(), Kind::Pending);  // the same
+  ASSERT_TRUE(wait_collect(service, doc));
+  EXPECT_EQ(gate->runs(), 2);
+  EXPECT_EQ(doc.syntax_status().kind(), Kind::Ready);
+
   TextDocument other = make("lda #1\n", "6502-acme-assembly");
   EXPECT_EQ(service.request(other, std::vector{range(0, 6)}).kind(), Kind::Pending);
-  ASSERT_TRUE(wait_collect(service, doc));  // woken by the second request
-  EXPECT_EQ(gate->runs(), 2);
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(gate->runs(), 2);  // the second still waits for its wake
-  service.wake();
   ASSERT_TRUE(wait_collect(service, other));
   EXPECT_EQ(gate->runs(), 3);
+  ASSERT_TRUE(doc.replace(CharOffset{0}, CharOffset{0}, "y").has_value());
+  EXPECT_EQ(service.request(doc, std::vector{range(0, 7)}).kind(), Kind::Pending);
+  ASSERT_TRUE(other.replace(CharOffset{0}, CharOffset{0}, "z").has_value());
+  EXPECT_EQ(service.request(other, std::vector{range(0, 7)}).kind(), Kind::Pending);
+  ASSERT_TRUE(wait_collect(service, doc));  // woken by the second request
+  EXPECT_EQ(gate->runs(), 4);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(gate->runs(), 4);  // the second still waits for its wake
+  service.wake();
+  ASSERT_TRUE(wait_collect(service, other));
+  EXPECT_EQ(gate->runs(), 5);
 }
 
 // The ready call comes once an outcome can be collected, for every job, and stops when taken

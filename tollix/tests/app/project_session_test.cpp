@@ -72,27 +72,34 @@ TEST_F(ProjectSession, StoredPageTabsComeBackFromTheCatalogueOrElseTheBuiltInPag
             (std::vector<std::string>{"exec.library", "C64 Quick Reference"}));
 }
 
-// The workbench's editor asks for colours as it updates; its workers start on them once the
-// window says a frame is shown.
+// The workbench's editor asks for colours as it updates. A document's first colours are worked
+// out at once; after that, its workers start on an edit's once the window says a frame is shown.
 TEST_F(ProjectSession, TheEditorsColouringStartsOnceAFrameIsShown) {
   editor_app::EditorApp& editor = *wb().editor;
   auto& text = *editor_app::focused_document_mut(editor).text();
+  const auto coloured = [&] {
+    for (int i = 0; i < 2000; ++i) {
+      if (editor.syntax->collect(text)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  };
   ASSERT_TRUE(
       text.replace(vessmer_text::CharOffset{0}, vessmer_text::CharOffset{0}, "start lda #$01\n")
           .has_value());
   editor_app::focused_document_mut(editor).language =
       vessmer_text::lang::by_id("6502-acme-assembly");
   static_cast<void>(editor_app::request_syntax(editor));
+  EXPECT_TRUE(coloured()) << "the first colours wait for no frame";
+
+  ASSERT_TRUE(text.replace(vessmer_text::CharOffset{0}, vessmer_text::CharOffset{0}, "lda #2\n")
+                  .has_value());  // a new line: its colours are the workers' to work out
+  static_cast<void>(editor_app::request_syntax(editor));
   ASSERT_EQ(text.syntax_status().kind(), vessmer_text::SyntaxStatus::Kind::Pending);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(editor.syntax->collect(text)) << "no worker ran before the frame";
   tollix_app::frame_shown(wb());
-  bool coloured = false;
-  for (int i = 0; i < 2000 && !coloured; ++i) {
-    coloured = editor.syntax->collect(text);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_TRUE(coloured);
+  EXPECT_TRUE(coloured());
   EXPECT_EQ(text.syntax_status().kind(), vessmer_text::SyntaxStatus::Kind::Ready);
 }
 

@@ -24,10 +24,12 @@ class JobQueue {
     std::lock_guard lock(mutex_);
     if (closed_ || jobs_.size() >= kSyntaxQueueCapacity) return false;
     jobs_.push_back(std::move(job));
-    if (wake)
+    if (wake) {
+      owed_ = false;  // what waited goes with it
       ready_.notify_one();
-    else
+    } else {
       owed_ = true;
+    }
     return true;
   }
 
@@ -212,6 +214,9 @@ SyntaxStatus SyntaxService::request(TextDocument& document, std::span<const Char
   }
   if (state.failure_ && state.failure_key_ == key) return state.status();
 
+  // A document with nothing to paint with yet has no frame to keep ahead of its colours: its
+  // first are worked out at once, so that they can be in its first frame.
+  const bool wake = !defer_wakes_ || (!state.result_ && !state.failure_);
   state.pending_.reset();
   state.failure_.reset();
   auto cancel = std::make_shared<std::atomic<bool>>(false);
@@ -220,7 +225,7 @@ SyntaxStatus SyntaxService::request(TextDocument& document, std::span<const Char
   SyntaxJob job{key, copied, state.language_->engine, document.rope(), state.result_, cancel, cell};
   const std::uint64_t k = round_robin_.fetch_add(1, std::memory_order_seq_cst);
   for (std::uint64_t i = 0; i < kSyntaxWorkers; ++i) {
-    if (queues_[(k + i) % kSyntaxWorkers]->try_push(std::move(job), !defer_wakes_)) {
+    if (queues_[(k + i) % kSyntaxWorkers]->try_push(std::move(job), wake)) {
       state.pending_.emplace(std::move(copied), key, std::move(cancel), std::move(cell));
       return state.status();
     }
