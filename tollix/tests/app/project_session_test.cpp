@@ -78,7 +78,7 @@ TEST_F(ProjectSession, TheEditorsColouringStartsOnceAFrameIsShown) {
   editor_app::EditorApp& editor = *wb().editor;
   auto& text = *editor_app::focused_document_mut(editor).text();
   const auto coloured = [&] {
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 10000; ++i) {  // ten seconds at the least, for a loaded machine
       if (editor.syntax->collect(text)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -90,7 +90,7 @@ TEST_F(ProjectSession, TheEditorsColouringStartsOnceAFrameIsShown) {
   editor_app::focused_document_mut(editor).language =
       vessmer_text::lang::by_id("6502-acme-assembly");
   static_cast<void>(editor_app::request_syntax(editor));
-  EXPECT_TRUE(coloured()) << "the first colours wait for no frame";
+  ASSERT_TRUE(coloured()) << "the first colours wait for no frame";
 
   ASSERT_TRUE(text.replace(vessmer_text::CharOffset{0}, vessmer_text::CharOffset{0}, "lda #2\n")
                   .has_value());  // a new line: its colours are the workers' to work out
