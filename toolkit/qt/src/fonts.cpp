@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -204,10 +205,13 @@ void Face::make_ascii_masks(float pixel_size,
   AsciiMasks& table = ascii_table(pixel_size);
   std::vector<Wanted> glyphs;
   std::vector<Mask*> into;
+  std::bitset<128 * kQuarters> asked;  // each mask once, however often the line has it
   for (const auto& [c, quarter] : wanted) {
     if (c >= ascii_.size()) continue;
-    Mask& m = table.masks[std::size_t(c) * kQuarters + std::size_t(quarter & (kQuarters - 1))];
-    if (m.width >= 0 || std::find(into.begin(), into.end(), &m) != into.end()) continue;
+    const std::size_t at = std::size_t(c) * kQuarters + std::size_t(quarter & (kQuarters - 1));
+    Mask& m = table.masks[at];
+    if (m.width >= 0 || asked[at]) continue;
+    asked[at] = true;
     glyphs.push_back({glyph(c), quarter & (kQuarters - 1)});
     into.push_back(&m);
   }

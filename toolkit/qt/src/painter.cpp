@@ -355,9 +355,10 @@ void QtPainter::draw_text(Point baseline, std::string_view text, const Font& fon
         const double at = gx + moved.x();
         const double whole = std::floor(at);
         const int quarter = std::min(Face::kQuarters - 1, int((at - whole) * Face::kQuarters));
-        if (c < 0x80 && f->made_mask(set.size, c, quarter) == nullptr)
+        const Face::Mask* made = c < 0x80 ? f->made_mask(set.size, c, quarter) : nullptr;
+        if (made == nullptr && c < 0x80)
           make_run_masks(text, i, x, baseline.y, font, size, moved.x());
-        const Face::Mask& mask = f->mask(set.size, c, quarter);
+        const Face::Mask& mask = made != nullptr ? *made : f->mask(set.size, c, quarter);
         blit(mask, f->coverage(mask), int(whole), qRound(gy + moved.y()), premultiplied);
       } else if (wanted) {
         glyphs_.push_back(f->glyph(c));
