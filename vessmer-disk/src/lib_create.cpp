@@ -1,5 +1,7 @@
 // Writing new images: the checks of names and sources before anything is written, the image
 // built in memory over a new hidden file beside the destination, one sync, then the rename.
+// The sources are read while they are checked, each opened once and read in one call: opening
+// and reading dozens of small files is most of the work that is not the disk's.
 #include "vessmer-disk/src/lib.hpp"
 
 #include "platform/src/files.hpp"
@@ -109,13 +111,67 @@ cbm::IoResult<void> sync_folder(const std::string& folder) {
   return {};
 }
 
+// A source as the read-ahead left it: whether the path names a regular file and, when its
+// bytes fitted the budget and it ended where its size said, those bytes. A source not held is
+// opened again and streamed by the write, which then meets whatever the read-ahead met.
+struct ReadAhead {
+  bool regular = false;
+  bool held = false;
+  Bytes bytes;
+};
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return b > std::numeric_limits<std::uint64_t>::max() - a
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a + b;
+}
+
+// Reads the file into `bytes`, sized one past what the file should hold: a regular file's read
+// comes up short only at its end, so one read that comes up short has read the whole file.
+// True when it did and the file held what its size said.
+bool read_whole(int fd, Bytes& bytes) {
+  std::size_t have = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    have += static_cast<std::size_t>(n);
+    if (n == 0 || have == bytes.size()) break;
+  }
+  if (have + 1 != bytes.size()) return false;
+  bytes.pop_back();
+  return true;
+}
+
+// A path that does not name a regular file is never opened: opening a device can act on it.
+void read_ahead_one(const std::string& path, std::uint64_t& budget, ReadAhead& out) {
+  out.regular = is_regular_file(path);
+  if (!out.regular) return;
+  auto source = open_source(path);
+  if (!source) return;  // the write opens it again and reports what it meets
+  // Only what the image could hold is held; anything more would end in a full disk anyway.
+  if (source->size > budget) return;
+  budget -= source->size;
+  out.bytes.resize(static_cast<std::size_t>(source->size) + 1);
+  out.held = read_whole(source->fd.get(), out.bytes);
+  if (!out.held) out.bytes = {};
+}
+
+std::vector<ReadAhead> read_ahead(const std::vector<DiskImageFile>& files, std::uint64_t budget) {
+  std::vector<ReadAhead> out(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) read_ahead_one(files[i].source, budget, out[i]);
+  return out;
+}
+
 struct CheckedFile {
   Bytes name;
   const DiskImageFile* file;
+  ReadAhead* ahead;
 };
 
-// Copies the source into the disk file through `buffer`; the writer reports a full disk.
-DiskResult<void> copy_into(cbm::FileBatch& batch, const CheckedFile& checked, OpenedSource& source,
+// Copies the source into the disk file: its bytes read ahead, or else the opened `source`
+// through `buffer`. The writer reports a full disk.
+DiskResult<void> copy_into(cbm::FileBatch& batch, const CheckedFile& checked, OpenedSource* source,
                            std::span<std::uint8_t> buffer) {
   const DiskImageFile& file = *checked.file;
   const std::string name = disk::quoted(file.name);
@@ -124,8 +180,13 @@ DiskResult<void> copy_into(cbm::FileBatch& batch, const CheckedFile& checked, Op
   if (!created) return std::unexpected(Io{"cannot create disk file " + name, created.error()});
   auto writer = (*created)->writer();
   if (!writer) return std::unexpected(Io{"cannot open disk file " + name, writer.error()});
-  for (;;) {
-    const ssize_t n = ::read(source.fd.get(), buffer.data(), buffer.size());
+  if (checked.ahead->held) {
+    if (auto written = cbm::write_all(**writer, checked.ahead->bytes); !written) {
+      return std::unexpected(Io{"cannot write disk file " + name, written.error()});
+    }
+  }
+  for (; source != nullptr;) {
+    const ssize_t n = ::read(source->fd.get(), buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       return std::unexpected(Io{"cannot write disk file " + name, sys_error(errno, file.source)});
@@ -188,16 +249,21 @@ DiskResult<CreatedImage> create_image(const DiskImageRequest& request,
   const auto id_bytes = petscii_from_text(disk_id);
   if (!id_bytes) return std::unexpected(InvalidDiskId{std::string(kNotPortable)});
 
+  const bool d64 = request.format == DiskFormat::D64;
+  const cbm::DiskType type = d64 ? cbm::DiskType::D64 : cbm::DiskType::D81;
+  const std::size_t image_size = cbm::geometries_of(type)[0].image_size();
+  std::vector<ReadAhead> ahead = read_ahead(request.files, image_size);
   std::vector<CheckedFile> files;
   files.reserve(request.files.size());
-  for (const auto& file : request.files) {
-    if (!is_regular_file(file.source)) return std::unexpected(SourceNotFile{file.source});
+  for (std::size_t i = 0; i < request.files.size(); ++i) {
+    const DiskImageFile& file = request.files[i];
+    if (!ahead[i].regular) return std::unexpected(SourceNotFile{file.source});
     auto name = validate_file_name(file.name);
     if (!name) return std::unexpected(name.error());
     for (const auto& before : files) {
       if (before.name == *name) return std::unexpected(DuplicateFileName{file.name});
     }
-    files.push_back({std::move(*name), &file});
+    files.push_back({std::move(*name), &file, &ahead[i]});
   }
 
   std::string folder = platform::files::parent_of(destination);
@@ -208,7 +274,6 @@ DiskResult<CreatedImage> create_image(const DiskImageRequest& request,
       return std::unexpected(Io{"cannot create image directory", sys_error(error.value(), folder)});
     }
   }
-  const bool d64 = request.format == DiskFormat::D64;
   // A rebuilt image keeps the mode of the one it replaces.
   mode_t mode = kNewImageMode;
   if (struct stat old{}; ::stat(destination.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
@@ -222,8 +287,6 @@ DiskResult<CreatedImage> create_image(const DiskImageRequest& request,
     return std::unexpected(std::move(error));
   };
 
-  const cbm::DiskType type = d64 ? cbm::DiskType::D64 : cbm::DiskType::D81;
-  const std::size_t image_size = cbm::geometries_of(type)[0].image_size();
   auto opened = cbm::open_storage(
       type, cbm::ImageStorage::new_file(std::move(temp->fd), temp_path, image_size));
   if (!opened) {
@@ -239,6 +302,13 @@ DiskResult<CreatedImage> create_image(const DiskImageRequest& request,
   // One copy buffer for every file, left uninitialised: each read fills what is used.
   const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kCopyChunk);
   for (const auto& checked : files) {
+    if (checked.ahead->held) {
+      byte_count = saturating_add(byte_count, checked.ahead->bytes.size());
+      if (auto copied = copy_into(batch, checked, nullptr, {}); !copied)
+        return discard(copied.error());
+      checked.ahead->bytes = {};
+      continue;
+    }
     const std::string& path = checked.file->source;
     auto source = open_source(path);
     if (!source) {
@@ -252,10 +322,8 @@ DiskResult<CreatedImage> create_image(const DiskImageRequest& request,
       }
       return discard(Io{"cannot read distribution source " + path, source.error().error});
     }
-    byte_count = source->size > std::numeric_limits<std::uint64_t>::max() - byte_count
-                     ? std::numeric_limits<std::uint64_t>::max()
-                     : byte_count + source->size;
-    if (auto copied = copy_into(batch, checked, *source, {buffer.get(), kCopyChunk}); !copied)
+    byte_count = saturating_add(byte_count, source->size);
+    if (auto copied = copy_into(batch, checked, &*source, {buffer.get(), kCopyChunk}); !copied)
       return discard(copied.error());
   }
 

@@ -500,7 +500,7 @@ TEST(CreateImageTest, ReplacingAndRefusingAnExistingImage) {
   auto listing = read_image(path);
   ASSERT_TRUE(listing);
   EXPECT_EQ(streamed(*listing, "NEW"), program(2000, 9));
-  struct stat info {};
+  struct stat info{};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u) << "the replaced image's mode";
 
@@ -517,13 +517,18 @@ TEST(CreateImageTest, ReplacingAndRefusingAnExistingImage) {
 
 TEST(CreateImageTest, AFullDiskEndsInTheWriteStep) {
   Scratch scratch;
-  const std::string big = scratch.file("big");
-  write_file(big, program(170000));
-  auto created = create_image({"FULL", "ZQ", {{big, "big"}}, DiskFormat::D64},
-                              scratch.file("full.d64"), false);
-  ASSERT_FALSE(created);
-  EXPECT_EQ(error_text(created.error()), "cannot write disk file \"big\": Disk is full");
-  EXPECT_FALSE(std::filesystem::exists(scratch.file("full.d64")));
+  // A source the image could hold is read whole before the write; one larger than the whole
+  // image is streamed into it. Both meet the full disk in the same place.
+  for (const std::size_t size : {170000, 400000}) {
+    SCOPED_TRACE(size);
+    const std::string big = scratch.file("big");
+    write_file(big, program(size));
+    auto created = create_image({"FULL", "ZQ", {{big, "big"}}, DiskFormat::D64},
+                                scratch.file("full.d64"), false);
+    ASSERT_FALSE(created);
+    EXPECT_EQ(error_text(created.error()), "cannot write disk file \"big\": Disk is full");
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("full.d64")));
+  }
 }
 
 class MutateTest : public ::testing::Test {
