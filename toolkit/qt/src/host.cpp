@@ -436,7 +436,9 @@ void HostWindow::picture_prepared() {
 }
 
 void HostWindow::resizeEvent(QResizeEvent*) {
-  picture_prepared();
+  // The picture's pages are still being made when the window is first shown: the tree is laid
+  // out again meanwhile, and the paint that follows waits for them. Should Qt make the picture
+  // anew, the thread made pages of the old one only (making a page changes nothing it holds).
   runtime_->dispatch(WindowEvent{window::Resized{{float(width()), float(height())}}});
 }
 

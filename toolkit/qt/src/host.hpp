@@ -145,7 +145,7 @@ class HostWindow final : public QWidget, public Host {
   std::function<void(const QRegion&)> paint_listener_;
   void warm_glyphs();
   bool warming_ = false;
-  // Waits for prepare_picture's thread: before anything paints, resizes or goes.
+  // Waits for prepare_picture's thread: before anything paints or goes.
   void picture_prepared();
   std::thread picture_pages_;
   // Where the window's picture went out to the screen since the loop was last idle. Qt's X
