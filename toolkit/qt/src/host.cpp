@@ -308,7 +308,6 @@ void HostWindow::sent_out(const QRegion& area) {
 }
 
 bool HostWindow::paint_now(const QRegion& area) {
-  picture_prepared();
   // Qt's own round for a repaint (an update request, the repaint manager's walk, a paint
   // event) costs about as much as painting a typed character, and its request waits behind
   // every other event the loop holds (a file's answers, the server's events): a frame goes
@@ -326,6 +325,9 @@ bool HostWindow::paint_now(const QRegion& area) {
            static_cast<QImage*>(device)->size() == size();
   };
   if (!plain(store->paintDevice())) return false;
+  // Only a paint waits for the picture's pages: a frame made before the window is first
+  // exposed (the boot's) goes to Qt's first paint without waiting.
+  picture_prepared();
   store->beginPaint(area);
   QPaintDevice* device = store->paintDevice();  // a platform may hand out another buffer
   if (plain(device)) {
