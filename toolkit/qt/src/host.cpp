@@ -245,7 +245,13 @@ void HostWindow::warm_glyphs() {
   // short round trip; at once it would hold the loop until the server had read it all.
   QTimer::singleShot(kSentSettle, this, [this] {
     warming_ = false;
-    if (measurer().warm_masks(kWarmGlyphs)) warm_glyphs();
+    if (measurer().warm_masks(kWarmGlyphs)) {
+      warm_glyphs();
+      return;
+    }
+    // Then the embedded faces are registered for Qt's own widgets, which the window does not
+    // draw with: before the first frame they would hold it up by a millisecond.
+    register_embedded_fonts();
   });
 }
 
@@ -708,7 +714,6 @@ EarlyFontConfig::~EarlyFontConfig() {
 
 std::unique_ptr<HostWindow> open_window(Program& program, const WindowSettings& settings) {
   EarlySessionBus bus;
-  register_embedded_fonts();
   install_pictures();
   auto w = std::make_unique<HostWindow>(program, settings);
   w->prepare_picture();
