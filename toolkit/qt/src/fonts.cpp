@@ -358,23 +358,39 @@ const QRawFont& Face::at_size(float pixel_size) const {
   return sized_.emplace(pixel_size, std::move(r)).first->second;
 }
 
-QtTextMeasurer::QtTextMeasurer()
-    : regular_(design_face(fonts::hack_regular())),
-      bold_(design_face(fonts::hack_bold())),
-      italic_(design_face(fonts::hack_italic())),
-      fallback_(system_fallback()) {}
+QtTextMeasurer::QtTextMeasurer() : regular_(design_face(fonts::hack_regular())) {}
+
+const Face& QtTextMeasurer::bold() const {
+  if (!bold_) bold_.emplace(design_face(fonts::hack_bold()));
+  return *bold_;
+}
+
+const Face& QtTextMeasurer::italic() const {
+  if (!italic_) italic_.emplace(design_face(fonts::hack_italic()));
+  return *italic_;
+}
+
+const Face& QtTextMeasurer::fallback() const {
+  if (!fallback_) fallback_.emplace(system_fallback());
+  return *fallback_;
+}
+
+bool QtTextMeasurer::own(const Face& f) const {
+  const auto is = [&f](const std::optional<Face>& made) { return made && &*made == &f; };
+  return &f == &regular_ || is(bold_) || is(italic_) || is(fallback_);
+}
 
 const Face& QtTextMeasurer::primary(const Font& font) const {
-  if (font.family != "Hack") return fallback_.valid() ? fallback_ : regular_;
-  if (font.weight == Weight::Bold) return bold_;
-  if (font.style == FontStyle::Italic) return italic_;
+  if (font.family != "Hack") return fallback().valid() ? fallback() : regular_;
+  if (font.weight == Weight::Bold) return bold();
+  if (font.style == FontStyle::Italic) return italic();
   return regular_;
 }
 
 const Face& QtTextMeasurer::face_for(const Font& font, char32_t c) const {
   const Face& p = primary(font);
   if (p.covers(c)) return p;
-  if (fallback_.valid() && fallback_.covers(c)) return fallback_;
+  if (fallback().valid() && fallback().covers(c)) return fallback();
   const Face* found = installed_face(c);
   return found != nullptr ? *found : p;
 }
@@ -399,8 +415,7 @@ QtTextMeasurer::Setting QtTextMeasurer::setting(const Font& font, float size, ch
   const double advance = double(f.advance_units(c)) / f.units_per_em() * size;
   // The system face keeps its own advances: the marks drawn from it (✕, ⊂, arrows) are sized
   // for them.
-  const bool installed = &f != &regular_ && &f != &bold_ && &f != &italic_ && &f != &fallback_;
-  if (!installed || font.family != "Hack") return {&f, size, 0, 0, advance};
+  if (own(f) || font.family != "Hack") return {&f, size, 0, 0, advance};
   const Face& cell_face = primary(font);
   const double cell =
       double(cell_face.advance_units(U'M')) * (double(size) / cell_face.units_per_em());
@@ -424,8 +439,18 @@ float QtTextMeasurer::advance(const Font& font, float size, std::string_view tex
 }
 
 bool QtTextMeasurer::warm_masks(std::size_t budget) const {
+  // A face not made yet is a slice of its own: it costs about as much as one.
+  if (!bold_ || !italic_ || !fallback_) {
+    if (!bold_)
+      bold();
+    else if (!italic_)
+      italic();
+    else
+      fallback();
+    return true;
+  }
   std::size_t left = 0;
-  for (const Face* f : {&regular_, &bold_, &italic_}) left += f->warm_masks(budget);
+  for (const Face* f : {&regular_, &bold(), &italic()}) left += f->warm_masks(budget);
   return left > 0;
 }
 

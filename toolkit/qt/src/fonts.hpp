@@ -138,14 +138,22 @@ class QtTextMeasurer final : public TextMeasurer {
   };
   Setting setting(const Font& font, float size, char32_t c) const;
   const Face& primary(const Font& font) const;
-  // Face::warm_masks over the faces; whether any character is still to make.
+  // Makes a face not made yet, or else Face::warm_masks over the faces; whether anything is
+  // still to make.
   bool warm_masks(std::size_t budget) const;
 
  private:
   Face regular_;
-  Face bold_;
-  Face italic_;
-  Face fallback_;
+  // The others are made when first asked for, or while idle: a window's first frame mostly
+  // draws the regular face alone, and each face costs a quarter to a whole millisecond.
+  mutable std::optional<Face> bold_;
+  mutable std::optional<Face> italic_;
+  mutable std::optional<Face> fallback_;
+  const Face& bold() const;
+  const Face& italic() const;
+  const Face& fallback() const;
+  // One of the embedded faces or the system fallback, not an installed face.
+  bool own(const Face& f) const;
   const Face* installed_face(char32_t c) const;
   mutable std::map<std::string, std::unique_ptr<Face>> installed_;   // by file
   mutable std::unordered_map<char32_t, const Face*> installed_for_;  // null: no face has it

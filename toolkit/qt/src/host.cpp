@@ -245,7 +245,13 @@ void HostWindow::warm_glyphs() {
   // short round trip; at once it would hold the loop until the server had read it all.
   QTimer::singleShot(kSentSettle, this, [this] {
     warming_ = false;
-    if (measurer().warm_masks(kWarmGlyphs)) warm_glyphs();
+    if (measurer().warm_masks(kWarmGlyphs)) {
+      warm_glyphs();
+      return;
+    }
+    // Then the embedded faces are registered for Qt's own widgets, which the window does not
+    // draw with: before the first frame they would hold it up by a millisecond.
+    register_embedded_fonts();
   });
 }
 
@@ -308,7 +314,6 @@ void HostWindow::sent_out(const QRegion& area) {
 }
 
 bool HostWindow::paint_now(const QRegion& area) {
-  picture_prepared();
   // Qt's own round for a repaint (an update request, the repaint manager's walk, a paint
   // event) costs about as much as painting a typed character, and its request waits behind
   // every other event the loop holds (a file's answers, the server's events): a frame goes
@@ -326,6 +331,9 @@ bool HostWindow::paint_now(const QRegion& area) {
            static_cast<QImage*>(device)->size() == size();
   };
   if (!plain(store->paintDevice())) return false;
+  // Only a paint waits for the picture's pages: a frame made before the window is first
+  // exposed (the boot's) goes to Qt's first paint without waiting.
+  picture_prepared();
   store->beginPaint(area);
   QPaintDevice* device = store->paintDevice();  // a platform may hand out another buffer
   if (plain(device)) {
@@ -436,7 +444,9 @@ void HostWindow::picture_prepared() {
 }
 
 void HostWindow::resizeEvent(QResizeEvent*) {
-  picture_prepared();
+  // The picture's pages are still being made when the window is first shown: the tree is laid
+  // out again meanwhile, and the paint that follows waits for them. Should Qt make the picture
+  // anew, the thread made pages of the old one only (making a page changes nothing it holds).
   runtime_->dispatch(WindowEvent{window::Resized{{float(width()), float(height())}}});
 }
 
@@ -704,7 +714,6 @@ EarlyFontConfig::~EarlyFontConfig() {
 
 std::unique_ptr<HostWindow> open_window(Program& program, const WindowSettings& settings) {
   EarlySessionBus bus;
-  register_embedded_fonts();
   install_pictures();
   auto w = std::make_unique<HostWindow>(program, settings);
   w->prepare_picture();

@@ -145,7 +145,7 @@ class HostWindow final : public QWidget, public Host {
   std::function<void(const QRegion&)> paint_listener_;
   void warm_glyphs();
   bool warming_ = false;
-  // Waits for prepare_picture's thread: before anything paints, resizes or goes.
+  // Waits for prepare_picture's thread: before anything paints or goes.
   void picture_prepared();
   std::thread picture_pages_;
   // Where the window's picture went out to the screen since the loop was last idle. Qt's X
@@ -158,7 +158,7 @@ class HostWindow final : public QWidget, public Host {
 };
 
 // Creates the window, boots the program and shows it; the caller's QApplication::exec()
-// then runs the one event loop. Registers the embedded fonts first.
+// then runs the one event loop. The embedded fonts are registered once the window is idle.
 std::unique_ptr<HostWindow> open_window(Program& program, const WindowSettings& settings);
 
 // Made by a program before its QApplication: reads the system's font configuration on a thread

@@ -159,10 +159,7 @@ const vessmer_text::Language* effective_language(const EditorDocument& document)
 const vessmer_text::Language* detect_language(const std::optional<Path>& path,
                                               const EditorDocument& document,
                                               const EditorApp& app) {
-  const auto* text = document.text();
-  const std::vector<std::string> lines =
-      text != nullptr ? detection_lines(*text) : std::vector<std::string>{};
-  return detect_language(path, lines, app.asm_extensions, app.preferred_language);
+  return detect_language(path, document.text(), app.asm_extensions, app.preferred_language);
 }
 
 void persist_config(EditorApp& app) {

@@ -56,12 +56,18 @@ std::optional<std::string_view> extension_of(std::string_view file_name) {
   return file_name.substr(dot + 1);
 }
 
-}  // namespace
+std::string line_without_break(const vessmer_text::TextDocument& text, std::size_t line) {
+  std::string row = text.line_string(line);
+  while (!row.empty() && (row.back() == '\n' || row.back() == '\r')) row.pop_back();
+  return row;
+}
 
-const Language* detect_language(const std::optional<std::filesystem::path>& path,
-                                std::span<const std::string> first_lines,
-                                std::span<const std::string> asm_extensions,
-                                const Language* preferred) {
+// The decision, with `first_line()` (the first line, nothing where there is none) and `lines()`
+// (the first lines) asked for only where it needs them.
+template <class FirstLine, class Lines>
+const Language* detect(const std::optional<std::filesystem::path>& path, FirstLine first_line,
+                       Lines lines_of, std::span<const std::string> asm_extensions,
+                       const Language* preferred) {
   if (!path) return nullptr;
   const std::string& native = path->native();
   const auto slash = native.rfind('/');
@@ -73,8 +79,8 @@ const Language* detect_language(const std::optional<std::filesystem::path>& path
   if (name_is_text) {
     if (const Language* by_name = vessmer_text::lang::from_file_name(file_name)) return by_name;
   }
-  const Language* shebang =
-      first_lines.empty() ? nullptr : vessmer_text::lang::from_shebang(first_lines.front());
+  const std::optional<std::string> first = first_line();
+  const Language* shebang = first ? vessmer_text::lang::from_shebang(*first) : nullptr;
 
   if (const auto extension = name_is_text ? extension_of(file_name) : std::nullopt) {
     if (equal_ignoring_ascii_case(*extension, "sh") && shebang != nullptr &&
@@ -94,12 +100,47 @@ const Language* detect_language(const std::optional<std::filesystem::path>& path
     }
   }
   if (shebang != nullptr) return shebang;
+  const std::span<const std::string> first_lines = lines_of();
   const auto lines = first_lines.first(std::min(first_lines.size(), kDetectionLines));
   if (preferred != nullptr && content_test(*preferred, lines)) return preferred;
   for (const Language& language : vessmer_text::lang::LANGUAGES) {
     if (content_test(language, lines)) return &language;
   }
   return nullptr;
+}
+
+}  // namespace
+
+const Language* detect_language(const std::optional<std::filesystem::path>& path,
+                                std::span<const std::string> first_lines,
+                                std::span<const std::string> asm_extensions,
+                                const Language* preferred) {
+  return detect(
+      path,
+      [&]() -> std::optional<std::string> {
+        if (first_lines.empty()) return std::nullopt;
+        return first_lines.front();
+      },
+      [&] { return first_lines; }, asm_extensions, preferred);
+}
+
+const Language* detect_language(const std::optional<std::filesystem::path>& path,
+                                const vessmer_text::TextDocument* text,
+                                std::span<const std::string> asm_extensions,
+                                const Language* preferred) {
+  // Most names decide alone; the first lines are read only where they do not.
+  std::vector<std::string> lines;
+  return detect(
+      path,
+      [&]() -> std::optional<std::string> {
+        if (text == nullptr || text->len_lines() == 0) return std::nullopt;
+        return line_without_break(*text, 0);
+      },
+      [&]() -> std::span<const std::string> {
+        if (text != nullptr) lines = detection_lines(*text);
+        return lines;
+      },
+      asm_extensions, preferred);
 }
 
 std::pair<std::vector<std::string>, const Language*> initial_detection_settings() {
@@ -114,11 +155,7 @@ std::vector<std::string> detection_lines(const vessmer_text::TextDocument& text)
   const std::size_t count = std::min(text.len_lines(), kDetectionLines);
   std::vector<std::string> lines;
   lines.reserve(count);
-  for (std::size_t line = 0; line < count; ++line) {
-    std::string row = text.line_string(line);
-    while (!row.empty() && (row.back() == '\n' || row.back() == '\r')) row.pop_back();
-    lines.push_back(std::move(row));
-  }
+  for (std::size_t line = 0; line < count; ++line) lines.push_back(line_without_break(text, line));
   return lines;
 }
 

@@ -23,6 +23,12 @@ const vessmer_text::Language* detect_language(const std::optional<std::filesyste
                                               std::span<const std::string> first_lines,
                                               std::span<const std::string> asm_extensions,
                                               const vessmer_text::Language* preferred);
+// The same for a text's first lines (none where there is no text), read only as far as the
+// name and the first line leave the language open.
+const vessmer_text::Language* detect_language(const std::optional<std::filesystem::path>& path,
+                                              const vessmer_text::TextDocument* text,
+                                              std::span<const std::string> asm_extensions,
+                                              const vessmer_text::Language* preferred);
 
 // The assembly extensions and preferred language a new editor starts with.
 std::pair<std::vector<std::string>, const vessmer_text::Language*> initial_detection_settings();

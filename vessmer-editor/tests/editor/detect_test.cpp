@@ -117,6 +117,14 @@ TEST(DetectLanguage, Table) {
     const auto* got = detect_language(path, c.lines, extensions, preferred);
     const std::string got_id = got ? std::string(got->id) : "plain";
     EXPECT_EQ(got_id, c.expected ? c.expected : "plain") << c.name;
+    // The same lines in a document, read only as far as they are needed.
+    std::string joined;
+    for (const std::string& line : c.lines) joined += line + "\n";
+    auto document = vessmer_text::TextDocument::create(joined);
+    ASSERT_TRUE(document.has_value());
+    const auto* from_text =
+        detect_language(path, c.lines.empty() ? nullptr : &*document, extensions, preferred);
+    EXPECT_EQ(from_text, got) << c.name << " (from a document)";
   }
 }
 
