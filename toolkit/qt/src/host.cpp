@@ -224,6 +224,7 @@ void HostWindow::run_frame(bool now) {
   // The frame goes straight into the window's picture where it can; otherwise a typed key's
   // is painted at once and the rest when Qt paints next.
   if (!stale_.isEmpty() && !paint_now(stale_)) {
+    if (!painted_) paint_ahead(stale_);
     if (now)
       repaint(stale_);
     else
@@ -260,7 +261,10 @@ void HostWindow::record_frame() {
   runtime_->dispatch(WindowEvent{window::RedrawRequested{Clock::now()}});
   // The two lists take turns, so a frame's recording reuses the memory of the one before.
   record_into(spare_frame_, true);
-  for (const Rect& r : damage(shown_frame_, spare_frame_)) stale_ += outward(r);
+  for (const Rect& r : damage(shown_frame_, spare_frame_)) {
+    stale_ += outward(r);
+    if (ahead_) ahead_->changed += outward(r);
+  }
   std::swap(shown_frame_, spare_frame_);
   shown_generation_ = runtime_->ui().generation();
 }
@@ -272,6 +276,23 @@ void HostWindow::paint_area(QPaintDevice& device, QImage& picture, const QRegion
   shown_frame_.replay(painter, rects_of(area));
 }
 
+void HostWindow::paint_ahead(const QRegion& area) {
+  QBackingStore* store = backingStore();
+  QWindow* window = windowHandle();
+  if (store == nullptr || window == nullptr || !isWindow() || store->size() != size()) return;
+  // A see-through window's picture is cleared where a paint begins.
+  if (window->format().hasAlpha() || testAttribute(Qt::WA_TranslucentBackground)) return;
+  QPaintDevice* device = store->paintDevice();
+  if (device == nullptr || device->devType() != QInternal::Image) return;
+  auto& picture = *static_cast<QImage*>(device);
+  if (picture.devicePixelRatio() != 1 || picture.size() != size()) return;
+  picture_prepared();
+  picture.paintEngine()->setSystemClip(area);
+  paint_area(picture, picture, area);
+  picture.paintEngine()->setSystemClip(QRegion());
+  ahead_ = Ahead{picture.constBits(), picture.size(), area, {}};
+}
+
 void HostWindow::paintEvent(QPaintEvent* e) {
   picture_prepared();
   if (shown_generation_ != runtime_->ui().generation()) record_frame();
@@ -279,7 +300,19 @@ void HostWindow::paintEvent(QPaintEvent* e) {
   // changed follows in a paint of its own.
   const QRegion area = e->region();
   QPaintDevice* picture = backingStore() != nullptr ? backingStore()->paintDevice() : nullptr;
-  if (picture != nullptr && picture->devType() == QInternal::Image && isWindow()) {
+  // Painted ahead already, where the picture is still the one painted, the paint covered the
+  // area and no frame recorded since differs there; else painted whole, as any paint is.
+  const auto* image = picture != nullptr && picture->devType() == QInternal::Image
+                          ? static_cast<const QImage*>(picture)
+                          : nullptr;
+  const bool ahead = ahead_ && image != nullptr && image->constBits() == ahead_->bits &&
+                     image->size() == ahead_->size && area.subtracted(ahead_->area).isEmpty() &&
+                     !ahead_->changed.intersects(area);
+  ahead_.reset();
+  painted_ = true;
+  if (ahead) {
+    // Qt sends the picture as it is once the paint event returns.
+  } else if (picture != nullptr && picture->devType() == QInternal::Image && isWindow()) {
     paint_area(*this, *static_cast<QImage*>(picture), area);
   } else {
     QPainter p(this);
@@ -350,6 +383,8 @@ bool HostWindow::paint_now(const QRegion& area) {
   }
   store->endPaint();
   store->flush(area, window);
+  painted_ = true;
+  ahead_.reset();
   sent_out(area);
   stale_ -= area;
   // The input method hears where the caret went once the frame is out (run_frame tells it).

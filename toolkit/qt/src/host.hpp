@@ -109,6 +109,10 @@ class HostWindow final : public QWidget, public Host {
   // outside Qt's paint events; false, with nothing done, where the picture is not one this
   // window can paint so.
   bool paint_now(const QRegion& area);
+  // Before the window is first painted: paints `area` of the frame on screen into the window's
+  // picture while the server maps the window, so that the glyphs it needs are made by the time
+  // the window is exposed, and Qt's first paint has only to send it.
+  void paint_ahead(const QRegion& area);
   // Paints `area` of the frame on screen into the window's picture `picture`; Qt's painter,
   // for what it must draw itself, opens on `device`.
   void paint_area(QPaintDevice& device, QImage& picture, const QRegion& area);
@@ -142,6 +146,15 @@ class HostWindow final : public QWidget, public Host {
   QRegion stale_;
   bool frame_posted_ = false;
   bool frame_follows_ = false;  // a typed key is being handled: its frame runs right after
+  bool painted_ = false;        // a frame has been painted for the screen
+  // What paint_ahead painted: the picture, the area, and where frames recorded since differ.
+  struct Ahead {
+    const uchar* bits = nullptr;
+    QSize size;
+    QRegion area;
+    QRegion changed;
+  };
+  std::optional<Ahead> ahead_;
   std::function<void(const QRegion&)> paint_listener_;
   void warm_glyphs();
   bool warming_ = false;
