@@ -78,6 +78,24 @@ OsResult<std::string> final_target(const std::string& path) {
   return os_fail(ELOOP, "cannot follow " + path);
 }
 
+// Opened for reading without waiting: O_NONBLOCK keeps the open of a FIFO from waiting for a
+// writer (and of a device for its carrier). What was opened is in `opened`; the errno on failure.
+std::expected<UniqueFd, int> open_without_waiting(const std::string& path, int flags,
+                                                  struct stat& opened) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags));
+  if (!fd || ::fstat(fd.get(), &opened) != 0) return std::unexpected(errno);
+  return fd;
+}
+
+// Reads on the descriptor wait again, as they do for a regular file anyway.
+OsResult<void> make_blocking(int fd, const std::string& path) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return os_fail(errno, "cannot read " + path);
+  }
+  return {};
+}
+
 OsResult<void> remove_below(int folder_fd, dev_t device, const std::string& path) {
   int listing_fd = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
   if (listing_fd < 0) return os_fail(errno, "cannot list " + path);
@@ -132,12 +150,30 @@ OsResult<void> remove_below(int folder_fd, dev_t device, const std::string& path
 
 }  // namespace
 
-OsResult<std::string> read_file(const std::string& path, std::size_t limit) {
-  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return os_fail(errno, "cannot open " + path);
+OsResult<UniqueFd> open_regular(const std::string& path, Links links) {
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return os_fail(errno, "cannot read " + path);
+  auto fd = open_without_waiting(path, links == Links::Follow ? 0 : O_NOFOLLOW, st);
+  if (!fd) {
+    // O_NOFOLLOW refuses a final link with ELOOP, as it does a loop of links on the way.
+    struct stat named {};
+    const bool link = links == Links::NoFollow && fd.error() == ELOOP &&
+                      ::lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode);
+    if (!link) return os_fail(fd.error(), "cannot open " + path);
+  }
+  if (!fd || !S_ISREG(st.st_mode)) {
+    return fail(OsErrorKind::Unsupported, "Not a regular file: " + path);
+  }
+  if (auto blocking = make_blocking(fd->get(), path); !blocking) {
+    return std::unexpected(std::move(blocking.error()));
+  }
+  return std::move(*fd);
+}
+
+OsResult<std::string> read_file(const std::string& path, std::size_t limit) {
+  struct stat st {};
+  auto opened = open_without_waiting(path, 0, st);
+  if (!opened) return os_fail(opened.error(), "cannot open " + path);
+  const UniqueFd fd = std::move(*opened);
   if (S_ISDIR(st.st_mode))
     return fail(OsErrorKind::IsAFolder, "cannot read " + path + ": it is a folder");
   if (!S_ISREG(st.st_mode)) {
@@ -145,9 +181,8 @@ OsResult<std::string> read_file(const std::string& path, std::size_t limit) {
   }
   std::string too_large = path + " is larger than " + std::to_string(limit) + " bytes";
   if (static_cast<std::size_t>(st.st_size) > limit) return fail(OsErrorKind::TooLarge, too_large);
-  int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return os_fail(errno, "cannot read " + path);
+  if (auto blocking = make_blocking(fd.get(), path); !blocking) {
+    return std::unexpected(std::move(blocking.error()));
   }
   std::string bytes;
   // The size can change under us (and /proc files say 0): read at most one byte too many.

@@ -18,6 +18,15 @@
 
 namespace platform::files {
 
+enum class Links : bool { NoFollow, Follow };
+
+// A regular file opened for reading, decided on what was opened: the open does not wait (a FIFO
+// without a writer, a device), fstat of the descriptor must call it a regular file, and reads
+// on it then wait as usual. With NoFollow a final symbolic link is not followed but refused.
+// Refused: Unsupported "Not a regular file: {path}"; an open that fails: "cannot open {path}:
+// {system text}".
+[[nodiscard]] OsResult<UniqueFd> open_regular(const std::string& path, Links links);
+
 // The whole of a regular file (links followed). FIFOs, devices, sockets and folders are refused
 // without blocking; a file of more than `limit` bytes fails with TooLarge, found out without
 // reading more than limit + 1 bytes.

@@ -4,6 +4,7 @@
 #include "platform/tests/writer_mid_save.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace files_test {
 
@@ -99,6 +101,57 @@ TEST(ReadFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
     ASSERT_FALSE(bytes.has_value()) << c.path;
     EXPECT_EQ(bytes.error().kind, c.kind) << c.path;
     EXPECT_EQ(bytes.error().message, c.message);
+  }
+}
+
+TEST(OpenRegular, OpensRegularFilesOnlyAndFollowsLinksOnlyWhenAsked) {
+  TempFolder folder;
+  write_text(folder / "ten", "0123456789");
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  ::symlink((folder / "ten").c_str(), (folder / "to-ten").c_str());
+  ::symlink((folder / "fifo").c_str(), (folder / "to-fifo").c_str());
+  ::symlink("to-loop", (folder / "to-loop").c_str());
+  using files::Links;
+  const auto not_regular = [](const std::string& path) {
+    return platform::OsError{OsErrorKind::Unsupported, "Not a regular file: " + path};
+  };
+  struct Case {
+    std::string path;
+    Links links;
+    std::optional<platform::OsError> refused;  // none: opened, and it reads "0123456789"
+  };
+  const Case cases[] = {
+      {folder / "ten", Links::NoFollow, std::nullopt},
+      {folder / "to-ten", Links::Follow, std::nullopt},
+      {folder / "to-ten", Links::NoFollow, not_regular(folder / "to-ten")},
+      {folder / "fifo", Links::Follow, not_regular(folder / "fifo")},
+      {folder / "to-fifo", Links::Follow, not_regular(folder / "to-fifo")},
+      {"/dev/zero", Links::Follow, not_regular("/dev/zero")},
+      {folder.path(), Links::NoFollow, not_regular(folder.path())},
+      {folder / "to-loop", Links::NoFollow, not_regular(folder / "to-loop")},
+      {folder / "to-loop", Links::Follow,
+       platform::OsError{OsErrorKind::InvalidInput, "cannot open " + folder / "to-loop" +
+                                                        ": Too many levels of symbolic links"}},
+      {folder / "missing", Links::Follow,
+       platform::OsError{OsErrorKind::NotFound,
+                         "cannot open " + folder / "missing" + ": No such file or directory"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + (c.links == Links::Follow ? " (following links)" : ""));
+    auto started = std::chrono::steady_clock::now();
+    auto opened = files::open_regular(c.path, c.links);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    if (c.refused) {
+      ASSERT_FALSE(opened.has_value());
+      EXPECT_EQ(opened.error(), *c.refused);
+      continue;
+    }
+    ASSERT_TRUE(opened.has_value()) << opened.error().message;
+    char bytes[16] = {};
+    EXPECT_EQ(::read(opened->get(), bytes, sizeof bytes), 10);
+    EXPECT_EQ(std::string(bytes), "0123456789");
+    EXPECT_EQ(::fcntl(opened->get(), F_GETFL) & O_NONBLOCK, 0) << "reads wait as usual";
+    EXPECT_NE(::fcntl(opened->get(), F_GETFD) & FD_CLOEXEC, 0);
   }
 }
 

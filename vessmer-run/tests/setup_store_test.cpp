@@ -94,6 +94,25 @@ TEST_F(SetupFile, RefusalsComeInTheOrderOfTheChecks) {
       {"machines before defaults", R"({"defaults": 1, "machines": [1]})",
        "machine 1 is not an object"},
       {"defaults a list", R"({"defaults": []})", "`defaults` is not an object"},
+      // What the file names is quoted on one line: control characters in JSON's escapes (and
+      // the line and paragraph separators, which also break a line), every other character as
+      // written.
+      {"a tool key holding a line feed", R"({"tools": {"\n": ""}})",
+       R"(`tools.\n` is not an object)"},
+      {"a tool key holding ESC, tab and DEL",
+       R"({"tools": {"a\u001b[2J\t\u007f": {"managed": 1}}})",
+       R"(`tools.a\u001b[2J\t\u007f.managed` is not an object)"},
+      {"an id holding a carriage return and NUL",
+       R"({"machines": [)" + machine(R"(m\r\u0000)", "a") + ", " + machine(R"(m\r\u0000)", "b") +
+           "]}",
+       R"(two machines share the id m\r\u0000)"},
+      {"a name holding a C1 control and a line separator",
+       R"({"machines": [)" + machine("m1", R"(x\u0085\u2028)") + ", " +
+           machine("m2", R"(X\u0085\u2028)") + "]}",
+       "two machines are named \u201CX\\u0085\\u2028\u201D"},
+      {"a key's backslash, quote and other characters as written",
+       R"({"tools": {"C:\\x \"\u00e9\u3000": 1}})",
+       "`tools.C:\\x \"\u00e9\u3000` is not an object"},
       {"bad UTF-8", "{\"tools\": {\"acme\": {\"path\": \"\xC3\x28\"}}}",
        "stream did not contain valid UTF-8"},
       {"a syntax error with its place", "{\n  \"tools\": {,\n}",

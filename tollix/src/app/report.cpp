@@ -27,36 +27,19 @@ std::vector<std::string_view> output_lines(std::string_view output) {
   return lines;
 }
 
-// Characters that end a path written in running text (and so may stand before or after one).
-bool ends_path(char c) {
-  switch (c) {
-    case ' ':
-    case '\t':
-    case '\n':
-    case '\r':
-    case '"':
-    case '\'':
-    case '`':
-    case '(':
-    case ')':
-    case '[':
-    case ']':
-    case '<':
-    case '>':
-    case '{':
-    case '}':
-    case ',':
-    case ';':
-    case ':':
-    case '=':
-    case '|':
-      return true;
-    default:
-      return static_cast<unsigned char>(c) < 0x20;
-  }
+// Whether the text after an occurrence of the home folder goes on with the name of its last
+// component ("/home/al" in "/home/alice", "/home/al.bak"): then it names another folder. Dots
+// that end a sentence do not.
+bool name_goes_on(std::string_view rest) {
+  const std::size_t after_dots = rest.find_first_not_of('.');
+  if (after_dots == std::string_view::npos) return false;
+  const auto c = static_cast<unsigned char>(rest[after_dots]);
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-' || c >= 0x80;
 }
 
-// Every path that begins with the home folder's components gets "~" in their place.
+// Every occurrence of the home folder, whatever stands before it ("file://", "-I", "user@"),
+// gets "~" in its place, unless the name goes on.
 std::string hide_home(std::string text, std::string_view home) {
   while (home.size() > 1 && home.ends_with('/')) home.remove_suffix(1);
   // The root as home would turn every absolute path into "~".
@@ -66,9 +49,7 @@ std::string hide_home(std::string text, std::string_view home) {
   std::size_t from = 0;
   for (std::size_t at = text.find(home); at != std::string::npos; at = text.find(home, at)) {
     const std::size_t after = at + home.size();
-    const bool starts = at == 0 || ends_path(text[at - 1]);
-    const bool whole = after == text.size() || text[after] == '/' || ends_path(text[after]);
-    if (!starts || !whole) {
+    if (name_goes_on(std::string_view(text).substr(after))) {
       ++at;
       continue;
     }
@@ -159,8 +140,12 @@ std::string report_body(const ReportDetails& details, const std::optional<std::s
       text += '\n';
     }
   }
-  if (home && !home->empty() && platform::utf8::valid(*home))
-    return hide_home(std::move(text), *home);
+  if (!home || home->empty()) return text;
+  // A home that is not UTF-8 shows as its bytes where a path was copied and as its lossy text
+  // where one was shown: both go.
+  text = hide_home(std::move(text), *home);
+  if (!platform::utf8::valid(*home))
+    text = hide_home(std::move(text), platform::utf8::lossy(*home));
   return text;
 }
 

@@ -31,8 +31,9 @@ struct ReportDetails {
   std::optional<LastBuild> last_build;
 };
 
-// The mail text. The home folder, when known, shows as "~" wherever a path begins with it:
-// only whole leading components count, so a home of /home/al leaves /home/alice alone.
+// The mail text. The home folder, when known, shows as "~" wherever it occurs ("file://~/x",
+// "-I~/inc"), a home that is not UTF-8 also where its lossy text stands; only where the name
+// goes on is it left, so a home of /home/al leaves /home/alice alone.
 [[nodiscard]] std::string report_body(const ReportDetails& details,
                                       const std::optional<std::string>& home);
 

@@ -138,8 +138,6 @@ ListenResult listen_for_mega65() {
     HeardSender sender;
     std::copy(std::begin(six.sin6_addr.s6_addr), std::end(six.sin6_addr.s6_addr),
               sender.address.begin());
-    sender.port = ntohs(six.sin6_port);
-    sender.flow_info = ntohl(six.sin6_flowinfo);
     sender.scope_id = six.sin6_scope_id;
     heard.insert(sender);
   }

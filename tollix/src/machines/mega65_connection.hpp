@@ -28,12 +28,11 @@ struct NetworkInterface {
   friend bool operator==(const NetworkInterface&, const NetworkInterface&) = default;
 };
 
-// One announcing machine's IPv6 socket address; ordered by address (its groups in order), then
-// port, flow information and scope id. Port and flow information in host byte order.
+// One announcing machine: its IPv6 address and the scope id of the link it was heard on, what
+// its text is made of; ordered by address (its groups in order), then scope id. A machine that
+// sends from many ports is still one machine.
 struct HeardSender {
   std::array<std::uint8_t, 16> address{};
-  std::uint16_t port = 0;
-  std::uint32_t flow_info = 0;
   std::uint32_t scope_id = 0;
   friend auto operator<=>(const HeardSender&, const HeardSender&) = default;
 };

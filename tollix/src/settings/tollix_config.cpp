@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 #include <system_error>
@@ -446,34 +447,55 @@ struct FileRead {
   std::optional<std::string> error;
 };
 
-// The whole file into `bytes`, whose room is reused.
+// Far above any settings file: 1,000 projects with a 20-tab session each take 8.5 MB.
+constexpr std::size_t kLargestFile = std::size_t{64} << 20;
+constexpr const char* kTooLarge = "it is larger than 64 MiB";
+
+// Why the file could not be opened, without its path (the unreadable text names it): the
+// system's own description, or that it is no regular file.
+std::string open_failure(const platform::OsError& error, const std::string& path) {
+  if (error.message == "Not a regular file: " + path) return "not a regular file";
+  const std::string named = "cannot open " + path + ": ";
+  if (error.message.starts_with(named)) return error.message.substr(named.size());
+  return error.message;
+}
+
+// The whole file into `bytes`, whose room is reused. A FIFO, a device or a folder in its place
+// is refused without waiting on it, and so is more than kLargestFile bytes.
 FileRead read_bytes(const std::filesystem::path& path, std::string& bytes) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return {};
-    return {false, os_error(errno)};
+  auto opened = platform::files::open_regular(path.native(), platform::files::Links::Follow);
+  if (!opened) {
+    if (opened.error().kind == platform::OsErrorKind::NotFound) return {};
+    return {false, open_failure(opened.error(), path.native())};
   }
+  const int fd = opened->get();
   struct stat info {};
   std::size_t want = 65536;
-  if (::fstat(fd, &info) == 0 && info.st_size > 0)
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+    if (static_cast<std::uintmax_t>(info.st_size) > kLargestFile) return {true, kTooLarge};
     want = static_cast<std::size_t>(info.st_size) + 1;
+  }
+  // The size can change while the file is read: never more than one byte over the limit.
+  const std::size_t cap = kLargestFile + 1;
   std::size_t have = 0;
-  for (;;) {
-    if (bytes.size() < have + want) bytes.resize(have + want);
+  while (have < cap) {
+    if (bytes.size() < have + want) bytes.resize(std::min(cap, have + want));
     const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
-      ::close(fd);
       bytes.clear();
       return {true, os_error(error)};
     }
     have += static_cast<std::size_t>(got);
     want = 65536;
   }
-  ::close(fd);
+  if (have > kLargestFile) {
+    bytes.clear();
+    return {true, kTooLarge};
+  }
   bytes.resize(have);
   return {true, std::nullopt};
 }

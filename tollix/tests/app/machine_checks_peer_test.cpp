@@ -111,6 +111,8 @@ const ListenCase kListenCases[] = {
     {"repeat", {"fe80::2%mv0"}, std::nullopt},
     {"two", {"fe80::2%mv0", "fe80::3%mv0"}, std::nullopt},
     {"flood", {"fe80::3%mv0"}, std::nullopt},
+    // Hundreds of source ports of one machine are still one machine.
+    {"ports", {"fe80::2%mv0", "fe80::3%mv0"}, std::nullopt},
     {"taken",
      {},
      "Could not listen for the MEGA65: Address already in use. Close any other Ethernet transfer "

@@ -133,12 +133,11 @@ TEST(Mega65Announcement, ExactlyTheSixLowerCaseBytesFromIpv6) {
     EXPECT_EQ(mega65_connection::is_announcement(c.bytes, c.family), c.counts) << c.bytes;
 }
 
-HeardSender sender(std::string_view address, std::uint16_t port, std::uint32_t scope) {
+HeardSender sender(std::string_view address, std::uint32_t scope) {
   HeardSender heard;
   in6_addr raw{};
   EXPECT_EQ(::inet_pton(AF_INET6, std::string(address).c_str(), &raw), 1) << address;
   std::copy(std::begin(raw.s6_addr), std::end(raw.s6_addr), heard.address.begin());
-  heard.port = port;
   heard.scope_id = scope;
   return heard;
 }
@@ -147,23 +146,23 @@ TEST(Mega65Announcement, SendersInAddressOrderNamedByTheirInterface) {
   const std::vector<mega65_connection::NetworkInterface> interfaces = {
       {1, "lo"}, {7, "veth0"}, {9, "wlan0"}};
   mega65_connection::HeardSet heard = {
-      sender("fe80::2", 4510, 7),
-      sender("fe80::10", 4510, 7),
-      sender("FE80:0:0:0:0:0:0:1", 4510, 9),
-      sender("fe80::2", 4510, 7),  // the same socket address again
-      sender("fe80::3", 4510, 3),  // an interface that is not listed
-      sender("2001:db8:0:0:1:0:0:1", 4510, 1),
-      sender("2001:db8:0:1:1:1:1:1", 4510, 1),
+      sender("fe80::2", 7),
+      sender("fe80::10", 7),
+      sender("FE80:0:0:0:0:0:0:1", 9),
+      sender("fe80::2", 7),  // the same machine again
+      sender("fe80::3", 3),  // an interface that is not listed
+      sender("2001:db8:0:0:1:0:0:1", 1),
+      sender("2001:db8:0:1:1:1:1:1", 1),
   };
   EXPECT_EQ(mega65_connection::sender_texts(heard, interfaces),
             (std::vector<std::string>{"2001:db8::1:0:0:1%lo",     // the first of two equal runs
                                       "2001:db8:0:1:1:1:1:1%lo",  // a lone zero group stays
                                       "fe80::1%wlan0", "fe80::2%veth0", "fe80::10%veth0"}));
 
-  // One machine from two ports is two socket addresses.
-  heard = {sender("fe80::2", 4510, 7), sender("fe80::2", 4511, 7)};
+  // One link-local address on two links is two machines.
+  heard = {sender("fe80::2", 9), sender("fe80::2", 7)};
   EXPECT_EQ(mega65_connection::sender_texts(heard, interfaces),
-            (std::vector<std::string>{"fe80::2%veth0", "fe80::2%veth0"}));
+            (std::vector<std::string>{"fe80::2%veth0", "fe80::2%wlan0"}));
   EXPECT_TRUE(mega65_connection::sender_texts(heard, {}).empty());
 }
 

@@ -18,6 +18,8 @@ ff02::1 port 4510 out of mv1 (never looped back), every 0.2 s unless said otherw
     two         "mega65" from fe80::3, and from fe80::2
     flood       other datagrams from fe80::2 as fast as it can for ten seconds, and "mega65"
                 from fe80::3
+    ports       "mega65" from fe80::2 out of a new socket, so a new source port, every
+                0.005 s, and from one socket of fe80::3
     taken       nothing; port 4510 is held by this script first
 """
 import socket
@@ -65,6 +67,14 @@ def announce(stop, source, payload, every=0.2, until=None):
             stop.wait(every)
 
 
+def announce_from_new_ports(stop, source, payload, every):
+    while not stop.is_set():
+        sender, group = machine_socket(source)
+        sender.sendto(payload, group)
+        sender.close()
+        stop.wait(every)
+
+
 def announce_ipv4(stop):
     sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     while not stop.is_set():
@@ -90,6 +100,9 @@ def senders(scenario, stop):
     if scenario == "flood":
         until = time.monotonic() + 10
         return [lambda: announce(stop, "fe80::2", b"noise", every=0, until=until),
+                lambda: announce(stop, "fe80::3", b"mega65")]
+    if scenario == "ports":
+        return [lambda: announce_from_new_ports(stop, "fe80::2", b"mega65", every=0.005),
                 lambda: announce(stop, "fe80::3", b"mega65")]
     if scenario in ("quiet", "taken"):
         return []

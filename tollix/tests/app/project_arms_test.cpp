@@ -331,7 +331,9 @@ std::string tools_part(const std::string& body) {
   return body.substr(from, body.find("\n\nLast build:") - from);
 }
 
-TEST(ReportBody, HomeShowsAsTildeOnlyAsWholeLeadingComponents) {
+// The home folder shows nowhere: every occurrence is "~", whatever stands before it. Only a
+// name that goes on (another folder beside it) is left as it is.
+TEST(ReportBody, HomeShowsAsTildeWhereverItOccurs) {
   struct Case {
     std::optional<std::string> home;
     std::string tools;
@@ -341,12 +343,27 @@ TEST(ReportBody, HomeShowsAsTildeOnlyAsWholeLeadingComponents) {
       {"/u/al", "acme OK /u/al/tools/acme", "acme OK ~/tools/acme"},
       {"/u/al", "notes in /u/alice/notes", "notes in /u/alice/notes"},
       {"/u/al", "/u/al and \"/u/al\":/u/al/x", "~ and \"~\":~/x"},
-      {"/u/al", "mirror /srv/u/al/x", "mirror /srv/u/al/x"},
+      {"/u/al", "mirror /srv/u/al/x", "mirror /srv~/x"},
       {"/u/al/", "/u/al/bin", "~/bin"},
+      {"/home/u", "file:///home/u/x and file://localhost/home/u/y",
+       "file://~/x and file://localhost~/y"},
+      {"/home/u", "cc -I/home/u/inc -L/home/u/lib -Wl,-rpath,/home/u/lib",
+       "cc -I~/inc -L~/lib -Wl,-rpath,~/lib"},
+      {"/home/u", "user@/home/u and //home/u/x", "user@~ and /~/x"},
+      {"/home/u", "found in /home/u. Or /home/u... or /home/u!", "found in ~. Or ~... or ~!"},
+      {"/home/u", "/home/user /home/u-old /home/u_2 /home/u.bak /home/u\u00e9",
+       "/home/user /home/u-old /home/u_2 /home/u.bak /home/u\u00e9"},
+      {"/home/u", "acme OK /usr/bin/acme", "acme OK /usr/bin/acme"},
       {"/", "/usr/bin/acme", "/usr/bin/acme"},
       {"", "/u/al/bin", "/u/al/bin"},
       {std::nullopt, "/u/al/bin", "/u/al/bin"},
-      {std::string("/u/\xff"), "/u/\xff/bin", "/u/\xff/bin"},
+      // A home that is not UTF-8 goes as its bytes and as the text shown for them.
+      {std::string("/u/\xff"), "/u/\xff/bin and /u/\uFFFD/lib", "~/bin and ~/lib"},
+      {std::string("/u/a\xff"
+                   "b\xfe"),
+       "/u/a\uFFFDb\uFFFD:/u/a\xff"
+       "b\xfe",
+       "~:~"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tools_part(report::report_body(details_with_tools(c.tools), c.home)), c.shown)

@@ -1,7 +1,9 @@
 // The global settings file: what it reads, refuses and writes, how a change replaces it, and
 // the per-project records and bookmark stores inside it.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -321,6 +324,109 @@ TEST_F(SettingsFile, ALinkIsFollowedAndAPlantedTemporaryNameIsNotWrittenThrough)
   EXPECT_FALSE(fs::exists(fs::symlink_status(planted)));
 }
 
+// What a read and a change answer, from a child process: a read that blocks or never ends is
+// killed there instead of hanging the test, and one that grows without end meets the child's
+// memory limit.
+struct ChildAnswer {
+  bool answered = false;
+  std::string text;
+};
+
+ChildAnswer read_and_change_in_child(const fs::path& path) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+#if !defined(__SANITIZE_ADDRESS__)
+    const rlimit room{std::size_t{2} << 30, std::size_t{2} << 30};
+    ::setrlimit(RLIMIT_AS, &room);
+#endif
+    // Nothing may leave this block: the rest of the test is the parent's.
+    try {
+      const auto read = tollix_config::read_config_file(path);
+      std::string said =
+          read.error ? "error: " + *read.error : "theme " + read.config.theme.value_or("-");
+      said += "\nchange: ";
+      said += tollix_config::remove_migrated_tools(path, {}).value_or("written");
+      const bool sent = ::write(out[1], said.data(), said.size()) == ssize_t(said.size());
+      ::_exit(sent ? 0 : 1);
+    } catch (...) {
+      ::_exit(2);
+    }
+  }
+  ::close(out[1]);
+  ChildAnswer answer;
+  pollfd wait{out[0], POLLIN, 0};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) break;
+    char chunk[4096];
+    const ssize_t got = ::read(out[0], chunk, sizeof chunk);
+    if (got <= 0) {
+      answer.answered = true;
+      break;
+    }
+    answer.text.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(out[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  answer.answered = answer.answered && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return answer;
+}
+
+// A read decides on the file it opened, without waiting on it: a FIFO, a device or a file far
+// larger than any settings file is refused at once like an unreadable file, while a link to a
+// regular file is read as the file (a change writes through links too).
+TEST_F(SettingsFile, WhatIsNotAPlainFileOfSettingsSizeIsRefusedWithoutWaiting) {
+  fs::create_directories(file().parent_path());
+  const fs::path kept = home_ / "kept.json";
+  std::ofstream(kept) << R"({"theme": "linked"})";
+  const fs::path big = home_ / "big.json";
+  std::ofstream(big) << "{}";
+  fs::resize_file(big, (std::size_t{64} << 20) + 1);
+  const fs::path blocked = home_ / "plain";
+  std::ofstream(blocked) << "a file where a folder goes";
+
+  const auto refused = [](const fs::path& path, const std::string& reason) {
+    return "error: " + reason + "\nchange: " + tollix_config::unreadable_text(path, reason);
+  };
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    fs::path path;
+    std::string answer;
+  } cases[] = {
+      {"a FIFO with no writer", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       file(), refused(file(), "not a regular file")},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, file(),
+       refused(file(), "not a regular file")},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, file(),
+       refused(file(), "not a regular file")},
+      {"a link to a file over 64 MiB", [&](const fs::path& p) { fs::create_symlink(big, p); },
+       file(), refused(file(), "it is larger than 64 MiB")},
+      {"a name below a file: the system's own text", [](const fs::path&) {},
+       blocked / "config.json", refused(blocked / "config.json", "Not a directory")},
+      {"a link to a regular file", [&](const fs::path& p) { fs::create_symlink(kept, p); }, file(),
+       "theme linked\nchange: written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(file());
+    c.make(c.path);
+    const ChildAnswer answer = read_and_change_in_child(c.path);
+    EXPECT_TRUE(answer.answered) << "still reading after 30 s, or died";
+    EXPECT_EQ(answer.text, c.answer);
+  }
+  EXPECT_TRUE(fs::is_symlink(file())) << "the link stays";
+  EXPECT_NE(slurp(kept).find("\"theme\": \"linked\""), std::string::npos);
+  EXPECT_EQ(fs::file_size(big), (std::size_t{64} << 20) + 1);
+}
+
 TEST_F(SettingsFile, AFailedReplaceKeepsTheOldFileAndLeavesNoTemporaryOne) {
   // The target is a folder with something in it: the rename over it fails.
   const fs::path target = home_ / "place" / "config.json";
@@ -339,9 +445,8 @@ TEST_F(SettingsFile, AFailedReplaceKeepsTheOldFileAndLeavesNoTemporaryOne) {
 
   // A change that cannot be written is refused with the path, and the file stays.
   put("{}");
-  const auto refused = tollix_config::change_file(file(), [](TollixConfig& c) {
-    c.projects["/p"].compare_repository = fs::path("/srv/\xFF");
-  });
+  const auto refused = tollix_config::change_file(
+      file(), [](TollixConfig& c) { c.projects["/p"].compare_repository = fs::path("/srv/\xFF"); });
   EXPECT_EQ(refused, "could not save settings to " + file().string() +
                          ": path contains invalid UTF-8 characters");
   EXPECT_EQ(slurp(file()), "{}");

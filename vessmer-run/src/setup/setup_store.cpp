@@ -81,8 +81,57 @@ std::string name_key(std::string_view name) {
   return out;
 }
 
+// A text from the file as a reason quotes it, on one line: control characters (C0, DEL, C1) and
+// the line and paragraph separators as JSON escapes (\n, \t, \u001b, \u2028), every other
+// character as written. The file's text is valid UTF-8 here.
+std::string shown(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  const auto escape = [&](unsigned code) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 15];
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+    const auto third = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0u;
+    switch (b) {
+      case '\b':
+        out += "\\b";
+        continue;
+      case '\f':
+        out += "\\f";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      default:
+        break;
+    }
+    if (b < 0x20 || b == 0x7f) {
+      escape(b);
+    } else if (b == 0xc2 && next >= 0x80 && next <= 0x9f) {
+      escape(next);
+      ++i;
+    } else if (b == 0xe2 && next == 0x80 && (third == 0xa8 || third == 0xa9)) {
+      escape(0x2000u | (third & 0x3fu));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 std::string in_backticks(std::string_view key) {
-  return "`" + std::string(key) + "`";
+  return "`" + shown(key) + "`";
 }
 
 // The checks of a parsed file, in the order their failures are reported.
@@ -120,9 +169,9 @@ std::optional<std::string> check(const Value& root) {
       }
       const std::string& id = *fields[0]->string();
       const std::string& name = *fields[1]->string();
-      if (!ids.insert(id).second) return "two machines share the id " + id;
+      if (!ids.insert(id).second) return "two machines share the id " + shown(id);
       if (!names.insert(name_key(name)).second) {
-        return "two machines are named \u201C" + name + "\u201D";
+        return "two machines are named \u201C" + shown(name) + "\u201D";
       }
     }
   }
