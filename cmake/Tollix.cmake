@@ -44,6 +44,9 @@ function(tollix_tests)
   endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_compile_options(${ARG_NAME} PRIVATE ${TOLLIX_WARNINGS} ${TOLLIX_TEST_FLAGS})
+  if(ARG_HEADERS)
+    set_target_properties(${ARG_NAME} PROPERTIES CXX_COMPILER_LAUNCHER "")
+  endif()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   tollix_unity(${ARG_NAME})
   # The folder's precompiled headers (tollix_test_pch) when it has them, else the common ones.
@@ -66,6 +69,11 @@ endfunction()
 # HEADERS, compiled once with the tests' own flags. A folder that sets TOLLIX_TEST_PCH to the
 # target's name before its tollix_tests calls has its tests reuse it; other folders reuse
 # tollix_common_test_pch. Parsing those headers is a third of a test file's compile time.
+# HEADERS are named in quotes from the repository root ([["tollix/src/app/workbench.hpp"]]).
+# A precompiled header of the project's own headers is never taken from ccache: the cache
+# handed one clone the header another clone had built from its own (different) sources, which
+# then met each of those headers twice. GCC writes a different file every time, so the units
+# that use it are cached within a build folder only.
 function(tollix_test_pch)
   if(NOT TOLLIX_TESTS)
     return()
@@ -73,6 +81,9 @@ function(tollix_test_pch)
   cmake_parse_arguments(ARG "" "NAME" "HEADERS;DEPS" ${ARGN})
   add_library(${ARG_NAME} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
   target_compile_options(${ARG_NAME} PRIVATE ${TOLLIX_WARNINGS} ${TOLLIX_TEST_FLAGS})
+  if(ARG_HEADERS)
+    set_target_properties(${ARG_NAME} PROPERTIES CXX_COMPILER_LAUNCHER "")
+  endif()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest)
   target_precompile_headers(${ARG_NAME} PRIVATE
     <gtest/gtest.h> <gmock/gmock.h>
