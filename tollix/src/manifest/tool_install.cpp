@@ -98,7 +98,7 @@ struct Admitted {
   std::string hard_link = {};  // the member it names, for a hard link
 };
 
-Admitted admit(archive_entry* entry) {
+Admitted admit(archive_entry* entry, LinkSet& links) {
   const char* raw = archive_entry_pathname(entry);
   const std::string name = raw ? raw : "";
   const auto type = archive_entry_filetype(entry);
@@ -113,11 +113,16 @@ Admitted admit(archive_entry* entry) {
   if (const char* link = archive_entry_hardlink(entry)) {
     auto target = safe_member_path(link);
     if (!target) return {Verdict::Refuse};
+    // A hard link to a symbolic link is a second symbolic link, whose target is read from
+    // its own place.
+    if (const std::string* points = links.target_of(*target);
+        points != nullptr && !links.admit(*path, std::string(*points)))
+      return {Verdict::Refuse};
     return {Verdict::Write, std::move(*path), std::move(*target)};
   }
   if (type == AE_IFLNK) {
     const char* target = archive_entry_symlink(entry);
-    if (!target || !link_stays_inside(*path, target)) return {Verdict::Refuse};
+    if (!target || !links.admit(*path, target)) return {Verdict::Refuse};
   } else if (type != AE_IFREG && type != AE_IFDIR) {
     return {Verdict::Refuse};
   }
@@ -205,12 +210,13 @@ std::expected<void, manifest::InstallError> untar(const std::filesystem::path& a
   if (archive_read_open_filename(in.get(), archive.c_str(), 64 * 1024) != ARCHIVE_OK) {
     return failed("could not be unpacked: " + archive_text(in.get()));
   }
+  LinkSet links;
   archive_entry* entry = nullptr;
   while (true) {
     const int next = archive_read_next_header(in.get(), &entry);
     if (next == ARCHIVE_EOF) return {};
     if (next < ARCHIVE_WARN) return failed("could not be unpacked: " + archive_text(in.get()));
-    const Admitted member = admit(entry);
+    const Admitted member = admit(entry, links);
     if (member.verdict == Verdict::Refuse) {
       const char* name = archive_entry_pathname(entry);
       return failed("contains a member that would write outside the destination: " +

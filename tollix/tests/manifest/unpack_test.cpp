@@ -129,6 +129,53 @@ TEST(Untar, WritesFilesFoldersAndInsideLinks) {
   }
 }
 
+// Each link's target is read from its own folder; read lexically, "a/.." is that folder only
+// while "a" is a real folder. A link that leads through another link, or one placed where an
+// earlier link's target leads through, could land outside though each looks inside alone.
+TEST(Untar, RefusesLinksThatLeaveThroughOtherLinks) {
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;  // the last one is refused
+  } cases[] = {
+      {"a link through a link to two levels up",
+       {{.name = "p/q/a", .type = AE_IFLNK, .symlink = "../.."},
+        {.name = "p/q/s", .type = AE_IFLNK, .symlink = "a/../.."}}},
+      {"a link placed where an earlier target leads through",
+       {{.name = "p/q/s", .type = AE_IFLNK, .symlink = "a/../.."},
+        {.name = "p/q/a", .type = AE_IFLNK, .symlink = ".."}}},
+      {"a link through a link further down",
+       {{.name = "p/up", .type = AE_IFLNK, .symlink = ".."},
+        {.name = "p/q/s", .type = AE_IFLNK, .symlink = "../up/x/../../.."}}},
+      {"a hard link that moves a link up",
+       {{.name = "p/q/a", .type = AE_IFLNK, .symlink = "../.."},
+        {.name = "a", .hardlink = "p/q/a"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    std::vector<Entry> entries = {{.name = "p/q/file", .content = "x"}};
+    entries.insert(entries.end(), c.entries.begin(), c.entries.end());
+    archive_fixtures::write_archive(box.archive, Format::TarGz, entries);
+    EXPECT_EQ(failure_text(tool_install::untar(box.archive, box.destination)),
+              kRefused + c.entries.back().name);
+    EXPECT_EQ(box.escaped(), std::set<std::string>{});
+  }
+
+  // Chains of links that each stay inside, and a hard link to one of them, are unpacked.
+  Sandbox box;
+  archive_fixtures::write_archive(
+      box.archive, Format::TarGz,
+      {{.name = "lib/libtool.so.1.2", .content = "code"},
+       {.name = "lib/libtool.so.1", .type = AE_IFLNK, .symlink = "libtool.so.1.2"},
+       {.name = "lib/libtool.so", .type = AE_IFLNK, .symlink = "libtool.so.1"},
+       {.name = "bin/lib", .type = AE_IFLNK, .symlink = "../lib"},
+       {.name = "bin/tool", .type = AE_IFLNK, .symlink = "lib/libtool.so"},
+       {.name = "lib/again", .hardlink = "lib/libtool.so"}});
+  ASSERT_EQ(failure_text(tool_install::untar(box.archive, box.destination)), "");
+  EXPECT_EQ(read_text(box.destination + "/bin/tool"), "code");
+  EXPECT_EQ(read_text(box.destination + "/lib/again"), "code");
+}
+
 TEST(Untar, WritesNothingThroughALink) {
   struct Case {
     const char* what;
