@@ -68,7 +68,9 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
     fuzz::expect(failed != nullptr, "an unpack failure comes after the verify");
     fuzz::expect(failed->text.starts_with("could not be unpacked: ") ||
                      failed->text.starts_with(
-                         "contains a member that would write outside the destination: "),
+                         "contains a member that would write outside the destination: ") ||
+                     failed->text.starts_with("unpacks to more than ") ||
+                     failed->text.starts_with("holds more than "),
                  "a failure has one of the unpacker's texts");
   }
   std::size_t beside = 0;

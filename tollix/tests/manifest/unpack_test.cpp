@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/src/process.hpp"
 #include "platform/tests/temp_folder.hpp"
 #include "tollix/src/manifest/tool_install.hpp"
 #include "tollix/tests/manifest/archive_fixtures.hpp"
@@ -174,6 +175,79 @@ TEST(Untar, RefusesLinksThatLeaveThroughOtherLinks) {
   ASSERT_EQ(failure_text(tool_install::untar(box.archive, box.destination)), "");
   EXPECT_EQ(read_text(box.destination + "/bin/tool"), "code");
   EXPECT_EQ(read_text(box.destination + "/lib/again"), "code");
+}
+
+// Archives of a few bytes that unpack to far more than any tool: a sparse member of 10 GiB in
+// a tar of a few hundred bytes, and a zip member of 260 MiB of zeros. Each is refused by the
+// size its header gives, before its file is made.
+TEST(Untar, RefusesAnArchiveThatUnpacksToFarMoreThanItsSize) {
+  struct Case {
+    const char* what;
+    std::string script;  // makes "download" from "big" in the sandbox
+  } cases[] = {
+      {"a sparse tar member", "truncate -s 10G big && tar -cSzf download big"},
+      {"a zip bomb",
+       "python3 -c \"import zipfile\n"
+       "with zipfile.ZipFile('download', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+       "    with z.open('big', 'w') as f:\n"
+       "        [f.write(bytes(1 << 20)) for _ in range(260)]\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    platform::process::Command make{.program = "/bin/sh", .arguments = {"-c", c.script}};
+    make.working_folder = box.root.path();
+    auto made = platform::process::run(make, {});
+    ASSERT_TRUE(made && made->status.succeeded()) << (made ? made->error : made.error().message);
+    fs::remove(box.root / "big");
+    const auto size = fs::file_size(box.archive);
+    EXPECT_LT(size, 1u << 20);
+    EXPECT_EQ(failure_text(tool_install::untar(box.archive, box.destination)),
+              "unpacks to more than 268435456 bytes, too many for an archive of " +
+                  std::to_string(size) + " bytes");
+    EXPECT_EQ(archive_fixtures::tree(box.destination), std::set<std::string>{});
+  }
+}
+
+// The limits are judged together over the members, before the byte or the member that passes
+// them is written; at the limits exactly an archive unpacks.
+TEST(Untar, RefusesMembersPastTheLimitsTogether) {
+  const tool_install::UnpackLimits limits{.archive_bytes = 99, .bytes = 10, .members = 3};
+  const std::string too_large =
+      "unpacks to more than 10 bytes, too many for an archive of 99 bytes";
+  const std::string too_many =
+      "holds more than 3 members, more than Tollix unpacks from one archive";
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    std::string text;  // "": unpacked
+    std::set<std::string> written;
+  } cases[] = {
+      {"files that pass the bytes together",
+       {{.name = "a", .content = "123456"}, {.name = "b", .content = "123456"}},
+       too_large,
+       {"a"}},
+      {"one file past the bytes", {{.name = "a", .content = std::string(11, 'x')}}, too_large, {}},
+      {"more members than the limit, folders counted",
+       {{.name = "d", .type = AE_IFDIR}, {.name = "d/a"}, {.name = "d/b"}, {.name = "d/c"}},
+       too_many,
+       {"d", "d/a", "d/b"}},
+      {"at the limits",
+       {{.name = "a", .content = "12345"},
+        {.name = "b", .content = "12345"},
+        {.name = "l", .type = AE_IFLNK, .symlink = "a"}},
+       "",
+       {"a", "b", "l"}},
+  };
+  for (const Case& c : cases) {
+    for (const Format format : {Format::TarGz, Format::Zip}) {
+      SCOPED_TRACE(std::string(c.what) + (format == Format::Zip ? " (zip)" : " (tar.gz)"));
+      Sandbox box;
+      archive_fixtures::write_archive(box.archive, format, c.entries);
+      EXPECT_EQ(failure_text(tool_install::untar(box.archive, box.destination, limits)), c.text);
+      EXPECT_EQ(archive_fixtures::tree(box.destination), c.written);
+    }
+  }
 }
 
 TEST(Untar, WritesNothingThroughALink) {
