@@ -8,6 +8,7 @@
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -121,6 +122,8 @@ struct ChildStart {
   int status;                // reports a failed step; closed by a successful execve
   bool death_signal;
   bool own_session;
+  bool limit_file_size;
+  rlimit file_size;
   pid_t parent;
 };
 
@@ -134,6 +137,16 @@ TOLLIX_CHILD_CODE int run_child(void* arg) {
     if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &default_action, nullptr);
   }
   if (c.own_session ? ::setsid() < 0 : ::setpgid(0, 0) != 0) report_and_exit(c.status, Step::Setup);
+  if (c.limit_file_size) {
+    // Ignored, the signal a write past the limit raises leaves the write failing with EFBIG:
+    // the program reports its own error rather than dying (and dumping core) on it.
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    if (::sigaction(SIGXFSZ, &ignore, nullptr) != 0 ||
+        ::setrlimit(RLIMIT_FSIZE, &c.file_size) != 0) {
+      report_and_exit(c.status, Step::Setup);
+    }
+  }
   if (c.death_signal) {
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) report_and_exit(c.status, Step::Setup);
     if (::getppid() != c.parent) ::_exit(127);
@@ -245,6 +258,14 @@ OsResult<Child> spawn(const Command& command) {
   auto status = make_pipe();
   if (!status) return std::unexpected(status.error());
 
+  // A limit can only be lowered: one above the hard limit in force is that limit.
+  rlimit file_size{RLIM_INFINITY, RLIM_INFINITY};
+  if (command.file_size_limit) {
+    if (::getrlimit(RLIMIT_FSIZE, &file_size) != 0) return os_fail(errno, "cannot read a limit");
+    file_size.rlim_max = std::min<rlim_t>(file_size.rlim_max, *command.file_size_limit);
+    file_size.rlim_cur = file_size.rlim_max;
+  }
+
   const ChildStart start{.path = path->c_str(),
                          .argv = argv.data(),
                          .envp = envp.data(),
@@ -255,6 +276,8 @@ OsResult<Child> spawn(const Command& command) {
                          .status = status->write.get(),
                          .death_signal = command.kill_on_close,
                          .own_session = command.own_session,
+                         .limit_file_size = command.file_size_limit.has_value(),
+                         .file_size = file_size,
                          .parent = ::getpid()};
   // The child shares this process's memory until it executes the program (as vfork), so that
   // starting it neither copies the page tables of a large process nor makes every page the

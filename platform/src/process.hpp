@@ -64,6 +64,10 @@ struct Command {
   // A session of its own (setsid) instead of only a group: no controlling terminal, so
   // nothing in it can stop on a prompt on the owner's terminal. Still killed as one group.
   bool own_session = false;
+  // The most bytes any file the program writes may reach: a write past it fails (EFBIG)
+  // instead of growing the file, so a program told to fetch a bounded file cannot fill the
+  // disk whatever it is sent. Pipes and devices are not affected.
+  std::optional<std::uint64_t> file_size_limit = {};
 };
 
 // How a child ended: by exiting with a code, or by a signal. Exactly one is set.

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -261,6 +263,30 @@ TEST(ChildSetup, EnvironmentIsTheGivenCopyAndTheFolderIsEntered) {
   EXPECT_EQ(refused.error().kind, OsErrorKind::NotFound);
   EXPECT_EQ(refused.error().message,
             "cannot enter " + folder / "missing" + ": No such file or directory");
+}
+
+// A file-size limit stops a file at the limit with a failed write, not a dead child, and bounds
+// only files: the same bytes still go down a pipe. A limit above the parent's own is the
+// parent's.
+TEST(ChildSetup, AFileSizeLimitFailsTheWriteThatWouldPassIt) {
+  TempFolder folder;
+  Command command =
+      shell("head -c 100000 /dev/zero > big; echo \"file $?\"; head -c 100000 /dev/zero");
+  command.working_folder = folder.path();
+  command.file_size_limit = 4096;
+  auto limited = platform::process::run(command, {});
+  ASSERT_TRUE(limited.has_value()) << limited.error().message;
+  EXPECT_EQ(limited->status.exit_code, 0) << "the child was not killed by the limit";
+  EXPECT_TRUE(limited->output.starts_with("file 1\n")) << limited->output.substr(0, 20);
+  EXPECT_EQ(limited->output.size(), std::string("file 1\n").size() + 100000);
+  EXPECT_EQ(std::filesystem::file_size(folder / "big"), 4096u);
+  EXPECT_NE(limited->error.find("File too large"), std::string::npos) << limited->error;
+
+  command.file_size_limit = std::numeric_limits<std::uint64_t>::max();
+  auto unlimited = platform::process::run(command, {});
+  ASSERT_TRUE(unlimited.has_value()) << unlimited.error().message;
+  EXPECT_TRUE(unlimited->output.starts_with("file 0\n"));
+  EXPECT_EQ(std::filesystem::file_size(folder / "big"), 100000u);
 }
 
 void on_user_signal(int) {}

@@ -1,6 +1,7 @@
 // A downloaded zip or tar.gz archive unpacked into a fresh folder: any bytes either unpack or
 // fail with one of the unpacker's texts, and whatever they do, nothing appears beside the
-// destination, and inside it there is no device, FIFO, set-id file or link that points out.
+// destination, and inside it there is no device, FIFO, set-id file or link that leads out
+// (links followed through one another, as the system follows them).
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,18 +10,27 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "platform/fuzz/check.hpp"
-#include "tollix/src/manifest/member_path.hpp"
 #include "tollix/src/manifest/tool_install.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// Where the system takes the path, links followed; nothing when it cannot say (a loop).
+std::optional<std::string> resolved(const fs::path& path) {
+  std::error_code error;
+  fs::path where = fs::weakly_canonical(path, error);
+  if (error) return std::nullopt;
+  return where.string();
+}
+
 void check_tree(const fs::path& destination) {
+  const std::string inside = fs::canonical(destination).string();
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(destination, error);
        it != fs::recursive_directory_iterator(); it.increment(error)) {
@@ -31,9 +41,9 @@ void check_tree(const fs::path& destination) {
                  "only files, folders and links are made");
     fuzz::expect((st.st_mode & (S_ISUID | S_ISGID)) == 0, "no set-id bits");
     if (type == S_IFLNK) {
-      const std::string relative = it->path().lexically_relative(destination).string();
-      fuzz::expect(tool_install::link_stays_inside(relative, fs::read_symlink(it->path()).string()),
-                   "a link points inside the destination");
+      const std::optional<std::string> where = resolved(it->path());
+      fuzz::expect(!where || *where == inside || where->starts_with(inside + "/"),
+                   "a link leads inside the destination, followed as the system follows it");
     }
   }
 }
@@ -58,7 +68,9 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
     fuzz::expect(failed != nullptr, "an unpack failure comes after the verify");
     fuzz::expect(failed->text.starts_with("could not be unpacked: ") ||
                      failed->text.starts_with(
-                         "contains a member that would write outside the destination: "),
+                         "contains a member that would write outside the destination: ") ||
+                     failed->text.starts_with("unpacks to more than ") ||
+                     failed->text.starts_with("holds more than "),
                  "a failure has one of the unpacker's texts");
   }
   std::size_t beside = 0;

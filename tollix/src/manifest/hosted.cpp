@@ -1,11 +1,14 @@
 #include "tollix/src/manifest/hosted.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <system_error>
 
+#include "platform/src/fd.hpp"
 #include "platform/src/files.hpp"
+#include "platform/src/os_error.hpp"
 #include "platform/src/process.hpp"
 #include "tollix/src/manifest/pin_tables.hpp"
 
@@ -35,19 +38,66 @@ std::string curl_failure(std::string_view error) {
   return std::string(first.substr(begin, end - begin + 1));
 }
 
+constexpr std::string_view kFetchPrefix = ".fetch-";
+
+// ".fetch-" and a process id, then ".json" or ".json.sig": a download file of a fetch.
+bool is_fetch_file(std::string_view name) {
+  return platform::files::is_numbered_name(name, kFetchPrefix, 1, ".json") ||
+         platform::files::is_numbered_name(name, kFetchPrefix, 1, ".json.sig");
+}
+
+// The files curl downloads into, made and locked by this process before curl runs and held
+// until they are removed, so that a sweep tells a running fetch's files from a killed one's.
+struct FetchFile {
+  std::filesystem::path path;
+  platform::UniqueFd held;
+  ~FetchFile() {
+    std::error_code ignored;
+    if (held) std::filesystem::remove(path, ignored);
+  }
+};
+
+std::expected<void, std::string> hold(FetchFile& file) {
+  auto made = platform::files::create_held_temp(file.path.string(), 0600);
+  if (!made)
+    return std::unexpected("cannot create " + file.path.string() + ": " +
+                           platform::system_text(made.error()));
+  file.held = std::move(*made);
+  return {};
+}
+
+// The name of the first file that curl filled past the limit, if one did.
+std::optional<std::string_view> overfull(const FetchFile& document, const FetchFile& signature) {
+  const auto over = [](const FetchFile& file) {
+    struct stat info {};
+    return ::fstat(file.held.get(), &info) == 0 &&
+           static_cast<std::uint64_t>(info.st_size) > kDocumentLimit;
+  };
+  if (over(document)) return kManifestFile;
+  if (over(signature)) return kSignatureFile;
+  return std::nullopt;
+}
+
 // Both files in one run of curl, into download files of this process in the data folder, which
-// are read and then removed whatever happened. curl's own limits bound the run: 3 s to
-// connect, 5 s in all, 1 MiB a file.
+// are read and then removed whatever happened. curl's limits bound the run: 3 s to connect,
+// 5 s in all, 1 MiB a file; a body sent without a length is bounded by the file-size limit
+// curl runs under, which makes its next write fail, since curl's own limit cannot judge it.
+// No redirect is followed: the manifest comes from the configured host or not at all.
 std::expected<Download, std::string> download(const FetchSettings& settings,
                                               const std::filesystem::path& folder) {
-  const std::string stem = ".fetch-" + std::to_string(::getpid()) + ".json";
-  const std::filesystem::path document_file = folder / stem;
-  const std::filesystem::path signature_file = folder / (stem + ".sig");
+  const std::string stem = std::string(kFetchPrefix) + std::to_string(::getpid()) + ".json";
+  FetchFile document_file{folder / stem, {}};
+  FetchFile signature_file{folder / (stem + ".sig"), {}};
+  for (FetchFile* file : {&document_file, &signature_file})
+    if (auto held = hold(*file); !held) return std::unexpected(std::move(held.error()));
   const std::string address = settings.base + std::string(kManifestPath);
   platform::process::Command command;
   command.program = "curl";
   command.arguments = {"-sSL",
+                       "--max-redirs",
+                       "0",
                        "--fail",
+                       "--fail-early",
                        "--connect-timeout",
                        "3",
                        "--max-time",
@@ -55,41 +105,30 @@ std::expected<Download, std::string> download(const FetchSettings& settings,
                        "--max-filesize",
                        std::to_string(kDocumentLimit),
                        "-o",
-                       document_file.string(),
+                       document_file.path.string(),
                        address,
                        "-o",
-                       signature_file.string(),
+                       signature_file.path.string(),
                        address + ".sig"};
+  // One byte past the limit, so that a file at the limit is told from one cut off there.
+  command.file_size_limit = kDocumentLimit + 1;
   // Past curl's own limit only a curl that stopped answering is still running.
   auto ran = platform::process::run(std::move(command), {.time_limit = std::chrono::seconds(15),
                                                          .output_limit = 0,
                                                          .error_limit = std::size_t{64} << 10,
                                                          .input = std::nullopt,
                                                          .stop = {}});
-  std::expected<Download, std::string> got = std::unexpected(std::string());
-  if (!ran) {
-    got = std::unexpected("cannot run curl: " + ran.error().message);
-  } else if (ran->end != platform::process::RunEnd::Finished || ran->status.exit_code != 0) {
-    got = std::unexpected(curl_failure(ran->error));
-  } else {
-    auto document = platform::files::read_file(document_file.string(), kDocumentLimit);
-    auto signature = platform::files::read_file(signature_file.string(), kDocumentLimit);
-    // curl's status is its last transfer's: a manifest it gave up on (too large, say) leaves
-    // no file behind a status of 0, and then its error output says why.
-    const auto unread = [&](const platform::OsError& error) {
-      return ran->error.empty() ? error.message : curl_failure(ran->error);
-    };
-    if (!document)
-      got = std::unexpected(unread(document.error()));
-    else if (!signature)
-      got = std::unexpected(unread(signature.error()));
-    else
-      got = Download{std::move(*document), std::move(*signature)};
-  }
-  std::error_code ignored;
-  std::filesystem::remove(document_file, ignored);
-  std::filesystem::remove(signature_file, ignored);
-  return got;
+  if (!ran) return std::unexpected("cannot run curl: " + ran.error().message);
+  if (auto name = overfull(document_file, signature_file))
+    return std::unexpected("the server sent more than " + std::to_string(kDocumentLimit) +
+                           " bytes for " + std::string(*name));
+  if (ran->end != platform::process::RunEnd::Finished || ran->status.exit_code != 0)
+    return std::unexpected(curl_failure(ran->error));
+  auto document = platform::files::read_file(document_file.path.string(), kDocumentLimit);
+  if (!document) return std::unexpected(document.error().message);
+  auto signature = platform::files::read_file(signature_file.path.string(), kDocumentLimit);
+  if (!signature) return std::unexpected(signature.error().message);
+  return Download{std::move(*document), std::move(*signature)};
 }
 
 std::span<const unsigned char> bytes_of(const std::string& text) {
@@ -181,8 +220,15 @@ std::optional<Manifest> read_verified_copy(const std::filesystem::path& folder,
 
 HostedManifests::HostedManifests(FetchSettings settings) : settings_(std::move(settings)) {}
 
+void remove_fetch_leftovers(const std::filesystem::path& folder) {
+  platform::files::remove_leftover_temps(folder.string(), is_fetch_file);
+}
+
 void HostedManifests::load_saved_copy() {
-  if (status_in_force() || !settings_.folder) return;
+  if (!settings_.folder) return;
+  // What fetches of killed runs left behind goes at start, whether or not this run fetches.
+  remove_fetch_leftovers(*settings_.folder);
+  if (status_in_force()) return;
   std::optional<Manifest> copy = read_verified_copy(*settings_.folder, settings_.key);
   if (!copy) return;
   static_cast<void>(
@@ -227,6 +273,7 @@ ManifestStatus HostedManifests::fetch() {
     network =
         std::unexpected("cannot create " + settings_.folder->string() + ": " + failed.message());
   } else {
+    remove_fetch_leftovers(*settings_.folder);
     network = download(settings_, *settings_.folder);
   }
   const std::optional<Manifest> copy =

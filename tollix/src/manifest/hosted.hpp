@@ -63,6 +63,10 @@ struct FetchSettings {
 [[nodiscard]] std::optional<Manifest> read_verified_copy(const std::filesystem::path& folder,
                                                          const PublicKey& key);
 
+// Removes from `folder` the download files of fetches whose process no longer runs (a run
+// killed during its fetch leaves them); those of a fetch still running stay.
+void remove_fetch_leftovers(const std::filesystem::path& folder);
+
 // The three values of one run: the hosted state in force, the pin table derived from it and
 // the fetch outcome. The process has one (`process_manifest`); a test makes its own.
 class HostedManifests {

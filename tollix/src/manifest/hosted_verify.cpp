@@ -49,6 +49,9 @@ bool is_inside_path(std::string_view member) {
   }
 }
 
+const std::string kVersionTooLong =
+    "the version is longer than " + std::to_string(hosted::kVersionLimit) + " characters";
+
 std::string_view os_of(const Entry& entry) {
   return entry.os ? std::string_view(*entry.os) : std::string_view("macos");
 }
@@ -57,6 +60,7 @@ std::optional<std::string_view> entry_fault(const Entry& entry) {
   if (trimmed(entry.version).empty()) return "no version";
   if (entry.version.front() == '.' || !std::ranges::all_of(entry.version, is_plain_name_char))
     return "the version must be one plain name";
+  if (entry.version.size() > hosted::kVersionLimit) return kVersionTooLong;
   if (!is_http_address(entry.url)) return "the url is not http(s)";
   if (!is_sha256_hex(entry.sha256)) return "sha256 is not 64 lowercase hex digits";
   if (entry.bytes == 0) return "no size";

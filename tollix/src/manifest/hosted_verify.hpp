@@ -19,6 +19,10 @@ using PublicKey = std::array<unsigned char, 32>;
 
 namespace hosted {
 
+// The longest version an entry may give: a version names an install folder and shows in the
+// status line, and the longest real one is a dozen characters.
+inline constexpr std::size_t kVersionLimit = 64;
+
 // The key this build trusts, a build setting.
 [[nodiscard]] const PublicKey& compiled_key();
 // The maker's download server, a build setting: a host name with an optional ":port".

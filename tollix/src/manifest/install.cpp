@@ -37,8 +37,6 @@ using install_error::VerifyFailed;
 namespace {
 
 constexpr std::string_view kStagingPrefix = ".staging-";
-// No pinned archive comes near this; a server that sends more is cut off by curl.
-constexpr std::uint64_t kDownloadLimit = std::uint64_t{4} << 30;
 // Bytes kept of curl's complaints; the rest is read and dropped.
 constexpr std::size_t kCurlErrorLimit = 64 * 1024;
 constexpr std::size_t kHashRead = 64 * 1024;
@@ -223,7 +221,7 @@ class Install {
   InstallStep download(std::string_view url, std::string_view sha256, bool mirrored,
                        bool pinned_release, std::uint64_t base, std::uint64_t bytes,
                        const fs::path& file) {
-    auto first = curl_download(url, file, base, progress_, sources_);
+    auto first = curl_download(url, file, base, bytes, progress_, sources_);
     if (!first) {
       const auto mirror =
           mirror_url(url, sha256, mirrored, sources_.mirror_base, sources_.mirror_list);
@@ -233,7 +231,7 @@ class Install {
       if (!emptied.valid())
         return std::unexpected(
             DownloadFailed{"cannot truncate " + file.string() + ": " + system_message(errno)});
-      auto second = curl_download(*mirror, file, base, progress_, sources_);
+      auto second = curl_download(*mirror, file, base, bytes, progress_, sources_);
       if (!second)
         return std::unexpected(
             DownloadFailed{std::string(url_host(url)) + " could not be reached (" + first.error() +
@@ -425,13 +423,21 @@ InstallResult install_tool_from(const ToolPin& pin, const fs::path& tools_folder
   return install.run();
 }
 
+std::uint64_t download_limit(std::uint64_t pinned_bytes) {
+  if (pinned_bytes >= (kDownloadCeiling - kDownloadSlack) / kDownloadFactor)
+    return kDownloadCeiling;
+  return pinned_bytes * kDownloadFactor + kDownloadSlack;
+}
+
 std::expected<void, std::string> curl_download(std::string_view url, const fs::path& file,
-                                               std::uint64_t base, const ProgressReport& progress,
+                                               std::uint64_t base, std::uint64_t pinned_bytes,
+                                               const ProgressReport& progress,
                                                const InstallSources& sources) {
   if (has_control_character(url))
     return std::unexpected("the address holds a space or a control character");
   const auto curl = platform::process::resolve_program("curl", sources.environment);
   if (!curl) return std::unexpected("cannot run curl: " + curl.error().message);
+  const std::uint64_t limit = download_limit(pinned_bytes);
   platform::process::Command command;
   command.program = *curl;
   command.arguments = {"-sSL",
@@ -441,7 +447,7 @@ std::expected<void, std::string> curl_download(std::string_view url, const fs::p
                        "--proto-redir",
                        "=https,http",
                        "--max-filesize",
-                       std::to_string(kDownloadLimit),
+                       std::to_string(limit),
                        "--connect-timeout",
                        std::to_string(sources.connect_timeout_seconds),
                        "--max-time",
@@ -452,6 +458,10 @@ std::expected<void, std::string> curl_download(std::string_view url, const fs::p
                        std::string(url)};
   command.environment = sources.environment;
   command.error = platform::process::Stream::Pipe;
+  // curl's own limit judges only a body sent with its length; this one holds for any body, the
+  // write past it failing. One byte past the limit, so that a file of the limit is told from one
+  // cut off there.
+  command.file_size_limit = limit + 1;
   auto child = platform::process::spawn(command);
   if (!child) return std::unexpected("cannot run curl: " + child.error().message);
   const platform::UniqueFd errors = child->take_error();
@@ -463,9 +473,14 @@ std::expected<void, std::string> curl_download(std::string_view url, const fs::p
     drain(errors.get(), complaint);
     auto status = child->try_wait();
     if (!status) return std::unexpected("cannot wait for curl: " + status.error().message);
+    const std::optional<std::uint64_t> size = size_of_file(file);
     if (*status) {
+      if (size && *size > limit)
+        return std::unexpected("the server sent more than " + std::to_string(limit) +
+                               " bytes for a download pinned at " + std::to_string(pinned_bytes) +
+                               " bytes");
       if ((*status)->succeeded()) {
-        if (auto size = size_of_file(file)) progress(base + *size, InstallPhase::Downloading);
+        if (size) progress(base + *size, InstallPhase::Downloading);
         return {};
       }
       drain(errors.get(), complaint);
@@ -473,7 +488,7 @@ std::expected<void, std::string> curl_download(std::string_view url, const fs::p
       if (text.empty()) text = "curl ended with " + (*status)->describe();
       return std::unexpected(std::move(text));
     }
-    if (auto size = size_of_file(file)) progress(base + *size, InstallPhase::Downloading);
+    if (size) progress(base + *size, InstallPhase::Downloading);
     std::this_thread::sleep_for(sources.poll_interval);
   }
 }

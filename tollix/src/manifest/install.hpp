@@ -67,13 +67,24 @@ struct InstallSources {
                                               const ProgressReport& progress,
                                               const InstallSources& sources);
 
+// A download may pass its pinned size by this factor and slack, so a vendor's newer file
+// behind a moving address still arrives to be told apart by its digest, while a server that
+// sends without end is cut off.
+inline constexpr std::uint64_t kDownloadFactor = 2;
+inline constexpr std::uint64_t kDownloadSlack = std::uint64_t{16} << 20;
+// No pinned archive comes near this.
+inline constexpr std::uint64_t kDownloadCeiling = std::uint64_t{4} << 30;
+
+// The most bytes a download pinned at `pinned_bytes` may hold: kDownloadFactor times it plus
+// kDownloadSlack, at most kDownloadCeiling.
+[[nodiscard]] std::uint64_t download_limit(std::uint64_t pinned_bytes);
+
 // Downloads the address into the file with curl, reporting `Downloading` with `base` plus the
-// file's size as it grows; curl's complaint, trimmed, when it fails.
-[[nodiscard]] std::expected<void, std::string> curl_download(std::string_view url,
-                                                             const std::filesystem::path& file,
-                                                             std::uint64_t base,
-                                                             const ProgressReport& progress,
-                                                             const InstallSources& sources);
+// file's size as it grows; curl's complaint, trimmed, when it fails. The file never grows past
+// `download_limit(pinned_bytes)`, however the server sends it; a download cut off there fails.
+[[nodiscard]] std::expected<void, std::string> curl_download(
+    std::string_view url, const std::filesystem::path& file, std::uint64_t base,
+    std::uint64_t pinned_bytes, const ProgressReport& progress, const InstallSources& sources);
 
 // Two lower-case hexadecimal digits per byte.
 [[nodiscard]] std::string hex_digest(std::span<const unsigned char> bytes);

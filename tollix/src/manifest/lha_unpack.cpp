@@ -1,5 +1,7 @@
-// LHA archives, decoded by liblhasa from memory. Every member is decoded, checked against its
-// recorded CRC and given a safe path before the first byte is written.
+// LHA archives, decoded by liblhasa from memory. Every member is decoded into a private folder
+// beside the destination, checked against its recorded CRC and given a safe path before the
+// first of them moves into the destination: no member is ever held whole, and the members'
+// recorded lengths are judged against the archive's limits before they are decoded.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +20,8 @@ extern "C" {
 #include <lhasa.h>
 }
 
+#include "platform/src/fd.hpp"
+#include "platform/src/files.hpp"
 #include "platform/src/os_error.hpp"
 #include "platform/src/utf8.hpp"
 #include "tollix/src/manifest/member_path.hpp"
@@ -68,18 +72,18 @@ struct StreamDeleter {
 constexpr std::array<std::string_view, 7> kUnpackedMethods = {"-lh0-", "-lz4-", "-pm0-", "-lh4-",
                                                               "-lh5-", "-lh6-", "-lh7-"};
 
-// The CRC-16 the LHA format records: reflected polynomial 0xA001, starting at 0.
-std::uint16_t lha_crc16(std::string_view bytes) {
+// The CRC-16 the LHA format records (reflected polynomial 0xA001, starting at 0), carried on
+// from `crc` over more bytes.
+std::uint16_t lha_crc16(std::uint16_t crc, std::string_view bytes) {
   static const std::array<std::uint16_t, 256> table = [] {
     std::array<std::uint16_t, 256> t{};
     for (unsigned i = 0; i < 256; ++i) {
-      unsigned crc = i;
-      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001u : crc >> 1;
-      t[i] = static_cast<std::uint16_t>(crc);
+      unsigned value = i;
+      for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? (value >> 1) ^ 0xA001u : value >> 1;
+      t[i] = static_cast<std::uint16_t>(value);
     }
     return t;
   }();
-  std::uint16_t crc = 0;
   for (const char c : bytes) {
     crc = static_cast<std::uint16_t>((crc >> 8) ^
                                      table[(crc ^ static_cast<unsigned char>(c)) & 0xFF]);
@@ -154,11 +158,6 @@ std::optional<std::string> stored_name(const LHAFileHeader& header) {
   return folder + name;
 }
 
-struct Member {
-  std::string path;
-  std::string bytes;
-};
-
 std::string member_name(const LHAFileHeader& header) {
   std::string raw;
   if (header.path) raw += header.path;
@@ -177,23 +176,110 @@ std::unexpected<LhaUnpackError> read_failure(std::string text) {
   return std::unexpected(LhaUnpackError{lha_unpack_error::Read{std::move(text)}});
 }
 
-// Writes the whole file, replacing one that is there; the reason when that failed.
-std::optional<std::string> write_file(const std::filesystem::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return platform::system_text(errno);
+// The archive read from its bytes: the stream, the reader and one chunk of decoded data.
+class Decoder {
+ public:
+  explicit Decoder(std::span<const std::byte> archive) : memory_{archive, 0, std::nullopt} {
+    stream_.reset(lha_input_stream_new(&kMemoryStreamType, &memory_));
+    if (stream_) reader_.reset(lha_reader_new(stream_.get()));
+    if (reader_) lha_reader_set_dir_policy(reader_.get(), LHA_READER_DIR_PLAIN);
+  }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  [[nodiscard]] bool ready() const { return reader_ != nullptr; }
+  // The next header; nothing at the end of the archive or where none could be read.
+  LHAFileHeader* next() {
+    memory_.header_at.reset();
+    return lha_reader_next_file(reader_.get());
+  }
+  [[nodiscard]] const MemoryStream& memory() const { return memory_; }
+
+  // Decodes the member's data a chunk at a time into `sink`, which answers false to stop;
+  // the byte count and CRC of what was decoded. Decoding stops past the recorded length.
+  template <typename Sink>
+  std::pair<std::uint64_t, std::uint16_t> decode(const LHAFileHeader& header, Sink&& sink) {
+    std::uint64_t count = 0;
+    std::uint16_t crc = 0;
+    while (true) {
+      const std::size_t n = lha_reader_read(reader_.get(), chunk_.data(), chunk_.size());
+      if (n == 0) break;
+      const std::string_view got(chunk_.data(), n);
+      count += n;
+      crc = lha_crc16(crc, got);
+      if (!sink(got) || count > header.length) break;
+    }
+    return {count, crc};
+  }
+
+ private:
+  MemoryStream memory_;
+  std::unique_ptr<LHAInputStream, StreamDeleter> stream_;
+  std::unique_ptr<LHAReader, ReaderDeleter> reader_;
+  std::array<char, 64 * 1024> chunk_{};
+};
+
+// Writes the bytes to the descriptor; the reason when that failed.
+std::optional<std::string> write_all(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int saved = errno;
-      ::close(fd);
-      return platform::system_text(saved);
+      return platform::system_text(errno);
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0) return platform::system_text(errno);
   return std::nullopt;
+}
+
+std::unexpected<LhaUnpackError> too_large(std::string text) {
+  return std::unexpected(LhaUnpackError{lha_unpack_error::TooLarge{std::move(text)}});
+}
+
+std::unexpected<LhaUnpackError> write_failure(const std::string& path, std::string_view reason) {
+  return std::unexpected(
+      LhaUnpackError{lha_unpack_error::Write{path + ": " + std::string(reason)}});
+}
+
+// A private folder beside the destination that the decoded members wait in until every one
+// has passed, removed with whatever is left in it when the unpack ends.
+struct Scratch {
+  std::string path;
+  Scratch() = default;
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  ~Scratch() {
+    if (!path.empty()) (void)platform::files::remove_tree(path);
+  }
+};
+
+// The scratch folder, in the folder that holds the destination.
+std::expected<std::string, LhaUnpackError> make_scratch(const std::filesystem::path& destination) {
+  std::error_code unknown;
+  std::filesystem::path folder = std::filesystem::absolute(destination, unknown).lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();
+  const std::string beside = folder.parent_path().string();
+  auto made = platform::files::make_private_folder(".lha", beside);
+  if (!made) return write_failure(beside, made.error().message);
+  return std::move(*made);
+}
+
+// Decodes the member into the file at `path`, a chunk at a time; its byte count and CRC, or
+// why the file could not be written.
+std::expected<std::pair<std::uint64_t, std::uint16_t>, LhaUnpackError> decode_into(
+    Decoder& decoder, const LHAFileHeader& header, const std::string& path) {
+  platform::UniqueFd fd(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (!fd.valid()) return write_failure(path, platform::system_text(errno));
+  std::optional<std::string> reason;
+  const auto decoded = decoder.decode(header, [&](std::string_view bytes) {
+    reason = write_all(fd.get(), bytes);
+    return !reason;
+  });
+  if (!reason && ::close(fd.release()) != 0) reason = platform::system_text(errno);
+  if (reason) return write_failure(path, *reason);
+  return decoded;
 }
 
 }  // namespace
@@ -216,29 +302,35 @@ std::string fmt_unpack_error(const LhaUnpackError& error) {
     std::string operator()(const lha_unpack_error::Write& e) const {
       return "could not be written out: " + e.text;
     }
+    std::string operator()(const lha_unpack_error::TooLarge& e) const { return e.text; }
   };
   return std::visit(Text{}, error);
 }
 
 std::expected<std::vector<std::string>, LhaUnpackError> unpack_lha(
     std::span<const std::byte> archive, const std::filesystem::path& destination) {
-  MemoryStream memory{archive, 0, std::nullopt};
-  std::unique_ptr<LHAInputStream, StreamDeleter> stream(
-      lha_input_stream_new(&kMemoryStreamType, &memory));
-  if (!stream) return read_failure("LHA decode error: out of memory");
-  std::unique_ptr<LHAReader, ReaderDeleter> reader(lha_reader_new(stream.get()));
-  if (!reader) return read_failure("LHA decode error: out of memory");
-  lha_reader_set_dir_policy(reader.get(), LHA_READER_DIR_PLAIN);
+  return unpack_lha(archive, destination, unpack_limits(archive.size()));
+}
 
-  LHAFileHeader* header = lha_reader_next_file(reader.get());
+std::expected<std::vector<std::string>, LhaUnpackError> unpack_lha(
+    std::span<const std::byte> archive, const std::filesystem::path& destination,
+    const UnpackLimits& limits) {
+  Decoder decoder(archive);
+  if (!decoder.ready()) return read_failure("LHA decode error: out of memory");
+  LHAFileHeader* header = decoder.next();
   if (!header) {
-    if (auto failure = header_failure(memory)) return std::unexpected(std::move(*failure));
+    if (auto failure = header_failure(decoder.memory()))
+      return std::unexpected(std::move(*failure));
     return read_failure(archive.empty() ? "LHA decode error: the file is empty"
                                         : "LHA decode error: the archive holds no header");
   }
 
-  std::vector<Member> members;
+  Scratch scratch;
+  std::vector<std::string> paths;
+  std::uint64_t members = 0;
+  std::uint64_t total = 0;
   while (header) {
+    if (++members > limits.members) return too_large(too_many_text(limits));
     const std::string name = member_name(*header);
     if (!is_directory(*header)) {
       const std::string_view method(header->compress_method);
@@ -246,53 +338,51 @@ std::expected<std::vector<std::string>, LhaUnpackError> unpack_lha(
           kUnpackedMethods.end()) {
         return std::unexpected(LhaUnpackError{lha_unpack_error::Unsupported{std::string(method)}});
       }
-      std::string bytes;
-      // The header's length is the archive's word, so the buffer grows with what decodes.
-      std::array<char, 64 * 1024> chunk{};
-      while (true) {
-        const std::size_t n = lha_reader_read(reader.get(), chunk.data(), chunk.size());
-        if (n == 0) break;
-        bytes.append(chunk.data(), n);
-        if (bytes.size() > header->length) break;
+      // The recorded length is judged before a byte is decoded; the decoded bytes must match it.
+      if (header->length > limits.bytes - total) return too_large(too_large_text(limits));
+      if (scratch.path.empty()) {
+        auto made = make_scratch(destination);
+        if (!made) return std::unexpected(std::move(made.error()));
+        scratch.path = std::move(*made);
       }
-      if (bytes.size() != header->length) {
-        return read_failure(name + ": the data decodes to " + std::to_string(bytes.size()) +
+      auto decoded =
+          decode_into(decoder, *header, scratch.path + "/" + std::to_string(paths.size()));
+      if (!decoded) return std::unexpected(std::move(decoded.error()));
+      const auto [count, crc] = *decoded;
+      if (count != header->length) {
+        return read_failure(name + ": the data decodes to " + std::to_string(count) +
                             " bytes where the header records " + std::to_string(header->length));
       }
-      if (lha_crc16(bytes) != header->crc) {
+      if (crc != header->crc) {
         return std::unexpected(LhaUnpackError{lha_unpack_error::CrcMismatch{name}});
       }
+      total += count;
       const std::string stored = platform::utf8::lossy(stored_name(*header).value_or(name));
       auto path = safe_member_path(name);
       if (!path || !safe_member_path(stored)) {
         return std::unexpected(LhaUnpackError{lha_unpack_error::OutsideDestination{stored}});
       }
-      members.push_back({std::move(*path), std::move(bytes)});
+      paths.push_back(std::move(*path));
     }
-    memory.header_at.reset();
-    header = lha_reader_next_file(reader.get());
+    header = decoder.next();
     if (!header) {
-      if (auto failure = header_failure(memory)) return std::unexpected(std::move(*failure));
+      if (auto failure = header_failure(decoder.memory()))
+        return std::unexpected(std::move(*failure));
     }
   }
 
-  std::vector<std::string> written;
-  written.reserve(members.size());
-  for (const Member& member : members) {
-    const std::filesystem::path full = destination / member.path;
+  // Every member has passed: each moves into place in archive order, a later one of the same
+  // path over an earlier one.
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::filesystem::path full = destination / paths[i];
     std::error_code error;
     std::filesystem::create_directories(full.parent_path(), error);
-    if (error) {
-      return std::unexpected(LhaUnpackError{
-          lha_unpack_error::Write{full.parent_path().string() + ": " + error.message()}});
-    }
-    if (auto reason = write_file(full, member.bytes)) {
-      return std::unexpected(
-          LhaUnpackError{lha_unpack_error::Write{full.string() + ": " + *reason}});
-    }
-    written.push_back(member.path);
+    if (error) return write_failure(full.parent_path().string(), error.message());
+    const std::string decoded = scratch.path + "/" + std::to_string(i);
+    if (::rename(decoded.c_str(), full.c_str()) != 0)
+      return write_failure(full.string(), platform::system_text(errno));
   }
-  return written;
+  return paths;
 }
 
 }  // namespace tool_install

@@ -46,25 +46,59 @@ std::optional<std::string> safe_member_path(std::string_view name) {
   return kept;
 }
 
-bool link_stays_inside(std::string_view member, std::string_view target) {
-  if (target.empty() || target.front() == '/') return false;
-  // The link's own folder is where its target starts from.
-  std::vector<std::string_view> folder = components(member);
-  folder.pop_back();
-  std::size_t depth = 0;
-  for (const std::string_view part : folder) {
-    if (!part.empty() && part != ".") ++depth;
-  }
-  for (const std::string_view part : components(target)) {
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (depth == 0) return false;
-      --depth;
-    } else {
-      ++depth;
+namespace {
+
+// As the system: a walk that follows more links than this fails.
+constexpr int kLinkHops = 40;
+// The longest target the system makes a link to.
+constexpr std::size_t kLinkTargetLimit = 4095;
+
+std::string parent_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash));
+}
+
+}  // namespace
+
+bool LinkSet::walk(std::string& at, std::string_view target, bool follow_last, int& hops,
+                   std::vector<std::string>& through) const {
+  std::vector<std::string_view> steps = components(target);
+  std::erase_if(steps, [](std::string_view step) { return step.empty() || step == "."; });
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i] == "..") {
+      if (at.empty()) return false;
+      at = parent_of(at);
+      continue;
     }
+    if (!at.empty()) at += '/';
+    at += steps[i];
+    if (i + 1 == steps.size() && !follow_last) break;
+    through.push_back(at);
+    const auto link = links_.find(at);
+    if (link == links_.end()) continue;
+    if (++hops > kLinkHops) return false;
+    std::string from = parent_of(at);
+    if (!walk(from, link->second, true, hops, through)) return false;
+    at = std::move(from);
   }
   return true;
+}
+
+bool LinkSet::admit(std::string_view member, std::string_view target) {
+  if (target.empty() || target.front() == '/' || target.size() > kLinkTargetLimit) return false;
+  if (passed_.contains(member)) return false;
+  std::string at = parent_of(member);
+  int hops = 0;
+  std::vector<std::string> through;
+  if (!walk(at, target, false, hops, through)) return false;
+  passed_.insert(std::make_move_iterator(through.begin()), std::make_move_iterator(through.end()));
+  links_.insert_or_assign(std::string(member), std::string(target));
+  return true;
+}
+
+const std::string* LinkSet::target_of(std::string_view member) const {
+  const auto found = links_.find(member);
+  return found == links_.end() ? nullptr : &found->second;
 }
 
 }  // namespace tool_install

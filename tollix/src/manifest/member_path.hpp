@@ -3,9 +3,12 @@
 // share, and a link must not point out of it.
 #pragma once
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tool_install {
 
@@ -14,9 +17,30 @@ namespace tool_install {
 // component or a drive prefix, or names no file at all.
 [[nodiscard]] std::optional<std::string> safe_member_path(std::string_view name);
 
-// Whether a symbolic link at `member` (a safe relative path) whose target is `target` points
-// at something inside the destination, read lexically: a relative target whose ".."
-// components never climb above the destination.
-[[nodiscard]] bool link_stays_inside(std::string_view member, std::string_view target);
+// The symbolic links one archive makes, judged together. A target is walked from the link's
+// folder as the system walks it: a link it leads through is followed, so "a/.." is where the
+// link "a" points, not the folder "a" is in. A link is admitted when its walk never climbs
+// above the destination, and when it is not placed where an admitted link's walk led through,
+// which would change where that one lands; the walk of its last place is not followed, since
+// a link there is judged from its own place.
+class LinkSet {
+ public:
+  // Whether a symbolic link at `member` (a safe relative path) to `target` may be made; it is
+  // admitted when it may.
+  [[nodiscard]] bool admit(std::string_view member, std::string_view target);
+  // The target of the admitted link at `member`, if there is one: a hard link to it is a
+  // second link with the same target, to be judged from its own place.
+  [[nodiscard]] const std::string* target_of(std::string_view member) const;
+
+ private:
+  // Walks `target` on from the folder `at` ("" for the destination), which it leaves where the
+  // walk ends; false when the walk climbs above the destination or follows too many links.
+  // Each place it goes on from is noted in `through`.
+  bool walk(std::string& at, std::string_view target, bool follow_last, int& hops,
+            std::vector<std::string>& through) const;
+
+  std::map<std::string, std::string, std::less<>> links_;
+  std::set<std::string, std::less<>> passed_;  // places admitted links' walks led through
+};
 
 }  // namespace tool_install

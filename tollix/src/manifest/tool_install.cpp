@@ -4,10 +4,11 @@
 #include <archive_entry.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -98,7 +99,7 @@ struct Admitted {
   std::string hard_link = {};  // the member it names, for a hard link
 };
 
-Admitted admit(archive_entry* entry) {
+Admitted admit(archive_entry* entry, LinkSet& links) {
   const char* raw = archive_entry_pathname(entry);
   const std::string name = raw ? raw : "";
   const auto type = archive_entry_filetype(entry);
@@ -113,20 +114,43 @@ Admitted admit(archive_entry* entry) {
   if (const char* link = archive_entry_hardlink(entry)) {
     auto target = safe_member_path(link);
     if (!target) return {Verdict::Refuse};
+    // A hard link to a symbolic link is a second symbolic link, whose target is read from
+    // its own place.
+    if (const std::string* points = links.target_of(*target);
+        points != nullptr && !links.admit(*path, std::string(*points)))
+      return {Verdict::Refuse};
     return {Verdict::Write, std::move(*path), std::move(*target)};
   }
   if (type == AE_IFLNK) {
     const char* target = archive_entry_symlink(entry);
-    if (!target || !link_stays_inside(*path, target)) return {Verdict::Refuse};
+    if (!target || !links.admit(*path, target)) return {Verdict::Refuse};
   } else if (type != AE_IFREG && type != AE_IFDIR) {
     return {Verdict::Refuse};
   }
   return {Verdict::Write, std::move(*path)};
 }
 
-// The member's bytes into the file, holes included; a zip member streamed with a trailing
-// descriptor has no size in its header, so the data's own end counts.
-std::expected<void, std::string> write_data(archive* in, int fd, la_int64_t size) {
+// How much of its limits an archive has used so far.
+struct Budget {
+  const UnpackLimits& limits;
+  std::uint64_t bytes = 0;  // of the members written before the one being written
+  std::uint64_t members = 0;
+  // Whether the member being written may reach `length` bytes past `offset`.
+  [[nodiscard]] bool fits(la_int64_t offset, std::uint64_t length = 0) const {
+    const std::uint64_t room = limits.bytes - bytes;
+    return offset >= 0 && static_cast<std::uint64_t>(offset) <= room &&
+           length <= room - static_cast<std::uint64_t>(offset);
+  }
+};
+
+// Why a member's data was not written: the reason, or none when it passed the limits.
+using DataFailure = std::optional<std::string>;
+
+// The member's bytes into the file, holes included, and the size it came to; a zip member
+// streamed with a trailing descriptor has no size in its header, so the data's own end counts.
+// Each block is judged against the limits before it is written.
+std::expected<la_int64_t, DataFailure> write_data(archive* in, int fd, la_int64_t size,
+                                                  const Budget& budget) {
   const void* block = nullptr;
   std::size_t length = 0;
   la_int64_t offset = 0;
@@ -135,6 +159,8 @@ std::expected<void, std::string> write_data(archive* in, int fd, la_int64_t size
     const int read = archive_read_data_block(in, &block, &length, &offset);
     if (read == ARCHIVE_EOF) break;
     if (read < ARCHIVE_WARN) return std::unexpected(archive_text(in));
+    if (!budget.fits(offset, length)) return std::unexpected(std::nullopt);
+    const la_int64_t block_end = offset + static_cast<la_int64_t>(length);
     const char* bytes = static_cast<const char*>(block);
     std::size_t done = 0;
     while (done < length) {
@@ -144,38 +170,52 @@ std::expected<void, std::string> write_data(archive* in, int fd, la_int64_t size
       if (n < 0) return std::unexpected(platform::system_text(errno));
       done += static_cast<std::size_t>(n);
     }
-    end = offset + static_cast<la_int64_t>(length);
+    end = std::max(end, block_end);
   }
-  if (size > end && ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
-    return std::unexpected(platform::system_text(errno));
+  if (size > end) {
+    if (!budget.fits(size)) return std::unexpected(std::nullopt);
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0)
+      return std::unexpected(platform::system_text(errno));
+    end = size;
   }
-  return {};
+  return end;
 }
 
-// Writes one admitted member; the reason when that failed.
-std::expected<void, std::string> write_member(TreeWriter& tree, archive* in, archive_entry* entry,
-                                              const Admitted& member) {
+// Writes one admitted member and answers the bytes it came to; the reason when that failed.
+std::expected<la_int64_t, DataFailure> write_member(TreeWriter& tree, archive* in,
+                                                    archive_entry* entry, const Admitted& member,
+                                                    const Budget& budget) {
   // Set-user and set-group bits are dropped; the execute bits stay.
   const auto mode = static_cast<mode_t>(archive_entry_perm(entry) & 0777);
-  if (!member.hard_link.empty()) return tree.hard_link(member.path, member.hard_link);
+  const auto none =
+      [](std::expected<void, std::string> done) -> std::expected<la_int64_t, DataFailure> {
+    if (!done) return std::unexpected(std::move(done.error()));
+    return 0;
+  };
+  if (!member.hard_link.empty()) return none(tree.hard_link(member.path, member.hard_link));
   switch (archive_entry_filetype(entry)) {
     case AE_IFDIR:
-      return tree.folder(member.path, mode);
+      return none(tree.folder(member.path, mode));
     case AE_IFLNK:
-      return tree.symlink(member.path, archive_entry_symlink(entry));
+      return none(tree.symlink(member.path, archive_entry_symlink(entry)));
     default:
       break;
   }
+  const la_int64_t size =
+      archive_entry_size_is_set(entry) ? std::max<la_int64_t>(archive_entry_size(entry), 0) : 0;
+  // A size the header gives is judged before the file is made.
+  if (!budget.fits(size)) return std::unexpected(std::nullopt);
   auto fd = tree.file(member.path, mode);
   if (!fd) return std::unexpected(std::move(fd.error()));
-  const la_int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
-  if (auto written = write_data(in, fd->get(), size); !written) {
-    return std::unexpected(member.path + ": " + written.error());
+  auto written = write_data(in, fd->get(), size, budget);
+  if (!written) {
+    if (written.error()) return std::unexpected(member.path + ": " + *written.error());
+    return written;
   }
   if (::close(fd->release()) != 0) {
     return std::unexpected(member.path + ": " + platform::system_text(errno));
   }
-  return {};
+  return written;
 }
 
 // The whole download in memory; the installer's archives are a few megabytes.
@@ -192,8 +232,35 @@ std::expected<void, manifest::InstallError> unpack_lha_file(
 
 }  // namespace
 
+UnpackLimits unpack_limits(std::uint64_t archive_bytes) {
+  const std::uint64_t scaled = archive_bytes > kUnpackCeiling / kUnpackFactor
+                                   ? kUnpackCeiling
+                                   : archive_bytes * kUnpackFactor;
+  return {.archive_bytes = archive_bytes,
+          .bytes = std::clamp(scaled, kUnpackFloor, kUnpackCeiling),
+          .members = kMemberLimit};
+}
+
+std::string too_large_text(const UnpackLimits& limits) {
+  return "unpacks to more than " + std::to_string(limits.bytes) +
+         " bytes, too many for an archive of " + std::to_string(limits.archive_bytes) + " bytes";
+}
+
+std::string too_many_text(const UnpackLimits& limits) {
+  return "holds more than " + std::to_string(limits.members) +
+         " members, more than Tollix unpacks from one archive";
+}
+
 std::expected<void, manifest::InstallError> untar(const std::filesystem::path& archive,
                                                   const std::filesystem::path& destination) {
+  std::error_code unknown;
+  const std::uintmax_t size = std::filesystem::file_size(archive, unknown);
+  return untar(archive, destination, unpack_limits(unknown ? 0 : size));
+}
+
+std::expected<void, manifest::InstallError> untar(const std::filesystem::path& archive,
+                                                  const std::filesystem::path& destination,
+                                                  const UnpackLimits& limits) {
   auto tree = TreeWriter::open(destination.string());
   if (!tree) return failed("could not be unpacked: " + tree.error());
   std::unique_ptr<struct archive, ReadDeleter> in(archive_read_new());
@@ -205,21 +272,27 @@ std::expected<void, manifest::InstallError> untar(const std::filesystem::path& a
   if (archive_read_open_filename(in.get(), archive.c_str(), 64 * 1024) != ARCHIVE_OK) {
     return failed("could not be unpacked: " + archive_text(in.get()));
   }
+  LinkSet links;
+  Budget budget{limits};
   archive_entry* entry = nullptr;
   while (true) {
     const int next = archive_read_next_header(in.get(), &entry);
     if (next == ARCHIVE_EOF) return {};
     if (next < ARCHIVE_WARN) return failed("could not be unpacked: " + archive_text(in.get()));
-    const Admitted member = admit(entry);
+    if (++budget.members > limits.members) return failed(too_many_text(limits));
+    const Admitted member = admit(entry, links);
     if (member.verdict == Verdict::Refuse) {
       const char* name = archive_entry_pathname(entry);
       return failed("contains a member that would write outside the destination: " +
                     std::string(name ? name : ""));
     }
     if (member.verdict == Verdict::Skip) continue;
-    if (auto written = write_member(*tree, in.get(), entry, member); !written) {
-      return failed("could not be unpacked: " + written.error());
+    auto written = write_member(*tree, in.get(), entry, member, budget);
+    if (!written) {
+      if (!written.error()) return failed(too_large_text(limits));
+      return failed("could not be unpacked: " + *written.error());
     }
+    budget.bytes += static_cast<std::uint64_t>(*written);
   }
 }
 

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <sodium.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -278,6 +281,90 @@ TEST_F(HostedFetch, AClosedPortOrAStallingServerIsUnreachable) {
   ASSERT_TRUE(waited.note);
   EXPECT_TRUE(std::holds_alternative<note::Unreachable>(*waited.note)) << status_line(waited);
   EXPECT_EQ(read_all(data_ / kManifestFile), document(5, "5.27"));
+}
+
+// A body sent without a length, never ending: curl's own size limit cannot judge it, so the
+// download file must stop at the limit while it is written, and the fetch fail with one line.
+TEST_F(HostedFetch, AnEndlessBodyIsCutAtTheLimitWhileItIsWritten) {
+  const unsigned port = start_server("endless").port();
+  HostedManifests manifests(settings("127.0.0.1:" + std::to_string(port)));
+  const fs::path download = data_ / (".fetch-" + std::to_string(::getpid()) + ".json");
+  std::uintmax_t largest = 0;
+  std::optional<ManifestStatus> status;
+  std::atomic<bool> done = false;
+  {
+    std::jthread fetch([&] {
+      status = manifests.fetch_outcome();
+      done = true;
+    });
+    while (!done) {
+      std::error_code absent;
+      const std::uintmax_t size = fs::file_size(download, absent);
+      if (!absent) largest = std::max(largest, size);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  EXPECT_EQ(status_text(*status),
+            "Tool manifest: embedded in this Tollix; the network copy was not used: unreachable "
+            "(the server sent more than 1048576 bytes for manifest-v1.json)\n");
+  EXPECT_LE(largest, kDocumentLimit + 1);
+  EXPECT_FALSE(fs::exists(download));
+}
+
+// The manifest comes from the configured host or not at all: a server that sends the client
+// elsewhere is not followed, even to a server that would offer a signed manifest.
+TEST_F(HostedFetch, ARedirectIsNotFollowed) {
+  serve(document(3));
+  const fs::path elsewhere_log = root_ / "elsewhere.log";
+  transfer_test::Standin elsewhere(kServer, {served_.string(), elsewhere_log.string()});
+  ASSERT_EQ(elsewhere.failure(), "");
+  const unsigned port =
+      start_server("redirect=http://127.0.0.1:" + std::to_string(elsewhere.port())).port();
+  HostedManifests manifests(settings("127.0.0.1:" + std::to_string(port)));
+  EXPECT_EQ(status_line(manifests.fetch_outcome()),
+            "Tool manifest: embedded in this Tollix; the network copy was not used: unreachable "
+            "(curl: (47) Maximum (0) redirects followed)");
+  EXPECT_EQ(read_all(elsewhere_log), "");
+  EXPECT_FALSE(fs::exists(data_ / kManifestFile));
+}
+
+// A run killed while curl was downloading leaves its download files behind; the next start
+// removes those, and only those: a running fetch's files (held by their process) and other
+// names stay.
+TEST_F(HostedFetch, TheDownloadFilesOfKilledFetchesAreRemovedAtStart) {
+  // A start of this test program whose fetch waits on a stalling server, killed meanwhile.
+  serve(document(3));
+  const unsigned port = start_server("30").port();
+  platform::process::Command command;
+  command.program = fs::read_symlink("/proc/self/exe").string();
+  command.arguments = {"--gtest_filter=HostedFetchStart.OneStart"};
+  command.environment.set("TOLLIX_TEST_MANIFEST_HOST", "127.0.0.1:" + std::to_string(port))
+      .set("TOLLIX_TEST_MANIFEST_DATA", data_.string())
+      .set("TOLLIX_TEST_MANIFEST_FETCH", "1");
+  auto killed = platform::process::spawn(command);
+  ASSERT_TRUE(killed) << killed.error().message;
+  const std::string stem = ".fetch-" + std::to_string(killed->pid()) + ".json";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (requests() < 1 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  killed->kill_group();
+  ASSERT_TRUE(killed->wait());
+  ASSERT_TRUE(fs::exists(data_ / stem)) << "the killed fetch left its download file";
+
+  write_all(data_ / ".fetch-17.json.sig", std::string(1000, 'x'));
+  const std::vector<std::string> kept = {".fetch-x.json", ".fetch-12.json.tmp", "fetch-3.json"};
+  for (const std::string& name : kept) write_all(data_ / name, "x");
+  auto running = platform::files::create_held_temp((data_ / ".fetch-99.json").string());
+  ASSERT_TRUE(running);
+
+  HostedManifests start(settings("127.0.0.1:1"));
+  start.load_saved_copy();
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(data_))
+    left.insert(entry.path().filename().string());
+  std::set<std::string> expected(kept.begin(), kept.end());
+  expected.insert(".fetch-99.json");
+  EXPECT_EQ(left, expected);
 }
 
 TEST_F(HostedFetch, ThreadsAskingAtOnceMakeOneFetch) {

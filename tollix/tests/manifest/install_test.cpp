@@ -249,6 +249,26 @@ TEST_F(Install, AFailedDownloadFallsBackToTheMirrorOnlyWhenItMayAndKnowsTheArchi
   }
 }
 
+// A body sent without a length, never ending: curl's own size limit cannot judge it, so the
+// download must stop a margin past the pin's size while it is written, and fail in one line.
+TEST_F(Install, AnEndlessDownloadIsCutAMarginPastThePinsSize) {
+  const fs::path archive = tar_gz("tool.tar.gz", {{"tool.sh", "#!/bin/sh\n"}});
+  ToolPin pin = pin_for(archive, "releases/endless", "tool.sh");
+  pin.bytes = 1000;
+  // Without a bound, the time limit alone would end it.
+  sources_.max_time_seconds = 5;
+  const auto installed = install(pin);
+  ASSERT_FALSE(installed);
+  const std::uint64_t limit = 2 * 1000 + (std::uint64_t{16} << 20);
+  EXPECT_EQ(manifest::install_error_text(installed.error(), pin),
+            "could not download Hello 1.0: the server sent more than " + std::to_string(limit) +
+                " bytes for a download pinned at 1000 bytes");
+  std::uint64_t largest = 0;
+  for (const auto& [bytes, phase] : reports_) largest = std::max(largest, bytes);
+  EXPECT_LE(largest, limit + 1);
+  EXPECT_FALSE(staging_left());
+}
+
 TEST_F(Install, BytesThatDoNotMatchThePinAreNeverUnpacked) {
   const fs::path archive = tar_gz("tool.tar.gz", {{"tool.sh", "#!/bin/sh\n"}});
   ToolPin pin = pin_for(archive, "latest/tool.tar.gz", "tool.sh");

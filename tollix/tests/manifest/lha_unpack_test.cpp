@@ -37,7 +37,8 @@ struct Stored {
   std::string name;
   std::string content = {};
   std::string method = "-lh0-";
-  std::optional<std::uint16_t> crc = {};  // nothing: the content's own
+  std::optional<std::uint16_t> crc = {};     // nothing: the content's own
+  std::optional<std::uint32_t> length = {};  // packed and original length; nothing: the content's
 };
 
 void put32(std::string& out, std::uint32_t value) {
@@ -50,8 +51,8 @@ std::string lha_archive(const std::vector<Stored>& members) {
   std::string out;
   for (const Stored& m : members) {
     std::string body = m.method;
-    put32(body, static_cast<std::uint32_t>(m.content.size()));
-    put32(body, static_cast<std::uint32_t>(m.content.size()));
+    put32(body, m.length.value_or(static_cast<std::uint32_t>(m.content.size())));
+    put32(body, m.length.value_or(static_cast<std::uint32_t>(m.content.size())));
     put32(body, 0x5A210000);  // an MS-DOS time in 2025
     body += '\x20';
     body += '\x00';
@@ -154,6 +155,51 @@ TEST(LhaUnpack, FailuresBeforeWritingLeaveTheDestinationEmpty) {
   }
 }
 
+// A few bytes that record a gigabyte are refused by the recorded length, which passes the
+// limits of so small an archive, before anything is decoded.
+TEST(LhaUnpack, AMemberRecordingAGigabyteInATinyArchiveIsRefused) {
+  TempFolder folder;
+  const std::string archive =
+      lha_archive({{.name = "good", .content = "first"},
+                   {.name = "huge", .content = "only the start", .length = 1u << 30}});
+  EXPECT_EQ(error_text(unpack(archive, folder.path())),
+            "unpacks to more than 268435456 bytes, too many for an archive of " +
+                std::to_string(archive.size()) + " bytes");
+  EXPECT_EQ(archive_fixtures::tree(folder.path()), std::set<std::string>{});
+}
+
+// The members' total and count are judged before anything is decoded or written.
+TEST(LhaUnpack, MembersPastTheLimitsTogetherAreRefusedBeforeAnythingIsWritten) {
+  const tool_install::UnpackLimits small{.archive_bytes = 99, .bytes = 10, .members = 2};
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"members that pass the bytes together",
+       lha_archive({{.name = "a", .content = "123456"}, {.name = "b", .content = "123456"}}),
+       "unpacks to more than 10 bytes, too many for an archive of 99 bytes"},
+      {"more members than the limit", lha_archive({{.name = "a"}, {.name = "b"}, {.name = "c"}}),
+       "holds more than 2 members, more than Tollix unpacks from one archive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const auto result = tool_install::unpack_lha(
+        std::as_bytes(std::span(c.bytes.data(), c.bytes.size())), folder.path(), small);
+    EXPECT_EQ(error_text(result), c.text);
+    EXPECT_EQ(archive_fixtures::tree(folder.path()), std::set<std::string>{});
+  }
+  // At the limits exactly, the archive unpacks.
+  TempFolder folder;
+  const std::string fits =
+      lha_archive({{.name = "a", .content = "12345"}, {.name = "b", .content = "12345"}});
+  const auto result = tool_install::unpack_lha(std::as_bytes(std::span(fits.data(), fits.size())),
+                                               folder.path(), small);
+  EXPECT_EQ(error_text(result), "");
+  EXPECT_EQ(read_text(folder / "b"), "12345");
+}
+
 TEST(LhaUnpack, ErrorTextsContinueTheInstallersSentence) {
   struct Case {
     LhaUnpackError error;
@@ -169,6 +215,8 @@ TEST(LhaUnpack, ErrorTextsContinueTheInstallersSentence) {
        "contains a member that would write outside the destination: ../vc"},
       {tool_install::lha_unpack_error::Write{"/d/vc: No space left on device"},
        "could not be written out: /d/vc: No space left on device"},
+      {tool_install::lha_unpack_error::TooLarge{"holds more than 2 members"},
+       "holds more than 2 members"},
   };
   for (const Case& c : cases) EXPECT_EQ(tool_install::fmt_unpack_error(c.error), c.text);
 }

@@ -18,7 +18,9 @@ namespace loopback_server {
 
 namespace fs = std::filesystem;
 
-// Serves a folder on 127.0.0.1 and notes every requested path, one a line, in the log.
+// Serves a folder on 127.0.0.1 and notes every requested path, one a line, in the log. A path
+// ending in "/endless" is answered with a chunked body that never ends, sent until the client
+// hangs up.
 constexpr std::string_view kServer = R"(
 import functools, http.server, sys
 root, log = sys.argv[1], sys.argv[2]
@@ -26,6 +28,20 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         with open(log, 'a') as f:
             f.write(self.path + '\n')
+    def do_GET(self):
+        if not self.path.endswith('/endless'):
+            return super().do_GET()
+        self.log_message()
+        self.protocol_version = 'HTTP/1.1'
+        self.send_response_only(200)
+        self.send_header('Transfer-Encoding', 'chunked')
+        self.end_headers()
+        chunk = b'%x\r\n' % 65536 + b'\0' * 65536 + b'\r\n'
+        try:
+            while True:
+                self.wfile.write(chunk)
+        except OSError:
+            pass
 server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=root))
 print(server.server_address[1], flush=True)
 server.serve_forever()

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """The maker's download server on loopback, serving the tool manifest and its signature.
 
-    manifest_server.py FOLDER LOG [STALL]
+    manifest_server.py FOLDER LOG [STALL | endless | redirect=ADDRESS]
 
 Listens on 127.0.0.1 on a port the system chooses and prints the port on a line of its own.
 Each GET of /downloads/tollix/<name> appends the path to LOG (one line per request, so a test
 counts them), waits STALL seconds when given, and answers with FOLDER/<name>, or 404 when that
 file is missing. Any other path is 404 as well.
+
+With "endless" every answer is a chunked body without end, sent until the client hangs up;
+with "redirect=ADDRESS" every answer is a 302 to ADDRESS followed by the request's path.
 """
 import http.server
 import os
@@ -15,7 +18,8 @@ import threading
 import time
 
 FOLDER, LOG = sys.argv[1], sys.argv[2]
-STALL = float(sys.argv[3]) if len(sys.argv) > 3 else 0.0
+MODE = sys.argv[3] if len(sys.argv) > 3 else ""
+STALL = float(MODE) if MODE and MODE[0].isdigit() else 0.0
 PREFIX = "/downloads/tollix/"
 log_lock = threading.Lock()
 
@@ -31,6 +35,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
             log.write(self.path + "\n")
         if STALL:
             time.sleep(STALL)
+        if MODE == "endless":
+            self.protocol_version = "HTTP/1.1"
+            self.send_response(200)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            chunk = b"%x\r\n" % 65536 + b"{" * 65536 + b"\r\n"
+            try:
+                while True:
+                    self.wfile.write(chunk)
+            except OSError:
+                return
+        if MODE.startswith("redirect="):
+            self.send_response(302)
+            self.send_header("Location", MODE[len("redirect="):] + self.path)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         name = self.path[len(PREFIX):] if self.path.startswith(PREFIX) else ""
         path = os.path.join(FOLDER, name)
         if not name or "/" in name or not os.path.isfile(path):

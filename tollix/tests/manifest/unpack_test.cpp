@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/src/process.hpp"
 #include "platform/tests/temp_folder.hpp"
 #include "tollix/src/manifest/tool_install.hpp"
 #include "tollix/tests/manifest/archive_fixtures.hpp"
@@ -125,6 +126,126 @@ TEST(Untar, WritesFilesFoldersAndInsideLinks) {
     EXPECT_EQ(perms & (fs::perms::set_uid | fs::perms::set_gid), fs::perms::none);
     if (format == Format::TarGz) {
       EXPECT_TRUE(fs::equivalent(box.destination + "/bin/again", box.destination + "/bin/tool"));
+    }
+  }
+}
+
+// Each link's target is read from its own folder; read lexically, "a/.." is that folder only
+// while "a" is a real folder. A link that leads through another link, or one placed where an
+// earlier link's target leads through, could land outside though each looks inside alone.
+TEST(Untar, RefusesLinksThatLeaveThroughOtherLinks) {
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;  // the last one is refused
+  } cases[] = {
+      {"a link through a link to two levels up",
+       {{.name = "p/q/a", .type = AE_IFLNK, .symlink = "../.."},
+        {.name = "p/q/s", .type = AE_IFLNK, .symlink = "a/../.."}}},
+      {"a link placed where an earlier target leads through",
+       {{.name = "p/q/s", .type = AE_IFLNK, .symlink = "a/../.."},
+        {.name = "p/q/a", .type = AE_IFLNK, .symlink = ".."}}},
+      {"a link through a link further down",
+       {{.name = "p/up", .type = AE_IFLNK, .symlink = ".."},
+        {.name = "p/q/s", .type = AE_IFLNK, .symlink = "../up/x/../../.."}}},
+      {"a hard link that moves a link up",
+       {{.name = "p/q/a", .type = AE_IFLNK, .symlink = "../.."},
+        {.name = "a", .hardlink = "p/q/a"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    std::vector<Entry> entries = {{.name = "p/q/file", .content = "x"}};
+    entries.insert(entries.end(), c.entries.begin(), c.entries.end());
+    archive_fixtures::write_archive(box.archive, Format::TarGz, entries);
+    EXPECT_EQ(failure_text(tool_install::untar(box.archive, box.destination)),
+              kRefused + c.entries.back().name);
+    EXPECT_EQ(box.escaped(), std::set<std::string>{});
+  }
+
+  // Chains of links that each stay inside, and a hard link to one of them, are unpacked.
+  Sandbox box;
+  archive_fixtures::write_archive(
+      box.archive, Format::TarGz,
+      {{.name = "lib/libtool.so.1.2", .content = "code"},
+       {.name = "lib/libtool.so.1", .type = AE_IFLNK, .symlink = "libtool.so.1.2"},
+       {.name = "lib/libtool.so", .type = AE_IFLNK, .symlink = "libtool.so.1"},
+       {.name = "bin/lib", .type = AE_IFLNK, .symlink = "../lib"},
+       {.name = "bin/tool", .type = AE_IFLNK, .symlink = "lib/libtool.so"},
+       {.name = "lib/again", .hardlink = "lib/libtool.so"}});
+  ASSERT_EQ(failure_text(tool_install::untar(box.archive, box.destination)), "");
+  EXPECT_EQ(read_text(box.destination + "/bin/tool"), "code");
+  EXPECT_EQ(read_text(box.destination + "/lib/again"), "code");
+}
+
+// Archives of a few bytes that unpack to far more than any tool: a sparse member of 10 GiB in
+// a tar of a few hundred bytes, and a zip member of 260 MiB of zeros. Each is refused by the
+// size its header gives, before its file is made.
+TEST(Untar, RefusesAnArchiveThatUnpacksToFarMoreThanItsSize) {
+  struct Case {
+    const char* what;
+    std::string script;  // makes "download" from "big" in the sandbox
+  } cases[] = {
+      {"a sparse tar member", "truncate -s 10G big && tar -cSzf download big"},
+      {"a zip bomb",
+       "python3 -c \"import zipfile\n"
+       "with zipfile.ZipFile('download', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+       "    with z.open('big', 'w') as f:\n"
+       "        [f.write(bytes(1 << 20)) for _ in range(260)]\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    platform::process::Command make{.program = "/bin/sh", .arguments = {"-c", c.script}};
+    make.working_folder = box.root.path();
+    auto made = platform::process::run(make, {});
+    ASSERT_TRUE(made && made->status.succeeded()) << (made ? made->error : made.error().message);
+    fs::remove(box.root / "big");
+    const auto size = fs::file_size(box.archive);
+    EXPECT_LT(size, 1u << 20);
+    EXPECT_EQ(failure_text(tool_install::untar(box.archive, box.destination)),
+              "unpacks to more than 268435456 bytes, too many for an archive of " +
+                  std::to_string(size) + " bytes");
+    EXPECT_EQ(archive_fixtures::tree(box.destination), std::set<std::string>{});
+  }
+}
+
+// The limits are judged together over the members, before the byte or the member that passes
+// them is written; at the limits exactly an archive unpacks.
+TEST(Untar, RefusesMembersPastTheLimitsTogether) {
+  const tool_install::UnpackLimits limits{.archive_bytes = 99, .bytes = 10, .members = 3};
+  const std::string too_large =
+      "unpacks to more than 10 bytes, too many for an archive of 99 bytes";
+  const std::string too_many =
+      "holds more than 3 members, more than Tollix unpacks from one archive";
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    std::string text;  // "": unpacked
+    std::set<std::string> written;
+  } cases[] = {
+      {"files that pass the bytes together",
+       {{.name = "a", .content = "123456"}, {.name = "b", .content = "123456"}},
+       too_large,
+       {"a"}},
+      {"one file past the bytes", {{.name = "a", .content = std::string(11, 'x')}}, too_large, {}},
+      {"more members than the limit, folders counted",
+       {{.name = "d", .type = AE_IFDIR}, {.name = "d/a"}, {.name = "d/b"}, {.name = "d/c"}},
+       too_many,
+       {"d", "d/a", "d/b"}},
+      {"at the limits",
+       {{.name = "a", .content = "12345"},
+        {.name = "b", .content = "12345"},
+        {.name = "l", .type = AE_IFLNK, .symlink = "a"}},
+       "",
+       {"a", "b", "l"}},
+  };
+  for (const Case& c : cases) {
+    for (const Format format : {Format::TarGz, Format::Zip}) {
+      SCOPED_TRACE(std::string(c.what) + (format == Format::Zip ? " (zip)" : " (tar.gz)"));
+      Sandbox box;
+      archive_fixtures::write_archive(box.archive, format, c.entries);
+      EXPECT_EQ(failure_text(tool_install::untar(box.archive, box.destination, limits)), c.text);
+      EXPECT_EQ(archive_fixtures::tree(box.destination), c.written);
     }
   }
 }
