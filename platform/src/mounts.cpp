@@ -1,8 +1,17 @@
 #include "platform/src/mounts.hpp"
 
+#include "platform/src/fd.hpp"
 #include "platform/src/files.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 
 namespace platform::mounts {
 namespace {
@@ -88,6 +97,105 @@ const MountedVolume* volume_of(const std::vector<MountedVolume>& volumes,
     }
   }
   return best;
+}
+
+namespace {
+
+bool hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return c - 'A' + 10;
+}
+
+// The path with every link resolved, or nothing when it cannot be.
+std::optional<std::string> resolved(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  if (!real) return std::nullopt;
+  return std::string(real.get());
+}
+
+// The first byte of a small file of the system's, "1" for a set flag.
+bool flag_set(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  char first = 0;
+  return fd && ::read(fd.get(), &first, 1) == 1 && first == '1';
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A partition's removable flag is its disk's: the folder its entry leads to is the disk's.
+bool removable_device(const std::string& class_block, const std::string& device_name) {
+  const std::string entry = files::join(class_block, device_name);
+  if (!exists(entry + "/partition")) return flag_set(entry + "/removable");
+  auto real = resolved(entry);
+  return real && flag_set(files::join(files::parent_of(*real), "removable"));
+}
+
+}  // namespace
+
+std::string decode_udev_escapes(std::string_view name) {
+  std::string decoded;
+  decoded.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && hex_digit(name[i + 2]) &&
+        hex_digit(name[i + 3])) {
+      decoded += static_cast<char>(hex_value(name[i + 2]) * 16 + hex_value(name[i + 3]));
+      i += 3;
+    } else {
+      decoded += name[i];
+    }
+  }
+  return decoded;
+}
+
+DeviceFacts read_device_facts(const std::vector<MountedVolume>& volumes,
+                              const DeviceFolders& folders) {
+  // The device each source is, by its resolved path.
+  std::map<std::string, std::string> device_of;
+  for (const MountedVolume& volume : volumes) {
+    if (!files::is_under(volume.device, folders.devices) || device_of.contains(volume.device)) {
+      continue;
+    }
+    device_of[volume.device] = resolved(volume.device).value_or(volume.device);
+  }
+  DeviceFacts facts;
+  if (device_of.empty()) return facts;
+
+  std::map<std::string, std::string> label_of_device;
+  if (DIR* listing = ::opendir(folders.by_label.c_str())) {
+    while (const dirent* item = ::readdir(listing)) {
+      const std::string_view name = item->d_name;
+      if (name == "." || name == "..") continue;
+      if (auto device = resolved(files::join(folders.by_label, name))) {
+        label_of_device.emplace(std::move(*device), decode_udev_escapes(name));
+      }
+    }
+    ::closedir(listing);
+  }
+  for (const auto& [source, device] : device_of) {
+    if (auto label = label_of_device.find(device); label != label_of_device.end()) {
+      facts.labels[source] = label->second;
+    }
+    if (removable_device(folders.class_block, files::name_of(device))) {
+      facts.removable.insert(source);
+    }
+  }
+  return facts;
+}
+
+void apply_device_facts(std::vector<MountedVolume>& volumes, const DeviceFacts& facts) {
+  for (MountedVolume& volume : volumes) {
+    auto label = facts.labels.find(volume.device);
+    volume.label = label != facts.labels.end() ? label->second : std::string();
+    volume.removable = facts.removable.contains(volume.device);
+  }
 }
 
 }  // namespace platform::mounts

@@ -28,6 +28,7 @@ enum class OsErrorKind : std::uint8_t {
   Busy,
   CrossDevice,
   TooLarge,
+  UnexpectedEnd,  // the data ended before what was asked for was read
   Other,
 };
 

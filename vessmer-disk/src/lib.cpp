@@ -1,10 +1,10 @@
 #include "vessmer-disk/src/lib.hpp"
 
+#include "platform/src/files.hpp"
 #include "platform/src/utf8.hpp"
 #include "vessmer-disk/src/cbm/image_disk/disk.hpp"
 #include "vessmer-disk/src/cbm/util/petscii.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -207,6 +207,26 @@ DiskResult<DirectoryStep> directory_step(const std::string& path, DiskFormat for
   }
 }
 
+// A failed open as the image layer's I/O error, sorted as cbm::os_io_error sorts an errno.
+cbm::IoError io_error_of(const platform::OsError& error) {
+  cbm::IoErrorKind kind = cbm::IoErrorKind::Other;
+  switch (error.kind) {
+    case platform::OsErrorKind::NotFound:
+      kind = cbm::IoErrorKind::NotFound;
+      break;
+    case platform::OsErrorKind::PermissionDenied:
+    case platform::OsErrorKind::ReadOnly:
+      kind = cbm::IoErrorKind::PermissionDenied;
+      break;
+    case platform::OsErrorKind::InvalidInput:
+      kind = cbm::IoErrorKind::InvalidInput;
+      break;
+    default:
+      break;
+  }
+  return cbm::IoError::message(kind, error.message);
+}
+
 }  // namespace
 
 std::size_t sector_count(const DiskGeometry& geometry) noexcept {
@@ -362,20 +382,22 @@ std::string fmt_image_error(const DiskImageError& error) {
 }
 
 std::expected<OpenedSource, SourceError> open_source(const std::string& path) {
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!fd)
-    return std::unexpected(SourceError{SourceFailure::CannotOpen, cbm::os_io_error(errno, path)});
+  auto fd = platform::files::open_regular(path, platform::files::Links::Follow);
+  if (!fd) {
+    // Unsupported: a folder, FIFO, device or socket.
+    if (fd.error().kind == platform::OsErrorKind::Unsupported) {
+      return std::unexpected(SourceError{
+          SourceFailure::NotRegular,
+          cbm::IoError::message(cbm::IoErrorKind::InvalidInput, path + ": not a regular file")});
+    }
+    return std::unexpected(SourceError{SourceFailure::CannotOpen, io_error_of(fd.error())});
+  }
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) {
+  if (::fstat(fd->get(), &info) != 0) {
     return std::unexpected(
         SourceError{SourceFailure::CannotInspect, cbm::os_io_error(errno, path)});
   }
-  if (!S_ISREG(info.st_mode)) {
-    return std::unexpected(SourceError{
-        SourceFailure::NotRegular,
-        cbm::IoError::message(cbm::IoErrorKind::InvalidInput, path + ": not a regular file")});
-  }
-  return OpenedSource{std::move(fd), static_cast<std::uint64_t>(info.st_size)};
+  return OpenedSource{std::move(*fd), static_cast<std::uint64_t>(info.st_size)};
 }
 
 bool is_regular_file(const std::string& path) {

@@ -3,8 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include "platform/src/files.hpp"
 #include "platform/src/utf8.hpp"
 #include "zqm-core/src/git_environment.hpp"
+#include "zqm-core/src/unicode.hpp"
 
 namespace os {
 namespace {
@@ -33,19 +32,6 @@ std::optional<platform::trash::TrashContext> user_trash() {
   auto context = platform::trash::user_context(platform::Environment::current());
   if (!context) return std::nullopt;
   return *context;
-}
-
-std::string lower(const std::string& name) {
-  // Most names are ASCII, where the full mapping is A to Z alone.
-  if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) {
-    std::string out = name;
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-  }
-  std::string out;
-  icu::UnicodeString::fromUTF8(name).toLower(icu::Locale::getRoot()).toUTF8String(out);
-  return out;
 }
 
 // The last component, ignoring trailing separators; nothing for the root.
@@ -187,7 +173,7 @@ std::string path_text(const std::filesystem::path& path) {
 
 bool tree_order(const TreeRow& a, const TreeRow& b) {
   if (a.is_folder != b.is_folder) return a.is_folder;
-  return lower(a.name) < lower(b.name);
+  return zqm::unicode::lower_case(a.name) < zqm::unicode::lower_case(b.name);
 }
 
 void walk_dir(const std::filesystem::path& folder, std::size_t depth, const ExpandedSet& expanded,
@@ -221,7 +207,7 @@ void walk_dir(const std::filesystem::path& folder, std::size_t depth, const Expa
         if (::fstatat(::dirfd(listing), found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         is_folder = S_ISDIR(st.st_mode);
       }
-      std::string key = lower(name);
+      std::string key = zqm::unicode::lower_case(name);
       std::string text = prefix + name;
       entries.push_back(Entry{TreeRow{std::move(text), std::move(name), depth, is_folder, false},
                               std::move(key),

@@ -1,5 +1,10 @@
 #include "zqm-core/src/unicode.hpp"
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+
 #include "platform/src/utf8.hpp"
 
 namespace zqm::unicode {
@@ -38,6 +43,21 @@ std::string_view trim(std::string_view text) {
 
 bool is_blank(std::string_view text) {
   return trim(text).empty();
+}
+
+std::string lower_case(std::string_view text) {
+  // Most names are ASCII, where the full mapping is A to Z alone.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(out);
+  return out;
 }
 
 }  // namespace zqm::unicode

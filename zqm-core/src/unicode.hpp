@@ -1,8 +1,10 @@
-// Character counts and the Unicode White_Space set, shared by the parsers of this library.
-// Decoding UTF-8 itself is platform::utf8's.
+// Character counts, the Unicode White_Space set and full lower-casing, shared by the parsers
+// of this library and the listings and filters above it. Decoding UTF-8 itself is
+// platform::utf8's.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace zqm::unicode {
@@ -24,5 +26,9 @@ std::string_view trim_end(std::string_view text);
 std::string_view trim(std::string_view text);
 // Nothing but white space.
 bool is_blank(std::string_view text);
+
+// The whole text under Unicode's full lower-case mapping (final sigma included), as UTF-8;
+// bytes that are not UTF-8 become U+FFFD.
+std::string lower_case(std::string_view text);
 
 }  // namespace zqm::unicode

@@ -67,7 +67,7 @@ std::string joined_lower(const std::vector<std::string_view>& lines, std::size_t
     if (i > from) text.push_back('\n');
     text.append(lines[i]);
   }
-  return docs::lower_case(text);
+  return zqm::unicode::lower_case(text);
 }
 
 bool has_doc_extension(const fs::path& path) {
@@ -199,7 +199,7 @@ docs::DocEntry page_document(AutodocPage page) {
   std::string joined;
   joined.reserve(kGroup.size() + page.title.size() + page.body.size() + 2);
   joined.append(kGroup).append("\n").append(page.title).append("\n").append(page.body);
-  entry.search_text = docs::lower_case(joined);
+  entry.search_text = zqm::unicode::lower_case(joined);
   entry.title = std::move(page.title);
   entry.body = std::move(page.body);
   entry.sections = std::move(page.sections);

@@ -1,8 +1,5 @@
 #include "tollix/src/catalog/doc_entry.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <cstdint>
 #include <utility>
 
@@ -16,7 +13,7 @@ DocEntry DocEntry::make(std::string group, std::string title, std::string body) 
   std::string joined;
   joined.reserve(group.size() + title.size() + body.size() + 2);
   joined.append(group).append("\n").append(title).append("\n").append(body);
-  entry.search_text = lower_case(joined);
+  entry.search_text = zqm::unicode::lower_case(joined);
   entry.group = std::move(group);
   entry.title = std::move(title);
   entry.body = std::move(body);
@@ -32,14 +29,6 @@ std::optional<std::string> markdown_heading(std::string_view line) {
   // A single "#" is a document's title line, and "#" characters alone are no heading.
   if (hashes == std::string_view::npos || hashes < 2 || line[hashes] != ' ') return std::nullopt;
   return std::string(zqm::unicode::trim(line.substr(hashes + 1)));
-}
-
-std::string lower_case(std::string_view text) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
 }
 
 }  // namespace docs
@@ -85,7 +74,7 @@ std::vector<docs::DocSection> index_document(std::string_view body) {
       text.append(lines[i]);
     }
     sections.push_back(
-        docs::DocSection{std::move(headings[h].title), docs::lower_case(text), first + 1});
+        docs::DocSection{std::move(headings[h].title), zqm::unicode::lower_case(text), first + 1});
   }
   return sections;
 }

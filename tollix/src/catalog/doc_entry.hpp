@@ -46,9 +46,6 @@ using Catalogue = std::shared_ptr<const std::vector<DocEntry>>;
 // extra empty line.
 [[nodiscard]] std::vector<std::string_view> body_lines(std::string_view body);
 
-// The full Unicode lower-case mapping of the text; bytes that are not UTF-8 become U+FFFD.
-[[nodiscard]] std::string lower_case(std::string_view text);
-
 }  // namespace docs
 
 namespace autodocs {

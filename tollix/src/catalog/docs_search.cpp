@@ -67,7 +67,7 @@ tree_list::activation::OpenDoc open_at(const DocEntry& entry, std::size_t line) 
 }  // namespace
 
 std::optional<std::vector<DocHit>> find_hits(const Catalogue& catalogue, std::string_view query) {
-  const std::string q = lower_case(zqm::unicode::trim(query));
+  const std::string q = zqm::unicode::lower_case(zqm::unicode::trim(query));
   if (q.empty()) return std::nullopt;
   std::vector<DocHit> best;
   std::vector<DocHit> rest;
@@ -76,7 +76,8 @@ std::optional<std::vector<DocHit>> find_hits(const Catalogue& catalogue, std::st
     // Once the exact matches fill the list, nothing else can be listed.
     if (best.size() == kHitLimit) break;
     const DocEntry& entry = entries[d];
-    if (contains(lower_case(entry.group), q) || contains(lower_case(entry.title), q)) {
+    if (contains(zqm::unicode::lower_case(entry.group), q) ||
+        contains(zqm::unicode::lower_case(entry.title), q)) {
       keep(rest, DocHit{DocHit::Kind::Document, 0, d});
       continue;
     }

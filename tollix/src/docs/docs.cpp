@@ -9,6 +9,7 @@
 #include "tollix/src/manual/manual.hpp"
 #include "vessmer-editor/src/render/legal.hpp"
 #include "vessmer-text/src/machine/machine.hpp"
+#include "zqm-core/src/unicode.hpp"
 
 namespace docs {
 namespace {
@@ -92,7 +93,7 @@ bool is_indexed_licence_line(std::string_view line) {
 
 DocEntry licence_entry(std::string body) {
   DocEntry entry = DocEntry::make("Tollix", std::string(kLicencesTitle), std::move(body));
-  entry.search_text = lower_case(entry.group + "\n" + entry.title);
+  entry.search_text = zqm::unicode::lower_case(entry.group + "\n" + entry.title);
   for (DocSection& section : entry.sections) {
     std::string reduced;
     for (const std::string_view line : body_lines(section.text)) {

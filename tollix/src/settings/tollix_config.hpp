@@ -17,6 +17,7 @@
 #include "tollix/src/settings/session_writer.hpp"
 #include "vessmer-editor/src/bookmarks/store.hpp"
 #include "vessmer-editor/src/session/records.hpp"
+#include "vessmer-file-manager/src/config/config.hpp"
 #include "zqm-core/src/json/value.hpp"
 
 namespace tollix_app {
@@ -31,11 +32,7 @@ namespace tollix_config {
 enum class FocusArea : std::uint8_t { Editor = 0, Terminal = 1 };
 
 // A File Manager location: the provider that issued it and its path inside that provider.
-struct Place {
-  std::string provider;
-  std::string path;
-  friend bool operator==(const Place&, const Place&) = default;
-};
+using Place = config::Place;
 
 struct FileManagerSession {
   std::optional<Place> left;

@@ -10,6 +10,7 @@
 #include "tollix/src/catalog/docs_search.hpp"
 #include "tollix/src/docs/docs.hpp"
 #include "vessmer-editor/src/render/legal.hpp"
+#include "zqm-core/src/unicode.hpp"
 
 namespace catalogue_test {
 
@@ -97,8 +98,8 @@ TEST(BuiltinDocuments, ACLibraryFunctionInCapitalsFindsItsOwnSectionFirst) {
     ASSERT_TRUE(row) << name;
     EXPECT_TRUE(row->label.ends_with(" \u00b7 C Library")) << row->label;
     EXPECT_EQ(hits->front().kind, docs::DocHit::Kind::Section) << name;
-    EXPECT_EQ(docs::lower_case(row->label.substr(0, row->label.find(" \u2014 "))),
-              docs::lower_case(name));
+    EXPECT_EQ(zqm::unicode::lower_case(row->label.substr(0, row->label.find(" \u2014 "))),
+              zqm::unicode::lower_case(name));
   }
 }
 
@@ -164,7 +165,7 @@ TEST(LicencePage, TheBuiltDocumentFindsComponentsButNotTheirNoticesProse) {
   EXPECT_TRUE(hack.front().starts_with("fonts-hack ")) << hack.front();
   // Words of the notices themselves, which the page's body holds many times.
   for (const char* prose : {"redistributions", "sublicense", "liability"}) {
-    EXPECT_NE(docs::lower_case(licences->body).find(prose), std::string::npos) << prose;
+    EXPECT_NE(zqm::unicode::lower_case(licences->body).find(prose), std::string::npos) << prose;
     EXPECT_TRUE(hits_on_licences(prose).empty()) << prose;
   }
 }

@@ -17,6 +17,7 @@
 #include "tollix/src/catalog/docs_search.hpp"
 #include "tollix/src/docs/docs.hpp"
 #include "tollix/src/project/project.hpp"
+#include "zqm-core/src/unicode.hpp"
 
 namespace ndk_autodocs_test {
 
@@ -209,7 +210,7 @@ TEST_F(NdkFolder, AnUnreadableFileIsListedLastAndTheOthersStillLoad) {
 
   const docs::DocEntry& dos = (*catalogue)[builtin];
   EXPECT_EQ(dos.group, "NDK Autodocs");
-  EXPECT_EQ(dos.search_text, docs::lower_case("NDK Autodocs\ndos.library\n" + dos.body));
+  EXPECT_EQ(dos.search_text, zqm::unicode::lower_case("NDK Autodocs\ndos.library\n" + dos.body));
   ASSERT_EQ(dos.sections.size(), 2u);
   EXPECT_EQ(dos.sections[1].title, "Close");
 

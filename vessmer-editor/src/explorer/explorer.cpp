@@ -1,26 +1,18 @@
 #include "vessmer-editor/src/explorer/explorer.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <array>
 
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "zqm-core/src/os.hpp"
 #include "zqm-core/src/panel.hpp"
+#include "zqm-core/src/unicode.hpp"
 
 namespace explorer {
 namespace {
 
 constexpr std::array<std::string_view, 6> kStatusNames = {"loading", "slow",    "empty",
                                                           "error",   "stopped", "refused"};
-
-std::string lower(const std::string& name) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(name).toLower(icu::Locale::getRoot()).toUTF8String(out);
-  return out;
-}
 
 bool lists_as_folder(const fs_agent::FsEntryKind& kind) {
   if (std::holds_alternative<fs_agent::FsEntryKind::Folder>(kind.value)) return true;
@@ -67,7 +59,8 @@ void sort_entries(std::vector<ExplorerEntry>& entries) {
   };
   std::vector<Keyed> keyed;
   keyed.reserve(entries.size());
-  for (auto& entry : entries) keyed.push_back({lower(entry.name), std::move(entry)});
+  for (auto& entry : entries)
+    keyed.push_back({zqm::unicode::lower_case(entry.name), std::move(entry)});
   std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     if (a.entry.is_folder != b.entry.is_folder) return a.entry.is_folder;
     if (a.lowered != b.lowered) return a.lowered < b.lowered;

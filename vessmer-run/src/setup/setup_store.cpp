@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <cerrno>
 #include <set>
@@ -72,13 +70,7 @@ std::optional<std::string> trimmed_text(const Object& object, std::string_view k
 
 // What two names equal under the name comparison have in common.
 std::string name_key(std::string_view name) {
-  const std::string_view trimmed = zqm::unicode::trim(name);
-  std::string out;
-  icu::UnicodeString::fromUTF8(
-      icu::StringPiece(trimmed.data(), static_cast<int32_t>(trimmed.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
+  return zqm::unicode::lower_case(zqm::unicode::trim(name));
 }
 
 // A text from the file as a reason quotes it, on one line: control characters (C0, DEL, C1) and

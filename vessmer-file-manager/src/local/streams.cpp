@@ -1,0 +1,47 @@
+#include "vessmer-file-manager/src/local/streams.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace local {
+
+provider::IoResult<std::size_t> FileReader::read(std::span<char> buffer) {
+  const ssize_t n = ::read(fd_.get(), buffer.data(), buffer.size());
+  if (n < 0) return platform::os_fail(errno, "cannot read");
+  return static_cast<std::size_t>(n);
+}
+
+provider::IoResult<std::size_t> LocalUpload::write(std::string_view bytes) {
+  const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
+  if (n < 0) return platform::os_fail(errno, "cannot write " + path_);
+  return static_cast<std::size_t>(n);
+}
+
+provider::IoResult<std::size_t> LocalUpload::write_vectored(
+    std::span<const std::string_view> buffers) {
+  for (std::string_view bytes : buffers)
+    if (!bytes.empty()) return write(bytes);
+  return std::size_t{0};
+}
+
+provider::ProviderResult<std::optional<provider::EntryId>> LocalUpload::abort() {
+  const platform::UniqueFd written = std::move(fd_);
+  struct stat ours {};
+  if (::fstat(written.get(), &ours) != 0) {
+    return std::unexpected(
+        provider::error_from_io(platform::os_fail(errno, "cannot read " + path_).error()));
+  }
+  struct stat there {};
+  if (::lstat(path_.c_str(), &there) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return std::unexpected(
+        provider::error_from_io(platform::os_fail(errno, "cannot read " + path_).error()));
+  }
+  if (S_ISDIR(there.st_mode) || S_ISLNK(there.st_mode)) return std::nullopt;
+  if (there.st_dev != ours.st_dev || there.st_ino != ours.st_ino) return std::nullopt;
+  return std::optional<provider::EntryId>(id_);
+}
+
+}  // namespace local

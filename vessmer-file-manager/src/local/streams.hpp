@@ -1,0 +1,43 @@
+// The reader and the upload of host files: the open file itself, read or written straight.
+#pragma once
+
+#include <string>
+
+#include "platform/src/fd.hpp"
+#include "vessmer-file-manager/src/provider/provider.hpp"
+
+namespace local {
+
+class FileReader final : public provider::Reader {
+ public:
+  explicit FileReader(platform::UniqueFd fd) : fd_(std::move(fd)) {}
+  [[nodiscard]] provider::IoResult<std::size_t> read(std::span<char> buffer) override;
+
+ private:
+  platform::UniqueFd fd_;
+};
+
+// Writes into the new file under its own name, so finish has nothing left to do. Abort tells
+// whether the destination path still names the file this upload wrote (by device and inode),
+// and never removes anything.
+class LocalUpload final : public provider::Upload {
+ public:
+  LocalUpload(provider::EntryId id, std::string path, platform::UniqueFd fd)
+      : id_(std::move(id)), path_(std::move(path)), fd_(std::move(fd)) {}
+
+  [[nodiscard]] provider::IoResult<std::size_t> write(std::string_view bytes) override;
+  // Writes the first buffer that is not empty: several at once are not supported.
+  [[nodiscard]] provider::IoResult<std::size_t> write_vectored(
+      std::span<const std::string_view> buffers) override;
+  [[nodiscard]] bool is_write_vectored() const override { return false; }
+  [[nodiscard]] provider::IoResult<void> flush() override { return {}; }
+  [[nodiscard]] provider::ProviderResult<void> finish() override { return {}; }
+  [[nodiscard]] provider::ProviderResult<std::optional<provider::EntryId>> abort() override;
+
+ private:
+  provider::EntryId id_;
+  std::string path_;
+  platform::UniqueFd fd_;
+};
+
+}  // namespace local

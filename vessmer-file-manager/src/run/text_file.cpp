@@ -1,0 +1,74 @@
+#include "vessmer-file-manager/src/run/text_file.hpp"
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "platform/src/utf8.hpp"
+
+namespace run {
+namespace {
+
+constexpr std::array<std::string_view, 40> kBinaryExtensions = {
+    "pdf", "png",  "jpg", "jpeg", "gif", "webp", "bmp", "ico", "icns", "mp3",
+    "wav", "flac", "ogg", "mp4",  "mov", "avi",  "zip", "gz",  "7z",   "rar",
+    "doc", "docx", "xls", "xlsx", "ppt", "pptx", "ttf", "otf", "prg",  "crt",
+    "sid", "d64",  "d71", "g64",  "g71", "d81",  "t64", "tap", "adf",  "hdf"};
+
+bool same_ascii_letters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (x != b[i]) return false;
+  }
+  return true;
+}
+
+// The bytes a sequence that starts with `lead` takes, or 0 when nothing starts with it.
+std::size_t sequence_length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// The smallest byte that may follow `lead` in a well-formed sequence.
+unsigned char lowest_second(unsigned char lead) {
+  if (lead == 0xE0) return 0xA0;
+  if (lead == 0xF0) return 0x90;
+  return 0x80;
+}
+
+}  // namespace
+
+bool has_binary_extension(std::string_view name) {
+  const std::filesystem::path extension = std::filesystem::path(name).extension();
+  const std::string& text = extension.native();
+  if (text.size() < 2 || !platform::utf8::valid(text)) return false;
+  const std::string_view bare = std::string_view(text).substr(1);
+  for (std::string_view known : kBinaryExtensions)
+    if (same_ascii_letters(bare, known)) return true;
+  return false;
+}
+
+bool is_plain_text(std::string_view head) {
+  for (char c : head) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') return false;
+  }
+  const auto invalid = platform::utf8::first_invalid(head);
+  if (!invalid) return true;
+  // Only the last sequence may be broken, and only by being cut short: completed with the
+  // smallest bytes that may follow, it must be well formed.
+  const std::string_view tail = head.substr(*invalid);
+  const auto lead = static_cast<unsigned char>(tail[0]);
+  const std::size_t length = sequence_length(lead);
+  if (length == 0 || tail.size() >= length) return false;
+  std::string completed(tail);
+  if (completed.size() == 1) completed += static_cast<char>(lowest_second(lead));
+  while (completed.size() < length) completed += '\x80';
+  return platform::utf8::valid(completed);
+}
+
+}  // namespace run

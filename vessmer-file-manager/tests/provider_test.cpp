@@ -1,0 +1,188 @@
+// The storage model shared by every provider: host errors turned into provider errors, the
+// capability labels, identity equality, the debug forms, and the read and write loops that
+// readers and uploads share.
+#include "vessmer-file-manager/src/provider/provider.hpp"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace provider_test {
+
+using platform::OsErrorKind;
+using provider::ProviderErrorKind;
+
+TEST(ErrorFromIo, KindFollowsTheHostCategoryAndTheTextStays) {
+  const std::pair<OsErrorKind, ProviderErrorKind> cases[] = {
+      {OsErrorKind::NotFound, ProviderErrorKind::NotFound},
+      {OsErrorKind::PermissionDenied, ProviderErrorKind::PermissionDenied},
+      {OsErrorKind::AlreadyExists, ProviderErrorKind::Conflict},
+      {OsErrorKind::InvalidInput, ProviderErrorKind::InvalidInput},
+      {OsErrorKind::CrossDevice, ProviderErrorKind::CrossDevice},
+      {OsErrorKind::Interrupted, ProviderErrorKind::Interrupted},
+      {OsErrorKind::Unsupported, ProviderErrorKind::Other},
+      {OsErrorKind::NoSpace, ProviderErrorKind::Other},
+      {OsErrorKind::ReadOnly, ProviderErrorKind::Other},
+      {OsErrorKind::TimedOut, ProviderErrorKind::Other},
+      {OsErrorKind::UnexpectedEnd, ProviderErrorKind::Other},
+      {OsErrorKind::NotAFolder, ProviderErrorKind::Other},
+  };
+  for (const auto& [host, expected] : cases) {
+    const provider::ProviderError converted =
+        provider::error_from_io({host, "cannot open /x: some text"});
+    EXPECT_EQ(converted.kind, expected) << provider::debug_form(expected);
+    EXPECT_EQ(converted.message, "cannot open /x: some text");
+  }
+  // A path of any bytes in the host's text still gives one line of text.
+  EXPECT_EQ(provider::error_from_io({OsErrorKind::NotFound, "cannot read /a\nb\xe9"}).message,
+            "cannot read /a\xef\xbf\xbd"
+            "b\xef\xbf\xbd");
+}
+
+TEST(Capabilities, LabelsComeInLabelOrder) {
+  using provider::LocationCapability;
+  provider::Capabilities set;
+  for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 9}) set.insert(static_cast<LocationCapability>(code));
+  const std::vector<std::string_view> expected = {
+      "browse", "read",      "write",     "new folder",        "new empty file",
+      "rename", "copy into", "move into", "delete permanently"};
+  EXPECT_EQ(provider::capability_labels(set), expected);
+  set.insert(LocationCapability::Trash);
+  EXPECT_EQ(provider::capability_labels(set).at(8), "trash");
+  set.erase(LocationCapability::Browse);
+  EXPECT_FALSE(set.contains(LocationCapability::Browse));
+}
+
+TEST(Identities, EqualByProviderAndBytes) {
+  const provider::LocationId a{{"local"}, "/work"};
+  EXPECT_EQ(a, (provider::LocationId{{"local"}, "/work"}));
+  EXPECT_NE(a, (provider::LocationId{{"apollo:amiga"}, "/work"}));
+  EXPECT_NE((provider::EntryId{a, "/work/x"}), (provider::EntryId{a, "/work/X"}));
+  // Ordered by bytes, a shorter id before a longer one it begins.
+  EXPECT_LT(provider::ProviderId{"apollo:"}, provider::ProviderId{"apollo:a"});
+  EXPECT_LT(provider::ProviderId{"Z"}, provider::ProviderId{"a"});
+  EXPECT_LT(provider::ProviderId{"a"}, provider::ProviderId{"\xe9"});
+}
+
+TEST(DebugForms, NameEveryFieldAndListBytes) {
+  const provider::LocationId location{{"local"}, "/\xff"};
+  EXPECT_EQ(provider::debug_form(location),
+            "LocationId { provider: ProviderId(\"local\"), opaque: [47, 255] }");
+  EXPECT_EQ(provider::debug_form(provider::ProviderError{ProviderErrorKind::Conflict, "taken"}),
+            "ProviderError { kind: Conflict, message: \"taken\" }");
+  provider::ProviderEntry entry;
+  entry.size = 3;
+  entry.id = {location, "/\xff/a"};
+  entry.display_name = "a";
+  entry.name = "a";
+  EXPECT_EQ(provider::debug_form(entry),
+            "ProviderEntry { size: Some(3), id: EntryId { location: LocationId { provider: "
+            "ProviderId(\"local\"), opaque: [47, 255] }, opaque: [47, 255, 47, 97] }, "
+            "display_name: \"a\", name: [97], type_label: None, permissions: None, modified: "
+            "None, hidden: false, kind: File }");
+}
+
+// A source that hands out its chunks one read at a time, an interruption where a chunk is
+// empty.
+class Chunks final : public provider::Reader {
+ public:
+  explicit Chunks(std::deque<std::string> chunks) : chunks_(std::move(chunks)) {}
+  provider::IoResult<std::size_t> read(std::span<char> buffer) override {
+    if (chunks_.empty()) return std::size_t{0};
+    std::string chunk = std::move(chunks_.front());
+    chunks_.pop_front();
+    if (chunk.empty()) return platform::fail(OsErrorKind::Interrupted, "interrupted");
+    const std::size_t n = std::min(chunk.size(), buffer.size());
+    std::copy_n(chunk.data(), n, buffer.data());
+    if (n < chunk.size()) chunks_.push_front(chunk.substr(n));
+    return n;
+  }
+
+ private:
+  std::deque<std::string> chunks_;
+};
+
+TEST(Reader, ReadsToTheEndAndExactlyAcrossShortReads) {
+  Chunks all({"ab", "", "cd", "e"});
+  std::string text = ">";
+  auto got = all.read_to_string(text);
+  ASSERT_TRUE(got) << got.error().message;
+  EXPECT_EQ(*got, 5u);
+  EXPECT_EQ(text, ">abcde");
+
+  Chunks exact({"ab", "", "cdef"});
+  std::string four(4, '\0');
+  ASSERT_TRUE(exact.read_exact(four));
+  EXPECT_EQ(four, "abcd");
+
+  Chunks short_one({"ab"});
+  auto missing = short_one.read_exact(four);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, OsErrorKind::UnexpectedEnd);
+
+  Chunks latin({"caf\xe9"});
+  std::string kept = "kept";
+  auto refused = latin.read_to_string(kept);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, OsErrorKind::InvalidInput);
+  EXPECT_EQ(kept, "kept");
+
+  Chunks vectored({"xyz"});
+  std::string first, second(2, '\0');
+  const std::span<char> buffers[] = {first, second};
+  EXPECT_EQ(vectored.read_vectored(buffers).value_or(9), 2u);
+  EXPECT_EQ(second, "xy");
+}
+
+// Takes at most `step` bytes a write; a step of 0 takes nothing.
+class Sink final : public provider::Upload {
+ public:
+  explicit Sink(std::size_t step, bool interrupt_first = false)
+      : step_(step), interrupt_(interrupt_first) {}
+  provider::IoResult<std::size_t> write(std::string_view bytes) override {
+    if (std::exchange(interrupt_, false)) return platform::fail(OsErrorKind::Interrupted, "again");
+    const std::size_t n = std::min(step_, bytes.size());
+    written.append(bytes.substr(0, n));
+    return n;
+  }
+  provider::IoResult<std::size_t> write_vectored(
+      std::span<const std::string_view> buffers) override {
+    std::size_t total = 0;
+    for (std::string_view bytes : buffers) {
+      auto n = write(bytes);
+      if (!n) return n;
+      total += *n;
+      if (*n < bytes.size()) break;
+    }
+    return total;
+  }
+  bool is_write_vectored() const override { return true; }
+  provider::IoResult<void> flush() override { return {}; }
+  provider::ProviderResult<void> finish() override { return {}; }
+  provider::ProviderResult<std::optional<provider::EntryId>> abort() override {
+    return std::nullopt;
+  }
+  std::string written;
+
+ private:
+  std::size_t step_;
+  bool interrupt_;
+};
+
+TEST(Upload, WriteAllRetriesUntilEveryByteIsTaken) {
+  Sink slow(3, true);
+  ASSERT_TRUE(slow.write_all("0123456789"));
+  EXPECT_EQ(slow.written, "0123456789");
+
+  Sink vectored(4);
+  const std::string_view parts[] = {"ab", "", "cdefg", "h"};
+  ASSERT_TRUE(vectored.write_all_vectored(parts));
+  EXPECT_EQ(vectored.written, "abcdefgh");
+
+  Sink stuck(0);
+  auto failed = stuck.write_all("x");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, "failed to write whole buffer");
+}
+
+}  // namespace provider_test
