@@ -129,6 +129,7 @@ struct Walk {
     std::size_t end = 0;
     std::string_view name;
     std::uint64_t searched = 0;  // `files_searched` once this file was read
+    bool partly = false;         // the matcher gave up part of it
   };
   const bool gathers;
   std::string batch;
@@ -145,10 +146,17 @@ struct Walk {
   std::uint64_t line = 1;
   std::size_t shared_line_start = std::string_view::npos;
   std::shared_ptr<const std::string> shared_text;
+  // The column of the byte `column_from` of the line of the last hit: a line's next hit counts
+  // on from there, so a long line with many hits is read once.
+  std::size_t column_from = 0;
+  std::uint64_t column = 1;
+  // Where in `text` the matcher's text begins, when it was handed only the rest of it.
+  std::size_t base = 0;
 
   static bool report(void* self, std::size_t line_start, std::size_t line_end, std::size_t start,
                      std::size_t) {
-    return static_cast<Walk*>(self)->hit(line_start, line_end, start);
+    Walk& walk = *static_cast<Walk*>(self);
+    return walk.hit(walk.base + line_start, walk.base + line_end, walk.base + start);
   }
 
   bool hit(std::size_t line_start, std::size_t line_end, std::size_t start) {
@@ -167,10 +175,12 @@ struct Walk {
       shared_line_start = line_start;
       shared_text = std::make_shared<const std::string>(
           zqm::unicode::trim(text.substr(line_start, line_end - line_start)));
+      column_from = line_start;
+      column = 1;
     }
-    std::uint64_t column = 1;
-    for (std::size_t i = line_start; i < start; ++i)
+    for (std::size_t i = column_from; i < start; ++i)
       if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;
+    column_from = start;
     if (!path) path = *folder / pending[in_file].name;
     outcome.hits.push_back(SearchHit{*path, shared_text, root, line, column});
     return true;
@@ -215,14 +225,42 @@ struct Walk {
     shared_text.reset();
   }
 
-  // Matches the pending files' text, then forgets them.
+  // The pending file that holds the byte.
+  std::size_t file_at(std::size_t at) const {
+    const auto after =
+        std::upper_bound(pending.begin(), pending.end(), at,
+                         [](std::size_t a, const Pending& p) { return a < p.start; });
+    return static_cast<std::size_t>(after - pending.begin()) - 1;
+  }
+
+  // Matches the pending files' text, then forgets them. What the matcher gives up is noted
+  // against its file; where the time budget ran out, the next file goes on with a budget of
+  // its own.
   void match(std::string_view over) {
     if (!pending.empty() && !stopped) {
       text = over;
       enter(0);
-      // A pattern too slow for this text leaves the rest of it unsearched.
-      (void)matcher.each_line_match(text, &Walk::report, this);
+      for (std::size_t next = 0; next < pending.size() && !stopped;) {
+        base = pending[next].start;
+        const auto unfinished = matcher.each_line_match(text.substr(base), &Walk::report, this);
+        if (!unfinished) {
+          pending[next].partly = true;  // it could not start: the file counts as given up
+          ++next;
+          continue;
+        }
+        for (const std::size_t line : unfinished->given_up)
+          pending[file_at(base + line)].partly = true;
+        if (unfinished->out_of_time == std::string_view::npos) break;
+        const std::size_t spent = file_at(base + unfinished->out_of_time);
+        pending[spent].partly = true;
+        next = spent + 1;
+      }
+      // A run stopped by the hit limit counts only the files up to the one it stopped in.
+      const std::size_t counted = stopped ? in_file + 1 : pending.size();
+      for (std::size_t i = 0; i < counted; ++i)
+        if (pending[i].partly) ++outcome.files_partly_searched;
       text = {};
+      base = 0;
       shared_text.reset();
     }
     pending.clear();
@@ -312,7 +350,8 @@ struct Walk {
 
 SearchAnswer run_search(const std::vector<SearchRoot>& roots, std::string_view pattern,
                         std::uint32_t options, const std::function<bool()>& wanted) {
-  SearchOutcome empty{roots, {}, 0, false};
+  SearchOutcome empty;
+  empty.roots = roots;
   if (pattern.empty()) return empty;
   auto matcher = editor_search::compile_query(
       pattern, editor_search::FindOptions{.case_sensitive = (options & kMatchCaseBit) != 0,

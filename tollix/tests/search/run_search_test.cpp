@@ -206,8 +206,41 @@ TEST_F(Walk, FilesMatchedTogetherKeepTheirOwnPlaces) {
   const SearchOutcome stopped = run({{root_, RootKind::Project}}, "ab");
   EXPECT_TRUE(stopped.truncated);
   ASSERT_EQ(stopped.hits.size(), 2000u);
-  EXPECT_EQ(listed({{}, {stopped.hits.back()}, 0, false}).front(), "x6.txt:200:1 ab");
+  SearchOutcome last;
+  last.hits = {stopped.hits.back()};
+  EXPECT_EQ(listed(last).front(), "x6.txt:200:1 ab");
   EXPECT_EQ(stopped.files_searched, 7u) << "x0 to x6: the match over the limit is in x6";
+}
+
+// What the matcher cannot finish is said, and no more of a file is given up than that: a line
+// the expression engine's limits stop is left for the lines after it, and the hits of one long
+// line cost no more than the text they lie in, so the limit of hits still ends such a file.
+TEST_F(Walk, TheMatcherGivesUpOnlyWhatItCannotFinishAndSaysSo) {
+  write("a.txt", "needle\n" + std::string(40, 'a') + " b\n  needle\n");
+  write("b.txt", "needle\n");
+  SearchOutcome outcome =
+      run({{root_, RootKind::Project}}, "needle|(a+)+b", {.match_case = true, .regex = true});
+  EXPECT_EQ(listed(outcome),
+            (std::vector<std::string>{"a.txt:1:1 needle", "a.txt:3:3 needle", "b.txt:1:1 needle"}));
+  EXPECT_EQ(outcome.files_searched, 2u);
+  EXPECT_EQ(outcome.files_partly_searched, 1u) << "the line of a's in a.txt";
+
+  // One line of exactly 4 MiB holding 2,100 matches, a two-byte character before each.
+  fs::remove_all(root_);
+  const std::string piece = "\u00e9" + std::string(1988, 'x') + "needle";
+  std::string line;
+  for (int i = 0; i < 2100; ++i) line += piece;
+  line.resize(4194304, 'x');
+  write("long.txt", line);
+  outcome = run({{root_, RootKind::Project}}, "needle");
+  EXPECT_EQ(outcome.hits.size(), 2000u);
+  EXPECT_TRUE(outcome.truncated);
+  EXPECT_EQ(outcome.files_partly_searched, 0u);
+  ASSERT_EQ(outcome.hits.size(), 2000u);
+  // Each piece is 1,995 characters: the k-th match (from 0) starts after k + 1 of them, less
+  // its own "needle".
+  for (const std::uint64_t k : {0u, 1u, 1999u})
+    EXPECT_EQ(outcome.hits[k].column, 1 + (k + 1) * 1995 - 6) << k;
 }
 
 TEST_F(Walk, OptionsAndPatterns) {
