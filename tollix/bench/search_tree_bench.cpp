@@ -11,11 +11,10 @@
 // Run it unpinned (it measures threads), e.g.
 // `build/default/tollix/tollix_search_bench --benchmark_filter=BesideRipgrep`.
 //
-// Measured on the build machine (15 cores, shared with other builds; load average in the
-// counters), medians of 11 rounds:
-//   before the job searched on several threads:
-//     rare     ours 1,276 ms, rg 176 ms, rg -j1 835 ms: 7.2 x rg, 1.53 x rg -j1.
-//   see the commit log and the closing note for the figures after.
+// Measured on the build machine (15 cores shared with other builds, the load average in the
+// counters), medians of 11 rounds, ours / rg / rg -j1:
+//   before the walk searched on several threads (load 31-34): rare 1,394 / 518 / 881 ms,
+//   2.61 x rg; caseless 1,795 / 1,167 / 2,207 ms, 1.53 x; common 1,357 / 640 / 852 ms, 2.16 x.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
