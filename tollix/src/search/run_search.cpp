@@ -27,7 +27,7 @@
 #include "platform/src/invariant.hpp"
 #include "platform/src/utf8.hpp"
 #include "tollix/src/search/search.hpp"
-#include "vessmer-editor/src/io/load.hpp"
+#include "vessmer-editor/src/io/content.hpp"
 #include "vessmer-editor/src/search/query.hpp"
 #include "vessmer-text/src/codec.hpp"
 #include "zqm-core/src/unicode.hpp"
