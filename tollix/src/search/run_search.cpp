@@ -105,7 +105,9 @@ class FileIdSet {
 // The files the threads have opened, each with the earliest place in the walk's order that
 // reached it: a file reached again at a later place is not read again. Which place keeps the
 // file is the merge's to say; this only spares the reads. Shards of open addressing, so that
-// threads seldom wait for each other and a claim allocates nothing.
+// threads seldom wait for each other and a claim allocates nothing; the files of a block of 64
+// neighbouring inodes share a shard and sit side by side in it, as the files of a folder,
+// made together, mostly do.
 class Claims {
  public:
   // Whether the place may read the file: no earlier place has claimed it.
@@ -135,15 +137,18 @@ class Claims {
     std::vector<Slot> slots;  // a power of two long, at most half used
     std::size_t used = 0;
   };
+  // Spreads the blocks of 64 inodes.
   static std::uint64_t mixed(FileId id) {
-    const std::uint64_t h = static_cast<std::uint64_t>(id.inode) * 0x9E3779B97F4A7C15ULL ^
+    const std::uint64_t h = (static_cast<std::uint64_t>(id.inode) >> 6) * 0x9E3779B97F4A7C15ULL ^
                             static_cast<std::uint64_t>(id.device) * 0xC2B2AE3D27D4EB4FULL;
     return h ^ (h >> 29);
   }
   // The file's slot in its shard, else the empty slot where it goes.
   static Slot& find(std::vector<Slot>& slots, FileId id) {
     const std::size_t mask = slots.size() - 1;
-    for (auto i = static_cast<std::size_t>(mixed(id) / kShards) & mask;; i = (i + 1) & mask)
+    const std::uint64_t start =
+        (mixed(id) / kShards) << 6 | (static_cast<std::uint64_t>(id.inode) & 63);
+    for (auto i = static_cast<std::size_t>(start) & mask;; i = (i + 1) & mask)
       if (slots[i].place == 0 || slots[i].id == id) return slots[i];
   }
   static void grow(Shard& shard) {
