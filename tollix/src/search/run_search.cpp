@@ -229,7 +229,10 @@ struct RunFound {
   std::vector<std::uint32_t> hit_files;  // the file of each hit, by its index in the run
 };
 
-constexpr std::size_t kRunFiles = 8;
+// Files in a run: enough that handing runs out and merging them costs little beside their
+// reads (a run of 32 files of 20 KB took a tenth less over a large tree than one of 8), few
+// enough that the last runs of a folder spread over the threads.
+constexpr std::size_t kRunFiles = 32;
 // A run that holds this many hits is cut there: the merge, whatever it held before, stops
 // within them.
 constexpr std::size_t kRunHits = kHitLimit + 1;
