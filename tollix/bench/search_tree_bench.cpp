@@ -14,6 +14,11 @@
 // counters), medians of 11 rounds, ours / rg / rg -j1:
 //   before the walk searched on several threads (load 31-34): rare 1,394 / 518 / 881 ms,
 //   2.61 x rg; caseless 1,795 / 1,167 / 2,207 ms, 1.53 x; common 1,357 / 640 / 852 ms, 2.16 x.
+//   on the cores less one, each file read once into the text it is matched in (load 22-23):
+//   rare 199 / 273 / 631 ms, 0.76 x rg (0.33 x rg -j1); caseless 271 / 562 / 1,655 ms, 0.50 x
+//   (0.17 x); common 177 / 296 / 600 ms, 0.61 x (0.30 x). One sitting before (load 18) gave
+//   0.78, 0.48 and 0.76 x; four with runs of 8 files instead of 32 (loads 13 to 27) gave 0.82 to
+//   0.94 x rg for the rare literal, 0.53 to 0.59 x caseless and 0.68 to 0.87 x common.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

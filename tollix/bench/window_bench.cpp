@@ -331,6 +331,13 @@ BENCHMARK(BM_WorkbenchWindow)->Iterations(1)->Unit(benchmark::kMillisecond)->Use
 // until the frame that lists the hits has been painted, and `rg` at its default threads as a
 // whole process in the same rounds, each first in turn. The answer reaches the window on the
 // next tick, which comes every 33 ms while a search runs.
+//
+// Measured on the build machine (15 cores shared with other builds, load 21), medians of 9
+// rounds, the window / rg: rare 126 / 143 ms, 0.84 x; caseless 132 / 229 ms, 0.56 x; common
+// (1,515 rows) 99 / 115 ms, 0.84 x. One sitting before (load 20 to 25) gave 0.88, 0.49 and
+// 0.71 x; three with the job handing out runs of 8 files instead of 32 gave 0.93 to 1.02 x for
+// the rare literal and 0.94 to 1.04 x for the common one. Of the window's time, the wait for the
+// tick is 16 ms on average, and a frame of 1,515 rows takes 8 ms more than one of 30.
 constexpr int kSearchRounds = 9;
 
 void BM_SearchInFilesWindow(benchmark::State& state) {
