@@ -5,8 +5,11 @@
 // count into a pipe (on the null device grep stops at its first match). The walk must take at
 // most grep's time on both trees.
 //
-// Run it pinned to a quiet core, e.g. `taskset -c 9 build/default/tollix/tollix_search_bench`:
-// the peers inherit the pin, so all three run single-threaded on the same core.
+// Run it pinned to a quiet core, e.g. `taskset -c 9 build/default/tollix/tollix_search_bench
+// --benchmark_filter='BM_(RunSearch|Grep|Ripgrep)'`: the peers inherit the pin, and the walk,
+// which searches on the cores it may use less one, then searches on the job's thread alone, so
+// all three run single-threaded on the same core. The walk on every core beside `rg` at its
+// default threads is search_tree_bench.cpp.
 //
 // Measured on the build machine pinned to one core while other builds ran (real time, the
 // median of three alternating runs):

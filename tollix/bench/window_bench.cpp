@@ -11,6 +11,9 @@
 //
 // The Settings dialog's Target page of an Amiga target: its view with both previews, its
 // layout and its drawing, as every redraw of the open dialog runs them.
+//
+// Search in Files on a project of 50,000 files (1 GB), from Enter in the Search tab's input to
+// the painted frame that lists the hits, beside rg at its default threads.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -39,6 +42,7 @@
 #include <vector>
 
 #include "platform/src/files.hpp"
+#include "tollix/bench/search_tree.hpp"
 #include "tollix/src/app/boot.hpp"
 #include "tollix/src/app/settings/settings_pages.hpp"
 #include "tollix/src/app/subscription.hpp"
@@ -320,6 +324,110 @@ void BM_WorkbenchWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkbenchWindow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---- Search in Files, from the query to its painted rows, beside rg ----
+
+// The workbench in the Qt host (offscreen) with the tree of search_tree.hpp as its project (a
+// short main.asm at its top as the entry): the Search tab shown with the query typed, then Enter
+// until the frame that lists the hits has been painted, and `rg` at its default threads as a
+// whole process in the same rounds, each first in turn. The answer reaches the window on the
+// next tick, which comes every 33 ms while a search runs.
+//
+// Measured on the build machine (15 cores shared with other builds, load 21), medians of 9
+// rounds, the window / rg: rare 126 / 143 ms, 0.84 x; caseless 132 / 229 ms, 0.56 x; common
+// (1,515 rows) 99 / 115 ms, 0.84 x. One sitting before (load 20 to 25) gave 0.88, 0.49 and
+// 0.71 x; three with the job handing out runs of 8 files instead of 32 gave 0.93 to 1.02 x for
+// the rare literal and 0.94 to 1.04 x for the common one. Of the window's time, the wait for the
+// tick is 16 ms on average, and a frame of 1,515 rows takes 8 ms more than one of 30.
+constexpr int kSearchRounds = 9;
+
+void BM_SearchInFilesWindow(benchmark::State& state) {
+  const search_tree::Query& query = search_tree::kQueries[state.range(0)];
+  search_tree::Tree& t = search_tree::tree();
+  if (!t.made || !(std::ofstream(t.root / "main.asm") << "  rts\n")) {
+    state.SkipWithError("the tree could not be made");
+    return;
+  }
+  PaintWatch& qt = qt_app();
+  WorkbenchApplication application([&] { return boot_with_project(t.root); }, tollix_app::update,
+                                   tollix_app::view, tollix_app::subscription);
+  application.on_frame_shown(tollix_app::frame_shown);
+  auto window = toolkit::qt::open_window(application, {.size = {1024, 768}, .title = "Tollix"});
+  qt.watch(window.get());
+  const Workbench& wb = application.state();
+  const auto settle = [&](std::chrono::milliseconds time) {
+    until_painted(
+        qt, [] { return false; }, time);
+  };
+  if (!until_painted(
+          qt, [&] { return tollix_test::entry_loaded(wb, t.root); }, 60s)) {
+    state.SkipWithError("the entry was not painted in time");
+    return;
+  }
+  const auto send = [&](WorkbenchMessage message) {
+    window->runtime().send(toolkit::AnyMessage(std::move(message)));
+  };
+  // The Search tab with its input focused, the query typed and its options set.
+  send(WorkbenchMessage{tollix_app::message::SearchInFiles{}});
+  send(WorkbenchMessage{
+      tollix_app::message::Search{search::search_message::QueryEdited{query.pattern}}});
+  if (query.options.match_case)
+    send(WorkbenchMessage{tollix_app::message::Search{search::search_message::ToggleMatchCase{}}});
+  settle(500ms);
+  // Enter in the input until the frame after the answer with every hit is painted.
+  const auto search_once = [&]() -> double {
+    const std::uint64_t started = wb.search.generation;
+    const auto pressed = Clock::now();
+    post_key(*window, Qt::Key_Return, "\r");
+    const auto at = until_painted(
+        qt,
+        [&] {
+          return wb.search.generation == started + 1 && !wb.search.running && wb.search.results &&
+                 wb.search.results->second.hits.size() == query.hits;
+        },
+        60s);
+    return at ? ms(*at - pressed) : -1;
+  };
+  if (search_once() < 0 || search_tree::ripgrep_ms(query, t.root, false) < 0) {
+    state.SkipWithError("a search did not find every needle");
+    return;
+  }
+  for (auto _ : state) {
+    std::vector<double> ours;
+    std::vector<double> rg;
+    std::vector<double> ratio;
+    for (int round = 0; round < kSearchRounds; ++round) {
+      double times[2] = {};
+      for (int k = 0; k < 2; ++k) {
+        settle(100ms);  // the last frame and tick of the run before settle first
+        const int which = (round + k) % 2;
+        times[which] = which == 0 ? search_once() : search_tree::ripgrep_ms(query, t.root, false);
+      }
+      if (times[0] < 0 || times[1] < 0) {
+        state.SkipWithError("a search did not find every needle");
+        return;
+      }
+      ours.push_back(times[0]);
+      rg.push_back(times[1]);
+      ratio.push_back(times[0] / times[1]);
+    }
+    double load[1] = {};
+    ::getloadavg(load, 1);
+    auto& c = state.counters;
+    c["window_ms"] = median(ours);
+    c["rg_ms"] = median(rg);
+    c["ratio"] = median(ratio);
+    c["load"] = load[0];
+  }
+  state.SetLabel(query.name);
+  qt.watch(nullptr);
+  window.reset();
+}
+BENCHMARK(BM_SearchInFilesWindow)
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // ---- the Settings dialog's Target page, drawn as each frame draws it ----
 
 // An Amiga target run on FS-UAE, so that both previews are computed: each validates the
@@ -383,5 +491,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  search_tree::remove_tree();
   std::_Exit(0);  // the helpers end with their pipes
 }

@@ -104,6 +104,9 @@ struct SearchOutcome {
   std::uint64_t files_searched = 0;
   // A match was found after the last hit the run keeps, and the run stopped there.
   bool truncated = false;
+  // Searched files of which the matcher gave up a part: a line its engine's limits could not
+  // finish, or the rest of the file once its time budget was spent.
+  std::uint64_t files_partly_searched = 0;
   friend bool operator==(const SearchOutcome&, const SearchOutcome&) = default;
 };
 

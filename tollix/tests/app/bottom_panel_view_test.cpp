@@ -430,7 +430,8 @@ TEST_F(BottomPanel, PressingTheMarkerTheTabsAndTheSummary) {
 
 // The Source Control tab shows the repository's lists in the body and their summary on the
 // bar, in the danger colour while a failed job's text is kept; the Search tab's summary turns
-// to danger on a pattern error. Neither shows the notice.
+// to danger on a pattern error, and says so in the muted colour when files were searched only in
+// part. Neither shows the notice.
 TEST_F(BottomPanel, TheOtherTabsInThePanel) {
   open_project();
   wb().status = StatusLine{"Saved main.asm", tollix_app::kInfo};
@@ -446,6 +447,7 @@ TEST_F(BottomPanel, TheOtherTabsInThePanel) {
     std::optional<std::string> search_error;
     std::string in_body;
     Token colour;
+    std::uint64_t partly = 0;  // with it, one hit found and that many files searched in part
   } cases[] = {
       {"source-control-tab", BottomTab::SourceControl, std::nullopt, std::nullopt,
        "Staged Changes (1)", &theme::ResolvedTheme::muted},
@@ -455,12 +457,24 @@ TEST_F(BottomPanel, TheOtherTabsInThePanel) {
        "Search in project, attached folders and include paths", &theme::ResolvedTheme::muted},
       {"search-pattern-error", BottomTab::Search, std::nullopt, "missing )",
        "Search in project, attached folders and include paths", &theme::ResolvedTheme::danger},
+      {"search-partly-searched", BottomTab::Search, std::nullopt, std::nullopt, "jsr needle",
+       &theme::ResolvedTheme::muted, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     wb().bottom_tab = c.tab;
     wb().source_control.error = c.git_error;
     wb().search.error = c.search_error;
+    wb().search.results.reset();
+    if (c.partly > 0) {
+      search::SearchOutcome found;
+      found.roots = {{home_ / "game", search::RootKind::Project}};
+      found.hits = {search::SearchHit{home_ / "game" / "main.asm",
+                                      std::make_shared<const std::string>("jsr needle"), 0, 3, 3}};
+      found.files_searched = 12;
+      found.files_partly_searched = c.partly;
+      wb().search.results.emplace(search::purpose::Files{"needle|(a+)+b"}, std::move(found));
+    }
     const bottom_panel::Summary line = bottom_panel::summary(wb());
     EXPECT_EQ(line.text, c.tab == BottomTab::Search
                              ? search::panel_status_text(wb().search)

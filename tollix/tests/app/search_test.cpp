@@ -333,6 +333,10 @@ TEST_F(SearchPanel, TheLineAboveTheResults) {
   const fs::path b = home_ / "b.asm";
   SearchOutcome stopped = found(std::vector<At>(2000, At{a, 1, 1}));
   stopped.truncated = true;
+  SearchOutcome partly = found({{a, 1, 1}, {b, 2, 7}});
+  partly.files_partly_searched = 1;
+  SearchOutcome stopped_partly = stopped;
+  stopped_partly.files_partly_searched = 3;
   const struct {
     SearchOutcome results;
     SearchPurpose purpose;
@@ -343,6 +347,12 @@ TEST_F(SearchPanel, TheLineAboveTheResults) {
       {stopped, Files{"x"}, "2000 hits for x in 1 of 57 files (first 2000 shown)"},
       {found({{b, 9, 1}}), Definition{"x"}, "1 definition of x in 1 of 57 files"},
       {found({}), Files{"x"}, "0 hits for x in 0 of 57 files"},
+      {partly, Files{"x"},
+       "2 hits for x in 2 of 57 files; 1 file searched only in part (the pattern takes too much "
+       "work there)"},
+      {stopped_partly, Definition{"x"},
+       "2000 definitions of x in 1 of 57 files (first 2000 shown); 3 files searched only in part "
+       "(the pattern takes too much work there)"},
   };
   for (const auto& c : cases) {
     search::SearchState state;

@@ -206,8 +206,41 @@ TEST_F(Walk, FilesMatchedTogetherKeepTheirOwnPlaces) {
   const SearchOutcome stopped = run({{root_, RootKind::Project}}, "ab");
   EXPECT_TRUE(stopped.truncated);
   ASSERT_EQ(stopped.hits.size(), 2000u);
-  EXPECT_EQ(listed({{}, {stopped.hits.back()}, 0, false}).front(), "x6.txt:200:1 ab");
+  SearchOutcome last;
+  last.hits = {stopped.hits.back()};
+  EXPECT_EQ(listed(last).front(), "x6.txt:200:1 ab");
   EXPECT_EQ(stopped.files_searched, 7u) << "x0 to x6: the match over the limit is in x6";
+}
+
+// What the matcher cannot finish is said, and no more of a file is given up than that: a line
+// the expression engine's limits stop is left for the lines after it, and the hits of one long
+// line cost no more than the text they lie in, so the limit of hits still ends such a file.
+TEST_F(Walk, TheMatcherGivesUpOnlyWhatItCannotFinishAndSaysSo) {
+  write("a.txt", "needle\n" + std::string(40, 'a') + " b\n  needle\n");
+  write("b.txt", "needle\n");
+  SearchOutcome outcome =
+      run({{root_, RootKind::Project}}, "needle|(a+)+b", {.match_case = true, .regex = true});
+  EXPECT_EQ(listed(outcome),
+            (std::vector<std::string>{"a.txt:1:1 needle", "a.txt:3:3 needle", "b.txt:1:1 needle"}));
+  EXPECT_EQ(outcome.files_searched, 2u);
+  EXPECT_EQ(outcome.files_partly_searched, 1u) << "the line of a's in a.txt";
+
+  // One line of exactly 4 MiB holding 2,100 matches, a two-byte character before each.
+  fs::remove_all(root_);
+  const std::string piece = "\u00e9" + std::string(1988, 'x') + "needle";
+  std::string line;
+  for (int i = 0; i < 2100; ++i) line += piece;
+  line.resize(4194304, 'x');
+  write("long.txt", line);
+  outcome = run({{root_, RootKind::Project}}, "needle");
+  EXPECT_EQ(outcome.hits.size(), 2000u);
+  EXPECT_TRUE(outcome.truncated);
+  EXPECT_EQ(outcome.files_partly_searched, 0u);
+  ASSERT_EQ(outcome.hits.size(), 2000u);
+  // Each piece is 1,995 characters: the k-th match (from 0) starts after k + 1 of them, less
+  // its own "needle".
+  for (const std::uint64_t k : {0u, 1u, 1999u})
+    EXPECT_EQ(outcome.hits[k].column, 1 + (k + 1) * 1995 - 6) << k;
 }
 
 TEST_F(Walk, OptionsAndPatterns) {
@@ -238,11 +271,53 @@ TEST_F(Walk, OptionsAndPatterns) {
 
 TEST_F(Walk, AWalkNobodyWaitsForStopsAtItsNextFile) {
   for (int i = 0; i < 10; ++i) write("f" + std::to_string(i) + ".txt", "x\n");
-  int asked = 0;
-  auto answer =
-      search::run_search({{root_, RootKind::Project}}, "x", 0, [&] { return ++asked <= 3; });
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->files_searched, 3u);
+  for (int d = 0; d < 30; ++d)
+    for (int i = 0; i < 20; ++i)
+      write("d" + std::to_string(d) + "/f" + std::to_string(i) + ".txt", "x\n");
+  // However many files the threads have read ahead, the run ends where the question was
+  // answered no, and each file before it was asked for once.
+  for (const int answered : {3, 10, 11, 257, 610}) {
+    int asked = 0;
+    auto answer = search::run_search({{root_, RootKind::Project}}, "x", 0,
+                                     [&] { return ++asked <= answered; });
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->files_searched, static_cast<std::uint64_t>(std::min(answered, 610)))
+        << answered;
+    EXPECT_EQ(answer->hits.size(), answer->files_searched) << answered;
+    EXPECT_EQ(asked, std::min(answered + 1, 610)) << answered;
+  }
+}
+
+// Many folders searched on several threads: the hits come in the walk's order and the limit
+// of hits stops the run in the file that holds the match over it, as a walk of one file after
+// the other would; files that are binary or too large among them change nothing.
+TEST_F(Walk, TheThreadsKeepTheWalksOrderAndItsLimit) {
+  for (int d = 0; d < 40; ++d) {
+    const std::string folder = "f" + std::string(d < 10 ? "0" : "") + std::to_string(d);
+    for (int g = 0; g < 20; ++g) {
+      const std::string file = folder + "/g" + std::string(g < 10 ? "0" : "") + std::to_string(g);
+      write(file + ".txt", "ab\nx ab\n  ab ab\n");
+      if (g % 7 == 3) write(file + ".bin", std::string("ab\0", 3));
+    }
+    if (d % 9 == 0) write(folder + "/huge.txt", std::string(4194305, 'b') + "ab");
+  }
+  for (const SearchOptions options :
+       {SearchOptions{.match_case = true}, SearchOptions{.match_case = true, .regex = true}}) {
+    for (int again = 0; again < 3; ++again) {
+      const SearchOutcome outcome = run({{root_, RootKind::Project}}, "ab", options);
+      ASSERT_EQ(outcome.hits.size(), 2000u);
+      EXPECT_TRUE(outcome.truncated);
+      // Four matches a file: the 2001st is the first of the 501st file, the folders walked
+      // from the last: f39 to f15 make 500 files, so it is f14's first.
+      EXPECT_EQ(outcome.files_searched, 501u);
+      const std::vector<std::string> hits = listed(outcome);
+      EXPECT_EQ(hits[0], "f39/g00.txt:1:1 ab");
+      EXPECT_EQ(hits[3], "f39/g00.txt:3:6 ab ab");
+      EXPECT_EQ(hits[4], "f39/g01.txt:1:1 ab");
+      EXPECT_EQ(hits[80], "f38/g00.txt:1:1 ab");
+      EXPECT_EQ(hits[1999], "f15/g19.txt:3:6 ab ab");
+    }
+  }
 }
 
 }  // namespace

@@ -9,14 +9,12 @@
 #include <variant>
 
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/io/content.hpp"
 
 namespace editor_io {
 
 using editor_app::EditorApp;
 using editor_app::Path;
-
-// At least 1% control bytes (0-8, 11, 12, 14-31, 127), or any zero byte. Empty is text.
-[[nodiscard]] bool looks_binary(std::string_view content);
 
 // A file time from the helper's seconds and nanoseconds, with whole seconds carried out of
 // the nanoseconds; nothing when the system clock cannot hold it.

@@ -6,6 +6,7 @@ target_sources(vessmer_editor PRIVATE
   src/app/files/open.cpp
   src/app/files/save.cpp
   src/io/agent_bridge.cpp
+  src/io/content.cpp
   src/io/load.cpp
   src/io/refusals.cpp
   src/io/save.cpp)

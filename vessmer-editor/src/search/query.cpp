@@ -907,10 +907,9 @@ std::expected<std::vector<ByteMatch>, std::string> CompiledQuery::match_all(
   return out;
 }
 
-std::expected<void, std::string> CompiledQuery::each_line_match(std::string_view text,
-                                                                LineMatchReport found,
-                                                                void* report_context,
-                                                                const MatchBudget& budget) const {
+std::expected<CompiledQuery::LinesUnfinished, std::string> CompiledQuery::each_line_match(
+    std::string_view text, LineMatchReport found, void* report_context,
+    const MatchBudget& budget) const {
   ZQM_INVARIANT(code_ != nullptr, "a compiled query holds its pattern");
   // A walk calls this once per file: the engine's match data and context of the last pattern
   // this thread matched are kept for the next text, the deadline started afresh.
@@ -940,16 +939,25 @@ std::expected<void, std::string> CompiledQuery::each_line_match(std::string_view
     places.emplace(text, *beginning);
   }
   const char* bytes = text.data();
-  // Every match of one line, searched as a subject of its own; false when the report stopped.
-  const auto line_matches = [&](std::size_t line_start,
-                                std::size_t line_end) -> std::expected<bool, std::string> {
+  LinesUnfinished unfinished;
+  // Every match of one line, searched as a subject of its own; false when the search ends
+  // here (the report stopped it, or the time ran out).
+  const auto line_matches = [&](std::size_t line_start, std::size_t line_end) -> bool {
     const auto* subject = reinterpret_cast<PCRE2_SPTR>(bytes + line_start);
     const std::size_t length = line_end - line_start;
     for (std::size_t at = 0; at <= length;) {
       const int rc =
           pcre2_match(code_.get(), subject, length, at, PCRE2_NO_UTF_CHECK, data, context);
       if (rc == PCRE2_ERROR_NOMATCH) break;
-      if (rc < 0 || deadline.expired) return std::unexpected(std::string(kTooMuchWork));
+      if (deadline.expired) {
+        unfinished.out_of_time = line_start;
+        return false;
+      }
+      if (rc < 0) {
+        // The engine's limits hold for one call: the next line starts afresh.
+        unfinished.given_up.push_back(line_start);
+        break;
+      }
       const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
       const std::size_t start = ovector[0];
       const std::size_t end = ovector[1];
@@ -981,12 +989,10 @@ std::expected<void, std::string> CompiledQuery::each_line_match(std::string_view
         line_start = static_cast<std::size_t>(static_cast<const char*>(back) - bytes) + 1;
     }
     const std::size_t line_end = line_end_from(line_start);
-    auto going = line_matches(line_start, line_end);
-    if (!going) return std::unexpected(std::move(going.error()));
-    if (!*going) return {};
+    if (!line_matches(line_start, line_end)) break;
     line_start = line_end + 1;
   }
-  return {};
+  return unfinished;
 }
 
 std::expected<void, std::string> CompiledQuery::matches_in_windows(std::size_t size,

@@ -77,12 +77,21 @@ class CompiledQuery {
   // order: `found` gets the line's byte range and the match's byte range within the text, and
   // answers false to stop. Where the pattern plainly begins with a literal only the lines that
   // hold it are tried, so a large text is read at the literal scan's speed. The budget's time
-  // counts for the whole text.
+  // counts for the whole text. What the search could not finish is in its answer; an error
+  // means it could not start.
   using LineMatchReport = bool (*)(void* context, std::size_t line_start, std::size_t line_end,
                                    std::size_t start, std::size_t end);
-  std::expected<void, std::string> each_line_match(std::string_view text, LineMatchReport found,
-                                                   void* context,
-                                                   const MatchBudget& budget = {}) const;
+  struct LinesUnfinished {
+    // The lines the engine's limits stopped before their end, by where each starts; the
+    // search went on with the line after each.
+    std::vector<std::size_t> given_up;
+    // Where the time budget ran out: the start of the line then searched, from which on
+    // nothing was searched; npos when the budget held.
+    std::size_t out_of_time = std::string_view::npos;
+  };
+  std::expected<LinesUnfinished, std::string> each_line_match(std::string_view text,
+                                                              LineMatchReport found, void* context,
+                                                              const MatchBudget& budget = {}) const;
 
   // The matches of a valid UTF-8 text of `size` bytes that is read a window at a time (a
   // document whose pieces lie apart in memory), the same as `matches_in_valid` finds in the

@@ -8,6 +8,7 @@
 #include "vessmer-editor/src/io/refusals.hpp"
 #include "vessmer-editor/src/io/save.hpp"
 #include "vessmer-editor/tests/io/io_support.hpp"
+#include "vessmer-text/src/codec.hpp"
 
 namespace load_test {
 
@@ -43,7 +44,7 @@ TEST(BinaryTest, EveryByteValueCountsAsControlOrNotWhereverItStands) {
   // in the first 32 bytes and the tail puts it in a different lane of the scan.
   for (int b = 1; b < 256; ++b) {
     const bool control = (b <= 8) || b == 11 || b == 12 || (b >= 14 && b <= 31) || b == 127;
-    for (std::size_t at : {0, 7, 15, 16, 31, 99}) {
+    for (std::size_t at : {0, 7, 15, 16, 31, 32, 63, 64, 95, 99}) {
       std::string text(100, 'a');
       text[at] = static_cast<char>(b);
       EXPECT_EQ(editor_io::looks_binary(text), control) << "byte " << b << " at " << at;
@@ -64,6 +65,49 @@ TEST(BinaryTest, ALargeFileLookedAtInPartsCountsAllOfThem) {
   EXPECT_TRUE(editor_io::looks_binary(hundredth));
   EXPECT_FALSE(editor_io::looks_binary(fewer));
   EXPECT_TRUE(editor_io::looks_binary(nul));
+}
+
+// The one-pass kind of a file's bytes agrees with the binary test and with what decoding keeps:
+// plain text is its own decoded text, any other text decodes to something else.
+TEST(BinaryTest, TheKindOfContentAgreesWithTheBinaryTestAndTheDecoder) {
+  using editor_io::ContentKind;
+  // About 1 MiB, one part: one control byte in every 100 is binary, one fewer is not.
+  std::string hundredth(std::size_t{1} << 20, 'a');
+  for (std::size_t i = 0; i < hundredth.size(); i += 100) hundredth[i] = '\x1b';
+  std::string fewer = hundredth;
+  fewer[0] = 'a';
+  std::string late_cr(70'000, 'a');
+  late_cr[69'990] = '\r';
+  std::string late_latin1(70'000, 'a');
+  late_latin1[69'999] = '\xe9';
+  struct Case {
+    std::string content;
+    ContentKind kind;
+  } cases[] = {
+      {"", ContentKind::PlainText},
+      {"lda #1\n\trts\n", ContentKind::PlainText},
+      {"caf\xc3\xa9 \xe2\x82\xac\n", ContentKind::PlainText},
+      {"caf\xe9\n", ContentKind::Text},
+      {"one\r\ntwo", ContentKind::Text},
+      {"one\rtwo", ContentKind::Text},
+      {late_cr, ContentKind::Text},
+      {late_latin1, ContentKind::Text},
+      {std::string("ab") + '\0' + "cd", ContentKind::Binary},
+      {std::string(99, 'a') + '\f', ContentKind::Binary},
+      {hundredth, ContentKind::Binary},
+      {fewer, ContentKind::PlainText},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = c.content.size() < 40 ? testing::PrintToString(c.content)
+                                                     : std::to_string(c.content.size()) + " bytes";
+    EXPECT_EQ(editor_io::content_kind(c.content), c.kind) << shown;
+    EXPECT_EQ(editor_io::looks_binary(c.content), c.kind == ContentKind::Binary) << shown;
+    if (c.kind != ContentKind::Binary) {
+      EXPECT_EQ(vessmer_text::codec::decode_owned_text(c.content).text == c.content,
+                c.kind == ContentKind::PlainText)
+          << shown;
+    }
+  }
 }
 
 TEST(FileTimes, CarryWholeSecondsOutOfNanoseconds) {

@@ -664,6 +664,41 @@ TEST(FindMatches, PathologicalPatternsStopWithAnError) {
   EXPECT_LT(took, std::chrono::seconds(2));
 }
 
+// A search of every line tells what it could not finish, by place: a line the engine's limit
+// stops is given up and the search goes on with the next; a spent time budget ends it at the
+// line then searched.
+TEST(EachLineMatch, WhatItCannotFinishIsToldByPlace) {
+  auto query = editor_search::compile_query("x|(a+)+b", kCaseRegex);
+  ASSERT_TRUE(query.has_value());
+  struct Found {
+    std::vector<std::size_t> starts;
+    static bool add(void* self, std::size_t, std::size_t, std::size_t start, std::size_t) {
+      static_cast<Found*>(self)->starts.push_back(start);
+      return true;
+    }
+  };
+  const std::string stuck = std::string(40, 'a') + " b";
+  const std::string text = "x\n" + stuck + "\nx\n" + stuck + "\nx";
+  Found found;
+  auto unfinished = query->each_line_match(text, &Found::add, &found);
+  ASSERT_TRUE(unfinished.has_value());
+  EXPECT_EQ(found.starts, (std::vector<std::size_t>{0, 45, 90}));
+  EXPECT_EQ(unfinished->given_up, (std::vector<std::size_t>{2, 47}));
+  EXPECT_EQ(unfinished->out_of_time, std::string::npos);
+
+  // No time at all: the budget runs out within the first lines, and every match found lies
+  // on a line before the one it ran out in.
+  const std::string lines = repeated("x\n", 1000);
+  Found early;
+  unfinished =
+      query->each_line_match(lines, &Found::add, &early, {.time = std::chrono::milliseconds(0)});
+  ASSERT_TRUE(unfinished.has_value());
+  ASSERT_LT(unfinished->out_of_time, lines.size());
+  EXPECT_EQ(unfinished->out_of_time % 2, 0u) << "a line's start";
+  EXPECT_EQ(early.starts.size(), unfinished->out_of_time / 2);
+  EXPECT_TRUE(unfinished->given_up.empty());
+}
+
 TEST(FindMatches, TextThatIsNotUtf8IsRefused) {
   auto query = editor_search::compile_query("a", kRegex);
   ASSERT_TRUE(query.has_value());

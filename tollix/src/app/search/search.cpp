@@ -199,6 +199,9 @@ std::string panel_status_text(const SearchState& state) {
                      std::to_string(files.size()) + " of " + std::to_string(found.files_searched) +
                      " files";
   if (found.truncated) line += " (first " + std::to_string(kHitLimit) + " shown)";
+  if (const std::uint64_t partly = found.files_partly_searched; partly > 0)
+    line += "; " + std::to_string(partly) + (partly == 1 ? " file" : " files") +
+            " searched only in part (the pattern takes too much work there)";
   return line;
 }
 
