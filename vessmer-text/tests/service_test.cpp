@@ -76,6 +76,10 @@ class GateEngines final : public SyntaxEngines {
     open_ = true;
     changed_.notify_all();
   }
+  void close() {
+    std::lock_guard lock(mutex_);
+    open_ = false;
+  }
   bool wait_waiting(int n) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, 10s, [&] { return waiting_ >= n; });
@@ -180,6 +184,47 @@ TEST(SyntaxService, DeferredWakesHoldTheJobUntilWoken) {
   service.wake();
   ASSERT_TRUE(wait_collect(service, other));
   EXPECT_EQ(gate->runs(), 5);
+}
+
+// A document's first colours queued on a busy worker are not held back by an edit's job
+// queued behind them to wait for a wake: they run as soon as the worker is free.
+TEST(SyntaxService, FirstColoursRunAheadOfUnwokenWorkQueuedBehindThem) {
+  auto gate = std::make_shared<GateEngines>();
+  gate->open();
+  SyntaxService::Options options{gate, kSyntaxDeadline};
+  options.defer_wakes = true;
+  SyntaxService service(options);
+  std::vector<TextDocument> edited;
+  for (int i = 0; i < 2; ++i) {
+    edited.push_back(make("lda #1\n", "6502-acme-assembly"));
+    EXPECT_EQ(service.request(edited.back(), std::vector{range(0, 6)}).kind(), Kind::Pending);
+    ASSERT_TRUE(wait_collect(service, edited.back()));
+  }
+
+  gate->close();
+  std::vector<TextDocument> busy, first;
+  for (int i = 0; i < 2; ++i) {
+    busy.push_back(make("rts\n", "6502-acme-assembly"));
+    service.request(busy.back(), std::vector{range(0, 3)});
+  }
+  ASSERT_TRUE(gate->wait_waiting(2));  // both workers busy
+  for (int i = 0; i < 2; ++i) {
+    first.push_back(make("start lda #$01\n", "6502-acme-assembly"));
+    EXPECT_EQ(service.request(first.back(), std::vector{range(0, 14)}).kind(), Kind::Pending);
+  }
+  // Colours to keep painting with: these wait for a wake, the first behind the first colours
+  // of one queue, the second (waking the first) behind those of the other.
+  for (TextDocument& doc : edited) {
+    ASSERT_TRUE(doc.replace(CharOffset{0}, CharOffset{0}, "x\n").has_value());
+    EXPECT_EQ(service.request(doc, std::vector{range(0, 8)}).kind(), Kind::Pending);
+  }
+  gate->open();
+  for (std::size_t i = 0; i < first.size(); ++i)
+    EXPECT_TRUE(wait_collect(service, first[i])) << "first colours " << i << " waited for a wake";
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(service.collect(edited[1])) << "the last edit's job still waits for its wake";
+  service.wake();
+  for (TextDocument& doc : edited) EXPECT_TRUE(wait_collect(service, doc));
 }
 
 // The ready call comes once an outcome can be collected, for every job, and stops when taken

@@ -3,7 +3,10 @@
 #include "tollix/src/app/project_session.hpp"
 
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "tollix/src/app/update.hpp"
@@ -77,29 +80,44 @@ TEST_F(ProjectSession, StoredPageTabsComeBackFromTheCatalogueOrElseTheBuiltInPag
 TEST_F(ProjectSession, TheEditorsColouringStartsOnceAFrameIsShown) {
   editor_app::EditorApp& editor = *wb().editor;
   auto& text = *editor_app::focused_document_mut(editor).text();
-  const auto coloured = [&] {
-    for (int i = 0; i < 10000; ++i) {  // ten seconds at the least, for a loaded machine
-      if (editor.syntax->collect(text)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The workers say when an outcome waits; the request may already have taken it in.
+  struct Ready {
+    std::mutex mutex;
+    std::condition_variable called;
+    bool ready = false;
+  };
+  const auto ready = std::make_shared<Ready>();
+  editor.syntax->on_ready([ready] {
+    std::lock_guard lock(ready->mutex);
+    ready->ready = true;
+    ready->called.notify_all();
+  });
+  const auto coloured = [&](bool installed) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    std::unique_lock lock(ready->mutex);
+    while (!installed) {  // a call for an outcome taken already leaves nothing to collect
+      if (!ready->called.wait_until(lock, until, [&] { return ready->ready; })) return false;
+      ready->ready = false;
+      installed = editor.syntax->collect(text);
     }
-    return false;
+    return true;
   };
   ASSERT_TRUE(
       text.replace(vessmer_text::CharOffset{0}, vessmer_text::CharOffset{0}, "start lda #$01\n")
           .has_value());
   editor_app::focused_document_mut(editor).language =
       vessmer_text::lang::by_id("6502-acme-assembly");
-  static_cast<void>(editor_app::request_syntax(editor));
-  ASSERT_TRUE(coloured()) << "the first colours wait for no frame";
+  ASSERT_TRUE(coloured(editor_app::request_syntax(editor)))
+      << "the first colours wait for no frame";
 
   ASSERT_TRUE(text.replace(vessmer_text::CharOffset{0}, vessmer_text::CharOffset{0}, "lda #2\n")
                   .has_value());  // a new line: its colours are the workers' to work out
-  static_cast<void>(editor_app::request_syntax(editor));
+  EXPECT_FALSE(editor_app::request_syntax(editor));
   ASSERT_EQ(text.syntax_status().kind(), vessmer_text::SyntaxStatus::Kind::Pending);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(editor.syntax->collect(text)) << "no worker ran before the frame";
   tollix_app::frame_shown(wb());
-  EXPECT_TRUE(coloured());
+  EXPECT_TRUE(coloured(false));
   EXPECT_EQ(text.syntax_status().kind(), vessmer_text::SyntaxStatus::Kind::Ready);
 }
 

@@ -25,26 +25,27 @@ class JobQueue {
     if (closed_ || jobs_.size() >= kSyntaxQueueCapacity) return false;
     jobs_.push_back(std::move(job));
     if (wake) {
-      owed_ = false;  // what waited goes with it
+      owed_ = 0;  // what waited goes with it
       ready_.notify_one();
     } else {
-      owed_ = true;
+      ++owed_;
     }
     return true;
   }
 
   void wake() {
     std::lock_guard lock(mutex_);
-    if (!owed_) return;
-    owed_ = false;
+    if (owed_ == 0) return;
+    owed_ = 0;
     ready_.notify_one();
   }
 
   // The next job, or nothing once the queue is closed (jobs still queued then are dropped).
   std::optional<SyntaxJob> pop() {
     std::unique_lock lock(mutex_);
-    // Work offered without a wake waits for it, even when the worker looks on its own.
-    ready_.wait(lock, [&] { return closed_ || (!jobs_.empty() && !owed_); });
+    // Work offered without a wake waits for it, even when the worker looks on its own; work
+    // ahead of it was woken and does not wait behind it.
+    ready_.wait(lock, [&] { return closed_ || jobs_.size() > owed_; });
     if (closed_) return std::nullopt;
     SyntaxJob job = std::move(jobs_.front());
     jobs_.pop_front();
@@ -55,6 +56,7 @@ class JobQueue {
     std::lock_guard lock(mutex_);
     closed_ = true;
     jobs_.clear();
+    owed_ = 0;
     ready_.notify_all();
   }
 
@@ -63,7 +65,7 @@ class JobQueue {
   std::condition_variable ready_;
   std::deque<SyntaxJob> jobs_;
   bool closed_ = false;
-  bool owed_ = false;  // queued without a wake
+  std::size_t owed_ = 0;  // the jobs at the back queued without a wake
 };
 
 namespace {
