@@ -253,7 +253,9 @@ TEST(TrustedRepositories, TheFileReadsBackAndRefusesWhatItCannotHold) {
       {"", "EOF while parsing a value at line 1 column 0"},
       {"{}", "missing field `trusted` at line 1 column 2"},
       {"{\"trusted\": [{\"path\": \"/a%4\", \"device\": 1, \"inode\": 2}]}",
-       "invalid path /a%4 at line 1 column 28"},
+       "invalid path \"/a%4\" at line 1 column 28"},
+      {"{\"trusted\": [{\"path\": \"/a\\n%4\", \"device\": 1, \"inode\": 2}]}",
+       "invalid path \"/a\\n%4\" at line 1 column 30"},
       {"{\"trusted\": [{\"path\": \"/a\", \"device\": -1, \"inode\": 2}]}",
        "invalid value: integer `-1`, expected u64 at line 1 column 40"},
   };

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/src/files.hpp"
+#include "platform/src/quoted.hpp"
 #include "platform/src/utf8.hpp"
 #include "zqm-core/src/config.hpp"
 #include "zqm-core/src/json/reader.hpp"
@@ -88,7 +89,8 @@ Result<RepositoryIdentity> identity_record(const Reader& r, const Node& node) {
                        if (!text) return std::unexpected(std::move(text.error()));
                        auto bytes = path_bytes(*text);
                        if (!bytes || bytes->empty())
-                         return std::unexpected(r.at(field, "invalid path " + *text));
+                         return std::unexpected(
+                             r.at(field, "invalid path " + platform::quoted(*text)));
                        out.path = std::move(*bytes);
                        return {};
                      });
