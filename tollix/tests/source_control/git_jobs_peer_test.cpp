@@ -408,6 +408,30 @@ TEST_F(GitJobs, AnUntrustedRepositoryRunsNoProgramItNames) {
   EXPECT_TRUE(hostile.marked("clean")) << comparison::testing::joined(hostile.marks());
 }
 
+TEST_F(GitJobs, SettingsOfTheFilesARepositoryIncludesAreItsOwn) {
+  const fs::path marker = fs::path(folder_.path()) / "included-ran";
+  write_script(fs::path(folder_.path()) / "clean", "touch '" + marker.string() + "'\nexec cat\n");
+  commit_files({"a.asm"});
+  // One file included always, one only for this repository's folder; both lie in the tree.
+  repo_.write("tools/always.cfg", "[filter \"kept\"]\n\tclean = " +
+                                      (fs::path(folder_.path()) / "clean").string() + "\n");
+  repo_.write("tools/here.cfg", "[core]\n\tsshCommand = ssh -o ProxyCommand=evil\n");
+  repo_.git({"config", "include.path", "../tools/always.cfg"});
+  repo_.git({"config", "includeIf.gitdir:" + root_.string() + "/.git.path", "../tools/here.cfg"});
+  repo_.write(".gitattributes", "*.asm filter=kept\n");
+  repo_.write("a.asm", "changed\n");
+
+  EXPECT_EQ(status().entries.front(), entry("a.asm", ' ', 'M'));
+  EXPECT_FALSE(fs::exists(marker)) << "the included filter ran on a read";
+  const source_control::JobEnd stage =
+      source_control::run_job(root_, git_job::Stage{}, {"a.asm"}, settings_);
+  EXPECT_EQ(stage.untrusted, std::vector<std::string>{"filter.kept.clean"});
+  const source_control::JobEnd push =
+      source_control::run_job(root_, git_job::Push{}, {}, settings_);
+  EXPECT_EQ(push.untrusted, std::vector<std::string>{"core.sshcommand"});
+  EXPECT_FALSE(fs::exists(marker));
+}
+
 TEST_F(GitJobs, ATrustedRepositoryRunsWhatItNamesAsGitDoes) {
   const comparison::testing::HostileRepo hostile(folder_);
   root_ = hostile.path();
