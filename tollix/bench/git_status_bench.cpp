@@ -2,11 +2,15 @@
 // repository of 50,000 committed files (50 folders of 1,000), 2,000 of them changed and 500
 // untracked files beside them, against git's own status command run alone with the same
 // arguments and the same process handling, side by side in one run. Reading the output may add
-// at most 5 % to git's time. The parse on its own is measured too, on the output git printed.
+// at most 5 % to git's time. A repository the user has not trusted costs one run more, the
+// listing of its settings, and its status is read with what they name switched off; a trusted
+// one is read as git reads it. The parse on its own is measured too, on the output git printed.
 //
-// Measured on the build machine, shared with other builds (5 repetitions, median): git status
-// alone 93.3 ms, read_status 93.2 ms; the parse of its 61 kB (2,500 entries) 0.085 ms, 0.09 %
-// of git's time.
+// Measured on the build machine while other builds ran (load 10 to 22 on 15 cores): six runs
+// of 5 repetitions, alternating with the program as it was before repositories were trusted,
+// medians of the ratios to git status alone: a trusted repository 0.99, an untrusted one 1.045
+// (git status took 55 to 72 ms; the listing of the settings alone takes 2.3 ms); before, 1.00.
+// The parse of its 61 kB (2,500 entries) 0.16 ms, 0.2 % of git's time.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -18,6 +22,7 @@
 
 #include "platform/src/process.hpp"
 #include "tollix/src/source_control/source_control.hpp"
+#include "zqm-core/src/git_trust/trusted.hpp"
 
 namespace {
 
@@ -92,16 +97,34 @@ void check_entries(benchmark::State& state, std::size_t entries) {
   if (entries != kChanged + kUntracked) state.SkipWithError("the status is not read whole");
 }
 
-void BM_ReadStatus(benchmark::State& state) {
+// What a job's status read does: the trust file looked up, for an untrusted repository the
+// listing of its settings, then the status with its programs switched off.
+void read_status_with(benchmark::State& state, const source_control::JobSettings& settings) {
   Repository& r = repository();
   if (!r.made) return state.SkipWithError("the repository could not be made");
   std::size_t entries = 0;
   for (auto _ : state) {
-    auto status = source_control::read_status(r.root);
+    auto access = source_control::repository_access(r.root, settings);
+    if (!access) return state.SkipWithError(access.error().c_str());
+    auto status = source_control::read_status(r.root, *access);
     if (!status) return state.SkipWithError(status.error().c_str());
     entries = status->entries.size();
   }
   check_entries(state, entries);
+}
+
+void BM_ReadStatus(benchmark::State& state) {
+  source_control::JobSettings untrusted;
+  untrusted.trust_file = repository().root.parent_path() / "no-trust-file.json";
+  read_status_with(state, untrusted);
+}
+
+void BM_ReadStatusTrusted(benchmark::State& state) {
+  source_control::JobSettings trusted;
+  trusted.trust_file = repository().root.parent_path() / "trusted-repositories.json";
+  if (git_trust::trust(repository().root, trusted.trust_file))
+    return state.SkipWithError("the repository could not be trusted");
+  read_status_with(state, trusted);
 }
 
 void BM_GitStatusAlone(benchmark::State& state) {
@@ -133,6 +156,7 @@ void BM_ParseStatusOutput(benchmark::State& state) {
 
 BENCHMARK(BM_GitStatusAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ReadStatus)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ReadStatusTrusted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ParseStatusOutput)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace

@@ -15,7 +15,10 @@
 # it; on an Amiga target's Target page the deploy line follows the typed run arguments;
 # Ctrl+Shift+B without a project is refused on the bottom panel's bar, and a copy of the C64
 # ACME sample in a git repository builds with acme and shows the Build, Source Control and
-# Search tabs; a first start's chooser ticks the Commodore 64 and sets it up, the wizard
+# Search tabs; a copy of it whose own .git names a clean filter and a hook is read without
+# starting either, the tab saying it is not trusted, Stage there is refused with the trust
+# question, and Trust stages through both; a first start's chooser ticks the Commodore 64 and
+# sets it up, the wizard
 # looking for the tools and then showing its Languages step; another first start sets up the
 # MEGA65, whose Real hardware step listens for a MEGA65 and then says nothing answered; and
 # the Commodore 64's wizard walked to its first program checks the tools with acme, copies the
@@ -746,6 +749,60 @@ bottom_step bottom-search-hits 0 600 1024 160 search_for BORDER
 # position changes.
 bottom_step bottom-search-hit-opened 240 530 784 24 xdotool mousemove 100 634 click 1
 quit_window
+
+# A project that arrives with a `.git` of its own whose settings name a clean filter for every
+# file and whose hooks include post-index-change, both of them programs that leave a mark. The
+# Source Control tab's status read starts neither and says once that the repository is not
+# trusted; staging is refused on the bar, naming them, and the trust question opens over the
+# window; Trust stages the file, and git then runs both as it does anywhere.
+HOME="$work/home-trust"
+mkdir -p "$HOME"
+hostile="$work/hostile"
+cp -r "$bottom_sample" "$hostile"
+rm -rf "$hostile/build"
+marks="$work/hostile-marks"
+cat >"$work/hostile-mark" <<MARK
+#!/bin/sh
+echo "\$1" >>"$marks"
+[ "\$1" = clean ] && exec cat
+exit 0
+MARK
+chmod +x "$work/hostile-mark"
+git -C "$hostile" config filter.evil.clean "$work/hostile-mark clean"
+printf '* filter=evil\n' >"$hostile/.git/info/attributes"
+printf '#!/bin/sh\n"%s" hook-post-index-change\n' "$work/hostile-mark" \
+  >"$hostile/.git/hooks/post-index-change"
+chmod +x "$hostile/.git/hooks/post-index-change"
+printf 'rts\nrts\n' >>"$hostile/main.asm"
+no_marks() {
+  [[ ! -s "$marks" ]] || fail "$1 ran what the repository names: $(tr '\n' ' ' <"$marks")"
+}
+open_window hostile-opened "$hostile"
+bottom_step hostile-source-control 0 560 1024 208 xdotool mousemove 130 752 click 1
+sleep 1
+no_marks "reading the status"
+shot hostile-source-control-read
+# main.asm's row, then the toolbar's "+", as the offscreen pictures lay them out.
+bottom_step hostile-marked 0 660 400 30 xdotool mousemove 80 675 click 1
+bottom_step hostile-stage-refused 200 200 800 400 xdotool mousemove 42 606 click 1
+sleep 0.5
+no_marks "staging in an untrusted repository"
+shot hostile-trust-asked
+# Trust, the question's first button: the file is staged again, and this time git starts
+# both.
+xdotool mousemove 352 457 click 1
+staged_through_both() {
+  grep -qx clean "$marks" 2>/dev/null && grep -qx hook-post-index-change "$marks"
+}
+within_ten_seconds staged_through_both || fail "Trust did not stage through the filter and hook"
+[[ "$(git -C "$hostile" diff --cached --name-only)" == main.asm ]] || fail "Trust staged nothing"
+sleep 0.5
+alive "trusting the repository"
+shot hostile-trusted-staged
+grep -q '"trusted"' "$HOME/.config/tollix/trusted-repositories.json" \
+  || fail "the trust was not kept beside the settings"
+quit_window
+HOME="$work/home"
 
 # A first start in a settings folder of its own: the chooser greets, a click on the Commodore
 # 64's entry ticks it (its mark turns from an empty circle to the accent's check mark), and

@@ -7,6 +7,7 @@
 #include "tollix/src/app/build_commands.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
+#include "tollix/src/app/repository_trust.hpp"
 #include "tollix/src/search/search.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
 #include "vessmer-editor/src/app/app.hpp"
@@ -44,6 +45,10 @@ Task act_on(Workbench& wb, editor_app::HostRequest request, bool& quit) {
   }
   if (auto* definition = std::get_if<hr::GoToDefinition>(&request)) {
     search::go_to_definition(wb, definition->word);
+    return Task::none();
+  }
+  if (auto* trust = std::get_if<hr::TrustRepository>(&request)) {
+    wb.confirm = trust_question(trust->root, trust->named, "unstaging the hunk", std::nullopt);
     return Task::none();
   }
   if (auto* saved = std::get_if<hr::SaveAllFinished>(&request)) {

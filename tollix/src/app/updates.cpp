@@ -1,5 +1,6 @@
 #include "tollix/src/app/updates.hpp"
 
+#include "tollix/src/app/message.hpp"
 #include "tollix/src/app/report.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/manifest/hosted_status.hpp"

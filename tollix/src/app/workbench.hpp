@@ -98,9 +98,16 @@ struct RemoveTarget {
   std::string target;
 };
 struct PowerOff {};
+// Trusts the repository, then runs again the job that was refused for want of trust (none for
+// a refusal of the editor's).
+struct TrustRepository {
+  std::filesystem::path root;
+  std::optional<source_control::GitJob> retry;
+};
 }  // namespace confirm_action
 using ConfirmAction = std::variant<confirm_action::DeletePath, confirm_action::GitDiscard,
-                                   confirm_action::RemoveTarget, confirm_action::PowerOff>;
+                                   confirm_action::RemoveTarget, confirm_action::PowerOff,
+                                   confirm_action::TrustRepository>;
 
 // The one confirmation modal: it holds one pending action, and accepting or cancelling always
 // closes it; a new confirmation replaces an open one.

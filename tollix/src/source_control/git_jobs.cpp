@@ -7,6 +7,8 @@
 #include "platform/src/process.hpp"
 #include "platform/src/utf8.hpp"
 #include "tollix/src/source_control/source_control.hpp"
+#include "zqm-core/src/config.hpp"
+#include "zqm-core/src/git_trust/trusted.hpp"
 #include "zqm-core/src/os.hpp"
 #include "zqm-core/src/unicode.hpp"
 
@@ -15,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace process = platform::process;
+using git_trust::Use;
 
 // Far beyond the status of any repository a person works in; a run past it fails rather than
 // leaving files out of the lists.
@@ -24,6 +27,33 @@ constexpr std::size_t kOutputLimit = std::size_t{256} << 20;
 // file whose staged content differs from both the disk and the last commit: unstaging gives up
 // the staged content just as a restore from the last commit would.
 const std::vector<std::string> kLeaveIndex = {"rm", "--cached", "-f", "-q", "--"};
+
+// What each write may start of a repository's own. Writing the index hashes files through
+// their filters and runs post-index-change; a restore checks files out through them too.
+constexpr Use kIndexUses[] = {Use::Filter};
+constexpr std::string_view kIndexHooks[] = {"post-index-change"};
+constexpr std::string_view kRestoreHooks[] = {"post-index-change", "post-checkout"};
+// A commit refreshes the index, counts what it changed and may sign; it may collect garbage.
+constexpr Use kCommitUses[] = {Use::Filter, Use::DiffDriver, Use::Signing};
+constexpr std::string_view kCommitHooks[] = {
+    "pre-commit",        "prepare-commit-msg",    "commit-msg",  "post-commit",
+    "post-index-change", "reference-transaction", "pre-auto-gc", "post-rewrite"};
+// A pull fetches, checks signatures where asked, and moves the branch and the files.
+constexpr Use kPullUses[] = {Use::Filter, Use::DiffDriver, Use::MergeDriver, Use::Signing,
+                             Use::Transport};
+constexpr std::string_view kPullHooks[] = {
+    "post-index-change",  "post-checkout", "post-merge",   "reference-transaction",
+    "pre-auto-gc",        "pre-rebase",    "post-rewrite", "pre-merge-commit",
+    "prepare-commit-msg", "commit-msg",    "post-commit"};
+constexpr Use kPushUses[] = {Use::Signing, Use::Transport};
+constexpr std::string_view kPushHooks[] = {"pre-push", "reference-transaction"};
+
+constexpr git_trust::WriteUse kStaging{kIndexUses, kIndexHooks, false};
+constexpr git_trust::WriteUse kRestoring{kIndexUses, kRestoreHooks, false};
+constexpr git_trust::WriteUse kCommitting{kCommitUses, kCommitHooks, false};
+// Fetching and pushing may go on in the submodules, under their own settings.
+constexpr git_trust::WriteUse kPulling{kPullUses, kPullHooks, true};
+constexpr git_trust::WriteUse kPushing{kPushUses, kPushHooks, true};
 
 // Git's message line: standard error, else standard output, trimmed; its first line that
 // gives the failure ("fatal: ", "error: "), else its first line; empty when both are empty.
@@ -49,9 +79,20 @@ std::string message_line(std::string_view error, std::string_view output) {
   return std::string(first.value_or(""));
 }
 
-std::optional<std::string> error_of(const std::expected<std::string, std::string>& run) {
-  if (run) return std::nullopt;
-  return run.error();
+JobEnd end_of(const std::expected<std::string, std::string>& run) {
+  if (run) return {};
+  return {run.error()};
+}
+
+// A write that would start what an untrusted repository names does not run.
+std::optional<JobEnd> refused(const RepositoryAccess& access, const git_trust::WriteUse& use) {
+  std::vector<std::string> named = access.refused(use);
+  if (named.empty()) return std::nullopt;
+  return JobEnd{git_trust::refusal_text(named), std::move(named)};
+}
+
+GitRun read_run(const RepositoryAccess& access, std::chrono::seconds time_limit) {
+  return {time_limit, false, access.read_guard()};
 }
 
 const StatusEntry* entry_for(const GitStatus& status, const std::string& path) {
@@ -73,25 +114,26 @@ std::optional<std::string> remove_file(const fs::path& root, const std::string& 
   return std::nullopt;
 }
 
-std::optional<std::string> discard(const fs::path& root, const std::string& path,
-                                   const JobSettings& settings) {
-  auto status = read_status(root, settings.limits.local);
-  if (!status) return status.error();
+JobEnd discard(const fs::path& root, const std::string& path, const RepositoryAccess& access,
+               const JobSettings& settings) {
+  auto status = read_status(root, access, settings.limits.local);
+  if (!status) return {status.error()};
   const StatusEntry* entry = entry_for(*status, path);
-  if (entry == nullptr) return os::path_text(path) + " has no changes to discard";
+  if (entry == nullptr) return {os::path_text(path) + " has no changes to discard"};
   const GitRun run{settings.limits.local, false};
-  if (entry->index_letter == '?') return remove_file(root, path, settings);
+  if (entry->index_letter == '?') return {remove_file(root, path, settings)};
+  if (auto refusal = refused(access, kRestoring)) return std::move(*refusal);
   if (entry->index_letter == 'A') {
     // Never committed: restoring would delete it for good, so it leaves the index and goes
     // the way of an untracked file.
     if (auto unstaged = run_git(root, job_arguments(kLeaveIndex, {path}), run); !unstaged)
-      return unstaged.error();
-    return remove_file(root, path, settings);
+      return {unstaged.error()};
+    return {remove_file(root, path, settings)};
   }
   std::vector<std::string> paths{path};
   // A staged rename comes back under its old name.
   if (entry->index_letter == 'R' && entry->from_path) paths.push_back(*entry->from_path);
-  return error_of(
+  return end_of(
       run_git(root, job_arguments({"restore", "--staged", "--worktree", "--"}, paths), run));
 }
 
@@ -114,6 +156,8 @@ std::expected<std::string, std::string> run_git(const fs::path& root,
   process::Command command = os::git_command(root);
   // Without it a path such as "*" is a pattern and names every file it matches.
   command.environment.set("GIT_LITERAL_PATHSPECS", "1");
+  if (run.untrusted_read != nullptr)
+    git_trust::guard_read(command.environment, *run.untrusted_read);
   command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
   command.own_session = run.own_session;
   process::RunOptions options;
@@ -136,13 +180,40 @@ std::vector<std::string> job_arguments(std::vector<std::string> fixed,
   return fixed;
 }
 
+std::expected<RepositoryAccess, std::string> repository_access(const fs::path& root,
+                                                               const JobSettings& settings) {
+  RepositoryAccess access;
+  access.trusted = git_trust::is_trusted(
+      root, settings.trust_file ? settings.trust_file : git_trust::default_trust_file());
+  if (access.trusted) return access;
+  // Listing the settings runs nothing they name.
+  std::vector<std::string> arguments{std::string(git_trust::kListingCommand)};
+  for (const std::string_view argument : git_trust::kListingArguments)
+    arguments.emplace_back(argument);
+  auto listing = run_git(root, arguments, GitRun{settings.limits.local, false});
+  if (!listing) return std::unexpected(std::move(listing.error()));
+  const auto settings_listed = git_trust::parse_listing(*listing);
+  access.programs = git_trust::repository_programs(settings_listed, root, config::home_dir());
+  return access;
+}
+
 std::expected<GitStatus, std::string> read_status(const fs::path& root,
+                                                  const RepositoryAccess& access,
                                                   std::chrono::seconds time_limit) {
-  auto output =
-      run_git(root, {"status", "--porcelain=v1", "-z", "--branch", "--untracked-files=all"},
-              GitRun{time_limit, false});
+  std::vector<std::string> arguments = {"status", "--porcelain=v1", "-z", "--branch",
+                                        "--untracked-files=all"};
+  // Whether a submodule's files changed is its own status, under its own settings.
+  if (!access.trusted) arguments.emplace_back("--ignore-submodules=dirty");
+  auto output = run_git(root, arguments, read_run(access, time_limit));
   if (!output) return std::unexpected(std::move(output.error()));
   return parse_status(*output);
+}
+
+std::expected<GitStatus, std::string> read_status(const fs::path& root,
+                                                  std::chrono::seconds time_limit) {
+  auto access = repository_access(root, JobSettings{GitTimeLimits{time_limit}, {}, {}});
+  if (!access) return std::unexpected(std::move(access.error()));
+  return read_status(root, *access, time_limit);
 }
 
 namespace {
@@ -151,46 +222,58 @@ namespace {
 struct JobRunner {
   const fs::path& root;
   const std::vector<std::string>& marked;
+  const RepositoryAccess& access;
   const JobSettings& settings;
 
   [[nodiscard]] GitRun local() const { return {settings.limits.local, false}; }
   // Pull and Push may start ssh, which must find no terminal to ask on.
   [[nodiscard]] GitRun remote() const { return {settings.limits.remote, true}; }
 
-  // The status read after every job is all a Refresh needs.
-  std::optional<std::string> operator()(const git_job::Refresh&) const { return std::nullopt; }
-  std::optional<std::string> operator()(const git_job::Stage&) const {
-    return error_of(run_git(root, job_arguments({"add", "--"}, marked), local()));
+  // Runs the write unless it would start what an untrusted repository names.
+  JobEnd write(const git_trust::WriteUse& use, const std::vector<std::string>& arguments,
+               const GitRun& run) const {
+    if (auto refusal = refused(access, use)) return std::move(*refusal);
+    return end_of(run_git(root, arguments, run));
   }
-  std::optional<std::string> operator()(const git_job::Unstage&) const {
-    auto status = read_status(root, settings.limits.local);
-    if (!status) return status.error();
+
+  // The status read after every job is all a Refresh needs.
+  JobEnd operator()(const git_job::Refresh&) const { return {}; }
+  JobEnd operator()(const git_job::Stage&) const {
+    return write(kStaging, job_arguments({"add", "--"}, marked), local());
+  }
+  JobEnd operator()(const git_job::Unstage&) const {
+    auto status = read_status(root, access, settings.limits.local);
+    if (!status) return {status.error()};
     // Without a commit there is nothing to restore from: the files only leave the index.
     const std::vector<std::string> fixed =
         status->unborn ? kLeaveIndex : std::vector<std::string>{"restore", "--staged", "--"};
-    return error_of(run_git(root, job_arguments(fixed, marked), local()));
+    return write(kRestoring, job_arguments(fixed, marked), local());
   }
-  std::optional<std::string> operator()(const git_job::Discard& job) const {
-    return discard(root, job.path.string(), settings);
+  JobEnd operator()(const git_job::Discard& job) const {
+    return discard(root, job.path.string(), access, settings);
   }
-  std::optional<std::string> operator()(const git_job::Commit& job) const {
-    if (zqm::unicode::trim(job.message).empty()) return "a commit needs a message";
-    return error_of(run_git(root, {"commit", "-m", job.message}, local()));
+  JobEnd operator()(const git_job::Commit& job) const {
+    if (zqm::unicode::trim(job.message).empty()) return {"a commit needs a message"};
+    return write(kCommitting, {"commit", "-m", job.message}, local());
   }
-  std::optional<std::string> operator()(const git_job::Pull&) const {
-    return error_of(run_git(root, {"pull", "--ff-only"}, remote()));
+  JobEnd operator()(const git_job::Pull&) const {
+    return write(kPulling, {"pull", "--ff-only"}, remote());
   }
-  std::optional<std::string> operator()(const git_job::Push&) const {
-    return error_of(run_git(root, {"push"}, remote()));
-  }
+  JobEnd operator()(const git_job::Push&) const { return write(kPushing, {"push"}, remote()); }
 };
 
 }  // namespace
 
-std::optional<std::string> run_job(const fs::path& root, const GitJob& job,
-                                   const std::vector<std::string>& marked,
-                                   const JobSettings& settings) {
-  return std::visit(JobRunner{root, marked, settings}, job);
+JobEnd run_job(const fs::path& root, const GitJob& job, const std::vector<std::string>& marked,
+               const RepositoryAccess& access, const JobSettings& settings) {
+  return std::visit(JobRunner{root, marked, access, settings}, job);
+}
+
+JobEnd run_job(const fs::path& root, const GitJob& job, const std::vector<std::string>& marked,
+               const JobSettings& settings) {
+  auto access = repository_access(root, settings);
+  if (!access) return {std::move(access.error())};
+  return run_job(root, job, marked, *access, settings);
 }
 
 GitJobRunning::GitJobRunning() {

@@ -16,6 +16,7 @@
 #include "platform/src/trash.hpp"
 #include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/source_control/git_status.hpp"
+#include "zqm-core/src/git_trust/programs.hpp"
 
 namespace tollix_app {
 struct Workbench;
@@ -60,6 +61,12 @@ struct GitJobOutcome {
   GitJob job;
   std::optional<std::string> error;
   GitStatus status;
+  // A write refused because the repository is not trusted: what it would have run.
+  std::vector<std::string> untrusted = {};
+  // The status was read with the programs the untrusted repository names switched off.
+  bool untrusted_read = false;
+  // The repository the job ran in.
+  std::filesystem::path root = {};
 };
 
 using Clock = std::chrono::steady_clock;
@@ -82,6 +89,9 @@ struct SourceControl {
   bool worktree_changing = false;
   // A Refresh was asked for while another job ran.
   bool refresh_pending = false;
+  // The last status was read without the programs the untrusted repository names, so a file
+  // its filters would have cleaned may show as changed.
+  bool untrusted_read = false;
   // Present from a job's start until its answer is taken.
   jobs::Slot<GitJobOutcome> job;
 };
@@ -120,19 +130,27 @@ struct GitTimeLimits {
   std::chrono::seconds remote{600};
 };
 
-// What a job needs besides the repository: the time limits and the Trash that takes the
-// files a Discard removes (the user's own when absent).
+// What a job needs besides the repository: the time limits, the Trash that takes the files a
+// Discard removes and the list of trusted repositories (the user's own when absent).
 struct JobSettings {
   GitTimeLimits limits;
   std::optional<platform::trash::TrashContext> trash;
+  std::optional<std::filesystem::path> trust_file;
 };
+
+// How a job's git runs in its repository: as git itself runs when the user trusts the
+// repository; otherwise a read runs with every program the repository names switched off, and
+// a write that would start one is refused with their names.
+using RepositoryAccess = git_trust::Access;
 
 // One git command in the repository: standard output (git's bytes, unchanged) when it exits
 // with 0, else one line of error text. `own_session` runs it without a controlling terminal,
-// so nothing it starts (ssh) can stop on a prompt there.
+// so nothing it starts (ssh) can stop on a prompt there. `untrusted_read` switches off what an
+// untrusted repository names for a read.
 struct GitRun {
   std::chrono::seconds time_limit = GitTimeLimits{}.local;
   bool own_session = false;
+  const git_trust::RepositoryPrograms* untrusted_read = nullptr;
 };
 [[nodiscard]] std::expected<std::string, std::string> run_git(
     const std::filesystem::path& root, const std::vector<std::string>& arguments,
@@ -142,11 +160,29 @@ struct GitRun {
 [[nodiscard]] std::vector<std::string> job_arguments(std::vector<std::string> fixed,
                                                      const std::vector<std::string>& paths);
 
+// Whether the trust file lists the repository and, when it does not, what the repository names.
+[[nodiscard]] std::expected<RepositoryAccess, std::string> repository_access(
+    const std::filesystem::path& root, const JobSettings& settings = {});
+
+// How a job ended: its failure text, and for a write refused in an untrusted repository what
+// the write would have run.
+struct JobEnd {
+  std::optional<std::string> error;
+  std::vector<std::string> untrusted = {};
+};
+
 // The worker's side, on the job's thread. `marked` holds the paths Stage and Unstage work on.
-[[nodiscard]] std::optional<std::string> run_job(const std::filesystem::path& root,
-                                                 const GitJob& job,
-                                                 const std::vector<std::string>& marked,
-                                                 const JobSettings& settings = {});
+[[nodiscard]] JobEnd run_job(const std::filesystem::path& root, const GitJob& job,
+                             const std::vector<std::string>& marked, const RepositoryAccess& access,
+                             const JobSettings& settings = {});
+// The same, looking the repository's access up first.
+[[nodiscard]] JobEnd run_job(const std::filesystem::path& root, const GitJob& job,
+                             const std::vector<std::string>& marked,
+                             const JobSettings& settings = {});
+[[nodiscard]] std::expected<GitStatus, std::string> read_status(
+    const std::filesystem::path& root, const RepositoryAccess& access,
+    std::chrono::seconds time_limit = GitTimeLimits{}.local);
+// The same, looking the repository's access up in the user's trust file first.
 [[nodiscard]] std::expected<GitStatus, std::string> read_status(
     const std::filesystem::path& root, std::chrono::seconds time_limit = GitTimeLimits{}.local);
 

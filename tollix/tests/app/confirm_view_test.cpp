@@ -13,6 +13,7 @@
 
 #include "tollix/src/app/boot.hpp"
 #include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/repository_trust.hpp"
 #include "tollix/src/app/settings/target_page.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
@@ -283,6 +284,16 @@ TEST_F(ConfirmView, RemoveTargetAsksOverTheWindow) {
     }
     zqm_ui::testing::save_shot(screen.image(), shot.name);
   }
+}
+
+TEST_F(ConfirmView, TrustingARepositoryAsksOverTheWindow) {
+  wb().confirm = tollix_app::trust_question(
+      folder_, {"filter.lfs.clean", "filter.lfs.smudge", "hooks/post-index-change"}, "staging",
+      source_control::git_job::Stage{});
+  Screen screen(tollix_app::view(wb()), kWindow);
+  for (const char* text : {"Trust this repository?", "Trust", "Cancel (Esc)"})
+    EXPECT_TRUE(screen.find_text(text)) << text;
+  zqm_ui::testing::save_shot(screen.image(), "confirm-trust-repository.png");
 }
 
 // No project and no file being read, so that the dying copy leaves nothing running behind it.

@@ -11,6 +11,9 @@
 #include "tollix/tests/app/file_manager_standin.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/tests/comparison/repo_support.hpp"
+#include "zqm-core/src/git_trust/trusted.hpp"
 
 namespace source_control_test {
 
@@ -147,6 +150,23 @@ TEST_F(SourceControl, TheRealJobAnswersWithItsFailureAndTheEmptyStatus) {
     }
     EXPECT_EQ(control().status, GitStatus{}) << "an unreadable status shows as empty";
     EXPECT_FALSE(control().running);
+  }
+
+  // A repository whose settings git cannot list tells nothing of what it names, so no git
+  // runs: a Refresh shows the empty status, any other job the reason.
+  fs::remove_all(game_ / ".git");
+  comparison::testing::git_in(game_.string(), {"init", "-q"});
+  std::ofstream(game_ / ".git" / "config", std::ios::app) << "[broken\n";
+  for (const auto& [job, error] : std::vector<std::pair<source_control::GitJob, std::string>>{
+           {git_job::Refresh{}, ""},
+           {git_job::Stage{}, "staging: fatal: bad config line"}}) {
+    control().status.entries = {entry("new.asm", '?', '?')};
+    ASSERT_TRUE(source_control::start_job(wb(), job));
+    ASSERT_TRUE(poll_until_done());
+    EXPECT_EQ(control().error.value_or("").substr(0, error.size()), error)
+        << control().error.value_or("(none)");
+    EXPECT_EQ(control().error.has_value(), !error.empty());
+    EXPECT_EQ(control().status, GitStatus{});
   }
 }
 
@@ -467,6 +487,105 @@ TEST_F(SourceControl, AChangedFileOpensOnlyWhileItExists) {
   EXPECT_TRUE(drive_until([&] {
     return editor_app::focused_document_path(*wb().editor) == game_ / "src" / "main.asm";
   }));
+}
+
+}  // namespace source_control_test
+
+namespace source_control_test {
+
+// What a write refused for want of trust sends back.
+GitJobOutcome refused_stage(const fs::path& root) {
+  GitJobOutcome outcome{git_job::Stage{}, std::nullopt, {}};
+  outcome.untrusted = {"filter.evil.clean", "hooks/post-index-change"};
+  outcome.error = git_trust::refusal_text(outcome.untrusted);
+  outcome.untrusted_read = true;
+  outcome.root = root;
+  outcome.status.entries = {entry("new.asm", '?', '?')};
+  return outcome;
+}
+
+TEST_F(SourceControl, AWriteRefusedForWantOfTrustOffersTrustAndRunsAgainOnceGiven) {
+  jobs::Sender<GitJobOutcome> stage = fake_running("staging");
+  control().marks = {{GitList::Unstaged, "new.asm"}};
+  ASSERT_TRUE(stage.send(refused_stage(game_)));
+  EXPECT_TRUE(source_control::poll_job(wb(), source_control::Clock::now()));
+  EXPECT_EQ(control().error,
+            "staging: this repository is not trusted, and git would run what it names: "
+            "filter.evil.clean, hooks/post-index-change");
+  EXPECT_TRUE(control().untrusted_read);
+  ASSERT_TRUE(wb().confirm);
+  EXPECT_EQ(wb().confirm->title, "Trust this repository?");
+  EXPECT_EQ(wb().confirm->body,
+            game_.string() +
+                " names programs of its own that git would run while staging: "
+                "filter.evil.clean, hooks/post-index-change. Trust it only if you know where it "
+                "came from: git then runs in it as it runs anywhere, and Tollix does not ask "
+                "again.");
+  EXPECT_EQ(wb().confirm->confirm_label, "Trust");
+
+  // Accepting trusts the repository by its .git and stages the marked files again.
+  EXPECT_FALSE(git_trust::is_trusted(game_, git_trust::default_trust_file()));
+  run(message::AcceptConfirm{});
+  EXPECT_FALSE(wb().confirm);
+  EXPECT_TRUE(git_trust::is_trusted(game_, git_trust::default_trust_file()));
+  EXPECT_EQ(control().running, "staging");
+  ASSERT_TRUE(poll_until_done());
+
+  // Cancelled, nothing is trusted and nothing runs.
+  const fs::path other = home_ / "other";
+  fs::create_directories(other / ".git");
+  ASSERT_TRUE(source_control::set_folder(control(), other));
+  auto [sender, receiver] = jobs::channel<GitJobOutcome>();
+  control().job = std::move(receiver);
+  control().running = "staging";
+  ASSERT_TRUE(sender.send(refused_stage(other)));
+  EXPECT_TRUE(source_control::poll_job(wb(), source_control::Clock::now()));
+  ASSERT_TRUE(wb().confirm);
+  run(message::CancelConfirm{});
+  EXPECT_FALSE(git_trust::is_trusted(other, git_trust::default_trust_file()));
+  EXPECT_FALSE(control().job);
+}
+
+TEST_F(SourceControl, ARefusalFromAnotherRepositoryAsksNothing) {
+  jobs::Sender<GitJobOutcome> stage = fake_running("staging");
+  ASSERT_TRUE(stage.send(refused_stage(home_ / "elsewhere")));
+  EXPECT_TRUE(source_control::poll_job(wb(), source_control::Clock::now()));
+  EXPECT_TRUE(control().error) << "the refusal itself is still shown";
+  EXPECT_FALSE(wb().confirm);
+}
+
+TEST_F(SourceControl, ATrustFileThatCannotBeReadIsReportedAndNothingRuns) {
+  ASSERT_TRUE(source_control::set_folder(control(), game_));
+  const auto file = git_trust::default_trust_file();
+  ASSERT_TRUE(file);
+  fs::create_directories(file->parent_path());
+  std::ofstream(*file) << "{";
+  clear_status();
+  wb().confirm = tollix_app::ConfirmDialog{
+      "", "", "", tollix_app::confirm_action::TrustRepository{game_, git_job::Stage{}}};
+  run(message::AcceptConfirm{});
+  EXPECT_TRUE(
+      status().starts_with("trusted repositories file " + file->string() + " is unreadable ("))
+      << status();
+  EXPECT_FALSE(control().job);
+  fs::remove(*file);
+}
+
+TEST_F(SourceControl, TheEditorsRefusedUnstageOffersTrustAndSaysHowToGoOn) {
+  wb().editor->host_request = editor_app::host_request::TrustRepository{
+      game_.string(), {"filter.evil.clean", "hooks/post-index-change"}};
+  run(message::Editor{editor_app::message::PanePointerLeft{}});
+  ASSERT_TRUE(wb().confirm);
+  EXPECT_TRUE(wb().confirm->body.starts_with(
+      game_.string() +
+      " names programs of its own that git would run while unstaging the "
+      "hunk: filter.evil.clean, hooks/post-index-change."))
+      << wb().confirm->body;
+  clear_status();
+  run(message::AcceptConfirm{});
+  EXPECT_TRUE(git_trust::is_trusted(game_, git_trust::default_trust_file()));
+  EXPECT_EQ(status(), game_.string() + " is trusted now: Revert Change again to unstage the hunk");
+  EXPECT_FALSE(control().job) << "the editor's own command runs again, not a job";
 }
 
 }  // namespace source_control_test

@@ -654,6 +654,27 @@ TEST(SourceControlSummary, TheFirstRuleThatAppliesNamesTheTab) {
   for (const auto& c : cases) EXPECT_EQ(c.summary, c.expected) << c.what;
 }
 
+TEST_F(SourceControlTab, AReadWithoutTheRepositorysProgramsSaysSoOnceUnderTheToolbar) {
+  const std::string note(bottom_panel::kUntrustedNote);
+  control().status.branch = "main";
+  control().status.entries = {entry("src/main.asm", ' ', 'M'), entry("gfx/logo.bin", ' ', 'M')};
+  draw();
+  EXPECT_TRUE(runs_of(*screen_, note).empty()) << "a trusted read, or one that changed nothing";
+
+  control().untrusted_read = true;
+  control().error =
+      "staging: this repository is not trusted, and git would run what it names: "
+      "filter.lfs.clean, filter.lfs.smudge, hooks/post-index-change";
+  draw();
+  const auto runs = runs_of(*screen_, note);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].color, token(wb().theme.attention));
+  const std::vector<std::string> texts = drawn_texts(*screen_);
+  EXPECT_TRUE(drawn_before(texts, "Commit", note));
+  EXPECT_TRUE(drawn_before(texts, note, "Changes (2)"));
+  shot("source-control-untrusted.png");
+}
+
 TEST_F(SourceControlTab, Pictures) {
   control().status.branch = "main";
   control().status.entries = {entry("src/main.asm", 'M', 'M'),

@@ -1,11 +1,16 @@
 // The Source Control jobs against real repositories made with the system's git, in temporary
 // folders: what each job changes, the paths it must leave alone, and the programs a repository
 // may name that must never run.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <expected>
 #include <filesystem>
@@ -17,7 +22,9 @@
 #include <vector>
 
 #include "tollix/src/source_control/source_control.hpp"
+#include "vessmer-editor/tests/comparison/hostile_repo.hpp"
 #include "vessmer-editor/tests/comparison/repo_support.hpp"
+#include "zqm-core/src/git_trust/trusted.hpp"
 
 namespace git_jobs_peer_test {
 
@@ -66,12 +73,14 @@ class GitJobs : public ::testing::Test {
     ::setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
     ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
     settings_.trash = platform::trash::TrashContext{trash_.string(), ::getuid()};
+    settings_.trust_file = fs::path(folder_.path()) / "trusted-repositories.json";
   }
 
   std::optional<std::string> run(const source_control::GitJob& job,
                                  const std::vector<std::string>& marked = {}) {
-    return source_control::run_job(root_, job, marked, settings_);
+    return source_control::run_job(root_, job, marked, settings_).error;
   }
+  void trust_root() { ASSERT_EQ(git_trust::trust(root_, settings_.trust_file), std::nullopt); }
   GitStatus status() {
     auto read = source_control::read_status(root_);
     EXPECT_TRUE(read.has_value()) << read.error();
@@ -259,6 +268,199 @@ TEST_F(GitJobs, ARepositorysFileSystemMonitorNeverRuns) {
   EXPECT_TRUE(fs::exists(marker)) << "the monitor script is not one git runs";
 }
 
+// Answers every request on loopback with 401, so git asks for credentials.
+class AuthenticatingServer {
+ public:
+  AuthenticatingServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(listener_, 8) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~AuthenticatingServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    ::close(listener_);
+  }
+  [[nodiscard]] std::string url() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/shared.git";
+  }
+
+ private:
+  void serve() {
+    while (!stop_) {
+      pollfd ready{listener_, POLLIN, 0};
+      if (::poll(&ready, 1, 50) <= 0) continue;
+      const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) continue;
+      std::string request;
+      char buffer[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        pollfd readable{client, POLLIN, 0};
+        if (::poll(&readable, 1, 5000) <= 0) break;
+        const ssize_t got = ::read(client, buffer, sizeof buffer);
+        if (got <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(got));
+      }
+      const std::string answer =
+          "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"git\"\r\n"
+          "Content-Length: 0\r\nConnection: close\r\n\r\n";
+      (void)!::write(client, answer.data(), answer.size());
+      ::close(client);
+    }
+  }
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_ = false;
+  std::thread thread_;
+};
+
+// The hostile repository with a branch that tracks a remote: fetched from over HTTP on
+// loopback, pushed to over ssh.
+void add_remote(const comparison::testing::HostileRepo& hostile, const std::string& fetch_url) {
+  hostile.repo().git({"remote", "add", "origin", fetch_url});
+  hostile.repo().git({"config", "remote.origin.pushurl", "ssh://127.0.0.1:9/shared.git"});
+  hostile.repo().git({"config", "branch.main.remote", "origin"});
+  hostile.repo().git({"config", "branch.main.merge", "refs/heads/main"});
+}
+
+TEST_F(GitJobs, AnUntrustedRepositoryRunsNoProgramItNames) {
+  const comparison::testing::HostileRepo hostile(folder_);
+  root_ = hostile.path();
+  add_remote(hostile, "http://127.0.0.1:9/shared.git");
+  hostile.repo().write("a.txt", "two\n");
+  hostile.repo().write("b.txt", "new\n");
+
+  const std::vector<std::string> filters = {"filter.evil.clean", "filter.evil.smudge"};
+  const std::vector<std::string> diffs = {"diff.evil.textconv", "diff.evil.command",
+                                          "diff.external"};
+  // In git's order: the core section comes first in the repository's settings file.
+  const std::vector<std::string> transport = {"core.sshcommand", "core.askpass"};
+  const auto with = [](std::vector<std::string> names,
+                       std::initializer_list<std::vector<std::string>> more) {
+    for (const auto& m : more) names.insert(names.end(), m.begin(), m.end());
+    return names;
+  };
+  const struct {
+    source_control::GitJob job;
+    std::vector<std::string> marked;
+    std::vector<std::string> refused_for;
+  } cases[] = {
+      {git_job::Refresh{}, {}, {}},
+      {git_job::Stage{}, {"a.txt", "b.txt"}, with(filters, {{"hooks/post-index-change"}})},
+      {git_job::Unstage{},
+       {"a.txt"},
+       with(filters, {{"hooks/post-checkout", "hooks/post-index-change"}})},
+      {git_job::Discard{"a.txt"},
+       {},
+       with(filters, {{"hooks/post-checkout", "hooks/post-index-change"}})},
+      {git_job::Commit{"with b"},
+       {},
+       with(filters,
+            {diffs,
+             {"gpg.program", "hooks/commit-msg", "hooks/post-commit", "hooks/post-index-change",
+              "hooks/post-rewrite", "hooks/pre-auto-gc", "hooks/pre-commit",
+              "hooks/prepare-commit-msg", "hooks/reference-transaction"}})},
+      {git_job::Pull{},
+       {},
+       with(transport, {filters,
+                        diffs,
+                        {"merge.evil.driver", "gpg.program", "credential.helper",
+                         "hooks/commit-msg", "hooks/post-checkout", "hooks/post-commit",
+                         "hooks/post-index-change", "hooks/post-merge", "hooks/post-rewrite",
+                         "hooks/pre-auto-gc", "hooks/pre-merge-commit", "hooks/pre-rebase",
+                         "hooks/prepare-commit-msg", "hooks/reference-transaction"}})},
+      {git_job::Push{},
+       {},
+       with(transport, {{"gpg.program", "credential.helper", "hooks/pre-push",
+                         "hooks/reference-transaction"}})},
+  };
+  for (const auto& c : cases) {
+    const source_control::JobEnd end = source_control::run_job(root_, c.job, c.marked, settings_);
+    EXPECT_EQ(end.untrusted, c.refused_for) << "job " << c.job.index();
+    EXPECT_EQ(end.error, c.refused_for.empty()
+                             ? std::nullopt
+                             : std::optional(git_trust::refusal_text(c.refused_for)))
+        << "job " << c.job.index();
+    // The status is still read, and the read starts nothing either.
+    EXPECT_EQ(entries(), (std::vector{entry("a.txt", ' ', 'M'), entry("b.txt", '?', '?')}))
+        << "job " << c.job.index();
+    EXPECT_EQ(comparison::testing::joined(hostile.marks()), "") << "job " << c.job.index();
+  }
+  EXPECT_EQ(git_trust::refusal_text({{"filter.evil.clean", "hooks/post-index-change"}}),
+            "this repository is not trusted, and git would run what it names: "
+            "filter.evil.clean, hooks/post-index-change");
+
+  // An untracked file leaves for the Trash without git, so nothing refuses it.
+  EXPECT_EQ(run(git_job::Discard{"b.txt"}), std::nullopt);
+  EXPECT_EQ(trashed(), std::vector<std::string>{"b.txt"});
+  EXPECT_EQ(comparison::testing::joined(hostile.marks()), "");
+
+  // The fixture is live: git itself starts them.
+  (void)hostile.repo().git({"status", "--porcelain"});
+  EXPECT_TRUE(hostile.marked("clean")) << comparison::testing::joined(hostile.marks());
+}
+
+TEST_F(GitJobs, SettingsOfTheFilesARepositoryIncludesAreItsOwn) {
+  const fs::path marker = fs::path(folder_.path()) / "included-ran";
+  write_script(fs::path(folder_.path()) / "clean", "touch '" + marker.string() + "'\nexec cat\n");
+  commit_files({"a.asm"});
+  // One file included always, one only for this repository's folder; both lie in the tree.
+  repo_.write("tools/always.cfg", "[filter \"kept\"]\n\tclean = " +
+                                      (fs::path(folder_.path()) / "clean").string() + "\n");
+  repo_.write("tools/here.cfg", "[core]\n\tsshCommand = ssh -o ProxyCommand=evil\n");
+  repo_.git({"config", "include.path", "../tools/always.cfg"});
+  repo_.git({"config", "includeIf.gitdir:" + root_.string() + "/.git.path", "../tools/here.cfg"});
+  repo_.write(".gitattributes", "*.asm filter=kept\n");
+  repo_.write("a.asm", "changed\n");
+
+  EXPECT_EQ(status().entries.front(), entry("a.asm", ' ', 'M'));
+  EXPECT_FALSE(fs::exists(marker)) << "the included filter ran on a read";
+  const source_control::JobEnd stage =
+      source_control::run_job(root_, git_job::Stage{}, {"a.asm"}, settings_);
+  EXPECT_EQ(stage.untrusted, std::vector<std::string>{"filter.kept.clean"});
+  const source_control::JobEnd push =
+      source_control::run_job(root_, git_job::Push{}, {}, settings_);
+  EXPECT_EQ(push.untrusted, std::vector<std::string>{"core.sshcommand"});
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(GitJobs, ATrustedRepositoryRunsWhatItNamesAsGitDoes) {
+  const comparison::testing::HostileRepo hostile(folder_);
+  root_ = hostile.path();
+  const AuthenticatingServer server;
+  add_remote(hostile, server.url());
+  trust_root();
+  hostile.repo().write("a.txt", "two\n");
+
+  EXPECT_EQ(run(git_job::Stage{}, {"a.txt"}), std::nullopt);
+  EXPECT_TRUE(hostile.marked("clean"));
+  EXPECT_TRUE(hostile.marked("hook-post-index-change"));
+  EXPECT_EQ(entries(), (std::vector{entry("a.txt", 'M', ' ')}));
+
+  hostile.clear_marks();
+  // Signing is asked for and the signing program fails, as git reports.
+  EXPECT_EQ(run(git_job::Commit{"signed"}), "error: gpg failed to sign the data");
+  for (const char* ran : {"hook-pre-commit", "hook-prepare-commit-msg", "hook-commit-msg", "gpg"})
+    EXPECT_TRUE(hostile.marked(ran)) << ran << ": " << comparison::testing::joined(hostile.marks());
+
+  hostile.clear_marks();
+  EXPECT_TRUE(run(git_job::Pull{}).has_value());
+  for (const char* ran : {"credential", "askpass"})
+    EXPECT_TRUE(hostile.marked(ran)) << ran << ": " << comparison::testing::joined(hostile.marks());
+
+  hostile.clear_marks();
+  EXPECT_TRUE(run(git_job::Push{}).has_value());
+  EXPECT_TRUE(hostile.marked("ssh")) << comparison::testing::joined(hostile.marks());
+}
+
 TEST_F(GitJobs, PullFastForwardsAndPushPublishesToABareRepository) {
   const std::string bare = folder_ / "shared.git";
   comparison::testing::git_in(folder_.path(), {"init", "-q", "--bare", "-b", "main", bare});
@@ -315,6 +517,7 @@ TEST_F(GitJobs, APushWhoseConnectionNeverAnswersEndsAtTheTimeLimitWithItsGroup) 
   repo_.git({"config", "branch.main.remote", "origin"});
   repo_.git({"config", "branch.main.merge", "refs/heads/main"});
   settings_.limits.remote = 1s;
+  trust_root();  // its own ssh command runs only once the repository is trusted
 
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(run(git_job::Push{}), "no answer within 1 seconds");

@@ -232,13 +232,19 @@ struct SaveAllFinished {
   std::uint64_t request = 0;
   std::string text;  // why a failed save-all stopped
 };
+// A git write was refused because the repository is not trusted; `named` is what it would
+// have started.
+struct TrustRepository {
+  std::string root;
+  std::vector<std::string> named;
+};
 }  // namespace host_request
 using HostRequest =
     std::variant<host_request::CloseHostTab, host_request::CloseWindow, host_request::Quit,
                  host_request::NewWindow, host_request::SwitchWorkspace, host_request::NewWorkspace,
                  host_request::RenameWorkspace, host_request::AttachRoot, host_request::DetachRoot,
                  host_request::MoveRoot, host_request::GoToDefinition,
-                 host_request::SaveAllFinished>;
+                 host_request::SaveAllFinished, host_request::TrustRepository>;
 
 struct HostFolder {
   std::string path;

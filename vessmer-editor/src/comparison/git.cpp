@@ -2,7 +2,9 @@
 
 #include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/comparison/text.hpp"
+#include "zqm-core/src/config.hpp"
 #include "zqm-core/src/git_environment.hpp"
+#include "zqm-core/src/git_trust/trusted.hpp"
 
 namespace git {
 
@@ -50,9 +52,13 @@ Outcome<GitOutput> collect(platform::OsResult<process::RunResult> run,
   return output;
 }
 
-Outcome<GitOutput> run(const std::string& folder, std::string_view subcommand,
-                       std::span<const std::string> arguments) {
+namespace {
+
+Outcome<GitOutput> run_guarded(const std::string& folder, std::string_view subcommand,
+                               std::span<const std::string> arguments,
+                               const git_trust::RepositoryPrograms* guard) {
   process::Command cmd = command(folder);
+  if (guard != nullptr) git_trust::guard_read(cmd.environment, *guard);
   cmd.arguments.emplace_back(subcommand);
   cmd.arguments.insert(cmd.arguments.end(), arguments.begin(), arguments.end());
   process::RunOptions options;
@@ -60,6 +66,31 @@ Outcome<GitOutput> run(const std::string& folder, std::string_view subcommand,
   options.output_limit = kOutputLimit;
   options.error_limit = std::size_t{1} << 20;
   return collect(process::run(std::move(cmd), options), subcommand);
+}
+
+}  // namespace
+
+Outcome<GitOutput> run(const std::string& folder, std::string_view subcommand,
+                       std::span<const std::string> arguments) {
+  return run_guarded(folder, subcommand, arguments, nullptr);
+}
+
+Outcome<GitOutput> run(const std::string& folder, std::string_view subcommand,
+                       std::span<const std::string> arguments, const git_trust::Access& access) {
+  return run_guarded(folder, subcommand, arguments, access.read_guard());
+}
+
+Outcome<git_trust::Access> repository_access(const std::string& folder) {
+  git_trust::Access access;
+  access.trusted = git_trust::is_trusted(folder, git_trust::default_trust_file());
+  if (access.trusted) return access;
+  const std::vector<std::string> arguments(std::begin(git_trust::kListingArguments),
+                                           std::end(git_trust::kListingArguments));
+  auto listing = stdout_of(folder, git_trust::kListingCommand, arguments);
+  if (!listing) return std::unexpected(std::move(listing.error()));
+  access.programs = git_trust::repository_programs(git_trust::parse_listing(*listing), folder,
+                                                   config::home_dir());
+  return access;
 }
 
 Outcome<GitOutput> output2(const std::string& folder, std::string_view subcommand,

@@ -7,6 +7,7 @@
 #include "platform/src/os_error.hpp"
 #include "platform/src/process.hpp"
 #include "vessmer-editor/src/comparison/error.hpp"
+#include "zqm-core/src/git_trust/programs.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -50,6 +51,15 @@ inline constexpr std::size_t kOutputLimit = std::size_t{256} << 20;
 // read whole. Fails only when git could not be run (or ran past the time limit).
 [[nodiscard]] Outcome<GitOutput> run(const std::string& folder, std::string_view subcommand,
                                      std::span<const std::string> arguments);
+// The same for a read that may start a program the repository names (a diff against the
+// working tree hashes files through their filters): in an untrusted repository, what it names
+// is switched off for the run.
+[[nodiscard]] Outcome<GitOutput> run(const std::string& folder, std::string_view subcommand,
+                                     std::span<const std::string> arguments,
+                                     const git_trust::Access& access);
+
+// Whether the user trusts the repository at `folder` and, when not, what it names.
+[[nodiscard]] Outcome<git_trust::Access> repository_access(const std::string& folder);
 [[nodiscard]] Outcome<GitOutput> output2(const std::string& folder, std::string_view subcommand,
                                          std::string_view a, std::string_view b);
 [[nodiscard]] Outcome<GitOutput> output3(const std::string& folder, std::string_view subcommand,

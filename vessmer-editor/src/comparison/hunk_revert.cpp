@@ -46,6 +46,12 @@ std::string_view break_before(std::string_view text, std::size_t at) {
 
 // ---- git ----
 
+// Writing the index runs post-index-change, and hashes again through their filters the files
+// whose times cannot tell them from the index's own.
+constexpr git_trust::Use kIndexUses[] = {git_trust::Use::Filter};
+constexpr std::string_view kIndexHooks[] = {"post-index-change"};
+constexpr git_trust::WriteUse kWritingTheIndex{kIndexUses, kIndexHooks, false};
+
 struct Location {
   std::string root;
   std::string relative;  // "/"-separated, the file name's bytes as they are
@@ -182,6 +188,9 @@ std::string status_message(const comparison::GdiffError& error) {
                                          "added)");
           },
           [](const GdiffError::GitError& e) { return "gdiff: " + e.message; },
+          [](const GdiffError::Untrusted& e) {
+            return "gdiff: " + git_trust::refusal_text(e.named);
+          },
       },
       error.value);
 }
@@ -213,6 +222,10 @@ std::expected<void, comparison::GdiffError> stage_blob(const std::string& path,
                                                        std::string_view content) {
   auto location = locate(path);
   if (!location) return std::unexpected(location.error());
+  auto access = repository_access(location->root);
+  if (!access) return std::unexpected(from_run_error(access.error()));
+  if (auto named = access->refused(kWritingTheIndex); !named.empty())
+    return std::unexpected(GdiffError{GdiffError::Untrusted{location->root, std::move(named)}});
   const std::string listing[] = {"--stage", "--", location->relative};
   auto listed = run_git(location->root, "ls-files", listing);
   if (!listed) return std::unexpected(listed.error());
@@ -355,8 +368,14 @@ std::expected<UnstageDone, comparison::StatusText> unstage_hunk(
         attention("revert: HEAD changed since this diff opened — reopen :gdiff staged"));
 
   std::string staged = spliced(target->hunk, *head_bytes, *index_bytes);
-  if (auto written = git::stage_blob(path, staged); !written)
+  if (auto written = git::stage_blob(path, staged); !written) {
+    if (const auto* untrusted = std::get_if<GdiffError::Untrusted>(&written.error().value)) {
+      return std::unexpected(StatusText{"revert: " + git_trust::refusal_text(untrusted->named),
+                                        StatusTone::Attention,
+                                        comparison::TrustAsk{untrusted->root, untrusted->named}});
+    }
     return std::unexpected(danger(written.error()));
+  }
 
   const CharOffset span_start = replacement(target->hunk, head_text, index_text).span.start;
   vessmer_text::DecodedText snapshot = vessmer_text::codec::decode_text(staged);

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "vessmer-diff/src/lib.hpp"
 #include "vessmer-text/src/codec.hpp"
@@ -44,15 +45,29 @@ struct GdiffError {
     std::string message;
     friend bool operator==(const GitError&, const GitError&) = default;
   };
-  std::variant<NoFilePath, NotInRepository, GitNotFound, Untracked, GitError> value;
+  // The write would start programs the untrusted repository names.
+  struct Untrusted {
+    std::string root;
+    std::vector<std::string> named;
+    friend bool operator==(const Untrusted&, const Untrusted&) = default;
+  };
+  std::variant<NoFilePath, NotInRepository, GitNotFound, Untracked, GitError, Untrusted> value;
   friend bool operator==(const GdiffError&, const GdiffError&) = default;
 };
 
 enum class StatusTone : std::uint8_t { Plain = 0, Attention = 1, Danger = 2 };
 
+// A write refused because its repository is not trusted: the host may offer to trust it.
+struct TrustAsk {
+  std::string root;
+  std::vector<std::string> named;  // what the write would have started
+  friend bool operator==(const TrustAsk&, const TrustAsk&) = default;
+};
+
 struct StatusText {
   std::string text;
   StatusTone tone = StatusTone::Plain;
+  std::optional<TrustAsk> trust = std::nullopt;
   friend bool operator==(const StatusText&, const StatusText&) = default;
 };
 
@@ -74,6 +89,8 @@ namespace git {
     const std::string& path, bool from_index);
 
 // Writes `content` as the file's index entry, byte for byte (no filters), keeping its mode.
+// Writing the index runs the repository's post-index-change hook: in an untrusted repository
+// that has one, nothing is written (Untrusted).
 [[nodiscard]] std::expected<void, comparison::GdiffError> stage_blob(const std::string& path,
                                                                      std::string_view content);
 

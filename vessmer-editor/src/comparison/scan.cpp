@@ -211,10 +211,15 @@ Outcome<ScanResult> scan(const Baseline& baseline, const std::vector<OpenDocumen
   std::vector<ComparisonNote> notes;
 
   {
-    const std::string arguments[] = {
-        "--raw",         "-z",         "-M",      "--no-abbrev", "--no-ext-diff",
-        "--no-textconv", "--no-color", base.text, "--"};
-    auto run = git::run(root, "diff", arguments);
+    // Comparing with the working tree hashes files through their filters, and asks each
+    // submodule for its own status.
+    auto access = git::repository_access(root);
+    if (!access) return std::unexpected(std::move(access.error()));
+    std::vector<std::string> arguments = {
+        "--raw", "-z", "-M", "--no-abbrev", "--no-ext-diff", "--no-textconv", "--no-color"};
+    if (!access->trusted) arguments.emplace_back("--ignore-submodules=dirty");
+    arguments.insert(arguments.end(), {base.text, "--"});
+    auto run = git::run(root, "diff", arguments, *access);
     if (!run) return std::unexpected(std::move(run.error()));
     auto bytes = git::require_success(std::move(*run));
     if (!bytes) return std::unexpected(std::move(bytes.error()));

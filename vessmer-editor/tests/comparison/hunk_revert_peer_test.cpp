@@ -2,11 +2,13 @@
 // one hunk, against real repositories made with the system's git.
 #include "vessmer-editor/src/comparison/git.hpp"
 #include "vessmer-editor/src/comparison/hunk_revert.hpp"
+#include "vessmer-editor/tests/comparison/hostile_repo.hpp"
 #include "vessmer-editor/tests/comparison/repo_support.hpp"
 
 #include <gtest/gtest.h>
 
 #include "vessmer-text/src/document.hpp"
+#include "zqm-core/src/git_trust/trusted.hpp"
 
 namespace hunk {
 namespace hunk_revert_peer_test {
@@ -202,6 +204,46 @@ TEST_F(HunkRepo, AFileNewInTheIndexUnstagesFromAnEmptyHead) {
   EXPECT_EQ(repo_.git({"ls-files", "--stage", "added.txt"}).substr(0, 6), "100644");
   const std::string arguments[] = {"-p", ":added.txt"};
   EXPECT_EQ(git::run(repo_.path(), "cat-file", arguments)->stdout_bytes, "");
+}
+
+TEST(UntrustedHunk, ReadingStartsNothingAndUnstagingWaitsForTrust) {
+  const Folder tmp;
+  const HostileRepo hostile(tmp);
+  const std::string path = hostile.repo() / "a.txt";
+  hostile.repo().write("a.txt", "one\ntwo\n");
+  hostile.repo().git({"add", "a.txt"});
+  hostile.clear_marks();
+
+  // The pair's two snapshots, read as :gdiff staged reads them.
+  EXPECT_EQ(git::show_at_revision(path, false), "one\n");
+  EXPECT_EQ(git::show_at_revision(path, true), "one\ntwo\n");
+  EXPECT_EQ(joined(hostile.marks()), "");
+
+  const Rope head_text = Rope::from_utf8("one\n");
+  const Rope index_text = Rope::from_utf8("one\ntwo\n");
+  const auto diffed = diff::diff_lines("one\n", "one\ntwo\n");
+  const auto unstage = [&] {
+    return unstage_hunk(path, diffed.ops, DiffSide::New, head_text, index_text, CharOffset{4});
+  };
+  const auto refused = unstage();
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(),
+            (StatusText{"revert: this repository is not trusted, and git would run what it "
+                        "names: filter.evil.clean, filter.evil.smudge, hooks/post-index-change",
+                        StatusTone::Attention,
+                        comparison::TrustAsk{hostile.path(),
+                                             {"filter.evil.clean", "filter.evil.smudge",
+                                              "hooks/post-index-change"}}}));
+  EXPECT_EQ(joined(hostile.marks()), "");
+  const std::string staged[] = {"-p", ":a.txt"};
+  EXPECT_EQ(git::run(hostile.path(), "cat-file", staged)->stdout_bytes, "one\ntwo\n");
+
+  // Trusted, the index is written and git runs the repository's hook as it always would.
+  ASSERT_EQ(git_trust::trust(hostile.path(), git_trust::default_trust_file()), std::nullopt);
+  const auto done = unstage();
+  ASSERT_TRUE(done.has_value()) << done.error().text;
+  EXPECT_EQ(git::run(hostile.path(), "cat-file", staged)->stdout_bytes, "one\n");
+  EXPECT_TRUE(hostile.marked("hook-post-index-change")) << joined(hostile.marks());
 }
 
 }  // namespace hunk_revert_peer_test

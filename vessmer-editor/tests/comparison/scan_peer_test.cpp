@@ -2,7 +2,9 @@
 #include "vessmer-editor/src/comparison/cat_file.hpp"
 #include "vessmer-editor/src/comparison/rename.hpp"
 #include "vessmer-editor/src/comparison/request.hpp"
+#include "vessmer-editor/tests/comparison/hostile_repo.hpp"
 #include "vessmer-editor/tests/comparison/repo_support.hpp"
+#include "zqm-core/src/git_trust/trusted.hpp"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -340,6 +342,22 @@ TEST(Scan, RepositoryFileSystemMonitorNeverRuns) {
   const auto result = scan_of(repo);
   EXPECT_EQ(result.changes.size(), 2u);
   EXPECT_FALSE(exists(marker));
+}
+
+TEST(ComparisonScan, AnUntrustedRepositorysFiltersRunOnlyOnceItIsTrusted) {
+  Folder tmp;
+  const HostileRepo hostile(tmp);
+  hostile.repo().write("a.txt", "two\n");
+  const ScanResult untrusted = scan_of(hostile.repo());
+  const ChangedFile* changed = change_at(untrusted, "a.txt");
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(changed->kind, ChangeKind::Modified);
+  EXPECT_EQ(joined(hostile.marks()), "");
+
+  ASSERT_EQ(git_trust::trust(hostile.path(), git_trust::default_trust_file()), std::nullopt);
+  const ScanResult trusted = scan_of(hostile.repo());
+  EXPECT_NE(change_at(trusted, "a.txt"), nullptr);
+  EXPECT_TRUE(hostile.marked("clean")) << "git compares the working tree through the filter";
 }
 
 }  // namespace scan_peer_test

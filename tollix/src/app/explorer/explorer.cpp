@@ -10,6 +10,7 @@
 #include "tollix/src/app/explorer_files.hpp"
 #include "tollix/src/app/machine_control.hpp"
 #include "tollix/src/app/project_session.hpp"
+#include "tollix/src/app/repository_trust.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/write_guard.hpp"
@@ -194,6 +195,10 @@ Task handle(Workbench& wb, message::AcceptConfirm&) {
   }
   if (auto* target = std::get_if<confirm_action::RemoveTarget>(&action)) {
     project::remove_target(wb, target->target);
+    return Task::none();
+  }
+  if (auto* trust = std::get_if<confirm_action::TrustRepository>(&action)) {
+    accept_trust(wb, *trust);
     return Task::none();
   }
   // Power Off: started only when no other machine request runs.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tollix/src/app/repository_trust.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/status/status.hpp"
@@ -33,14 +34,29 @@ std::vector<std::string> marked_paths(const SourceControl& control, GitList list
   return paths;
 }
 
-// The job's thread: the job, then the status read again whatever the job did.
+// The job's thread: the job, then the status read again whatever the job did, both as the
+// repository's trust allows.
 void git_job_body(const jobs::Sender<GitJobOutcome>& out, const GitJob& job,
                   const std::filesystem::path& root, const std::vector<std::string>& marked,
                   const JobSettings& settings) {
   const GitJobRunning running;
   try {
-    GitJobOutcome outcome{job, run_job(root, job, marked, settings), GitStatus{}};
-    if (auto status = read_status(root, settings.limits.local)) outcome.status = std::move(*status);
+    GitJobOutcome outcome{job, std::nullopt, GitStatus{}};
+    outcome.root = root;
+    // Without its settings listed nothing can be told about the repository, so no git runs;
+    // a Refresh then shows the empty status, as for any status that cannot be read.
+    auto access = repository_access(root, settings);
+    if (!access) {
+      if (!std::holds_alternative<git_job::Refresh>(job)) outcome.error = std::move(access.error());
+      out.send(std::move(outcome));
+      return;
+    }
+    JobEnd end = run_job(root, job, marked, *access, settings);
+    outcome.error = std::move(end.error);
+    outcome.untrusted = std::move(end.untrusted);
+    outcome.untrusted_read = !access->trusted && !access->programs.empty();
+    if (auto status = read_status(root, *access, settings.limits.local))
+      outcome.status = std::move(*status);
     out.send(std::move(outcome));
   } catch (...) {
     // Ends without an answer; the collector takes the closed channel as the job's failure.
@@ -53,6 +69,7 @@ void reset_for(SourceControl& control, std::optional<std::filesystem::path> root
   control.error.reset();
   control.commit_message.clear();
   control.marks.clear();
+  control.untrusted_read = false;
 }
 
 }  // namespace
@@ -124,6 +141,13 @@ bool poll_job(tollix_app::Workbench& wb, Clock::time_point now) {
       control.error = status_word(outcome.job) + std::string(": ") + *outcome.error;
     if (std::holds_alternative<git_job::Commit>(outcome.job) && !outcome.error)
       control.commit_message.clear();
+    control.untrusted_read = outcome.untrusted_read;
+    // Refused for want of trust: the user may give it, and the job runs again.
+    if (!outcome.untrusted.empty() && control.repository_root &&
+        paths::same_components(*control.repository_root, outcome.root)) {
+      wb.confirm = tollix_app::trust_question(*control.repository_root, outcome.untrusted,
+                                              status_word(outcome.job), outcome.job);
+    }
   } else {
     // The body ended without answering: what it changed is unknown, so the last status stays.
     control.error = word + ": the git command stopped without answering";

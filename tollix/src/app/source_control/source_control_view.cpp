@@ -301,6 +301,8 @@ Element source_control_body(const tollix_app::Workbench& wb) {
     if (source_control::is_unstaged(entry)) unstaged.push_back(&entry);
   }
   body.push(scv::toolbar(wb, !staged.empty(), s));
+  if (control.untrusted_read)
+    body.push(scv::mono(std::string(kUntrustedNote), 12 * s, th.attention));
   if (comparison) body.push(std::move(*comparison));
   scv::push_list(body, wb, staged, "Staged Changes", source_control::GitList::Staged, s);
   scv::push_list(body, wb, unstaged, "Changes", source_control::GitList::Unstaged, s);

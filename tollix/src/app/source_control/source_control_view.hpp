@@ -19,6 +19,12 @@ namespace bottom_panel {
 using tollix_app::Element;
 using tollix_app::WorkbenchMessage;
 
+// Shown under the toolbar while the status was read without the untrusted repository's own
+// programs.
+inline constexpr std::string_view kUntrustedNote =
+    "Not trusted: git reads this repository without its own programs, so a filtered file may "
+    "show as changed.";
+
 // The tab's body: a padded column that the panel puts in the same vertical scrollable as the
 // Build body. Without a repository only the editor's comparison and a note; with one the
 // toolbar and commit row, the comparison, then the staged and the unstaged list.

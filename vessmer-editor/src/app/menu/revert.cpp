@@ -58,6 +58,10 @@ void revert_change(EditorApp& app) {
                              old_text.rope(), new_text.rope(), focused.caret());
     if (!done) {
       show(app, done.error());
+      // Refused for want of trust: the host may offer it.
+      if (done.error().trust)
+        app.host_request = editor_app::host_request::TrustRepository{done.error().trust->root,
+                                                                     done.error().trust->named};
       return;
     }
     new_text = vessmer_text::TextDocument::from_decoded(std::move(done->snapshot));

@@ -1,0 +1,121 @@
+// What a repository's own settings make git run, and how a run is kept from running it. A
+// project folder can arrive with its `.git` (an archive, a shared drive), and with it settings
+// that name programs: the filters and diff drivers its attributes pick, its hooks, the ssh
+// command, credential helpers. Until the user trusts the repository, a read runs with all of
+// them off, and a write that would start one is refused with their names.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/src/environment.hpp"
+
+namespace git_trust {
+
+// When git starts what a setting names.
+enum class Use : std::uint8_t {
+  Filter,       // filter.<driver>.clean, smudge, process: adding, refreshing, checking out
+  DiffDriver,   // diff.<driver>.command, textconv, diff.external: showing or counting changes
+  MergeDriver,  // merge.<driver>.driver: merging
+  Signing,      // gpg.program, gpg.<format>.program, gpg.ssh.defaultKeyCommand
+  Transport,    // core.sshCommand, core.gitProxy, core.askPass, credential helpers,
+                // remote.<name>.uploadpack and receivepack, protocol.allow, protocol.ext.allow
+  Hooks,        // core.hooksPath: the hooks themselves are found as files
+};
+
+// One entry of git's listing of its settings.
+struct Setting {
+  std::string scope;                 // "system", "global", "local", "worktree", "command"
+  std::string key;                   // section and name lower-case, a subsection as written
+  std::optional<std::string> value;  // none for a bare key
+  friend bool operator==(const Setting&, const Setting&) = default;
+};
+
+// The git command that lists every setting with its scope, included files followed,
+// NUL-separated.
+inline constexpr std::string_view kListingCommand = "config";
+inline constexpr std::string_view kListingArguments[] = {"--list", "--show-scope", "--includes",
+                                                         "-z"};
+
+// The entries in git's order, later ones overriding earlier ones. Never fails: an entry without
+// its key is dropped.
+[[nodiscard]] std::vector<Setting> parse_listing(std::string_view listing);
+
+struct NamedProgram {
+  std::string key;
+  Use use = Use::Filter;
+  friend bool operator==(const NamedProgram&, const NamedProgram&) = default;
+};
+
+// What a repository names itself.
+struct RepositoryPrograms {
+  // Settings of the repository's own scopes (local and worktree, with the files they include)
+  // that name or allow a program, each key once, in git's order.
+  std::vector<NamedProgram> settings;
+  // The folder git takes hooks from, when the repository chose it (its own hooks folder, or its
+  // own core.hooksPath); none when the user's own settings name the folder.
+  std::optional<std::filesystem::path> hooks_folder;
+  // The hooks there that git would run, by name, in name order.
+  std::vector<std::string> hooks;
+  // Repositories of its submodules are kept inside it, with settings of their own.
+  bool submodules = false;
+
+  // Whether the repository names nothing git could start.
+  [[nodiscard]] bool empty() const { return settings.empty() && hooks.empty() && !submodules; }
+  friend bool operator==(const RepositoryPrograms&, const RepositoryPrograms&) = default;
+};
+
+// From the listing taken in the repository at `root`, and its files: its hooks folder, hooks
+// and submodule repositories. `home` expands a core.hooksPath that starts with "~/".
+[[nodiscard]] RepositoryPrograms repository_programs(
+    std::span<const Setting> listing, const std::filesystem::path& root,
+    const std::optional<std::filesystem::path>& home);
+
+// For a read of an untrusted repository: the settings that switch off every hook, filter and
+// diff driver it names, as command-line settings of one run.
+[[nodiscard]] std::vector<std::pair<std::string, std::string>> read_overrides(
+    const RepositoryPrograms& programs);
+// Gives the run those settings, after any the environment already gives git, and no optional
+// locks, so the read writes no index either.
+void guard_read(platform::Environment& environment, const RepositoryPrograms& programs);
+
+// What one git write may start: the settings it reads, the hooks it runs, and whether it runs
+// git again in submodules.
+struct WriteUse {
+  std::span<const Use> uses;
+  std::span<const std::string_view> hooks;
+  bool submodules = false;
+};
+
+// What of the repository's own the write would start, as "filter.evil.clean" and
+// "hooks/pre-commit"; empty when it starts nothing the repository names.
+[[nodiscard]] std::vector<std::string> named_for(const RepositoryPrograms& programs,
+                                                 const WriteUse& use);
+
+// The one-line refusal of such a write.
+[[nodiscard]] std::string refusal_text(std::span<const std::string> named);
+
+// How git may run in one repository: as git itself runs once the user trusts the repository;
+// until then a read runs with what the repository names switched off (guard_read), and a write
+// that would start any of it is refused.
+struct Access {
+  bool trusted = false;
+  RepositoryPrograms programs;  // what an untrusted repository names
+
+  // What the write would start that it must not; empty when it may run.
+  [[nodiscard]] std::vector<std::string> refused(const WriteUse& use) const {
+    return trusted ? std::vector<std::string>{} : named_for(programs, use);
+  }
+  // What a read runs with: none when trusted.
+  [[nodiscard]] const RepositoryPrograms* read_guard() const {
+    return trusted ? nullptr : &programs;
+  }
+};
+
+}  // namespace git_trust

@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "zqm-core/src/git_trust/programs.hpp"
+#include "zqm-core/src/git_trust/trusted.hpp"
+#include "zqm-core/tests/temp_home.hpp"
+
+namespace git_trust_test {
+
+namespace fs = std::filesystem;
+using git_trust::NamedProgram;
+using git_trust::RepositoryPrograms;
+using git_trust::Setting;
+using git_trust::Use;
+using zqm_test::TempFolder;
+
+// Listing entries as git prints them with -z: scope, NUL, key, then a line feed and the value.
+std::string listing(const std::vector<Setting>& settings) {
+  std::string out;
+  for (const Setting& s : settings) {
+    out += s.scope + '\0' + s.key;
+    if (s.value) out += '\n' + *s.value;
+    out += '\0';
+  }
+  return out;
+}
+
+void make_executable(const fs::path& path) {
+  ::chmod(path.c_str(), 0700);
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(GitListing, EntriesKeepTheirScopeKeyAndValue) {
+  const std::vector<Setting> settings = {
+      {"local", "filter.evil.clean", "tr a-z A-Z"},
+      {"global", "user.name", "A\nB"},  // a value may run over lines
+      {"local", "core.bare", std::nullopt},
+      {"worktree", "diff.x.textconv", ""},
+  };
+  EXPECT_EQ(git_trust::parse_listing(listing(settings)), settings);
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<Setting> settings;
+  } cases[] = {
+      {"empty", "", {}},
+      {"no NUL after the last value", std::string("local\0a.b\nc", 11), {{"local", "a.b", "c"}}},
+      {"a scope alone", std::string("local", 5), {}},
+      {"an empty key is dropped",
+       std::string("local\0\0local\0a.b\0", 17),
+       {{"local", "a.b", std::nullopt}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(git_trust::parse_listing(c.text), c.settings) << c.name;
+}
+
+TEST(RepositoryPrograms, OnlyTheRepositorysOwnSettingsThatStartAProgramCount) {
+  TempFolder t;
+  const std::vector<Setting> listed = {
+      {"system", "core.sshcommand", "ssh"},  // the user's own: never counted
+      {"global", "credential.helper", "store"},
+      {"local", "filter.lfs.clean", "git-lfs clean -- %f"},
+      {"local", "filter.lfs.required", "true"},  // names no program
+      {"local", "filter.a.b.smudge", "x"},       // a driver named "a.b"
+      {"worktree", "filter.lfs.process", "x"},
+      {"local", "diff.bin.textconv", "hexdump"},
+      {"local", "diff.bin.command", "meld"},
+      {"local", "diff.external", "d"},
+      {"local", "diff.bin.binary", "true"},
+      {"local", "merge.ours.driver", "true"},
+      {"local", "gpg.program", "g"},
+      {"local", "gpg.ssh.program", "k"},
+      {"local", "gpg.ssh.defaultkeycommand", "k"},
+      {"local", "gpg.format", "ssh"},
+      {"local", "core.sshcommand", "s"},
+      {"local", "core.gitproxy", "p"},
+      {"local", "core.askpass", "a"},
+      {"local", "core.alternaterefscommand", "c"},
+      {"local", "credential.https://example.invalid.helper", "h"},
+      {"local", "remote.origin.uploadpack", "u"},
+      {"local", "remote.origin.receivepack", "r"},
+      {"local", "remote.origin.url", "ssh://host/x"},
+      {"local", "protocol.ext.allow", "always"},
+      {"local", "protocol.file.allow", "always"},
+      {"local", "core.sshcommand", "again"},  // a key counts once
+      {"command", "core.askpass", "x"},
+  };
+  const RepositoryPrograms programs = git_trust::repository_programs(listed, t.path(), {});
+  const std::vector<NamedProgram> expected = {
+      {"filter.lfs.clean", Use::Filter},
+      {"filter.a.b.smudge", Use::Filter},
+      {"filter.lfs.process", Use::Filter},
+      {"diff.bin.textconv", Use::DiffDriver},
+      {"diff.bin.command", Use::DiffDriver},
+      {"diff.external", Use::DiffDriver},
+      {"merge.ours.driver", Use::MergeDriver},
+      {"gpg.program", Use::Signing},
+      {"gpg.ssh.program", Use::Signing},
+      {"gpg.ssh.defaultkeycommand", Use::Signing},
+      {"core.sshcommand", Use::Transport},
+      {"core.gitproxy", Use::Transport},
+      {"core.askpass", Use::Transport},
+      {"core.alternaterefscommand", Use::Transport},
+      {"credential.https://example.invalid.helper", Use::Transport},
+      {"remote.origin.uploadpack", Use::Transport},
+      {"remote.origin.receivepack", Use::Transport},
+      {"protocol.ext.allow", Use::Transport},
+  };
+  EXPECT_EQ(programs.settings, expected);
+
+  // A read switches every filter and diff driver off by name, and the hooks with them.
+  const std::vector<std::pair<std::string, std::string>> overrides = {
+      {"core.hooksPath", "/dev/null"},  {"filter.lfs.clean", ""},
+      {"filter.lfs.smudge", ""},        {"filter.lfs.process", ""},
+      {"filter.lfs.required", "false"}, {"filter.a.b.clean", ""},
+      {"filter.a.b.smudge", ""},        {"filter.a.b.process", ""},
+      {"filter.a.b.required", "false"}, {"diff.bin.command", ""},
+      {"diff.bin.textconv", ""},        {"diff.external", ""},
+  };
+  EXPECT_EQ(git_trust::read_overrides(programs), overrides);
+}
+
+TEST(RepositoryPrograms, HooksAreTheRunnableOnesOfTheFolderGitUses) {
+  TempFolder t;
+  const fs::path root = t.path() / "game";
+  const fs::path hooks = root / ".git/hooks";
+  make_executable(t.write("game/.git/hooks/pre-commit", "#!/bin/sh\n"));
+  make_executable(t.write("game/.git/hooks/post-index-change", "#!/bin/sh\n"));
+  make_executable(t.write("game/.git/hooks/pre-push.sample", "#!/bin/sh\n"));
+  make_executable(t.write("game/.git/hooks/my-helper", "#!/bin/sh\n"));  // not a hook name
+  t.write("game/.git/hooks/commit-msg", "#!/bin/sh\n");                  // not executable
+  fs::create_directories(hooks / "post-checkout");                       // a folder
+  make_executable(t.write("game/tools/hooks/pre-push", "#!/bin/sh\n"));
+  make_executable(t.write("home/hooks/pre-rebase", "#!/bin/sh\n"));
+
+  const struct {
+    const char* name;
+    std::vector<Setting> listed;
+    std::optional<fs::path> folder;
+    std::vector<std::string> hooks;
+  } cases[] = {
+      {"its own hooks folder", {}, hooks, {"post-index-change", "pre-commit"}},
+      {"its own core.hooksPath, relative to the working tree",
+       {{"local", "core.hookspath", "tools/hooks"}},
+       root / "tools/hooks",
+       {"pre-push"}},
+      {"its own core.hooksPath under the home folder",
+       {{"local", "core.hookspath", "~/hooks"}},
+       t.path() / "home/hooks",
+       {"pre-rebase"}},
+      {"the user's core.hooksPath: the user's own hooks",
+       {{"global", "core.hookspath", "/anywhere"}},
+       std::nullopt,
+       {}},
+      {"the user's setting given after the repository's wins",
+       {{"local", "core.hookspath", "tools/hooks"}, {"command", "core.hookspath", "/x"}},
+       std::nullopt,
+       {}},
+  };
+  for (const auto& c : cases) {
+    const RepositoryPrograms programs =
+        git_trust::repository_programs(c.listed, root, t.path() / "home");
+    EXPECT_EQ(programs.hooks_folder, c.folder) << c.name;
+    EXPECT_EQ(programs.hooks, c.hooks) << c.name;
+    EXPECT_FALSE(programs.submodules) << c.name;
+  }
+}
+
+TEST(RepositoryPrograms, ALinkedWorktreeUsesTheHooksAndSubmodulesOfItsRepository) {
+  TempFolder t;
+  make_executable(t.write("main/.git/hooks/pre-commit", "#!/bin/sh\n"));
+  t.write("main/.git/modules/lib/HEAD", "ref: refs/heads/main\n");
+  t.write("main/.git/worktrees/side/commondir", "../..\n");
+  t.write("side/.git", "gitdir: ../main/.git/worktrees/side\n");
+  const RepositoryPrograms side = git_trust::repository_programs({}, t.path() / "side", {});
+  EXPECT_EQ(side.hooks, std::vector<std::string>{"pre-commit"});
+  EXPECT_TRUE(side.submodules);
+  EXPECT_FALSE(side.empty());
+
+  // A `.git` file that names nothing git would read leaves nothing to find.
+  t.write("odd/.git", "not a pointer\n");
+  EXPECT_TRUE(git_trust::repository_programs({}, t.path() / "odd", {}).empty());
+}
+
+TEST(RepositoryPrograms, AWriteIsNamedForWhatItWouldStart) {
+  TempFolder t;
+  make_executable(t.write("game/.git/hooks/pre-commit", "#!/bin/sh\n"));
+  make_executable(t.write("game/.git/hooks/post-index-change", "#!/bin/sh\n"));
+  t.write("game/.git/modules/lib/HEAD", "");
+  const std::vector<Setting> listed = {{"local", "filter.evil.clean", "x"},
+                                       {"local", "core.sshcommand", "x"},
+                                       {"local", "core.hookspath", ".git/hooks"},
+                                       {"local", "remote.a\x1b[2J.uploadpack", "x"}};
+  const RepositoryPrograms programs = git_trust::repository_programs(listed, t.path() / "game", {});
+  constexpr Use kIndex[] = {Use::Filter, Use::Hooks};
+  constexpr std::string_view kIndexHooks[] = {"post-index-change"};
+  constexpr Use kRemote[] = {Use::Transport};
+  constexpr std::string_view kPushHooks[] = {"pre-push"};
+  EXPECT_EQ(git_trust::named_for(programs, {kIndex, kIndexHooks, false}),
+            (std::vector<std::string>{"filter.evil.clean", "hooks/post-index-change"}));
+  const auto pushing = git_trust::named_for(programs, {kRemote, kPushHooks, true});
+  EXPECT_EQ(pushing,
+            (std::vector<std::string>{"core.sshcommand", "\"remote.a\\u{1b}[2J.uploadpack\"",
+                                      "submodule repositories"}));
+  EXPECT_EQ(git_trust::refusal_text(pushing),
+            "this repository is not trusted, and git would run what it names: core.sshcommand, "
+            "\"remote.a\\u{1b}[2J.uploadpack\", submodule repositories");
+  EXPECT_EQ(git_trust::named_for(programs, {{}, {}, false}), std::vector<std::string>{});
+}
+
+TEST(GuardRead, OverridesFollowTheSettingsTheEnvironmentAlreadyGives) {
+  RepositoryPrograms programs;
+  programs.settings = {{"filter.a=b.clean", Use::Filter}};
+  auto environment = platform::Environment::none()
+                         .set("GIT_CONFIG_COUNT", "1")
+                         .set("GIT_CONFIG_KEY_0", "user.name")
+                         .set("GIT_CONFIG_VALUE_0", "Someone");
+  git_trust::guard_read(environment, programs);
+  EXPECT_EQ(environment.get("GIT_CONFIG_KEY_0"), "user.name");
+  EXPECT_EQ(environment.get("GIT_CONFIG_KEY_1"), "core.hooksPath");
+  EXPECT_EQ(environment.get("GIT_CONFIG_VALUE_1"), "/dev/null");
+  EXPECT_EQ(environment.get("GIT_CONFIG_KEY_2"), "filter.a=b.clean");
+  EXPECT_EQ(environment.get("GIT_CONFIG_VALUE_2"), "");
+  EXPECT_EQ(environment.get("GIT_CONFIG_KEY_5"), "filter.a=b.required");
+  EXPECT_EQ(environment.get("GIT_CONFIG_COUNT"), "6");
+  EXPECT_EQ(environment.get("GIT_OPTIONAL_LOCKS"), "0");
+}
+
+TEST(TrustedRepositories, TheFileReadsBackAndRefusesWhatItCannotHold) {
+  const std::vector<git_trust::RepositoryIdentity> trusted = {
+      {"/home/user/game", 2049, 1310721},
+      {"/media/share/caf\xe9 100%", 64768, 12},
+  };
+  const std::string text = git_trust::render_trusted(trusted);
+  EXPECT_NE(text.find("\"path\": \"/media/share/caf%E9 100%25\""), std::string::npos) << text;
+  EXPECT_EQ(git_trust::parse_trusted(text), trusted);
+  EXPECT_EQ(git_trust::parse_trusted("{\"trusted\": []}"),
+            std::vector<git_trust::RepositoryIdentity>{});
+  const struct {
+    const char* text;
+    const char* error;
+  } refused[] = {
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"{}", "missing field `trusted` at line 1 column 2"},
+      {"{\"trusted\": [{\"path\": \"/a%4\", \"device\": 1, \"inode\": 2}]}",
+       "invalid path \"/a%4\" at line 1 column 28"},
+      {"{\"trusted\": [{\"path\": \"/a\\n%4\", \"device\": 1, \"inode\": 2}]}",
+       "invalid path \"/a\\n%4\" at line 1 column 30"},
+      {"{\"trusted\": [{\"path\": \"/a\", \"device\": -1, \"inode\": 2}]}",
+       "invalid value: integer `-1`, expected u64 at line 1 column 40"},
+  };
+  for (const auto& c : refused) {
+    const auto read = git_trust::parse_trusted(c.text);
+    ASSERT_FALSE(read.has_value()) << c.text;
+    EXPECT_EQ(read.error(), c.error) << c.text;
+  }
+}
+
+TEST(TrustedRepositories, ARepositoryIsTrustedByItsPathAndItsDotGit) {
+  TempFolder t;
+  const fs::path root = t.path() / "game";
+  const fs::path file = t.path() / "config/tollix/trusted-repositories.json";
+  fs::create_directories(root / ".git");
+  fs::create_directories(t.path() / "other/.git");
+  fs::create_directory_symlink(root, t.path() / "link");
+
+  EXPECT_FALSE(git_trust::is_trusted(root, file)) << "no file lists none";
+  EXPECT_EQ(git_trust::trust(root, file), std::nullopt);
+  EXPECT_TRUE(git_trust::is_trusted(root, file));
+  EXPECT_TRUE(git_trust::is_trusted(t.path() / "link", file)) << "the same repository";
+  EXPECT_FALSE(git_trust::is_trusted(t.path() / "other", file));
+  EXPECT_FALSE(git_trust::is_trusted(root, std::nullopt)) << "without a home, none is trusted";
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Trusting again changes nothing; a second repository joins the first.
+  EXPECT_EQ(git_trust::trust(root, file), std::nullopt);
+  EXPECT_EQ(git_trust::trust(t.path() / "other", file), std::nullopt);
+  const auto listed = git_trust::parse_trusted(read_text(file));
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_EQ(listed->size(), 2u);
+
+  // A `.git` put in place of the trusted one is a stranger.
+  fs::rename(root / ".git", t.path() / "old-git");
+  fs::create_directories(root / ".git");
+  EXPECT_FALSE(git_trust::is_trusted(root, file));
+  EXPECT_EQ(git_trust::trust(t.path() / "plain", file),
+            "cannot trust " + (t.path() / "plain").string() + ": it has no .git to be known by");
+}
+
+TEST(TrustedRepositories, AFileThatCannotBeReadTrustsNoneAndIsNeverOverwritten) {
+  TempFolder t;
+  const fs::path root = t.path() / "game";
+  fs::create_directories(root / ".git");
+  const fs::path file = t.write("trusted-repositories.json", "{\"trusted\": [");
+  EXPECT_FALSE(git_trust::is_trusted(root, file));
+  EXPECT_EQ(git_trust::trust(root, file),
+            "trusted repositories file " + file.string() +
+                " is unreadable (EOF while parsing a value at line 1 column 13) \u2014 Tollix will "
+                "not overwrite it; fix or move it, then trust the repository again");
+  EXPECT_EQ(read_text(file), "{\"trusted\": [");
+}
+
+}  // namespace git_trust_test
