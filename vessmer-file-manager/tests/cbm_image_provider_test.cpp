@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -268,6 +271,38 @@ TEST_F(CbmImage, AProcessKilledDuringEditsLeavesAReadableImage) {
     EXPECT_TRUE(stream) << entry.display_name;
   }
   EXPECT_GE(listing->entries.size(), 5u);
+}
+
+TEST_F(CbmImage, AnImageWrittenToDuringAnEditIsLeftAsTheWriterLeftIt) {
+  const std::string image = image_tools::cc1541_image(folder, "emulated.d81", 2);
+  // An emulator writing its sectors back in place, again and again, the same bytes.
+  std::atomic<bool> stop = false;
+  std::thread writer([&] {
+    char sector[256];
+    while (!stop) {
+      platform::UniqueFd fd(::open(image.c_str(), O_RDWR | O_CLOEXEC));
+      if (fd && ::pread(fd.get(), sector, sizeof sector, 0) == sizeof sector) {
+        (void)::pwrite(fd.get(), sector, sizeof sector, 0);
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+  });
+  std::size_t landed = 0;
+  for (int i = 0; i < 20; ++i) {
+    auto imported = import(image, "E" + std::to_string(i) + ".PRG", std::string(500, 'e'));
+    if (imported) {
+      ++landed;
+      continue;
+    }
+    EXPECT_EQ(imported.error().kind, ProviderErrorKind::Other);
+    EXPECT_EQ(imported.error().message,
+              "cannot replace disk image " + image + ": the image changed during the edit");
+  }
+  stop = true;
+  writer.join();
+  RecordProperty("imports_that_landed", static_cast<int>(landed));
+  EXPECT_EQ(list(image).size(), 2 + landed);
+  EXPECT_EQ(staging_files(folder), std::vector<std::string>{});
 }
 
 TEST(CbmImageNames, HostNamesSplitIntoCommodoreNamesAndTypes) {
