@@ -49,12 +49,9 @@ OsResult<void> write_all(int fd, std::string_view bytes, const std::string& path
   return {};
 }
 
-OsResult<void> sync_folder(const std::string& folder) {
-  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd) return os_fail(errno, "cannot open " + folder);
-  // Some file systems cannot sync a folder; the rename itself has happened.
-  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) {
-    return os_fail(errno, "cannot sync " + folder);
+OsResult<void> sync_folder_or_fail(const std::string& folder) {
+  if (auto synced = sync_folder(folder); !synced) {
+    return os_fail(synced.error(), "cannot sync " + folder);
   }
   return {};
 }
@@ -297,6 +294,49 @@ std::string hidden_temp_name(std::string_view prefix) {
   return name;
 }
 
+std::expected<TempFile, int> create_staging_file(const std::string& folder, std::string_view prefix,
+                                                 std::string_view extension, mode_t mode) {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 32; ++attempt) {
+    unsigned char random[6];
+    std::size_t have = 0;
+    while (have < sizeof random) {
+      const ssize_t n = ::getrandom(random + have, sizeof random - have, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      have += static_cast<std::size_t>(n);
+    }
+    // Without the system's source a clash is only likelier, and O_EXCL catches it.
+    for (std::size_t i = have; i < sizeof random; ++i) {
+      random[i] = static_cast<unsigned char>((::getpid() >> i) + attempt * 7);
+    }
+    std::string name(prefix);
+    for (const unsigned char byte : random) name += kAlphabet[byte % 36];
+    name.append(extension);
+    std::string path = join(folder, name);
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd) {
+      if (errno == EEXIST) continue;
+      return std::unexpected(errno);
+    }
+    // The final mode before the first byte, so no reader ever sees the file wider or narrower.
+    if (::fchmod(fd.get(), mode) != 0) {
+      const int error = errno;
+      ::unlink(path.c_str());
+      return std::unexpected(error);
+    }
+    return TempFile{std::move(fd), std::move(path)};
+  }
+  return std::unexpected(EEXIST);
+}
+
+std::expected<void, int> sync_folder(const std::string& folder) {
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return std::unexpected(errno);
+  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) return std::unexpected(errno);
+  return {};
+}
+
 bool is_hidden_temp_name(std::string_view name, std::string_view prefix) {
   constexpr std::size_t kDigits = 16;
   if (name.size() != prefix.size() + 2 + kDigits || !name.starts_with('.')) return false;
@@ -361,7 +401,7 @@ OsResult<void> replace_file(const std::string& path, std::string_view bytes, mod
   }
   // The bytes reached the device with the sync; the descriptor only held the lock.
   temp->fd.reset();
-  return sync_folder(folder);
+  return sync_folder_or_fail(folder);
 }
 
 OsResult<void> rename_no_replace(const std::string& from, const std::string& to) {

@@ -70,6 +70,19 @@ struct TempFile {
 [[nodiscard]] OsResult<TempFile> create_hidden_temp(const std::string& folder,
                                                     std::string_view prefix);
 
+// A new staging file in `folder` named `prefix`, 6 random lower-case letters and digits, then
+// `extension` (".vessmer-disk-k3x9q2.d81"): opened for reading and writing, created only when
+// the name is free (O_CREAT|O_EXCL|O_NOFOLLOW, close-on-exec; a taken name draws another),
+// and given `mode` (umask not applied) before its first byte. The errno on failure.
+[[nodiscard]] std::expected<TempFile, int> create_staging_file(const std::string& folder,
+                                                               std::string_view prefix,
+                                                               std::string_view extension,
+                                                               mode_t mode);
+
+// Flushes a folder's entries to the device, so that a rename or a new name in it lasts. File
+// systems that cannot sync a folder pass. The errno on failure.
+[[nodiscard]] std::expected<void, int> sync_folder(const std::string& folder);
+
 // Replaces the file's contents so that a reader sees either the old or the new bytes: a hidden
 // sibling gets the target's mode (or `new_file_mode` for a new file, umask not applied) before
 // the first byte, is written, synced and renamed over the target, and the folder is synced.

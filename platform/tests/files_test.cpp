@@ -295,6 +295,36 @@ TEST(TemporaryNames, AreHiddenPrefixedAndPrivate) {
   EXPECT_EQ(mode_of(*private_folder), 0700u);
 }
 
+TEST(StagingFiles, AreNewFilesOfSixLettersAndDigitsWithTheirModeFromTheStart) {
+  TempFolder folder;
+  const mode_t old_mask = ::umask(077);
+  struct Case {
+    const char* prefix;
+    const char* extension;
+    mode_t mode;
+  } cases[] = {{".vessmer-disk-", ".d81", 0640},
+               {".vessmer-import-", "", 0600},
+               {".vessmer-adf-", "", 0644}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    auto a = files::create_staging_file(folder.path(), c.prefix, c.extension, c.mode);
+    auto b = files::create_staging_file(folder.path(), c.prefix, c.extension, c.mode);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->path, b->path);
+    const std::string name = files::name_of(a->path);
+    ASSERT_EQ(name.size(), std::string(c.prefix).size() + 6 + std::string(c.extension).size());
+    EXPECT_TRUE(name.starts_with(c.prefix) && name.ends_with(c.extension)) << name;
+    for (char ch : name.substr(std::string(c.prefix).size(), 6)) {
+      EXPECT_TRUE((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) << name;
+    }
+    EXPECT_EQ(mode_of(a->path), c.mode);  // the umask does not narrow it
+    EXPECT_EQ(::write(a->fd.get(), "x", 1), 1);
+  }
+  ::umask(old_mask);
+  EXPECT_TRUE(files::sync_folder(folder.path()));
+  EXPECT_EQ(files::sync_folder(folder / "missing").error(), ENOENT);
+}
+
 TEST(RemoveTree, RemovesEverythingBelowButNeverFollowsALink) {
   TempFolder folder;
   const std::string outside = folder / "outside", tree = folder / "tree";

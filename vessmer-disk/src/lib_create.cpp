@@ -56,61 +56,6 @@ cbm::IoError sys_error(int errnum, const std::string& what) {
   return cbm::os_io_error(errnum, what);
 }
 
-std::string random_letters() {
-  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char random[6];
-  std::size_t have = 0;
-  while (have < sizeof random) {
-    const ssize_t n = ::getrandom(random + have, sizeof random - have, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    have += static_cast<std::size_t>(n);
-  }
-  // Without the system's source the name is only likelier to clash, which O_EXCL catches.
-  for (std::size_t i = have; i < sizeof random; ++i) {
-    random[i] = static_cast<unsigned char>(::getpid() >> i);
-  }
-  std::string out;
-  for (const unsigned char byte : random) out += kAlphabet[byte % 36];
-  return out;
-}
-
-struct TempImage {
-  platform::UniqueFd fd;
-  std::string path;
-};
-
-std::expected<TempImage, cbm::IoError> create_temp(const std::string& folder,
-                                                   std::string_view extension, mode_t mode) {
-  for (int attempt = 0; attempt < 32; ++attempt) {
-    std::string path = platform::files::join(
-        folder, ".vessmer-disk-" + random_letters() + "." + std::string(extension));
-    platform::UniqueFd fd(
-        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd) {
-      if (errno == EEXIST) continue;
-      return std::unexpected(sys_error(errno, path));
-    }
-    // The final mode before the first byte, so no reader ever sees the file wider or narrower.
-    if (::fchmod(fd.get(), mode) != 0) {
-      const int error = errno;
-      ::unlink(path.c_str());
-      return std::unexpected(sys_error(error, path));
-    }
-    return TempImage{std::move(fd), std::move(path)};
-  }
-  return std::unexpected(sys_error(EEXIST, folder));
-}
-
-cbm::IoResult<void> sync_folder(const std::string& folder) {
-  platform::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd) return std::unexpected(sys_error(errno, folder));
-  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) {
-    return std::unexpected(sys_error(errno, folder));
-  }
-  return {};
-}
-
 // A source as the read-ahead left it: whether the path names a regular file and, when its
 // bytes fitted the budget and it ended where its size said, those bytes. A source not held is
 // opened again and streamed by the write, which then meets whatever the read-ahead met.
@@ -279,8 +224,12 @@ DiskResult<CreatedImage> create_image(const DiskImageRequest& request,
   if (struct stat old{}; ::stat(destination.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     mode = old.st_mode & 07777;
   }
-  auto temp = create_temp(folder, d64 ? "d64" : "d81", mode);
-  if (!temp) return std::unexpected(Io{"cannot create temporary disk image", temp.error()});
+  auto temp =
+      platform::files::create_staging_file(folder, ".vessmer-disk-", d64 ? ".d64" : ".d81", mode);
+  if (!temp) {
+    return std::unexpected(
+        Io{"cannot create temporary disk image", sys_error(temp.error(), folder)});
+  }
   const std::string temp_path = temp->path;
   const auto discard = [&](DiskImageError error) -> DiskResult<CreatedImage> {
     ::unlink(temp_path.c_str());
@@ -343,8 +292,9 @@ DiskResult<CreatedImage> create_image(const DiskImageRequest& request,
     return discard(Io{"cannot publish disk image " + destination,
                       cbm::IoError::message(cbm::IoErrorKind::Other, renamed.error().message)});
   }
-  if (auto synced = sync_folder(folder); !synced) {
-    return std::unexpected(Io{"cannot publish disk image " + destination, synced.error()});
+  if (auto synced = platform::files::sync_folder(folder); !synced) {
+    return std::unexpected(
+        Io{"cannot publish disk image " + destination, sys_error(synced.error(), folder)});
   }
   return CreatedImage{destination, request.files.size(), byte_count, image_size};
 }

@@ -66,9 +66,8 @@ void remove_quietly(const fs::path& path) {
 }
 
 std::optional<std::string> sync_folder(const fs::path& folder) {
-  const platform::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid() || ::fsync(fd.get()) != 0)
-    return "cannot sync " + folder.string() + ": " + system_message(errno);
+  if (auto synced = platform::files::sync_folder(folder.string()); !synced)
+    return "cannot sync " + folder.string() + ": " + system_message(synced.error());
   return std::nullopt;
 }
 

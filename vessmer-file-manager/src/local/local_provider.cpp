@@ -137,6 +137,12 @@ ProviderResult<std::optional<provider::ProviderLocation>> LocalProvider::parent(
 
 ProviderResult<std::string> LocalProvider::child_path(const provider::LocationId& location,
                                                       std::string_view name) const {
+  return local::child_path(id_, location, name);
+}
+
+ProviderResult<std::string> child_path(const provider::ProviderId& id_,
+                                       const provider::LocationId& location,
+                                       std::string_view name) {
   if (is_drives(location, id_)) {
     return provider::refuse(ProviderErrorKind::Unsupported,
                             std::string(kThisPc) + " only lists drives.");

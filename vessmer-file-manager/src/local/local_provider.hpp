@@ -76,6 +76,12 @@ class LocalProvider final : public provider::Provider {
   LocalServices services_;
 };
 
+// The host path of a child of one of the provider's folders: not in the drives overview, the
+// name one path component.
+[[nodiscard]] provider::ProviderResult<std::string> child_path(const provider::ProviderId& id,
+                                                               const provider::LocationId& location,
+                                                               std::string_view name);
+
 // The entries of a host folder: all of them or an error, folders first, then links, files
 // and disk images, then anything else, each group by the names' bytes.
 [[nodiscard]] provider::ProviderResult<std::vector<provider::ProviderEntry>> list_folder(

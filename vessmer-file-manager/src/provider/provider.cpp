@@ -271,4 +271,8 @@ std::string debug_form(const ProviderEntry& entry) {
          ", kind: " + std::string(kind_name(entry.kind)) + " }";
 }
 
+ProviderResult<std::vector<ProviderLocation>> no_roots() {
+  return std::vector<ProviderLocation>{};
+}
+
 }  // namespace provider

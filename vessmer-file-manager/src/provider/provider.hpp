@@ -248,6 +248,10 @@ class Provider {
   }
 };
 
+// The roots of a provider whose locations are only reached by opening a file another provider
+// lists (a disk image): none, and nothing is read.
+[[nodiscard]] ProviderResult<std::vector<ProviderLocation>> no_roots();
+
 // The refusals of another provider's ids.
 inline constexpr std::string_view kForeignLocation = "Location belongs to a different provider";
 inline constexpr std::string_view kForeignEntry = "Entry belongs to a different provider";

@@ -1,0 +1,20 @@
+// Changes to a D64 or D81 image made so that the image is never half-written: the change goes
+// into a copy beside the image, the copy is read back as a check, and only then does it take
+// the image's place. Edits of one image inside this process run one after the other, so that
+// neither stages from an image the other is about to replace; an image that another program
+// wrote to meanwhile is left as that program wrote it and the edit fails.
+#pragma once
+
+#include <string>
+
+#include "vessmer-disk/src/lib.hpp"
+#include "vessmer-disk/src/mutate.hpp"
+
+namespace disk_edit {
+
+// The listing of the image after the change, or why nothing changed. A symbolic link to the
+// image stays a link: the file it names is the one replaced, with its mode kept.
+[[nodiscard]] disk::DiskResult<disk::DiskListing> apply_edit(const std::string& image,
+                                                             mutate::DiskMutation mutation);
+
+}  // namespace disk_edit
