@@ -5,6 +5,7 @@
 #include "vessmer-file-manager/src/amiga_disk/amiga_disk.hpp"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -428,6 +429,12 @@ TEST(AmigaDamage, EachEndsInItsMessage) {
          return as_text(amiga_disk::walk_path(temp.path() + "/absent", {0, 40}, 20, deep));
        },
        "This folder is nested too deeply to open.", AmigaDiskErrorClass::Damaged},
+      {"a FIFO named like an image, which no writer holds",
+       [&] {
+         ::mkfifo((path + ".fifo").c_str(), 0600);
+         return as_text(amiga_disk::read_partition_table(path + ".fifo"));
+       },
+       path + ".fifo: Not a regular file", AmigaDiskErrorClass::HostIo},
       {"an image that is not there",
        [&] {
          return as_text(amiga_disk::open_volume(path + ".absent", {0, 40}));

@@ -343,6 +343,8 @@ DiskResult<ImageBlockDevice> open_host_file(const std::string& image, VolumeSpan
     std::string text = file.error().message;
     if (const std::string head = "cannot open " + image + ": "; text.starts_with(head))
       text.erase(0, head.size());
+    if (const std::string tail = ": " + image; text.ends_with(tail))
+      text.erase(text.size() - tail.size());
     return std::unexpected(error(AmigaDiskErrorClass::HostIo, fill("{}: {}", {image, text})));
   }
   return ImageBlockDevice{std::move(*file), span};
