@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "vessmer-file-manager/src/amiga_image/amiga_image.hpp"
+
 namespace router {
 namespace {
 
@@ -19,7 +21,11 @@ auto forwarded(const ProviderResult<std::shared_ptr<provider::Provider>>& found,
 }  // namespace
 
 ProviderRouter::ProviderRouter(std::shared_ptr<local::LocalProvider> local)
-    : local_(std::move(local)) {}
+    : local_(std::move(local)) {
+  // The disk-image providers, which images in host folders are entered through; nothing
+  // unregisters them.
+  register_provider(std::make_shared<amiga_image::AmigaImageProvider>());
+}
 
 std::shared_ptr<provider::Provider> ProviderRouter::get(const provider::ProviderId& id) const {
   if (id == local_->id()) return local_;

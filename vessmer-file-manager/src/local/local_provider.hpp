@@ -43,6 +43,10 @@ class LocalProvider final : public provider::Provider {
       const provider::LocationId& location) override;
   [[nodiscard]] provider::ProviderResult<provider::ProviderLocation> open_folder(
       const provider::EntryId& entry) override;
+  // A disk-image file enters its image (defined with the image providers, host_images);
+  // anything else as open_folder.
+  [[nodiscard]] provider::ProviderResult<provider::ProviderLocation> open(
+      const provider::EntryId& entry) override;
   [[nodiscard]] provider::ProviderResult<std::optional<provider::ProviderLocation>> parent(
       const provider::LocationId& location) override;
   [[nodiscard]] provider::ProviderResult<provider::ProviderEntry> create_folder(
