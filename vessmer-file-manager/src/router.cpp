@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "vessmer-file-manager/src/amiga_image/amiga_image.hpp"
+#include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
 
 namespace router {
 namespace {
@@ -24,6 +25,7 @@ ProviderRouter::ProviderRouter(std::shared_ptr<local::LocalProvider> local)
     : local_(std::move(local)) {
   // The disk-image providers, which images in host folders are entered through; nothing
   // unregisters them.
+  register_provider(std::make_shared<cbm_image::CbmImageProvider>());
   register_provider(std::make_shared<amiga_image::AmigaImageProvider>());
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vessmer-disk/src/lib.hpp"
+#include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
 #include "vessmer-file-manager/src/router.hpp"
 #include "vessmer-file-manager/tests/amiga_fixture.hpp"
 #include "vessmer-file-manager/tests/local_fixture.hpp"
@@ -312,13 +314,27 @@ TEST_F(AmigaImages, DatesBeyondTheHostClockShowNoTime) {
 }
 
 // A host folder's images are entered through the host-folder provider, whatever the case of
-// their extension, and every router holds the image provider from its start.
+// their extension, and every router holds both image providers from its start.
 TEST_F(AmigaImages, HostFoldersEnterTheirImages) {
   local::LocalServices services;
   services.no_trash = true;
   auto local = std::make_shared<local::LocalProvider>(local_fixture::kLocal, std::move(services));
   router::ProviderRouter router(local);
   EXPECT_TRUE(router.contains(kAmiga));
+  const provider::ProviderId cbm{std::string(cbm_image::kProviderId)};
+  EXPECT_TRUE(router.contains(cbm));
+
+  ASSERT_TRUE(disk::create_new_image(disk::DiskFormat::D64, "GAME", "01", path("GAME.D64")));
+  auto commodore = router.open(entry("GAME.D64"));
+  ASSERT_TRUE(commodore) << commodore.error().message;
+  EXPECT_EQ(commodore->id.provider, cbm);
+  auto out = router.parent(commodore->id);
+  ASSERT_TRUE(out && *out);
+  EXPECT_EQ((*out)->id, here());
+  write("broken.d81", "not an image");
+  auto broken = router.open(entry("broken.d81"));
+  ASSERT_FALSE(broken) << "a file that is no image is refused by the image's provider";
+  EXPECT_NE(broken.error().message.find("broken.d81"), std::string::npos) << broken.error().message;
 
   put("game.Hdf", hard_disk(3));
   put("disk.hardfile", floppy(0));

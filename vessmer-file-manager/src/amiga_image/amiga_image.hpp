@@ -51,7 +51,7 @@ class AmigaImageProvider final : public provider::Provider {
 
   [[nodiscard]] const provider::ProviderId& id() const override { return id_; }
   [[nodiscard]] provider::ProviderResult<std::vector<provider::ProviderLocation>> roots() override {
-    return std::vector<provider::ProviderLocation>{};
+    return provider::no_roots();
   }
   [[nodiscard]] provider::ProviderResult<provider::ProviderLocation> location(
       const provider::LocationId& location) override;

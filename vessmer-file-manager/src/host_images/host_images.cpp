@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "vessmer-file-manager/src/amiga_image/amiga_image.hpp"
+#include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
 #include "vessmer-file-manager/src/local/records.hpp"
 
@@ -17,6 +18,9 @@ provider::ProviderResult<provider::ProviderLocation> LocalProvider::open(
   // A folder is never taken for an image, whatever its name.
   struct stat metadata {};
   const bool folder = ::stat(path->c_str(), &metadata) == 0 && S_ISDIR(metadata.st_mode);
+  if (!folder && is_commodore_image_name(*path))
+    return cbm_image::open_host_image(provider::ProviderId{std::string(cbm_image::kProviderId)},
+                                      *path);
   if (!folder && is_amiga_image_name(*path))
     return amiga_image::open_image(provider::ProviderId{"amiga-image"}, *path);
   return open_folder(entry);

@@ -32,11 +32,6 @@ bool same_ascii_letters(std::string_view text, std::string_view lower) {
   return true;
 }
 
-bool is_commodore_image_name(std::string_view name) {
-  const std::string_view extension = extension_of(name);
-  return same_ascii_letters(extension, "d64") || same_ascii_letters(extension, "d81");
-}
-
 std::string upper_ascii(std::string_view text) {
   std::string out(text);
   for (char& c : out)
@@ -173,6 +168,11 @@ provider::ProviderResult<bool> location_in_remote_mount(const provider::Provider
   auto path = path_of(id, location);
   if (!path) return std::unexpected(path.error());
   return false;
+}
+
+bool is_commodore_image_name(std::string_view name) {
+  const std::string_view extension = extension_of(name);
+  return same_ascii_letters(extension, "d64") || same_ascii_letters(extension, "d81");
 }
 
 bool is_amiga_image_name(std::string_view name) {

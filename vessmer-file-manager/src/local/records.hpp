@@ -60,6 +60,8 @@ location_title(const provider::ProviderId& id, const provider::LocationId& locat
 [[nodiscard]] provider::ProviderResult<bool> location_in_remote_mount(
     const provider::ProviderId& id, const provider::LocationId& location);
 
+// .d64 and .d81, ASCII letters compared without case.
+[[nodiscard]] bool is_commodore_image_name(std::string_view name);
 // .adf, .hdf and .hardfile, ASCII letters compared without case.
 [[nodiscard]] bool is_amiga_image_name(std::string_view name);
 
