@@ -158,9 +158,14 @@ TEST(GlyphFallback, CjkAndEmojiAreDrawnFromAnInstalledFace) {
     SCOPED_TRACE(c.what);
     const Face& face = measurer().face_for(mono, c.code);
     EXPECT_TRUE(face.covers(c.code));
-    // Set in Hack, a glyph of an installed face keeps to one cell, as the font's own do.
+    // Set in Hack, a glyph of an installed face keeps to one cell, as the font's own do; set
+    // outside a grid of cells, it keeps its face's own advance.
     if (c.installed) {
       EXPECT_FLOAT_EQ(measurer().advance(mono, 24, c.text), measurer().advance(mono, 24, "M"));
+      Font own = mono;
+      own.cells = false;
+      EXPECT_FLOAT_EQ(measurer().advance(own, 24, c.text),
+                      float(face.advance_units(c.code)) / face.units_per_em() * 24);
     }
     const QImage image = drawn(c.text);
     EXPECT_NE(image, box);
