@@ -19,7 +19,10 @@
 # looking for the tools and then showing its Languages step; another first start sets up the
 # MEGA65, whose Real hardware step listens for a MEGA65 and then says nothing answered; and
 # the Commodore 64's wizard walked to its first program checks the tools with acme, copies the
-# sample twice and opens it.
+# sample twice and opens it; the wizard's C64 Ultimate and Apollo steps save a host (and a
+# drawer) and check them against loopback stand-ins; a file nobody may read, opened with Ctrl+O
+# from the start page, is refused in red on the bottom panel's bar; the Outline tab shown at the
+# default sidebar width is whole; and Report a Problem in a window 520 pixels high fits it.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -63,7 +66,7 @@ expect_run() {  # STATUS STDOUT STDERR-FIRST-LINE-PREFIX ARGUMENTS...
 }
 
 if ! x_session_inside; then
-  x_session_require Xvfb xauth xdotool xwd xwdtopnm pnmtopng timeout
+  x_session_require Xvfb xauth xdotool xwd xwdtopnm pnmtopng timeout setpriv
 
   # The console modes, and the windowed mode with no display to open on.
   # With no shared setup file the report reads an empty one and searches this computer: its
@@ -140,7 +143,7 @@ PY
   )
 
   # A screen larger than the window, so that the window's own size is what is seen.
-  x_session_enter 1280x1024x24 240 "$tollix" "$shots"
+  x_session_enter 1280x1024x24 600 "$tollix" "$shots"
 fi
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
@@ -182,12 +185,54 @@ brightness() {
   echo $((16#${1:0:2} + 16#${1:2:2} + 16#${1:4:2}))
 }
 
+# Waits up to ten seconds for the command to succeed.
+within_ten_seconds() {
+  for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+pixel_is() {  # X Y COLOUR
+  [[ "$(window_pixel "$1" "$2")" == "$3" ]]
+}
+pixel_is_not() {  # X Y COLOUR
+  [[ "$(window_pixel "$1" "$2")" != "$3" ]]
+}
+# The screen's pixels in the box LEFT TOP WIDTH HEIGHT, as one digest.
+region() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width "$3" -height "$4" \
+    | md5sum
+}
+# Waits up to two seconds for the box LEFT TOP WIDTH HEIGHT to differ from the digest given.
+changes_from() {  # DIGEST LEFT TOP WIDTH HEIGHT
+  for _ in $(seq 20); do
+    [[ "$(region "$2" "$3" "$4" "$5")" != "$1" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Whether the box LEFT TOP WIDTH HEIGHT holds the green of a success line: some thirty pixels
+# far greener than they are red or blue (the accent's teal is nearly as blue as green).
+green_in() {  # LEFT TOP WIDTH HEIGHT
+  local green
+  # The root window's picture has two bytes a channel; pamdepth makes them one.
+  green=$(xwd -root -silent | xwdtopnm 2>/dev/null \
+    | pamcut -left "$1" -top "$2" -width "$3" -height "$4" | pamdepth 255 | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+width, height = int(sys.argv[1]), int(sys.argv[2])
+pixels = data[-3 * width * height:]
+print(sum(1 for at in range(0, len(pixels), 3)
+          if pixels[at + 1] > pixels[at] + 60 and pixels[at + 1] > pixels[at + 2] + 30))
+' "$3" "$4")
+  (( green >= 30 ))
+}
+# What the program is started through: nothing, unless a round says otherwise.
+launch=()
 # Starts the program with the arguments given, waits for its window, checks the title and the
 # size, and pictures it as `$1`.
 open_window() {
   local name=$1
   shift
-  "$tollix" "$@" >"$work/tollix.log" 2>&1 </dev/null &
+  "${launch[@]}" "$tollix" "$@" >"$work/tollix.log" 2>&1 </dev/null &
   pid=$!
   local window=
   for _ in $(seq 100); do
@@ -322,6 +367,38 @@ dialog_round new-project 240 384 ctrl+shift+n
 dialog_round about 290 384 F10 Left Down Up Return
 dialog_round report-problem 290 384 F10 Left Down Down Return
 
+# Report a Problem in a window 520 pixels high: the card keeps 8 pixels of the dimmed window
+# above and below it, its mail box taking what the title, the text and the buttons leave.
+open_window report-short-before
+xdotool windowsize "$window_id" 1024 520
+sized() {
+  [[ "$(xdotool getwindowgeometry "$window_id" | sed -n 's/.*Geometry: //p')" == 1024x520 ]]
+}
+within_ten_seconds sized || fail "the window did not become 1024x520"
+xdotool windowfocus --sync "$window_id"
+sleep 0.5
+card_before=$(window_pixel 250 300)
+xdotool key --delay 120 F10 Left Down Down Return
+within_ten_seconds pixel_is_not 250 300 "$card_before" || fail "no Report a Problem drawn"
+sleep 0.5
+alive "Report a Problem in a short window"
+shot report-problem-520
+for edge in "3 20" "516 505"; do
+  read -r outside inside <<<"$edge"
+  (($(brightness "$(window_pixel 600 "$outside")") < $(brightness "$(window_pixel 600 "$inside")"))) \
+    || fail "Report a Problem does not fit a window 520 high: at y $outside #$(window_pixel 600 "$outside"), at y $inside #$(window_pixel 600 "$inside")"
+done
+keys Escape
+within_ten_seconds pixel_is 250 300 "$card_before" || fail "Report a Problem is still drawn after Escape"
+# The window's size is kept for the next start: the rounds after this one open at 1024x768.
+xdotool windowsize "$window_id" 1024 768
+sized() {
+  [[ "$(xdotool getwindowgeometry "$window_id" | sed -n 's/.*Geometry: //p')" == 1024x768 ]]
+}
+within_ten_seconds sized || fail "the window did not become 1024x768 again"
+sleep 0.5
+quit_window
+
 open_window fresh-folder-again "$work/fresh"
 sleep 0.5
 xdotool mousemove 20 13 click 1
@@ -362,6 +439,59 @@ alive "a long status message"
 shot status-long-message
 quit_window
 
+# A file nobody may read, opened with Ctrl+O while the start page stands where the editor would
+# be (Window ▸ Open Start Page over a project): the page stays, and the bottom panel's bar says
+# in red why the file did not open. Run as root, the program goes without the two capabilities
+# that pass over a file's permissions, so that the file's mode is what refuses it.
+mkdir -p "$work/locked-project"
+printf 'rts\n' >"$work/locked-project/main.asm"
+printf 'rts\n' >"$work/locked.asm"
+chmod 000 "$work/locked.asm"
+((EUID != 0)) || launch=(setpriv --bounding-set=-dac_override,-dac_read_search)
+# Whether the box LEFT TOP WIDTH HEIGHT holds the red of a failure line: some thirty pixels far
+# redder than they are green or blue.
+red_in() {  # LEFT TOP WIDTH HEIGHT
+  local red
+  red=$(xwd -root -silent | xwdtopnm 2>/dev/null \
+    | pamcut -left "$1" -top "$2" -width "$3" -height "$4" | pamdepth 255 | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+width, height = int(sys.argv[1]), int(sys.argv[2])
+pixels = data[-3 * width * height:]
+print(sum(1 for at in range(0, len(pixels), 3)
+          if pixels[at] > pixels[at + 1] + 60 and pixels[at] > pixels[at + 2] + 60))
+' "$3" "$4")
+  (( red >= 30 ))
+}
+open_window locked-before "$work/locked-project"
+# F10 arms the bar, Left goes round to Help, a second Left to Window; its third entry is Open
+# Start Page.
+editor_box=$(region 250 60 700 600)
+keys F10 Left Left Down Down Down Return
+changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ Open Start Page showed no start page"
+sleep 0.5
+alive "opening the start page"
+shot locked-start-page
+page=$(region 250 60 700 600)
+keys ctrl+o
+dialog=
+for _ in $(seq 100); do
+  dialog=$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null | head -n 1 || true)
+  [[ -n "$dialog" ]] && break
+  sleep 0.1
+done
+[[ -n "$dialog" ]] || fail "Ctrl+O opened no file dialog"
+sleep 0.5
+typed "$work/locked.asm"
+keys Return
+within_ten_seconds red_in 250 744 774 20 || fail "opening an unreadable file said nothing in red"
+sleep 0.3
+alive "opening an unreadable file"
+shot locked-refused
+[[ "$(region 250 60 700 600)" == "$page" ]] || fail "the start page did not stay"
+quit_window
+launch=()
+
 # A project whose target runs on a C64 Ultimate, the loopback stand-in of one: the Machine menu
 # opened with the pointer, Pause chosen, and the menu opened again reads Resume; the stand-in
 # heard one pause and nothing else. It ends by itself within a minute if this script stops
@@ -389,11 +519,6 @@ JSON
 paused() {
   grep -q '^PUT /v1/machine:pause ' "$work/ultimate.log" 2>/dev/null
 }
-# The screen's pixels in the box LEFT TOP WIDTH HEIGHT, as one digest.
-region() {
-  xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width "$3" -height "$4" \
-    | md5sum
-}
 # Opens the Machine menu with the pointer. A loaded machine may not have run the window's loop
 # yet when the first click arrives: the title is clicked again until the drop-down shows below
 # it, measured against the box as drawn before the click (the same digest twice, a moment apart).
@@ -411,17 +536,6 @@ open_machine_menu() {
     for _ in $(seq 30); do [[ "$(region 485 30 150 100)" != "$closed" ]] && return 0; sleep 0.1; done
   done
   fail "the Machine menu did not open"
-}
-# Waits up to ten seconds for the command to succeed.
-within_ten_seconds() {
-  for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-pixel_is() {  # X Y COLOUR
-  [[ "$(window_pixel "$1" "$2")" == "$3" ]]
-}
-pixel_is_not() {  # X Y COLOUR
-  [[ "$(window_pixel "$1" "$2")" != "$3" ]]
 }
 open_window hardware "$work/hardware"
 # The Machine title of the menu bar, then its fourth entry, as the offscreen pictures lay them
@@ -490,6 +604,21 @@ done
 [[ "$(region 0 30 240 300)" != "$explorer_shown" ]] || fail "Ctrl+Shift+L left the sidebar as it was"
 alive "showing the Outline"
 shot outline-shown
+# At the sidebar's default width the strip cannot hold its three tabs: the Outline's box, its
+# background tinted, lies whole inside the strip (scrolled to its right end, x 196), not cut at
+# the strip's edge. Its top rows, above the label, are the tint alone.
+tab_run=$(xwd -id "$window_id" -silent | xwdtopnm 2>/dev/null | pamcut -left 0 -top 33 -width 197 -height 1 \
+  | pamdepth 255 | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+row = data[-3 * 197:]
+pixel = lambda x: row[3 * x:3 * x + 3]
+x = 193
+while x > 0 and pixel(x - 1) == pixel(193):
+    x -= 1
+print(194 - x)
+')
+((tab_run >= 70)) || fail "the Outline tab is cut at the strip's edge: its box shows $tab_run pixels"
 quit_window
 
 # A C64 project's Docs: Ctrl+Shift+D shows the Docs tab with the catalogue's groups; "kernal"
@@ -503,14 +632,6 @@ cat >"$work/docs/vessmer-project.json" <<'JSON'
               "toolchain": "acme", "run_target": "vice-x64sc", "entry": "main.asm",
               "source_roots": [], "settings": {}}]}
 JSON
-# Waits up to two seconds for the box LEFT TOP WIDTH HEIGHT to differ from the digest given.
-changes_from() {  # DIGEST LEFT TOP WIDTH HEIGHT
-  for _ in $(seq 20); do
-    [[ "$(region "$2" "$3" "$4" "$5")" != "$1" ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 open_window docs-project "$work/docs"
 sidebar_before=$(region 0 30 240 300)
 keys ctrl+shift+d
@@ -846,6 +967,103 @@ alive "Escape on the MEGA65's wizard"
 quit_window
 HOME="$work/home"
 
+# The Commodore 64's Real hardware step against the C64 Ultimate stand-in on loopback, in a
+# first start of its own: the host typed and saved with Enter goes into the shared setup, and
+# "Test connection" asks the stand-in for its API version and tells in green that it answered.
+HOME="$work/home-c64u"
+mkdir -p "$HOME"
+timeout 60 python3 "$standin" 4 "" "$work/wizard-ultimate.log" "$work/wizard-ultimate-control" \
+  >"$work/wizard-ultimate.port" 2>&1 &
+standin_pid=$!
+for _ in $(seq 50); do [[ -s "$work/wizard-ultimate.port" ]] && break; sleep 0.1; done
+port=$(head -n 1 "$work/wizard-ultimate.port")
+[[ "$port" =~ ^[0-9]+$ ]] || fail "the C64 Ultimate stand-in did not start: $(cat "$work/wizard-ultimate.port")"
+saved_machine() {  # KIND ADDRESS [DRAWER]
+  python3 - "$HOME/.config/vessmer-labs/config.json" "$@" <<'PY' 2>/dev/null
+import json, sys
+machines = json.load(open(sys.argv[1], encoding="utf-8")).get("machines", [])
+kind, address = sys.argv[2], sys.argv[3]
+drawer = sys.argv[4] if len(sys.argv) > 4 else None
+assert [(m.get("address"), m.get("drawer")) for m in machines if m.get("kind") == kind] \
+    == [(address, drawer)], machines
+PY
+}
+open_window c64u-chooser
+steps=$(region 172 96 28 150)
+tick_machine "Commodore 64" 355
+xdotool mousemove 257 545 click 1
+steps_after_search "$steps"
+bottom_step wizard-c64-hardware 348 160 500 400 xdotool mousemove 252 177 click 1
+xdotool mousemove 478 270 click 1
+sleep 0.3
+typed "127.0.0.1:$port"
+keys Return
+within_ten_seconds saved_machine c64u "127.0.0.1:$port" || fail "the typed C64 Ultimate host was not saved"
+sleep 0.5
+alive "saving the C64 Ultimate's host"
+shot wizard-c64-hardware-saved
+xdotool mousemove 750 270 click 1
+asked() {
+  grep -q '^GET /v1/version ' "$work/wizard-ultimate.log" 2>/dev/null
+}
+within_ten_seconds asked || fail "Test connection asked the C64 Ultimate nothing"
+within_ten_seconds green_in 356 310 470 30 || fail "Test connection told no answer in green"
+sleep 0.3
+alive "testing the C64 Ultimate"
+shot wizard-c64-hardware-tested
+shown=$(region 172 96 28 150)
+keys Escape
+within_ten_seconds region_changed "$shown" 172 96 28 150 || fail "Escape left the wizard of the C64 Ultimate open"
+quit_window
+kill "$standin_pid" 2>/dev/null || true
+HOME="$work/home"
+
+# The Amiga's Real hardware step against the Apollo file server's stand-in on loopback (its
+# fixed port on an address of its own), in a first start of its own: a host and a deploy drawer
+# typed, "Check drawer" saves both and finds the drawer among the stand-in's volumes, told in
+# green; "Test connection" pings the host and tells in green that it answered.
+HOME="$work/home-apollo"
+mkdir -p "$HOME" "$work/apollo/volumes/Work/Code" "$work/apollo/volumes/Personal"
+timeout 60 python3 "$(dirname "${BASH_SOURCE[0]}")/../../vessmer-transfer/tests/apollo_standin.py" \
+  127.0.0.77 "$work/apollo/volumes" "$work/apollo/frames.log" "$work/apollo/control" normal \
+  "$work/apollo/busy" >"$work/apollo/port" 2>&1 &
+standin_pid=$!
+for _ in $(seq 50); do [[ -s "$work/apollo/port" ]] && break; sleep 0.1; done
+apollo=$(cut -d ' ' -f 2 "$work/apollo/port")
+[[ "$apollo" =~ ^127\. ]] || fail "the Apollo stand-in did not start: $(cat "$work/apollo/port")"
+open_window apollo-chooser
+steps=$(region 172 96 28 150)
+tick_machine Amiga 477
+xdotool mousemove 257 545 click 1
+steps_after_search "$steps"
+bottom_step wizard-amiga-hardware 348 160 500 400 xdotool mousemove 252 177 click 1
+xdotool mousemove 478 310 click 1
+sleep 0.3
+typed "$apollo"
+xdotool mousemove 487 402 click 1
+sleep 0.3
+typed "Work:Code"
+xdotool mousemove 758 402 click 1
+within_ten_seconds saved_machine apollo "$apollo" Work:Code \
+  || fail "Check drawer did not save the Apollo's host and drawer"
+within_ten_seconds green_in 356 443 470 18 || fail "Check drawer told no drawer found in green"
+grep -q '^20 .*path=Work:Code$' "$work/apollo/frames.log" \
+  || fail "Check drawer did not list Work:Code: $(cat "$work/apollo/frames.log")"
+sleep 0.3
+alive "checking the Apollo's drawer"
+shot wizard-amiga-hardware-drawer
+xdotool mousemove 750 310 click 1
+within_ten_seconds green_in 356 350 470 16 || fail "Test connection told no ping reply in green"
+sleep 0.3
+alive "testing the Apollo"
+shot wizard-amiga-hardware-tested
+shown=$(region 172 96 28 150)
+keys Escape
+within_ten_seconds region_changed "$shown" 172 96 28 150 || fail "Escape left the wizard of the Apollo open"
+quit_window
+kill "$standin_pid" 2>/dev/null || true
+HOME="$work/home"
+
 # The Commodore 64's wizard walked to its first program with Debian's acme on PATH, in a
 # settings folder of its own: the chooser ticks the Commodore 64 and "Set up" opens the wizard;
 # after its search, "Test your first program" in the step list shows the last step, whose one
@@ -856,22 +1074,6 @@ HOME="$work/home"
 HOME="$work/home-first-program"
 mkdir -p "$HOME"
 command -v acme >/dev/null || fail "acme is not on PATH"
-# Whether the box LEFT TOP WIDTH HEIGHT holds the green of a success line: some thirty pixels
-# far greener than they are red or blue (the accent's teal is nearly as blue as green).
-green_in() {  # LEFT TOP WIDTH HEIGHT
-  local green
-  # The root window's picture has two bytes a channel; pamdepth makes them one.
-  green=$(xwd -root -silent | xwdtopnm 2>/dev/null \
-    | pamcut -left "$1" -top "$2" -width "$3" -height "$4" | pamdepth 255 | python3 -c '
-import sys
-data = sys.stdin.buffer.read()
-width, height = int(sys.argv[1]), int(sys.argv[2])
-pixels = data[-3 * width * height:]
-print(sum(1 for at in range(0, len(pixels), 3)
-          if pixels[at + 1] > pixels[at] + 60 and pixels[at + 1] > pixels[at + 2] + 30))
-' "$3" "$4")
-  (( green >= 30 ))
-}
 projects="$HOME/Documents/Tollix"
 open_window first-program-chooser
 steps=$(region 172 96 28 150)
