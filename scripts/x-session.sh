@@ -8,8 +8,9 @@
 #   x_session_require TOOL...         stops unless every tool is on PATH
 #   x_session_enter SCREEN SECONDS ARGUMENTS...
 #                                     runs the script again with ARGUMENTS under scripts/with-x
-#                                     with that screen (WIDTHxHEIGHTxDEPTH), the whole run
-#                                     bounded to SECONDS, and exits with its status
+#                                     with that screen (WIDTHxHEIGHTxDEPTH) and a private D-Bus
+#                                     session bus, the whole run bounded to SECONDS, and exits
+#                                     with its status
 x_session_script=$(realpath "${BASH_SOURCE[1]}")
 x_session_with_x=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/with-x
 
@@ -42,12 +43,17 @@ x_session_require() {
   done
 }
 
-# Not exec: this shell stays to remove its own scratch folder when the run ends.
+# Not exec: this shell stays to remove its own scratch folder when the run ends. The run has a
+# private D-Bus session bus of its own: without one, Qt's D-Bus thread has libdbus start one,
+# which forks the program without executing anything new, and in the sanitizer build that child
+# can wait for ever on an allocator lock another thread held at the fork, so that the window
+# never shows.
 x_session_enter() {
   local screen=$1 seconds=$2
   shift 2
+  x_session_require dbus-run-session
   local status=0
-  TOLLIX_E2E_INSIDE=1 timeout --kill-after=5 "$seconds" bash "$x_session_with_x" \
-    --screen "$screen" bash "$x_session_script" "$@" || status=$?
+  TOLLIX_E2E_INSIDE=1 timeout --kill-after=5 "$seconds" dbus-run-session -- \
+    bash "$x_session_with_x" --screen "$screen" bash "$x_session_script" "$@" || status=$?
   exit "$status"
 }

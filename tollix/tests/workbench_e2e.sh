@@ -22,12 +22,24 @@
 # looking for the tools and then showing its Languages step; another first start sets up the
 # MEGA65, whose Real hardware step listens for a MEGA65 and then says nothing answered; and
 # the Commodore 64's wizard walked to its first program checks the tools with acme, copies the
-# sample twice and opens it.
+# sample twice and opens it; the wizard's C64 Ultimate and Apollo steps save a host (and a
+# drawer) and check them against loopback stand-ins; a file nobody may read, opened with Ctrl+O
+# from the start page, is refused in red on the bottom panel's bar; the Outline tab shown at the
+# default sidebar width is whole; and Report a Problem in a window 520 pixels high fits it.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
 # bounded in time.
 set -euo pipefail
+
+# How many times longer than on an idle machine each wait may last: a sanitizer build, or a
+# loaded machine, starts and draws many times slower. Waits end as soon as what they wait for
+# is there, so only a failing run takes the longer time.
+patience=${TOLLIX_E2E_PATIENCE:-3}
+# The number of tries of a wait that makes N tries on an idle machine.
+tries() {
+  echo $(($1 * patience))
+}
 
 tollix=$(realpath "$1")
 shots=$(realpath -m "$2")
@@ -45,7 +57,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 # the status in `status` and the two outputs in $work/out and $work/err.
 run() {
   status=0
-  timeout --kill-after=2 20 "$tollix" "$@" </dev/null >"$work/out" 2>"$work/err" || status=$?
+  timeout --kill-after=2 "$(tries 20)" "$tollix" "$@" </dev/null >"$work/out" 2>"$work/err" || status=$?
 }
 expect_run() {  # STATUS STDOUT STDERR-FIRST-LINE-PREFIX ARGUMENTS...
   local want_status=$1 want_out=$2 want_err=$3
@@ -66,7 +78,7 @@ expect_run() {  # STATUS STDOUT STDERR-FIRST-LINE-PREFIX ARGUMENTS...
 }
 
 if ! x_session_inside; then
-  x_session_require Xvfb xauth xdotool xwd xwdtopnm pnmtopng timeout
+  x_session_require Xvfb xauth xdotool xwd xwdtopnm pnmtopng timeout setpriv
 
   # The console modes, and the windowed mode with no display to open on.
   # With no shared setup file the report reads an empty one and searches this computer: its
@@ -143,7 +155,7 @@ PY
   )
 
   # A screen larger than the window, so that the window's own size is what is seen.
-  x_session_enter 1280x1024x24 240 "$tollix" "$shots"
+  x_session_enter 1280x1024x24 "$(tries 200)" "$tollix" "$shots"
 fi
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
@@ -185,15 +197,58 @@ brightness() {
   echo $((16#${1:0:2} + 16#${1:2:2} + 16#${1:4:2}))
 }
 
+# Waits for the command to succeed: up to ten seconds on an idle machine.
+eventually() {
+  for _ in $(seq "$(tries 100)"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+pixel_is() {  # X Y COLOUR
+  [[ "$(window_pixel "$1" "$2")" == "$3" ]]
+}
+pixel_is_not() {  # X Y COLOUR
+  [[ "$(window_pixel "$1" "$2")" != "$3" ]]
+}
+# The screen's pixels in the box LEFT TOP WIDTH HEIGHT, as one digest.
+region() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width "$3" -height "$4" \
+    | md5sum
+}
+# Waits for the box LEFT TOP WIDTH HEIGHT to differ from the digest given: up to two seconds on
+# an idle machine.
+changes_from() {  # DIGEST LEFT TOP WIDTH HEIGHT
+  for _ in $(seq "$(tries 20)"); do
+    [[ "$(region "$2" "$3" "$4" "$5")" != "$1" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Whether the box LEFT TOP WIDTH HEIGHT holds the green of a success line: some thirty pixels
+# far greener than they are red or blue (the accent's teal is nearly as blue as green).
+green_in() {  # LEFT TOP WIDTH HEIGHT
+  local green
+  # The root window's picture has two bytes a channel; pamdepth makes them one.
+  green=$(xwd -root -silent | xwdtopnm 2>/dev/null \
+    | pamcut -left "$1" -top "$2" -width "$3" -height "$4" | pamdepth 255 | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+width, height = int(sys.argv[1]), int(sys.argv[2])
+pixels = data[-3 * width * height:]
+print(sum(1 for at in range(0, len(pixels), 3)
+          if pixels[at + 1] > pixels[at] + 60 and pixels[at + 1] > pixels[at + 2] + 30))
+' "$3" "$4")
+  (( green >= 30 ))
+}
+# What the program is started through: nothing, unless a round says otherwise.
+launch=()
 # Starts the program with the arguments given, waits for its window, checks the title and the
 # size, and pictures it as `$1`.
 open_window() {
   local name=$1
   shift
-  "$tollix" "$@" >"$work/tollix.log" 2>&1 </dev/null &
+  "${launch[@]}" "$tollix" "$@" >"$work/tollix.log" 2>&1 </dev/null &
   pid=$!
   local window=
-  for _ in $(seq 100); do
+  for _ in $(seq "$(tries 100)"); do
     window=$(xdotool search --onlyvisible --name '^Tollix 0\.5\.0-beta\.7$' 2>/dev/null | head -n 1 || true)
     [[ -n "$window" ]] && break
     alive "start-up"
@@ -212,10 +267,10 @@ open_window() {
 
 # Ends the program with the keys given (Ctrl+Q unless told), expecting status 0. A loaded
 # machine may still be starting the loop when the first key arrives: the keys are sent again
-# every two seconds until the program has ended, for at most ten.
+# every two seconds until the program has ended, for at most ten on an idle machine.
 quit_window() {
   local keys=${1:-ctrl+q}
-  for i in $(seq 0 99); do
+  for i in $(seq 0 "$(($(tries 100) - 1))"); do
     # shellcheck disable=SC2086 # one word per key
     (( i % 20 == 0 )) && xdotool key --delay 40 $keys
     kill -0 "$pid" 2>/dev/null || break
@@ -249,7 +304,7 @@ window_round() {
 # ends the program at once.
 open_window no-project
 dimmed=$(window_pixel 980 700)
-for i in $(seq 0 49); do
+for i in $(seq 0 "$(($(tries 50) - 1))"); do
   ((i % 10 == 0)) && xdotool key Escape
   [[ "$(window_pixel 980 700)" != "$dimmed" ]] && break
   sleep 0.1
@@ -287,7 +342,7 @@ typed() {
   xdotool type --delay 40 "$1"
 }
 holds() {  # waits for the entry file to hold exactly `$1`
-  for _ in $(seq 50); do
+  for _ in $(seq "$(tries 50)"); do
     [[ "$(cat "$entry" 2>/dev/null; printf x)" == "${1}x" ]] && return 0
     sleep 0.1
   done
@@ -307,23 +362,54 @@ dialog_round() {  # NAME X Y KEYS...
   card_before=$(window_pixel "$x" "$y")
   window_before=$(window_pixel 900 600)
   xdotool key --delay 120 "$@"
+  eventually pixel_is_not "$x" "$y" "$card_before" || fail "no $name dialog drawn"
   sleep 0.5
   alive "opening $name"
   shot "$name"
-  [[ "$(window_pixel "$x" "$y")" != "$card_before" ]] || fail "no $name dialog drawn"
   (($(brightness "$(window_pixel 900 600)") < $(brightness "$window_before"))) \
     || fail "the window beneath $name is not dimmed: #$(window_pixel 900 600)"
   keys Escape
-  sleep 0.5
+  eventually pixel_is "$x" "$y" "$card_before" && eventually pixel_is 900 600 "$window_before" \
+    || fail "$name is still drawn after Escape"
   alive "Escape on $name"
   shot "$name-escaped"
-  [[ "$(window_pixel "$x" "$y")" == "$card_before" && "$(window_pixel 900 600)" == "$window_before" ]] \
-    || fail "$name is still drawn after Escape"
   quit_window
 }
 dialog_round new-project 240 384 ctrl+shift+n
 dialog_round about 290 384 F10 Left Down Up Return
 dialog_round report-problem 290 384 F10 Left Down Down Return
+
+# Report a Problem in a window 520 pixels high: the card keeps 8 pixels of the dimmed window
+# above and below it, its mail box taking what the title, the text and the buttons leave.
+open_window report-short-before
+xdotool windowsize "$window_id" 1024 520
+sized() {
+  [[ "$(xdotool getwindowgeometry "$window_id" | sed -n 's/.*Geometry: //p')" == 1024x520 ]]
+}
+eventually sized || fail "the window did not become 1024x520"
+xdotool windowfocus --sync "$window_id"
+sleep 0.5
+card_before=$(window_pixel 250 300)
+xdotool key --delay 120 F10 Left Down Down Return
+eventually pixel_is_not 250 300 "$card_before" || fail "no Report a Problem drawn"
+sleep 0.5
+alive "Report a Problem in a short window"
+shot report-problem-520
+for edge in "3 20" "516 505"; do
+  read -r outside inside <<<"$edge"
+  (($(brightness "$(window_pixel 600 "$outside")") < $(brightness "$(window_pixel 600 "$inside")"))) \
+    || fail "Report a Problem does not fit a window 520 high: at y $outside #$(window_pixel 600 "$outside"), at y $inside #$(window_pixel 600 "$inside")"
+done
+keys Escape
+eventually pixel_is 250 300 "$card_before" || fail "Report a Problem is still drawn after Escape"
+# The window's size is kept for the next start: the rounds after this one open at 1024x768.
+xdotool windowsize "$window_id" 1024 768
+sized() {
+  [[ "$(xdotool getwindowgeometry "$window_id" | sed -n 's/.*Geometry: //p')" == 1024x768 ]]
+}
+eventually sized || fail "the window did not become 1024x768 again"
+sleep 0.5
+quit_window
 
 open_window fresh-folder-again "$work/fresh"
 sleep 0.5
@@ -365,6 +451,59 @@ alive "a long status message"
 shot status-long-message
 quit_window
 
+# A file nobody may read, opened with Ctrl+O while the start page stands where the editor would
+# be (Window ▸ Open Start Page over a project): the page stays, and the bottom panel's bar says
+# in red why the file did not open. Run as root, the program goes without the two capabilities
+# that pass over a file's permissions, so that the file's mode is what refuses it.
+mkdir -p "$work/locked-project"
+printf 'rts\n' >"$work/locked-project/main.asm"
+printf 'rts\n' >"$work/locked.asm"
+chmod 000 "$work/locked.asm"
+((EUID != 0)) || launch=(setpriv --bounding-set=-dac_override,-dac_read_search)
+# Whether the box LEFT TOP WIDTH HEIGHT holds the red of a failure line: some thirty pixels far
+# redder than they are green or blue.
+red_in() {  # LEFT TOP WIDTH HEIGHT
+  local red
+  red=$(xwd -root -silent | xwdtopnm 2>/dev/null \
+    | pamcut -left "$1" -top "$2" -width "$3" -height "$4" | pamdepth 255 | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+width, height = int(sys.argv[1]), int(sys.argv[2])
+pixels = data[-3 * width * height:]
+print(sum(1 for at in range(0, len(pixels), 3)
+          if pixels[at] > pixels[at + 1] + 60 and pixels[at] > pixels[at + 2] + 60))
+' "$3" "$4")
+  (( red >= 30 ))
+}
+open_window locked-before "$work/locked-project"
+# F10 arms the bar, Left goes round to Help, a second Left to Window; its third entry is Open
+# Start Page.
+editor_box=$(region 250 60 700 600)
+keys F10 Left Left Down Down Down Return
+changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ Open Start Page showed no start page"
+sleep 0.5
+alive "opening the start page"
+shot locked-start-page
+page=$(region 250 60 700 600)
+keys ctrl+o
+dialog=
+for _ in $(seq "$(tries 100)"); do
+  dialog=$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null | head -n 1 || true)
+  [[ -n "$dialog" ]] && break
+  sleep 0.1
+done
+[[ -n "$dialog" ]] || fail "Ctrl+O opened no file dialog"
+sleep 0.5
+typed "$work/locked.asm"
+keys Return
+eventually red_in 250 744 774 20 || fail "opening an unreadable file said nothing in red"
+sleep 0.3
+alive "opening an unreadable file"
+shot locked-refused
+[[ "$(region 250 60 700 600)" == "$page" ]] || fail "the start page did not stay"
+quit_window
+launch=()
+
 # A project whose target runs on a C64 Ultimate, the loopback stand-in of one: the Machine menu
 # opened with the pointer, Pause chosen, and the menu opened again reads Resume; the stand-in
 # heard one pause and nothing else. It ends by itself within a minute if this script stops
@@ -373,7 +512,7 @@ standin="$(dirname "${BASH_SOURCE[0]}")/../../vessmer-transfer/tests/ultimate_st
 timeout 60 python3 "$standin" 4 "" "$work/ultimate.log" "$work/ultimate-control" \
   >"$work/ultimate.port" 2>&1 &
 standin_pid=$!
-for _ in $(seq 50); do [[ -s "$work/ultimate.port" ]] && break; sleep 0.1; done
+for _ in $(seq "$(tries 50)"); do [[ -s "$work/ultimate.port" ]] && break; sleep 0.1; done
 port=$(head -n 1 "$work/ultimate.port")
 [[ "$port" =~ ^[0-9]+$ ]] || fail "the C64 Ultimate stand-in did not start: $(cat "$work/ultimate.port")"
 mkdir -p "$HOME/.config/vessmer-labs" "$work/hardware"
@@ -392,39 +531,23 @@ JSON
 paused() {
   grep -q '^PUT /v1/machine:pause ' "$work/ultimate.log" 2>/dev/null
 }
-# The screen's pixels in the box LEFT TOP WIDTH HEIGHT, as one digest.
-region() {
-  xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width "$3" -height "$4" \
-    | md5sum
-}
 # Opens the Machine menu with the pointer. A loaded machine may not have run the window's loop
 # yet when the first click arrives: the title is clicked again until the drop-down shows below
 # it, measured against the box as drawn before the click (the same digest twice, a moment apart).
 open_machine_menu() {
   local closed again
   closed=$(region 485 30 150 100)
-  for _ in $(seq 30); do
+  for _ in $(seq "$(tries 30)"); do
     sleep 0.2
     again=$(region 485 30 150 100)
     [[ "$again" == "$closed" ]] && break
     closed=$again
   done
-  for _ in $(seq 5); do
+  for _ in $(seq "$(tries 5)"); do
     xdotool mousemove 493 12 click 1
-    for _ in $(seq 30); do [[ "$(region 485 30 150 100)" != "$closed" ]] && return 0; sleep 0.1; done
+    for _ in $(seq "$(tries 30)"); do [[ "$(region 485 30 150 100)" != "$closed" ]] && return 0; sleep 0.1; done
   done
   fail "the Machine menu did not open"
-}
-# Waits up to ten seconds for the command to succeed.
-within_ten_seconds() {
-  for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-pixel_is() {  # X Y COLOUR
-  [[ "$(window_pixel "$1" "$2")" == "$3" ]]
-}
-pixel_is_not() {  # X Y COLOUR
-  [[ "$(window_pixel "$1" "$2")" != "$3" ]]
 }
 open_window hardware "$work/hardware"
 # The Machine title of the menu bar, then its fourth entry, as the offscreen pictures lay them
@@ -433,7 +556,7 @@ open_machine_menu
 alive "opening the Machine menu"
 shot machine-menu
 xdotool mousemove 500 110 click 1
-for _ in $(seq 100); do paused && break; sleep 0.1; done
+for _ in $(seq "$(tries 100)"); do paused && break; sleep 0.1; done
 paused || fail "choosing Pause sent no pause to the C64 Ultimate"
 # The reply is collected on the next tick.
 sleep 0.5
@@ -447,13 +570,13 @@ shot machine-menu-resume
 card_before=$(window_pixel 310 300)
 window_before=$(window_pixel 900 600)
 xdotool mousemove 500 166 click 1
-within_ten_seconds pixel_is_not 310 300 "$card_before" || fail "no question drawn after Power Off"
+eventually pixel_is_not 310 300 "$card_before" || fail "no question drawn after Power Off"
 alive "asking before Power Off"
 shot confirm-power-off
 (($(brightness "$(window_pixel 900 600)") < $(brightness "$window_before"))) \
   || fail "the window beneath the question is not dimmed: #$(window_pixel 900 600)"
 keys Escape
-within_ten_seconds pixel_is 310 300 "$card_before" && pixel_is 900 600 "$window_before" \
+eventually pixel_is 310 300 "$card_before" && pixel_is 900 600 "$window_before" \
   || fail "the question is still drawn after Escape"
 alive "Escape on the question"
 shot confirm-escaped
@@ -472,7 +595,7 @@ printf '# Sprites\n\n## Multiplexer\n' >"$work/explorer/notes.md"
 entry="$work/explorer/notes.md"
 open_window explorer "$work/explorer"
 sidebar_before=$(region 0 30 240 300)
-for _ in $(seq 5); do
+for _ in $(seq "$(tries 5)"); do
   xdotool mousemove 60 161 click 1
   sleep 0.5
   [[ "$(region 0 30 240 300)" != "$sidebar_before" ]] && break
@@ -486,13 +609,28 @@ keys Escape ctrl+s
 holds $'# Sprites\n\n## Multiplexer\nX'
 explorer_shown=$(region 0 30 240 300)
 keys ctrl+shift+l
-for _ in $(seq 20); do
+for _ in $(seq "$(tries 20)"); do
   [[ "$(region 0 30 240 300)" != "$explorer_shown" ]] && break
   sleep 0.1
 done
 [[ "$(region 0 30 240 300)" != "$explorer_shown" ]] || fail "Ctrl+Shift+L left the sidebar as it was"
 alive "showing the Outline"
 shot outline-shown
+# At the sidebar's default width the strip cannot hold its three tabs: the Outline's box, its
+# background tinted, lies whole inside the strip (scrolled to its right end, x 196), not cut at
+# the strip's edge. Its top rows, above the label, are the tint alone.
+tab_run=$(xwd -id "$window_id" -silent | xwdtopnm 2>/dev/null | pamcut -left 0 -top 33 -width 197 -height 1 \
+  | pamdepth 255 | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+row = data[-3 * 197:]
+pixel = lambda x: row[3 * x:3 * x + 3]
+x = 193
+while x > 0 and pixel(x - 1) == pixel(193):
+    x -= 1
+print(194 - x)
+')
+((tab_run >= 70)) || fail "the Outline tab is cut at the strip's edge: its box shows $tab_run pixels"
 quit_window
 
 # A C64 project's Docs: Ctrl+Shift+D shows the Docs tab with the catalogue's groups; "kernal"
@@ -506,14 +644,6 @@ cat >"$work/docs/vessmer-project.json" <<'JSON'
               "toolchain": "acme", "run_target": "vice-x64sc", "entry": "main.asm",
               "source_roots": [], "settings": {}}]}
 JSON
-# Waits up to two seconds for the box LEFT TOP WIDTH HEIGHT to differ from the digest given.
-changes_from() {  # DIGEST LEFT TOP WIDTH HEIGHT
-  for _ in $(seq 20); do
-    [[ "$(region "$2" "$3" "$4" "$5")" != "$1" ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 open_window docs-project "$work/docs"
 sidebar_before=$(region 0 30 240 300)
 keys ctrl+shift+d
@@ -541,7 +671,7 @@ quit_window
 open_window theme-before "$work/fresh"
 background=$(window_pixel 700 400)
 keys ctrl+alt+t
-within_ten_seconds pixel_is_not 700 400 "$background" \
+eventually pixel_is_not 700 400 "$background" \
   || fail "Ctrl+Alt+T left the background at #$background"
 alive "cycling the theme"
 shot theme-cycled
@@ -560,7 +690,7 @@ open_window shortcuts-before
 card_before=$(window_pixel 150 384)
 window_before=$(window_pixel 900 600)
 xdotool key --delay 120 F10 Left Down Return
-within_ten_seconds pixel_is_not 150 384 "$card_before" || fail "no Keyboard Shortcuts drawn"
+eventually pixel_is_not 150 384 "$card_before" || fail "no Keyboard Shortcuts drawn"
 alive "opening Keyboard Shortcuts"
 shot shortcuts-project
 (($(brightness "$(window_pixel 900 600)") < $(brightness "$window_before"))) \
@@ -575,7 +705,7 @@ for step_keys in "Down Build" "Down Window" "Up Build" "Up Project" "Up Help"; d
   read -r key group <<<"$step_keys"
   before=$(listed)
   keys "$key"
-  for _ in $(seq 20); do [[ "$(listed)" != "$before" ]] && break; sleep 0.1; done
+  for _ in $(seq "$(tries 20)"); do [[ "$(listed)" != "$before" ]] && break; sleep 0.1; done
   now=$(listed)
   [[ "$now" != "$before" ]] || fail "$key on Keyboard Shortcuts left the keys as they were"
   [[ -z "${keys_of[$group]:-}" || "${keys_of[$group]}" == "$now" ]] \
@@ -585,16 +715,16 @@ for step_keys in "Down Build" "Down Window" "Up Build" "Up Project" "Up Help"; d
   shot "shortcuts-${group,,}"
 done
 keys Escape
-within_ten_seconds pixel_is 150 384 "$card_before" || fail "Keyboard Shortcuts is still drawn after Escape"
+eventually pixel_is 150 384 "$card_before" || fail "Keyboard Shortcuts is still drawn after Escape"
 pixel_is 900 600 "$window_before" || fail "the window is still dimmed after Escape on Keyboard Shortcuts"
 alive "Escape on Keyboard Shortcuts"
 shot shortcuts-escaped
 keys ctrl+shift+h
-within_ten_seconds pixel_is_not 150 384 "$card_before" || fail "Ctrl+Shift+H drew no list"
+eventually pixel_is_not 150 384 "$card_before" || fail "Ctrl+Shift+H drew no list"
 [[ "$(listed)" == "${keys_of[Help]}" ]] || fail "Ctrl+Shift+H did not open on the group last shown"
 shot shortcuts-chord
 keys ctrl+shift+h
-within_ten_seconds pixel_is 150 384 "$card_before" || fail "Ctrl+Shift+H again left the list open"
+eventually pixel_is 150 384 "$card_before" || fail "Ctrl+Shift+H again left the list open"
 shot shortcuts-chord-closed
 quit_window
 
@@ -629,7 +759,7 @@ region_is() {  # DIGEST
 window_drawn=$(card_box)
 window_before=$(window_pixel 60 600)
 keys ctrl+comma
-within_ten_seconds region_is_not "$window_drawn" || fail "Ctrl+, drew no Settings dialog"
+eventually region_is_not "$window_drawn" || fail "Ctrl+, drew no Settings dialog"
 sleep 0.3
 alive "opening Settings"
 shot settings-general
@@ -638,14 +768,14 @@ shot settings-general
 page_drawn=$(card_box)
 for page in editor machine project target up-project up-machine up-editor up-general; do
   if [[ $page == up-* ]]; then keys Up; else keys Down; fi
-  within_ten_seconds region_is_not "$page_drawn" || fail "the Settings page did not change to $page"
+  eventually region_is_not "$page_drawn" || fail "the Settings page did not change to $page"
   sleep 0.3
   alive "the $page page"
   shot "settings-$page"
   page_drawn=$(card_box)
 done
 keys Escape
-within_ten_seconds region_is "$window_drawn" && pixel_is 60 600 "$window_before" \
+eventually region_is "$window_drawn" && pixel_is 60 600 "$window_before" \
   || fail "Settings is still drawn after Escape"
 alive "Escape on Settings"
 shot settings-escaped
@@ -683,7 +813,7 @@ typed "game.map"
 deploy_line_changed() {
   [[ "$(deploy_line_box)" != "$line_before" ]]
 }
-within_ten_seconds deploy_line_changed \
+eventually deploy_line_changed \
   || fail "typing run arguments did not change the deploy line"
 sleep 0.3
 alive "typing run arguments"
@@ -712,7 +842,7 @@ bottom_step() {  # NAME LEFT TOP WIDTH HEIGHT COMMAND...
 }
 build_sample() {
   keys ctrl+shift+b
-  within_ten_seconds test -s "$bottom_sample/build/main.prg" || fail "Ctrl+Shift+B built no main.prg"
+  eventually test -s "$bottom_sample/build/main.prg" || fail "Ctrl+Shift+B built no main.prg"
 }
 open_window bottom-no-project
 bottom_step bottom-build-refused 0 740 1024 28 keys ctrl+shift+b
@@ -821,15 +951,15 @@ tick_machine() {  # NAME MARK-TOP
   local tick
   tick=$(region 229 "$2" 16 16)
   xdotool mousemove 300 $(($2 + 8)) click 1
-  within_ten_seconds region_changed "$tick" 229 "$2" 16 16 || fail "a click did not tick the $1"
+  eventually region_changed "$tick" 229 "$2" 16 16 || fail "a click did not tick the $1"
   alive "ticking the $1"
 }
 # Waits for the wizard's step list at the left, where the strip held DIGEST before "Set up":
 # the chooser's card is narrower, so that strip is the dimmed window until the steps show. The
 # search ends once every known tool was tried.
 steps_after_search() {  # DIGEST
-  for _ in $(seq 6); do
-    within_ten_seconds region_changed "$1" 172 96 28 150 && break
+  for _ in $(seq "$(tries 6)"); do
+    eventually region_changed "$1" 172 96 28 150 && break
   done
   region_changed "$1" 172 96 28 150 || fail "the wizard shows no step list after its search"
   sleep 0.5
@@ -847,7 +977,7 @@ steps_after_search "$steps"
 shot wizard-c64-languages
 shown=$(region 172 96 28 150)
 keys Escape
-within_ten_seconds region_changed "$shown" 172 96 28 150 || fail "Escape left the wizard open"
+eventually region_changed "$shown" 172 96 28 150 || fail "Escape left the wizard open"
 alive "Escape on the wizard"
 shot wizard-closed
 quit_window
@@ -869,7 +999,7 @@ bottom_step wizard-mega65-hardware 348 160 500 400 xdotool mousemove 252 177 cli
 # The look-up button and the line beneath it.
 bottom_step wizard-mega65-listening 356 252 480 64 xdotool mousemove 449 267 click 1
 listening=$(region 356 252 480 64)
-within_ten_seconds region_changed "$listening" 356 252 480 64 \
+eventually region_changed "$listening" 356 252 480 64 \
   || fail "the look-up told nothing after three seconds of listening"
 sleep 0.5
 alive "the MEGA65's look-up"
@@ -877,7 +1007,7 @@ shot wizard-mega65-looked-up
 # An address set by hand: typed into the form and saved with Enter into the shared setup.
 manual=$(region 356 330 480 110)
 xdotool mousemove 471 349 click 1
-within_ten_seconds region_changed "$manual" 356 330 480 110 || fail "Set the address by hand… opened no form"
+eventually region_changed "$manual" 356 330 480 110 || fail "Set the address by hand… opened no form"
 # The pointer leaves the help mark that now sits under it before the input is clicked.
 xdotool mousemove 900 700
 sleep 0.5
@@ -892,15 +1022,112 @@ machines = json.load(open(sys.argv[1], encoding="utf-8")).get("machines", [])
 assert [m.get("address") for m in machines if m.get("kind") == "mega65"] == ["fe80::1%lo"], machines
 PY
 }
-within_ten_seconds saved_address || fail "the typed MEGA65 address was not saved"
+eventually saved_address || fail "the typed MEGA65 address was not saved"
 sleep 0.5
 alive "saving the MEGA65's address"
 shot wizard-mega65-address-saved
 shown=$(region 172 96 28 150)
 keys Escape
-within_ten_seconds region_changed "$shown" 172 96 28 150 || fail "Escape left the MEGA65's wizard open"
+eventually region_changed "$shown" 172 96 28 150 || fail "Escape left the MEGA65's wizard open"
 alive "Escape on the MEGA65's wizard"
 quit_window
+HOME="$work/home"
+
+# The Commodore 64's Real hardware step against the C64 Ultimate stand-in on loopback, in a
+# first start of its own: the host typed and saved with Enter goes into the shared setup, and
+# "Test connection" asks the stand-in for its API version and tells in green that it answered.
+HOME="$work/home-c64u"
+mkdir -p "$HOME"
+timeout 60 python3 "$standin" 4 "" "$work/wizard-ultimate.log" "$work/wizard-ultimate-control" \
+  >"$work/wizard-ultimate.port" 2>&1 &
+standin_pid=$!
+for _ in $(seq "$(tries 50)"); do [[ -s "$work/wizard-ultimate.port" ]] && break; sleep 0.1; done
+port=$(head -n 1 "$work/wizard-ultimate.port")
+[[ "$port" =~ ^[0-9]+$ ]] || fail "the C64 Ultimate stand-in did not start: $(cat "$work/wizard-ultimate.port")"
+saved_machine() {  # KIND ADDRESS [DRAWER]
+  python3 - "$HOME/.config/vessmer-labs/config.json" "$@" <<'PY' 2>/dev/null
+import json, sys
+machines = json.load(open(sys.argv[1], encoding="utf-8")).get("machines", [])
+kind, address = sys.argv[2], sys.argv[3]
+drawer = sys.argv[4] if len(sys.argv) > 4 else None
+assert [(m.get("address"), m.get("drawer")) for m in machines if m.get("kind") == kind] \
+    == [(address, drawer)], machines
+PY
+}
+open_window c64u-chooser
+steps=$(region 172 96 28 150)
+tick_machine "Commodore 64" 355
+xdotool mousemove 257 545 click 1
+steps_after_search "$steps"
+bottom_step wizard-c64-hardware 348 160 500 400 xdotool mousemove 252 177 click 1
+xdotool mousemove 478 270 click 1
+sleep 0.3
+typed "127.0.0.1:$port"
+keys Return
+eventually saved_machine c64u "127.0.0.1:$port" || fail "the typed C64 Ultimate host was not saved"
+sleep 0.5
+alive "saving the C64 Ultimate's host"
+shot wizard-c64-hardware-saved
+xdotool mousemove 750 270 click 1
+asked() {
+  grep -q '^GET /v1/version ' "$work/wizard-ultimate.log" 2>/dev/null
+}
+eventually asked || fail "Test connection asked the C64 Ultimate nothing"
+eventually green_in 356 310 470 30 || fail "Test connection told no answer in green"
+sleep 0.3
+alive "testing the C64 Ultimate"
+shot wizard-c64-hardware-tested
+shown=$(region 172 96 28 150)
+keys Escape
+eventually region_changed "$shown" 172 96 28 150 || fail "Escape left the wizard of the C64 Ultimate open"
+quit_window
+kill "$standin_pid" 2>/dev/null || true
+HOME="$work/home"
+
+# The Amiga's Real hardware step against the Apollo file server's stand-in on loopback (its
+# fixed port on an address of its own), in a first start of its own: a host and a deploy drawer
+# typed, "Check drawer" saves both and finds the drawer among the stand-in's volumes, told in
+# green; "Test connection" pings the host and tells in green that it answered.
+HOME="$work/home-apollo"
+mkdir -p "$HOME" "$work/apollo/volumes/Work/Code" "$work/apollo/volumes/Personal"
+timeout 60 python3 "$(dirname "${BASH_SOURCE[0]}")/../../vessmer-transfer/tests/apollo_standin.py" \
+  127.0.0.77 "$work/apollo/volumes" "$work/apollo/frames.log" "$work/apollo/control" normal \
+  "$work/apollo/busy" >"$work/apollo/port" 2>&1 &
+standin_pid=$!
+for _ in $(seq "$(tries 50)"); do [[ -s "$work/apollo/port" ]] && break; sleep 0.1; done
+apollo=$(cut -d ' ' -f 2 "$work/apollo/port")
+[[ "$apollo" =~ ^127\. ]] || fail "the Apollo stand-in did not start: $(cat "$work/apollo/port")"
+open_window apollo-chooser
+steps=$(region 172 96 28 150)
+tick_machine Amiga 477
+xdotool mousemove 257 545 click 1
+steps_after_search "$steps"
+bottom_step wizard-amiga-hardware 348 160 500 400 xdotool mousemove 252 177 click 1
+xdotool mousemove 478 310 click 1
+sleep 0.3
+typed "$apollo"
+xdotool mousemove 487 402 click 1
+sleep 0.3
+typed "Work:Code"
+xdotool mousemove 758 402 click 1
+eventually saved_machine apollo "$apollo" Work:Code \
+  || fail "Check drawer did not save the Apollo's host and drawer"
+eventually green_in 356 443 470 18 || fail "Check drawer told no drawer found in green"
+grep -q '^20 .*path=Work:Code$' "$work/apollo/frames.log" \
+  || fail "Check drawer did not list Work:Code: $(cat "$work/apollo/frames.log")"
+sleep 0.3
+alive "checking the Apollo's drawer"
+shot wizard-amiga-hardware-drawer
+xdotool mousemove 750 310 click 1
+eventually green_in 356 350 470 16 || fail "Test connection told no ping reply in green"
+sleep 0.3
+alive "testing the Apollo"
+shot wizard-amiga-hardware-tested
+shown=$(region 172 96 28 150)
+keys Escape
+eventually region_changed "$shown" 172 96 28 150 || fail "Escape left the wizard of the Apollo open"
+quit_window
+kill "$standin_pid" 2>/dev/null || true
 HOME="$work/home"
 
 # The Commodore 64's wizard walked to its first program with Debian's acme on PATH, in a
@@ -913,22 +1140,6 @@ HOME="$work/home"
 HOME="$work/home-first-program"
 mkdir -p "$HOME"
 command -v acme >/dev/null || fail "acme is not on PATH"
-# Whether the box LEFT TOP WIDTH HEIGHT holds the green of a success line: some thirty pixels
-# far greener than they are red or blue (the accent's teal is nearly as blue as green).
-green_in() {  # LEFT TOP WIDTH HEIGHT
-  local green
-  # The root window's picture has two bytes a channel; pamdepth makes them one.
-  green=$(xwd -root -silent | xwdtopnm 2>/dev/null \
-    | pamcut -left "$1" -top "$2" -width "$3" -height "$4" | pamdepth 255 | python3 -c '
-import sys
-data = sys.stdin.buffer.read()
-width, height = int(sys.argv[1]), int(sys.argv[2])
-pixels = data[-3 * width * height:]
-print(sum(1 for at in range(0, len(pixels), 3)
-          if pixels[at + 1] > pixels[at] + 60 and pixels[at + 1] > pixels[at + 2] + 30))
-' "$3" "$4")
-  (( green >= 30 ))
-}
 projects="$HOME/Documents/Tollix"
 open_window first-program-chooser
 steps=$(region 172 96 28 150)
@@ -937,20 +1148,20 @@ xdotool mousemove 257 545 click 1
 steps_after_search "$steps"
 body=$(region 348 180 480 400)
 xdotool mousemove 250 220 click 1
-within_ten_seconds region_changed "$body" 348 180 480 400 || fail "the step list did not open the first program"
+eventually region_changed "$body" 348 180 480 400 || fail "the step list did not open the first program"
 sleep 0.5
 alive "opening the first program"
 shot wizard-c64-first-program
 green_in 356 308 451 31 && fail "a success line before any check"
 xdotool mousemove 428 287 click 1
-for _ in $(seq 6); do
-  within_ten_seconds green_in 356 308 451 31 && break
+for _ in $(seq "$(tries 6)"); do
+  eventually green_in 356 308 451 31 && break
 done
 green_in 356 308 451 31 || fail "Check the tools showed no \"Built\" line"
 alive "checking the tools"
 shot wizard-c64-first-program-built
 xdotool mousemove 540 515 click 1
-within_ten_seconds test -s "$projects/c64-acme-hello/vessmer-project.json" \
+eventually test -s "$projects/c64-acme-hello/vessmer-project.json" \
   || fail "Copy put no c64-acme-hello into $projects"
 [[ -s "$projects/c64-acme-hello/main.asm" ]] || fail "the copy has no main.asm"
 sleep 0.5
@@ -964,7 +1175,7 @@ alive "copying the sample again"
 shot wizard-c64-first-program-copied-again
 shown=$(region 172 96 28 150)
 xdotool mousemove 500 481 click 1
-within_ten_seconds region_changed "$shown" 172 96 28 150 || fail "Open left the wizard open"
+eventually region_changed "$shown" 172 96 28 150 || fail "Open left the wizard open"
 sleep 0.5
 alive "opening the sample"
 shot wizard-c64-first-program-opened

@@ -14,8 +14,9 @@ Sizing FlexWidget::size() const {
     }
   }
   Sizing s{params.width, params.height};
-  if (fills_.width) s.width = s.width.fluid_of(*fills_.width);
-  if (fills_.height) s.height = s.height.fluid_of(*fills_.height);
+  const bool horizontal = params.axis == Axis::Horizontal;
+  if (fills_.width && !(fits_items && horizontal)) s.width = s.width.fluid_of(*fills_.width);
+  if (fills_.height && !(fits_items && !horizontal)) s.height = s.height.fluid_of(*fills_.height);
   return s;
 }
 

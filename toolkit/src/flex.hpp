@@ -14,6 +14,9 @@ class FlexWidget final : public Widget {
 
   FlexParams params;
   std::vector<std::unique_ptr<Widget>> items;
+  // Along its axis the flex is as long as its items, even with a filling item among them:
+  // that item takes what the others leave, within the flex's limits, and no more.
+  bool fits_items = false;
 
   const char* name() const override { return params.axis == Axis::Horizontal ? "row" : "column"; }
   Concerns concerns() const override { return kNoConcerns; }
@@ -57,6 +60,7 @@ class Flex {
   Flex&& height(float v) { return w_->params.height = px(v), std::move(*this); }
   // Rows align their children vertically, columns horizontally.
   Flex&& align(Alignment v) { return w_->params.cross_alignment = v, std::move(*this); }
+  Flex&& fit_items() { return w_->fits_items = true, std::move(*this); }
   std::size_t size() const { return w_->items.size(); }
 
   std::unique_ptr<Widget> into_widget() && { return std::move(w_); }

@@ -18,6 +18,9 @@ struct Font {
   std::string family = "sans-serif";
   Weight weight = Weight::Normal;
   FontStyle style = FontStyle::Normal;
+  // Set in Hack, a character that another face draws keeps to one cell of the font, as the
+  // editor's grid of cells needs; without it, that character keeps the width its face gives it.
+  bool cells = true;
 
   static Font monospace() { return {"Hack", Weight::Normal, FontStyle::Normal}; }
   friend bool operator==(const Font&, const Font&) = default;

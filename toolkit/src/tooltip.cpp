@@ -99,15 +99,18 @@ EventStatus TooltipWidget::on_event(Tree& tree, EventContext& ctx, Layout layout
   auto& st = tree.state_as<State>(name());
   const bool was_shown = st.shown;
   if (ctx.cursor.is_over(layout.bounds())) {
+    // What the press does (a list that grows, a dialog) is not for the tip to cover.
+    if (event_as<mouse::ButtonPressed>(event)) st.pressed = true;
     if (!st.hovered_since) st.hovered_since = ctx.now;
-    st.shown = ctx.now - *st.hovered_since >= delay;
-    if (!st.shown) ctx.shell.request_redraw_at(*st.hovered_since + delay);
+    st.shown = !st.pressed && ctx.now - *st.hovered_since >= delay;
+    if (!st.shown && !st.pressed) ctx.shell.request_redraw_at(*st.hovered_since + delay);
     if (st.shown && position == TooltipPosition::FollowCursor && st.pointer != *ctx.cursor.position)
       ctx.shell.request_redraw();
     st.pointer = *ctx.cursor.position;
   } else {
     st.hovered_since.reset();
     st.shown = false;
+    st.pressed = false;
   }
   if (st.shown != was_shown) {
     ctx.shell.invalidate_layout();

@@ -1,5 +1,6 @@
-// A tip shown next to its target once the pointer has rested on the target for a delay.
-// The tip is an overlay: it takes no input and hides nothing beneath it from the pointer.
+// A tip shown next to its target once the pointer has rested on the target for a delay, until
+// the pointer leaves the target or presses a button on it. The tip is an overlay: it takes no
+// input and hides nothing beneath it from the pointer.
 #pragma once
 
 #include <chrono>
@@ -29,6 +30,8 @@ class TooltipWidget final : public Widget {
   struct State {
     std::optional<Instant> hovered_since;  // when the pointer came onto the target
     bool shown = false;
+    // A button was pressed on the target: the tip stays away until the pointer leaves it.
+    bool pressed = false;
     Point pointer;
   };
 

@@ -147,6 +147,30 @@ TEST(ToolkitLayout, LengthsPaddingAndAlignment) {
        },
        "b",
        {10, 0, 10, 40}},
+      {"a column fitting its items is as long as they are, a filling one at its cap",
+       [] {
+         return Element<Never>(container(column(block("a", 10, 30),
+                                                container(space(Length::fill(), Length::fill()))
+                                                    .height(Length::fill())
+                                                    .max_height(40),
+                                                block("b", 10, 10))
+                                             .fit_items())
+                                   .id("c"));
+       },
+       "c",
+       {0, 0, 200, 80}},
+      {"a filling item of a fitting column takes what the others leave below its cap",
+       [] {
+         return Element<Never>(column(block("a", 10, 30),
+                                      container(space(Length::fill(), Length::fill()))
+                                          .id("f")
+                                          .height(Length::fill())
+                                          .max_height(90),
+                                      block("b", 10, 10))
+                                   .fit_items());
+       },
+       "f",
+       {0, 30, 200, 60}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(bounds_in(c.tree(), c.id), c.expected) << c.name;

@@ -157,6 +157,29 @@ TEST(Tooltip, ShowsAfterRestingOnTheTargetForTheDelayAndHidesWhenLeft) {
   EXPECT_TRUE(sim.ui().overlay_bounds().empty());
 }
 
+// A press on the target puts its tip away: what the press does is not to be covered. The tip
+// stays away while the pointer rests there, and comes back only after the pointer has left
+// and rested on the target again.
+TEST(Tooltip, APressOnTheTargetPutsTheTipAwayUntilThePointerLeaves) {
+  Simulator sim(tipped().into_widget(), {300, 200});
+  sim.move_to({90, 50});
+  sim.advance(300ms);
+  sim.redraw();
+  ASSERT_EQ(sim.ui().overlay_bounds().size(), 1u);
+  sim.press();
+  EXPECT_TRUE(sim.ui().overlay_bounds().empty()) << "gone with the press";
+  sim.release();
+  sim.advance(1s);
+  sim.redraw();
+  sim.move_to({95, 50});
+  EXPECT_TRUE(sim.ui().overlay_bounds().empty()) << "not back while the pointer rests";
+  sim.move_to({90, 100});
+  sim.move_to({90, 50});
+  sim.advance(300ms);
+  sim.redraw();
+  EXPECT_EQ(sim.ui().overlay_bounds().size(), 1u) << "back after leaving and resting again";
+}
+
 // A tip that a rebuild puts deep inside parts that showed no layer before shows there.
 TEST(Tooltip, ATipARebuildPutsAmongPlainPartsShows) {
   const auto inside = [](Element<Never> part) {

@@ -6,8 +6,9 @@
 Listens on ADDRESS (one of 127.0.0.0/8) at the server's fixed port 30302 and prints the port
 and the address. When another test run holds ADDRESS already, a free 127.X.Y.Z with the same
 last byte is taken instead (and printed), so that runs side by side never meet.
-Each folder in ROOT is a volume; names travel as ISO-8859-1. A connection on the fixed port is
-handed over to a second port on the same address, as GREETING says:
+Each folder in ROOT is a volume; names travel as ISO-8859-1 and, as on the Amiga, ignore the
+case of ASCII letters. A connection on the fixed port is handed over to a second port on the
+same address, as GREETING says:
     normal       NEW_CLIENT_PORT naming a fresh listener
     long-port    the same with a 4-byte payload, the port in the first two
     short-port   a 1-byte payload
@@ -75,12 +76,21 @@ def text(field):
     return field.split(b"\0", 1)[0].decode("latin-1")
 
 
+ASCII_FOLD = str.maketrans("ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz")
+
+
 def host_path(amiga):
+    """The host path of an Amiga path: a name that differs from an entry's in the case of its
+    ASCII letters names that entry; a name nothing answers to stays as written."""
     volume, _, inside = amiga.partition(":")
-    # Volume names ignore case on the Amiga.
-    if not os.path.isdir(os.path.join(ROOT, volume)):
-        volume = next((v for v in os.listdir(ROOT) if v.lower() == volume.lower()), volume)
-    return os.path.join(ROOT, volume, *[p for p in inside.split("/") if p])
+    path = ROOT
+    for name in [volume] + [p for p in inside.split("/") if p]:
+        if not os.path.exists(os.path.join(path, name)) and os.path.isdir(path):
+            folded = name.translate(ASCII_FOLD)
+            name = next((n for n in sorted(os.listdir(path)) if n.translate(ASCII_FOLD) == folded),
+                        name)
+        path = os.path.join(path, name)
+    return path
 
 
 def log(line):

@@ -176,6 +176,13 @@ bool tree_order(const TreeRow& a, const TreeRow& b) {
   return zqm::unicode::lower_case(a.name) < zqm::unicode::lower_case(b.name);
 }
 
+std::optional<bool> listed_is_folder(int folder_fd, const char* name, unsigned char listed_type) {
+  if (listed_type != DT_UNKNOWN) return listed_type == DT_DIR;
+  struct stat st {};
+  if (::fstatat(folder_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return S_ISDIR(st.st_mode);
+}
+
 void walk_dir(const std::filesystem::path& folder, std::size_t depth, const ExpandedSet& expanded,
               bool hide_dot_files, std::vector<TreeRow>& rows) {
   // Lower-cased names are computed once per entry, not once per comparison; only folders keep
@@ -201,12 +208,10 @@ void walk_dir(const std::filesystem::path& folder, std::size_t depth, const Expa
       std::string name = platform::utf8::lossy(stored);
       if (name == ".git" || (hide_dot_files && name.starts_with('.'))) continue;
       // A link to a folder is a plain entry and never walked.
-      bool is_folder = found->d_type == DT_DIR;
-      if (found->d_type == DT_UNKNOWN) {
-        struct stat st {};
-        if (::fstatat(::dirfd(listing), found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        is_folder = S_ISDIR(st.st_mode);
-      }
+      const std::optional<bool> folder_entry =
+          listed_is_folder(::dirfd(listing), found->d_name, found->d_type);
+      if (!folder_entry) continue;
+      const bool is_folder = *folder_entry;
       std::string key = zqm::unicode::lower_case(name);
       std::string text = prefix + name;
       entries.push_back(Entry{TreeRow{std::move(text), std::move(name), depth, is_folder, false},

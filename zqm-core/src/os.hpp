@@ -73,6 +73,11 @@ std::vector<TreeRow> tree_rows(const std::filesystem::path& root, bool hide_dot_
 void walk_dir(const std::filesystem::path& folder, std::size_t depth, const ExpandedSet& expanded,
               bool hide_dot_files, std::vector<TreeRow>& rows);
 
+// Whether an entry a listing of the open folder gave is a folder: the type the listing gave
+// (a `dirent` d_type), or, where the file system left it unknown, the entry itself asked
+// without following a link; nothing when the entry cannot be asked (it went away).
+std::optional<bool> listed_is_folder(int folder_fd, const char* name, unsigned char listed_type);
+
 // Folders first, then by name lower-cased with full Unicode case mapping, as UTF-8 bytes.
 bool tree_order(const TreeRow& a, const TreeRow& b);
 

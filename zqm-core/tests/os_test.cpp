@@ -1,6 +1,8 @@
 #include "zqm-core/src/os.hpp"
 #include "zqm-core/src/git_environment.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -198,6 +200,31 @@ TEST(TreeRows, FoldersFirstUnicodeLowerCaseAndLinksAsPlainEntries) {
                                                    "zeta", "\xc3\x89toile"}));
   EXPECT_FALSE(rows[2].is_folder);
   EXPECT_FALSE(rows[2].expanded);  // never walked
+}
+
+// Where the file system's listing leaves an entry's type unknown, the entry itself is asked,
+// without following a link; one that went away meanwhile is left out. A known type is taken
+// as listed.
+TEST(TreeRows, AnEntryOfUnknownTypeIsAskedItself) {
+  TempFolder t;
+  t.write("file", "");
+  fs::create_directories(t.path() / "folder");
+  fs::create_directory_symlink(t.path() / "folder", t.path() / "link");
+  const int fd = ::open(t.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const struct {
+    const char* name;
+    unsigned char listed;
+    std::optional<bool> folder;
+  } cases[] = {
+      {"folder", DT_UNKNOWN, true},       {"file", DT_UNKNOWN, false}, {"link", DT_UNKNOWN, false},
+      {"gone", DT_UNKNOWN, std::nullopt}, {"gone", DT_DIR, true},      {"folder", DT_REG, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(os::listed_is_folder(fd, c.name, c.listed), c.folder)
+        << c.name << " listed as " << int(c.listed);
+  }
+  ::close(fd);
 }
 
 TEST(TreeRows, ExpandedFoldersFollowTheirParents) {

@@ -8,6 +8,7 @@
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/repository_trust.hpp"
+#include "tollix/src/app/view.hpp"
 #include "tollix/src/search/search.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
 #include "vessmer-editor/src/app/app.hpp"
@@ -89,7 +90,15 @@ bool use_theme(Workbench& wb, std::string_view name) {
 
 Task update_editor(Workbench& wb, editor_app::EditorMessage message) {
   std::vector<Task> tasks;
+  const std::optional<editor_app::StatusLine> before = wb.editor->status;
   tasks.push_back(lift(editor_app::update(*wb.editor, std::move(message))));
+  // The editor's own status bar is not drawn while the start page stands in its place (a file
+  // that could not be opened from there leaves the page as it was): what it says now moves to
+  // the workbench's status line, so that saying it again is seen again.
+  if (wb.editor->status && wb.editor->status != before && start_page_shown(wb)) {
+    const editor_app::StatusLine said = *std::exchange(wb.editor->status, std::nullopt);
+    set_status(wb, said.text, said.tone);
+  }
   if (auto request = std::exchange(wb.editor->host_request, std::nullopt)) {
     bool quit = false;
     Task asked = act_on(wb, std::move(*request), quit);

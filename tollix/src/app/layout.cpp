@@ -4,6 +4,7 @@
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/metrics.hpp"
+#include "tollix/src/app/sidebar_view.hpp"
 #include "tollix/src/app/workbench.hpp"
 
 namespace tollix_app::arms {
@@ -112,7 +113,7 @@ Task handle(Workbench& wb, message::ToggleSidebar&) {
 
 Task handle(Workbench& wb, message::ShowSidebarPanel& m) {
   show_panel(wb, m.panel);
-  return after_sidebar_change(wb);
+  return Task::batch({after_sidebar_change(wb), sidebar::reveal_shown_tab()});
 }
 
 Task handle(Workbench& wb, message::ToggleSidebarPanel& m) {
@@ -121,6 +122,7 @@ Task handle(Workbench& wb, message::ToggleSidebarPanel& m) {
     wb.sidebar_has_keyboard = false;
   } else {
     show_panel(wb, m.panel);
+    return Task::batch({after_sidebar_change(wb), sidebar::reveal_shown_tab()});
   }
   return after_sidebar_change(wb);
 }

@@ -3,6 +3,7 @@
 // workbench on every redraw; it reads the models only and touches no file.
 #pragma once
 
+#include "tollix/src/app/task.hpp"
 #include "tollix/src/app/view.hpp"
 
 namespace tollix_app {
@@ -14,7 +15,15 @@ struct TreeList;
 
 namespace sidebar {
 
+// The tab strip, which scrolls sideways, and the tab it shows.
+inline constexpr const char* kTabStrip = "tollix-sidebar-tabs";
+inline constexpr const char* kShownTab = "tollix-sidebar-tab-shown";
+
 [[nodiscard]] tollix_app::Element sidebar_view(const tollix_app::Workbench& wb);
+
+// Scrolls the tab strip just far enough for the shown tab to be whole: at the sidebar's
+// default width the strip cannot hold all three.
+[[nodiscard]] tollix_app::Task reveal_shown_tab();
 
 // The name being typed for a new entry or a rename, `indent` in from the list's left edge,
 // with the refusal under it while there is one.

@@ -169,7 +169,11 @@ Element page_layout(const theme::ResolvedTheme& theme, const toolkit::Font& font
 }
 
 Element welcome_page_view(const tollix_app::Workbench& wb) {
-  return page_layout(wb.theme, editor_render::hack_font(), page_content(wb));
+  // The page is no grid of cells: a character Hack lacks (the wide plus of "＋ New project")
+  // keeps the width its own face draws it at.
+  toolkit::Font font = editor_render::hack_font();
+  font.cells = false;
+  return page_layout(wb.theme, font, page_content(wb));
 }
 
 }  // namespace welcome

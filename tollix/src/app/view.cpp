@@ -87,7 +87,7 @@ struct Content {
 Content content(const Workbench& wb) {
   // The File Manager pane arrives with the workbench's panels.
   if (!wb.project) return {welcome::welcome_page_view(wb), std::nullopt};
-  if (editor_host::is_blank(*wb.editor)) {
+  if (start_page_shown(wb)) {
     Content blank{Element(toolkit::column<WorkbenchMessage>()
                               .push(lifted(editor_render::tab_strip_view(*wb.editor)))
                               .push(welcome::welcome_page_view(wb))
@@ -117,6 +117,10 @@ std::string project_label(const Workbench& wb) {
   const project::Target* target = project::find_target(wb.project->manifest, *wb.active_target);
   ZQM_INVARIANT(target != nullptr, "active target validated against the manifest");
   return wb.project->manifest.name + " \u00b7 " + target->name + " \u2192 " + target->run_target;
+}
+
+bool start_page_shown(const Workbench& wb) {
+  return !wb.project || editor_host::is_blank(*wb.editor);
 }
 
 Element view(const Workbench& wb) {

@@ -15,6 +15,9 @@ struct Workbench;
 using Element = toolkit::Element<WorkbenchMessage>;
 
 [[nodiscard]] Element view(const Workbench& wb);
+// Whether the start page stands where the editor would be: no project is open, or the editor
+// holds only its blank buffer.
+[[nodiscard]] bool start_page_shown(const Workbench& wb);
 // "No project · {}" with the Open Project keys, or "{project} · {target} → {run target}".
 [[nodiscard]] std::string project_label(const Workbench& wb);
 

@@ -67,6 +67,10 @@ collect_operation_paths(const std::optional<std::string>& source,
 // Every leased path of every operation, as one list.
 [[nodiscard]] std::vector<std::filesystem::path> map_operation_entries(
     const std::map<std::uint64_t, std::vector<std::filesystem::path>>& leases);
+// One task for each removed path, in order: the editor closes the panes of the unedited
+// documents at or under it (an edited one stays open, missing on disk, as unsaved work).
+[[nodiscard]] std::vector<tollix_app::Task> rebase_open_paths(
+    tollix_app::Workbench& wb, const std::vector<std::filesystem::path>& removed);
 // One batch: `first`, then the editor's reload for each written path.
 [[nodiscard]] tollix_app::Task notify_written_task(
     tollix_app::Workbench& wb, tollix_app::Task first,

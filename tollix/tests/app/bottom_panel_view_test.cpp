@@ -17,6 +17,7 @@
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
+#include "tollix/src/search/search.hpp"
 #include "tollix/tests/app/acme_source.hpp"
 #include "tollix/tests/app/view_probes.hpp"
 #include "vessmer-run/src/execute/execute.hpp"
@@ -425,6 +426,49 @@ TEST_F(BottomPanel, PressingTheMarkerTheTabsAndTheSummary) {
     for (auto& m : press(c.pressed)) feed(runner_.run(tollix_app::update(wb(), std::move(m))));
     EXPECT_EQ(wb().output_visible, c.expanded_after);
     EXPECT_EQ(wb().bottom_tab, c.tab_after);
+  }
+}
+
+// Stands in for the laid-out panel: whether an operation gave the Search tab's field the keys.
+class SearchField final : public toolkit::TaskRunner, public toolkit::Focusable {
+ public:
+  void operate(std::unique_ptr<toolkit::Operation> op, toolkit::ValueSink) override {
+    const toolkit::WidgetId id = search::kSearchInput;
+    for (; op; op = op->finish().chain) op->focusable(*this, &id);
+  }
+  void spawn(std::function<std::any()> job, toolkit::ValueSink done) override { done(job()); }
+  void exit() override {}
+  bool is_focused() const override { return focused; }
+  void focus() override { focused = true; }
+  void unfocus() override { focused = false; }
+  bool focused = false;
+};
+
+// A press on the Search tab readies its field for typing, so that the words typed next are a
+// search and not edits of the source in the Vim keymap; the other tabs, and the tab as the
+// search's results or Go to Definition bring it forward, leave the keyboard where it was.
+TEST_F(BottomPanel, OnlyAPressOnTheSearchTabGivesItsFieldTheKeyboard) {
+  open_project();
+  const struct Case {
+    const char* pressed;  // nothing: the tab shown as a search's results show it
+    bool focused;
+  } cases[] = {{"Search", true}, {"Build", false}, {"Source Control", false}, {nullptr, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pressed ? c.pressed : "shown for results");
+    wb().bottom_tab = BottomTab::Build;
+    std::vector<WorkbenchMessage> sent =
+        c.pressed ? press(c.pressed)
+                  : std::vector<WorkbenchMessage>{
+                        message::ShowBottomTab{static_cast<std::uint8_t>(BottomTab::Search)}};
+    ASSERT_FALSE(sent.empty());
+    SearchField field;
+    for (std::size_t i = 0; i < sent.size() && i < 20; ++i) {
+      std::move(tollix_app::update(wb(), std::move(sent[i]))).start(field, [&](std::any v) {
+        sent.push_back(std::any_cast<WorkbenchMessage>(v));
+      });
+    }
+    EXPECT_EQ(field.focused, c.focused);
+    EXPECT_TRUE(wb().output_visible);
   }
 }
 

@@ -9,13 +9,17 @@
 #include <thread>
 
 #include "tollix/src/app/update.hpp"
+#include "tollix/src/app/view.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/files/host_info.hpp"
+#include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 
 namespace bridge_test {
+
+namespace fs = std::filesystem;
 
 using fs_agent::HelperRequestKind;
 using fs_agent::OwnerKey;
@@ -126,6 +130,48 @@ TEST_F(Bridge, AThemeChosenInTheEditorIsMirroredOnceAndItsFailedSaveShownOnce) {
   tollix_app::finish_session_saves(wb());
   EXPECT_EQ(wb().theme.name, "third");
   EXPECT_FALSE(wb().status) << "the latch keeps a second failure quiet";
+}
+
+// A file that cannot be read, picked while the start page stands where the editor would be:
+// the page stays, and what the editor says about it shows on the workbench's status line. Over
+// a document the editor's own status bar says it, and the workbench's line is left alone.
+TEST_F(Bridge, AFileThatCannotBeOpenedFromTheStartPageIsToldOnTheStatusLine) {
+  // A folder by a file's name: reading it fails, whoever runs the test.
+  const fs::path unreadable = home_ / "locked.asm";
+  fs::create_directory(unreadable);
+  const fs::path readable = home_ / "main.asm";
+  std::ofstream(readable) << "rts\n";
+  const auto open_picked = [&](const fs::path& path) {
+    send(editor_app::message::OpenPicked{path});
+    return drive_until([&] { return !editor_app::has_pending_reads(*wb().editor); });
+  };
+  const std::string refusal = "Could not open " + unreadable.string() + ": ";
+
+  ASSERT_TRUE(tollix_app::start_page_shown(wb())) << "no project";
+  ASSERT_TRUE(open_picked(unreadable));
+  ASSERT_TRUE(wb().status);
+  EXPECT_TRUE(wb().status->text.starts_with(refusal)) << wb().status->text;
+  EXPECT_EQ(wb().status->level, tollix_app::kError);
+  EXPECT_TRUE(tollix_app::start_page_shown(wb())) << "the page keeps what it showed";
+
+  // A project whose editor holds only its blank buffer shows the page too; the same refusal
+  // again is seen again.
+  wb().status.reset();
+  wb().project = project::OpenProject{home_, project::ProjectManifest{}};
+  tollix_app::set_explorer_roots(wb().files, {home_});
+  ASSERT_TRUE(tollix_app::start_page_shown(wb()));
+  ASSERT_TRUE(open_picked(unreadable));
+  ASSERT_TRUE(wb().status);
+  EXPECT_TRUE(wb().status->text.starts_with(refusal)) << wb().status->text;
+
+  // Over a document the editor's bar is on show.
+  ASSERT_TRUE(open_picked(readable));
+  ASSERT_FALSE(tollix_app::start_page_shown(wb()));
+  wb().status.reset();
+  ASSERT_TRUE(open_picked(unreadable));
+  ASSERT_TRUE(wb().editor->status);
+  EXPECT_TRUE(wb().editor->status->text.starts_with(refusal)) << wb().editor->status->text;
+  EXPECT_FALSE(wb().status);
 }
 
 TEST_F(Bridge, QuitWithNothingUnsavedEnds) {

@@ -7,11 +7,13 @@
 #include <fstream>
 
 #include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/tests/app/file_manager_standin.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-editor/src/app/state.hpp"
@@ -502,6 +504,43 @@ TEST_F(Explorer, DeletingAFolderClosesItsCleanTabsAndKeepsAnEditedOne) {
   EXPECT_TRUE(shown(edited)) << "unsaved work is never closed";
   EXPECT_TRUE(shown(kept)) << "outside the deleted folder";
   EXPECT_FALSE(wb().explorer_tree->expanded.contains((game_ / "src").string()));
+}
+
+// What a preview tab shows when a file and a Docs page are opened into it one after the other,
+// the file's read answered only after the last of them: the one opened last. A page asked for
+// again while a file's read into its pane is still pending keeps the pane.
+TEST_F(Explorer, TheLastOpenIntoAPreviewTabWinsOverAFileReadStillPending) {
+  const fs::path file = game_ / "src" / "main.asm";
+  const tree_list::activation::OpenDoc page{"Sprites", "# Sprites\n\nEight of them.\n", 0};
+  const struct Case {
+    const char* what;
+    std::vector<tollix_app::OpenTarget> opened;
+    bool page_shown;  // else the file
+  } cases[] = {
+      {"a page, then a file", {page, tree_list::activation::OpenFile{file}}, false},
+      {"a file, then a page", {tree_list::activation::OpenFile{file}, page}, true},
+      {"a page, a file, the same page again",
+       {page, tree_list::activation::OpenFile{file}, page},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    *wb().editor = tollix_app::new_editor();
+    // The helper answers once every open has been made, as a slow one would.
+    for (const auto& target : c.opened)
+      feed(runner_.run(explorer_files::open_target(wb(), target, tollix_app::OpenIntent::Preview)));
+    ASSERT_TRUE(drive_until([&] {
+      return !editor_app::has_pending_reads(*wb().editor) &&
+             tollix_app::file_services_idle(wb().files);
+    }));
+    ASSERT_EQ(wb().editor->tabs.tabs.size(), 1u) << "one preview tab";
+    const editor_app::EditorDocument& shown = editor_app::focused_document(*wb().editor);
+    if (c.page_shown) {
+      EXPECT_EQ(shown.page_name, std::optional<std::string>("Sprites"));
+    } else {
+      EXPECT_EQ(shown.path, std::optional<fs::path>(file));
+    }
+  }
 }
 
 TEST_F(Explorer, DropsMoveInsideOneRootOnly) {

@@ -3,6 +3,9 @@
 // MEGA65 announcers written in Python over a veth pair. A namespace test runs this program again
 // inside the namespace with TOLLIX_NETNS_INSIDE set; that run makes the checks and its status
 // tells the outer one. Where user namespaces are refused those tests are skipped.
+#include <fcntl.h>
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -57,7 +60,11 @@ std::optional<std::string> namespaces_refused() {
 struct InsideRun {
   bool passed = false;
   std::string output;
+  bool unsupported = false;  // the scenario cannot be set up on this kernel; the output says why
 };
+
+// The namespace script's status for a scenario this kernel cannot set up.
+constexpr int kUnsupported = 77;
 
 // This test again, inside a new namespace with the scenario's senders beside it.
 InsideRun run_inside(const std::string& scenario) {
@@ -76,6 +83,7 @@ InsideRun run_inside(const std::string& scenario) {
   command.environment.set(kScenario, scenario);
   auto run = process::run(std::move(command), {.time_limit = 90s});
   if (!run) return {false, run.error().message};
+  if (run->status.exit_code == kUnsupported) return {false, run->error, true};
   // A filter that matched nothing would pass as well.
   const bool ran = run->output.find("[  PASSED  ] 1 test.") != std::string::npos;
   return {run->status.exit_code == 0 && ran, run->output + run->error};
@@ -88,10 +96,17 @@ void judge_inside(const std::vector<std::string>& scenarios) {
   std::vector<std::future<InsideRun>> runs;
   for (const std::string& scenario : scenarios)
     runs.push_back(std::async(std::launch::async, run_inside, scenario));
+  std::string unsupported;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const InsideRun run = runs[i].get();
+    if (run.unsupported) {
+      unsupported += "\n" + scenarios[i] + ": " + run.output;
+      continue;
+    }
     EXPECT_TRUE(run.passed) << scenarios[i] << ":\n" << run.output;
   }
+  if (!unsupported.empty() && !::testing::Test::HasFailure())
+    GTEST_SKIP() << "the other scenarios passed; not set up on this kernel:" << unsupported;
 }
 
 // ---- The MEGA65 listener ----
@@ -117,6 +132,39 @@ const ListenCase kListenCases[] = {
      {},
      "Could not listen for the MEGA65: Address already in use. Close any other Ethernet transfer "
      "tool and try again."},
+    {"no-join",
+     {},
+     "No network interface could listen for IPv6 announcements. Check this PC's network "
+     "connection and firewall permissions."},
+    {"no-table", {}, "Could not list network interfaces: Too many open files"},
+};
+
+// Leaves the process one free descriptor, the lowest, for as long as it lives: the listener's
+// socket takes it, and the system's interface table, read through a socket of its own, cannot
+// be read.
+class OneDescriptorLeft {
+ public:
+  OneDescriptorLeft() {
+    ::getrlimit(RLIMIT_NOFILE, &before_);
+    int lowest = -1;
+    for (int fd = 0;; ++fd) {
+      if (::fcntl(fd, F_GETFD) != -1) continue;
+      if (lowest < 0) {
+        lowest = fd;
+        continue;
+      }
+      rlimit limit = before_;
+      limit.rlim_cur = static_cast<rlim_t>(fd);
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+      return;
+    }
+  }
+  ~OneDescriptorLeft() { ::setrlimit(RLIMIT_NOFILE, &before_); }
+  OneDescriptorLeft(const OneDescriptorLeft&) = delete;
+  OneDescriptorLeft& operator=(const OneDescriptorLeft&) = delete;
+
+ private:
+  rlimit before_{};
 };
 
 TEST(Mega65Listener, HearsEachMachineOnceWithinItsThreeSeconds) {
@@ -133,12 +181,16 @@ TEST(Mega65Listener, HearsEachMachineOnceWithinItsThreeSeconds) {
   }
   ASSERT_NE(c, nullptr) << scenario;
   const auto started = Clock::now();
-  const mega65_connection::ListenResult result = mega65_connection::listen_for_mega65();
+  const mega65_connection::ListenResult result = [&] {
+    std::optional<OneDescriptorLeft> limited;
+    if (scenario == "no-table") limited.emplace();
+    return mega65_connection::listen_for_mega65();
+  }();
   const auto took = Clock::now() - started;
   if (c->failure) {
     ASSERT_FALSE(result) << "heard " << result->size();
     EXPECT_EQ(result.error(), *c->failure);
-    EXPECT_LT(took, 2s) << "a taken port is reported at once";
+    EXPECT_LT(took, 2s) << "a failure to listen is reported at once";
     return;
   }
   ASSERT_TRUE(result) << result.error();

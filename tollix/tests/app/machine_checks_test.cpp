@@ -218,6 +218,11 @@ TEST_F(MachineSetup, SavingTheHostWritesOnlyAChangedOneAndForgetsItsChecks) {
   run(message::SaveWizardHost{});
   EXPECT_EQ(status(), info("Apollo: Tollix will deploy to vampire.lan"));
   EXPECT_EQ(default_of(setup_store::MachineKind::apollo)->address, "vampire.lan");
+  // Nor is an Apollo's host ever cleared: its machine keeps the address.
+  run(message::EditWizardHost{"  "});
+  EXPECT_FALSE(machine_settings::save_wizard_host(wb()));
+  EXPECT_EQ(status(), failure("a Apollo needs an address"));
+  EXPECT_EQ(default_of(setup_store::MachineKind::apollo)->address, "vampire.lan");
   open("mega65");
   wb().status.reset();
   run(message::EditWizardHost{"nowhere"});

@@ -21,6 +21,11 @@ ff02::1 port 4510 out of mv1 (never looped back), every 0.2 s unless said otherw
     ports       "mega65" from fe80::2 out of a new socket, so a new source port, every
                 0.005 s, and from one socket of fe80::3
     taken       nothing; port 4510 is held by this script first
+    no-join     nothing; no socket of the namespace may join a multicast group (its option
+                memory is set to none)
+    no-table    nothing; the command itself leaves no descriptor for reading the interfaces
+A scenario this kernel cannot set up ends the script with status 77, its reason on standard
+error, before the command runs.
 """
 import socket
 import subprocess
@@ -104,7 +109,7 @@ def senders(scenario, stop):
     if scenario == "ports":
         return [lambda: announce_from_new_ports(stop, "fe80::2", b"mega65", every=0.005),
                 lambda: announce(stop, "fe80::3", b"mega65")]
-    if scenario in ("quiet", "taken"):
+    if scenario in ("quiet", "taken", "no-join", "no-table"):
         return []
     raise SystemExit(f"unknown scenario {scenario}")
 
@@ -117,6 +122,15 @@ def main():
     if scenario == "taken":
         held = socket.socket(socket.AF_INET6, socket.SOCK_DGRAM)
         held.bind(("::", PORT))
+    if scenario == "no-join":
+        # A group membership is kept in the socket's option memory; where the kernel keeps one
+        # limit for the whole machine, a namespace cannot change it.
+        try:
+            with open("/proc/sys/net/core/optmem_max", "w") as limit:
+                limit.write("0")
+        except OSError as error:
+            print(f"the option memory of a namespace cannot be set here: {error}", file=sys.stderr)
+            sys.exit(77)
     stop = threading.Event()
     threads = [threading.Thread(target=body, daemon=True) for body in senders(scenario, stop)]
     for thread in threads:

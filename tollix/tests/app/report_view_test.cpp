@@ -66,14 +66,16 @@ TEST_F(ReportView, CardAndMailBoxAgainstTheWindow) {
     const char* what;
     toolkit::Size window;
     float text_size;
-    float card;  // its width
-    float box;   // the mail box's height
+    float card;                // its width
+    std::optional<float> box;  // the mail box's height; none: what the other rows leave in a
+                               // card as tall as the window less 16
   } cases[] = {
       {"a large window", kWindow, 15, 640, 360},
       {"a large window at text size 24 (scale 1.3)", kWindow, 24, 832, 468},
-      {"a window 500 wide and 300 high", {500, 300}, 15, 484, 220},
-      {"a window 16 wide and 80 high keeps both", {16, 80}, 15, 640, 360},
-      {"a window 17 wide and 81 high leaves one pixel each", {17, 81}, 15, 1, 1},
+      {"a window 520 high", {1024, 520}, 15, 640, std::nullopt},
+      {"a window 500 wide and 300 high", {500, 300}, 15, 484, std::nullopt},
+      {"a window 16 wide and 56 high keeps both", {16, 56}, 15, 640, 360},
+      {"a window 17 wide and 57 high leaves one pixel of each", {17, 57}, 15, 1, std::nullopt},
   };
   show(false, sample_text());
   for (const auto& c : cases) {
@@ -97,7 +99,12 @@ TEST_F(ReportView, CardAndMailBoxAgainstTheWindow) {
     const float padding = std::round(0.25f * 16 * s);
     const float box_top = intro->y + intro->height + 16;
     const float row_top = close->y - padding;
-    EXPECT_NEAR(row_top - 16 - box_top, c.box, 1.0f);
+    if (c.box) {
+      EXPECT_NEAR(row_top - 16 - box_top, *c.box, 1.0f);
+    } else {
+      EXPECT_NEAR(card->height, c.window.height - 16, 1.0f);
+      EXPECT_LT(row_top - 16 - box_top, 360 * s);
+    }
   }
 }
 
@@ -190,6 +197,7 @@ TEST_F(ReportView, DrawnOverTheWindowAndClosedByEscape) {
                               tollix_app::kError},
        kWindow},
       {"report-narrow.png", false, sample_text(), std::nullopt, {480, 520}},
+      {"report-short.png", false, sample_text(), std::nullopt, {1024, 520}},
   };
   for (const auto& shot : shots) {
     SCOPED_TRACE(shot.name);

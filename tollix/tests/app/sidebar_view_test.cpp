@@ -520,6 +520,51 @@ TEST_F(SidebarView, TheTabStripTakesTheWheelAndItsArrowsScrollIt) {
   zqm_ui::testing::save_shot(screen_->image(), "sidebar-outline-empty.png");
 }
 
+// Keeps the operations a task asks for, to run them on the window laid out after the update.
+class KeptOperations final : public toolkit::TaskRunner {
+ public:
+  void operate(std::unique_ptr<toolkit::Operation> op, toolkit::ValueSink) override {
+    kept.push_back(std::move(op));
+  }
+  void spawn(std::function<std::any()> job, toolkit::ValueSink done) override { done(job()); }
+  void exit() override {}
+  std::vector<std::unique_ptr<toolkit::Operation>> kept;
+};
+
+// At the sidebar's default width the strip cannot hold its three tabs: the tab shown, by a
+// press or by its shortcut, is scrolled whole into view, the strip staying a sideways scroller.
+TEST_F(SidebarView, TheShownTabIsScrolledWholeIntoTheStrip) {
+  ASSERT_FLOAT_EQ(wb().sidebar_width, 240);
+  const auto whole = [&](std::string_view label) {
+    for (const auto& v : screen_->visit())
+      if (v.text && *v.text == label) return v.visible.width >= v.bounds.width - 0.5f;
+    return false;
+  };
+  draw();
+  ASSERT_FALSE(whole("Outline")) << "the strip is narrower than its tabs";
+  const struct Case {
+    const char* label;
+    std::uint8_t panel;
+    bool toggled;  // by its shortcut's message rather than a press
+  } cases[] = {{"Outline", 2, false}, {"Explorer", 0, false}, {"Outline", 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    KeptOperations operations;
+    WorkbenchMessage shown = c.toggled ? WorkbenchMessage{message::ToggleSidebarPanel{c.panel}}
+                                       : WorkbenchMessage{message::ShowSidebarPanel{c.panel}};
+    std::move(tollix_app::update(wb(), std::move(shown))).start(operations, [](std::any) {});
+    draw();
+    for (auto& op : operations.kept) {
+      for (auto walk = std::move(op); walk; walk = walk->finish().chain)
+        screen_->ui().operate(*walk);
+    }
+    draw();
+    EXPECT_TRUE(whole(c.label));
+    zqm_ui::testing::save_shot(screen_->image(),
+                               std::string("sidebar-tab-") + c.label + "-revealed.png");
+  }
+}
+
 // The other two tabs draw their own trees: the Docs search's hits under its search row, and
 // the headings of the focused document.
 TEST_F(SidebarView, TheDocsAndOutlineTabsDrawTheirTrees) {

@@ -274,6 +274,37 @@ TEST_F(SourceControlTab, TheToolbarFollowsTheRunningJobAndTheMarks) {
   }
 }
 
+// The "+" button's tip lies over the list below the toolbar, the Staged Changes heading
+// among it; a press on the button puts the tip away, so that what the press stages is seen.
+TEST_F(SourceControlTab, TheStageTipGoesWithThePressThatStages) {
+  control().status.entries = {entry("a.asm", 'M', ' '), entry("b.asm", ' ', 'M')};
+  control().marks = {{GitList::Unstaged, "b.asm"}};
+  draw();
+  const std::optional<Tipped> stage = tipped_with("Stage the marked files");
+  ASSERT_TRUE(stage);
+  screen_->move_to(stage->bounds.center());
+  screen_->advance(400ms);
+  screen_->redraw();
+  ASSERT_EQ(screen_->ui().overlay_bounds().size(), 1u) << "the tip shows after its delay";
+  const auto heading = screen_->find_text("Staged Changes (1)");
+  ASSERT_TRUE(heading);
+  EXPECT_TRUE(screen_->ui().overlay_bounds()[0].intersects(*heading)) << "and covers the heading";
+  shot("source-control-stage-tip.png");
+
+  screen_->advance(1s);
+  screen_->press();
+  screen_->release();
+  EXPECT_EQ(described(screen_->messages()), std::vector<std::string>{"stage"});
+  // Staged: both files in the staged list, drawn again under the pointer that stays.
+  control().status.entries = {entry("a.asm", 'M', ' '), entry("b.asm", 'M', ' ')};
+  control().marks.clear();
+  draw();
+  screen_->advance(1s);
+  screen_->redraw();
+  EXPECT_TRUE(screen_->ui().overlay_bounds().empty()) << "the tip went with the press";
+  shot("source-control-staged.png");
+}
+
 TEST_F(SourceControlTab, CommitNeedsAnIdleTabAStagedFileAndAMessageButEnterAlwaysAsks) {
   const struct {
     const char* what;

@@ -3,7 +3,11 @@
 // the messages its entries send, and pictures of it alone and below the tab strip.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +24,7 @@
 #include "tollix/tests/app/view_probes.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/recording_painter.hpp"
+#include "vessmer-editor/src/render/cells.hpp"
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
@@ -232,6 +237,40 @@ TEST_F(StartPage, EntriesSendTheirMessages) {
   // The page's buttons draw no background of their own.
   for (const auto& fill : painted(screen).fills)
     EXPECT_NE(fill.color, theme::to_toolkit(wb().theme.surface_2));
+}
+
+// The wide plus of "＋ New project" is a glyph Hack lacks: the face that has it draws it at the
+// width it gives it, a plus more than half a letter wide and tall, not a dot squeezed into one
+// of Hack's cells.
+TEST_F(StartPage, TheWidePlusIsDrawnAtItsOwnWidth) {
+  Screen screen(welcome::welcome_page_view(wb()), kWindow);
+  const auto label = screen.find_text("\uff0b New project");
+  ASSERT_TRUE(label);
+  const QImage image = screen.image();
+  const QColor page = image.pixelColor(int(label->x) - 2, int(label->y) + 2);
+  // The ink of the label's first glyph: the columns and rows before the gap that follows it.
+  int left = -1, right = -1, top = image.height(), bottom = -1;
+  for (int x = int(label->x); x < int(label->x + label->width); ++x) {
+    bool inked = false;
+    for (int y = int(label->y); y < int(label->y + label->height); ++y) {
+      const QColor seen = image.pixelColor(x, y);
+      if (std::abs(seen.green() - page.green()) + std::abs(seen.blue() - page.blue()) < 120)
+        continue;
+      inked = true;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+    if (inked && left < 0) left = x;
+    if (inked) right = x;
+    if (!inked && left >= 0) break;
+  }
+  ASSERT_GE(left, 0) << "no ink";
+  const auto letter = screen.measurer().advance(editor_render::hack_font(), 14, "N");
+  EXPECT_GT(right - left + 1, letter / 2) << "the plus is " << right - left + 1 << " wide";
+  EXPECT_GT(bottom - top + 1, letter / 2) << "the plus is " << bottom - top + 1 << " tall";
+  zqm_ui::testing::save_shot(image.copy(int(label->x) - 4, int(label->y) - 4, int(label->width) + 8,
+                                        int(label->height) + 8),
+                             "start-page-wide-plus.png");
 }
 
 using StartPageWindow = tollix_test::BootedWindow;

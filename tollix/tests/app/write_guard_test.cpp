@@ -15,6 +15,7 @@
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/open.hpp"
+#include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 
@@ -304,6 +305,33 @@ TEST_F(WriteGuard, ALeaseHoldsEditorSavesAndGitUntilItsReportArrives) {
   EXPECT_TRUE(wb().editor->leases.empty());
   run(message::RunGitJob{source_control::git_job::Pull{}});
   EXPECT_EQ(wb().source_control.running, std::optional<std::string>("pulling"));
+}
+
+// A folder the File Manager removed: the pane of its unedited document closes, its edited
+// document stays open, missing on disk, and a document elsewhere is left alone.
+TEST_F(WriteGuard, ARemovedFolderClosesItsUneditedDocumentsAndKeepsTheEditedOne) {
+  open_both();
+  const fs::path elsewhere = game_ / "other" / "b.asm";
+  open(elsewhere);
+  const auto shown = [&](const fs::path& file) {
+    return editor_app::any_tab_shows(*wb().editor, id_of(file));
+  };
+  ASSERT_TRUE(shown(clean()) && shown(dirty()) && shown(elsewhere));
+  const fs::path folder = game_ / "src";
+  const std::uint64_t removal =
+      file_manager_->ask(wb(), fm_bridge::kRemoval, folder.string(), std::nullopt);
+  ASSERT_EQ(file_manager_->verdict(removal), FileManagerStandIn::kGoAhead);
+  fs::remove_all(folder);
+  fm_bridge::FileChangeSet removed;
+  removed.removed = {folder};
+  run(file_manager_->report(wb(), removal, removed));
+
+  EXPECT_FALSE(shown(clean())) << "the unedited document's pane closed";
+  ASSERT_TRUE(shown(dirty())) << "unsaved work stays open";
+  EXPECT_TRUE(document(dirty())->missing_on_disk);
+  EXPECT_EQ(text(dirty()), "; mine\nrts\n");
+  EXPECT_TRUE(shown(elsewhere));
+  EXPECT_FALSE(document(elsewhere)->missing_on_disk);
 }
 
 TEST_F(WriteGuard, WithNoPaneOpenTheLeaseIsTakenAndNothingAnswered) {

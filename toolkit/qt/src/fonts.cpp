@@ -414,8 +414,8 @@ QtTextMeasurer::Setting QtTextMeasurer::setting(const Font& font, float size, ch
   const Face& f = face_for(font, c);
   const double advance = double(f.advance_units(c)) / f.units_per_em() * size;
   // The system face keeps its own advances: the marks drawn from it (✕, ⊂, arrows) are sized
-  // for them.
-  if (own(f) || font.family != "Hack") return {&f, size, 0, 0, advance};
+  // for them. Text set outside a grid of cells keeps every face's own advances.
+  if (own(f) || font.family != "Hack" || !font.cells) return {&f, size, 0, 0, advance};
   const Face& cell_face = primary(font);
   const double cell =
       double(cell_face.advance_units(U'M')) * (double(size) / cell_face.units_per_em());

@@ -158,9 +158,14 @@ TEST(GlyphFallback, CjkAndEmojiAreDrawnFromAnInstalledFace) {
     SCOPED_TRACE(c.what);
     const Face& face = measurer().face_for(mono, c.code);
     EXPECT_TRUE(face.covers(c.code));
-    // Set in Hack, a glyph of an installed face keeps to one cell, as the font's own do.
+    // Set in Hack, a glyph of an installed face keeps to one cell, as the font's own do; set
+    // outside a grid of cells, it keeps its face's own advance.
     if (c.installed) {
       EXPECT_FLOAT_EQ(measurer().advance(mono, 24, c.text), measurer().advance(mono, 24, "M"));
+      Font own = mono;
+      own.cells = false;
+      EXPECT_FLOAT_EQ(measurer().advance(own, 24, c.text),
+                      float(face.advance_units(c.code)) / face.units_per_em() * 24);
     }
     const QImage image = drawn(c.text);
     EXPECT_NE(image, box);
@@ -175,17 +180,19 @@ TEST(GlyphFallback, CjkAndEmojiAreDrawnFromAnInstalledFace) {
 }
 
 // Idle warming makes, a slice at a time, every printable character of each size drawn so far,
-// and stops when nothing is left.
+// and stops when nothing is left. The faces are the test's own: the program's measurer keeps
+// what every test before drew and warmed, this test in an earlier repetition included.
 TEST(GlyphMasks, WarmingMakesThePrintableCharactersOfTheSizesDrawn) {
   testing::ensure_gui();
-  const Face& face = measurer().primary(Font::monospace());
-  static_cast<void>(face.mask(17.25f, 'a', 1));  // a size nothing else draws
+  const QtTextMeasurer own;
+  const Face& face = own.primary(Font::monospace());
+  static_cast<void>(face.mask(17.25f, 'a', 1));
+  static_cast<void>(face.mask(9.5f, 'b', 0));
   std::size_t budget = 8;
   EXPECT_GT(face.warm_masks(budget), 0u);
   EXPECT_EQ(budget, 0u);
-  // Enough slices for every size a face keeps, the sizes the program's other tests drew
-  // included: warming makes them all.
-  for (int slice = 0; slice < 1000; ++slice) {
+  // Enough slices for both sizes: warming makes them all.
+  for (int slice = 0; slice < 100; ++slice) {
     budget = 8;
     if (face.warm_masks(budget) == 0) break;
   }

@@ -13,7 +13,8 @@ char fold(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool same_volume(std::string_view a, std::string_view b) {
+// Amiga names, of volumes as of files, ignore the case of ASCII letters.
+bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (fold(a[i]) != fold(b[i])) return false;
@@ -33,10 +34,10 @@ std::unexpected<PlaceFailure> place_failure(apollo::ApolloError error, bool repl
 }
 
 // The server refuses an upload onto an existing entry, so a file listed under the destination's
-// name in its drawer is deleted first: after every check the upload makes before it sends, so
-// that an upload refused there never costs the old file. Only the destination itself is ever
-// deleted; a drawer there is refused, and a name that differs in any byte (in case, say) is left
-// for the server to judge.
+// name in its drawer (the same name to the Amiga, whatever the case of its letters) is deleted
+// first: after every check the upload makes before it sends, so that an upload refused there
+// never costs the old file. Only the destination itself is ever deleted; a drawer there is
+// refused.
 std::expected<std::uint64_t, PlaceFailure> place(apollo::ApolloSession& session,
                                                  std::string_view destination,
                                                  std::span<const char> bytes) {
@@ -52,7 +53,7 @@ std::expected<std::uint64_t, PlaceFailure> place(apollo::ApolloSession& session,
     auto listed = apollo::list_drawer(session, drawer);
     if (!listed) return place_failure(std::move(listed.error()));
     for (const apollo::ApolloEntry& entry : *listed) {
-      if (entry.raw_name != name) continue;
+      if (!same_name(entry.raw_name, name)) continue;
       if (entry.is_drawer) return place_failure(apollo::already_exists(destination, true));
       auto deleted = apollo::delete_file(session, destination);
       if (!deleted) return place_failure(std::move(deleted.error()), true);
@@ -79,7 +80,7 @@ std::string failure_text(std::string_view label, std::string_view destination,
 std::expected<void, std::string> check_volume(std::string_view label, std::string_view volume,
                                               const std::vector<std::string>& names) {
   for (const std::string& name : names) {
-    if (same_volume(name, volume)) return {};
+    if (same_name(name, volume)) return {};
   }
   // The names are the server's: shown without their control characters.
   std::string listed;

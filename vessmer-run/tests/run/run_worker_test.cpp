@@ -250,10 +250,9 @@ class ApolloWorker : public testing::Test {
 };
 
 TEST_F(ApolloWorker, TheExecutableAndItsDeployLineArrive) {
-  EXPECT_EQ(
-      deploy("Personal:Sources/game"),
-      said(RunReport("10 bytes on Apollo (" + server_->address() +
-                     ") at Personal:Sources/game \u2014 varadad notified")));
+  EXPECT_EQ(deploy("Personal:Sources/game"),
+            said(RunReport("10 bytes on Apollo (" + server_->address() +
+                           ") at Personal:Sources/game \u2014 varadad notified")));
   const fs::path drawer = server_->root() / "Personal" / "Sources";
   EXPECT_EQ(platform::testing::read_text(drawer / "game"), "EXECUTABLE");
   EXPECT_EQ(platform::testing::read_text(drawer / "deploy.txt"), "game -v\n");
@@ -294,14 +293,16 @@ TEST_F(ApolloWorker, ARedeployReplacesItsTwoFilesAndNothingElse) {
        {{"game", "OLD"}, {"deploy.txt", "old\n"}},
        false,
        "game",
-       "10 bytes on Apollo (" + server_->address() + ") at Personal:Sources/game \u2014 varadad notified",
+       "10 bytes on Apollo (" + server_->address() +
+           ") at Personal:Sources/game \u2014 varadad notified",
        "deploy.txt = game\n\ngame = EXECUTABLE\n" + kept,
        {list, del("game"), put("game"), list, del("deploy.txt"), put("deploy.txt")}},
       {"a new program while varadad has not taken the last deploy.txt",
        {{"game", "OLD"}, {"deploy.txt", "old\n"}},
        false,
        "other",
-       "10 bytes on Apollo (" + server_->address() + ") at Personal:Sources/other \u2014 varadad notified",
+       "10 bytes on Apollo (" + server_->address() +
+           ") at Personal:Sources/other \u2014 varadad notified",
        "deploy.txt = other\n\ngame = OLD\n" + kept + "other = EXECUTABLE\n",
        {list, put("other"), list, del("deploy.txt"), put("deploy.txt")}},
       {"a drawer where the executable goes",
@@ -335,13 +336,21 @@ TEST_F(ApolloWorker, ARedeployReplacesItsTwoFilesAndNothingElse) {
             "'Personal:Sources/deploy.txt': the file is in use"),
        "deploy.txt = old\n\n" + kept + "other = EXECUTABLE\n",
        {list, put("other"), list, del("deploy.txt")}},
-      {"a name that differs in case only, left to the server",
-       {{"GAME", "OLD"}},
+      {"names that differ in case only, which the Amiga takes for the same",
+       {{"Game", "OLD"}, {"DEPLOY.TXT", "old\n"}},
        false,
        "game",
-       "10 bytes on Apollo (" + server_->address() + ") at Personal:Sources/game \u2014 varadad notified",
-       "GAME = OLD\ndeploy.txt = game\n\ngame = EXECUTABLE\n" + kept,
-       {list, put("game"), list, put("deploy.txt")}},
+       "10 bytes on Apollo (" + server_->address() +
+           ") at Personal:Sources/game \u2014 varadad notified",
+       "deploy.txt = game\n\ngame = EXECUTABLE\n" + kept,
+       {list, del("game"), put("game"), list, del("deploy.txt"), put("deploy.txt")}},
+      {"a drawer whose name differs in case only where the executable goes",
+       {{"GAME", std::nullopt}},
+       false,
+       "game",
+       fail("Apollo: the Apollo refused Personal:Sources/game: it already exists as a directory"),
+       "GAME/\n" + kept,
+       {list}},
   };
   const fs::path drawer = server_->root() / "Personal" / "Sources";
   for (const Case& c : cases) {

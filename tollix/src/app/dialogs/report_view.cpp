@@ -28,11 +28,13 @@ theme::Color tone_color(const theme::ResolvedTheme& th, std::uint8_t tone) {
   return th.fg;
 }
 
-// The mail box: as tall as 360 x s, or as the window less 80 where that is smaller.
-float mail_box_height(float s, float window_height) {
-  const float own = 360 * s;
-  const float room = window_height - 80;
-  return room > 0 && room < own ? room : own;
+constexpr float kCardPadding = 20;
+
+// The card's content is at most as tall as the window less 8 above and below the card and the
+// card's own padding; nothing limits it before the window's size is known.
+float content_room(float window_height) {
+  const float room = window_height - 16 - 2 * kCardPadding;
+  return room > 0 ? room : toolkit::kInfinity;
 }
 
 }  // namespace report_view
@@ -52,12 +54,18 @@ Element report_problem_view(const tollix_app::Workbench& wb) {
     mail = dialog_text("Gathering details and checking which tools are installed\u2026", 13 * s,
                        th.muted);
   }
-  auto box = toolkit::scrollable(
-                 mail ? std::move(*mail)
-                      : Element(toolkit::space(toolkit::Length::fill(), toolkit::Length::shrink())))
-                 .scrollbar({.width = 6, .margin = 1, .scroller_width = 6})
+  // The mail box is 360 x s tall, or what the card's other rows leave where that is less, so
+  // that the title, the text and the buttons stay on a short window.
+  auto box = toolkit::container(
+                 toolkit::scrollable(mail ? std::move(*mail)
+                                          : Element(toolkit::space(toolkit::Length::fill(),
+                                                                   toolkit::Length::shrink())))
+                     .scrollbar({.width = 6, .margin = 1, .scroller_width = 6})
+                     .width(toolkit::Length::fill())
+                     .height(toolkit::Length::fill()))
                  .width(toolkit::Length::fill())
-                 .height(toolkit::Length::fixed(report_view::mail_box_height(s, wb.window_height)));
+                 .height(toolkit::Length::fill())
+                 .max_height(360 * s);
 
   // Both act only on a gathered text, and not while a hand-over is pending.
   const bool ready = report::ready(dialog);
@@ -77,6 +85,7 @@ Element report_problem_view(const tollix_app::Workbench& wb) {
 
   auto content = toolkit::column<tollix_app::WorkbenchMessage>()
                      .spacing(16)
+                     .fit_items()
                      .push(dialog_text("Report a Problem", 18 * s, th.accent))
                      .push(dialog_text("This is the whole mail. It opens as a draft to " +
                                            std::string(report::feedback_address) +
@@ -88,8 +97,10 @@ Element report_problem_view(const tollix_app::Workbench& wb) {
     content.push(
         dialog_text(dialog.note->text, 13 * s, report_view::tone_color(th, dialog.note->level)));
   content.push(Element(std::move(buttons)));
-  return modal_frame(Element(std::move(content)), report_view::kCardWidth, th.accent, th, s,
-                     wb.window_width);
+  return modal_frame(Element(toolkit::container(std::move(content))
+                                 .width(toolkit::Length::fill())
+                                 .max_height(report_view::content_room(wb.window_height))),
+                     report_view::kCardWidth, th.accent, th, s, wb.window_width);
 }
 
 }  // namespace dialogs

@@ -11,6 +11,7 @@
 #include "tollix/src/app/machine_control.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/repository_trust.hpp"
+#include "tollix/src/app/sidebar_view.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/write_guard.hpp"
@@ -25,7 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kTreeEdit = "tollix-tree-edit";
-constexpr const char* kSidebarTabs = "tollix-sidebar-tabs";
 
 // The tree the row messages address: the one of the panel the sidebar shows.
 tree_list::TreeList* shown_tree(Workbench& wb) {
@@ -121,7 +121,8 @@ Task handle(Workbench& wb, message::SidebarRowLeft& m) {
 }
 
 Task handle(Workbench&, message::ScrollSidebarTabs& m) {
-  return toolkit::task::scroll_by<WorkbenchMessage>(kSidebarTabs, toolkit::Vector{m.amount, 0});
+  return toolkit::task::scroll_by<WorkbenchMessage>(sidebar::kTabStrip,
+                                                    toolkit::Vector{m.amount, 0});
 }
 
 Task handle(Workbench& wb, message::NewExplorerFile&) {

@@ -8,6 +8,7 @@
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "vessmer-editor/src/app/external_write.hpp"
+#include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "zqm-core/src/os.hpp"
 
@@ -79,10 +80,11 @@ bool file_manager_busy_message(Workbench& wb) {
 }
 
 Task finish_file_change(Workbench& wb, const fm_bridge::FileChangeSet& report) {
-  // The editor marks the documents under a removed path itself while the tree follows, so
-  // removals leave no follow-up work of their own.
+  // The refresh marks the documents under a removed path missing; the panes of those without
+  // edits then close.
   fm_bridge::refresh_after_file_changes(wb, report);
-  return notify_written_task(wb, Task::none(), report.written);
+  return notify_written_task(wb, Task::batch(rebase_open_paths(wb, report.removed)),
+                             report.written);
 }
 
 Task apply_file_operation(Workbench& wb, std::uint64_t request, fm_bridge::FileChangeSet report) {
@@ -153,6 +155,14 @@ std::vector<fs::path> map_operation_entries(
   std::vector<fs::path> all;
   for (const auto& [request, paths] : leases) all.insert(all.end(), paths.begin(), paths.end());
   return all;
+}
+
+std::vector<Task> rebase_open_paths(Workbench& wb, const std::vector<fs::path>& removed) {
+  std::vector<Task> closes;
+  closes.reserve(removed.size());
+  for (const fs::path& path : removed)
+    closes.push_back(tollix_app::lift(editor_app::close_unedited_files_under(*wb.editor, path)));
+  return closes;
 }
 
 Task notify_written_task(Workbench& wb, Task first,

@@ -278,10 +278,9 @@ bool save_wizard_host(Workbench& wb) {
   wizard.connection_result.reset();
   wizard.drawer_result.reset();
   if (!setup::reload_saved_settings(wb)) return false;
-  const std::string name(hardware->name);
-  set_status(
-      wb, entered.empty() ? name + ": host cleared" : name + ": Tollix will deploy to " + entered,
-      kInfo);
+  // A C64 Ultimate and an Apollo keep an address: the shared setup refuses an empty one above,
+  // and an empty host where none is saved writes nothing, so a saved host is never empty here.
+  set_status(wb, std::string(hardware->name) + ": Tollix will deploy to " + entered, kInfo);
   return true;
 }
 

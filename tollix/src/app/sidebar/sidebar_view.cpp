@@ -19,6 +19,7 @@
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/text_input.hpp"
 #include "toolkit/src/text_widget.hpp"
+#include "vessmer-editor/src/workspace/scroll_into_view.hpp"
 #include "zqm-core/src/ui/icons.hpp"
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/src/ui/view_styles.hpp"
@@ -41,7 +42,6 @@ constexpr icons::Icon kCollapsed = 22;
 constexpr icons::Icon kExpanded = 23;
 constexpr float kIndent = 12;
 constexpr float kTabStep = 240;
-constexpr const char* kSidebarTabs = "tollix-sidebar-tabs";
 constexpr const char* kTreeEdit = "tollix-tree-edit";
 
 // The folder chevron's width, and the space a leaf keeps in its place.
@@ -78,7 +78,7 @@ Element tab(const Workbench& wb, std::string name, SidebarPanel panel, float s) 
   auto box = toolkit::container(row_label(std::move(name), 16 * s, shown ? th.accent : th.muted))
                  .padding(Padding::symmetric(4 * s, 10 * s))
                  .border({toolkit::Color::transparent(), 0, toolkit::Radius::all(4)});
-  if (shown) box = std::move(box).background(theme::to_toolkit(th.surface_2));
+  if (shown) box = std::move(box).background(theme::to_toolkit(th.surface_2)).id(kShownTab);
   return Element(toolkit::mouse_area<WorkbenchMessage>(std::move(box))
                      .on_press(message::ShowSidebarPanel{static_cast<std::uint8_t>(panel)})
                      .interaction(toolkit::Interaction::Pointer));
@@ -92,7 +92,7 @@ Element header(const Workbench& wb, float s) {
                   .spacing(8 * s)
                   .padding(Padding::symmetric(4 * s, 0));
   auto strip = toolkit::scrollable<WorkbenchMessage>(std::move(tabs))
-                   .id(kSidebarTabs)
+                   .id(kTabStrip)
                    .horizontal()
                    .width(Length::fill());
   auto wheel = toolkit::mouse_area<WorkbenchMessage>(std::move(strip)).on_scroll(tab_wheel);
@@ -282,6 +282,11 @@ Element sidebar_view(const Workbench& wb) {
                      .height(Length::fill())
                      .background(theme::to_toolkit(wb.theme.surface))
                      .clip());
+}
+
+tollix_app::Task reveal_shown_tab() {
+  return toolkit::task::operate_silently<WorkbenchMessage>(
+      [] { return std::make_unique<editor_app::ScrollIntoView>(kTabStrip, kShownTab); });
 }
 
 }  // namespace sidebar

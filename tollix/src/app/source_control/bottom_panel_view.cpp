@@ -211,6 +211,10 @@ Element tab_button(const theme::ResolvedTheme& theme, std::string text, std::uin
               .background(theme::to_toolkit(theme.surface_2))
               .border({toolkit::Color::transparent(), 0, toolkit::Radius::all(4)});
   }
+  // A press on the Search tab readies its field for typing, as Search in Files does; the tab
+  // shown by a search's results or by Go to Definition leaves the keys where they were.
+  if (tab == static_cast<std::uint8_t>(BottomTab::Search))
+    return pressable(std::move(box), message::SearchInFiles{});
   return pressable(std::move(box), message::ShowBottomTab{tab});
 }
 

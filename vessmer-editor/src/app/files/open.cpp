@@ -264,10 +264,18 @@ bool release_document(EditorApp& app, DocumentId document) {
   return false;
 }
 
+// The tab that shows the page comes to the front. A file that its pane was asked to open and
+// that has not arrived is abandoned: the page was asked for after it.
+void focus_page_tab(EditorApp& app, std::size_t tab) {
+  if (const PaneTree* tree = app.tabs.tabs[tab].content.tree())
+    for_each_leaf(*tree, [&](const EditorPane& pane) { abandon_opens_into(app, pane.id); });
+  app.tabs.activate(tab);
+  app.tabs.reveal_pending = true;
+}
+
 Task open_doc_view(EditorApp& app, std::string name, std::string_view markdown) {
   if (const auto found = page_tab(app, name)) {
-    app.tabs.activate(*found);
-    app.tabs.reveal_pending = true;
+    focus_page_tab(app, *found);
     return reveal_active_tab(app);
   }
   const bool in_place = !active_host_tab(app) && (active_tab_replaceable(app) || is_blank(app)) &&
@@ -300,8 +308,7 @@ Task open_doc_view(EditorApp& app, std::string name, std::string_view markdown) 
 
 Task open_doc_view_in_new_tab(EditorApp& app, std::string name, std::string_view markdown) {
   if (const auto found = page_tab(app, name)) {
-    app.tabs.activate(*found);
-    app.tabs.reveal_pending = true;
+    focus_page_tab(app, *found);
     app.tabs.active_tab_mut().content.nailed = true;
     return reveal_active_tab(app);
   }
