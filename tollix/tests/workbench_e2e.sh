@@ -924,7 +924,7 @@ xdotool mousemove 352 457 click 1
 staged_through_both() {
   grep -qx clean "$marks" 2>/dev/null && grep -qx hook-post-index-change "$marks"
 }
-within_ten_seconds staged_through_both || fail "Trust did not stage through the filter and hook"
+eventually staged_through_both || fail "Trust did not stage through the filter and hook"
 [[ "$(git -C "$hostile" diff --cached --name-only)" == main.asm ]] || fail "Trust staged nothing"
 sleep 0.5
 alive "trusting the repository"
