@@ -218,7 +218,9 @@ EditFigures measure_editing(const std::filesystem::path& folder) {
   PaintWatch& qt = qt_app();
   WorkbenchApplication application([&] { return boot_with_project(folder); }, tollix_app::update,
                                    tollix_app::view, tollix_app::subscription);
-  application.on_frame_shown(tollix_app::frame_shown);  // as the program's entry sets it
+  // As the program's entry sets them.
+  application.on_frame_shown(tollix_app::frame_shown);
+  application.on_view_kept(tollix_app::view_kept);
   const auto opened = Clock::now();
   auto window = toolkit::qt::open_window(application, {.size = {1024, 768}, .title = "Tollix"});
   qt.watch(window.get());

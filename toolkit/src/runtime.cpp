@@ -127,18 +127,24 @@ void Runtime::process() {
   processing_ = true;
   while (!queue_.empty() || !operations_.empty()) {
     bool updated = false;
+    bool view_stale = false;
     while (!queue_.empty()) {
       AnyMessage m = std::move(queue_.front());
       queue_.pop_front();
       run_task(program_.update(std::move(m)));
       updated = true;
+      if (!program_.view_kept()) view_stale = true;
     }
-    if (updated) {
+    if (updated && view_stale) {
       if (host_.shows_frames())
         subscriptions_owed_ = true;
       else
         sync_subscriptions();
       rebuild();
+    } else if (updated) {
+      // The tree stands and no frame follows: the subscriptions are settled now.
+      subscriptions_owed_ = false;
+      sync_subscriptions();
     }
     auto ops = std::exchange(operations_, {});
     for (auto& [op, done] : ops) run_operation(std::move(op), done);

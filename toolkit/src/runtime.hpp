@@ -70,6 +70,9 @@ class Program {
   virtual Subscription<AnyMessage> subscription() = 0;
   // The host has shown a frame: work that would compete with making it starts here.
   virtual void frame_shown() {}
+  // Asked after each update: whether it left everything the view shows as it was, so that
+  // the tree built before still stands for the state (a periodic poll that found nothing).
+  virtual bool view_kept() { return false; }
 };
 
 class Runtime final : private TaskRunner {
@@ -162,6 +165,7 @@ class Application final : public Program {
   using ViewFn = std::function<Element<M>(const State&)>;
   using SubscriptionFn = std::function<Subscription<M>(const State&)>;
   using FrameShownFn = std::function<void(State&)>;
+  using ViewKeptFn = std::function<bool(State&)>;
 
   Application(BootFn boot, UpdateFn update, ViewFn view, SubscriptionFn subscription = nullptr)
       : boot_(std::move(boot)),
@@ -187,6 +191,8 @@ class Application final : public Program {
     if (frame_shown_ && state_) frame_shown_(*state_);
   }
   void on_frame_shown(FrameShownFn f) { frame_shown_ = std::move(f); }
+  bool view_kept() override { return view_kept_ && state_ && view_kept_(*state_); }
+  void on_view_kept(ViewKeptFn f) { view_kept_ = std::move(f); }
 
   State& state() { return *state_; }
 
@@ -199,6 +205,7 @@ class Application final : public Program {
   ViewFn view_;
   SubscriptionFn subscription_;
   FrameShownFn frame_shown_;
+  ViewKeptFn view_kept_;
   std::optional<State> state_;
 };
 

@@ -326,5 +326,35 @@ TEST(ToolkitRuntime, AHostThatShowsFramesGetsTimersAndThePointerShapeAfterTheFra
   EXPECT_EQ(h.host.interaction, Interaction::Pointer);
 }
 
+// A program may say an update left its view as it was (a poll that found nothing): the tree
+// built before stands, no frame is asked for, and the subscriptions still follow the state at
+// once, as no frame will settle them. Any update in the same turn that changes the view rebuilds.
+TEST(ToolkitRuntime, AnUpdateThatKeepsTheViewBuildsNothingAndStillMovesTheTimers) {
+  Harness h;
+  h.host.frames = true;
+  h.app.on_view_kept([](State& s) {
+    return std::holds_alternative<Tick>(s.log.back()) ||
+           std::holds_alternative<Value>(s.log.back());
+  });
+  const std::size_t builds = h.rt.view_builds();
+  h.host.redraw = {};
+  h.host.advance(33ms * 89);
+  EXPECT_EQ(h.state().ticks.size(), 89u);
+  EXPECT_EQ(h.rt.view_builds(), builds);
+  EXPECT_EQ(h.host.redraw.kind, RedrawRequest::Kind::Wait);
+  // The 90th tick moves to the slow timer with no frame shown.
+  h.host.advance(33ms);
+  ASSERT_EQ(h.host.timers.size(), 1u);
+  EXPECT_EQ(h.host.timers.begin()->second.interval, 500ms);
+  h.host.advance(500ms);
+  EXPECT_EQ(h.state().ticks.size(), 91u);
+  EXPECT_EQ(h.rt.view_builds(), builds);
+
+  // An update that changes the view, then kept ones in the same turn: one rebuild.
+  h.rt.send(AnyMessage(Msg(Emit{{1, 2}})));
+  EXPECT_EQ(h.rt.view_builds(), builds + 1);
+  EXPECT_EQ(h.host.redraw.kind, RedrawRequest::Kind::NextFrame);
+}
+
 }  // namespace runtime_test
 }  // namespace toolkit

@@ -240,7 +240,7 @@ void HostWindow::run_frame(bool now) {
 void HostWindow::warm_glyphs() {
   // The glyphs of the sizes drawn so far are made a few at a time while the loop is idle, so
   // that a typed character meets its glyph made.
-  if (warming_) return;
+  if (warming_ || warmed_at_ == measurer().warming_generation()) return;
   warming_ = true;
   // A frame later the server has long read even a whole window's picture, so the wait is one
   // short round trip; at once it would hold the loop until the server had read it all.
@@ -253,6 +253,7 @@ void HostWindow::warm_glyphs() {
     // Then the embedded faces are registered for Qt's own widgets, which the window does not
     // draw with: before the first frame they would hold it up by a millisecond.
     register_embedded_fonts();
+    warmed_at_ = measurer().warming_generation();
   });
 }
 

@@ -158,6 +158,9 @@ class HostWindow final : public QWidget, public Host {
   std::function<void(const QRegion&)> paint_listener_;
   void warm_glyphs();
   bool warming_ = false;
+  // The measurer's warming generation when warming last found nothing to make: until it
+  // changes, a frame starts no warming (an idle tick's frame would wake the loop once more).
+  std::optional<std::size_t> warmed_at_;
   // Waits for prepare_picture's thread: before anything paints or goes.
   void picture_prepared();
   std::thread picture_pages_;
