@@ -223,6 +223,8 @@ struct EditFigures {
   double tick_ms = 0;
   double tick_max_ms = 0;
   double tick_views = 0;  // of the idle ticks, those that built the view again
+  double burst_ms = 0;
+  double burst_frames = 0;
   double built_tick_ms = 0;
   std::string error;
 };
@@ -275,6 +277,46 @@ EditFigures measure_editing(const std::filesystem::path& folder) {
     }
     f.key_ms = median(keys);
     f.key_max_ms = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
+  }
+
+  // Bursts: 200 keys waiting at once (x and BackSpace by turns, then x and y), until the frame
+  // that shows the last; the frames painted meanwhile.
+  if (f.error.empty()) {
+    std::vector<double> bursts, frames;
+    for (int b = 0; b < 5 && f.error.empty(); ++b) {
+      until_painted(
+          qt, [] { return false; }, 100ms);
+      // At the caret, after the keys typed above.
+      std::string want = editor_app::focused_document(*wb.editor).text()->line_string(0);
+      want.insert(static_cast<std::size_t>(kKeys), "xy");
+      int painted = 0;
+      window->set_paint_listener([&](const QRegion&) {
+        ++painted;
+        if (qt.painted) qt.painted();
+      });
+      const auto typed = Clock::now();
+      for (int k = 0; k < 99; ++k) {
+        post_key(*window, Qt::Key_X, "x");
+        post_key(*window, Qt::Key_Backspace, "");
+      }
+      post_key(*window, Qt::Key_X, "x");
+      post_key(*window, Qt::Key_Y, "y");
+      const auto at = until_painted(
+          qt,
+          [&] { return editor_app::focused_document(*wb.editor).text()->line_string(0) == want; },
+          10s);
+      qt.watch(window.get());
+      if (!at) {
+        f.error = "a burst of keys was never painted";
+        break;
+      }
+      bursts.push_back(ms(*at - typed));
+      frames.push_back(painted);
+      post_key(*window, Qt::Key_Backspace, "");
+      post_key(*window, Qt::Key_Backspace, "");
+    }
+    f.burst_ms = median(bursts);
+    f.burst_frames = median(frames);
   }
 
   // Idle ticks: the message through the loop (the update, then, unless the tick found nothing,
@@ -345,6 +387,8 @@ void BM_WorkbenchWindow(benchmark::State& state) {
     c["idle_tick_ms"] = edit.tick_ms;
     c["idle_tick_max_ms"] = edit.tick_max_ms;
     c["idle_tick_views"] = edit.tick_views;
+    c["burst_200_ms"] = edit.burst_ms;
+    c["burst_200_frames"] = edit.burst_frames;
     c["built_tick_ms"] = edit.built_tick_ms;
   }
   static_cast<void>(platform::files::remove_tree(folder.string()));

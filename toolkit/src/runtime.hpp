@@ -87,12 +87,18 @@ class Runtime final : private TaskRunner {
   void drain();
   void send(AnyMessage message);
 
-  void draw(Painter& painter, Color text_color = Color::black()) const;
+  void draw(Painter& painter, Color text_color = Color::black());
   // Hosts call this once a frame they drew is on screen.
   void frame_shown();
   Interaction interaction() const { return ui_.interaction(cursor_); }
   const Cursor& cursor() const { return cursor_; }
-  UserInterface& ui() { return ui_; }
+  UserInterface& ui() {
+    settle_view();
+    return ui_;
+  }
+  // Builds the tree a typed key left to be built, if any: a host calls it before it records
+  // a frame.
+  void settle_view();
   std::shared_ptr<Inbox> inbox() { return inbox_; }
   bool exit_requested() const { return exit_requested_; }
   std::size_t running_timers() const { return timers_.size(); }
@@ -106,7 +112,8 @@ class Runtime final : private TaskRunner {
   void pick(const FileDialog& dialog, PathsSink done) override;
 
   void run_task(Task<AnyMessage> task);
-  void process();
+  // `typed`: the messages come from a typed key, whose tree may wait for the frame.
+  void process(bool typed = false);
   void rebuild();
   void sync_subscriptions();
   // What a host that shows frames gets after the frame (see Host::shows_frames), done now.
@@ -139,6 +146,7 @@ class Runtime final : private TaskRunner {
   bool processing_ = false;
   bool exit_requested_ = false;
   bool subscriptions_owed_ = false;
+  bool view_owed_ = false;  // the state changed since the tree was built
   bool interaction_owed_ = false;
   // Answers that arrive after the loop is gone (a picker still open) are dropped.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

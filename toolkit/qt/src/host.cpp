@@ -211,10 +211,10 @@ std::vector<Rect> rects_of(const QRegion& area) {
 void HostWindow::post_frame() {
   if (frame_posted_) return;
   frame_posted_ = true;
-  // A typed key's frame runs as soon as the key is handled: waking the loop for it would
-  // cost a round through the kernel for nothing.
-  if (frame_follows_) return;
-  QMetaObject::invokeMethod(this, [this] { run_frame(false); }, Qt::QueuedConnection);
+  // On the loop's next turn: after the events already waiting (a burst of typed keys, whose
+  // changes then share one frame), and before any that come later.
+  QMetaObject::invokeMethod(
+      this, [this] { run_frame(std::exchange(typed_, false)); }, Qt::QueuedConnection);
 }
 
 void HostWindow::run_frame(bool now) {
@@ -514,11 +514,9 @@ void HostWindow::key_event(QKeyEvent* e, bool pressed) {
   // Qt has no event of its own for the modifiers; they follow the modifier keys.
   set_modifiers(modifiers_after(p, pressed));
   if (pressed) {
-    frame_follows_ = true;
+    // What a typed key changed is painted at once when its frame runs, not when Qt paints next.
+    typed_ = true;
     runtime_->dispatch(KeyboardEvent{p});
-    frame_follows_ = false;
-    // What a typed key changed is shown before anything else the loop has waiting.
-    run_frame(true);
   } else {
     runtime_->dispatch(KeyboardEvent{released(p)});
   }

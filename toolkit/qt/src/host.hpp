@@ -145,8 +145,8 @@ class HostWindow final : public QWidget, public Host {
   std::uint64_t shown_generation_ = ~std::uint64_t{0};
   QRegion stale_;
   bool frame_posted_ = false;
-  bool frame_follows_ = false;  // a typed key is being handled: its frame runs right after
-  bool painted_ = false;        // a frame has been painted for the screen
+  bool typed_ = false;    // a key was typed since the last frame
+  bool painted_ = false;  // a frame has been painted for the screen
   // What paint_ahead painted: the picture, the area, and where frames recorded since differ.
   struct Ahead {
     const uchar* bits = nullptr;
