@@ -73,6 +73,10 @@ class Program {
   // Asked after each update: whether it left everything the view shows as it was, so that
   // the tree built before still stands for the state (a periodic poll that found nothing).
   virtual bool view_kept() { return false; }
+  // Whether the state's first screen is complete (what the boot asked for has come back): a
+  // host that shows frames shows only the window's background until it is, or until a bound,
+  // so that the first frame seen with anything on it is the one the state settles on.
+  virtual bool first_screen_ready() { return true; }
 };
 
 class Runtime final : private TaskRunner {
@@ -101,6 +105,7 @@ class Runtime final : private TaskRunner {
   void settle_view();
   std::shared_ptr<Inbox> inbox() { return inbox_; }
   bool exit_requested() const { return exit_requested_; }
+  bool first_screen_ready() { return program_.first_screen_ready(); }
   std::size_t running_timers() const { return timers_.size(); }
   std::size_t view_builds() const { return view_builds_; }
 
@@ -174,6 +179,7 @@ class Application final : public Program {
   using SubscriptionFn = std::function<Subscription<M>(const State&)>;
   using FrameShownFn = std::function<void(State&)>;
   using ViewKeptFn = std::function<bool(State&)>;
+  using ReadyFn = std::function<bool(const State&)>;
 
   Application(BootFn boot, UpdateFn update, ViewFn view, SubscriptionFn subscription = nullptr)
       : boot_(std::move(boot)),
@@ -201,6 +207,8 @@ class Application final : public Program {
   void on_frame_shown(FrameShownFn f) { frame_shown_ = std::move(f); }
   bool view_kept() override { return view_kept_ && state_ && view_kept_(*state_); }
   void on_view_kept(ViewKeptFn f) { view_kept_ = std::move(f); }
+  bool first_screen_ready() override { return !ready_ || !state_ || ready_(*state_); }
+  void on_first_screen_ready(ReadyFn f) { ready_ = std::move(f); }
 
   State& state() { return *state_; }
 
@@ -214,6 +222,7 @@ class Application final : public Program {
   SubscriptionFn subscription_;
   FrameShownFn frame_shown_;
   ViewKeptFn view_kept_;
+  ReadyFn ready_;
   std::optional<State> state_;
 };
 

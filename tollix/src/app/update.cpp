@@ -76,6 +76,11 @@ bool tick_finds_nothing(const Workbench& wb) {
          !editor_app::syntax_pending(*wb.editor);
 }
 
+bool first_screen_ready(const Workbench& wb) {
+  return !wb.project ||
+         (file_services_idle(wb.files) && !editor_app::has_pending_reads(*wb.editor));
+}
+
 Task handle_message(Workbench& wb, WorkbenchMessage message) {
   if (menus::blocks_message(wb, message)) return Task::none();
   return dispatch(wb, message);

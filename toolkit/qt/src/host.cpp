@@ -185,8 +185,22 @@ void HostWindow::record_into(DisplayList& list, bool over_shown) const {
   // Kept parts of the view copy their drawing from the frame on screen.
   if (over_shown) list.set_previous(&shown_frame_);
   list.fill_rect(list.viewport(), {}, settings_.background);
-  runtime_->draw(list, settings_.text_color);
+  if (!holding_) runtime_->draw(list, settings_.text_color);
   list.set_previous(nullptr);
+}
+
+void HostWindow::hold_first_screen() {
+  if (runtime_->first_screen_ready()) return;
+  holding_ = true;
+  QTimer::singleShot(kFirstScreenWait, this, [this] { release_first_screen(); });
+}
+
+void HostWindow::release_first_screen() {
+  if (!holding_) return;
+  holding_ = false;
+  // The frame on show holds the background alone: the next one is recorded whole.
+  shown_generation_ = ~std::uint64_t{0};
+  post_frame();
 }
 
 namespace {
@@ -220,6 +234,7 @@ void HostWindow::post_frame() {
 void HostWindow::run_frame(bool now) {
   if (!frame_posted_) return;  // already shown
   frame_posted_ = false;
+  if (holding_ && runtime_->first_screen_ready()) holding_ = false;
   record_frame();
   // The frame goes straight into the window's picture where it can; otherwise a typed key's
   // is painted at once and the rest when Qt paints next.
@@ -752,6 +767,7 @@ std::unique_ptr<HostWindow> open_window(Program& program, const WindowSettings& 
   auto w = std::make_unique<HostWindow>(program, settings);
   w->prepare_picture();
   w->runtime().boot();
+  w->hold_first_screen();
   bus.wait();
   w->show();
   return w;

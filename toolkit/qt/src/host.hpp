@@ -69,6 +69,9 @@ class HostWindow final : public QWidget, public Host {
   // still answers at once, and the picture's pages on a thread of its own, so that the first
   // frame neither waits for the server to make the picture nor takes a fault for each page.
   void prepare_picture();
+  // After the boot: frames draw the window's background alone until the program's first screen
+  // is complete (Program::first_screen_ready), or for kFirstScreenWait at most.
+  void hold_first_screen();
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  protected:
@@ -156,6 +159,11 @@ class HostWindow final : public QWidget, public Host {
   };
   std::optional<Ahead> ahead_;
   std::function<void(const QRegion&)> paint_listener_;
+  // Until the program's first screen is complete, frames draw the background alone (see
+  // Program::first_screen_ready); at most for kFirstScreenWait after the window is opened.
+  bool holding_ = false;
+  void release_first_screen();
+  static constexpr std::chrono::milliseconds kFirstScreenWait{250};
   void warm_glyphs();
   bool warming_ = false;
   // The measurer's warming generation when warming last found nothing to make: until it
