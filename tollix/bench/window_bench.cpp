@@ -9,6 +9,14 @@
 // whose entry is a 70,000-line ACME source: a typed key until its painted frame shows it, and
 // an idle tick's update, view, layout and paint.
 //
+// Beside vim in xterm on a private X server, `tollix FOLDER` opening a project of ACME sources
+// whose entry is the file: at rest (the CPU time and the wakeups of the program and its helper
+// over 10 s, once the tick has slowed down, and their resident memory then), a burst of 200 keys
+// typed back to back (until the screen shows the last), the start to the settled first screen
+// (and whether the first frame painted already was it) beside the workbench's own empty start,
+// and a key on each shape of file beside the floor under it (a bare Qt widget that only
+// repaints a band on each key). Programs take turns, each run with a home folder of its own.
+//
 // The Settings dialog's Target page of an Amiga target: its view with both previews, its
 // layout and its drawing, as every redraw of the open dialog runs them.
 //
@@ -54,10 +62,12 @@
 #include "toolkit/qt/src/host.hpp"
 #include "toolkit/qt/testing/paint_watch.hpp"
 #include "toolkit/qt/testing/private_display.hpp"
+#include "toolkit/qt/testing/side_by_side.hpp"
 #include "toolkit/src/recording_painter.hpp"
 #include "toolkit/src/simulator.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/fs_agent/helper/helper.hpp"
+#include "vessmer-text/bench/file_shapes.hpp"
 
 extern char** environ;
 
@@ -205,6 +215,8 @@ PaintWatch& qt_app() {
 std::pair<Workbench, tollix_app::Task> boot_with_project(const std::filesystem::path& folder) {
   auto [wb, task] = tollix_app::boot({"tollix"});
   tollix_test::set_acme_project(wb, folder);
+  // A first start on this machine would greet with the setup chooser, which holds the keys.
+  wb.setup_chooser.reset();
   return {std::move(wb), std::move(task)};
 }
 
@@ -214,6 +226,10 @@ struct EditFigures {
   double key_max_ms = 0;
   double tick_ms = 0;
   double tick_max_ms = 0;
+  double tick_views = 0;  // of the idle ticks, those that built the view again
+  double burst_ms = 0;
+  double burst_frames = 0;
+  double built_tick_ms = 0;
   std::string error;
 };
 
@@ -222,7 +238,10 @@ EditFigures measure_editing(const std::filesystem::path& folder) {
   PaintWatch& qt = qt_app();
   WorkbenchApplication application([&] { return boot_with_project(folder); }, tollix_app::update,
                                    tollix_app::view, tollix_app::subscription);
-  application.on_frame_shown(tollix_app::frame_shown);  // as the program's entry sets it
+  // As the program's entry sets them.
+  application.on_frame_shown(tollix_app::frame_shown);
+  application.on_view_kept(tollix_app::view_kept);
+  application.on_first_screen_ready(tollix_app::first_screen_ready);
   const auto opened = Clock::now();
   auto window = toolkit::qt::open_window(application, {.size = {1024, 768}, .title = "Tollix"});
   qt.watch(window.get());
@@ -265,8 +284,48 @@ EditFigures measure_editing(const std::filesystem::path& folder) {
     f.key_max_ms = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
   }
 
-  // Idle ticks: the message through the loop (update, subscriptions, view, layout), then the
-  // frame painted at once.
+  // Bursts: 200 keys waiting at once (x and BackSpace by turns, then x and y), until the frame
+  // that shows the last; the frames painted meanwhile.
+  if (f.error.empty()) {
+    std::vector<double> bursts, frames;
+    for (int b = 0; b < 5 && f.error.empty(); ++b) {
+      until_painted(
+          qt, [] { return false; }, 100ms);
+      // At the caret, after the keys typed above.
+      std::string want = editor_app::focused_document(*wb.editor).text()->line_string(0);
+      want.insert(static_cast<std::size_t>(kKeys), "xy");
+      int painted = 0;
+      window->set_paint_listener([&](const QRegion&) {
+        ++painted;
+        if (qt.painted) qt.painted();
+      });
+      const auto typed = Clock::now();
+      for (int k = 0; k < 99; ++k) {
+        post_key(*window, Qt::Key_X, "x");
+        post_key(*window, Qt::Key_Backspace, "");
+      }
+      post_key(*window, Qt::Key_X, "x");
+      post_key(*window, Qt::Key_Y, "y");
+      const auto at = until_painted(
+          qt,
+          [&] { return editor_app::focused_document(*wb.editor).text()->line_string(0) == want; },
+          10s);
+      qt.watch(window.get());
+      if (!at) {
+        f.error = "a burst of keys was never painted";
+        break;
+      }
+      bursts.push_back(ms(*at - typed));
+      frames.push_back(painted);
+      post_key(*window, Qt::Key_Backspace, "");
+      post_key(*window, Qt::Key_Backspace, "");
+    }
+    f.burst_ms = median(bursts);
+    f.burst_frames = median(frames);
+  }
+
+  // Idle ticks: the message through the loop (the update, then, unless the tick found nothing,
+  // the subscriptions, view and layout), then the frame it asked for, if any, painted.
   if (f.error.empty()) {
     const auto end = Clock::now() + 20s;
     while (Clock::now() < end && !(wb.idle_ticks >= tollix_app::kIdleAfterTicks &&
@@ -277,14 +336,27 @@ EditFigures measure_editing(const std::filesystem::path& folder) {
   }
   if (f.error.empty()) {
     std::vector<double> ticks;
+    const std::size_t builds = window->runtime().view_builds();
     for (int t = 0; t < kTicks; ++t) {
       const auto start = Clock::now();
       window->runtime().send(toolkit::AnyMessage(WorkbenchMessage{tollix_app::message::Tick{}}));
-      window->repaint();
+      QCoreApplication::sendPostedEvents();
       ticks.push_back(ms(Clock::now() - start));
     }
+    f.tick_views = static_cast<double>(window->runtime().view_builds() - builds);
     f.tick_ms = median(ticks);
     f.tick_max_ms = *std::max_element(ticks.begin(), ticks.end());
+    // The same tick when it builds the view again, as every tick did before a tick that finds
+    // nothing kept the tree: the counter below the slow tick's threshold.
+    std::vector<double> built;
+    for (int t = 0; t < kTicks; ++t) {
+      application.state().idle_ticks = 0;
+      const auto start = Clock::now();
+      window->runtime().send(toolkit::AnyMessage(WorkbenchMessage{tollix_app::message::Tick{}}));
+      QCoreApplication::sendPostedEvents();
+      built.push_back(ms(Clock::now() - start));
+    }
+    f.built_tick_ms = median(built);
   }
   qt.watch(nullptr);
   window.reset();
@@ -319,6 +391,10 @@ void BM_WorkbenchWindow(benchmark::State& state) {
     c["key_max_ms"] = edit.key_max_ms;
     c["idle_tick_ms"] = edit.tick_ms;
     c["idle_tick_max_ms"] = edit.tick_max_ms;
+    c["idle_tick_views"] = edit.tick_views;
+    c["burst_200_ms"] = edit.burst_ms;
+    c["burst_200_frames"] = edit.burst_frames;
+    c["built_tick_ms"] = edit.built_tick_ms;
   }
   static_cast<void>(platform::files::remove_tree(folder.string()));
 }
@@ -424,6 +500,298 @@ void BM_SearchInFilesWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchInFilesWindow)
     ->DenseRange(0, 2)
+
+// ---- beside vim in xterm, as users start them ----
+
+using toolkit::testing::Drill;
+using toolkit::testing::measure_side_by_side;
+using toolkit::testing::SideFigures;
+using toolkit::testing::vim_in_xterm;
+
+// A project folder in a private folder of its own, gone with the value: a C64 ACME target whose
+// entry, main.asm, is `text`.
+struct ProjectOnDisk {
+  std::filesystem::path folder;
+  std::filesystem::path entry;
+  explicit ProjectOnDisk(const std::string& text) {
+    auto made = platform::files::make_private_folder("window-bench-project");
+    if (!made) return;
+    folder = *made;
+    entry = folder / "main.asm";
+    std::ofstream(folder / "vessmer-project.json")
+        << R"({"version": 1, "name": "bench", "default_target": "c64", "targets": [{"name": "c64",)"
+        << R"( "machine": "c64", "language": "6502-acme-assembly", "dialect": "acme",)"
+        << R"( "toolchain": "acme", "run_target": "vice-x64sc", "entry": "main.asm"}]})";
+    std::ofstream(entry, std::ios::binary) << text;
+  }
+  ProjectOnDisk(const ProjectOnDisk&) = delete;
+  ProjectOnDisk& operator=(const ProjectOnDisk&) = delete;
+  ~ProjectOnDisk() {
+    if (!folder.empty()) static_cast<void>(platform::files::remove_tree(folder.string()));
+  }
+  bool made() const { return !folder.empty(); }
+};
+
+// The workbench measured: the one built beside this benchmark, or the program that
+// TOLLIX_BENCH_PROGRAM names (an earlier build kept to compare with).
+std::string tollix_program() {
+  const char* other = std::getenv("TOLLIX_BENCH_PROGRAM");
+  return other != nullptr && *other != 0 ? other : TOLLIX_EXE;
+}
+
+std::vector<std::string> tollix_with(const std::filesystem::path& folder) {
+  return {tollix_program(), folder.string()};
+}
+
+// Variables of this process's environment a program on the private display does not get: its
+// settings and data live in the run's own home.
+const std::vector<std::string> kOwnHome = {
+    "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_STATE_HOME=", "XDG_CACHE_HOME="};
+
+// The process and its descendants, by the parent each names in /proc.
+std::vector<pid_t> process_tree(pid_t root) {
+  std::vector<std::pair<pid_t, pid_t>> parents;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string all;
+    std::getline(stat, all);
+    const auto close = all.rfind(')');
+    char state = 0;
+    long parent = 0;
+    if (close == std::string::npos ||
+        std::sscanf(all.c_str() + close + 1, " %c %ld", &state, &parent) != 2)
+      continue;
+    parents.emplace_back(static_cast<pid_t>(std::stol(name)), static_cast<pid_t>(parent));
+  }
+  std::vector<pid_t> tree{root};
+  for (std::size_t i = 0; i < tree.size(); ++i)
+    for (const auto& [pid, parent] : parents)
+      if (parent == tree[i]) tree.push_back(pid);
+  return tree;
+}
+
+// What a process tree has used so far: CPU time (every thread's time on a CPU) and wakeups
+// (every thread's voluntary switches: each is a sleep the thread was woken from); and what it
+// holds now (the resident size of each process).
+struct Usage {
+  double cpu_ms = 0;
+  double wakeups = 0;
+  std::vector<double> rss_mib;  // in the tree's order
+};
+
+Usage usage_of(const std::vector<pid_t>& tree) {
+  Usage u;
+  for (const pid_t pid : tree) {
+    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(proc / "task", error)) {
+      std::ifstream schedstat(task.path() / "schedstat");
+      double on_cpu_ns = 0;
+      if (schedstat >> on_cpu_ns) u.cpu_ms += on_cpu_ns / 1e6;
+      std::ifstream status(task.path() / "status");
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) u.wakeups += std::stod(line.substr(24));
+    }
+    std::ifstream status(proc / "status");
+    double rss = 0;
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmRSS:", 0) == 0) rss = std::stod(line.substr(6)) / 1024;
+    u.rss_mib.push_back(rss);
+  }
+  return u;
+}
+
+struct RestFigures {
+  double cpu_ms = -1, wakeups = -1, rss_mib = -1, main_rss_mib = -1;
+};
+
+// One program at rest: spawned with a home of its own, its window mapped, `settle` later its
+// use over `span`.
+std::optional<RestFigures> rest_once(toolkit::testing::Watcher& x, std::vector<std::string> env,
+                                     const std::vector<std::string>& argv,
+                                     std::chrono::seconds settle, std::chrono::seconds span) {
+  auto home = platform::files::make_private_folder("window-bench-home");
+  if (!home) return std::nullopt;
+  std::filesystem::create_directory(*home + "/runtime");
+  std::filesystem::permissions(*home + "/runtime", std::filesystem::perms::owner_all);
+  env.push_back("HOME=" + *home);
+  env.push_back("XDG_RUNTIME_DIR=" + *home + "/runtime");
+  std::optional<RestFigures> figures;
+  {
+    x.forget();
+    toolkit::testing::Child child(argv, env);
+    if (child.started() && x.mapped(300, 4000, Clock::now() + 60s)) {
+      std::this_thread::sleep_for(settle);
+      const std::vector<pid_t> tree = process_tree(child.pid());
+      const Usage before = usage_of(tree);
+      std::this_thread::sleep_for(span);
+      const Usage after = usage_of(tree);
+      double rss = 0;
+      for (const double r : after.rss_mib) rss += r;
+      figures = RestFigures{after.cpu_ms - before.cpu_ms, after.wakeups - before.wakeups, rss,
+                            after.rss_mib.front()};
+    }
+  }
+  static_cast<void>(platform::files::remove_tree(*home));
+  return figures;
+}
+
+// At rest with the project open, beside vim in xterm on its entry; `state.range(0)` is the
+// entry's length in lines.
+void BM_RestBesideVimInXterm(benchmark::State& state) {
+  const ProjectOnDisk project(tollix_test::acme_source(static_cast<std::size_t>(state.range(0))));
+  if (!project.made()) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  constexpr int kPairs = 5;
+  for (auto _ : state) {
+    toolkit::testing::PrivateDisplay display;
+    toolkit::testing::Watcher x(display.name());
+    if (display.name().empty() || !x.ok()) {
+      state.SkipWithError("no private display");
+      break;
+    }
+    std::vector<std::string> env = toolkit::testing::environment_on(
+        display.name(), {"HOME=", "XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",
+                         "XDG_STATE_HOME=", "XDG_CACHE_HOME="});
+    const std::vector<std::string> programs[] = {tollix_with(project.folder),
+                                                 vim_in_xterm(project.entry.string())};
+    std::vector<double> cpu[2], wakeups[2], rss[2], main_rss[2];
+    bool failed = false;
+    for (int pair = 0; pair < kPairs && !failed; ++pair) {
+      for (int i = 0; i < 2; ++i) {
+        // The tick slows down 3 s after the last activity.
+        const auto f = rest_once(x, env, programs[i], 6s, 10s);
+        if (!f) {
+          failed = true;
+          break;
+        }
+        cpu[i].push_back(f->cpu_ms);
+        wakeups[i].push_back(f->wakeups);
+        rss[i].push_back(f->rss_mib);
+        main_rss[i].push_back(f->main_rss_mib);
+      }
+    }
+    if (failed) {
+      state.SkipWithError("a program showed no window");
+      break;
+    }
+    auto& c = state.counters;
+    c["win_cpu_10s_ms"] = median(cpu[0]);
+    c["win_wakeups_10s"] = median(wakeups[0]);
+    c["win_rss_MiB"] = median(rss[0]);
+    c["win_main_rss_MiB"] = median(main_rss[0]);
+    c["vim_cpu_10s_ms"] = median(cpu[1]);
+    c["vim_wakeups_10s"] = median(wakeups[1]);
+    c["vim_rss_MiB"] = median(rss[1]);
+    c["cpu_ratio"] = median(cpu[0]) / median(cpu[1]);
+    c["rss_ratio"] = median(rss[0]) / median(rss[1]);
+  }
+}
+BENCHMARK(BM_RestBesideVimInXterm)
+    ->Arg(200)
+    ->Arg(5000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// 200 keys typed back to back into the 200-line entry, until the screen shows the last, beside
+// vim in xterm.
+void BM_BurstBesideVimInXterm(benchmark::State& state) {
+  const ProjectOnDisk project(tollix_test::acme_source(200));
+  if (!project.made()) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  for (auto _ : state) {
+    const SideFigures f =
+        measure_side_by_side({tollix_with(project.folder), vim_in_xterm(project.entry.string())}, 5,
+                             Drill{.keys = 0, .burst = 200}, true, kOwnHome);
+    if (!f.error.empty()) {
+      state.SkipWithError(f.error.c_str());
+      break;
+    }
+    auto& c = state.counters;
+    c["win_burst_ms"] = f.programs[0].burst_ms;
+    c["vim_burst_ms"] = f.programs[1].burst_ms;
+    c["burst_ratio"] = f.programs[0].burst_ms / f.programs[1].burst_ms;
+  }
+}
+BENCHMARK(BM_BurstBesideVimInXterm)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The start of `tollix FOLDER` on the 200-line entry to its settled first screen, beside vim in
+// xterm on the entry and the workbench's own start with no project; `first_ink_shown` is how
+// much of its settled screen the first frame seen already showed (1: the first frame was it).
+void BM_FirstScreenBesideVimInXterm(benchmark::State& state) {
+  const ProjectOnDisk project(tollix_test::acme_source(200));
+  if (!project.made()) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  for (auto _ : state) {
+    const SideFigures f = measure_side_by_side(
+        {tollix_with(project.folder), vim_in_xterm(project.entry.string()), {tollix_program()}}, 7,
+        Drill{.keys = 0, .burst = 0}, true, kOwnHome);
+    if (!f.error.empty()) {
+      state.SkipWithError(f.error.c_str());
+      break;
+    }
+    const auto &win = f.programs[0], &vim = f.programs[1], &empty = f.programs[2];
+    auto& c = state.counters;
+    c["win_screen_ms"] = win.open_ms;
+    c["win_first_ink_ms"] = win.first_ink_ms;
+    c["win_first_ink_shown"] = win.first_ink_shown;
+    c["vim_screen_ms"] = vim.open_ms;
+    c["empty_start_ms"] = empty.open_ms;
+    c["screen_ratio"] = win.open_ms / vim.open_ms;
+    c["over_empty_ms"] = win.open_ms - empty.open_ms;
+  }
+}
+BENCHMARK(BM_FirstScreenBesideVimInXterm)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A key on each shape of entry beside the floor under it (a bare Qt widget that only repaints
+// a band on each key) and vim in xterm, taking turns.
+void BM_KeyFloorInXterm(benchmark::State& state) {
+  const bench_files::ShapeInfo& shape =
+      bench_files::kShapes[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(std::string(shape.name));
+  const ProjectOnDisk project(bench_files::shape_text(shape.shape));
+  if (!project.made()) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  for (auto _ : state) {
+    const SideFigures f = measure_side_by_side(
+        {tollix_with(project.folder),
+         {std::filesystem::read_symlink("/proc/self/exe").string(), "--bare-qt"},
+         vim_in_xterm(project.entry.string())},
+        5, Drill{}, true, kOwnHome);
+    if (!f.error.empty()) {
+      state.SkipWithError(f.error.c_str());
+      break;
+    }
+    const double win = f.programs[0].key_ms, qt = f.programs[1].key_ms, vim = f.programs[2].key_ms;
+    auto& c = state.counters;
+    c["win_key_ms"] = win;
+    c["bare_qt_key_ms"] = qt;
+    c["vim_key_ms"] = vim;
+    c["floor_ratio"] = win / qt;
+    c["key_ratio"] = win / vim;
+    c["bare_qt_ratio"] = qt / vim;
+  }
+}
+void each_shape(benchmark::internal::Benchmark* b) {
+  for (std::size_t shape = 0; shape < bench_files::kShapes.size(); ++shape)
+    b->Arg(static_cast<std::int64_t>(shape));
+}
+BENCHMARK(BM_KeyFloorInXterm)
+    ->Apply(each_shape)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -484,6 +852,7 @@ BENCHMARK(BM_TargetPageDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->Rep
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--bare-qt") == 0) return toolkit::testing::bare_qt_main();
   // The workbench's file services start this program as their helper.
   if (fs_helper::is_helper_invocation(std::span<char* const>(argv, static_cast<std::size_t>(argc))))
     std::_Exit(fs_helper::main());

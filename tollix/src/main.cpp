@@ -59,6 +59,8 @@ int windowed(int argc, char** argv, std::vector<std::string> arguments) {
       [arguments = std::move(arguments)] { return tollix_app::boot(arguments); },
       tollix_app::update, tollix_app::view, tollix_app::subscription);
   application.on_frame_shown(tollix_app::frame_shown);
+  application.on_view_kept(tollix_app::view_kept);
+  application.on_first_screen_ready(tollix_app::first_screen_ready);
   auto window = toolkit::qt::open_window(
       application,
       {.size = tollix_main::window_size(stored.window_width, stored.window_height, available),

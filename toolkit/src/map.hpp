@@ -39,6 +39,7 @@ class Wrapper : public Widget {
     return content_->overlay(tree, layout, translation);
   }
   Concerns concerns() const override { return content_->concerns(); }
+  bool holds_keyboard(const Tree& tree) const override { return content_->holds_keyboard(tree); }
 
  protected:
   std::unique_ptr<Widget> content_;

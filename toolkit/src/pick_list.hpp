@@ -74,6 +74,10 @@ class PickListWidget final : public Widget {
     }
   };
 
+  bool holds_keyboard(const Tree& tree) const override {
+    return tree.state_as<State>(name()).focused_;
+  }
+
   float row_height() const { return line_height.pixels(text_size) + padding.vertical(); }
   // Opens the list with the current choice highlighted, or closes it.
   void set_open(State& st, bool open) const;

@@ -58,6 +58,10 @@ EventStatus Runtime::dispatch(const Event& event) {
   // The host's own redraw event belongs to the frame being made; anything else sees the
   // subscriptions of the state it arrives in.
   const bool redraw = event_as<window::RedrawRequested>(event) != nullptr;
+  const bool key = std::holds_alternative<KeyboardEvent>(event);
+  // An event meets the tree of the state it arrives in; a key may meet the tree of a state
+  // before while no widget holds the keyboard, since none of it would take the key.
+  if (!key || ui_.holds_keyboard()) settle_view();
   if (!redraw) settle_subscriptions();
   if (const auto* m = event_as<mouse::CursorMoved>(event)) cursor_ = Cursor::at(m->position);
   if (event_as<mouse::CursorLeft>(event)) cursor_ = Cursor::unavailable();
@@ -71,7 +75,7 @@ EventStatus Runtime::dispatch(const Event& event) {
   }
   host_.request_redraw(result.redraw);
   if (redraw) host_.set_input_method(result.input_method);
-  process();
+  process(key);
   // Only the pointer moves the pointer's shape at once; after a key or a tick the shape can
   // wait for the frame the change shows in.
   interaction_owed_ = true;
@@ -105,8 +109,16 @@ void Runtime::drain() {
   process();
 }
 
-void Runtime::draw(Painter& painter, Color text_color) const {
+void Runtime::draw(Painter& painter, Color text_color) {
+  settle_view();
   ui_.draw(painter, cursor_, text_color);
+}
+
+void Runtime::settle_view() {
+  if (!view_owed_) return;
+  view_owed_ = false;
+  ui_.rebuild(program_.view());
+  ++view_builds_;
 }
 
 void Runtime::frame_shown() {
@@ -121,32 +133,48 @@ void Runtime::run_task(Task<AnyMessage> task) {
       *this, [this](std::any v) { queue_.push_back(std::any_cast<AnyMessage>(std::move(v))); });
 }
 
-void Runtime::process() {
+void Runtime::process(bool typed) {
   // Messages produced while processing join the queue of the loop already running.
   if (processing_) return;
   processing_ = true;
   while (!queue_.empty() || !operations_.empty()) {
     bool updated = false;
+    bool view_stale = false;
     while (!queue_.empty()) {
       AnyMessage m = std::move(queue_.front());
       queue_.pop_front();
       run_task(program_.update(std::move(m)));
       updated = true;
+      if (!program_.view_kept()) view_stale = true;
     }
-    if (updated) {
+    if (updated && view_stale) {
       if (host_.shows_frames())
         subscriptions_owed_ = true;
       else
         sync_subscriptions();
-      rebuild();
+      // After a typed key, with nothing to run on the new tree and no widget holding the
+      // keyboard, the tree is built when the frame is made or the next event needs it: keys
+      // that come faster than frames then build it once.
+      if (typed && host_.shows_frames() && operations_.empty() && !ui_.holds_keyboard()) {
+        view_owed_ = true;
+        host_.request_redraw({RedrawRequest::Kind::NextFrame, {}});
+      } else {
+        rebuild();
+      }
+    } else if (updated) {
+      // The tree stands and no frame follows: the subscriptions are settled now.
+      subscriptions_owed_ = false;
+      sync_subscriptions();
     }
     auto ops = std::exchange(operations_, {});
+    if (!ops.empty()) settle_view();
     for (auto& [op, done] : ops) run_operation(std::move(op), done);
   }
   processing_ = false;
 }
 
 void Runtime::rebuild() {
+  view_owed_ = false;
   ui_.rebuild(program_.view());
   ++view_builds_;
   host_.request_redraw({RedrawRequest::Kind::NextFrame, {}});

@@ -70,6 +70,13 @@ class Program {
   virtual Subscription<AnyMessage> subscription() = 0;
   // The host has shown a frame: work that would compete with making it starts here.
   virtual void frame_shown() {}
+  // Asked after each update: whether it left everything the view shows as it was, so that
+  // the tree built before still stands for the state (a periodic poll that found nothing).
+  virtual bool view_kept() { return false; }
+  // Whether the state's first screen is complete (what the boot asked for has come back): a
+  // host that shows frames shows only the window's background until it is, or until a bound,
+  // so that the first frame seen with anything on it is the one the state settles on.
+  virtual bool first_screen_ready() { return true; }
 };
 
 class Runtime final : private TaskRunner {
@@ -84,14 +91,21 @@ class Runtime final : private TaskRunner {
   void drain();
   void send(AnyMessage message);
 
-  void draw(Painter& painter, Color text_color = Color::black()) const;
+  void draw(Painter& painter, Color text_color = Color::black());
   // Hosts call this once a frame they drew is on screen.
   void frame_shown();
   Interaction interaction() const { return ui_.interaction(cursor_); }
   const Cursor& cursor() const { return cursor_; }
-  UserInterface& ui() { return ui_; }
+  UserInterface& ui() {
+    settle_view();
+    return ui_;
+  }
+  // Builds the tree a typed key left to be built, if any: a host calls it before it records
+  // a frame.
+  void settle_view();
   std::shared_ptr<Inbox> inbox() { return inbox_; }
   bool exit_requested() const { return exit_requested_; }
+  bool first_screen_ready() { return program_.first_screen_ready(); }
   std::size_t running_timers() const { return timers_.size(); }
   std::size_t view_builds() const { return view_builds_; }
 
@@ -103,7 +117,8 @@ class Runtime final : private TaskRunner {
   void pick(const FileDialog& dialog, PathsSink done) override;
 
   void run_task(Task<AnyMessage> task);
-  void process();
+  // `typed`: the messages come from a typed key, whose tree may wait for the frame.
+  void process(bool typed = false);
   void rebuild();
   void sync_subscriptions();
   // What a host that shows frames gets after the frame (see Host::shows_frames), done now.
@@ -136,6 +151,7 @@ class Runtime final : private TaskRunner {
   bool processing_ = false;
   bool exit_requested_ = false;
   bool subscriptions_owed_ = false;
+  bool view_owed_ = false;  // the state changed since the tree was built
   bool interaction_owed_ = false;
   // Answers that arrive after the loop is gone (a picker still open) are dropped.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -162,6 +178,8 @@ class Application final : public Program {
   using ViewFn = std::function<Element<M>(const State&)>;
   using SubscriptionFn = std::function<Subscription<M>(const State&)>;
   using FrameShownFn = std::function<void(State&)>;
+  using ViewKeptFn = std::function<bool(State&)>;
+  using ReadyFn = std::function<bool(const State&)>;
 
   Application(BootFn boot, UpdateFn update, ViewFn view, SubscriptionFn subscription = nullptr)
       : boot_(std::move(boot)),
@@ -187,6 +205,10 @@ class Application final : public Program {
     if (frame_shown_ && state_) frame_shown_(*state_);
   }
   void on_frame_shown(FrameShownFn f) { frame_shown_ = std::move(f); }
+  bool view_kept() override { return view_kept_ && state_ && view_kept_(*state_); }
+  void on_view_kept(ViewKeptFn f) { view_kept_ = std::move(f); }
+  bool first_screen_ready() override { return !ready_ || !state_ || ready_(*state_); }
+  void on_first_screen_ready(ReadyFn f) { ready_ = std::move(f); }
 
   State& state() { return *state_; }
 
@@ -199,6 +221,8 @@ class Application final : public Program {
   ViewFn view_;
   SubscriptionFn subscription_;
   FrameShownFn frame_shown_;
+  ViewKeptFn view_kept_;
+  ReadyFn ready_;
   std::optional<State> state_;
 };
 

@@ -160,6 +160,10 @@ void TextInputWidget::edit(State& st, EventContext& ctx, std::string next, std::
   ctx.shell.request_redraw();
 }
 
+bool TextInputWidget::holds_keyboard(const Tree& tree) const {
+  return tree.state_as<State>(name()).focused;
+}
+
 EventStatus TextInputWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
                                       const Event& event) {
   auto& st = tree.state_as<State>(name());

@@ -57,6 +57,7 @@ class TextInputWidget final : public Widget {
 
   const char* name() const override { return "text_input"; }
   Concerns concerns() const override { return {.keys = true, .redraws = true, .overlays = false}; }
+  bool holds_keyboard(const Tree& tree) const override;
   Sizing size() const override { return {width, Length::shrink()}; }
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

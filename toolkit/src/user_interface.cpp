@@ -152,6 +152,25 @@ Interaction UserInterface::interaction(const Cursor& cursor) const {
   return root_->mouse_interaction(tree_, Layout(node_), c, viewport);
 }
 
+namespace {
+
+// The parts that take no keyboard event are passed by.
+bool holds_keyboard_below(const Widget& widget, const Tree& tree) {
+  if (!tree.below.keys) return false;
+  if (widget.concerns().keys && widget.holds_keyboard(tree)) return true;
+  const auto children = widget.children();
+  const std::size_t n = std::min(children.size(), tree.children.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (children[i] && holds_keyboard_below(*children[i], tree.children[i])) return true;
+  return false;
+}
+
+}  // namespace
+
+bool UserInterface::holds_keyboard() const {
+  return root_ != nullptr && holds_keyboard_below(*root_, tree_);
+}
+
 std::vector<Rect> UserInterface::overlay_bounds() const {
   ensure_layers();
   std::vector<Rect> out;

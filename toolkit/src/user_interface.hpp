@@ -38,6 +38,8 @@ class UserInterface {
   void draw(Painter& painter, const Cursor& cursor, Color text_color = Color::black()) const;
   void operate(Operation& op);
   Interaction interaction(const Cursor& cursor) const;
+  // Whether a widget of the tree takes the keyboard's events now (Widget::holds_keyboard).
+  bool holds_keyboard() const;
 
   // The clipboard widgets see through their shell; null: none.
   void set_clipboard(Clipboard* c) { clipboard_ = c; }

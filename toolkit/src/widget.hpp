@@ -205,6 +205,13 @@ class Widget {
   // All of them unless the widget says otherwise, so a typed key, the redraw and the search
   // for layers need not walk the parts of the window made of widgets that say no.
   virtual Concerns concerns() const { return {}; }
+  // Whether the widget takes the keyboard's events now (a field or a list with the focus):
+  // only then does what a typed key does depend on the tree it meets. A widget that takes
+  // them says so while it does.
+  virtual bool holds_keyboard(const Tree& tree) const {
+    static_cast<void>(tree);
+    return false;
+  }
 };
 
 // A floating layer a widget hands out while it shows something above the tree.

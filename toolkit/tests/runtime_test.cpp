@@ -13,6 +13,7 @@
 #include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/simulator.hpp"
 #include "toolkit/src/space.hpp"
+#include "toolkit/src/text_input.hpp"
 #include "toolkit/src/text_widget.hpp"
 
 namespace toolkit {
@@ -324,6 +325,125 @@ TEST(ToolkitRuntime, AHostThatShowsFramesGetsTimersAndThePointerShapeAfterTheFra
   EXPECT_EQ(h.host.interaction, Interaction::None);
   h.rt.frame_shown();
   EXPECT_EQ(h.host.interaction, Interaction::Pointer);
+}
+
+// A program may say an update left its view as it was (a poll that found nothing): the tree
+// built before stands, no frame is asked for, and the subscriptions still follow the state at
+// once, as no frame will settle them. Any update in the same turn that changes the view rebuilds.
+TEST(ToolkitRuntime, AnUpdateThatKeepsTheViewBuildsNothingAndStillMovesTheTimers) {
+  Harness h;
+  h.host.frames = true;
+  h.app.on_view_kept([](State& s) {
+    return std::holds_alternative<Tick>(s.log.back()) ||
+           std::holds_alternative<Value>(s.log.back());
+  });
+  const std::size_t builds = h.rt.view_builds();
+  h.host.redraw = {};
+  h.host.advance(33ms * 89);
+  EXPECT_EQ(h.state().ticks.size(), 89u);
+  EXPECT_EQ(h.rt.view_builds(), builds);
+  EXPECT_EQ(h.host.redraw.kind, RedrawRequest::Kind::Wait);
+  // The 90th tick moves to the slow timer with no frame shown.
+  h.host.advance(33ms);
+  ASSERT_EQ(h.host.timers.size(), 1u);
+  EXPECT_EQ(h.host.timers.begin()->second.interval, 500ms);
+  h.host.advance(500ms);
+  EXPECT_EQ(h.state().ticks.size(), 91u);
+  EXPECT_EQ(h.rt.view_builds(), builds);
+
+  // An update that changes the view, then kept ones in the same turn: one rebuild.
+  h.rt.send(AnyMessage(Msg(Emit{{1, 2}})));
+  EXPECT_EQ(h.rt.view_builds(), builds + 1);
+  EXPECT_EQ(h.host.redraw.kind, RedrawRequest::Kind::NextFrame);
+}
+
+// Typed keys whose tree waits for the frame: a window whose keys, where no field takes them,
+// are counted; a field whose text is the state's; a key that opens and focuses the field.
+namespace typing {
+struct Typed {
+  std::string text;
+};
+struct Edited {
+  std::string value;
+};
+using Msg = std::variant<Typed, Edited>;
+struct State {
+  std::string typed;  // keys no widget took
+  std::string field;  // the field's text
+  bool field_shown = false;
+};
+Task<Msg> update(State& s, Msg m) {
+  if (auto* e = std::get_if<Edited>(&m)) {
+    s.field = std::move(e->value);
+    return Task<Msg>::none();
+  }
+  const std::string& t = std::get<Typed>(m).text;
+  if (t == "/" && !s.field_shown) {
+    s.field_shown = true;
+    return task::focus<Msg>("field");
+  }
+  s.typed += t;
+  return Task<Msg>::none();
+}
+Element<Msg> view(const State& s) {
+  auto col = column<Msg>(text(s.typed));
+  if (s.field_shown)
+    col.push(text_input<Msg>("", s.field).id("field").on_input([](std::string v) {
+      return Msg(Edited{std::move(v)});
+    }));
+  return Element<Msg>(std::move(col));
+}
+Subscription<Msg> keys(const State&) {
+  return subscription::listen_with("keys",
+                                   [](const Event& e, EventStatus st) -> std::optional<Msg> {
+                                     const auto* k = std::get_if<KeyboardEvent>(&e);
+                                     const auto* p = k ? std::get_if<KeyPressed>(k) : nullptr;
+                                     if (st == EventStatus::Captured || p == nullptr || !p->text)
+                                       return std::nullopt;
+                                     return Msg(Typed{*p->text});
+                                   });
+}
+struct Harness {
+  Application<State, Msg> app{[] {
+                                return std::pair{State{}, Task<Msg>::none()};
+                              },
+                              update, view, keys};
+  TestHost host;
+  FixedCellMeasurer cells;
+  Runtime rt{app, host, cells, {400, 300}};
+  Harness() {
+    host.frames = true;
+    host.attach(rt);
+    rt.boot();
+  }
+  void type(const std::string& t) {
+    const Key key = Key::character(t);
+    rt.dispatch(KeyboardEvent{KeyPressed{key, key, {}, KeyLocation::Standard, {}, t, false}});
+  }
+};
+}  // namespace typing
+
+// Keys typed faster than frames are each handled at once, and the tree is built once, for the
+// frame; but a key that a widget may take meets the tree of the state it arrives in: with a
+// field focused (here by a key's own task) every key builds the tree, so typed characters
+// each see the text the one before left.
+TEST(ToolkitRuntime, KeysNoWidgetTakesBuildTheTreeOnceForTheirFrame) {
+  typing::Harness h;
+  const std::size_t builds = h.rt.view_builds();
+  for (const char* k : {"a", "b", "c"}) h.type(k);
+  EXPECT_EQ(h.app.state().typed, "abc");
+  EXPECT_EQ(h.rt.view_builds(), builds);
+  EXPECT_EQ(h.host.redraw.kind, RedrawRequest::Kind::NextFrame);
+  h.rt.settle_view();  // as the frame does
+  EXPECT_EQ(h.rt.view_builds(), builds + 1);
+
+  h.type("/");  // opens the field and focuses it: its task needs the new tree at once
+  EXPECT_TRUE(h.rt.ui().holds_keyboard());
+  const std::size_t focused = h.rt.view_builds();
+  for (const char* k : {"x", "y", "z"}) h.type(k);
+  EXPECT_EQ(h.app.state().field, "xyz");
+  EXPECT_EQ(h.app.state().typed, "abc") << "the field took them";
+  EXPECT_EQ(h.rt.view_builds(), focused + 3);
 }
 
 }  // namespace runtime_test

@@ -9,9 +9,9 @@
 //
 // The start figure re-runs this program with `--first-frame <spawn time>`: that child is the
 // program's own start (Qt, the editor, its helper, the window) and reports its first paint.
-// The key floor runs, beside the window and vim in xterm on the 200-line file, a bare X client
-// and a bare Qt widget that only answer keys (`--bare-xcb`, `--bare-qt`): what the display and
-// Qt cost a key before any program's own work.
+// The key floor runs, beside the window and vim in xterm on each shape, a bare X client and a
+// bare Qt widget that only answer keys (`--bare-xcb`, `--bare-qt`): what the display and Qt
+// cost a key before any program's own work.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -21,13 +21,10 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 
@@ -42,13 +39,13 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/src/files.hpp"
 #include "toolkit/qt/src/host.hpp"
 #include "toolkit/qt/testing/paint_watch.hpp"
 #include "toolkit/qt/testing/private_display.hpp"
+#include "toolkit/qt/testing/side_by_side.hpp"
 #include "toolkit/src/recording_painter.hpp"
 #include "vessmer-editor/bench/big_file.hpp"
 #include "vessmer-editor/src/app/app.hpp"
@@ -158,7 +155,9 @@ WindowFigures measure_window(const std::string& path, std::string_view first_lin
   editor_program::EditorProgram editor(TOLLIX_EXE);
   auto window = open_watched(qt, editor);
   const editor_app::EditorApp& app = editor.application().state().app;
-  if (!until_painted(qt, [] { return true; }, 10s)) f.error = "the window never painted";
+  if (!until_painted(
+          qt, [] { return true; }, 10s))
+    f.error = "the window never painted";
 
   const auto loaded = [&] {
     const auto& document = editor_app::focused_document(app);
@@ -182,11 +181,13 @@ WindowFigures measure_window(const std::string& path, std::string_view first_lin
   // Insert mode, then keys typed at the start of the first line, each to its painted frame.
   if (f.error.empty()) {
     post_key(*window, Qt::Key_I, "i");
-    until_painted(qt, [] { return true; }, 2s);
+    until_painted(
+        qt, [] { return true; }, 2s);
     std::vector<double> keys;
     for (int k = 0; k < kKeys && f.error.empty(); ++k) {
       // Let colouring ticks and other follow-ups settle so each key starts from rest.
-      until_painted(qt, [] { return false; }, 100ms);
+      until_painted(
+          qt, [] { return false; }, 100ms);
       const std::string want(static_cast<std::size_t>(k + 1), 'x');
       const auto typed = Clock::now();
       post_press(*window, Qt::Key_X, "x");
@@ -220,7 +221,8 @@ int first_frame_child(long long spawned_ns) {
   PaintWatch& qt = qt_app();
   editor_program::EditorProgram editor(TOLLIX_EXE);
   auto window = open_watched(qt, editor);
-  const auto at = until_painted(qt, [] { return true; }, 10s);
+  const auto at = until_painted(
+      qt, [] { return true; }, 10s);
   if (!at) return 1;
   const long long painted =
       std::chrono::duration_cast<std::chrono::nanoseconds>(at->time_since_epoch()).count();
@@ -422,7 +424,9 @@ int xvfb_window_child(const std::string& path) {
   PaintWatch& qt = qt_app();
   auto window = open_watched(qt, editor);
   // Once the window is up, as a picker's answer comes.
-  if (!until_painted(qt, [] { return true; }, 10s)) return 1;
+  if (!until_painted(
+          qt, [] { return true; }, 10s))
+    return 1;
   toolkit::Proxy<editor_program::Message>(window->runtime().inbox())
       .send(editor_program::Message{
           editor_app::EditorMessage{editor_app::message::OpenPicked{std::filesystem::path(path)}}});
@@ -430,325 +434,16 @@ int xvfb_window_child(const std::string& path) {
   std::_Exit(0);
 }
 
-// The floor under a key on this display: two windows that only answer keys, watched as the
-// window and vim are. A bare X client fills a band of its window on every other key; a bare Qt
-// widget repaints the same band through Qt's own repaint. What a key costs them is what the
-// display, and then Qt, cost any program before it does its own work.
-constexpr int kFloorWidth = 1024, kFloorHeight = 768;
-constexpr std::int16_t kBandX = 20, kBandY = 20;
-constexpr std::uint16_t kBandWidth = 600, kBandHeight = 20;
-
-// Each key flips the band: the first (the insert-mode key) leaves it blank, the next fills it,
-// the one after clears it, as typing a character and taking it back do.
-bool band_filled(int keys) {
-  return keys >= 2 && keys % 2 == 0;
-}
-
-int bare_xcb_child() {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(c)) return 1;
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  const xcb_window_t w = xcb_generate_id(c);
-  const std::uint32_t values[] = {screen->white_pixel,
-                                  XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS};
-  xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, kFloorWidth, kFloorHeight, 0,
-                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                    XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-  const xcb_gcontext_t ink = xcb_generate_id(c), paper = xcb_generate_id(c);
-  xcb_create_gc(c, ink, w, XCB_GC_FOREGROUND, &screen->black_pixel);
-  xcb_create_gc(c, paper, w, XCB_GC_FOREGROUND, &screen->white_pixel);
-  xcb_map_window(c, w);
-  xcb_flush(c);
-  int keys = 0;
-  const xcb_rectangle_t band{kBandX, kBandY, kBandWidth, kBandHeight};
-  const xcb_rectangle_t block{20, 100, 400, 300};  // something to show once mapped
-  while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
-    const int type = e->response_type & 0x7f;
-    std::free(e);
-    if (type == XCB_EXPOSE) {
-      xcb_poly_fill_rectangle(c, w, ink, 1, &block);
-      xcb_poly_fill_rectangle(c, w, band_filled(keys) ? ink : paper, 1, &band);
-    } else if (type == XCB_KEY_PRESS) {
-      ++keys;
-      xcb_poly_fill_rectangle(c, w, band_filled(keys) ? ink : paper, 1, &band);
-    }
-    xcb_flush(c);
-  }
-  return 0;
-}
-
-class BareWidget final : public QWidget {
- public:
-  BareWidget() { setAttribute(Qt::WA_OpaquePaintEvent); }
-
- protected:
-  void paintEvent(QPaintEvent* e) override {
-    QPainter p(this);
-    p.fillRect(e->rect(), Qt::white);
-    p.fillRect(QRect(20, 100, 400, 300), Qt::black);
-    if (band_filled(keys_)) p.fillRect(QRect(kBandX, kBandY, kBandWidth, kBandHeight), Qt::black);
-  }
-  void keyPressEvent(QKeyEvent*) override {
-    ++keys_;
-    repaint(kBandX, kBandY, kBandWidth, kBandHeight);
-  }
-
- private:
-  int keys_ = 0;
-};
-
-int bare_qt_child() {
-  qt_app();
-  BareWidget w;
-  w.resize(kFloorWidth, kFloorHeight);
-  w.show();
-  QApplication::exec();
-  std::_Exit(0);
-}
-
-using Image = std::vector<std::uint32_t>;
-
-// The most common colour: the background.
-std::uint32_t background_of(const Image& image) {
-  std::unordered_map<std::uint32_t, std::size_t> counts;
-  for (const std::uint32_t v : image) ++counts[v];
-  std::uint32_t best = 0;
-  std::size_t most = 0;
-  for (const auto& [v, n] : counts)
-    if (n > most) best = v, most = n;
-  return best;
-}
-
-// How much of what `want` draws on its background `now` shows, from 0 to 1.
-double shown(const Image& now, const Image& want, std::uint32_t background) {
-  if (now.size() != want.size()) return 0;
-  std::size_t ink = 0, same = 0;
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    if (want[i] == background) continue;
-    ++ink;
-    same += now[i] == want[i];
-  }
-  return ink == 0 ? 1 : static_cast<double>(same) / static_cast<double>(ink);
-}
-
-// How much of what differs between `from` and `to` `now` shows as `to`, from 0 to 1.
-double moved(const Image& now, const Image& from, const Image& to) {
-  if (now.size() != to.size()) return 0;
-  std::size_t differ = 0, there = 0;
-  for (std::size_t i = 0; i < to.size(); ++i) {
-    if (from[i] == to[i]) continue;
-    ++differ;
-    there += now[i] == to[i];
-  }
-  return differ == 0 ? 0 : static_cast<double>(there) / static_cast<double>(differ);
-}
-
-constexpr double kShown = 0.95;
-constexpr int kXtermKeys = 8;  // per open: x and BackSpace by turns
-constexpr std::uint32_t kKeyI = 0x69, kKeyX = 0x78, kBackSpace = 0xff08;
-
-// A program's run on the display: its open and its keys.
-struct Run {
-  double open_ms = -1;
-  std::vector<double> keys;
-  std::string error;
-};
-
-// What a settled first run of a program learnt: its first screen, and the band of the first
-// line with and without the typed key.
-struct Learnt {
-  Image screen;
-  std::uint32_t background = 0;
-  int band_y = 0, band_height = 0, width = 0;
-  Image band_before, band_after;
-};
-
-class SideBySide {
- public:
-  SideBySide(toolkit::testing::Watcher& x, std::vector<std::string> env)
-      : x_(x), env_(std::move(env)) {}
-
-  // The screen once it has stopped changing (a blinking caret aside).
-  Image settled(xcb_window_t w, int width, int height) {
-    Image last = x_.pixels(w, 0, 0, width, height);
-    for (int calm = 0, tries = 0; calm < 3 && tries < 200; ++tries) {
-      std::this_thread::sleep_for(300ms);
-      Image now = x_.pixels(w, 0, 0, width, height);
-      calm = similar(now, last) ? calm + 1 : 0;
-      last = std::move(now);
-    }
-    return last;
-  }
-
-  // One run of `argv`: spawn, the window, the first screen, then keys. With `learn`, what the
-  // timed runs wait for is found instead.
-  Run run(const std::vector<std::string>& argv, Learnt& learnt, bool learn) {
-    Run r;
-    x_.forget();
-    const auto spawned = Clock::now();
-    toolkit::testing::Child child(argv, env_);
-    if (!child.started()) return fail(r, "could not start " + argv[0]);
-    const auto end = spawned + 120s;
-    const auto window = x_.mapped(300, 4000, end);
-    if (!window) return fail(r, argv[0] + " showed no window");
-    const auto size = x_.size(*window);
-    if (!size) return fail(r, argv[0] + "'s window went away");
-    const auto [width, height] = *size;
-    if (learn) {
-      learnt.screen = settled(*window, width, height);
-      learnt.background = background_of(learnt.screen);
-      learnt.width = width;
-    } else {
-      for (;;) {
-        if (Clock::now() > end) return fail(r, argv[0] + " never showed the file");
-        const Image now = x_.pixels(*window, 0, 0, width, height);
-        if (shown(now, learnt.screen, learnt.background) >= kShown) break;
-      }
-      r.open_ms = ms(Clock::now() - spawned);
-      settled(*window, width, height);
-    }
-    // Insert mode; keys at the start of the first line.
-    x_.focus(*window);
-    std::this_thread::sleep_for(200ms);
-    if (!x_.type(kKeyI)) return fail(r, "the display's keyboard has no i");
-    settled(*window, width, height);
-    if (learn) {
-      x_.type(kKeyX);
-      const Image after = settled(*window, width, height);
-      x_.type(kBackSpace);
-      // What the key and its taking back change by turns (a "modified" mark stays once shown),
-      // and of that the band of rows changed most: the first line's.
-      const Image back = settled(*window, width, height);
-      std::vector<std::size_t> changed(static_cast<std::size_t>(height));
-      for (std::size_t i = 0; i < after.size(); ++i)
-        changed[i / static_cast<std::size_t>(width)] += after[i] != back[i];
-      constexpr int kBand = 32;
-      int first = -1;
-      std::size_t most = 0;
-      for (int y = 0; y + kBand <= height; ++y) {
-        std::size_t sum = 0;
-        for (int row = y; row < y + kBand; ++row) sum += changed[static_cast<std::size_t>(row)];
-        if (sum > most) most = sum, first = y;
-      }
-      if (first < 0) return fail(r, argv[0] + " did not show a typed key");
-      learnt.band_y = first;
-      learnt.band_height = kBand;
-      const auto band = [&](const Image& image) {
-        const auto from = image.begin() + static_cast<std::ptrdiff_t>(first) * width;
-        return Image(from, from + static_cast<std::ptrdiff_t>(learnt.band_height) * width);
-      };
-      learnt.band_before = band(back);
-      learnt.band_after = band(after);
-      return r;
-    }
-    for (int k = 0; k < kXtermKeys; ++k) {
-      std::this_thread::sleep_for(100ms);  // each key from rest
-      const bool typing = k % 2 == 0;
-      const Image& from = typing ? learnt.band_before : learnt.band_after;
-      const Image& to = typing ? learnt.band_after : learnt.band_before;
-      const auto typed = Clock::now();
-      x_.type(typing ? kKeyX : kBackSpace);
-      for (;;) {
-        if (Clock::now() - typed > 10s) return fail(r, argv[0] + " never showed a typed key");
-        const Image now = x_.pixels(*window, 0, learnt.band_y, width, learnt.band_height);
-        if (moved(now, from, to) >= kShown) break;
-      }
-      r.keys.push_back(ms(Clock::now() - typed));
-    }
-    return r;
-  }
-
- private:
-  static bool similar(const Image& a, const Image& b) {
-    if (a.size() != b.size() || a.empty()) return false;
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
-    return differ * 1000 <= a.size();
-  }
-  static Run fail(Run& r, std::string error) {
-    r.error = std::move(error);
-    return r;
-  }
-
-  toolkit::testing::Watcher& x_;
-  std::vector<std::string> env_;
-};
-
-// Each program's median open and key when `programs` take turns on one private display,
-// `rounds` times over.
-struct Figures {
-  double open_ms = -1, key_ms = -1;
-};
-struct SideFigures {
-  std::vector<Figures> programs;
-  std::string error;
-};
-
-SideFigures measure_side_by_side(const std::vector<std::vector<std::string>>& programs,
-                                 int rounds) {
-  SideFigures f;
-  toolkit::testing::PrivateDisplay display;
-  if (display.name().empty()) {
-    f.error = "Xvfb did not start";
-    return f;
-  }
-  toolkit::testing::Watcher x(display.name());
-  if (!x.ok()) {
-    f.error = "cannot connect to the private display";
-    return f;
-  }
-  const std::vector<std::string> env = toolkit::testing::environment_on(display.name(), {});
-  SideBySide side(x, env);
-  std::vector<Learnt> learnt(programs.size());
-  for (std::size_t i = 0; i < programs.size(); ++i) {
-    const Run r = side.run(programs[i], learnt[i], true);
-    if (!r.error.empty()) {
-      f.error = r.error;
-      return f;
-    }
-  }
-  std::vector<std::vector<double>> opens(programs.size()), keys(programs.size());
-  for (int round = 0; round < rounds; ++round) {
-    for (std::size_t i = 0; i < programs.size(); ++i) {
-      const Run r = side.run(programs[i], learnt[i], false);
-      if (!r.error.empty()) {
-        f.error = r.error;
-        return f;
-      }
-      opens[i].push_back(r.open_ms);
-      keys[i].insert(keys[i].end(), r.keys.begin(), r.keys.end());
-    }
-  }
-  for (std::size_t i = 0; i < programs.size(); ++i)
-    f.programs.push_back({median(opens[i]), median(keys[i])});
-  return f;
-}
+using toolkit::testing::Drill;
+using toolkit::testing::Figures;
+using toolkit::testing::measure_side_by_side;
+using toolkit::testing::SideFigures;
+using toolkit::testing::vim_in_xterm;
 
 std::vector<std::string> self_with(const char* flag, std::optional<std::string> path = {}) {
   std::vector<std::string> argv{std::filesystem::read_symlink("/proc/self/exe"), flag};
   if (path) argv.push_back(*path);
   return argv;
-}
-
-std::vector<std::string> vim_in_xterm(const std::string& path) {
-  return {"/usr/bin/xterm",
-          "-geometry",
-          "120x40",
-          "-fa",
-          "Hack",
-          "-fs",
-          "10",
-          "-e",
-          "vim",
-          "-u",
-          "NONE",
-          "-N",
-          "-n",
-          "-i",
-          "NONE",
-          "--cmd",
-          "set backspace=2",
-          path};
 }
 
 // The benchmark's file of the shape `state.range(0)` names, in a private folder of its own, gone
@@ -801,8 +496,8 @@ void BM_EditorWindowAgainstVimInXterm(benchmark::State& state) {
   }
 }
 
-// The 200-line file's key beside the floor under it: the window, the bare Qt widget, the bare
-// X client and vim in xterm taking turns. The window's key over the bare Qt widget's is the
+// A key on each shape of file beside the floor under it: the window, the bare Qt widget, the
+// bare X client and vim in xterm taking turns. The window's key over the bare Qt widget's is the
 // window's own share; the bare widget's over the bare client's is Qt's.
 void BM_KeyFloorInXterm(benchmark::State& state) {
   ShapeFile file;
@@ -824,6 +519,7 @@ void BM_KeyFloorInXterm(benchmark::State& state) {
     c["bare_xcb_key_ms"] = xcb;
     c["vim_key_ms"] = vim;
     c["key_ratio"] = window / vim;
+    c["floor_ratio"] = window / qt;  // the window over the bare Qt widget
     c["bare_qt_ratio"] = qt / vim;
     c["bare_xcb_ratio"] = xcb / vim;
   }
@@ -884,7 +580,7 @@ BENCHMARK(BM_EditorWindowAgainstVimInXterm)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_KeyFloorInXterm)
-    ->Arg(static_cast<std::int64_t>(bench_files::Shape::SmallFile))
+    ->Apply(each_shape)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -895,8 +591,9 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--first-frame") == 0)
     return first_frame_child(std::atoll(argv[2]));
   if (argc == 3 && std::strcmp(argv[1], "--xvfb-window") == 0) return xvfb_window_child(argv[2]);
-  if (argc == 2 && std::strcmp(argv[1], "--bare-qt") == 0) return bare_qt_child();
-  if (argc == 2 && std::strcmp(argv[1], "--bare-xcb") == 0) return bare_xcb_child();
+  if (argc == 2 && std::strcmp(argv[1], "--bare-qt") == 0) return toolkit::testing::bare_qt_main();
+  if (argc == 2 && std::strcmp(argv[1], "--bare-xcb") == 0)
+    return toolkit::testing::bare_xcb_main();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

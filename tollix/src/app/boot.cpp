@@ -21,6 +21,7 @@
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/src/program/file_access.hpp"
 #include "vessmer-editor/src/session/config_file.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
@@ -159,6 +160,9 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
   const theme::CellMetrics cell = theme::cell_metrics(toolkit::fonts::hack_regular(), text_size);
 
   Workbench wb(std::move(editor), app::start_file_services());
+  // The helper loads while the window makes its first frame, so the reads queued here (the
+  // reopened documents, the Explorer's folders) do not wait for the program to load.
+  wb.files.access->prepare_helper();
   wb.project = std::move(open);
   wb.active_target = std::move(active_target);
   wb.shared_setup_path = shared_setup_path;

@@ -1,10 +1,12 @@
 #include "tollix/src/app/update.hpp"
 
+#include <utility>
 #include <vector>
 
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/menus.hpp"
+#include "tollix/src/app/subscription.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/close_guard.hpp"
@@ -27,6 +29,7 @@ bool is_save_finished(const editor_app::EditorMessage& m) {
 
 Task update(Workbench& wb, WorkbenchMessage message) {
   const bool tick = std::holds_alternative<message::Tick>(message);
+  const bool quiet = tick && tick_finds_nothing(wb);
   std::vector<Task> tasks;
   tasks.push_back(handle_message(wb, std::move(message)));
   // No File Manager pane exists to create or lay out yet.
@@ -52,7 +55,30 @@ Task update(Workbench& wb, WorkbenchMessage message) {
   // A save may have changed what git sees: one status refresh however many saves finished.
   if (saved) source_control::refresh_for_project(wb);
   tasks.push_back(std::move(reveal));
+  // Nothing found before the tick, and nothing started by it.
+  wb.view_kept = quiet && tick_finds_nothing(wb);
   return Task::batch(std::move(tasks));
+}
+
+bool view_kept(Workbench& wb) {
+  return std::exchange(wb.view_kept, false);
+}
+
+bool tick_finds_nothing(const Workbench& wb) {
+  // Only the slow tick: for ninety ticks nothing has started or reported pending work.
+  if (wb.idle_ticks < kIdleAfterTicks) return false;
+  if (wb.reveal_request || editor_app::pending_scroll(*wb.editor).first) return false;
+  if (!jobs::quiet()) return false;
+  if (wb.run.running || wb.run.worker || wb.run.result || wb.update_check.thread) return false;
+  if (wb.report_dialog || wb.setup_wizard || wb.file_manager_pane) return false;
+  if (wb.output_visible && wb.bottom_tab == BottomTab::SourceControl) return false;
+  return file_services_idle(wb.files) && !editor_app::has_pending_reads(*wb.editor) &&
+         !editor_app::syntax_pending(*wb.editor);
+}
+
+bool first_screen_ready(const Workbench& wb) {
+  return !wb.project ||
+         (file_services_idle(wb.files) && !editor_app::has_pending_reads(*wb.editor));
 }
 
 Task handle_message(Workbench& wb, WorkbenchMessage message) {

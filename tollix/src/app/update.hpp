@@ -14,6 +14,19 @@ struct Workbench;
 [[nodiscard]] Task update(Workbench& wb, WorkbenchMessage message);
 // Once the window has shown a frame: the editor's colouring workers start on what it asked.
 void frame_shown(Workbench& wb);
+// Whether the last update left everything the view shows as it was: a slow tick that found
+// no job, no answer and no pending work, before it ran and after. The loop then keeps the tree
+// built before and paints nothing.
+[[nodiscard]] bool view_kept(Workbench& wb);
+// Whether a tick can find nothing to collect or step now: the tick is the slow one, no job
+// runs or holds an answer, no emulator or deploy, no check, dialog or pane with workers of its
+// own, no periodic git refresh on show, and the editor has no reads, colouring or scrolling
+// pending.
+[[nodiscard]] bool tick_finds_nothing(const Workbench& wb);
+// Whether the first screen is complete: with a project, once what the boot asked the helper
+// for (the reopened documents, the Explorer's folders) has come back, since until then the
+// screen's layout is not the one it settles on.
+[[nodiscard]] bool first_screen_ready(const Workbench& wb);
 // The menu check, then the message's arm.
 [[nodiscard]] Task handle_message(Workbench& wb, WorkbenchMessage message);
 // The arm of each message; every message has one.

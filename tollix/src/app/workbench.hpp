@@ -221,6 +221,8 @@ struct Workbench {
   std::optional<SplitDrag> split_drag;
   std::uint32_t idle_ticks = 0;
   bool reveal_request = false;
+  // The last update changed nothing the view shows (see `view_kept`).
+  bool view_kept = false;
   // Closed, armed from the keyboard (a title focused) or a menu open.
   menu::MenuState menu_bar = menu::Closed{};
 

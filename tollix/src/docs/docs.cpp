@@ -85,25 +85,48 @@ void add_machine_pages(std::vector<DocEntry>& out, std::string_view machine) {
         DocEntry::make(std::string(machine_group(machine)), std::string(page.title), page.text()));
 }
 
+// Whether the line, lower-cased, begins with "#" or "used by:". Only ASCII letters lower-case
+// to those letters, so the test needs no lower-cased copy.
 bool is_indexed_licence_line(std::string_view line) {
-  return line.starts_with('#') || line.starts_with("used by:");
+  constexpr std::string_view kUsedBy = "used by:";
+  if (line.starts_with('#')) return true;
+  if (line.size() < kUsedBy.size()) return false;
+  for (std::size_t i = 0; i < kUsedBy.size(); ++i) {
+    const char c = line[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kUsedBy[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 DocEntry licence_entry(std::string body) {
-  DocEntry entry = DocEntry::make("Tollix", std::string(kLicencesTitle), std::move(body));
+  // The sections a document's index has, each reduced to its headings and "used by:" lines:
+  // only those lines are lower-cased, not the whole page (by far the longest document), and
+  // the page is not lower-cased whole for a search text the reduced one replaces.
+  DocEntry entry;
+  entry.group = "Tollix";
+  entry.title = std::string(kLicencesTitle);
   entry.search_text = zqm::unicode::lower_case(entry.group + "\n" + entry.title);
-  for (DocSection& section : entry.sections) {
-    std::string reduced;
-    for (const std::string_view line : body_lines(section.text)) {
-      if (!is_indexed_licence_line(line)) continue;
-      if (!reduced.empty()) reduced.push_back('\n');
-      reduced.append(line);
+  const std::vector<std::string_view> lines = body_lines(body);
+  std::vector<std::size_t> headings;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (auto title = markdown_heading(lines[i])) {
+      headings.push_back(i);
+      entry.sections.push_back(DocSection{std::move(*title), {}, i + 1});
     }
-    section.text = std::move(reduced);
-    entry.search_text.append("\n").append(section.text);
   }
+  for (std::size_t h = 0; h < headings.size(); ++h) {
+    const std::size_t end = h + 1 < headings.size() ? headings[h + 1] : lines.size();
+    std::string& reduced = entry.sections[h].text;
+    for (std::size_t i = headings[h]; i < end; ++i) {
+      if (!is_indexed_licence_line(lines[i])) continue;
+      if (!reduced.empty()) reduced.push_back('\n');
+      reduced.append(zqm::unicode::lower_case(lines[i]));
+    }
+    entry.search_text.append("\n").append(reduced);
+  }
+  entry.body = std::move(body);
   return entry;
 }
 

@@ -1,5 +1,6 @@
 #include "tollix/src/jobs/jobs.hpp"
 
+#include <atomic>
 #include <condition_variable>
 #include <system_error>
 #include <thread>
@@ -30,7 +31,26 @@ void job_ended() {
   state.ended.notify_all();
 }
 
+std::atomic<std::ptrdiff_t>& waiting() {
+  static auto* const count = new std::atomic<std::ptrdiff_t>(0);
+  return *count;
+}
+
 }  // namespace
+
+void detail::answers_sent(std::ptrdiff_t count) {
+  waiting().fetch_add(count, std::memory_order_relaxed);
+}
+
+bool quiet() {
+  Running& state = running();
+  {
+    const std::scoped_lock lock(state.mutex);
+    if (state.count != 0) return false;
+  }
+  // A job sends before it ends, so with none running every answer it gave is counted here.
+  return waiting().load(std::memory_order_relaxed) == 0;
+}
 
 std::optional<std::string> spawn(std::move_only_function<void()> body) {
   {

@@ -20,6 +20,9 @@ namespace jobs {
 
 namespace detail {
 
+// Answers sent and not yet taken (nor dropped with their receiving end), over every channel.
+void answers_sent(std::ptrdiff_t count);
+
 template <class T>
 struct Shared {
   std::mutex mutex;
@@ -62,6 +65,7 @@ class Sender {
     const std::scoped_lock lock(shared_->mutex);
     if (!shared_->receiver) return false;
     shared_->queue.push_back(std::move(value));
+    detail::answers_sent(1);
     return true;
   }
 
@@ -93,6 +97,7 @@ class Receiver {
     if (!shared_) return;
     const std::scoped_lock lock(shared_->mutex);
     shared_->receiver = false;
+    detail::answers_sent(-static_cast<std::ptrdiff_t>(shared_->queue.size()));
     shared_->queue.clear();
   }
 
@@ -102,6 +107,7 @@ class Receiver {
     if (!shared_->queue.empty()) {
       Received<T> got{Poll::Answer, std::move(shared_->queue.front())};
       shared_->queue.pop_front();
+      detail::answers_sent(-1);
       return got;
     }
     return {shared_->senders > 0 ? Poll::Empty : Poll::Closed, std::nullopt};
@@ -153,6 +159,10 @@ template <class T, class Body>
 // it before it ends: a job still running while the process tears down its statics would use
 // what is gone, so a program left with one ends at once (`std::_Exit`) instead.
 [[nodiscard]] bool settle(std::chrono::milliseconds limit);
+
+// Whether no job runs and no answer waits in any channel: a poll of every slot would find
+// nothing now.
+[[nodiscard]] bool quiet();
 
 // For tests: the next `spawn` fails with this text instead of starting a thread.
 void refuse_next_spawn_for_tests(std::string reason);

@@ -4,6 +4,7 @@
 // tick.
 #include <fstream>
 #include <functional>
+#include <future>
 #include <limits>
 
 #include "tollix/src/app/layers.hpp"
@@ -557,6 +558,49 @@ TEST_F(Ticks, CrossingNinetyIdleTicksSwapsTheTimer) {
   EXPECT_NE(busy[3], idle[3]) << "two timers with their own keys";
   wb().editor->wheel.glide.pending = 12;
   EXPECT_EQ(keys().size(), 5u) << "the wheel's glide adds its timer";
+}
+
+// A slow tick that finds nothing leaves the view as it was, and the loop keeps its tree; a tick
+// that has anything to collect or step never does, or what it brought would not be shown.
+TEST_F(Ticks, OnlyASlowTickThatFindsNothingKeepsTheView) {
+  const auto tick = [&] {
+    static_cast<void>(runner_.run(tollix_app::update(wb(), message::Tick{})));
+    return tollix_app::view_kept(wb());
+  };
+  wb().idle_ticks = 90;
+  EXPECT_TRUE(tick());
+  EXPECT_FALSE(tollix_app::view_kept(wb())) << "told once, for the update just made";
+
+  wb().idle_ticks = 10;
+  EXPECT_FALSE(tick()) << "a fast tick";
+  wb().idle_ticks = 90;
+  wb().reveal_request = true;
+  EXPECT_FALSE(tick()) << "the reveal after a restore";
+
+  // A session save's failure waits in its channel: the tick shows it.
+  ASSERT_TRUE(wb().session_saves.reply.send(std::string("the disk is full")));
+  EXPECT_FALSE(tick());
+  EXPECT_EQ(wb().status ? wb().status->text : "", "the disk is full");
+  EXPECT_TRUE(tick()) << "taken: nothing waits any more";
+
+  // A job still running may answer on any tick.
+  std::promise<void> release;
+  auto [job, refused] =
+      jobs::start<int>([gate = release.get_future().share()](const jobs::Sender<int>& out) {
+        gate.wait();
+        out.send(1);
+      });
+  ASSERT_FALSE(refused);
+  EXPECT_FALSE(tick());
+  release.set_value();
+  ASSERT_TRUE(jobs::settle(std::chrono::seconds(10)));
+  EXPECT_FALSE(tick()) << "its answer is not taken yet";
+  job.reset();
+  EXPECT_TRUE(tick());
+
+  wb().output_visible = true;
+  wb().bottom_tab = tollix_app::BottomTab::SourceControl;
+  EXPECT_FALSE(tick()) << "the periodic git refresh may be due";
 }
 
 }  // namespace input_test

@@ -108,6 +108,16 @@ TEST_F(WorkbenchView, ABlankEditorShowsOnlyItsTabStripBesideTheSidebar) {
   zqm_ui::testing::save_shot(screen.image(), "project-blank-editor.png");
 }
 
+// The window holds its first screen back until it is complete: without a project at once,
+// with one once the helper has read what the boot asked for.
+TEST_F(WorkbenchView, TheFirstScreenIsCompleteOnceTheBootsReadsHaveComeBack) {
+  EXPECT_TRUE(tollix_app::first_screen_ready(wb())) << "no project: nothing is waited for";
+  open_project("start:\n        rts\n");
+  EXPECT_FALSE(tollix_app::first_screen_ready(wb())) << "the entry is still being read";
+  ASSERT_TRUE(drive_until([&] { return tollix_app::first_screen_ready(wb()); }));
+  EXPECT_TRUE(entry_loaded());
+}
+
 TEST_F(WorkbenchView, ALargeEntryReadByTheHelperFillsTheWorkspace) {
   open_project(tollix_test::acme_source());
   ASSERT_TRUE(drive_until([&] { return entry_loaded(); })) << "the entry never loaded";

@@ -110,14 +110,16 @@ TEST(LicencePage, OnlyHeadingsAndUsedByLinesAreSearched) {
       "The notice, from /usr/share/doc/zlib1g/copyright:\r\n\r\n```\r\n"
       "# Copyright holders\r\nPermission is granted to anyone to use this software\r\n"
       "  used by: an indented line is prose\r\n```\r\n"
-      "## Expat\r\n\r\nPermission is hereby granted\r\n";
+      "## Expat\r\n\r\nPermission is hereby granted\r\n"
+      "USED BY: \u03a3\u039f\u03a6\u0399\u0391\u03a3\r\n";
   const docs::DocEntry entry = docs::licence_entry(body);
   EXPECT_EQ(entry.body, body) << "the page itself is shown as written";
   ASSERT_EQ(entry.sections.size(), 2u);
   EXPECT_EQ(entry.sections[0].text,
             "## zlib 1.2.13\nused by: tollix (linked), from the debian package zlib1g.\n"
             "# copyright holders");
-  EXPECT_EQ(entry.sections[1].text, "## expat");
+  EXPECT_EQ(entry.sections[1].text, "## expat\nused by: \u03c3\u03bf\u03c6\u03b9\u03b1\u03c2")
+      << "lower-cased as a whole text is, a word's last sigma final";
   EXPECT_EQ(entry.search_text, "tollix\nthird-party licences\n" + entry.sections[0].text + "\n" +
                                    entry.sections[1].text);
 

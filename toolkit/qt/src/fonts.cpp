@@ -186,6 +186,7 @@ Face::AsciiMasks& Face::ascii_table(float pixel_size) const {
   if (ascii_masks_.size() == kMaskSizes) forget_masks();
   ascii_masks_.push_back(std::make_unique<AsciiMasks>());
   ascii_masks_.back()->size = pixel_size;
+  ++sizes_started_;
   return *ascii_masks_.back();
 }
 
@@ -452,6 +453,13 @@ bool QtTextMeasurer::warm_masks(std::size_t budget) const {
   std::size_t left = 0;
   for (const Face* f : {&regular_, &bold(), &italic()}) left += f->warm_masks(budget);
   return left > 0;
+}
+
+std::size_t QtTextMeasurer::warming_generation() const {
+  // The faces warming makes, and the sizes of those it warms.
+  std::size_t made = regular_.sizes_started() + (fallback_ ? 1 : 0);
+  for (const auto* f : {&bold_, &italic_}) made += *f ? (*f)->sizes_started() + 1 : 0;
+  return made;
 }
 
 FontMetrics QtTextMeasurer::metrics(const Font& font, float size) const {

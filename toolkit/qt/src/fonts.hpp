@@ -69,6 +69,9 @@ class Face {
   // drawn so far (taking them off `budget`), so that typing meets them made; the number of
   // characters still to make.
   std::size_t warm_masks(std::size_t& budget) const;
+  // How many sizes have had their ASCII masks started, ever: a size new since warming ended
+  // is the only thing that gives warming more to do.
+  std::size_t sizes_started() const { return sizes_started_; }
 
  private:
   QRawFont raw_;
@@ -105,6 +108,7 @@ class Face {
     std::array<Mask, 128 * kQuarters> masks{};
   };
   mutable std::vector<std::unique_ptr<AsciiMasks>> ascii_masks_;
+  mutable std::size_t sizes_started_ = 0;
   static constexpr std::size_t kMaskSizes = 16;
   static constexpr std::size_t kOtherMasks = 1 << 14;
   void forget_masks() const;
@@ -141,6 +145,8 @@ class QtTextMeasurer final : public TextMeasurer {
   // Makes a face not made yet, or else Face::warm_masks over the faces; whether anything is
   // still to make.
   bool warm_masks(std::size_t budget) const;
+  // Changes whenever warming may have something new to make: a face made, or a size started.
+  std::size_t warming_generation() const;
 
  private:
   Face regular_;

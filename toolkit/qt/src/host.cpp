@@ -185,8 +185,22 @@ void HostWindow::record_into(DisplayList& list, bool over_shown) const {
   // Kept parts of the view copy their drawing from the frame on screen.
   if (over_shown) list.set_previous(&shown_frame_);
   list.fill_rect(list.viewport(), {}, settings_.background);
-  runtime_->draw(list, settings_.text_color);
+  if (!holding_) runtime_->draw(list, settings_.text_color);
   list.set_previous(nullptr);
+}
+
+void HostWindow::hold_first_screen() {
+  if (runtime_->first_screen_ready()) return;
+  holding_ = true;
+  QTimer::singleShot(kFirstScreenWait, this, [this] { release_first_screen(); });
+}
+
+void HostWindow::release_first_screen() {
+  if (!holding_) return;
+  holding_ = false;
+  // The frame on show holds the background alone: the next one is recorded whole.
+  shown_generation_ = ~std::uint64_t{0};
+  post_frame();
 }
 
 namespace {
@@ -211,15 +225,16 @@ std::vector<Rect> rects_of(const QRegion& area) {
 void HostWindow::post_frame() {
   if (frame_posted_) return;
   frame_posted_ = true;
-  // A typed key's frame runs as soon as the key is handled: waking the loop for it would
-  // cost a round through the kernel for nothing.
-  if (frame_follows_) return;
-  QMetaObject::invokeMethod(this, [this] { run_frame(false); }, Qt::QueuedConnection);
+  // On the loop's next turn: after the events already waiting (a burst of typed keys, whose
+  // changes then share one frame), and before any that come later.
+  QMetaObject::invokeMethod(
+      this, [this] { run_frame(std::exchange(typed_, false)); }, Qt::QueuedConnection);
 }
 
 void HostWindow::run_frame(bool now) {
   if (!frame_posted_) return;  // already shown
   frame_posted_ = false;
+  if (holding_ && runtime_->first_screen_ready()) holding_ = false;
   record_frame();
   // The frame goes straight into the window's picture where it can; otherwise a typed key's
   // is painted at once and the rest when Qt paints next.
@@ -240,7 +255,7 @@ void HostWindow::run_frame(bool now) {
 void HostWindow::warm_glyphs() {
   // The glyphs of the sizes drawn so far are made a few at a time while the loop is idle, so
   // that a typed character meets its glyph made.
-  if (warming_) return;
+  if (warming_ || warmed_at_ == measurer().warming_generation()) return;
   warming_ = true;
   // A frame later the server has long read even a whole window's picture, so the wait is one
   // short round trip; at once it would hold the loop until the server had read it all.
@@ -253,6 +268,7 @@ void HostWindow::warm_glyphs() {
     // Then the embedded faces are registered for Qt's own widgets, which the window does not
     // draw with: before the first frame they would hold it up by a millisecond.
     register_embedded_fonts();
+    warmed_at_ = measurer().warming_generation();
   });
 }
 
@@ -513,11 +529,9 @@ void HostWindow::key_event(QKeyEvent* e, bool pressed) {
   // Qt has no event of its own for the modifiers; they follow the modifier keys.
   set_modifiers(modifiers_after(p, pressed));
   if (pressed) {
-    frame_follows_ = true;
+    // What a typed key changed is painted at once when its frame runs, not when Qt paints next.
+    typed_ = true;
     runtime_->dispatch(KeyboardEvent{p});
-    frame_follows_ = false;
-    // What a typed key changed is shown before anything else the loop has waiting.
-    run_frame(true);
   } else {
     runtime_->dispatch(KeyboardEvent{released(p)});
   }
@@ -753,6 +767,7 @@ std::unique_ptr<HostWindow> open_window(Program& program, const WindowSettings& 
   auto w = std::make_unique<HostWindow>(program, settings);
   w->prepare_picture();
   w->runtime().boot();
+  w->hold_first_screen();
   bus.wait();
   w->show();
   return w;

@@ -69,6 +69,9 @@ class HostWindow final : public QWidget, public Host {
   // still answers at once, and the picture's pages on a thread of its own, so that the first
   // frame neither waits for the server to make the picture nor takes a fault for each page.
   void prepare_picture();
+  // After the boot: frames draw the window's background alone until the program's first screen
+  // is complete (Program::first_screen_ready), or for kFirstScreenWait at most.
+  void hold_first_screen();
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  protected:
@@ -145,8 +148,8 @@ class HostWindow final : public QWidget, public Host {
   std::uint64_t shown_generation_ = ~std::uint64_t{0};
   QRegion stale_;
   bool frame_posted_ = false;
-  bool frame_follows_ = false;  // a typed key is being handled: its frame runs right after
-  bool painted_ = false;        // a frame has been painted for the screen
+  bool typed_ = false;    // a key was typed since the last frame
+  bool painted_ = false;  // a frame has been painted for the screen
   // What paint_ahead painted: the picture, the area, and where frames recorded since differ.
   struct Ahead {
     const uchar* bits = nullptr;
@@ -156,8 +159,16 @@ class HostWindow final : public QWidget, public Host {
   };
   std::optional<Ahead> ahead_;
   std::function<void(const QRegion&)> paint_listener_;
+  // Until the program's first screen is complete, frames draw the background alone (see
+  // Program::first_screen_ready); at most for kFirstScreenWait after the window is opened.
+  bool holding_ = false;
+  void release_first_screen();
+  static constexpr std::chrono::milliseconds kFirstScreenWait{250};
   void warm_glyphs();
   bool warming_ = false;
+  // The measurer's warming generation when warming last found nothing to make: until it
+  // changes, a frame starts no warming (an idle tick's frame would wake the loop once more).
+  std::optional<std::size_t> warmed_at_;
   // Waits for prepare_picture's thread: before anything paints or goes.
   void picture_prepared();
   std::thread picture_pages_;

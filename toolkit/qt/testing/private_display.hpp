@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -60,6 +61,7 @@ class Child {
     waitpid(pid_, nullptr, 0);
   }
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
  private:
@@ -207,6 +209,29 @@ class Watcher {
     if (!code) return false;
     xcb_test_fake_input(c_, XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(c_, XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c_);
+    return true;
+  }
+
+  // The keys one after another as fast as the connection takes them, each pressed and let go;
+  // false when the keyboard lacks one (then nothing is typed).
+  bool type_all(const std::vector<std::uint32_t>& keysyms) {
+    std::vector<xcb_keycode_t> codes;
+    std::vector<std::pair<std::uint32_t, xcb_keycode_t>> known;
+    for (const std::uint32_t keysym : keysyms) {
+      auto found =
+          std::ranges::find(known, keysym, &std::pair<std::uint32_t, xcb_keycode_t>::first);
+      if (found == known.end()) {
+        const auto code = keycode(keysym);
+        if (!code) return false;
+        found = known.insert(known.end(), {keysym, *code});
+      }
+      codes.push_back(found->second);
+    }
+    for (const xcb_keycode_t code : codes) {
+      xcb_test_fake_input(c_, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+      xcb_test_fake_input(c_, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
     xcb_flush(c_);
     return true;
   }

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <variant>
 
@@ -100,7 +101,9 @@ struct S {
 
 struct ToolkitHost : ::testing::Test {
   Application<S, Msg> app{
-      [] { return std::pair{S{}, Task<Msg>::none()}; },
+      [] {
+        return std::pair{S{}, Task<Msg>::none()};
+      },
       [](S& s, Msg m) -> Task<Msg> {
         if (std::holds_alternative<Clicked>(m)) ++s.clicks;
         if (std::holds_alternative<Closed>(m)) ++s.closes;
@@ -204,11 +207,53 @@ TEST_F(ToolkitHost, WorkerResultWakesTheLoop) {
   EXPECT_EQ(snap.size(), QSize(200, 100));
 }
 
+// Until the program's first screen is complete the window shows its background alone: the first
+// frame seen with anything on it is the settled one. A program that never says so is shown
+// anyway, a moment later.
+TEST(ToolkitHostFirstScreen, TheBackgroundAloneUntilTheFirstScreenIsComplete) {
+  testing::ensure_gui();
+  struct Ready {};
+  const auto uniform = [](const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) != image.pixel(0, 0)) return false;
+    return true;
+  };
+  const auto pump_until = [](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      std::this_thread::sleep_for(1ms);
+    }
+    return done();
+  };
+  for (const bool answers : {true, false}) {
+    Application<bool, Ready> app{
+        [] {
+          return std::pair{false, Task<Ready>::none()};
+        },
+        [](bool& ready, Ready) {
+          ready = true;
+          return Task<Ready>::none();
+        },
+        [](const bool&) { return Element<Ready>(container(text("loaded").size(20)).padding(10)); }};
+    app.on_first_screen_ready([](const bool& ready) { return ready; });
+    auto window = qt::open_window(app, {.size = {120, 60}, .title = "first screen"});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(uniform(window->snapshot())) << "the text is held back";
+    if (answers) window->runtime().send(AnyMessage(Ready{}));
+    EXPECT_TRUE(pump_until([&] { return !uniform(window->snapshot()); }))
+        << (answers ? "once complete" : "after the bound");
+  }
+}
+
 // Qt's own quit asks every window to close first, and ours refuse: the loop must end anyway.
 TEST(ToolkitHostExit, AnExitEndsTheLoopWithoutAskingTheWindowToClose) {
   testing::ensure_gui();
   struct Quit {};
-  Application<int, Quit> app{[] { return std::pair{0, Task<Quit>::done(Quit{})}; },
+  Application<int, Quit> app{[] {
+                               return std::pair{0, Task<Quit>::done(Quit{})};
+                             },
                              [](int&, Quit) { return task::exit<Quit>(); },
                              [](const int&) { return Element<Quit>(text("bye")); }};
   auto window = qt::open_window(app, {.size = {100, 50}, .title = "exit test"});
@@ -224,7 +269,9 @@ struct ToolkitInputMethod : ::testing::Test {
     std::string value;
   };
   Application<std::string, Typed> app{
-      [] { return std::pair{std::string("ab"), Task<Typed>::none()}; },
+      [] {
+        return std::pair{std::string("ab"), Task<Typed>::none()};
+      },
       [](std::string& s, Typed t) -> Task<Typed> {
         s = std::move(t.value);
         return Task<Typed>::none();

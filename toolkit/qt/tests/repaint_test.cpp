@@ -175,26 +175,38 @@ TEST_F(ToolkitRepaint, EveryFrameHoldsWhatAWholePaintGivesAndSmallChangesPaintLi
   EXPECT_TRUE(painted.empty());
 }
 
-// A typed key's frame is painted and shown before the key event returns, outside Qt's paint
-// events, and holds what a whole paint gives.
-TEST_F(ToolkitRepaint, ATypedKeysFrameIsShownBeforeItsEventReturns) {
+// A typed key's frame is painted on the loop's next turn, outside Qt's paint events, once the
+// events already waiting are handled: keys typed faster than frames are made share one frame.
+// Each holds what a whole paint gives.
+TEST_F(ToolkitRepaint, KeysAlreadyWaitingShareOneFrame) {
   ASSERT_EQ(held(), whole());
+  const auto post_key = [&](int n) {
+    const QString digit = QString::number(n);
+    QCoreApplication::postEvent(
+        window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_0 + n, Qt::NoModifier, digit));
+    QCoreApplication::postEvent(
+        window.get(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_0 + n, Qt::NoModifier, digit));
+  };
   // 5 to 7 changes a line under the card: the card's rounded edges are drawn again by Qt's
   // painter, which must keep to the line's band.
   for (int n : {1, 0, 3, 5, 7, 5, 0, 2, 6, 0}) {
+    painted.clear();
     qt_paints.regions.clear();
-    const QString digit = QString::number(n);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + n, Qt::NoModifier, digit);
-    QCoreApplication::sendEvent(window.get(), &press);
+    post_key(n);
+    QCoreApplication::sendPostedEvents();  // the key
     ASSERT_EQ(app.state(), n);
-    // Nothing of the loop has run since the key.
+    EXPECT_TRUE(painted.empty()) << "scene " << n;
+    QCoreApplication::sendPostedEvents();  // the next turn: its frame
+    EXPECT_EQ(painted.size(), 1u) << "scene " << n;
     EXPECT_EQ(held(), whole()) << "scene " << n;
     EXPECT_TRUE(qt_paints.regions.empty()) << "scene " << n;
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + n, Qt::NoModifier, digit);
-    QCoreApplication::sendEvent(window.get(), &release);
-    settle();
-    EXPECT_EQ(held(), whole()) << "scene " << n;
   }
+  painted.clear();
+  for (int n : {3, 5, 7, 2, 6}) post_key(n);
+  settle();
+  EXPECT_EQ(app.state(), 6);
+  EXPECT_EQ(painted.size(), 1u) << "one frame for the five keys waiting";
+  EXPECT_EQ(held(), whole());
 }
 
 }  // namespace repaint_test

@@ -42,6 +42,9 @@ class CommandTextGuardWidget final : public toolkit::Widget {
   }
   toolkit::EventStatus on_event(toolkit::Tree& tree, toolkit::EventContext& ctx,
                                 toolkit::Layout layout, const toolkit::Event& event) override;
+  bool holds_keyboard(const toolkit::Tree& tree) const override {
+    return inner_->holds_keyboard(tree);
+  }
   toolkit::Interaction mouse_interaction(const toolkit::Tree& tree, toolkit::Layout layout,
                                          const toolkit::Cursor& cursor,
                                          const toolkit::Rect& viewport) const override {

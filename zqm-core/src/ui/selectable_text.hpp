@@ -66,6 +66,9 @@ class SelectableText final : public toolkit::Widget {
   void operate(toolkit::Tree&, toolkit::Layout, toolkit::Operation&) override {}
   toolkit::EventStatus on_event(toolkit::Tree& tree, toolkit::EventContext& ctx,
                                 toolkit::Layout layout, const toolkit::Event& event) override;
+  bool holds_keyboard(const toolkit::Tree& tree) const override {
+    return tree.state_as<SelectableTextState>(name()).focused;
+  }
   toolkit::Interaction mouse_interaction(const toolkit::Tree& tree, toolkit::Layout layout,
                                          const toolkit::Cursor& cursor,
                                          const toolkit::Rect& viewport) const override;
