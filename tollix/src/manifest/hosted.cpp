@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <system_error>
 
 #include "platform/src/files.hpp"
@@ -37,60 +39,101 @@ std::string curl_failure(std::string_view error) {
 
 // Both files in one run of curl, into download files of this process in the data folder, which
 // are read and then removed whatever happened. curl's own limits bound the run: 3 s to
-// connect, 5 s in all, 1 MiB a file.
-std::expected<Download, std::string> download(const FetchSettings& settings,
-                                              const std::filesystem::path& folder) {
-  const std::string stem = ".fetch-" + std::to_string(::getpid()) + ".json";
-  const std::filesystem::path document_file = folder / stem;
-  const std::filesystem::path signature_file = folder / (stem + ".sig");
-  const std::string address = settings.base + std::string(kManifestPath);
-  platform::process::Command command;
-  command.program = "curl";
-  command.arguments = {"-sSL",
-                       "--fail",
-                       "--connect-timeout",
-                       "3",
-                       "--max-time",
-                       "5",
-                       "--max-filesize",
-                       std::to_string(kDocumentLimit),
-                       "-o",
-                       document_file.string(),
-                       address,
-                       "-o",
-                       signature_file.string(),
-                       address + ".sig"};
-  // Past curl's own limit only a curl that stopped answering is still running.
-  auto ran = platform::process::run(std::move(command), {.time_limit = std::chrono::seconds(15),
-                                                         .output_limit = 0,
-                                                         .error_limit = std::size_t{64} << 10,
-                                                         .input = std::nullopt,
-                                                         .stop = {}});
-  std::expected<Download, std::string> got = std::unexpected(std::string());
-  if (!ran) {
-    got = std::unexpected("cannot run curl: " + ran.error().message);
-  } else if (ran->end != platform::process::RunEnd::Finished || ran->status.exit_code != 0) {
-    got = std::unexpected(curl_failure(ran->error));
-  } else {
-    auto document = platform::files::read_file(document_file.string(), kDocumentLimit);
-    auto signature = platform::files::read_file(signature_file.string(), kDocumentLimit);
-    // curl's status is its last transfer's: a manifest it gave up on (too large, say) leaves
-    // no file behind a status of 0, and then its error output says why.
-    const auto unread = [&](const platform::OsError& error) {
-      return ran->error.empty() ? error.message : curl_failure(ran->error);
-    };
-    if (!document)
-      got = std::unexpected(unread(document.error()));
-    else if (!signature)
-      got = std::unexpected(unread(signature.error()));
+// connect, 5 s in all, 1 MiB a file. The run is started, and finished later, so that the
+// caller can do other work while curl waits on the network.
+class PendingDownload {
+ public:
+  PendingDownload(const FetchSettings& settings, const std::filesystem::path& folder)
+      : document_file_(folder / (".fetch-" + std::to_string(::getpid()) + ".json")),
+        signature_file_(document_file_.string() + ".sig"),
+        // Past curl's own limit only a curl that stopped answering is still running.
+        deadline_(std::chrono::steady_clock::now() + std::chrono::seconds(15)) {
+    const std::string address = settings.base + std::string(kManifestPath);
+    platform::process::Command command;
+    command.program = "curl";
+    command.arguments = {"-sSL",
+                         "--fail",
+                         "--connect-timeout",
+                         "3",
+                         "--max-time",
+                         "5",
+                         "--max-filesize",
+                         std::to_string(kDocumentLimit),
+                         "-o",
+                         document_file_.string(),
+                         address,
+                         "-o",
+                         signature_file_.string(),
+                         address + ".sig"};
+    // Its error output goes to a file in memory, which never fills while nobody reads it.
+    command.error = platform::process::Stream::Memory;
+    auto started = platform::process::spawn(command);
+    if (started)
+      curl_.emplace(std::move(*started));
     else
-      got = Download{std::move(*document), std::move(*signature)};
+      start_failure_ = "cannot run curl: " + started.error().message;
   }
-  std::error_code ignored;
-  std::filesystem::remove(document_file, ignored);
-  std::filesystem::remove(signature_file, ignored);
-  return got;
-}
+  PendingDownload(const PendingDownload&) = delete;
+  PendingDownload& operator=(const PendingDownload&) = delete;
+
+  std::expected<Download, std::string> finish() {
+    std::expected<Download, std::string> got = std::unexpected(std::string());
+    if (!curl_) {
+      got = std::unexpected(start_failure_);
+    } else {
+      auto ended = curl_->wait_until(deadline_);
+      if (ended && !*ended) curl_->kill_group();  // stopped answering: the kill is its end
+      const std::string error = error_output();
+      if (!ended) {
+        got = std::unexpected("cannot run curl: " + ended.error().message);
+      } else if (!*ended || (*ended)->exit_code != 0) {
+        got = std::unexpected(curl_failure(error));
+      } else {
+        auto document = platform::files::read_file(document_file_.string(), kDocumentLimit);
+        auto signature = platform::files::read_file(signature_file_.string(), kDocumentLimit);
+        // curl's status is its last transfer's: a manifest it gave up on (too large, say)
+        // leaves no file behind a status of 0, and then its error output says why.
+        const auto unread = [&](const platform::OsError& failure) {
+          return error.empty() ? failure.message : curl_failure(error);
+        };
+        if (!document)
+          got = std::unexpected(unread(document.error()));
+        else if (!signature)
+          got = std::unexpected(unread(signature.error()));
+        else
+          got = Download{std::move(*document), std::move(*signature)};
+      }
+      curl_.reset();
+    }
+    std::error_code ignored;
+    std::filesystem::remove(document_file_, ignored);
+    std::filesystem::remove(signature_file_, ignored);
+    return got;
+  }
+
+ private:
+  // What curl wrote on its error output, its first 64 KiB.
+  std::string error_output() {
+    std::string text;
+    const platform::UniqueFd fd = curl_->take_error();
+    if (!fd) return text;
+    char buffer[4096];
+    for (off_t at = 0; text.size() < (std::size_t{64} << 10);) {
+      const ssize_t n = ::pread(fd.get(), buffer, sizeof buffer, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+      at += n;
+    }
+    return text;
+  }
+
+  std::filesystem::path document_file_;
+  std::filesystem::path signature_file_;
+  std::chrono::steady_clock::time_point deadline_;
+  std::optional<platform::process::Child> curl_;
+  std::string start_failure_;
+};
 
 std::span<const unsigned char> bytes_of(const std::string& text) {
   return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
@@ -189,8 +232,13 @@ void HostedManifests::load_saved_copy() {
       offer_state(build_state(*copy, ManifestSource::SavedCopy, std::nullopt, settings_.table)));
 }
 
-ManifestStatus HostedManifests::fetch_outcome() {
-  std::call_once(fetch_once_, [this] { outcome_ = fetch(); });
+ManifestStatus HostedManifests::fetch_outcome(const std::function<void()>& meanwhile) {
+  bool fetched = false;
+  std::call_once(fetch_once_, [&] {
+    outcome_ = fetch(meanwhile);
+    fetched = true;
+  });
+  if (!fetched && meanwhile) meanwhile();
   return *outcome_;
 }
 
@@ -218,8 +266,9 @@ const HostedState& HostedManifests::offer_state(HostedState state) {
   return *in_force_;
 }
 
-ManifestStatus HostedManifests::fetch() {
+ManifestStatus HostedManifests::fetch(const std::function<void()>& meanwhile) {
   std::expected<Download, std::string> network = std::unexpected(std::string());
+  std::optional<PendingDownload> pending;
   if (!settings_.folder) {
     network = std::unexpected(settings_.folder.error());
   } else if (std::error_code failed;
@@ -227,8 +276,10 @@ ManifestStatus HostedManifests::fetch() {
     network =
         std::unexpected("cannot create " + settings_.folder->string() + ": " + failed.message());
   } else {
-    network = download(settings_, *settings_.folder);
+    pending.emplace(settings_, *settings_.folder);
   }
+  if (meanwhile) meanwhile();
+  if (pending) network = pending->finish();
   const std::optional<Manifest> copy =
       settings_.folder ? read_verified_copy(*settings_.folder, settings_.key) : std::nullopt;
 
