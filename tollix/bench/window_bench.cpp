@@ -476,6 +476,9 @@ struct Usage {
   double cpu_ms = 0;
   double wakeups = 0;
   std::vector<double> rss_mib;  // in the tree's order
+  // The proportional size: shared pages (the libraries the helper maps too) counted once over
+  // the processes that map them.
+  double pss_mib = 0;
 };
 
 Usage usage_of(const std::vector<pid_t>& tree) {
@@ -496,12 +499,15 @@ Usage usage_of(const std::vector<pid_t>& tree) {
     for (std::string line; std::getline(status, line);)
       if (line.rfind("VmRSS:", 0) == 0) rss = std::stod(line.substr(6)) / 1024;
     u.rss_mib.push_back(rss);
+    std::ifstream rollup(proc / "smaps_rollup");
+    for (std::string line; std::getline(rollup, line);)
+      if (line.rfind("Pss:", 0) == 0) u.pss_mib += std::stod(line.substr(4)) / 1024;
   }
   return u;
 }
 
 struct RestFigures {
-  double cpu_ms = -1, wakeups = -1, rss_mib = -1, main_rss_mib = -1;
+  double cpu_ms = -1, wakeups = -1, rss_mib = -1, main_rss_mib = -1, pss_mib = -1;
 };
 
 // One program at rest: spawned with a home of its own, its window mapped, `settle` later its
@@ -528,7 +534,7 @@ std::optional<RestFigures> rest_once(toolkit::testing::Watcher& x, std::vector<s
       double rss = 0;
       for (const double r : after.rss_mib) rss += r;
       figures = RestFigures{after.cpu_ms - before.cpu_ms, after.wakeups - before.wakeups, rss,
-                            after.rss_mib.front()};
+                            after.rss_mib.front(), after.pss_mib};
     }
   }
   static_cast<void>(platform::files::remove_tree(*home));
@@ -556,7 +562,7 @@ void BM_RestBesideVimInXterm(benchmark::State& state) {
                          "XDG_STATE_HOME=", "XDG_CACHE_HOME="});
     const std::vector<std::string> programs[] = {tollix_with(project.folder),
                                                  vim_in_xterm(project.entry.string())};
-    std::vector<double> cpu[2], wakeups[2], rss[2], main_rss[2];
+    std::vector<double> cpu[2], wakeups[2], rss[2], main_rss[2], pss[2];
     bool failed = false;
     for (int pair = 0; pair < kPairs && !failed; ++pair) {
       for (int i = 0; i < 2; ++i) {
@@ -570,6 +576,7 @@ void BM_RestBesideVimInXterm(benchmark::State& state) {
         wakeups[i].push_back(f->wakeups);
         rss[i].push_back(f->rss_mib);
         main_rss[i].push_back(f->main_rss_mib);
+        pss[i].push_back(f->pss_mib);
       }
     }
     if (failed) {
@@ -581,6 +588,8 @@ void BM_RestBesideVimInXterm(benchmark::State& state) {
     c["win_wakeups_10s"] = median(wakeups[0]);
     c["win_rss_MiB"] = median(rss[0]);
     c["win_main_rss_MiB"] = median(main_rss[0]);
+    c["win_pss_MiB"] = median(pss[0]);
+    c["vim_pss_MiB"] = median(pss[1]);
     c["vim_cpu_10s_ms"] = median(cpu[1]);
     c["vim_wakeups_10s"] = median(wakeups[1]);
     c["vim_rss_MiB"] = median(rss[1]);
