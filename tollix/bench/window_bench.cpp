@@ -57,6 +57,7 @@
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/autodocs/catalogue.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/tests/app/acme_source.hpp"
 #include "toolkit/qt/src/host.hpp"
@@ -68,6 +69,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/fs_agent/helper/helper.hpp"
 #include "vessmer-text/bench/file_shapes.hpp"
+#include "vessmer-text/src/context/grammar/grammar.hpp"
 
 extern char** environ;
 
@@ -579,6 +581,9 @@ struct Usage {
   double cpu_ms = 0;
   double wakeups = 0;
   std::vector<double> rss_mib;  // in the tree's order
+  // The proportional size: shared pages (the libraries the helper maps too) counted once over
+  // the processes that map them.
+  double pss_mib = 0;
 };
 
 Usage usage_of(const std::vector<pid_t>& tree) {
@@ -599,12 +604,15 @@ Usage usage_of(const std::vector<pid_t>& tree) {
     for (std::string line; std::getline(status, line);)
       if (line.rfind("VmRSS:", 0) == 0) rss = std::stod(line.substr(6)) / 1024;
     u.rss_mib.push_back(rss);
+    std::ifstream rollup(proc / "smaps_rollup");
+    for (std::string line; std::getline(rollup, line);)
+      if (line.rfind("Pss:", 0) == 0) u.pss_mib += std::stod(line.substr(4)) / 1024;
   }
   return u;
 }
 
 struct RestFigures {
-  double cpu_ms = -1, wakeups = -1, rss_mib = -1, main_rss_mib = -1;
+  double cpu_ms = -1, wakeups = -1, rss_mib = -1, main_rss_mib = -1, pss_mib = -1;
 };
 
 // One program at rest: spawned with a home of its own, its window mapped, `settle` later its
@@ -631,7 +639,7 @@ std::optional<RestFigures> rest_once(toolkit::testing::Watcher& x, std::vector<s
       double rss = 0;
       for (const double r : after.rss_mib) rss += r;
       figures = RestFigures{after.cpu_ms - before.cpu_ms, after.wakeups - before.wakeups, rss,
-                            after.rss_mib.front()};
+                            after.rss_mib.front(), after.pss_mib};
     }
   }
   static_cast<void>(platform::files::remove_tree(*home));
@@ -659,7 +667,7 @@ void BM_RestBesideVimInXterm(benchmark::State& state) {
                          "XDG_STATE_HOME=", "XDG_CACHE_HOME="});
     const std::vector<std::string> programs[] = {tollix_with(project.folder),
                                                  vim_in_xterm(project.entry.string())};
-    std::vector<double> cpu[2], wakeups[2], rss[2], main_rss[2];
+    std::vector<double> cpu[2], wakeups[2], rss[2], main_rss[2], pss[2];
     bool failed = false;
     for (int pair = 0; pair < kPairs && !failed; ++pair) {
       for (int i = 0; i < 2; ++i) {
@@ -673,6 +681,7 @@ void BM_RestBesideVimInXterm(benchmark::State& state) {
         wakeups[i].push_back(f->wakeups);
         rss[i].push_back(f->rss_mib);
         main_rss[i].push_back(f->main_rss_mib);
+        pss[i].push_back(f->pss_mib);
       }
     }
     if (failed) {
@@ -684,6 +693,8 @@ void BM_RestBesideVimInXterm(benchmark::State& state) {
     c["win_wakeups_10s"] = median(wakeups[0]);
     c["win_rss_MiB"] = median(rss[0]);
     c["win_main_rss_MiB"] = median(main_rss[0]);
+    c["win_pss_MiB"] = median(pss[0]);
+    c["vim_pss_MiB"] = median(pss[1]);
     c["vim_cpu_10s_ms"] = median(cpu[1]);
     c["vim_wakeups_10s"] = median(wakeups[1]);
     c["vim_rss_MiB"] = median(rss[1]);
@@ -795,6 +806,63 @@ BENCHMARK(BM_KeyFloorInXterm)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// ---- what the parts of a workbench at rest hold ----
+
+// This process's resident size and the anonymous part of it, in MiB.
+struct Resident {
+  double rss = 0, anon = 0;
+};
+Resident resident_now() {
+  Resident r;
+  std::ifstream rollup("/proc/self/smaps_rollup");
+  for (std::string line; std::getline(rollup, line);) {
+    if (line.rfind("Rss:", 0) == 0) r.rss = std::stod(line.substr(4)) / 1024;
+    if (line.rfind("Anonymous:", 0) == 0) r.anon = std::stod(line.substr(10)) / 1024;
+  }
+  return r;
+}
+
+// In this process, one after another, what each part adds to the resident size: the fonts (the
+// measurer's faces with the sizes a workbench draws warmed, and the faces registered with Qt),
+// the Docs catalogue of a C64 ACME target, and the grammars of the general languages (all of
+// them, as a project of every kind would load them; an assembly project loads none). The
+// helper's part is measured beside the program at rest (BM_RestBesideVimInXterm).
+void BM_MemoryParts(benchmark::State& state) {
+  qt_app();
+  for (auto _ : state) {
+    const Resident start = resident_now();
+    const auto& measurer = toolkit::qt::measurer();
+    for (const float size : {12.0f, 13.0f, 15.0f, 16.0f})
+      for (const toolkit::Font& font :
+           {toolkit::Font::monospace(), toolkit::Font{"Hack", toolkit::Weight::Bold, {}},
+            toolkit::Font{"Hack", toolkit::Weight::Normal, toolkit::FontStyle::Italic}})
+        benchmark::DoNotOptimize(measurer.advance(font, size, "The quick brown fox 0123456789"));
+    while (measurer.warm_masks(64)) {
+    }
+    const Resident faces = resident_now();
+    toolkit::qt::register_embedded_fonts();
+    const Resident fonts = resident_now();
+    const docs::Catalogue catalogue = autodocs::load_catalogue(project::ActiveTarget{
+        std::filesystem::temp_directory_path(), tollix_test::acme_target("c64"), nullptr, {}});
+    const Resident docs = resident_now();
+    std::vector<vessmer_text::grammar::GrammarPtr> grammars;
+    for (const char* key : {"bash", "css", "html", "javascript", "json", "perl", "php", "python",
+                            "rust", "yaml", "c"})
+      if (auto g = vessmer_text::grammar::load(key)) grammars.push_back(*g);
+    const Resident loaded = resident_now();
+    auto& c = state.counters;
+    c["fonts_MiB"] = fonts.rss - start.rss;
+    c["fonts_anon_MiB"] = fonts.anon - start.anon;
+    c["fonts_registered_MiB"] = fonts.rss - faces.rss;
+    c["docs_MiB"] = docs.rss - fonts.rss;
+    c["docs_anon_MiB"] = docs.anon - fonts.anon;
+    c["docs_documents"] = static_cast<double>(catalogue->size());
+    c["grammars_MiB"] = loaded.rss - docs.rss;
+    c["grammars_loaded"] = static_cast<double>(grammars.size());
+  }
+}
+BENCHMARK(BM_MemoryParts)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the Settings dialog's Target page, drawn as each frame draws it ----
 

@@ -6,8 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tollix/embedded_icon.hpp"
@@ -45,8 +48,10 @@ void on_qt_message(QtMsgType type, const QMessageLogContext&, const QString& tex
 int windowed(int argc, char** argv, std::vector<std::string> arguments) {
   const tollix_config::TollixConfig stored = tollix_config::load("tollix");
   qInstallMessageHandler(on_qt_message);
-  // The font configuration is read while Qt starts.
+  // The font configuration is read, and the file services' helper loads, while Qt starts.
   const toolkit::qt::EarlyFontConfig fonts;
+  auto files = std::make_shared<std::optional<tollix_app::FileServices>>(
+      tollix_app::start_file_services_early());
   QApplication qt(argc, argv);
   toolkit::Size available{0, 0};
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -56,7 +61,9 @@ int windowed(int argc, char** argv, std::vector<std::string> arguments) {
   using tollix_app::Workbench;
   using tollix_app::WorkbenchMessage;
   toolkit::Application<Workbench, WorkbenchMessage> application(
-      [arguments = std::move(arguments)] { return tollix_app::boot(arguments); },
+      [arguments = std::move(arguments), files] {
+        return tollix_app::boot(arguments, std::exchange(*files, std::nullopt));
+      },
       tollix_app::update, tollix_app::view, tollix_app::subscription);
   application.on_frame_shown(tollix_app::frame_shown);
   application.on_view_kept(tollix_app::view_kept);

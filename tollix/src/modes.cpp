@@ -35,10 +35,16 @@ int discover_report() {
     std::fprintf(stderr, "%s\n", locations.error().c_str());
     return 1;
   }
-  // The manifest status first: it settles which pins are in force, and so the install folders
-  // the search looks in.
-  const manifest::ManifestStatus status = manifest::hosted::fetch_outcome();
-  const std::string report = discovery::report_text(discovery::search_locations(), *locations);
+  // The manifest status settles which pins are in force, and so the install folders the
+  // search looks in. The probes run while the fetch waits on the network, over the pins in
+  // force then; a fetch that puts a manifest in force re-pins them, and the search runs again.
+  const std::span<const manifest::ToolPin> pins = manifest::hosted::pins_in_force();
+  std::string report;
+  const manifest::ManifestStatus status = manifest::hosted::fetch_outcome(
+      [&] { report = discovery::report_text(discovery::search_locations(), *locations); });
+  const std::span<const manifest::ToolPin> in_force = manifest::hosted::pins_in_force();
+  if (in_force.data() != pins.data() || in_force.size() != pins.size())
+    report = discovery::report_text(discovery::search_locations(), *locations);
   const std::string text = report + manifest::status_text(status);
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   return std::fflush(stdout) == 0 && written ? 0 : 1;

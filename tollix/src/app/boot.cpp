@@ -86,7 +86,14 @@ void remove_settings_leftovers() {
 
 }  // namespace
 
-std::pair<Workbench, Task> boot(const std::vector<std::string>& arguments) {
+FileServices start_file_services_early() {
+  FileServices files = app::start_file_services();
+  files.access->prepare_helper();
+  return files;
+}
+
+std::pair<Workbench, Task> boot(const std::vector<std::string>& arguments,
+                                std::optional<FileServices> files) {
   remove_settings_leftovers();
   // The one-time adoption may move old entries out of the settings file: it runs before the
   // file is read.
@@ -98,13 +105,14 @@ std::pair<Workbench, Task> boot(const std::vector<std::string>& arguments) {
   const auto path = tollix_config::settings_path();
   return boot_with(arguments,
                    path ? tollix_config::read_config_file(*path) : tollix_config::ConfigRead{},
-                   std::move(adopted), std::move(keys));
+                   std::move(adopted), std::move(keys), std::move(files));
 }
 
 std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
                                      tollix_config::ConfigRead read,
                                      std::optional<shared_setup::Notice> adopted,
-                                     std::shared_ptr<keychain::Keychain> keys) {
+                                     std::shared_ptr<keychain::Keychain> keys,
+                                     std::optional<FileServices> files) {
   const std::filesystem::path shared_setup_path = setup_store::default_path();
   const std::filesystem::path settings_path = settings_file();
   const tollix_config::TollixConfig& config = read.config;
@@ -159,10 +167,9 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
   const float text_size = editor.font_size;
   const theme::CellMetrics cell = theme::cell_metrics(toolkit::fonts::hack_regular(), text_size);
 
-  Workbench wb(std::move(editor), app::start_file_services());
   // The helper loads while the window makes its first frame, so the reads queued here (the
   // reopened documents, the Explorer's folders) do not wait for the program to load.
-  wb.files.access->prepare_helper();
+  Workbench wb(std::move(editor), files ? std::move(*files) : start_file_services_early());
   wb.project = std::move(open);
   wb.active_target = std::move(active_target);
   wb.shared_setup_path = shared_setup_path;

@@ -77,8 +77,8 @@ bool tick_finds_nothing(const Workbench& wb) {
 }
 
 bool first_screen_ready(const Workbench& wb) {
-  return !wb.project ||
-         (file_services_idle(wb.files) && !editor_app::has_pending_reads(*wb.editor));
+  return !wb.project || (!editor_app::has_pending_shown_reads(*wb.editor) &&
+                         !editor_app::syntax_pending(*wb.editor));
 }
 
 Task handle_message(Workbench& wb, WorkbenchMessage message) {

@@ -23,9 +23,9 @@ void frame_shown(Workbench& wb);
 // own, no periodic git refresh on show, and the editor has no reads, colouring or scrolling
 // pending.
 [[nodiscard]] bool tick_finds_nothing(const Workbench& wb);
-// Whether the first screen is complete: with a project, once what the boot asked the helper
-// for (the reopened documents, the Explorer's folders) has come back, since until then the
-// screen's layout is not the one it settles on.
+// Whether the first screen is complete: with a project, once the reads whose answers change
+// what the window shows (the reopened documents, the Explorer's folders) have come back and
+// their text is coloured, since until then the screen is not the one it settles on.
 [[nodiscard]] bool first_screen_ready(const Workbench& wb);
 // The menu check, then the message's arm.
 [[nodiscard]] Task handle_message(Workbench& wb, WorkbenchMessage message);

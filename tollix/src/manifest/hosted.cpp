@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <system_error>
 
 #include "platform/src/fd.hpp"
@@ -51,9 +53,15 @@ bool is_fetch_file(std::string_view name) {
 struct FetchFile {
   std::filesystem::path path;
   platform::UniqueFd held;
-  ~FetchFile() {
+  FetchFile(std::filesystem::path at, platform::UniqueFd fd)
+      : path(std::move(at)), held(std::move(fd)) {}
+  FetchFile(const FetchFile&) = delete;
+  FetchFile& operator=(const FetchFile&) = delete;
+  ~FetchFile() { remove(); }
+  void remove() {
     std::error_code ignored;
     if (held) std::filesystem::remove(path, ignored);
+    held = {};
   }
 };
 
@@ -82,54 +90,114 @@ std::optional<std::string_view> overfull(const FetchFile& document, const FetchF
 // are read and then removed whatever happened. curl's limits bound the run: 3 s to connect,
 // 5 s in all, 1 MiB a file; a body sent without a length is bounded by the file-size limit
 // curl runs under, which makes its next write fail, since curl's own limit cannot judge it.
-// No redirect is followed: the manifest comes from the configured host or not at all.
-std::expected<Download, std::string> download(const FetchSettings& settings,
-                                              const std::filesystem::path& folder) {
-  const std::string stem = std::string(kFetchPrefix) + std::to_string(::getpid()) + ".json";
-  FetchFile document_file{folder / stem, {}};
-  FetchFile signature_file{folder / (stem + ".sig"), {}};
-  for (FetchFile* file : {&document_file, &signature_file})
-    if (auto held = hold(*file); !held) return std::unexpected(std::move(held.error()));
-  const std::string address = settings.base + std::string(kManifestPath);
-  platform::process::Command command;
-  command.program = "curl";
-  command.arguments = {"-sSL",
-                       "--max-redirs",
-                       "0",
-                       "--fail",
-                       "--fail-early",
-                       "--connect-timeout",
-                       "3",
-                       "--max-time",
-                       "5",
-                       "--max-filesize",
-                       std::to_string(kDocumentLimit),
-                       "-o",
-                       document_file.path.string(),
-                       address,
-                       "-o",
-                       signature_file.path.string(),
-                       address + ".sig"};
-  // One byte past the limit, so that a file at the limit is told from one cut off there.
-  command.file_size_limit = kDocumentLimit + 1;
-  // Past curl's own limit only a curl that stopped answering is still running.
-  auto ran = platform::process::run(std::move(command), {.time_limit = std::chrono::seconds(15),
-                                                         .output_limit = 0,
-                                                         .error_limit = std::size_t{64} << 10,
-                                                         .input = std::nullopt,
-                                                         .stop = {}});
-  if (!ran) return std::unexpected("cannot run curl: " + ran.error().message);
-  if (auto name = overfull(document_file, signature_file))
-    return std::unexpected("the server sent more than " + std::to_string(kDocumentLimit) +
-                           " bytes for " + std::string(*name));
-  if (ran->end != platform::process::RunEnd::Finished || ran->status.exit_code != 0)
-    return std::unexpected(curl_failure(ran->error));
-  auto document = platform::files::read_file(document_file.path.string(), kDocumentLimit);
-  if (!document) return std::unexpected(document.error().message);
-  auto signature = platform::files::read_file(signature_file.path.string(), kDocumentLimit);
-  if (!signature) return std::unexpected(signature.error().message);
-  return Download{std::move(*document), std::move(*signature)};
-}
+// No redirect is followed: the manifest comes from the configured host or not at all. The run
+// is started, and finished later, so that the caller can do other work while curl waits on
+// the network.
+class PendingDownload {
+ public:
+  PendingDownload(const FetchSettings& settings, const std::filesystem::path& folder)
+      : document_file_{folder / (std::string(kFetchPrefix) + std::to_string(::getpid()) + ".json"),
+                       {}},
+        signature_file_{document_file_.path.string() + ".sig", {}},
+        // Past curl's own limit only a curl that stopped answering is still running.
+        deadline_(std::chrono::steady_clock::now() + std::chrono::seconds(15)) {
+    for (FetchFile* file : {&document_file_, &signature_file_})
+      if (auto held = hold(*file); !held) {
+        start_failure_ = std::move(held.error());
+        return;
+      }
+    const std::string address = settings.base + std::string(kManifestPath);
+    platform::process::Command command;
+    command.program = "curl";
+    command.arguments = {"-sSL",
+                         "--max-redirs",
+                         "0",
+                         "--fail",
+                         "--fail-early",
+                         "--connect-timeout",
+                         "3",
+                         "--max-time",
+                         "5",
+                         "--max-filesize",
+                         std::to_string(kDocumentLimit),
+                         "-o",
+                         document_file_.path.string(),
+                         address,
+                         "-o",
+                         signature_file_.path.string(),
+                         address + ".sig"};
+    // One byte past the limit, so that a file at the limit is told from one cut off there.
+    command.file_size_limit = kDocumentLimit + 1;
+    // Its error output goes to a file in memory, which never fills while nobody reads it.
+    command.error = platform::process::Stream::Memory;
+    auto started = platform::process::spawn(command);
+    if (started)
+      curl_.emplace(std::move(*started));
+    else
+      start_failure_ = "cannot run curl: " + started.error().message;
+  }
+  PendingDownload(const PendingDownload&) = delete;
+  PendingDownload& operator=(const PendingDownload&) = delete;
+
+  std::expected<Download, std::string> finish() {
+    std::expected<Download, std::string> got = std::unexpected(std::string());
+    if (!curl_) {
+      got = std::unexpected(start_failure_);
+    } else {
+      auto ended = curl_->wait_until(deadline_);
+      if (ended && !*ended) curl_->kill_group();  // stopped answering: the kill is its end
+      const std::string error = error_output();
+      if (!ended) {
+        got = std::unexpected("cannot run curl: " + ended.error().message);
+      } else if (auto name = overfull(document_file_, signature_file_)) {
+        got = std::unexpected("the server sent more than " + std::to_string(kDocumentLimit) +
+                              " bytes for " + std::string(*name));
+      } else if (!*ended || (*ended)->exit_code != 0) {
+        got = std::unexpected(curl_failure(error));
+      } else {
+        auto document = platform::files::read_file(document_file_.path.string(), kDocumentLimit);
+        auto signature =
+            platform::files::read_file(signature_file_.path.string(), kDocumentLimit);
+        const auto unread = [&](const platform::OsError& failure) {
+          return error.empty() ? failure.message : curl_failure(error);
+        };
+        if (!document)
+          got = std::unexpected(unread(document.error()));
+        else if (!signature)
+          got = std::unexpected(unread(signature.error()));
+        else
+          got = Download{std::move(*document), std::move(*signature)};
+      }
+      curl_.reset();
+    }
+    document_file_.remove();
+    signature_file_.remove();
+    return got;
+  }
+
+ private:
+  // What curl wrote on its error output, its first 64 KiB.
+  std::string error_output() {
+    std::string text;
+    const platform::UniqueFd fd = curl_->take_error();
+    if (!fd) return text;
+    char buffer[4096];
+    for (off_t at = 0; text.size() < (std::size_t{64} << 10);) {
+      const ssize_t n = ::pread(fd.get(), buffer, sizeof buffer, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+      at += n;
+    }
+    return text;
+  }
+
+  FetchFile document_file_;
+  FetchFile signature_file_;
+  std::chrono::steady_clock::time_point deadline_;
+  std::optional<platform::process::Child> curl_;
+  std::string start_failure_;
+};
 
 std::span<const unsigned char> bytes_of(const std::string& text) {
   return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
@@ -235,8 +303,13 @@ void HostedManifests::load_saved_copy() {
       offer_state(build_state(*copy, ManifestSource::SavedCopy, std::nullopt, settings_.table)));
 }
 
-ManifestStatus HostedManifests::fetch_outcome() {
-  std::call_once(fetch_once_, [this] { outcome_ = fetch(); });
+ManifestStatus HostedManifests::fetch_outcome(const std::function<void()>& meanwhile) {
+  bool fetched = false;
+  std::call_once(fetch_once_, [&] {
+    outcome_ = fetch(meanwhile);
+    fetched = true;
+  });
+  if (!fetched && meanwhile) meanwhile();
   return *outcome_;
 }
 
@@ -264,8 +337,9 @@ const HostedState& HostedManifests::offer_state(HostedState state) {
   return *in_force_;
 }
 
-ManifestStatus HostedManifests::fetch() {
+ManifestStatus HostedManifests::fetch(const std::function<void()>& meanwhile) {
   std::expected<Download, std::string> network = std::unexpected(std::string());
+  std::optional<PendingDownload> pending;
   if (!settings_.folder) {
     network = std::unexpected(settings_.folder.error());
   } else if (std::error_code failed;
@@ -274,8 +348,10 @@ ManifestStatus HostedManifests::fetch() {
         std::unexpected("cannot create " + settings_.folder->string() + ": " + failed.message());
   } else {
     remove_fetch_leftovers(*settings_.folder);
-    network = download(settings_, *settings_.folder);
+    pending.emplace(settings_, *settings_.folder);
   }
+  if (meanwhile) meanwhile();
+  if (pending) network = pending->finish();
   const std::optional<Manifest> copy =
       settings_.folder ? read_verified_copy(*settings_.folder, settings_.key) : std::nullopt;
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -79,15 +80,16 @@ class HostedManifests {
   // table in force and are not reported.
   void load_saved_copy();
   // The fetch outcome: the first caller fetches, callers meanwhile wait, and every caller gets
-  // a copy of the same value.
-  [[nodiscard]] ManifestStatus fetch_outcome();
+  // a copy of the same value. `meanwhile` runs on the caller's thread while the network is
+  // asked (after the fetch when another caller fetched): work that would otherwise wait for it.
+  [[nodiscard]] ManifestStatus fetch_outcome(const std::function<void()>& meanwhile = {});
   // The built-in table while no state is in force, else the table the state re-pins.
   [[nodiscard]] std::span<const ToolPin> pins_in_force();
   // The status of the state in force, absent while there is none.
   [[nodiscard]] std::optional<ManifestStatus> status_in_force() const;
 
  private:
-  [[nodiscard]] ManifestStatus fetch();
+  [[nodiscard]] ManifestStatus fetch(const std::function<void()>& meanwhile);
   // Sets the state in force if it is still empty; answers the state in force.
   const HostedState& offer_state(HostedState state);
 
@@ -104,7 +106,7 @@ class HostedManifests {
 [[nodiscard]] HostedManifests& process_manifest();
 
 void load_saved_copy();
-[[nodiscard]] ManifestStatus fetch_outcome();
+[[nodiscard]] ManifestStatus fetch_outcome(const std::function<void()>& meanwhile = {});
 [[nodiscard]] std::span<const ToolPin> pins_in_force();
 
 }  // namespace manifest::hosted

@@ -16,8 +16,8 @@ void load_saved_copy() {
   process_manifest().load_saved_copy();
 }
 
-ManifestStatus fetch_outcome() {
-  return process_manifest().fetch_outcome();
+ManifestStatus fetch_outcome(const std::function<void()>& meanwhile) {
+  return process_manifest().fetch_outcome(meanwhile);
 }
 
 std::span<const ToolPin> pins_in_force() {

@@ -109,13 +109,15 @@ TEST_F(WorkbenchView, ABlankEditorShowsOnlyItsTabStripBesideTheSidebar) {
 }
 
 // The window holds its first screen back until it is complete: without a project at once,
-// with one once the helper has read what the boot asked for.
+// with one once the helper has read what the boot asked for and the text is coloured; the
+// check of the loaded file's stamp that follows is not waited for.
 TEST_F(WorkbenchView, TheFirstScreenIsCompleteOnceTheBootsReadsHaveComeBack) {
   EXPECT_TRUE(tollix_app::first_screen_ready(wb())) << "no project: nothing is waited for";
   open_project("start:\n        rts\n");
   EXPECT_FALSE(tollix_app::first_screen_ready(wb())) << "the entry is still being read";
   ASSERT_TRUE(drive_until([&] { return tollix_app::first_screen_ready(wb()); }));
   EXPECT_TRUE(entry_loaded());
+  EXPECT_FALSE(editor_app::syntax_pending(*wb().editor));
 }
 
 TEST_F(WorkbenchView, ALargeEntryReadByTheHelperFillsTheWorkspace) {

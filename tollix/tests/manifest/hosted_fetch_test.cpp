@@ -145,6 +145,32 @@ TEST_F(HostedFetch, AVerifiedFetchIsSavedAndPutInForce) {
   EXPECT_EQ(requests(), 2u);
 }
 
+// The work handed to the fetch runs on the caller's thread while curl waits on the server (the
+// request has reached it, its answer not yet), once; the outcome is the fetched one. A later
+// caller's work runs too, after the one fetch.
+TEST_F(HostedFetch, WorkHandedToTheFetchRunsWhileTheServerIsAsked) {
+  serve(document(3));
+  // The server holds each answer back for 2 s: the signature is asked for only after that.
+  HostedManifests manifests(settings("127.0.0.1:" + std::to_string(start_server("2").port())));
+  const std::thread::id caller = std::this_thread::get_id();
+  int runs = 0;
+  std::size_t seen_at_server = 0;
+  const ManifestStatus status = manifests.fetch_outcome([&] {
+    ++runs;
+    EXPECT_EQ(std::this_thread::get_id(), caller);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (requests() == 0 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    seen_at_server = requests();
+  });
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(seen_at_server, 1u) << "curl asked the server, and waits for it, while the work runs";
+  EXPECT_FALSE(status.note);
+  EXPECT_EQ(manifests.pins_in_force()[0].version, "5.26");
+  EXPECT_EQ(manifests.fetch_outcome([&] { ++runs; }), status);
+  EXPECT_EQ(runs, 2);
+}
+
 TEST_F(HostedFetch, ACopySavedByOneRunIsInForceAtTheNextStart) {
   serve(document(3));
   {

@@ -37,6 +37,16 @@ bool has_pending_reads(const EditorApp& app) {
   return app.workspace && !app.workspace->loading_levels.empty();
 }
 
+bool has_pending_shown_reads(const EditorApp& app) {
+  if (app.workspace && !app.workspace->loading_levels.empty()) return true;
+  return std::ranges::any_of(app.pending_reads, [](const auto& entry) {
+    const ReadPurpose& purpose = entry.second.purpose;
+    return !std::holds_alternative<read_purpose::CheckDocument>(purpose) &&
+           !std::holds_alternative<read_purpose::StampDocument>(purpose) &&
+           !std::holds_alternative<read_purpose::CanonicalizeDocument>(purpose);
+  });
+}
+
 std::optional<std::string> set_machine(EditorApp& app, std::string_view id) {
   // The machine profiles of the language services; their ids are fixed.
   static constexpr std::array<std::string_view, 3> kMachines{"c64", "mega65", "amiga"};

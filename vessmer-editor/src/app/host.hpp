@@ -12,6 +12,9 @@ namespace editor_app {
 bool has_modal_state(const EditorApp& app);
 bool is_blank(const EditorApp& app);
 bool has_pending_reads(const EditorApp& app);
+// Whether a read is pending whose answer changes what the window shows (a file's text, a
+// listing, a comparison): checks of a loaded file's stamp or path do not.
+bool has_pending_shown_reads(const EditorApp& app);
 // The profile now in force, or nothing for an unknown id (which changes nothing).
 std::optional<std::string> set_machine(EditorApp& app, std::string_view id);
 void set_preferred_language(EditorApp& app, std::string_view id);
