@@ -8,8 +8,10 @@
 
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
+#include "tollix/src/app/setup_wizard.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/sidebar_models.hpp"
+#include "tollix/src/app/updates.hpp"
 #include "tollix/src/autodocs/catalogue.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/folders.hpp"
@@ -186,8 +188,8 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
       shared_setup::tool_settings_from_setup(*setup).empty()) {
     wb.setup_chooser = setup::first_start_chooser();
   }
-  wb.update_check = updates::start_at_boot(config.check_for_updates.value_or(true),
-                                           config.offer_betas.value_or(false));
+  *wb.update_check = updates::start_at_boot(config.check_for_updates.value_or(true),
+                                            config.offer_betas.value_or(false));
   wb.sidebar_width = std::clamp(config.sidebar_width.value_or(240.0f), 220.0f, 600.0f);
   wb.output_body_height =
       config.output_body_height ? std::max(*config.output_body_height, 40.0f) : 180.0f;

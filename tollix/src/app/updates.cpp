@@ -4,6 +4,7 @@
 #include "tollix/src/app/report.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/manifest/hosted_status.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/src/status/status.hpp"
 
 namespace updates {
@@ -28,7 +29,7 @@ UpdateCheckState start_at_boot(bool check_for_updates, bool offer_betas) {
 }
 
 void set_update_settings(tollix_app::Workbench& wb, bool check_for_updates, bool offer_betas) {
-  UpdateCheckState& state = wb.update_check;
+  UpdateCheckState& state = *wb.update_check;
   state.check_for_updates = check_for_updates;
   state.offer_betas = offer_betas;
   if (!check_for_updates || state.thread || state.answer) return;
@@ -95,7 +96,7 @@ std::string status_text(const UpdateStatus& status) {
 tollix_app::Task open_release_notes(tollix_app::Workbench& wb, tollix_app::UpdatesAction action) {
   namespace a = tollix_app::updates_action;
   if (std::holds_alternative<a::OpenReleaseNotes>(action)) {
-    const UpdateStatus status = compare_release_version(wb.update_check);
+    const UpdateStatus status = compare_release_version(*wb.update_check);
     const auto* newer = std::get_if<update_status::Newer>(&status);
     if (!newer) return tollix_app::Task::none();
     return tollix_app::Task::perform([url = newer->release.notes] {

@@ -666,8 +666,8 @@ TEST_F(DialogViews, AboutUpdateLineInEachStateOfTheCheck) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    wb().update_check.check_for_updates = c.checks_on;
-    wb().update_check.answer = c.answer;
+    wb().update_check->check_for_updates = c.checks_on;
+    wb().update_check->answer = c.answer;
     wb().about_open = true;
     Screen screen(tollix_app::view(wb()), kWindow);
     const auto line = run_of(screen, c.line);

@@ -18,6 +18,7 @@
 
 #include "tollix/src/app/report.hpp"
 #include "tollix/src/app/update.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"

@@ -19,6 +19,7 @@
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/project/samples.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/src/settings/shared_setup.hpp"
 #include "tollix/src/status/status.hpp"
 #include "toolkit/src/platform_tasks.hpp"

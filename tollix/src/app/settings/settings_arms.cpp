@@ -5,6 +5,7 @@
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/settings/target_page.hpp"
 #include "tollix/src/app/settings/validate.hpp"
+#include "tollix/src/app/updates.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/build/adapter.hpp"
 #include "tollix/src/project/active_target.hpp"

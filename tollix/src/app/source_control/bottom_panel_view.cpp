@@ -183,7 +183,7 @@ Element bar(const Workbench& wb, float s) {
                          .clip(),
                      message::ToggleBottomPanel{}));
   if (auto machine = machine_control::machine_buttons_view(wb)) row.push(std::move(*machine));
-  const updates::UpdateStatus update = updates::compare_release_version(wb.update_check);
+  const updates::UpdateStatus update = updates::compare_release_version(*wb.update_check);
   if (const auto* newer = std::get_if<updates::update_status::Newer>(&update)) {
     row.push(
         pressable(label("Tollix " + newer->release.version + " is available \u2014 release notes",
