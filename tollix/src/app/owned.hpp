@@ -36,8 +36,9 @@ class Owned {
 };
 
 // The parts of std::optional's interface the state's optional members use, over a pointer:
-// empty or one object. Moving one hands its object over and leaves it empty. As with Owned, the
-// members that need the object's whole type are instantiated only where they are used.
+// empty or one object. Moving one hands its object over and leaves it empty. The object is
+// deleted by a function made where it was made, so even the state's destructor needs no more
+// than its declaration; the members that make one are instantiated only where they are used.
 template <class T>
 class Held {
  public:
@@ -70,7 +71,7 @@ class Held {
   template <class... Args>
   T& emplace(Args&&... args) {
     object_.reset();
-    object_ = std::make_unique<T>(std::forward<Args>(args)...);
+    object_ = make(std::forward<Args>(args)...);
     return *object_;
   }
   void reset() { object_.reset(); }
@@ -83,16 +84,22 @@ class Held {
   const T* operator->() const { return object_.get(); }
 
  private:
+  using Pointer = std::unique_ptr<T, void (*)(T*)>;
+
+  template <class... Args>
+  static Pointer make(Args&&... args) {
+    return Pointer(new T(std::forward<Args>(args)...), [](T* object) { delete object; });
+  }
   template <class U>
   void assign(U&& value) {
     if (object_) {
       *object_ = std::forward<U>(value);
     } else {
-      object_ = std::make_unique<T>(std::forward<U>(value));
+      object_ = make(std::forward<U>(value));
     }
   }
 
-  std::unique_ptr<T> object_;
+  Pointer object_{nullptr, nullptr};
 };
 
 }  // namespace tollix_app

@@ -1,7 +1,6 @@
 #include "tollix/src/app/workbench.hpp"
 
 #include "tollix/src/app/report.hpp"
-#include "tollix/src/app/setup_wizard.hpp"
 #include "tollix/src/app/updates.hpp"
 #include "tollix/src/manifest/tool_jobs.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"

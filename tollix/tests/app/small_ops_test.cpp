@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tollix/src/app/report.hpp"
+
 namespace small_ops_test {
 
 using build::BuildStatus;
