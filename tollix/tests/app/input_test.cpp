@@ -6,11 +6,11 @@
 #include <functional>
 #include <limits>
 
+#include "tollix/src/app/dispatch/subscription.hpp"
 #include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/report.hpp"
 #include "tollix/src/app/setup_wizard.hpp"
-#include "tollix/src/app/subscription.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/tests/app/support.hpp"

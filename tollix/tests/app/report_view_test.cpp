@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "tollix/src/app/boot.hpp"
 #include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/dispatch/boot.hpp"
 #include "tollix/src/app/report.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"

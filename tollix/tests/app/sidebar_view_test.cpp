@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tollix/src/app/boot.hpp"
+#include "tollix/src/app/dispatch/boot.hpp"
 #include "tollix/src/app/sidebar_models.hpp"
 #include "tollix/src/app/sidebar_view.hpp"
 #include "tollix/src/app/update.hpp"

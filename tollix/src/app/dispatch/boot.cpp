@@ -1,4 +1,4 @@
-#include "tollix/src/app/boot.hpp"
+#include "tollix/src/app/dispatch/boot.hpp"
 #include "tollix/src/discovery/tools/installed_tools.hpp"
 #include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/pin_tables.hpp"
