@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/updates.hpp"
 #include "tollix/src/discovery/tools/discovery.hpp"

@@ -8,7 +8,7 @@
 
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/sidebar_models.hpp"
 #include "tollix/src/app/updates.hpp"

@@ -2,7 +2,7 @@
 // page, and the Release Notes buttons and update switches.
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
-#include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/explorer/explorer_files.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/report.hpp"
 #include "tollix/src/app/updates.hpp"

@@ -9,7 +9,7 @@
 #include "tollix/src/app/build_commands.hpp"
 #include "tollix/src/app/machine_control.hpp"
 #include "tollix/src/app/report.hpp"
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/updates.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"

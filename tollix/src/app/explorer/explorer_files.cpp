@@ -1,4 +1,4 @@
-#include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/explorer/explorer_files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

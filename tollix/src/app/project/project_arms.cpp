@@ -11,7 +11,7 @@
 #include "tollix/src/app/project_lifecycle.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/report.hpp"
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/app/workbench.hpp"

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "tollix/src/app/bridge.hpp"
-#include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/explorer/explorer_files.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/sidebar_models.hpp"

@@ -3,7 +3,7 @@
 // first program's sample into the projects folder.
 #include <algorithm>
 
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/manifest/installed.hpp"
 #include "tollix/src/status/status.hpp"

@@ -4,7 +4,7 @@
 // moves on. The tick collects the tool jobs here.
 #include <algorithm>
 
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/view_messages.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/discovery/tested_versions.hpp"
