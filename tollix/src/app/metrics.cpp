@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "tollix/src/app/bridge.hpp"
-#include "tollix/src/app/updates.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "toolkit/embedded_fonts.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/state.hpp"

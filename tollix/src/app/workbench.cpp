@@ -1,9 +1,9 @@
 #include "tollix/src/app/workbench.hpp"
 
-#include "tollix/src/app/report.hpp"
-#include "tollix/src/app/updates.hpp"
 #include "tollix/src/manifest/tool_jobs.hpp"
+#include "tollix/src/report/report.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
 

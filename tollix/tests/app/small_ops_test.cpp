@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tollix/src/app/report.hpp"
+#include "tollix/src/report/report.hpp"
 
 namespace small_ops_test {
 

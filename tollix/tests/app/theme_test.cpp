@@ -10,9 +10,9 @@
 
 #include "platform/src/open.hpp"
 #include "tollix/src/app/update.hpp"
-#include "tollix/src/app/updates.hpp"
 #include "tollix/src/manifest/hosted_status.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "zqm-core/src/theme/loading.hpp"

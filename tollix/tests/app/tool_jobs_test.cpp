@@ -11,12 +11,12 @@
 
 #include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/update.hpp"
-#include "tollix/src/app/updates.hpp"
 #include "tollix/src/discovery/tools/discovery.hpp"
 #include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/installed.hpp"
 #include "tollix/src/manifest/pin_tables.hpp"
 #include "tollix/src/manifest/tool_jobs.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "tollix/tests/app/support.hpp"
 
 namespace tool_jobs_test {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "tollix/src/app/update.hpp"
-#include "tollix/src/app/updates.hpp"
 #include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "tollix/tests/app/support.hpp"
 
 namespace update_check_test {

@@ -1,4 +1,4 @@
-#include "tollix/src/app/report.hpp"
+#include "tollix/src/report/report.hpp"
 
 #include <cstddef>
 #include <utility>

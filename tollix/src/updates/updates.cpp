@@ -1,4 +1,4 @@
-#include "tollix/src/app/updates.hpp"
+#include "tollix/src/updates/updates.hpp"
 
 #include "tollix/src/manifest/hosted_status.hpp"
 
