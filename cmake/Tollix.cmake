@@ -12,6 +12,42 @@ function(tollix_unity target)
   endif()
 endfunction()
 
+# The standard library headers our sources include most, precompiled once for the libraries and
+# benchmarks (tollix_library_pch) and with GoogleTest for the tests (tollix_test_pch).
+set(TOLLIX_STD_PCH_HEADERS
+  <algorithm> <array> <chrono> <cstddef> <cstdint> <expected> <filesystem> <fstream> <functional>
+  <map> <memory> <mutex> <optional> <set> <span> <string> <string_view> <system_error> <thread>
+  <unordered_map> <unordered_set> <utility> <variant> <vector>)
+
+# tollix_library_pch()
+# The standard library headers precompiled with the libraries' own flags, which spares each
+# library unit about a second of parsing. Called once, before the folders. Not in the fuzz build,
+# whose libraries are built for the fuzz targets alone.
+function(tollix_library_pch)
+  if(TOLLIX_FUZZ)
+    return()
+  endif()
+  add_library(tollix_library_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
+  target_compile_options(tollix_library_pch PRIVATE ${TOLLIX_WARNINGS} ${TOLLIX_PCH_FLAGS})
+  target_precompile_headers(tollix_library_pch PRIVATE ${TOLLIX_STD_PCH_HEADERS})
+endfunction()
+
+# tollix_use_library_pch(<target> [DEPS ...])
+# The target reuses the libraries' precompiled headers, unless it links Qt: Qt's targets make
+# their users position-independent, and a header precompiled otherwise does not serve them.
+function(tollix_use_library_pch target)
+  if(NOT TARGET tollix_library_pch)
+    return()
+  endif()
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "^Qt6::|^toolkit_qt$|^toolkit_testing$")
+      return()
+    endif()
+  endforeach()
+  target_compile_options(${target} PRIVATE ${TOLLIX_PCH_FLAGS})
+  target_precompile_headers(${target} REUSE_FROM tollix_library_pch)
+endfunction()
+
 # tollix_library(NAME <target> SOURCES ... [DEPS ...])
 # A library of our own code, warnings on: static, or shared with TOLLIX_SHARED_LIBS.
 function(tollix_library)
@@ -23,6 +59,7 @@ function(tollix_library)
   endif()
   target_compile_options(${ARG_NAME} PRIVATE ${TOLLIX_WARNINGS})
   tollix_unity(${ARG_NAME})
+  tollix_use_library_pch(${ARG_NAME} ${ARG_DEPS})
   if(ARG_DEPS)
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
   endif()
@@ -86,11 +123,7 @@ function(tollix_test_pch)
   endif()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest)
   target_precompile_headers(${ARG_NAME} PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h>
-    <algorithm> <array> <chrono> <cstdint> <filesystem> <functional> <map> <memory>
-    <optional> <set> <span> <string> <string_view> <unordered_map> <unordered_set> <utility>
-    <variant> <vector>
-    ${ARG_HEADERS})
+    <gtest/gtest.h> <gmock/gmock.h> ${TOLLIX_STD_PCH_HEADERS} ${ARG_HEADERS})
 endfunction()
 
 # tollix_allocator(<target>): the program's allocator for an executable, named before every
@@ -113,6 +146,7 @@ function(tollix_benchmark)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_compile_options(${ARG_NAME} PRIVATE ${TOLLIX_WARNINGS})
+  tollix_use_library_pch(${ARG_NAME} ${ARG_DEPS})
   # Measured with the allocator the program runs with.
   tollix_allocator(${ARG_NAME})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)

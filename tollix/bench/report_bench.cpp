@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "tollix/src/app/report.hpp"
+#include "tollix/src/report/report.hpp"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <system_error>
 
 #include "platform/src/process.hpp"
-#include "tollix/src/app/sidebar_models.hpp"
+#include "tollix/src/sidebar/sidebar_models.hpp"
 
 namespace {
 

@@ -51,9 +51,9 @@
 
 #include "platform/src/files.hpp"
 #include "tollix/bench/search_tree.hpp"
-#include "tollix/src/app/boot.hpp"
+#include "tollix/src/app/dispatch/boot.hpp"
+#include "tollix/src/app/dispatch/subscription.hpp"
 #include "tollix/src/app/settings/settings_pages.hpp"
-#include "tollix/src/app/subscription.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/app/workbench.hpp"

@@ -9,7 +9,7 @@
 
 #include "platform/fuzz/check.hpp"
 #include "platform/src/utf8.hpp"
-#include "tollix/src/app/report.hpp"
+#include "tollix/src/report/report.hpp"
 
 extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "tollix/embedded_icon.hpp"
-#include "tollix/src/app/boot.hpp"
-#include "tollix/src/app/subscription.hpp"
+#include "tollix/src/app/dispatch/boot.hpp"
+#include "tollix/src/app/dispatch/subscription.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/app/workbench.hpp"

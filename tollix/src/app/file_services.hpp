@@ -8,11 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "vessmer-editor/src/fs_agent/records.hpp"
-
 namespace editor_program {
 class FileAccess;
 }
+namespace fs_agent {
+struct OwnerKey;
+struct RequestBody;
+}  // namespace fs_agent
 
 namespace tollix_app {
 

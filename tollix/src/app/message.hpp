@@ -12,11 +12,11 @@
 
 #include "platform/src/secret.hpp"
 #include "tollix/src/app/task.hpp"
-#include "tollix/src/app/updates_action.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/src/search/search.hpp"
 #include "tollix/src/settings/target_rows.hpp"
 #include "tollix/src/source_control/source_control.hpp"
+#include "tollix/src/updates/updates_action.hpp"
 #include "toolkit/src/event.hpp"
 #include "toolkit/src/task.hpp"
 #include "vessmer-editor/src/app/message.hpp"

@@ -7,6 +7,7 @@
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "toolkit/embedded_fonts.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/state.hpp"
@@ -62,7 +63,7 @@ ChromeMetrics chrome_metrics(const Workbench& wb) {
       .tool_rows_shown = false,
       .bottom_bar_shown = project || wb.status.has_value() ||
                           std::holds_alternative<updates::update_status::Newer>(
-                              updates::compare_release_version(wb.update_check)),
+                              updates::compare_release_version(*wb.update_check)),
       .output_visible = wb.output_visible,
   };
 }

@@ -7,31 +7,6 @@
 #include "tollix/src/app/host_keys.hpp"
 #include "zqm-core/src/unicode.hpp"
 
-namespace report {
-namespace {
-
-std::string_view status_word(build::BuildStatus status) {
-  switch (status) {
-    case build::BuildStatus::Idle:
-      return "Idle";
-    case build::BuildStatus::Running:
-      return "Running";
-    case build::BuildStatus::Succeeded:
-      return "Succeeded";
-    case build::BuildStatus::Failed:
-      return "Failed";
-  }
-  return "Idle";
-}
-
-}  // namespace
-
-LastBuild last_build_summary(build::BuildStatus status, std::string_view output) {
-  return LastBuild{std::string(status_word(status)), std::string(output)};
-}
-
-}  // namespace report
-
 namespace editor_pages {
 
 std::optional<std::string> page_body(std::span<const docs::DocEntry> pages,

@@ -1,6 +1,6 @@
-// Small operations the central handler and the project session code call: the last build's
-// summary for the problem report, the two callbacks handed to the editor when it restores a
-// session, the diagnostics Next Diagnostic visits, and one tool location of the shared setup.
+// Small operations the central handler and the project session code call: the two callbacks
+// handed to the editor when it restores a session, the diagnostics Next Diagnostic visits, and
+// one tool location of the shared setup.
 #pragma once
 
 #include <cstddef>
@@ -15,18 +15,6 @@
 
 #include "tollix/src/build/build.hpp"
 #include "tollix/src/docs/docs.hpp"
-
-namespace report {
-
-// The "Last build: " section of the problem report.
-struct LastBuild {
-  std::string status;  // "Idle", "Running", "Succeeded" or "Failed"
-  std::string output;
-};
-
-[[nodiscard]] LastBuild last_build_summary(build::BuildStatus status, std::string_view output);
-
-}  // namespace report
 
 namespace editor_pages {
 

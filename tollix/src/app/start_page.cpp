@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "tollix/src/app/dialogs.hpp"
-#include "tollix/src/app/report.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/project/samples.hpp"
+#include "tollix/src/report/report.hpp"
 #include "toolkit/src/button.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"

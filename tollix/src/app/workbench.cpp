@@ -1,11 +1,19 @@
 #include "tollix/src/app/workbench.hpp"
 
+#include "tollix/src/manifest/tool_jobs.hpp"
+#include "tollix/src/report/report.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 
 namespace tollix_app {
 
 Workbench::Workbench(editor_app::EditorApp e, FileServices f)
-    : editor(std::move(e)), files(std::move(f)) {}
+    : editor(std::move(e)),
+      files(std::move(f)),
+      update_check(updates::UpdateCheckState{}),
+      tool_jobs(tool_jobs::ToolJobs{}) {}
 Workbench::Workbench(Workbench&&) noexcept = default;
 Workbench& Workbench::operator=(Workbench&&) noexcept = default;
 // A session save still queued is written before the state that asked for it goes.

@@ -20,32 +20,47 @@
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/owned.hpp"
 #include "tollix/src/app/project_lifecycle.hpp"
-#include "tollix/src/app/report.hpp"
-#include "tollix/src/app/setup_wizard.hpp"
-#include "tollix/src/app/sidebar_models.hpp"
-#include "tollix/src/app/updates.hpp"
 #include "tollix/src/build/build.hpp"
 #include "tollix/src/build/build_jobs.hpp"
 #include "tollix/src/catalog/doc_entry.hpp"
 #include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/machines/machine_jobs.hpp"
-#include "tollix/src/manifest/tool_jobs.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/src/search/search.hpp"
-#include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
+#include "tollix/src/sidebar/sidebar_models.hpp"
 #include "tollix/src/source_control/source_control.hpp"
 #include "tollix/src/status/status.hpp"
 #include "vessmer-editor/src/bookmarks/store.hpp"
 #include "vessmer-editor/src/explorer/tree_list.hpp"
 #include "vessmer-run/src/execute/run_executor.hpp"
-#include "vessmer-run/src/setup/keychain.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/src/ui/menu.hpp"
 
+// Members that only some of the files including this header touch are held on the heap behind
+// these declarations; those files include the records' own headers.
 namespace editor_app {
 struct EditorApp;
 }  // namespace editor_app
+namespace keychain {
+class Keychain;
+}  // namespace keychain
+namespace report {
+struct ReportDialog;
+}  // namespace report
+namespace settings {
+struct SettingsDrafts;
+}  // namespace settings
+namespace setup {
+struct SetupChooser;
+struct SetupWizard;
+}  // namespace setup
+namespace tool_jobs {
+struct ToolJobs;
+}  // namespace tool_jobs
+namespace updates {
+struct UpdateCheckState;
+}  // namespace updates
 
 namespace tollix_app {
 
@@ -243,21 +258,21 @@ struct Workbench {
   std::optional<platform::trash::TrashContext> trash;
 
   // Dialogs and overlays. The Settings dialog is open exactly while its drafts exist.
-  std::optional<settings::SettingsDrafts> settings;
+  Held<settings::SettingsDrafts> settings;
   // The tool id of the machine kind the File Manager asked to set up: the Machine page names it
   // and lists that tool alone. Cleared whenever the dialog opens.
   std::optional<std::string> file_manager_setup_note;
   std::optional<ConfirmDialog> confirm;
   // At most one, for one machine kind; the chooser behind it is not frontmost while it is open.
-  std::optional<setup::SetupWizard> setup_wizard;
-  std::optional<SetupChooser> setup_chooser;
+  Held<setup::SetupWizard> setup_wizard;
+  Held<SetupChooser> setup_chooser;
   bool about_open = false;
   bool shortcuts_open = false;
   std::string shortcut_category;
   bool open_recent_open = false;
   std::uint64_t open_recent_row = 0;
   std::optional<NewProjectDialog> new_project;
-  std::optional<report::ReportDialog> report_dialog;
+  Held<report::ReportDialog> report_dialog;
 
   // Background jobs.
   build::BuildState build;
@@ -279,9 +294,9 @@ struct Workbench {
   run::RunExecutor run;
   source_control::SourceControl source_control;
   search::SearchState search;
-  updates::UpdateCheckState update_check;
+  Owned<updates::UpdateCheckState> update_check;
   // The tool installation and the tool search the setup wizard shows.
-  tool_jobs::ToolJobs tool_jobs;
+  Owned<tool_jobs::ToolJobs> tool_jobs;
 };
 
 // After a save of the session: a failure reaches the status line once, until a save succeeds

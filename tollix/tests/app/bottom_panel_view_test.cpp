@@ -18,6 +18,7 @@
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/src/search/search.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "tollix/tests/app/acme_source.hpp"
 #include "tollix/tests/app/view_probes.hpp"
 #include "vessmer-run/src/execute/execute.hpp"
@@ -217,7 +218,7 @@ TEST_F(BottomPanel, TheBarSummarisesTheSelectedTab) {
     for (const auto& path : c.artifacts) wb().build.artifacts.push_back({path, "c64-prg"});
     wb().build.diagnostics = c.diagnostics;
     wb().status = c.notice;
-    wb().update_check = c.offer ? offering("0.6.0") : updates::UpdateCheckState{};
+    *wb().update_check = c.offer ? offering("0.6.0") : updates::UpdateCheckState{};
 
     const bottom_panel::Summary line = bottom_panel::summary(wb());
     EXPECT_EQ(line.text, c.text);
@@ -307,7 +308,7 @@ TEST_F(BottomPanel, ADeployOnTheRunWorkerFollowsTheBuildState) {
 // Without a project and with nothing to say, there is no bar at all.
 TEST_F(BottomPanel, NoBarWithoutAProjectANoticeOrAnOffer) {
   wb().status.reset();
-  wb().update_check = {};
+  *wb().update_check = {};
   Screen screen(tollix_app::view(wb()), window);
   EXPECT_FALSE(tollix_test::drawn_text(screen, "no project"));
   EXPECT_FALSE(screen.find_text("Source Control"));

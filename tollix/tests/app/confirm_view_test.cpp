@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "tollix/src/app/boot.hpp"
 #include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/dispatch/boot.hpp"
 #include "tollix/src/app/repository_trust.hpp"
 #include "tollix/src/app/settings/target_page.hpp"
 #include "tollix/src/app/update.hpp"

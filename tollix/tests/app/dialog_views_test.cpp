@@ -16,11 +16,11 @@
 #include "tollix/src/app/dialogs.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/update.hpp"
-#include "tollix/src/app/updates.hpp"
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/src/project/create.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "tollix/tests/app/view_probes.hpp"
 #include "toolkit/qt/testing/screen.hpp"
@@ -666,8 +666,8 @@ TEST_F(DialogViews, AboutUpdateLineInEachStateOfTheCheck) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    wb().update_check.check_for_updates = c.checks_on;
-    wb().update_check.answer = c.answer;
+    wb().update_check->check_for_updates = c.checks_on;
+    wb().update_check->answer = c.answer;
     wb().about_open = true;
     Screen screen(tollix_app::view(wb()), kWindow);
     const auto line = run_of(screen, c.line);

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/explorer/explorer_files.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/update.hpp"

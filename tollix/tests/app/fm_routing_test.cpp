@@ -7,6 +7,7 @@
 
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/layers.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/tests/app/support.hpp"

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "platform/src/open.hpp"
-#include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/explorer/explorer_files.hpp"
 #include "tollix/src/app/update.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-editor/src/app/state.hpp"

@@ -7,10 +7,12 @@
 #include <future>
 #include <limits>
 
+#include "tollix/src/app/dispatch/subscription.hpp"
 #include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/metrics.hpp"
-#include "tollix/src/app/subscription.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/update.hpp"
+#include "tollix/src/report/report.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"

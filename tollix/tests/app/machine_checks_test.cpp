@@ -14,7 +14,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/machines/connection_test.hpp"
 #include "tollix/src/machines/mega65_connection.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/tests/app/support.hpp"
 

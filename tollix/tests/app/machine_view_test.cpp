@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "tollix/src/app/boot.hpp"
+#include "tollix/src/app/dispatch/boot.hpp"
 #include "tollix/src/app/machine_control.hpp"
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/update.hpp"

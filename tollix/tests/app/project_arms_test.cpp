@@ -16,8 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "tollix/src/app/report.hpp"
 #include "tollix/src/app/update.hpp"
+#include "tollix/src/report/report.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"

@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "tollix/src/app/report.hpp"
 #include "tollix/src/app/update.hpp"
+#include "tollix/src/report/report.hpp"
 #include "tollix/tests/app/support.hpp"
 
 namespace report_test {

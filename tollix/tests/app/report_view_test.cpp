@@ -8,11 +8,11 @@
 #include <variant>
 #include <vector>
 
-#include "tollix/src/app/boot.hpp"
 #include "tollix/src/app/dialogs.hpp"
-#include "tollix/src/app/report.hpp"
+#include "tollix/src/app/dispatch/boot.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
+#include "tollix/src/report/report.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "tollix/tests/app/view_probes.hpp"
 #include "toolkit/qt/testing/screen.hpp"

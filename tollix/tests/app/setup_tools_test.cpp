@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/manifest/hosted.hpp"
@@ -241,9 +241,9 @@ TEST_F(Installs, AnInstallOutlivesItsWizardAndEndsInTheOneOpenThen) {
 
   // Closed while it runs, the job waits in the workbench; the next wizard takes it.
   setup::open_wizard(wb(), std::nullopt);
-  ASSERT_TRUE(wb().tool_jobs.installation);
+  ASSERT_TRUE(wb().tool_jobs->installation);
   open("c64");
-  EXPECT_FALSE(wb().tool_jobs.installation);
+  EXPECT_FALSE(wb().tool_jobs->installation);
   ASSERT_TRUE(wizard().install);
   const std::size_t searches = sources_->searches.size();
 
@@ -270,7 +270,7 @@ TEST_F(Installs, AnInstallEndingWithNoWizardOpenReportsOnTheStatusLine) {
   start_install(gated_installer());
   setup::open_wizard(wb(), std::nullopt);
   gate_.set_value();
-  ASSERT_TRUE(tick_until([&] { return !wb().tool_jobs.installation; }));
+  ASSERT_TRUE(tick_until([&] { return !wb().tool_jobs->installation; }));
   EXPECT_EQ(wb().status, (StatusLine{"ACME cross-assembler 0.97 installed.", tollix_app::kInfo}));
   EXPECT_EQ(setup_store::managed_tool_setting(setup_document(), "acme", "program"),
             installed_path().string());
@@ -343,7 +343,7 @@ TEST_F(Installs, WhatAFailedOrRefusedInstallSays) {
   setup::open_wizard(wb(), std::nullopt);
   wb().status.reset();
   start_install(fails_with({}));
-  EXPECT_FALSE(wb().tool_jobs.installation);
+  EXPECT_FALSE(wb().tool_jobs->installation);
   EXPECT_FALSE(wb().status);
 }
 

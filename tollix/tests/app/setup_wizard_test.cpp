@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "tollix/tests/app/wizard_sources.hpp"

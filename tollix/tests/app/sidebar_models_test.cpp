@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "support.hpp"
-#include "tollix/src/app/sidebar_models.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/project.hpp"
+#include "tollix/src/sidebar/sidebar_models.hpp"
 
 namespace sidebar_models_test {
 

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tollix/src/app/boot.hpp"
-#include "tollix/src/app/sidebar_models.hpp"
+#include "tollix/src/app/dispatch/boot.hpp"
 #include "tollix/src/app/sidebar_view.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
@@ -23,6 +22,7 @@
 #include "tollix/src/manual/manual.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/project.hpp"
+#include "tollix/src/sidebar/sidebar_models.hpp"
 #include "tollix/tests/app/acme_source.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "toolkit/qt/testing/screen.hpp"

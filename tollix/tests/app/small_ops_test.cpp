@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tollix/src/report/report.hpp"
+
 namespace small_ops_test {
 
 using build::BuildStatus;

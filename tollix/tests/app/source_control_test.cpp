@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/explorer/explorer_files.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/source_control/source_control.hpp"
 #include "tollix/tests/app/file_manager_standin.hpp"

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "tollix/src/app/boot.hpp"
+#include "tollix/src/app/dispatch/boot.hpp"
 #include "tollix/src/app/start_page.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"

@@ -12,6 +12,7 @@
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/manifest/hosted_status.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "zqm-core/src/theme/loading.hpp"
@@ -172,8 +173,8 @@ TEST_F(Themes, UpdateSwitchesChangeOnlyAnOpenSettingsDialog) {
   for (const auto& a : switches) {
     EXPECT_TRUE(run(message::Updates{a}).empty());
     EXPECT_FALSE(wb().settings);
-    EXPECT_TRUE(wb().update_check.check_for_updates);
-    EXPECT_FALSE(wb().update_check.offer_betas);
+    EXPECT_TRUE(wb().update_check->check_for_updates);
+    EXPECT_FALSE(wb().update_check->offer_betas);
     EXPECT_FALSE(wb().status);
   }
 
@@ -182,7 +183,7 @@ TEST_F(Themes, UpdateSwitchesChangeOnlyAnOpenSettingsDialog) {
   EXPECT_EQ(wb().settings->check_for_updates, false);
   EXPECT_EQ(wb().settings->offer_betas, true);
   EXPECT_TRUE(wb().settings->general_changed);
-  EXPECT_TRUE(wb().update_check.check_for_updates) << "applied only when the dialog saves";
+  EXPECT_TRUE(wb().update_check->check_for_updates) << "applied only when the dialog saves";
 }
 
 TEST_F(Themes, ReleaseNotesOpenOnlyForAnOfferedReleaseAndReportTheirFailure) {
@@ -243,7 +244,7 @@ TEST_F(Themes, ReleaseNotesGoToTheOpenerAndItsFailureBecomesTheBanner) {
       manifest::Releases{manifest::Release{"9.0.0", "https://example.org/tollix-9.0.0.tar.gz",
                                            std::string(64, 'e'), "https://example.org/notes/9.0.0"},
                          std::nullopt};
-  wb().update_check.answer = answer;
+  wb().update_check->answer = answer;
   const std::string failed = "could not open the release notes: ";
   const std::string expected[] = {"", failed + "no method available for opening it",
                                   failed + "xdg-open exited with 3"};

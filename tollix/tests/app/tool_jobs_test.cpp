@@ -9,14 +9,14 @@
 #include <thread>
 #include <vector>
 
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/update.hpp"
-#include "tollix/src/app/updates.hpp"
 #include "tollix/src/discovery/tools/discovery.hpp"
 #include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/installed.hpp"
 #include "tollix/src/manifest/pin_tables.hpp"
 #include "tollix/src/manifest/tool_jobs.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "tollix/tests/app/support.hpp"
 
 namespace tool_jobs_test {
@@ -47,7 +47,7 @@ class ToolJobs : public tollix_test::WorkbenchTest {
   void tick() {
     static_cast<void>(runner_.run(tollix_app::update(wb(), tollix_app::message::Tick{})));
   }
-  tool_jobs::Installation& installation() { return *wb().tool_jobs.installation; }
+  tool_jobs::Installation& installation() { return *wb().tool_jobs->installation; }
 };
 
 TEST_F(ToolJobs, OneTickTakesTheWholeProgressBurstAndTheAnswer) {
@@ -92,10 +92,10 @@ TEST_F(ToolJobs, OneTickTakesTheWholeProgressBurstAndTheAnswer) {
         });
     { auto dropped = std::move(sender); }
     // Carried while no wizard is open: the result goes to the status line.
-    wb().tool_jobs.installation =
+    wb().tool_jobs->installation =
         tool_jobs::Installation{kVice, 0, InstallPhase::Downloading, std::move(receiver)};
     tick();
-    EXPECT_FALSE(wb().tool_jobs.installation);
+    EXPECT_FALSE(wb().tool_jobs->installation);
     EXPECT_EQ(wb().status, c.shown);
   }
   const auto recorded = setup_store::load(wb().shared_setup_path);
@@ -106,20 +106,20 @@ TEST_F(ToolJobs, OneTickTakesTheWholeProgressBurstAndTheAnswer) {
 
 TEST_F(ToolJobs, ProgressKeepsTheLastReportUntilTheWorkerStopsWithoutAnswering) {
   auto [sender, receiver] = jobs::channel<tool_jobs::InstallEvent>();
-  wb().tool_jobs.installation =
+  wb().tool_jobs->installation =
       tool_jobs::Installation{kVice, 0, InstallPhase::Downloading, std::move(receiver)};
   for (const event::Progress& p : {event::Progress{42, InstallPhase::Downloading},
                                    event::Progress{99, InstallPhase::Verifying}})
     ASSERT_TRUE(sender.send(p));
   tick();
-  ASSERT_TRUE(wb().tool_jobs.installation) << "no result yet";
+  ASSERT_TRUE(wb().tool_jobs->installation) << "no result yet";
   EXPECT_EQ(installation().bytes, 99u);
   EXPECT_EQ(installation().phase, InstallPhase::Verifying);
   EXPECT_FALSE(wb().status);
 
   { auto dropped = std::move(sender); }
   tick();
-  EXPECT_FALSE(wb().tool_jobs.installation);
+  EXPECT_FALSE(wb().tool_jobs->installation);
   EXPECT_EQ(wb().status, (StatusLine{"the download of VICE x64sc 3.9 stopped without answering",
                                      tollix_app::kError}));
 }
@@ -257,7 +257,7 @@ manifest::ManifestStatus status_published(std::string published) {
 TEST_F(ToolJobs, TheManifestResultIsTakenOnlyOnceItsThreadHasGivenIt) {
   std::promise<void> go;
   std::shared_future<void> gate = go.get_future().share();
-  auto& state = wb().update_check;
+  auto& state = *wb().update_check;
   auto [check, refused] = tool_jobs::start_joined<manifest::ManifestStatus>([gate] {
     gate.wait();
     return status_published("test");

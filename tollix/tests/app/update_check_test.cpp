@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "tollix/src/app/update.hpp"
-#include "tollix/src/app/updates.hpp"
 #include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "tollix/tests/app/support.hpp"
 
 namespace update_check_test {
@@ -132,55 +132,55 @@ class UpdateSwitches : public tollix_test::WorkbenchTest {
     run(message::Updates{action::SetOfferBetas{offer_betas}});
     run(message::SaveSettings{});
     ASSERT_FALSE(wb().settings);
-    EXPECT_EQ(wb().update_check.check_for_updates, check_for_updates);
-    EXPECT_EQ(wb().update_check.offer_betas, offer_betas);
+    EXPECT_EQ(wb().update_check->check_for_updates, check_for_updates);
+    EXPECT_EQ(wb().update_check->offer_betas, offer_betas);
   }
   // What the bottom bar and the About box say now.
   std::string shown() {
-    return updates::status_text(updates::compare_release_version(wb().update_check));
+    return updates::status_text(updates::compare_release_version(*wb().update_check));
   }
 };
 
 // Off at the start: Save starts the check, its curl meets the closed proxy the tests run
 // behind, and the answer arrives on a tick without a restart.
 TEST_F(UpdateSwitches, SwitchingOnStartsTheCheckWhoseAnswerIsShown) {
-  wb().update_check = updates::start_at_boot(false, false);
-  ASSERT_FALSE(wb().update_check.thread);
+  *wb().update_check = updates::start_at_boot(false, false);
+  ASSERT_FALSE(wb().update_check->thread);
   EXPECT_EQ(shown(), "Update check is off (Settings \u25B8 General).");
   wb().idle_ticks = 500;
   save(true, false);
-  ASSERT_TRUE(wb().update_check.thread) << "the check runs";
+  ASSERT_TRUE(wb().update_check->thread) << "the check runs";
   EXPECT_EQ(wb().idle_ticks, 0u) << "the ticks run fast while it does";
   EXPECT_EQ(shown(), "Checking for updates\u2026");
-  wb().update_check.thread->wait();
+  wb().update_check->thread->wait();
   run(message::Tick{});
-  EXPECT_FALSE(wb().update_check.thread);
-  ASSERT_TRUE(wb().update_check.answer);
+  EXPECT_FALSE(wb().update_check->thread);
+  ASSERT_TRUE(wb().update_check->answer);
   EXPECT_TRUE(shown().starts_with("Could not check for updates: ")) << shown();
 }
 
 // On at the start with an answer held: off keeps the answer, on again starts nothing and shows
 // the same answer; only the beta switch changed judges that answer again.
 TEST_F(UpdateSwitches, AnAnswerHeldIsUsedAgainAndJudgedWithTheNewSwitches) {
-  wb().update_check = answered(manifest::Releases{release("0.6.0"), release("0.7.0-rc.1")});
-  const auto before = wb().update_check.answer;
+  *wb().update_check = answered(manifest::Releases{release("0.6.0"), release("0.7.0-rc.1")});
+  const auto before = wb().update_check->answer;
   EXPECT_EQ(shown(), "Version 0.7.0-rc.1 is available.") << "this build is itself a prerelease";
 
   save(false, false);
   EXPECT_EQ(shown(), "Update check is off (Settings \u25B8 General).");
-  EXPECT_EQ(wb().update_check.answer, before) << "switching off forgets nothing";
+  EXPECT_EQ(wb().update_check->answer, before) << "switching off forgets nothing";
   save(true, false);
-  EXPECT_FALSE(wb().update_check.thread) << "no second check";
-  EXPECT_EQ(wb().update_check.answer, before);
+  EXPECT_FALSE(wb().update_check->thread) << "no second check";
+  EXPECT_EQ(wb().update_check->answer, before);
   EXPECT_EQ(shown(), "Version 0.7.0-rc.1 is available.");
 
   // Against a release build the beta switch decides.
   const auto offered = [&] {
-    return updates::status_text(updates::compare_release_version(wb().update_check, "0.5.0"));
+    return updates::status_text(updates::compare_release_version(*wb().update_check, "0.5.0"));
   };
   EXPECT_EQ(offered(), "Version 0.6.0 is available.");
   save(true, true);
-  EXPECT_FALSE(wb().update_check.thread) << "only the betas changed";
+  EXPECT_FALSE(wb().update_check->thread) << "only the betas changed";
   EXPECT_EQ(offered(), "Version 0.7.0-rc.1 is available.");
 }
 
@@ -193,24 +193,24 @@ TEST_F(UpdateSwitches, SwitchingOffStopsNoRunningCheck) {
         return manifest::ManifestStatus{};
       });
   ASSERT_FALSE(refused);
-  wb().update_check = {std::nullopt, std::move(thread), true, false};
+  *wb().update_check = {std::nullopt, std::move(thread), true, false};
   save(false, false);
-  ASSERT_TRUE(wb().update_check.thread);
+  ASSERT_TRUE(wb().update_check->thread);
   save(true, false);
   go.set_value();
-  wb().update_check.thread->wait();
+  wb().update_check->thread->wait();
   run(message::Tick{});
-  EXPECT_TRUE(wb().update_check.answer) << "the one check answered";
+  EXPECT_TRUE(wb().update_check->answer) << "the one check answered";
   EXPECT_EQ(shown(), "No newer version is published.");
 }
 
 // A check whose thread cannot start says so in one line; the switches stay as saved, and
 // nothing claims a check is under way.
 TEST_F(UpdateSwitches, ACheckThatCannotStartIsReported) {
-  wb().update_check = updates::start_at_boot(false, false);
+  *wb().update_check = updates::start_at_boot(false, false);
   jobs::refuse_next_spawn_for_tests("no threads left");
   save(true, false);
-  EXPECT_FALSE(wb().update_check.thread);
+  EXPECT_FALSE(wb().update_check->thread);
   ASSERT_TRUE(wb().status);
   EXPECT_EQ(*wb().status,
             (tollix_app::StatusLine{"could not start the update check: no threads left",

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "tollix/src/app/boot.hpp"
+#include "tollix/src/app/dispatch/boot.hpp"
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/tests/app/support.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 
 namespace tollix_test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "tollix/src/app/boot.hpp"
+#include "tollix/src/app/dispatch/boot.hpp"
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/update.hpp"

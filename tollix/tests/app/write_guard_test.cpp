@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/explorer/explorer_files.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/write_guard.hpp"
 #include "tollix/src/source_control/source_control.hpp"

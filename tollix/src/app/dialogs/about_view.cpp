@@ -2,10 +2,10 @@
 #include <variant>
 
 #include "tollix/src/app/dialogs.hpp"
-#include "tollix/src/app/updates.hpp"
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "toolkit/src/button.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
@@ -50,7 +50,7 @@ Element about_dialog_view(const tollix_app::Workbench& wb) {
           .spacing(10 * s)
           .push(dialog_text("Tollix", 20 * s, th.accent))
           .push(dialog_text("Version " + std::string(updates::kRunningVersion), 13 * s, th.fg))
-          .push(update_line(updates::compare_release_version(wb.update_check), th, s))
+          .push(update_line(updates::compare_release_version(*wb.update_check), th, s))
           .push(dialog_text("The integrated IDE for retro development.", 13 * s, th.fg))
           .push(dialog_text("\u00a9 2026 The Tollix developers. All rights reserved.", 12 * s,
                             th.muted))

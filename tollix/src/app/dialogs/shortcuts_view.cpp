@@ -3,10 +3,10 @@
 
 #include "tollix/src/app/dialogs.hpp"
 #include "tollix/src/app/shortcuts.hpp"
-#include "tollix/src/app/updates.hpp"
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "toolkit/src/button.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"

@@ -7,7 +7,7 @@
 
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
-#include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/explorer/explorer_files.hpp"
 #include "tollix/src/app/machine_control.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/repository_trust.hpp"

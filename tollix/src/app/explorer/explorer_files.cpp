@@ -1,4 +1,4 @@
-#include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/explorer/explorer_files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,12 +12,12 @@
 #include "platform/src/utf8.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
-#include "tollix/src/app/sidebar_models.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/write_guard.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/project/project.hpp"
+#include "tollix/src/sidebar/sidebar_models.hpp"
 #include "tollix/src/source_control/source_control.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-editor/src/app/caret_scroll.hpp"

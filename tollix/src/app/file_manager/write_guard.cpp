@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/explorer/explorer_files.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "vessmer-editor/src/app/external_write.hpp"

@@ -4,16 +4,16 @@
 #include <system_error>
 
 #include "tollix/src/app/bridge.hpp"
-#include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/explorer/explorer_files.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
-#include "tollix/src/app/sidebar_models.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/autodocs/catalogue.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
+#include "tollix/src/sidebar/sidebar_models.hpp"
 #include "tollix/src/source_control/source_control.hpp"
 #include "tollix/src/status/status.hpp"
 #include "vessmer-editor/src/app/files/host_info.hpp"

@@ -11,6 +11,7 @@
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
 #include "tollix/src/status/status.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "vessmer-editor/src/app/messages/settings.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 
@@ -151,8 +152,15 @@ void save(Workbench& wb) {
   if (drafts.general_changed) {
     if (auto failed = write_global_settings(drafts)) report.tell(std::move(*failed), kError);
     wb.projects_dir = drafts.projects_dir;
-    updates::set_update_settings(wb, drafts.check_for_updates.value_or(true),
-                                 drafts.offer_betas.value_or(false));
+    const std::expected<bool, std::string> started =
+        updates::set_update_settings(*wb.update_check, drafts.check_for_updates.value_or(true),
+                                     drafts.offer_betas.value_or(false));
+    if (!started) {
+      tollix_app::set_status(wb, "could not start the update check: " + started.error(), kError);
+    } else if (*started) {
+      // The answer is collected on the timer's ticks, which run fast again.
+      wb.idle_ticks = 0;
+    }
   }
   if (drafts.project_changed && wb.project) save_project(wb, drafts, report);
 }

@@ -12,6 +12,7 @@
 #include "tollix/src/build/tool_fields.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/src/status/status.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 

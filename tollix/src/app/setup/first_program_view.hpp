@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/view.hpp"
 
 namespace tollix_app {

@@ -4,7 +4,7 @@
 // proof build), each on a worker of its own whose answer the poll collects on the tick.
 #include <algorithm>
 
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/build/build_jobs.hpp"
 #include "tollix/src/machines/provenance.hpp"

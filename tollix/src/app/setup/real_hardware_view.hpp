@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/machines/connection_test.hpp"
 #include "zqm-core/src/theme/resolved.hpp"

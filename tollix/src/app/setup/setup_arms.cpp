@@ -3,7 +3,7 @@
 // to the machine settings; these only start it and never wait. A wizard field's message that
 // arrives after the wizard closed is dropped.
 #include "tollix/src/app/arms.hpp"
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/build/tool_fields.hpp"
 #include "tollix/src/manifest/tool_jobs.hpp"

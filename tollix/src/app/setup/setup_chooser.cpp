@@ -3,7 +3,7 @@
 // first program's sample into the projects folder.
 #include <algorithm>
 
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/manifest/installed.hpp"
 #include "tollix/src/status/status.hpp"
@@ -18,7 +18,7 @@ void open_wizard(tollix_app::Workbench& wb, std::optional<SetupWizard> wizard) {
   if (wb.setup_wizard && wb.setup_wizard->install) {
     running = std::move(wb.setup_wizard->install);
   } else {
-    running = std::exchange(wb.tool_jobs.installation, std::nullopt);
+    running = std::exchange(wb.tool_jobs->installation, std::nullopt);
   }
   // The old wizard's other jobs go with it; their workers run on and their answers are lost.
   wb.setup_wizard = std::move(wizard);
@@ -26,7 +26,7 @@ void open_wizard(tollix_app::Workbench& wb, std::optional<SetupWizard> wizard) {
   if (wb.setup_wizard && !wb.setup_wizard->install) {
     wb.setup_wizard->install = std::move(running);
   } else {
-    wb.tool_jobs.installation = std::move(running);
+    wb.tool_jobs->installation = std::move(running);
   }
 }
 

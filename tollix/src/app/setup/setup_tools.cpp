@@ -4,7 +4,7 @@
 // moves on. The tick collects the tool jobs here.
 #include <algorithm>
 
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/view_messages.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/discovery/tested_versions.hpp"
@@ -124,7 +124,7 @@ void collect_install(tollix_app::Workbench& wb, SetupWizard& wizard) {
 }  // namespace
 
 void poll_tool_jobs(tollix_app::Workbench& wb) {
-  if (auto line = take_install_result(wb.tool_jobs.installation, wb.shared_setup_path))
+  if (auto line = take_install_result(wb.tool_jobs->installation, wb.shared_setup_path))
     tollix_app::set_status(wb, std::move(line->text), line->level);
   if (!wb.setup_wizard) return;
   SetupWizard& wizard = *wb.setup_wizard;

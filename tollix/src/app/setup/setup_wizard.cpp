@@ -1,4 +1,4 @@
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 
 #include "tollix/src/build/build_jobs.hpp"
 

@@ -2,6 +2,7 @@
 
 #include "tollix/src/discovery/tools/discovery.hpp"
 
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/installed.hpp"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/manifest/tool_pin.hpp"
 #include "zqm-core/src/theme/resolved.hpp"

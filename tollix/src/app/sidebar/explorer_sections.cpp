@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/explorer/explorer_files.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/workbench.hpp"

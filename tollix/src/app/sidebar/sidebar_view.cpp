@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "tollix/src/app/sidebar/explorer_sections.hpp"
-#include "tollix/src/app/sidebar_models.hpp"
 #include "tollix/src/app/sidebar_tabs.hpp"
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/src/project/path_rules.hpp"
+#include "tollix/src/sidebar/sidebar_models.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/mouse_area.hpp"

@@ -6,7 +6,7 @@
 
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
-#include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/explorer/explorer_files.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/write_guard.hpp"

@@ -10,10 +10,10 @@
 #include "tollix/src/app/machine_control.hpp"
 #include "tollix/src/app/search/search_view.hpp"
 #include "tollix/src/app/source_control/source_control_view.hpp"
-#include "tollix/src/app/updates.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/src/build/build.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/mouse_area.hpp"
@@ -183,7 +183,7 @@ Element bar(const Workbench& wb, float s) {
                          .clip(),
                      message::ToggleBottomPanel{}));
   if (auto machine = machine_control::machine_buttons_view(wb)) row.push(std::move(*machine));
-  const updates::UpdateStatus update = updates::compare_release_version(wb.update_check);
+  const updates::UpdateStatus update = updates::compare_release_version(*wb.update_check);
   if (const auto* newer = std::get_if<updates::update_status::Newer>(&update)) {
     row.push(
         pressable(label("Tollix " + newer->release.version + " is available \u2014 release notes",

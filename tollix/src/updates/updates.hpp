@@ -1,14 +1,14 @@
 // Whether a newer release is offered: the two switches, the check that runs in the background
-// and its answer, and the actions of the Release Notes buttons and the update switches.
+// and its answer. The Release Notes buttons and the update switches (updates_action.hpp) are
+// handled with the workbench's other messages.
 #pragma once
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
-#include "tollix/src/app/task.hpp"
-#include "tollix/src/app/updates_action.hpp"
 #include "tollix/src/manifest/tool_jobs.hpp"
 #include "tollix/src/manifest/versions.hpp"
 
@@ -52,11 +52,13 @@ using UpdateStatus =
 
 // With checks on, the first check starts on a thread of its own.
 [[nodiscard]] UpdateCheckState start_at_boot(bool check_for_updates, bool offer_betas);
-// The saved switches applied to the running workbench. Switching checks on starts the same
-// check when none has run since the start; switching them off stops nothing and forgets no
-// answer, so switching on again reuses it. A check that cannot start says so on the status
-// line, and the switches stay as saved.
-void set_update_settings(tollix_app::Workbench& wb, bool check_for_updates, bool offer_betas);
+// The saved switches applied to the running check. Switching checks on starts the same check
+// when none has run since the start; switching them off stops nothing and forgets no answer, so
+// switching on again reuses it. Whether a check started, or why it could not; the switches stay
+// as saved either way.
+[[nodiscard]] std::expected<bool, std::string> set_update_settings(UpdateCheckState& state,
+                                                                   bool check_for_updates,
+                                                                   bool offer_betas);
 // Takes the check's answer once its thread has given it; a thread that ended without one is
 // "the check stopped without answering". Never waits.
 void take_check_result(UpdateCheckState& state);
@@ -67,9 +69,5 @@ void take_check_result(UpdateCheckState& state);
                                                    std::string_view running);
 // The one line the status bar and the About dialog show.
 [[nodiscard]] std::string status_text(const UpdateStatus& status);
-// The Release Notes buttons open the offered release's notes; the switches change the open
-// Settings dialog's drafts only.
-[[nodiscard]] tollix_app::Task open_release_notes(tollix_app::Workbench& wb,
-                                                  tollix_app::UpdatesAction action);
 
 }  // namespace updates

@@ -1,4 +1,4 @@
-#include "tollix/src/app/sidebar_models.hpp"
+#include "tollix/src/sidebar/sidebar_models.hpp"
 
 #include <system_error>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "tollix/src/app/subscription.hpp"
+#include "tollix/src/app/dispatch/subscription.hpp"
 
 #include <cmath>
 #include <vector>

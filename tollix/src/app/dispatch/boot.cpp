@@ -1,4 +1,4 @@
-#include "tollix/src/app/boot.hpp"
+#include "tollix/src/app/dispatch/boot.hpp"
 #include "tollix/src/discovery/tools/installed_tools.hpp"
 #include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/pin_tables.hpp"
@@ -8,14 +8,16 @@
 
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/shortcuts.hpp"
-#include "tollix/src/app/sidebar_models.hpp"
 #include "tollix/src/autodocs/catalogue.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/settings/shared_setup.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
+#include "tollix/src/sidebar/sidebar_models.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "toolkit/embedded_fonts.hpp"
 #include "vessmer-editor/src/app/files/host_info.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
@@ -197,8 +199,8 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
       shared_setup::tool_settings_from_setup(*setup).empty()) {
     wb.setup_chooser = setup::first_start_chooser();
   }
-  wb.update_check = updates::start_at_boot(config.check_for_updates.value_or(true),
-                                           config.offer_betas.value_or(false));
+  *wb.update_check = updates::start_at_boot(config.check_for_updates.value_or(true),
+                                            config.offer_betas.value_or(false));
   wb.sidebar_width = std::clamp(config.sidebar_width.value_or(240.0f), 220.0f, 600.0f);
   wb.output_body_height =
       config.output_body_height ? std::max(*config.output_body_height, 40.0f) : 180.0f;

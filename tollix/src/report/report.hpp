@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/src/open.hpp"
-#include "tollix/src/app/small_ops.hpp"
+#include "tollix/src/build/build.hpp"
 #include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/settings/shared_setup.hpp"
 #include "tollix/src/status/status.hpp"
@@ -22,6 +22,14 @@ inline constexpr std::string_view kVersion = "0.5.0-beta.7";
 // Where problem reports go. It shows in the dialog and in the mail draft's address only.
 inline constexpr std::string_view feedback_address = "feedback@tollix.dev";
 inline constexpr std::string_view kMailSubject = "Tollix 0.5.0-beta.7 \u2014 problem report";
+
+// The "Last build: " section of the problem report.
+struct LastBuild {
+  std::string status;  // "Idle", "Running", "Succeeded" or "Failed"
+  std::string output;
+};
+
+[[nodiscard]] LastBuild last_build_summary(build::BuildStatus status, std::string_view output);
 
 struct ReportDetails {
   std::string version;

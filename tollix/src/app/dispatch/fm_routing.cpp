@@ -6,6 +6,7 @@
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/program/program.hpp"
 

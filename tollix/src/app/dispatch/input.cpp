@@ -8,7 +8,7 @@
 
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
-#include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/explorer/explorer_files.hpp"
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/machine_control.hpp"
@@ -20,6 +20,7 @@
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/src/project/path_rules.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/program/program.hpp"

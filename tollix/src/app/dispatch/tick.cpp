@@ -8,8 +8,10 @@
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/build_commands.hpp"
 #include "tollix/src/app/machine_control.hpp"
-#include "tollix/src/app/setup_wizard.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/report/report.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/load.hpp"
 #include "vessmer-editor/src/app/resume.hpp"
@@ -53,7 +55,7 @@ Task handle(Workbench& wb, message::Tick&) {
   }
   // The setup's tool jobs, then the update check.
   setup::poll_jobs(wb);
-  updates::take_check_result(wb.update_check);
+  updates::take_check_result(*wb.update_check);
   if (wb.report_dialog) report::poll_workers(*wb.report_dialog);
   Task resized = build::collect_build(wb);
   std::vector<Task> tasks;

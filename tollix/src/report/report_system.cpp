@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/src/utf8.hpp"
-#include "tollix/src/app/report.hpp"
+#include "tollix/src/report/report.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 // The report's lines about this computer, and the opener's complaint made one line: texts that

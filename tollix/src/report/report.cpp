@@ -1,4 +1,4 @@
-#include "tollix/src/app/report.hpp"
+#include "tollix/src/report/report.hpp"
 
 #include <cstddef>
 #include <utility>
@@ -231,6 +231,28 @@ void poll_workers(ReportDialog& dialog) {
       dialog.note = tollix_app::StatusLine{"Could not open a mail draft.", tollix_app::kError};
     }
   }
+}
+
+namespace {
+
+std::string_view status_word(build::BuildStatus status) {
+  switch (status) {
+    case build::BuildStatus::Idle:
+      return "Idle";
+    case build::BuildStatus::Running:
+      return "Running";
+    case build::BuildStatus::Succeeded:
+      return "Succeeded";
+    case build::BuildStatus::Failed:
+      return "Failed";
+  }
+  return "Idle";
+}
+
+}  // namespace
+
+LastBuild last_build_summary(build::BuildStatus status, std::string_view output) {
+  return LastBuild{std::string(status_word(status)), std::string(output)};
 }
 
 }  // namespace report

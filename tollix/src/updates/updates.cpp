@@ -1,10 +1,6 @@
-#include "tollix/src/app/updates.hpp"
+#include "tollix/src/updates/updates.hpp"
 
-#include "tollix/src/app/message.hpp"
-#include "tollix/src/app/report.hpp"
-#include "tollix/src/app/workbench.hpp"
 #include "tollix/src/manifest/hosted_status.hpp"
-#include "tollix/src/status/status.hpp"
 
 namespace updates {
 
@@ -27,17 +23,13 @@ UpdateCheckState start_at_boot(bool check_for_updates, bool offer_betas) {
   return state;
 }
 
-void set_update_settings(tollix_app::Workbench& wb, bool check_for_updates, bool offer_betas) {
-  UpdateCheckState& state = wb.update_check;
+std::expected<bool, std::string> set_update_settings(UpdateCheckState& state,
+                                                     bool check_for_updates, bool offer_betas) {
   state.check_for_updates = check_for_updates;
   state.offer_betas = offer_betas;
-  if (!check_for_updates || state.thread || state.answer) return;
-  if (auto refused = start_check(state)) {
-    tollix_app::set_status(wb, "could not start the update check: " + *refused, tollix_app::kError);
-    return;
-  }
-  // The answer is collected on the timer's ticks, which run fast again.
-  wb.idle_ticks = 0;
+  if (!check_for_updates || state.thread || state.answer) return false;
+  if (auto refused = start_check(state)) return std::unexpected(std::move(*refused));
+  return true;
 }
 
 void take_check_result(UpdateCheckState& state) {
@@ -90,32 +82,6 @@ std::string status_text(const UpdateStatus& status) {
     return "Could not check for updates: " + failed->text + ".";
   if (std::holds_alternative<s::NothingNewer>(status)) return "No newer version is published.";
   return "Version " + std::get<s::Newer>(status).release.version + " is available.";
-}
-
-tollix_app::Task open_release_notes(tollix_app::Workbench& wb, tollix_app::UpdatesAction action) {
-  namespace a = tollix_app::updates_action;
-  if (std::holds_alternative<a::OpenReleaseNotes>(action)) {
-    const UpdateStatus status = compare_release_version(wb.update_check);
-    const auto* newer = std::get_if<update_status::Newer>(&status);
-    if (!newer) return tollix_app::Task::none();
-    return tollix_app::Task::perform([url = newer->release.notes] {
-      // The opener's own complaint, so the banner says why rather than only that it failed.
-      return tollix_app::WorkbenchMessage{
-          tollix_app::message::Updates{a::ReleaseNotesOpened{report::open_external(url)}}};
-    });
-  }
-  if (auto* opened = std::get_if<a::ReleaseNotesOpened>(&action)) {
-    if (opened->error)
-      tollix_app::set_status(wb, "could not open the release notes: " + *opened->error,
-                             tollix_app::kError);
-    return tollix_app::Task::none();
-  }
-  if (!wb.settings) return tollix_app::Task::none();
-  if (auto* check = std::get_if<a::SetCheckForUpdates>(&action))
-    wb.settings->check_for_updates = check->on;
-  if (auto* betas = std::get_if<a::SetOfferBetas>(&action)) wb.settings->offer_betas = betas->on;
-  wb.settings->general_changed = true;
-  return tollix_app::Task::none();
 }
 
 }  // namespace updates

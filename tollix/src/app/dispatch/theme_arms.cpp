@@ -2,12 +2,14 @@
 // page, and the Release Notes buttons and update switches.
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
-#include "tollix/src/app/explorer_files.hpp"
+#include "tollix/src/app/explorer/explorer_files.hpp"
 #include "tollix/src/app/metrics.hpp"
-#include "tollix/src/app/updates.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/catalog/docs_search.hpp"
+#include "tollix/src/report/report.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/src/status/status.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/render/legal.hpp"
 #include "zqm-core/src/os.hpp"
@@ -75,8 +77,30 @@ Task handle(Workbench& wb, message::OpenThirdPartyLicences&) {
       OpenIntent::Nailed);
 }
 
+// The Release Notes buttons open the offered release's notes; the switches change the open
+// Settings dialog's drafts only.
 Task handle(Workbench& wb, message::Updates& m) {
-  return updates::open_release_notes(wb, std::move(m.action));
+  namespace a = updates_action;
+  if (std::holds_alternative<a::OpenReleaseNotes>(m.action)) {
+    const updates::UpdateStatus status = updates::compare_release_version(*wb.update_check);
+    const auto* newer = std::get_if<updates::update_status::Newer>(&status);
+    if (!newer) return Task::none();
+    return Task::perform([url = newer->release.notes] {
+      // The opener's own complaint, so the banner says why rather than only that it failed.
+      return WorkbenchMessage{message::Updates{a::ReleaseNotesOpened{report::open_external(url)}}};
+    });
+  }
+  if (auto* opened = std::get_if<a::ReleaseNotesOpened>(&m.action)) {
+    if (opened->error)
+      set_status(wb, "could not open the release notes: " + *opened->error, kError);
+    return Task::none();
+  }
+  if (!wb.settings) return Task::none();
+  if (auto* check = std::get_if<a::SetCheckForUpdates>(&m.action))
+    wb.settings->check_for_updates = check->on;
+  if (auto* betas = std::get_if<a::SetOfferBetas>(&m.action)) wb.settings->offer_betas = betas->on;
+  wb.settings->general_changed = true;
+  return Task::none();
 }
 
 }  // namespace tollix_app::arms
