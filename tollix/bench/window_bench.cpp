@@ -502,6 +502,9 @@ void BM_SearchInFilesWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchInFilesWindow)
     ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // ---- beside vim in xterm, as users start them ----
 

@@ -6,8 +6,8 @@
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/menus.hpp"
-#include "tollix/src/app/subscription.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/updates/updates.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/close_guard.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
@@ -69,7 +69,7 @@ bool tick_finds_nothing(const Workbench& wb) {
   if (wb.idle_ticks < kIdleAfterTicks) return false;
   if (wb.reveal_request || editor_app::pending_scroll(*wb.editor).first) return false;
   if (!jobs::quiet()) return false;
-  if (wb.run.running || wb.run.worker || wb.run.result || wb.update_check.thread) return false;
+  if (wb.run.running || wb.run.worker || wb.run.result || wb.update_check->thread) return false;
   if (wb.report_dialog || wb.setup_wizard || wb.file_manager_pane) return false;
   if (wb.output_visible && wb.bottom_tab == BottomTab::SourceControl) return false;
   return file_services_idle(wb.files) && !editor_app::has_pending_reads(*wb.editor) &&

@@ -3,6 +3,7 @@
 // answers fed back through the bridge).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "tollix/src/app/message.hpp"
@@ -10,6 +11,9 @@
 namespace tollix_app {
 
 struct Workbench;
+
+// After this many ticks in a row that started nothing the loop ticks slowly.
+inline constexpr std::uint32_t kIdleAfterTicks = 90;
 
 [[nodiscard]] Task update(Workbench& wb, WorkbenchMessage message);
 // Once the window has shown a frame: the editor's colouring workers start on what it asked.

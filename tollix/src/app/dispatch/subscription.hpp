@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "tollix/src/app/message.hpp"
+#include "tollix/src/app/update.hpp"
 #include "toolkit/src/subscription.hpp"
 
 namespace tollix_app {
@@ -15,7 +16,6 @@ struct Workbench;
 
 inline constexpr std::chrono::milliseconds kBusyTick{33};
 inline constexpr std::chrono::milliseconds kIdleTick{500};
-inline constexpr std::uint32_t kIdleAfterTicks = 90;
 inline constexpr std::chrono::milliseconds kEdgeScrollInterval{60};
 inline constexpr std::chrono::milliseconds kWheelScrollInterval{8};
 
