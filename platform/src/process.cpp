@@ -1,6 +1,7 @@
 #include "platform/src/process.hpp"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
@@ -155,6 +156,10 @@ TOLLIX_CHILD_CODE int run_child(void* arg) {
   if (c.output >= 0 && ::dup2(c.output, 1) < 0) report_and_exit(c.status, Step::Setup);
   if (c.error >= 0 && ::dup2(c.error, 2) < 0) report_and_exit(c.status, Step::Setup);
   if (c.folder != nullptr && ::chdir(c.folder) != 0) report_and_exit(c.status, Step::Folder);
+  // The program gets its three streams and nothing else this process holds open: a pipe end
+  // it inherited would keep the pipe's reader waiting for as long as the program runs (a test
+  // framework's status pipe, another child's stdin). The status pipe is close-on-exec already.
+  ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

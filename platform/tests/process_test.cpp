@@ -349,7 +349,7 @@ TEST(ChildSetup, ParentEndsOfThePipesAreCloseOnExec) {
   }
 }
 
-std::set<int> open_descriptors(bool only_inheritable) {
+std::set<int> open_descriptors() {
   std::set<int> fds;
   if (DIR* dir = ::opendir("/proc/self/fd")) {
     int own = ::dirfd(dir);
@@ -357,17 +357,20 @@ std::set<int> open_descriptors(bool only_inheritable) {
       if (entry->d_name[0] == '.') continue;
       int fd = std::atoi(entry->d_name);
       if (fd == own) continue;
-      if (!only_inheritable || !(::fcntl(fd, F_GETFD) & FD_CLOEXEC)) fds.insert(fd);
+      fds.insert(fd);
     }
     ::closedir(dir);
   }
   return fds;
 }
 
-TEST(ChildSetup, AChildInheritsNoDescriptorOfOursBeyondItsStreams) {
-  // Whatever this test process was given without close-on-exec is not ours to judge.
-  std::set<int> expected = open_descriptors(true);
-  expected.insert({0, 1, 2});
+TEST(ChildSetup, AChildInheritsNoDescriptorBeyondItsStreams) {
+  // Not even what this process was given without close-on-exec: a pipe end held by a program
+  // it starts keeps that pipe's reader waiting for as long as the program runs.
+  const std::set<int> expected = {0, 1, 2};
+  int inherited[2];
+  ASSERT_EQ(::pipe(inherited), 0);
+  const platform::UniqueFd inherited_read(inherited[0]), inherited_write(inherited[1]);
   Command busy = shell("sleep 100");
   busy.input = busy.output = busy.error = Stream::Pipe;
   auto other = platform::process::spawn(busy);
@@ -375,7 +378,7 @@ TEST(ChildSetup, AChildInheritsNoDescriptorOfOursBeyondItsStreams) {
   TempFolder folder;
   auto temp = platform::files::create_hidden_temp(folder.path(), "held");
   ASSERT_TRUE(temp.has_value());
-  ASSERT_GE(open_descriptors(false).size(), expected.size() + 4);  // three pipes and a file
+  ASSERT_GE(open_descriptors().size(), expected.size() + 6);  // four pipes and a file
 
   std::stop_source stop;
   RunOptions options;
