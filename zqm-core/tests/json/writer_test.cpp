@@ -92,9 +92,12 @@ TEST(JsonWriter, NumberLayoutsPlainWithinTheirExponentsAndScientificBeyond) {
     // Read back, the digits give the same number.
     const auto back = parse(text);
     ASSERT_TRUE(back) << text;
-    if (const auto* f = std::get_if<Float32>(&value.data))
+    if (const auto* f = std::get_if<Float32>(&value.data)) {
       EXPECT_EQ(static_cast<float>(back->root.real), f->value) << text;
-    if (const auto* d = std::get_if<double>(&value.data)) EXPECT_EQ(back->root.real, *d) << text;
+    }
+    if (const auto* d = std::get_if<double>(&value.data)) {
+      EXPECT_EQ(back->root.real, *d) << text;
+    }
   }
   // Without a layout the standard library's shortest form stands, as other files keep it.
   EXPECT_EQ(write_pretty(Float32{1e-7f}), "1e-07");
