@@ -485,6 +485,56 @@ TEST(SettingsFile, AHostedPaneMergesItsFiveSettingsAndSkipsAnUnchangedFile) {
   EXPECT_EQ(read_text(path), "{\"theme\": ");
 }
 
+TEST(SettingsFile, EachSurfaceSavesByItsRuleAndABlockedOneNever) {
+  TempFolder folder;
+  const std::filesystem::path path = folder / "config.json";
+  Config on_disk;
+  on_disk.theme = "amber";
+  on_disk.bookmarks = {{"local", "/disk"}};
+  const std::string disk_bytes = config::render_config(on_disk);
+
+  Config pane;
+  pane.bookmarks = {{"local", "/pane"}};
+  pane.theme = "green";
+  pane.font_size = 18;
+  Config merged = on_disk;
+  merged.font_size = 18;
+
+  using config::Surface;
+  const struct {
+    const char* what;
+    Surface surface;
+    bool has_path;
+    config::SaveBlocks blocks;
+    std::string bytes;  // the file afterwards
+  } cases[] = {
+      {"surface 0 writes nothing", Surface::None, true, {}, disk_bytes},
+      {"no home folder, no path", Surface::Owned, false, {}, disk_bytes},
+      {"unreadable at start", Surface::Owned, true, {"EOF while parsing a value", {}}, disk_bytes},
+      {"migration failed", Surface::Hosted, true, {{}, "Could not migrate"}, disk_bytes},
+      {"a hosted pane merges", Surface::Hosted, true, {}, config::render_config(merged)},
+      {"the owner writes its record whole", Surface::Owned, true, {}, config::render_config(pane)},
+  };
+  for (const auto& c : cases) {
+    write_text(path, disk_bytes);
+    const auto saved = config::save_settings(
+        c.surface, c.has_path ? std::optional(path) : std::nullopt, pane, c.blocks);
+    EXPECT_TRUE(saved) << c.what;
+    EXPECT_EQ(read_text(path), c.bytes) << c.what;
+  }
+
+  // The pane's start: the file's settings, none of its places; nothing without a path.
+  write_text(path, disk_bytes);
+  const auto started = config::start_hosted(path);
+  EXPECT_FALSE(started.error);
+  EXPECT_EQ(started.config.theme, "amber");
+  EXPECT_TRUE(started.config.bookmarks.empty());
+  EXPECT_EQ(config::start_hosted(std::nullopt).config, Config{});
+  write_text(path, "[]");
+  EXPECT_EQ(config::start_hosted(path).error,
+            "invalid type: sequence, expected struct Config at line 1 column 2");
+}
+
 TEST(SettingsFile, MergeWidensEveryColumnToItsNarrowest) {
   Config source;
   source.file.widths = {std::numeric_limits<float>::quiet_NaN(),

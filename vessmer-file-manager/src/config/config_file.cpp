@@ -399,4 +399,27 @@ std::expected<void, std::string> save_hosted(const std::filesystem::path& path,
   return replace(path, bytes);
 }
 
+Loaded start_hosted(const std::optional<std::filesystem::path>& path) {
+  if (!path) return {};
+  Loaded loaded = load(*path);
+  Config pane;
+  merge_settings(pane, loaded.config);
+  return {std::move(pane), std::move(loaded.error)};
+}
+
+std::expected<void, std::string> save_settings(Surface surface,
+                                               const std::optional<std::filesystem::path>& path,
+                                               const Config& in_memory, const SaveBlocks& blocks) {
+  if (!path || blocks.read_error || blocks.migration_error) return {};
+  switch (surface) {
+    case Surface::None:
+      return {};
+    case Surface::Hosted:
+      return save_hosted(*path, in_memory);
+    case Surface::Owned:
+      return write_config_json(*path, in_memory);
+  }
+  return {};
+}
+
 }  // namespace config
