@@ -394,6 +394,14 @@ TEST(SettingsFile, ReplacementMakesFoldersFollowsLinksAndNeverWritesThroughAPlan
   EXPECT_FALSE(config::write_config_json(plain, other));
   EXPECT_EQ(read_text(plain), bytes);
 
+  // A failing rename (a folder holding a file in the target's place) leaves no temporary file.
+  const std::filesystem::path taken = folder / "taken.json";
+  std::filesystem::create_directory(taken);
+  write_text(taken.string() + "/inside", "x");
+  EXPECT_FALSE(config::write_config_json(taken, c));
+  EXPECT_EQ(read_text(taken.string() + "/inside"), "x");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp_name(taken))));
+
   // A path without a file name.
   const auto nameless = config::write_config_json(folder / "new/", c);
   ASSERT_FALSE(nameless);
