@@ -100,11 +100,11 @@ TEST(TransferKilled, AMoveAcrossFileSystemsLosesNoFile) {
     fs::remove_all(there);
     GTEST_SKIP() << "the test folder and the shared-memory folder are one file system";
   }
-  for (unsigned seed = 1; seed <= 12; ++seed) {
+  for (unsigned seed = 1; seed <= 16; ++seed) {
     std::mt19937 random(seed);
     const std::string source = here + "/tree";
-    const Tree tree = make_tree(source, random, 24, 300'000, true);
-    const auto delay = std::chrono::microseconds(random() % 40'000);
+    const Tree tree = make_tree(source, random, 60, 300'000, true);
+    const auto delay = std::chrono::microseconds(random() % 20'000);
     run_killed(delay, [&] {
       auto router = make_router();
       const auto entry = entry_named(*router, {kLocal, here}, "tree");
@@ -130,7 +130,7 @@ TEST(TransferKilled, AMoveAcrossFileSystemsLosesNoFile) {
 TEST(TransferKilled, AMoveIntoAD64LosesNoFile) {
   platform::testing::TempFolder temp;
   const std::string here = fs::canonical(temp.path()).string();
-  for (unsigned seed = 1; seed <= 8; ++seed) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
     std::mt19937 random(seed);
     const std::string source = here + "/tree";
     const Tree tree = make_tree(source, random, 9, 6'000, false);
@@ -140,12 +140,13 @@ TEST(TransferKilled, AMoveIntoAD64LosesNoFile) {
                                           local::NewImageFormat::D64, "DISK", "01", 0);
     ASSERT_TRUE(image) << image.error().message;
     const ProviderLocation disk = *router->open(image->id);
-    const auto delay = std::chrono::microseconds(random() % 150'000);
+    const auto delay = std::chrono::microseconds(random() % 25'000);
     run_killed(delay, [&] {
       // A flat image takes files: each file of the folder is moved on its own, as the queue
       // moves the items of a job.
       auto child_router = make_router();
-      for (const ProviderEntry& file : *child_router->list({kLocal, source}))
+      const auto files = child_router->list({kLocal, source});
+      for (const ProviderEntry& file : files.value_or(std::vector<ProviderEntry>{}))
         (void)transfer::plan(child_router, transfer::TransferKind::Move, file, disk, {}, nullptr,
                              nullptr);
     });
