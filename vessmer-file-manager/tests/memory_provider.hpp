@@ -3,6 +3,8 @@
 // location and its entry share one opaque form, the folder's names joined by 0x1F.
 #pragma once
 
+#include <algorithm>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <set>

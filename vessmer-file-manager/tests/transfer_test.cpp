@@ -184,6 +184,22 @@ TEST_F(Engine, AFolderTreeIsCopiedWithItsFinishedEntriesInOrder) {
   EXPECT_TRUE(exists("src/tree/b.bin"));
 }
 
+TEST_F(Engine, FinishedEntriesAreListedInOrderFoldersAfterTheirContents) {
+  fs::create_directories(at("src/tree/hollow"));
+  write("src/tree/z", "z");
+  std::optional<EntryId> partial;
+  transfer::TransferContext context;
+  context.provider = router;
+  context.partial = &partial;
+  std::vector<EntryId> completed;
+  ASSERT_TRUE(transfer::run(context, host_entry("src/tree"), folder("dst"), completed));
+  const auto tree = folder("dst/tree").id;
+  EXPECT_EQ(completed, (std::vector<EntryId>{{tree, at("dst/tree/hollow")},
+                                             {tree, at("dst/tree/z")},
+                                             {folder("dst").id, at("dst/tree")}}));
+  EXPECT_EQ(partial, std::nullopt);
+}
+
 TEST_F(Engine, FailedFilesAndWhatTheyLeave) {
   const auto memory_folder = *router->location(memory->root());
   const EntryId partial{{memory->id(), ""}, MemoryProvider::child("", ".part-big")};
