@@ -209,7 +209,7 @@ ProviderResult<void> copy_file(TransferContext& context, const ProviderEntry& en
   ProviderError error = std::move(streamed.error());
   auto left = opened->upload->abort();
   if (left) {
-    *context.partial = std::move(*left);
+    if (context.partial) *context.partial = std::move(*left);
   } else {
     error.message += " Could not determine the remaining partial file: " + left.error().message;
     if (error.kind == ProviderErrorKind::Interrupted) error.kind = ProviderErrorKind::Other;
@@ -351,7 +351,8 @@ queue::JobState move(TransferContext& context, const ProviderEntry& source,
   context.mode = TransferKind::Move;
   context.buffer.assign(kCopyBufferSize, '\0');
   if (auto copied = run(context, source, destination, completed); !copied)
-    return outcome(std::move(copied), std::move(completed), *context.partial);
+    return outcome(std::move(copied), std::move(completed),
+                   context.partial ? *context.partial : std::nullopt);
   context.buffer = {};
 
   const auto not_removed = [&](ProviderError error) -> queue::JobState {

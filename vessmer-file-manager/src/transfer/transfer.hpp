@@ -57,7 +57,8 @@ struct TransferContext {
   std::vector<char> buffer;  // the copy buffer, reused for every file of the job
   std::shared_ptr<provider::Provider> provider;
   Progress progress;
-  std::optional<provider::EntryId>* partial = nullptr;  // the last failed file's leftover
+  // Where the last failed file's leftover is written; none keeps it nowhere.
+  std::optional<provider::EntryId>* partial = nullptr;
   std::shared_ptr<approval::HostChannel> host;
   std::uint64_t total_bytes = 0;
   std::shared_ptr<const std::atomic<bool>> cancel;
