@@ -144,6 +144,26 @@ TEST(Approval, ACancelEndsAWaitNobodyAnswersAndTheHostIsToldToForgetIt) {
   EXPECT_EQ(reported->changes, FileChanges{});
 }
 
+TEST(Approval, TheHostForgetsACancelledRequestAndDropsItsLateAnswer) {
+  auto [host, inbox] = approval::make_host();
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  std::optional<provider::ProviderResult<approval::ApprovalGuard>> waited;
+  std::thread job([&] { waited = queue::wait_for_approval(host, kCopy, cancel); });
+  std::optional<approval::HostRequest> asked;
+  while (!(asked = approval::next_request(inbox))) std::this_thread::sleep_for(1ms);
+  const std::uint64_t id = id_of(*asked);
+  EXPECT_EQ(inbox.pending.count(id), 1u);
+  cancel->store(true);
+  job.join();
+  ASSERT_TRUE(waited && !*waited);
+  const auto forgotten = approval::next_request(inbox);
+  ASSERT_TRUE(forgotten.has_value());
+  EXPECT_EQ(id_of(*forgotten), id);
+  EXPECT_TRUE(inbox.pending.empty());
+  approval::answer(inbox, id, std::nullopt);  // nobody waits for it any more
+  EXPECT_FALSE(approval::next_request(inbox).has_value());
+}
+
 TEST(Approval, AHostThatGoesAwayEndsTheWaitInWords) {
   // Gone before the request: it cannot be sent. Gone while the job waits: the reply closes.
   {

@@ -450,6 +450,22 @@ TEST_F(Engine, TheHostIsAskedBeforeEachStepAndToldWhatChanged) {
             (approval::FileChanges{{}, {{at("src/g"), at("src/tree/g")}}, {}, {}}));
 }
 
+TEST_F(Engine, ACancelWhileTheHostHasNotAnsweredEndsTheJobCancelledWithNothingWritten) {
+  write("src/f", "f");
+  auto [host, inbox] = approval::make_host();
+  std::optional<queue::JobState> state;
+  std::thread job(
+      [&] { state = run(TransferKind::Copy, host_entry("src/f"), folder("dst"), {}, host); });
+  while (!approval::next_request(inbox)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  cancel->store(true);
+  job.join();
+  EXPECT_EQ(state, queue::JobState(queue::Cancelled{}));
+  EXPECT_FALSE(exists("dst/f"));
+  const auto forgotten = approval::next_request(inbox);
+  ASSERT_TRUE(forgotten.has_value());
+  EXPECT_EQ(std::get<approval::ReportedChanges>(*forgotten).changes, approval::FileChanges{});
+}
+
 TEST_F(Engine, AMoveBetweenProvidersCopiesThenRemovesOnlyWhatItCopied) {
   // Into a D64 from a host folder: the copy, then the original removed.
   write("src/game.prg", "PRG");
