@@ -333,6 +333,12 @@ std::expected<TempFile, int> create_staging_file(const std::string& folder, std:
   return std::unexpected(EEXIST);
 }
 
+std::expected<void, int> sync_file_system(const std::string& folder) {
+  const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd || ::syncfs(fd.get()) != 0) return std::unexpected(errno);
+  return {};
+}
+
 std::expected<void, int> sync_folder(const std::string& folder) {
   UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd) return std::unexpected(errno);

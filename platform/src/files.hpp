@@ -83,6 +83,10 @@ struct TempFile {
 // systems that cannot sync a folder pass. The errno on failure.
 [[nodiscard]] std::expected<void, int> sync_folder(const std::string& folder);
 
+// Flushes every file written on the file system that holds the folder in one call (syncfs), so
+// that a step taken after it never rests on bytes a power cut could lose. The errno on failure.
+[[nodiscard]] std::expected<void, int> sync_file_system(const std::string& folder);
+
 // Replaces the file's contents so that a reader sees either the old or the new bytes: a hidden
 // sibling gets the target's mode (or `new_file_mode` for a new file, umask not applied) before
 // the first byte, is written, synced and renamed over the target, and the folder is synced.
