@@ -133,7 +133,7 @@ ProviderResult<std::unique_ptr<provider::Reader>> ApolloProvider::open_read(
     return refuse(ProviderErrorKind::Other, "Could not read back the copy of '" +
                                                 last_component(*full) +
                                                 "': " + rewound.error().message);
-  return std::make_unique<StagedReader>(std::move(*staged));
+  return std::make_unique<staging::StagedReader>(std::move(*staged));
 }
 
 ProviderResult<provider::OpenedUpload> ApolloProvider::open_write(

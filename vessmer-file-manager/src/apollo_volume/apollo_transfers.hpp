@@ -47,16 +47,4 @@ class ApolloUpload final : public provider::Upload {
   bool ownership_unknown_ = false;
 };
 
-// The reader of a fetched copy, from its first byte; dropping it removes the copy.
-class StagedReader final : public provider::Reader {
- public:
-  explicit StagedReader(staging::StagedFile staged) : staged_(std::move(staged)) {}
-  [[nodiscard]] provider::IoResult<std::size_t> read(std::span<char> buffer) override {
-    return staged_.read(buffer);
-  }
-
- private:
-  staging::StagedFile staged_;
-};
-
 }  // namespace apollo_volume

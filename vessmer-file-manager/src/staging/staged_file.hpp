@@ -10,6 +10,7 @@
 
 #include "platform/src/fd.hpp"
 #include "platform/src/os_error.hpp"
+#include "vessmer-file-manager/src/provider/provider.hpp"
 
 namespace staging {
 
@@ -48,6 +49,18 @@ class StagedFile {
   platform::UniqueFd held_;
   platform::UniqueFd fd_;
   std::string path_;
+};
+
+// The reader of a fetched copy, from where the file stands; dropping it removes the copy.
+class StagedReader final : public provider::Reader {
+ public:
+  explicit StagedReader(StagedFile staged) : staged_(std::move(staged)) {}
+  [[nodiscard]] provider::IoResult<std::size_t> read(std::span<char> buffer) override {
+    return staged_.read(buffer);
+  }
+
+ private:
+  StagedFile staged_;
 };
 
 }  // namespace staging
