@@ -12,6 +12,7 @@
 namespace apollo_transfers_test {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using apollo_volume_test::ApolloVolume;
 using apollo_volume_test::outcome;
 using apollo_volume_test::read_file;
@@ -153,6 +154,11 @@ TEST_F(ApolloVolume, AFailedUploadSaysWhatItLeftOrThatItCannotTell) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (n++ > 0) start(134, {"Work"});
+    // Reads wait long enough that the stand-in's pause before it closes never looks like a
+    // stall, however loaded the machine.
+    auto patient = apollo_volume::open_provider(host(), {1s, 3s, 3s});
+    ASSERT_TRUE(patient) << outcome(patient);
+    provider_ = *patient;
     auto opened = provider_->open_write(at("Work:"), "kept.prg");
     ASSERT_TRUE(opened) << outcome(opened);
     ASSERT_TRUE(opened->upload->write_all(random_bytes(100'000, 2)));

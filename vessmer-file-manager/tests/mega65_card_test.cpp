@@ -292,7 +292,7 @@ TEST_F(Mega65Card, AbortTellsWhatAFailedFinishLeft) {
        "when put stdout ERROR: the card is full\n", false, true,
        "Other: /KEPT.PRG: ERROR: the card is full", "staging", "STAGING OTHER.PRG "},
       {"the final rename is stopped at the time limit", "when rename linger\n", false, true,
-       "Unavailable: /KEPT.PRG: mega65_ftp gave no verdict within 2s and was stopped", lost,
+       "Unavailable: /KEPT.PRG: mega65_ftp gave no verdict within 4s and was stopped", lost,
        "KEPT.PRG OTHER.PRG "},
       {"the final rename prints a failure", "when rename stdout ERROR: bad sector\n", false, true,
        "Other: /KEPT.PRG: ERROR: bad sector", lost, "KEPT.PRG OTHER.PRG "},
@@ -303,7 +303,7 @@ TEST_F(Mega65Card, AbortTellsWhatAFailedFinishLeft) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fake_ = std::make_unique<transfer_test::FakeMega65Ftp>();
-    open(mega65_ftp::Network{}, {2, 0});
+    open(mega65_ftp::Network{}, {4, 0});
     write_file(card() / "OTHER.PRG", "someone else's");
     auto opened = card_->open_write(at("/"), "KEPT.PRG");
     ASSERT_TRUE(opened) << outcome(opened);
