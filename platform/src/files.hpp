@@ -96,6 +96,21 @@ struct TempFile {
 // when their writer was killed before the rename; `path` itself always stays.
 void remove_replace_leftovers(const std::string& path, std::string_view temp_prefix);
 
+// Replaces a settings file whole through the sibling "{name}.tmp-{pid}": the target is the
+// path with its links resolved (a link stays a link, its file is replaced), or the path as
+// given when that cannot be resolved; the folder ("." for a bare name) and its parents are
+// made first; a path without a file name fails with "config path has no file name". Whatever
+// was planted at the temporary name is unlinked first and never written through (a folder
+// there fails the write); the new file is made O_EXCL|O_NOFOLLOW and held locked
+// (create_held_temp), given the target's mode (0600 for a new file) before its first byte,
+// written, synced and renamed over the target, and the folder is synced. On failure the
+// temporary file is removed and the target keeps its bytes. Leftovers of killed writers are
+// swept first. The message is the system's text alone: callers name the file.
+[[nodiscard]] OsResult<void> replace_settings_file(const std::string& path, std::string_view bytes);
+// Removes beside the settings file (links resolved) what writers killed before their rename
+// left at "{name}.tmp-{pid}".
+void remove_settings_leftovers(const std::string& path);
+
 // Renames, refusing with AlreadyExists when `to` exists (also where the file system has no
 // renameat2 and a link and unlink stand in).
 [[nodiscard]] OsResult<void> rename_no_replace(const std::string& from, const std::string& to);
