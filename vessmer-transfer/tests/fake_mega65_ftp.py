@@ -5,12 +5,16 @@
 # runs/<number> (arguments as bytes, each ended by a NUL). The file "behaviour" beside it, when
 # present, changes a run, one instruction a line:
 #   hang           sleep instead of working
+#   linger         do the work, then sleep instead of ending
 #   grandchild     start a child that holds the pipes, write both pids, then hang
 #   flood <n>      write n bytes to standard output and n to standard error first
 #   stdout <text>  print the line on standard output after the commands
 #   stderr <text>  print the line on standard error after the commands
 #   exit <code>    end with this exit code
 #   lose           get reports the size of the card's file but writes nothing
+#   when <text> <instruction>
+#                  the instruction, only on a run one of whose commands contains the text
+#                  (no spaces in it): "when rename hang" stops only the renaming run
 # Commands: cd, dirent_raw, dir, get, put, mkdir, del (asking unless -y), rename, exit.
 import os
 import shutil
@@ -36,13 +40,21 @@ def record(argv):
         f.write(b"".join(a + b"\0" for a in argv))
 
 
-def behaviour():
+def behaviour(commands):
     try:
         with open(HOME + b"/behaviour", "rb") as f:
             lines = f.read().split(b"\n")
     except FileNotFoundError:
         return []
-    return [tuple(line.split(b" ", 1)) + (b"",) for line in lines if line]
+    actions = []
+    for line in lines:
+        if line.startswith(b"when "):
+            _, text, line = (line.split(b" ", 2) + [b"", b""])[:3]
+            if not any(text in command for command in commands):
+                continue
+        if line:
+            actions.append(tuple(line.split(b" ", 1)) + (b"",))
+    return actions
 
 
 def arguments(rest):
@@ -100,7 +112,8 @@ def listing(cwd, raw):
 def main():
     argv = [os.fsencode(a) for a in sys.argv[1:]]
     record(argv)
-    actions = behaviour()
+    commands = [argv[i + 1] for i in range(len(argv) - 1) if argv[i] == b"-c"]
+    actions = behaviour(commands)
     for action in actions:
         if action[0] == b"flood":
             size = int(action[1])
@@ -125,7 +138,6 @@ def main():
             time.sleep(300)
 
     yes = b"-y" in argv
-    commands = [argv[i + 1] for i in range(len(argv) - 1) if argv[i] == b"-c"]
     cwd = b"/"
     raw = False
     for command in commands:
@@ -200,6 +212,8 @@ def main():
             say(action[1], err)
         elif action[0] == b"exit":
             code = int(action[1])
+        elif action[0] == b"linger":
+            time.sleep(300)
     sys.exit(code)
 
 
