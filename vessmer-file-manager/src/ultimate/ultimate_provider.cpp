@@ -139,7 +139,8 @@ ProviderResult<std::vector<Listed>> list_raw(
   if (!data) return std::unexpected(std::move(data.error()));
   auto mlsd = ultimate_ftp::command(connection, "MLSD", "");
   if (!mlsd) return std::unexpected(std::move(mlsd.error()));
-  if (mlsd->code != 150) return refusal(connection, *mlsd, "list", folder);
+  // 125 is the same go-ahead when the data connection was accepted first, as for RETR and STOR.
+  if (mlsd->code != 150 && mlsd->code != 125) return refusal(connection, *mlsd, "list", folder);
   std::string bytes;
   char buffer[65536];
   for (;;) {
