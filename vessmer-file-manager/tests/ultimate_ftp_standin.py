@@ -15,6 +15,7 @@ Every command is appended to LOG as "SESSION VERB ARGUMENT" (PASS shown as PASS)
 CONTROL is a file of lines "VERB MODE [ARGUMENT]"; the next command of that verb consumes the
 first such line and is answered by its mode:
     reply TEXT       TEXT as the whole reply line, and nothing done (RNTO reply 450 Busy.)
+    lie TEXT         the command done, and TEXT as its final reply line
     garbage          a line that is no reply
     long             a reply line of 9,000 bytes
     trickle SECONDS  a multi-line reply spread evenly over SECONDS, one byte at a time
@@ -23,6 +24,7 @@ first such line and is answered by its mode:
     close-after      (RNTO) the rename done, then the connection closed without an answer
     half             (RETR) half the file sent, then the data connection broken off (426)
     drop-empty       (STOR) a file that arrived empty is not kept
+    vanish           (STOR) the transfer started, then the whole session closed
 """
 import io
 import logging
@@ -136,8 +138,18 @@ class UltimateHandler(FTPHandler):
             pass
         elif mode == "close":
             self.close()
+        elif mode == "vanish":
+            super().pre_process_command(line, cmd, arg)
+            self.ioloop.call_later(0.3, self.close)
         else:
             return super().pre_process_command(line, cmd, arg)
+
+    def respond(self, resp, logfun=None):
+        if self.mode and self.mode[0] == "lie" and not resp.startswith(("1", "3")):
+            resp, self.mode = self.mode[1], None
+        if logfun is None:
+            return super().respond(resp)
+        return super().respond(resp, logfun)
 
     def ftp_MLST(self, path):
         folder, name = os.path.split(path)

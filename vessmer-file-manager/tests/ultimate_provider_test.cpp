@@ -365,6 +365,11 @@ TEST_F(Ultimate, FoldersAndDeletes) {
       router->delete_entry(entry("/f"), true, false).error(),
       (ProviderError{ProviderErrorKind::Other, "127.0.0.1 refused to delete 'f': 550 Denied."}));
   EXPECT_EQ(router->delete_entry(entry("/f"), true, false), true);
+  // A DELE the device answers with an error although the file is gone counts as done.
+  put("/g", "g");
+  standin.misbehave("DELE lie 550 Failed.");
+  EXPECT_EQ(router->delete_entry(entry("/g"), true, false), true);
+  EXPECT_FALSE(exists(standin.host_path("/g")));
 }
 
 TEST_F(Ultimate, DownloadRefusals) {
@@ -477,6 +482,27 @@ TEST_F(Ultimate, UploadClosedStates) {
   EXPECT_EQ(router->open_write(at("/"), "p.prg").error(),
             (ProviderError{ProviderErrorKind::Other,
                            "127.0.0.1 refused to write 'p.prg': 553 Write protected."}));
+}
+
+// The session ends while the data flows: no DELE can be sent, so abort answers the staging
+// file as the partial file the transfer left.
+TEST_F(Ultimate, AbortAfterTheConnectionBrokeKeepsThePartial) {
+  standin.misbehave("STOR vanish");
+  auto opened = router->open_write(at("/"), "cut.prg");
+  ASSERT_TRUE(opened) << opened.error().message;
+  const std::string chunk = bytes_of(1 << 20, 3);
+  bool failed = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!failed && std::chrono::steady_clock::now() < until)
+    failed = !opened->upload->write_all(chunk);
+  ASSERT_TRUE(failed);
+  const auto partial = opened->upload->abort();
+  ASSERT_TRUE(partial) << partial.error().message;
+  ASSERT_TRUE(*partial);
+  const auto staging = staging_files(standin.root);
+  ASSERT_EQ(staging.size(), 1u);
+  EXPECT_EQ(**partial, entry("/" + staging.front()));
+  EXPECT_FALSE(exists(standin.host_path("/cut.prg")));
 }
 
 TEST_F(Ultimate, ThreeAtOnceLeaveTwoIdle) {
