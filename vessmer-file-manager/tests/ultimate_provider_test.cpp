@@ -183,6 +183,17 @@ TEST_F(Ultimate, ListsFoldersFirstByBytesWithoutHiddenOrDotEntries) {
   EXPECT_EQ((*router->parent(at("/A")))->id, at("/"));
   EXPECT_EQ(*router->parent(at("/")), std::nullopt);
   EXPECT_EQ(router->list(at("/a*")).error().message, "Not an Ultimate path: /a*");
+  EXPECT_EQ(
+      router->rename(entry("/"), "x").error(),
+      (ProviderError{ProviderErrorKind::InvalidInput, "Cannot rename the root of 127.0.0.1"}));
+  // Another provider's ids, handed to this one directly.
+  const LocationId foreign{{"ultimate:elsewhere"}, "/"};
+  EXPECT_EQ(
+      ultimate->list(foreign).error(),
+      (ProviderError{ProviderErrorKind::InvalidInput, "Location belongs to a different provider"}));
+  EXPECT_EQ(
+      ultimate->open_read({foreign, "/a"}).error(),
+      (ProviderError{ProviderErrorKind::InvalidInput, "Entry belongs to a different provider"}));
 }
 
 TEST_F(Ultimate, UploadsAndDownloadsAreByteIdentical) {
@@ -233,6 +244,8 @@ TEST_F(Ultimate, TakenNamesAreNeverReplaced) {
   EXPECT_EQ(router->move_within(entry("/old"), at("/d"), "taken").error(), conflict);
   EXPECT_EQ(router->open_write(at("/"), "taken").error(), conflict);
   EXPECT_EQ(count_of(log(), "RNFR"), 0);
+  // Refused before any data connection is opened.
+  EXPECT_EQ(count_of(log(), "PASV"), 0);
   // The target appears while the upload runs: publishing refuses and removes its staging file.
   EXPECT_EQ(upload("/", "late", "new bytes", [&] { put("/late", "arrived first"); }).error(),
             (ProviderError{ProviderErrorKind::Conflict, "'late' already exists on 127.0.0.1."}));
@@ -329,6 +342,10 @@ TEST_F(Ultimate, FoldersAndDeletes) {
             (ProviderError{ProviderErrorKind::Unsupported,
                            "Creating an empty 'x.prg' on 127.0.0.1 is not offered; copy a file "
                            "there instead."}));
+  standin.misbehave("MKD reply 550 Denied.");
+  EXPECT_EQ(router->create_folder(at("/"), "denied").error(),
+            (ProviderError{ProviderErrorKind::Other,
+                           "127.0.0.1 refused to create the folder 'denied': 550 Denied."}));
   EXPECT_EQ(router->create_file(at("/"), "a:b").error().message,
             "Name 'a:b' contains ':', which a FAT name cannot");
 
@@ -477,6 +494,25 @@ TEST_F(Ultimate, UploadClosedStates) {
   EXPECT_FALSE(exists(standin.host_path("/dropped.prg")));
   EXPECT_FALSE(exists(standin.host_path("/aborted.prg")));
 
+  // The device's answer once the data is in.
+  struct Completion {
+    const char* misbehave;
+    const char* message;
+  };
+  const Completion completions[] = {
+      {"STOR lie 452 Card full.",
+       "127.0.0.1 could not store the file (full or write-protected): 452 Card full."},
+      {"STOR lie 550 No.", "127.0.0.1 did not accept the upload: 550 No."},
+  };
+  for (const Completion& c : completions) {
+    standin.misbehave(c.misbehave);
+    EXPECT_EQ(upload("/", "full.prg", "data").error(),
+              (ProviderError{ProviderErrorKind::Other, c.message}));
+    EXPECT_EQ(last_abort, std::nullopt);
+    EXPECT_TRUE(staging_files(standin.root).empty());
+    EXPECT_FALSE(exists(standin.host_path("/full.prg")));
+  }
+
   // The STOR refused.
   standin.misbehave("STOR reply 553 Write protected.");
   EXPECT_EQ(router->open_write(at("/"), "p.prg").error(),
@@ -530,6 +566,41 @@ TEST_F(Ultimate, ThreeAtOnceLeaveTwoIdle) {
   standin.misbehave("NOOP close");
   EXPECT_TRUE(router->list(at("/")));
   EXPECT_EQ(count_of(log(), "USER anonymous"), 4);
+}
+
+TEST_F(Ultimate, LoginRefusals) {
+  const auto port = static_cast<std::uint16_t>(standin.server.port());
+  struct Case {
+    const char* misbehave;
+    ProviderError wanted;
+  };
+  const Case cases[] = {
+      {"USER reply 421 Too many users.",
+       {ProviderErrorKind::Unavailable, "'127.0.0.1' refused the login: 421 Too many users."}},
+      {"PASS reply 530 Password required.",
+       {ProviderErrorKind::PermissionDenied,
+        "'127.0.0.1' has an FTP password set; the file manager stores no passwords and cannot log "
+        "in."}},
+      {"PASS reply 500 No.",
+       {ProviderErrorKind::Unavailable, "'127.0.0.1' refused the login: 500 No."}},
+      {"TYPE reply 504 ASCII only.",
+       {ProviderErrorKind::Unavailable, "'127.0.0.1' refused binary transfers: 504 ASCII only."}},
+  };
+  for (const Case& c : cases) {
+    standin.misbehave(c.misbehave);
+    EXPECT_EQ(ultimate_ftp::ultimate_ftp_login("127.0.0.1", port).error(), c.wanted) << c.misbehave;
+  }
+  // A USER answered 230 at once needs no password.
+  standin.misbehave("USER reply 230 Welcome.\nTYPE reply 200 Binary.");
+  const int passwords = count_of(log(), "PASS");
+  EXPECT_TRUE(ultimate_ftp::ultimate_ftp_login("127.0.0.1", port));
+  EXPECT_EQ(count_of(log(), "PASS"), passwords);
+
+  // Nothing listens on the discard port.
+  const auto unreachable = ultimate_ftp::ultimate_ftp_login("127.0.0.1", 9);
+  EXPECT_EQ(unreachable.error().kind, ProviderErrorKind::Unavailable);
+  EXPECT_TRUE(unreachable.error().message.starts_with("Cannot reach '127.0.0.1' on port 9: "))
+      << unreachable.error().message;
 }
 
 // One control connection straight to the stand-in, for the replies themselves.
