@@ -653,6 +653,23 @@ TEST_F(UltimateReplies, MultiLineReplyTrickledWithinTheTimeOut) {
   EXPECT_EQ(ultimate_ftp::command(*connection, "NOOP", "")->code, 200);
 }
 
+// The passive reply names an address on another network; the data goes to the control
+// connection's own peer all the same.
+TEST_F(UltimateReplies, PassiveReplyAddressIsNotUsed) {
+  const auto reply = ultimate_ftp::command(*connection, "PASV", "");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->code, 227);
+  EXPECT_NE(reply->lines.front().find("(192,168,1,64,"), std::string::npos) << reply->lines.front();
+  auto data = ultimate_ftp::ultimate_ftp_pasv(*connection);
+  ASSERT_TRUE(data) << data.error().message;
+  EXPECT_FALSE(connection->broken);
+  standin.misbehave("PASV reply 227 Entering Passive Mode (127,0,0,1,4).");
+  EXPECT_EQ(ultimate_ftp::ultimate_ftp_pasv(*connection).error().message,
+            "Lost the connection to 127.0.0.1: unreadable passive reply '227 Entering Passive Mode "
+            "(127,0,0,1,4).'");
+  EXPECT_TRUE(connection->broken);
+}
+
 // A reply must arrive whole within the control time-out, however its bytes trickle.
 TEST_F(UltimateReplies, SlowOrSilentRepliesEndAtTheTimeOut) {
   for (const char* misbehave : {"STAT trickle 60", "STAT silent"}) {
@@ -666,7 +683,7 @@ TEST_F(UltimateReplies, SlowOrSilentRepliesEndAtTheTimeOut) {
         << misbehave;
     EXPECT_TRUE(connection->broken);
     EXPECT_GE(took, ultimate_fixture::kControlTimeoutLower) << misbehave;
-    EXPECT_LT(took, ultimate_ftp::kControlTimeout + std::chrono::seconds(20)) << misbehave;
+    EXPECT_LT(took, ultimate_ftp::kControlTimeout + std::chrono::seconds(10)) << misbehave;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include "platform/src/net.hpp"
+#include "zqm-core/src/unicode.hpp"
 
 namespace ultimate_ftp {
 
@@ -137,9 +138,7 @@ provider::ProviderResult<Login> ultimate_ftp_login(std::string_view host, std::u
   std::string_view name = greeting->lines.front();
   if (const std::size_t ftp = name.find(" FTP:"); ftp != std::string_view::npos)
     name = name.substr(0, ftp);
-  while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-  std::string server_name(name);
+  std::string server_name(zqm::unicode::trim(name));
   if (auto logged_in = check_login(*connection); !logged_in)
     return std::unexpected(std::move(logged_in.error()));
   return Login{std::move(connection), std::move(server_name)};
