@@ -1,7 +1,9 @@
 // The C64 Ultimate's FTP replies, passive replies and listing lines read from bytes, and the
 // provider's names, paths and records, all without a network.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>

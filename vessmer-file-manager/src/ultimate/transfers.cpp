@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 
 #include "platform/src/net.hpp"
 #include "vessmer-file-manager/src/ultimate/ultimate_provider.hpp"

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 
+#include <cerrno>
+
 #include "platform/src/net.hpp"
 #include "zqm-core/src/unicode.hpp"
 
