@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace platform::files {
 namespace {
@@ -330,6 +333,12 @@ std::expected<TempFile, int> create_staging_file(const std::string& folder, std:
   return std::unexpected(EEXIST);
 }
 
+std::expected<void, int> sync_file_system(const std::string& folder) {
+  const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd || ::syncfs(fd.get()) != 0) return std::unexpected(errno);
+  return {};
+}
+
 std::expected<void, int> sync_folder(const std::string& folder) {
   UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd) return std::unexpected(errno);
@@ -402,6 +411,87 @@ OsResult<void> replace_file(const std::string& path, std::string_view bytes, mod
   // The bytes reached the device with the sync; the descriptor only held the lock.
   temp->fd.reset();
   return sync_folder_or_fail(folder);
+}
+
+namespace {
+
+// The file a link names is the one replaced, so its folder is where the new bytes go.
+std::filesystem::path settings_target(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path target = std::filesystem::canonical(path, ec);
+  return ec ? std::filesystem::path(path) : target;
+}
+
+std::filesystem::path settings_folder(const std::filesystem::path& target) {
+  std::filesystem::path folder = target.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+std::string settings_temp_head(const std::filesystem::path& target) {
+  return target.filename().string() + ".tmp-";
+}
+
+void sweep_settings_temps(const std::filesystem::path& folder,
+                          const std::filesystem::path& target) {
+  const std::string head = settings_temp_head(target);
+  remove_leftover_temps(folder.string(),
+                        [&](std::string_view name) { return is_numbered_name(name, head, 1); });
+}
+
+OsError system_error(int error) {
+  return OsError{os_error_kind(error), system_text(error)};
+}
+
+}  // namespace
+
+OsResult<void> replace_settings_file(const std::string& path, std::string_view bytes) {
+  const std::filesystem::path target = settings_target(path);
+  const std::filesystem::path folder = settings_folder(target);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return std::unexpected(system_error(ec.value()));
+  if (target.filename().empty())
+    return fail(OsErrorKind::InvalidInput, "config path has no file name");
+  const std::filesystem::path temporary =
+      folder / (settings_temp_head(target) + std::to_string(::getpid()));
+
+  mode_t mode = 0600;
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
+  sweep_settings_temps(folder, target);
+  // Held until the rename is done, so that no other process's sweep takes it for a leftover.
+  std::expected<UniqueFd, int> held = std::unexpected(EEXIST);
+  // A sweep may take the new file between its creation and its lock: the name is made again.
+  for (int attempt = 0; attempt < 3 && !held && held.error() == EEXIST; ++attempt) {
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT)
+      return std::unexpected(system_error(errno));
+    held = create_held_temp(temporary, mode);
+  }
+  if (!held) return std::unexpected(system_error(held.error()));
+  const int fd = held->get();
+  const auto failed = [&](int error) -> OsResult<void> {
+    ::unlink(temporary.c_str());
+    return std::unexpected(system_error(error));
+  };
+  if (::fchmod(fd, mode) != 0) return failed(errno);
+  for (std::string_view rest = bytes; !rest.empty();) {
+    const ssize_t put = ::write(fd, rest.data(), rest.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return failed(errno);
+    rest.remove_prefix(static_cast<std::size_t>(put));
+  }
+  if (::fsync(fd) != 0) return failed(errno);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return failed(errno);
+  // The bytes reached the device with the sync; the descriptor only held the lock.
+  held->reset();
+  // The rename itself reaches the disk with the folder.
+  static_cast<void>(sync_folder(folder.string()));
+  return {};
+}
+
+void remove_settings_leftovers(const std::string& path) {
+  const std::filesystem::path target = settings_target(path);
+  if (!target.filename().empty()) sweep_settings_temps(settings_folder(target), target);
 }
 
 OsResult<void> rename_no_replace(const std::string& from, const std::string& to) {

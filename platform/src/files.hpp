@@ -83,6 +83,10 @@ struct TempFile {
 // systems that cannot sync a folder pass. The errno on failure.
 [[nodiscard]] std::expected<void, int> sync_folder(const std::string& folder);
 
+// Flushes every file written on the file system that holds the folder in one call (syncfs), so
+// that a step taken after it never rests on bytes a power cut could lose. The errno on failure.
+[[nodiscard]] std::expected<void, int> sync_file_system(const std::string& folder);
+
 // Replaces the file's contents so that a reader sees either the old or the new bytes: a hidden
 // sibling gets the target's mode (or `new_file_mode` for a new file, umask not applied) before
 // the first byte, is written, synced and renamed over the target, and the folder is synced.
@@ -95,6 +99,21 @@ struct TempFile {
 // Removes beside `path` (links not followed) what replace_file calls with this prefix left
 // when their writer was killed before the rename; `path` itself always stays.
 void remove_replace_leftovers(const std::string& path, std::string_view temp_prefix);
+
+// Replaces a settings file whole through the sibling "{name}.tmp-{pid}": the target is the
+// path with its links resolved (a link stays a link, its file is replaced), or the path as
+// given when that cannot be resolved; the folder ("." for a bare name) and its parents are
+// made first; a path without a file name fails with "config path has no file name". Whatever
+// was planted at the temporary name is unlinked first and never written through (a folder
+// there fails the write); the new file is made O_EXCL|O_NOFOLLOW and held locked
+// (create_held_temp), given the target's mode (0600 for a new file) before its first byte,
+// written, synced and renamed over the target, and the folder is synced. On failure the
+// temporary file is removed and the target keeps its bytes. Leftovers of killed writers are
+// swept first. The message is the system's text alone: callers name the file.
+[[nodiscard]] OsResult<void> replace_settings_file(const std::string& path, std::string_view bytes);
+// Removes beside the settings file (links resolved) what writers killed before their rename
+// left at "{name}.tmp-{pid}".
+void remove_settings_leftovers(const std::string& path);
 
 // Renames, refusing with AlreadyExists when `to` exists (also where the file system has no
 // renameat2 and a link and unlink stand in).

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -395,6 +396,20 @@ TEST(Paths, CompareByComponents) {
     EXPECT_EQ(files::parent_of(path), parent) << path;
     EXPECT_EQ(files::name_of(path), name) << path;
   }
+}
+
+TEST(SyncFileSystem, SyncsTheFileSystemOfAFolderAndNamesWhyNot) {
+  TempFolder temp;
+  write_text(temp.path() + "/file", "x");
+  const struct {
+    std::string folder;
+    std::expected<void, int> result;
+  } cases[] = {
+      {temp.path(), {}},
+      {temp.path() + "/missing", std::unexpected(ENOENT)},
+      {temp.path() + "/file", std::unexpected(ENOTDIR)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(files::sync_file_system(c.folder), c.result) << c.folder;
 }
 
 }  // namespace files_test

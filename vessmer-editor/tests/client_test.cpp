@@ -13,8 +13,8 @@ using fs_test::wp;
 class Client : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto [command_sender, command_receiver] = Channel<ClientCommand>::make(kCommandQueue);
-    auto [event_sender, event_receiver] = Channel<ClientEvent>::make();
+    auto [command_sender, command_receiver] = platform::Channel<ClientCommand>::make(kCommandQueue);
+    auto [event_sender, event_receiver] = platform::Channel<ClientEvent>::make();
     commands_ = std::move(command_receiver);
     events_ = event_sender;
     ClientLinks links;
@@ -53,8 +53,8 @@ class Client : public ::testing::Test {
     return std::get<FsError>(answer.outcome.error());
   }
 
-  Receiver<ClientCommand> commands_;
-  Sender<ClientEvent> events_;
+  platform::Receiver<ClientCommand> commands_;
+  platform::Sender<ClientEvent> events_;
   std::unique_ptr<ReadClient> client_;
 };
 

@@ -60,7 +60,7 @@ HelperRequest request(std::uint64_t id, OwnerKey owner) {
 class Queue : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto [sender, receiver] = Channel<frame::AnswerFrame>::make();
+    auto [sender, receiver] = platform::Channel<frame::AnswerFrame>::make();
     frames_ = sender;
     answers_ = std::move(receiver);
   }
@@ -96,7 +96,7 @@ class Queue : public ::testing::Test {
 
   std::shared_ptr<fs_helper::HelperQueue> queue_ = std::make_shared<fs_helper::HelperQueue>();
   fs_helper::Frames frames_;
-  Receiver<frame::AnswerFrame> answers_;
+  platform::Receiver<frame::AnswerFrame> answers_;
   Gate gate_;
   std::vector<std::thread> workers_;
 };
@@ -190,7 +190,7 @@ TEST_F(Queue, AFailureWhileServingAnswersInternalErrorAndTheWorkerGoesOn) {
 }
 
 TEST(SendAnswer, AnAnswerTooLargeToSendIsReplacedByItsFailure) {
-  auto [frames, receiver] = Channel<frame::AnswerFrame>::make();
+  auto [frames, receiver] = platform::Channel<frame::AnswerFrame>::make();
   HelperAnswer answer;
   answer.id = 3;
   answer.owner = {4, 5};
@@ -224,7 +224,7 @@ TEST(WriteAnswers, AFileEndingBeforeItsFrameEndsTheOutput) {
   ASSERT_TRUE(made);
   const std::string path = *made + "/f";
   std::ofstream(path, std::ios::binary) << "ten bytes!";
-  auto [frames, receiver] = Channel<frame::AnswerFrame>::make();
+  auto [frames, receiver] = platform::Channel<frame::AnswerFrame>::make();
   HelperAnswer answer;
   answer.kind = HelperRequestKind::Read;
   answer.subject = fs_test::wp(path);

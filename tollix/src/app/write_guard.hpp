@@ -17,6 +17,7 @@
 
 #include "tollix/src/app/file_changes.hpp"
 #include "tollix/src/app/message.hpp"
+#include "vessmer-file-manager/src/approval/records.hpp"
 
 namespace tollix_app {
 struct Workbench;
@@ -36,7 +37,7 @@ inline constexpr const char* kFileManagerWriting =
 // paths are leased under the id and the editor told. The verdict goes to the pane, when one is
 // open.
 void check_file_operation(tollix_app::Workbench& wb, std::uint64_t request,
-                          const fm_bridge::ApprovalRequest& approval);
+                          const approval::ApprovalRequest& asked);
 
 // True, with the refusal on the status line, while any File Manager lease is held: the caller
 // then changes nothing.

@@ -74,9 +74,8 @@ std::optional<std::string> sync_folder(const fs::path& folder) {
 // Flushes every file written below the folder in one call, so the marker written after it
 // never names a tree whose bytes a power cut could lose.
 std::optional<std::string> sync_file_system(const fs::path& folder) {
-  const platform::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid() || ::syncfs(fd.get()) != 0)
-    return "cannot sync " + folder.string() + ": " + system_message(errno);
+  if (auto synced = platform::files::sync_file_system(folder.string()); !synced)
+    return "cannot sync " + folder.string() + ": " + system_message(synced.error());
   return std::nullopt;
 }
 

@@ -500,80 +500,10 @@ FileRead read_bytes(const std::filesystem::path& path, std::string& bytes) {
   return {true, std::nullopt};
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
-
-// The file a link names is the one replaced, so its folder is where the new bytes go.
-std::filesystem::path resolved(const std::filesystem::path& path) {
-  std::error_code ec;
-  std::filesystem::path target = std::filesystem::canonical(path, ec);
-  return ec ? path : target;
-}
-
-std::filesystem::path folder_of(const std::filesystem::path& target) {
-  std::filesystem::path folder = target.parent_path();
-  return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
-std::string temporary_head(const std::filesystem::path& target) {
-  return target.filename().string() + ".tmp-";
-}
-
-// "{name}.tmp-{pid}" of writers that were killed before their rename.
-void remove_temporaries(const std::filesystem::path& folder, const std::filesystem::path& target) {
-  const std::string head = temporary_head(target);
-  platform::files::remove_leftover_temps(folder.string(), [&](std::string_view name) {
-    return platform::files::is_numbered_name(name, head, 1);
-  });
-}
-
-// The bytes into a fresh temporary file beside the target, then over it. A name planted under
-// the temporary file's is removed first and never written through.
+// The bytes through "{name}.tmp-{pid}" beside the (resolved) file; the system's text.
 std::optional<std::string> replace_file(const std::filesystem::path& path, std::string_view bytes) {
-  const std::filesystem::path target = resolved(path);
-  const std::filesystem::path folder = folder_of(target);
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return ec.message();
-  if (target.filename().empty()) return std::string("config path has no file name");
-  const std::filesystem::path temporary =
-      folder / (temporary_head(target) + std::to_string(::getpid()));
-
-  mode_t mode = 0600;
-  struct stat info {};
-  if (::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
-  remove_temporaries(folder, target);
-  // Held until the rename is done, so that no other process's sweep takes it for a leftover.
-  std::expected<platform::UniqueFd, int> held = std::unexpected(EEXIST);
-  // A sweep may take the new file between its creation and its lock: the name is made again.
-  for (int attempt = 0; attempt < 3 && !held && held.error() == EEXIST; ++attempt) {
-    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return os_error(errno);
-    held = platform::files::create_held_temp(temporary, mode);
-  }
-  if (!held) return os_error(held.error());
-  const int fd = held->get();
-  auto fail = [&](int error) -> std::optional<std::string> {
-    ::unlink(temporary.c_str());
-    return os_error(error);
-  };
-  if (::fchmod(fd, mode) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0) return fail(errno);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
-  // The bytes reached the device with the sync; the descriptor only held the lock.
-  held->reset();
-  // The rename itself reaches the disk with the folder.
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  auto replaced = platform::files::replace_settings_file(path.string(), bytes);
+  if (!replaced) return std::move(replaced.error().message);
   return std::nullopt;
 }
 
@@ -725,8 +655,7 @@ std::optional<std::filesystem::path> settings_path() {
 }
 
 void remove_leftovers(const std::filesystem::path& path) {
-  const std::filesystem::path target = resolved(path);
-  if (!target.filename().empty()) remove_temporaries(folder_of(target), target);
+  platform::files::remove_settings_leftovers(path.string());
 }
 
 std::string unreadable_text(const std::filesystem::path& path, std::string_view reason) {

@@ -34,13 +34,8 @@ enum class FocusArea : std::uint8_t { Editor = 0, Terminal = 1 };
 // A File Manager location: the provider that issued it and its path inside that provider.
 using Place = config::Place;
 
-struct FileManagerSession {
-  std::optional<Place> left;
-  std::optional<Place> right;
-  bool active_right = false;
-  std::vector<Place> bookmarks;
-  friend bool operator==(const FileManagerSession&, const FileManagerSession&) = default;
-};
+// A project's File Manager pane: both sides' places, the active side and its bookmarks.
+using FileManagerSession = config::FileManagerSession;
 
 // One project's record, keyed by the canonical path text of its folder.
 struct ProjectConfig {

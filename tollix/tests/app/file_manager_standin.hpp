@@ -52,7 +52,7 @@ class FileManagerStandIn final : public fm_bridge::FileManagerPane {
                     std::optional<std::string> target) {
     const std::uint64_t id = next_id++;
     write_guard::check_file_operation(
-        wb, id, fm_bridge::ApprovalRequest{std::move(source), std::move(target), kind});
+        wb, id, approval::ApprovalRequest{std::move(source), std::move(target), 0, kind});
     return id;
   }
   // The verdict the request got; nothing while none came.
@@ -77,7 +77,7 @@ class FileManagerOperation {
  public:
   FileManagerOperation(tollix_app::Workbench& wb, const std::filesystem::path& path)
       : wb_(wb), pane_(FileManagerStandIn::open(wb)) {
-    request_ = pane_->ask(wb, fm_bridge::kRemoval, path.string(), std::nullopt);
+    request_ = pane_->ask(wb, approval::kDelete, path.string(), std::nullopt);
     EXPECT_EQ(pane_->verdict(request_), FileManagerStandIn::kGoAhead)
         << "the operation on " << path << " was not approved";
   }

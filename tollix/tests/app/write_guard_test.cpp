@@ -156,43 +156,43 @@ TEST_F(WriteGuard, OpenDocumentsRefuseMovesOntoThemAndReplacingUnsavedWork) {
     std::vector<fs::path> leased;  // when approved
   } cases[] = {
       {"a rename onto an open document",
-       fm_bridge::kRename,
+       approval::kRename,
        spare,
        clean().string(),
        moved_onto_clean,
        {}},
       {"a rename onto it through the linked folder",
-       fm_bridge::kRename,
+       approval::kRename,
        spare,
        (game_ / "link" / "clean.asm").string(),
        moved_onto_clean,
        {}},
       {"renaming a clean document onto itself",
-       fm_bridge::kRename,
+       approval::kRename,
        (game_ / "link" / "clean.asm").string(),
        clean().string(),
        std::nullopt,
        {clean(), clean()}},
       {"renaming an edited document onto itself",
-       fm_bridge::kRename,
+       approval::kRename,
        dirty().string(),
        (game_ / "link" / "dirty.asm").string(),
        replaces_dirty,
        {}},
       {"a transfer onto a clean document",
-       fm_bridge::kTransferOnto,
+       approval::kMove,
        spare,
        clean().string(),
        moved_onto_clean,
        {}},
       {"a transfer onto an edited one",
-       fm_bridge::kTransferOnto,
+       approval::kMove,
        std::nullopt,
        dirty().string(),
        moved_onto_dirty,
        {}},
       {"a removal naming an edited document as its target",
-       fm_bridge::kRemoval,
+       approval::kDelete,
        std::nullopt,
        dirty().string(),
        std::nullopt,
@@ -210,20 +210,20 @@ TEST_F(WriteGuard, OpenDocumentsRefuseMovesOntoThemAndReplacingUnsavedWork) {
        std::nullopt,
        {clean()}},
       {"only a source: no document is looked at",
-       fm_bridge::kRemoval,
+       approval::kDelete,
        dirty().string(),
        std::nullopt,
        std::nullopt,
        {dirty()}},
       {"a rename into a folder not made yet",
-       fm_bridge::kRename,
+       approval::kRename,
        spare,
        (game_ / "new" / "spare.asm").string(),
        std::nullopt,
        {game_ / "src" / "spare.asm", game_ / "new" / "spare.asm"}},
-      {"an empty target", fm_bridge::kRename, spare, "", "cannot make an empty path absolute", {}},
+      {"an empty target", approval::kRename, spare, "", "cannot make an empty path absolute", {}},
       {"a source that cannot be resolved",
-       fm_bridge::kRename,
+       approval::kRename,
        (game_ / "src" / "clean.asm" / "x").string(),
        (game_ / "new.asm").string(),
        (game_ / "src" / "clean.asm" / "x").string() + ": Not a directory",
@@ -262,7 +262,7 @@ TEST_F(WriteGuard, AnEditorSaveThenAGitDiscardRefuseInThatOrderUntilEachEnds) {
 
   const auto ask = [&] {
     return file_manager_->verdict(file_manager_->ask(
-        wb(), fm_bridge::kRemoval, (game_ / "other" / "b.asm").string(), std::nullopt));
+        wb(), approval::kDelete, (game_ / "other" / "b.asm").string(), std::nullopt));
   };
   EXPECT_EQ(ask(), std::optional<Verdict>(write_guard::kEditorSaving)) << "the save is named first";
   ASSERT_TRUE(drive_until([&] { return wb().editor->pending_saves.empty(); }));
@@ -281,7 +281,7 @@ TEST_F(WriteGuard, ALeaseHoldsEditorSavesAndGitUntilItsReportArrives) {
   open_both();
   ASSERT_TRUE(source_control::set_folder(wb().source_control, game_));
   const std::uint64_t removal =
-      file_manager_->ask(wb(), fm_bridge::kRemoval, dirty().string(), std::nullopt);
+      file_manager_->ask(wb(), approval::kDelete, dirty().string(), std::nullopt);
   ASSERT_EQ(file_manager_->verdict(removal), FileManagerStandIn::kGoAhead);
 
   // The editor saves nothing under the leased path.
@@ -319,7 +319,7 @@ TEST_F(WriteGuard, ARemovedFolderClosesItsUneditedDocumentsAndKeepsTheEditedOne)
   ASSERT_TRUE(shown(clean()) && shown(dirty()) && shown(elsewhere));
   const fs::path folder = game_ / "src";
   const std::uint64_t removal =
-      file_manager_->ask(wb(), fm_bridge::kRemoval, folder.string(), std::nullopt);
+      file_manager_->ask(wb(), approval::kDelete, folder.string(), std::nullopt);
   ASSERT_EQ(file_manager_->verdict(removal), FileManagerStandIn::kGoAhead);
   fs::remove_all(folder);
   fm_bridge::FileChangeSet removed;
@@ -351,7 +351,7 @@ TEST_F(WriteGuard, OverlappingOperationsAnnounceACoveredWriteWhenTheCoveringLeas
   // The first writes into the whole project; the second, still running, holds src.
   const std::uint64_t first = file_manager_->ask(wb(), kInPlace, std::nullopt, game_.string());
   const std::uint64_t second =
-      file_manager_->ask(wb(), fm_bridge::kRemoval, (game_ / "src").string(), std::nullopt);
+      file_manager_->ask(wb(), approval::kDelete, (game_ / "src").string(), std::nullopt);
   ASSERT_EQ(file_manager_->verdict(first), FileManagerStandIn::kGoAhead);
   ASSERT_EQ(file_manager_->verdict(second), FileManagerStandIn::kGoAhead);
 
@@ -378,7 +378,7 @@ TEST_F(WriteGuard, AReportOfNoApprovedOperationAnnouncesEveryWrittenPathAtOnce) 
   open_both();
   // A lease over both documents does not hold these back.
   const std::uint64_t held =
-      file_manager_->ask(wb(), fm_bridge::kRemoval, (game_ / "other").string(), std::nullopt);
+      file_manager_->ask(wb(), approval::kDelete, (game_ / "other").string(), std::nullopt);
   ASSERT_EQ(file_manager_->verdict(held), FileManagerStandIn::kGoAhead);
   std::ofstream(clean()) << "lda #3\n";
   std::ofstream(dirty()) << "lda #4\n";
@@ -398,7 +398,7 @@ TEST_F(WriteGuard, OnlyAReportThatChangedTheTreeListsItAgain) {
   const auto listed_after = [&](fm_bridge::FileChangeSet changes) {
     const int before = lists;
     const std::uint64_t request =
-        file_manager_->ask(wb(), fm_bridge::kRemoval, (game_ / "other").string(), std::nullopt);
+        file_manager_->ask(wb(), approval::kDelete, (game_ / "other").string(), std::nullopt);
     run(file_manager_->report(wb(), request, std::move(changes)));
     return lists > before;
   };

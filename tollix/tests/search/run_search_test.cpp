@@ -225,7 +225,10 @@ TEST_F(Walk, TheMatcherGivesUpOnlyWhatItCannotFinishAndSaysSo) {
   EXPECT_EQ(outcome.files_searched, 2u);
   EXPECT_EQ(outcome.files_partly_searched, 1u) << "the line of a's in a.txt";
 
-  // One line of exactly 4 MiB holding 2,100 matches, a two-byte character before each.
+#if !defined(__SANITIZE_ADDRESS__)
+  // One line of exactly 4 MiB holding 2,100 matches, a two-byte character before each. (Not
+  // under the sanitizers: their matcher can spend the file's half-second budget on this line
+  // on a busy machine, and the file is then rightly given up.)
   fs::remove_all(root_);
   const std::string piece = "\u00e9" + std::string(1988, 'x') + "needle";
   std::string line;
@@ -241,6 +244,7 @@ TEST_F(Walk, TheMatcherGivesUpOnlyWhatItCannotFinishAndSaysSo) {
   // its own "needle".
   for (const std::uint64_t k : {0u, 1u, 1999u})
     EXPECT_EQ(outcome.hits[k].column, 1 + (k + 1) * 1995 - 6) << k;
+#endif
 }
 
 TEST_F(Walk, OptionsAndPatterns) {

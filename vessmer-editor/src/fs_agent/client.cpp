@@ -126,13 +126,13 @@ void dispatch_waiting(ReadClient& client) {
       ++client.in_flight_count;
       ClientCommand command{ClientCommand::Submit{HelperRequest{id, 0, owner, std::move(body)}}};
       switch (client.commands.try_send(command)) {
-        case SendResult::Sent:
+        case platform::SendResult::Sent:
           accepted = true;
           break;
-        case SendResult::Full:
+        case platform::SendResult::Full:
           requeue_read(client, std::move(std::get<ClientCommand::Submit>(command.value).request));
           return;
-        case SendResult::Disconnected:
+        case platform::SendResult::Disconnected:
           requeue_read(client, std::move(std::get<ClientCommand::Submit>(command.value).request));
           client.failure = kSupervisorGoneText;
           append(client.outbox,

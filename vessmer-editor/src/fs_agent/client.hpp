@@ -4,8 +4,8 @@
 // its answers, and a reaper waits for retired helpers and removes their scratch folders.
 #pragma once
 
+#include "platform/src/channel.hpp"
 #include "platform/src/process.hpp"
-#include "vessmer-editor/src/fs_agent/channel.hpp"
 #include "vessmer-editor/src/fs_agent/records.hpp"
 
 #include <atomic>
@@ -112,9 +112,9 @@ struct ReadRefusal {
 
 // What ties a client to its background half; tests may play that half themselves.
 struct ClientLinks {
-  Sender<ClientCommand> commands;
-  Receiver<ClientEvent> events;
-  Sender<HelperProcess> retirement;
+  platform::Sender<ClientCommand> commands;
+  platform::Receiver<ClientEvent> events;
+  platform::Sender<HelperProcess> retirement;
   std::shared_ptr<SharedCells> cells = std::make_shared<SharedCells>();
   std::optional<std::string> failure;
 };
@@ -125,9 +125,9 @@ struct ReadClient {
   ReadClient& operator=(const ReadClient&) = delete;
   ~ReadClient();
 
-  Sender<ClientCommand> commands;
-  Receiver<ClientEvent> events;
-  Sender<HelperProcess> retirement;
+  platform::Sender<ClientCommand> commands;
+  platform::Receiver<ClientEvent> events;
+  platform::Sender<HelperProcess> retirement;
   std::shared_ptr<SharedCells> cells;
 
   std::deque<OwnerKey> ready_owners;
@@ -166,18 +166,18 @@ void clear_failure(ReadClient& client);
 // The background half.
 struct SupervisorState {
   std::optional<std::pair<std::uint64_t, platform::UniqueFd>> current_input;
-  Sender<ClientEvent> events;
-  Sender<ClientCommand> commands;
-  Sender<HelperProcess> retirement;
+  platform::Sender<ClientEvent> events;
+  platform::Sender<ClientCommand> commands;
+  platform::Sender<HelperProcess> retirement;
   std::string program_path;
   std::shared_ptr<SharedCells> cells;
   std::uint64_t started = 0;
 };
 
-void supervise(SupervisorState state, Receiver<ClientCommand> commands);
-void read_answers(Sender<ClientEvent> events, Sender<ClientCommand> commands, std::uint64_t helper,
-                  platform::UniqueFd output);
-void reap_helpers(Receiver<HelperProcess> retired, std::shared_ptr<SharedCells> cells);
+void supervise(SupervisorState state, platform::Receiver<ClientCommand> commands);
+void read_answers(platform::Sender<ClientEvent> events, platform::Sender<ClientCommand> commands,
+                  std::uint64_t helper, platform::UniqueFd output);
+void reap_helpers(platform::Receiver<HelperProcess> retired, std::shared_ptr<SharedCells> cells);
 [[nodiscard]] std::string report_start_failure(SupervisorState& state, const std::string& detail);
 
 }  // namespace fs_agent

@@ -23,7 +23,8 @@ namespace {
 
 // Raises `exiting` and hands the helper over; when the reaper is gone the helper is dropped
 // (its group is killed and reaped) and the count goes back down.
-void hand_to_reaper(Sender<HelperProcess>& retirement, SharedCells& cells, HelperProcess helper) {
+void hand_to_reaper(platform::Sender<HelperProcess>& retirement, SharedCells& cells,
+                    HelperProcess helper) {
   cells.exiting.fetch_add(1);
   if (retirement.send(std::move(helper))) cells.exiting.fetch_sub(1);
 }
@@ -161,7 +162,7 @@ std::string report_start_failure(SupervisorState& state, const std::string& deta
   return text;
 }
 
-void supervise(SupervisorState state, Receiver<ClientCommand> commands) {
+void supervise(SupervisorState state, platform::Receiver<ClientCommand> commands) {
   sigset_t pipe_signal;
   sigemptyset(&pipe_signal);
   sigaddset(&pipe_signal, SIGPIPE);
@@ -195,8 +196,8 @@ void supervise(SupervisorState state, Receiver<ClientCommand> commands) {
   // Dropping the state closes the current input, which ends the current helper.
 }
 
-void read_answers(Sender<ClientEvent> events, Sender<ClientCommand> commands, std::uint64_t helper,
-                  platform::UniqueFd output) {
+void read_answers(platform::Sender<ClientEvent> events, platform::Sender<ClientCommand> commands,
+                  std::uint64_t helper, platform::UniqueFd output) {
   frame::BufferedFdInput input(output.get(), kAnswerBuffer);
   wire::Bytes body;
   std::string message;
@@ -226,7 +227,7 @@ void read_answers(Sender<ClientEvent> events, Sender<ClientCommand> commands, st
   events.send(ClientEvent{ClientEvent::HelperLost{helper, std::move(message)}});
 }
 
-void reap_helpers(Receiver<HelperProcess> retired, std::shared_ptr<SharedCells> cells) {
+void reap_helpers(platform::Receiver<HelperProcess> retired, std::shared_ptr<SharedCells> cells) {
   while (auto helper = retired.recv()) {
     (void)helper->child.wait();
     remove_scratch_dir(helper->scratch);
@@ -247,9 +248,9 @@ std::string helper_program() {
 }
 
 std::unique_ptr<ReadClient> start(std::string program_path) {
-  auto [command_sender, command_receiver] = Channel<ClientCommand>::make(kCommandQueue);
-  auto [event_sender, event_receiver] = Channel<ClientEvent>::make();
-  auto [retire_sender, retire_receiver] = Channel<HelperProcess>::make();
+  auto [command_sender, command_receiver] = platform::Channel<ClientCommand>::make(kCommandQueue);
+  auto [event_sender, event_receiver] = platform::Channel<ClientEvent>::make();
+  auto [retire_sender, retire_receiver] = platform::Channel<HelperProcess>::make();
   ClientLinks links;
   links.commands = command_sender;
   links.events = std::move(event_receiver);
@@ -258,9 +259,8 @@ std::unique_ptr<ReadClient> start(std::string program_path) {
 
   auto reaper = start_thread(
       "zqm-fs-reaper",
-      [cells, receiver = std::make_shared<Receiver<HelperProcess>>(std::move(retire_receiver))] {
-        reap_helpers(std::move(*receiver), cells);
-      });
+      [cells, receiver = std::make_shared<platform::Receiver<HelperProcess>>(
+                  std::move(retire_receiver))] { reap_helpers(std::move(*receiver), cells); });
   if (!reaper) {
     links.failure = "no thread for the read helper's reaper: " + reaper.error();
     return std::make_unique<ReadClient>(std::move(links));
@@ -274,9 +274,8 @@ std::unique_ptr<ReadClient> start(std::string program_path) {
   auto supervisor = start_thread(
       "zqm-fs-supervisor",
       [state = std::make_shared<SupervisorState>(std::move(state)),
-       receiver = std::make_shared<Receiver<ClientCommand>>(std::move(command_receiver))] {
-        supervise(std::move(*state), std::move(*receiver));
-      });
+       receiver = std::make_shared<platform::Receiver<ClientCommand>>(
+           std::move(command_receiver))] { supervise(std::move(*state), std::move(*receiver)); });
   if (!supervisor) links.failure = "no thread for the read helper: " + supervisor.error();
   return std::make_unique<ReadClient>(std::move(links));
 }

@@ -45,8 +45,8 @@ editor_app::EditorMessage completion(editor_app::FileAccessCompletion done) {
 // The client's events pass through a thread of ours that rings after each: the client itself
 // only ever looks when asked. The thread ends once the helper's threads and the client are gone.
 void relay_events(fs_agent::ReadClient& client, const std::shared_ptr<AnswerBell>& bell) {
-  auto [to_client, from_relay] = fs_agent::Channel<fs_agent::ClientEvent>::make();
-  auto from_helper = std::make_shared<fs_agent::Receiver<fs_agent::ClientEvent>>(
+  auto [to_client, from_relay] = platform::Channel<fs_agent::ClientEvent>::make();
+  auto from_helper = std::make_shared<platform::Receiver<fs_agent::ClientEvent>>(
       std::exchange(client.events, std::move(from_relay)));
   auto relay = fs_agent::start_thread(
       "zqm-fs-relay", [from_helper, to_client = std::move(to_client), bell]() mutable {

@@ -14,9 +14,9 @@
 namespace program_test {
 
 struct Background {
-  fs_agent::Receiver<fs_agent::ClientCommand> commands;
-  fs_agent::Sender<fs_agent::ClientEvent> events;
-  fs_agent::Receiver<fs_agent::HelperProcess> retired;
+  platform::Receiver<fs_agent::ClientCommand> commands;
+  platform::Sender<fs_agent::ClientEvent> events;
+  platform::Receiver<fs_agent::HelperProcess> retired;
 
   // The next read the client handed to its supervisor.
   fs_agent::HelperRequest submitted() {
@@ -54,9 +54,9 @@ struct Played {
 
 inline Played played_client(std::optional<std::string> failure = std::nullopt) {
   auto [command_sender, command_receiver] =
-      fs_agent::Channel<fs_agent::ClientCommand>::make(fs_agent::kCommandQueue);
-  auto [event_sender, event_receiver] = fs_agent::Channel<fs_agent::ClientEvent>::make();
-  auto [retire_sender, retire_receiver] = fs_agent::Channel<fs_agent::HelperProcess>::make();
+      platform::Channel<fs_agent::ClientCommand>::make(fs_agent::kCommandQueue);
+  auto [event_sender, event_receiver] = platform::Channel<fs_agent::ClientEvent>::make();
+  auto [retire_sender, retire_receiver] = platform::Channel<fs_agent::HelperProcess>::make();
   fs_agent::ClientLinks links;
   links.commands = command_sender;
   links.events = std::move(event_receiver);

@@ -344,9 +344,23 @@ TEST(FindInRope, ALargeTextSearchedInPartsFindsWhatTheCopyFinds) {
     const std::string copy = text.substr(from);
     const CharRange range{loaded.byte_to_char(vessmer_text::ByteOffset{from}), loaded.end()};
     for (const auto& [term, options] : terms) {
+      // A pattern's matches in the copy with time to spare: the search's own half second is
+      // for a user waiting, and a sanitizer build on a busy machine takes longer over 17 MB.
       std::vector<CharRange> expected;
-      for (const FindSpan& s : editor_search::find_spans(copy, term, options))
-        expected.push_back({range.start + s.start.value, range.start + s.end.value});
+      if (options.regex) {
+        const auto query = editor_search::compile_query(term, options);
+        ASSERT_TRUE(query.has_value()) << term;
+        const auto found = query->matches(copy, {.time = std::chrono::minutes(10)});
+        ASSERT_TRUE(found.has_value()) << term << ": " << found.error();
+        for (const auto& match : *found) {
+          const auto [begin, end] = *match.groups.front();
+          expected.push_back({loaded.byte_to_char(vessmer_text::ByteOffset{from + begin}),
+                              loaded.byte_to_char(vessmer_text::ByteOffset{from + end})});
+        }
+      } else {
+        for (const FindSpan& s : editor_search::find_spans(copy, term, options))
+          expected.push_back({range.start + s.start.value, range.start + s.end.value});
+      }
       ASSERT_FALSE(expected.empty()) << term;
       for (const vessmer_text::Rope* rope : {&loaded, &std::as_const(edited)}) {
         std::vector<CharRange> found;

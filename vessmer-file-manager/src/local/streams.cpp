@@ -1,5 +1,6 @@
 #include "vessmer-file-manager/src/local/streams.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,15 @@ provider::IoResult<std::size_t> FileReader::read(std::span<char> buffer) {
 provider::IoResult<std::size_t> LocalUpload::write(std::string_view bytes) {
   const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
   if (n < 0) return platform::os_fail(errno, "cannot write " + path_);
+  written_ += static_cast<std::uint64_t>(n);
+  // Starts the device's writing of what has piled up, without waiting for it: a sync that
+  // follows (a move's, before it removes the originals) then finds most of it done.
+  if (written_ - handed_to_device_ >= kWritebackStep) {
+    (void)::sync_file_range(fd_.get(), static_cast<off_t>(handed_to_device_),
+                            static_cast<off_t>(written_ - handed_to_device_),
+                            SYNC_FILE_RANGE_WRITE);
+    handed_to_device_ = written_;
+  }
   return static_cast<std::size_t>(n);
 }
 

@@ -1,6 +1,7 @@
 // The reader and the upload of host files: the open file itself, read or written straight.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/src/fd.hpp"
@@ -35,9 +36,12 @@ class LocalUpload final : public provider::Upload {
   [[nodiscard]] provider::ProviderResult<std::optional<provider::EntryId>> abort() override;
 
  private:
+  static constexpr std::uint64_t kWritebackStep = 8 << 20;
+
   provider::EntryId id_;
   std::string path_;
   platform::UniqueFd fd_;
+  std::uint64_t written_ = 0, handed_to_device_ = 0;
 };
 
 }  // namespace local

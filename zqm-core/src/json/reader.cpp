@@ -523,7 +523,7 @@ Result<std::size_t> Reader::unit_variant(const Node& node, std::span<const std::
 }
 
 Result<void> Reader::record(
-    const Node& node, std::string_view what, std::span<const Field> fields, ArrayForm form,
+    const Node& node, std::string_view what, std::span<const Field> fields, Form form,
     const std::function<Result<void>(std::size_t, const Node&)>& take) const {
   const std::string expected = std::string(what);
   if (node.kind == Node::Kind::Object) {
@@ -531,11 +531,14 @@ Result<void> Reader::record(
     KeySet keys(node.keys);
     for (std::size_t m = 0; m < node.keys.size(); ++m) {
       const Node::Key& key = node.keys[m];
-      if (!keys.insert(m))
-        return std::unexpected(at_byte(key.end - 1, "duplicate field `" + key.text + "`"));
       const auto found = std::ranges::find(fields, std::string_view(key.text), &Field::key);
-      if (found == fields.end()) continue;
+      const bool known = found != fields.end();
+      if (form.repeats == Repeats::Refused && !keys.insert(m))
+        return std::unexpected(at_byte(key.end - 1, "duplicate field `" + key.text + "`"));
+      if (!known) continue;
       const auto index = static_cast<std::size_t>(found - fields.begin());
+      if (seen[index])
+        return std::unexpected(at_byte(key.end - 1, "duplicate field `" + key.text + "`"));
       seen[index] = true;
       if (auto ok = take(index, node.items[m]); !ok) return ok;
     }
@@ -544,23 +547,29 @@ Result<void> Reader::record(
         return std::unexpected(at(node, "missing field `" + std::string(fields[i].key) + "`"));
     return {};
   }
-  if (form != ArrayForm::None && node.kind == Node::Kind::Array) {
+  if (form.array != ArrayForm::None && node.kind == Node::Kind::Array) {
     const std::size_t given = node.items.size();
-    const bool whole = form == ArrayForm::Whole;
-    if (given > fields.size() && !whole)
-      return std::unexpected(at(
-          node, "invalid length " + std::to_string(given) + ", expected fewer elements in array"));
+    const std::size_t count = fields.size();
+    const auto length = [&](std::string_view expectation) {
+      return std::unexpected(at(node, "invalid length " + std::to_string(given) + ", expected " +
+                                          std::string(expectation)));
+    };
+    if (given > count && form.array == ArrayForm::Leading) return length("fewer elements in array");
     // The values are read in order before the length is judged, as a streaming reader would.
-    const std::size_t read = std::min(given, fields.size());
+    const std::size_t read = std::min(given, count);
     for (std::size_t i = 0; i < read; ++i)
       if (auto ok = take(i, node.items[i]); !ok) return ok;
-    for (std::size_t i = given; i < fields.size(); ++i)
-      if (whole || fields[i].required)
-        return std::unexpected(at(node, "invalid length " + std::to_string(given) + ", expected " +
-                                            expected + " with " + std::to_string(fields.size()) +
-                                            " elements"));
-    if (given > fields.size())
-      return std::unexpected(at_byte(node.items[fields.size()].begin, "trailing characters"));
+    const std::string elements = std::to_string(count) + (count == 1 ? " element" : " elements");
+    for (std::size_t i = given; i < count; ++i) {
+      const bool needed = form.array == ArrayForm::Whole || fields[i].required ||
+                          (form.array == ArrayForm::Defaults && fields[i].required_in_array);
+      if (needed) return length(expected + " with " + elements);
+    }
+    if (given > count) {
+      if (form.array == ArrayForm::Defaults && form.long_array == LongArray::Length)
+        return length(elements + " in sequence");
+      return std::unexpected(at_byte(node.items[count].begin, "trailing characters"));
+    }
     return {};
   }
   return std::unexpected(invalid_type(node, expected));

@@ -103,6 +103,9 @@ class Reader {
   struct Field {
     std::string_view key;
     bool required = false;
+    // Optional as a member, yet needed in the array form when it is written positionally: a
+    // short array may leave off only fields after the last such one.
+    bool required_in_array = false;
   };
   // Whether a record may also be written as an array of its values in declaration order.
   enum class ArrayForm : std::uint8_t {
@@ -114,14 +117,36 @@ class Reader {
     // elements" for a short array), and nothing after them ("trailing characters" at the first
     // extra value).
     Whole,
+    // The leading fields: the values left off the end must have defaults (neither required nor
+    // required_in_array; "invalid length {n}, expected {what} with {count} elements", "element"
+    // for one), and a value beyond the last field fails with "trailing characters", or with
+    // "invalid length {n}, expected {count} elements in sequence" under LongArray::Length.
+    Defaults,
+  };
+  // What a record's repeated key means.
+  enum class Repeats : std::uint8_t {
+    Refused,    // any key given twice
+    KnownOnly,  // a field's key given twice; an unknown key may repeat, skipped each time
+  };
+  // How ArrayForm::Defaults answers an array longer than the record.
+  enum class LongArray : std::uint8_t { Trailing, Length };
+  struct Form {
+    ArrayForm array = ArrayForm::None;
+    Repeats repeats = Repeats::Refused;
+    LongArray long_array = LongArray::Trailing;
   };
   // A record, as an object (keys matched exactly, unknown ones skipped with their values, any
   // key given twice refused, the first missing required field in declaration order named) or
   // as an array of its values (see ArrayForm). `take(index, value)` reads one field. `what`
   // names the record in the texts ("struct Target").
   [[nodiscard]] Result<void> record(
-      const Node& node, std::string_view what, std::span<const Field> fields, ArrayForm form,
+      const Node& node, std::string_view what, std::span<const Field> fields, Form form,
       const std::function<Result<void>(std::size_t, const Node&)>& take) const;
+  [[nodiscard]] Result<void> record(
+      const Node& node, std::string_view what, std::span<const Field> fields, ArrayForm form,
+      const std::function<Result<void>(std::size_t, const Node&)>& take) const {
+    return record(node, what, fields, Form{.array = form}, take);
+  }
   // `array_form`: ArrayForm::Leading, else ArrayForm::None.
   [[nodiscard]] Result<void> record(
       const Node& node, std::string_view what, std::span<const Field> fields, bool array_form,

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "zqm-core/src/json/reader.hpp"
@@ -252,6 +253,69 @@ TEST(JsonReader, WholeArrayFormHoldsEveryFieldAndNothingMore) {
     }
   }
   EXPECT_EQ(read(R"({"name": "n"})").value_or(0), 1u);
+}
+
+TEST(JsonReader, DefaultsArrayFormLeavesOffOnlyFieldsWithDefaults) {
+  // `a` optional, `b` optional but needed when written positionally, `c` optional; `one` is a
+  // record of one required field.
+  static constexpr std::array<Reader::Field, 3> kThree = {
+      {{"a", false}, {"b", false, true}, {"c", false}}};
+  static constexpr std::array<Reader::Field, 1> kOne = {{{"host", true}}};
+  const auto read = [](std::string_view text, std::span<const Reader::Field> fields,
+                       Reader::Form form) -> Result<std::size_t> {
+    auto document = parse(text);
+    if (!document) return std::unexpected(document.error());
+    std::size_t taken = 0;
+    auto ok = Reader(text).record(document->root, "struct T", fields, form,
+                                  [&](std::size_t, const Node&) -> Result<void> {
+                                    ++taken;
+                                    return {};
+                                  });
+    if (!ok) return std::unexpected(ok.error());
+    return taken;
+  };
+  const Reader::Form defaults{.array = Reader::ArrayForm::Defaults,
+                              .repeats = Reader::Repeats::KnownOnly};
+  const Reader::Form length = {.array = Reader::ArrayForm::Defaults,
+                               .repeats = Reader::Repeats::KnownOnly,
+                               .long_array = Reader::LongArray::Length};
+  const struct {
+    const char* text;
+    std::span<const Reader::Field> fields;
+    Reader::Form form;
+    const char* error;  // nullptr: reads
+    std::size_t taken;
+  } cases[] = {
+      {R"([1, 2])", kThree, defaults, nullptr, 2},
+      {R"([1, 2, 3])", kThree, defaults, nullptr, 3},
+      {R"({})", kThree, defaults, nullptr, 0},
+      {R"({"c": 1})", kThree, defaults, nullptr, 1},
+      {R"([1])", kThree, defaults,
+       "invalid length 1, expected struct T with 3 elements at line 1 column 3", 0},
+      {R"([])", kThree, defaults,
+       "invalid length 0, expected struct T with 3 elements at line 1 column 2", 0},
+      {R"([1, 2, 3, 4])", kThree, defaults, "trailing characters at line 1 column 11", 0},
+      {R"([1, 2, 3, 4])", kThree, length,
+       "invalid length 4, expected 3 elements in sequence at line 1 column 12", 0},
+      {R"([])", kOne, defaults,
+       "invalid length 0, expected struct T with 1 element at line 1 column 2", 0},
+      // An unknown key may repeat; a field's key may not.
+      {R"({"x": 1, "x": [2], "a": 3})", kThree, defaults, nullptr, 1},
+      {R"({"a": 1, "x": 0, "a": 2})", kThree, defaults, "duplicate field `a` at line 1 column 20",
+       0},
+      {R"({"x": 1, "x": 2})", kThree, Reader::Form{.array = Reader::ArrayForm::Defaults},
+       "duplicate field `x` at line 1 column 12", 0},
+  };
+  for (const auto& c : cases) {
+    const auto got = read(c.text, c.fields, c.form);
+    if (c.error == nullptr) {
+      ASSERT_TRUE(got) << c.text << ": " << got.error().text();
+      EXPECT_EQ(*got, c.taken) << c.text;
+    } else {
+      ASSERT_FALSE(got) << c.text;
+      EXPECT_EQ(got.error().text(), c.error) << c.text;
+    }
+  }
 }
 
 TEST(JsonReader, UnitVariantsByNameOrAsAOneKeyObject) {

@@ -57,6 +57,52 @@ TEST(JsonWriter, NumbersInTheirShortestForm) {
   }
 }
 
+TEST(JsonWriter, NumberLayoutsPlainWithinTheirExponentsAndScientificBeyond) {
+  const NumberLayout settings{kPlain32, kPlain64};
+  const std::pair<Value, std::string> cases[] = {
+      {Float32{300.0f}, "300.0"},
+      {Float32{16.0f}, "16.0"},
+      {Float32{12.5f}, "12.5"},
+      {Float32{96.5f}, "96.5"},
+      {Float32{0.000001f}, "0.000001"},
+      {Float32{1e-7f}, "1e-7"},
+      {Float32{1.5e-7f}, "1.5e-7"},
+      {Float32{1e13f}, "1e+13"},
+      {Float32{1e12f}, "1000000000000.0"},
+      {Float32{9.5e12f}, "9500000000000.0"},
+      {Float32{-2.25f}, "-2.25"},
+      {Float32{0.0f}, "0.0"},
+      {Float32{-0.0f}, "-0.0"},
+      {Float32{3.4028235e38f}, "3.4028235e+38"},
+      {Float32{std::numeric_limits<float>::quiet_NaN()}, "null"},
+      {Float32{-std::numeric_limits<float>::infinity()}, "null"},
+      // 64-bit numbers of a general document: plain from 1e-5 up to below 1e16.
+      {0.00001, "0.00001"},
+      {0.000001, "1e-6"},
+      {1e15, "1000000000000000.0"},
+      {1e16, "1e+16"},
+      {0.1, "0.1"},
+      {-1.25e-300, "-1.25e-300"},
+      {std::uint64_t{12}, "12"},
+      {std::int64_t{-7}, "-7"},
+  };
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(write_pretty(value, settings), text);
+    if (text == "null") continue;
+    // Read back, the digits give the same number.
+    const auto back = parse(text);
+    ASSERT_TRUE(back) << text;
+    if (const auto* f = std::get_if<Float32>(&value.data)) {
+      EXPECT_EQ(static_cast<float>(back->root.real), f->value) << text;
+    }
+    if (const auto* d = std::get_if<double>(&value.data)) {
+      EXPECT_EQ(back->root.real, *d) << text;
+    }
+  }
+  // Without a layout the standard library's shortest form stands, as other files keep it.
+  EXPECT_EQ(write_pretty(Float32{1e-7f}), "1e-07");
+}
+
 TEST(JsonWriter, StringsEscapeOnlyWhatJsonNeeds) {
   const std::pair<std::string, std::string> cases[] = {
       {"q\"b\\", R"("q\"b\\")"},

@@ -22,17 +22,16 @@ using tollix_app::Workbench;
 // The refusal of an operation that would move onto, or replace, an open document; nothing when
 // every open document may stay where it is.
 std::optional<std::string> open_document_refusal(Workbench& wb,
-                                                 const fm_bridge::ApprovalRequest& approval) {
-  const auto target = resolve_path(*approval.target);
+                                                 const approval::ApprovalRequest& asked) {
+  const auto target = resolve_path(*asked.destination);
   if (!target) return target.error();
   std::optional<fs::path> source;
-  if (approval.source) {
-    auto resolved = resolve_path(*approval.source);
+  if (asked.source) {
+    auto resolved = resolve_path(*asked.source);
     if (!resolved) return resolved.error();
     source = std::move(*resolved);
   }
-  const bool moves =
-      approval.kind == fm_bridge::kTransferOnto || approval.kind == fm_bridge::kRename;
+  const bool moves = asked.operation == approval::kMove || asked.operation == approval::kRename;
   for (const editor_app::OpenDocumentPath& open : editor_app::open_document_paths(*wb.editor)) {
     const auto document = resolve_path(open.path.native());
     if (!document) return document.error();
@@ -42,7 +41,7 @@ std::optional<std::string> open_document_refusal(Workbench& wb,
       return "Cannot move onto " + os::path_text(*document) +
              ": that destination is open in Tollix. Close its tab first.";
     }
-    if (approval.kind != fm_bridge::kRemoval && open.dirty) {
+    if (asked.operation != approval::kDelete && open.dirty) {
       return "Cannot replace " + os::path_text(*document) +
              ": it has unsaved changes in Tollix. Save or close its tab first.";
     }
@@ -52,13 +51,13 @@ std::optional<std::string> open_document_refusal(Workbench& wb,
 
 // The verdict on the request, leasing its paths when it may go ahead.
 std::optional<std::string> decide(Workbench& wb, std::uint64_t request,
-                                  const fm_bridge::ApprovalRequest& approval) {
+                                  const approval::ApprovalRequest& asked) {
   if (!wb.editor->pending_saves.empty()) return kEditorSaving;
   if (wb.source_control.worktree_changing) return kWorktreeChanging;
-  if (approval.target) {
-    if (auto refusal = open_document_refusal(wb, approval)) return refusal;
+  if (asked.destination) {
+    if (auto refusal = open_document_refusal(wb, asked)) return refusal;
   }
-  auto paths = collect_operation_paths(approval.source, approval.target);
+  auto paths = collect_operation_paths(asked.source, asked.destination);
   if (!paths) return std::move(paths.error());
   wb.file_leases[request] = std::move(*paths);
   external_write::set_leases(*wb.editor, map_operation_entries(wb.file_leases));
@@ -68,8 +67,8 @@ std::optional<std::string> decide(Workbench& wb, std::uint64_t request,
 }  // namespace
 
 void check_file_operation(Workbench& wb, std::uint64_t request,
-                          const fm_bridge::ApprovalRequest& approval) {
-  std::optional<std::string> refusal = decide(wb, request, approval);
+                          const approval::ApprovalRequest& asked) {
+  std::optional<std::string> refusal = decide(wb, request, asked);
   if (wb.file_manager_pane) wb.file_manager_pane->answer_approval(request, std::move(refusal));
 }
 

@@ -115,7 +115,7 @@ void send_answer(Frames& frames, HelperAnswer answer, std::optional<frame::FileT
   frames.send(std::move(*again));
 }
 
-void write_answers(Receiver<frame::AnswerFrame> frames, int fd) {
+void write_answers(platform::Receiver<frame::AnswerFrame> frames, int fd) {
   while (auto bytes = frames.recv()) {
     // Every frame goes out whole and unbuffered, so nothing waits behind a flush.
     auto written = frame::write_all(fd, *bytes);
@@ -216,12 +216,11 @@ int main() {
   // A larger pipe to the window moves a file's bytes in fewer turns of writer and reader;
   // where the system refuses, the default size serves.
   static_cast<void>(::fcntl(1, F_SETPIPE_SZ, 1 << 20));
-  auto [frames, receiver] = Channel<frame::AnswerFrame>::make();
+  auto [frames, receiver] = platform::Channel<frame::AnswerFrame>::make();
   auto writer = start_thread(
       "zqm-fs-writer",
-      [receiver = std::make_shared<Receiver<frame::AnswerFrame>>(std::move(receiver))]() mutable {
-        write_answers(std::move(*receiver), 1);
-      });
+      [receiver = std::make_shared<platform::Receiver<frame::AnswerFrame>>(
+           std::move(receiver))]() mutable { write_answers(std::move(*receiver), 1); });
   if (!writer) {
     write_stderr_line("vessmer-editor: read helper could not start its writer: " + writer.error());
     return 70;

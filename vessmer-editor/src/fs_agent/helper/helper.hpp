@@ -2,7 +2,7 @@
 // workers, fair between owners, and writes every answer frame from one writer thread.
 #pragma once
 
-#include "vessmer-editor/src/fs_agent/channel.hpp"
+#include "platform/src/channel.hpp"
 #include "vessmer-editor/src/fs_agent/frame.hpp"
 #include "vessmer-editor/src/fs_agent/records.hpp"
 
@@ -25,7 +25,7 @@ inline constexpr const char* kBusyText = "the read helper already has as much wo
 inline constexpr const char* kInternalText =
     "the read helper hit an internal error on this request";
 
-using Frames = fs_agent::Sender<frame::AnswerFrame>;
+using Frames = platform::Sender<frame::AnswerFrame>;
 using ServeFn = std::function<fs_agent::HelperOutcome(const fs_agent::HelperRequest&)>;
 
 struct HelperQueue {
@@ -56,7 +56,7 @@ void worker_loop(std::shared_ptr<HelperQueue> queue, Frames frames, ServeFn serv
 // With `from_file`, the answer is a Read whose bytes the writer sends from that file.
 void send_answer(Frames& frames, fs_agent::HelperAnswer answer,
                  std::optional<frame::FileTail> from_file = std::nullopt);
-void write_answers(fs_agent::Receiver<frame::AnswerFrame> frames, int fd);
+void write_answers(platform::Receiver<frame::AnswerFrame> frames, int fd);
 
 // Makes in-process workers return; a real helper's workers end with the process.
 void close_queue(HelperQueue& queue);

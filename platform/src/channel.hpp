@@ -2,17 +2,24 @@
 // learns when every sender is gone; a sender learns when the receiver is gone.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <expected>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
 
-namespace fs_agent {
+namespace platform {
 
 enum class SendResult : unsigned char { Sent, Full, Disconnected };
+
+// Why a receive that does not wait for ever brought no value: nothing was there yet (Empty,
+// from try_recv), the time ran out (TimedOut, from recv_for), or every sender is gone and
+// nothing is left (Closed, from either).
+enum class RecvError : unsigned char { Empty, TimedOut, Closed };
 
 template <class T>
 class Channel {
@@ -115,10 +122,23 @@ class Channel {
       state_->readable.wait(lock, [&] { return !state_->items.empty() || state_->senders == 0; });
       return take(lock);
     }
-    std::optional<T> try_recv() {
-      if (!state_) return std::nullopt;
+    // Never waits.
+    std::expected<T, RecvError> try_recv() {
+      if (!state_) return std::unexpected(RecvError::Closed);
       std::unique_lock lock(state_->mutex);
-      return take(lock);
+      if (state_->items.empty())
+        return std::unexpected(state_->senders == 0 ? RecvError::Closed : RecvError::Empty);
+      return *take(lock);
+    }
+    // Waits at most `limit` for the next value. Values still queued are delivered after the
+    // last sender has gone; Closed comes only once they are all taken.
+    std::expected<T, RecvError> recv_for(std::chrono::steady_clock::duration limit) {
+      if (!state_) return std::unexpected(RecvError::Closed);
+      std::unique_lock lock(state_->mutex);
+      const bool ready = state_->readable.wait_for(
+          lock, limit, [&] { return !state_->items.empty() || state_->senders == 0; });
+      if (!state_->items.empty()) return *take(lock);
+      return std::unexpected(ready ? RecvError::Closed : RecvError::TimedOut);
     }
 
    private:
@@ -147,4 +167,4 @@ using Sender = typename Channel<T>::Sender;
 template <class T>
 using Receiver = typename Channel<T>::Receiver;
 
-}  // namespace fs_agent
+}  // namespace platform

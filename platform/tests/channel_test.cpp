@@ -1,0 +1,74 @@
+// The channel between threads: what a receive that does not wait for ever tells apart (a value,
+// nothing yet, the time running out, every sender gone), and the values still queued when the
+// last sender goes.
+#include "platform/src/channel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace channel_test {
+
+using namespace std::chrono_literals;
+using platform::Channel;
+using platform::RecvError;
+
+TEST(Channel, ReceivesThatDoNotWaitTellEmptyTimedOutAndClosedApart) {
+  // What try_recv and a short recv_for answer with the channel in each state.
+  const struct {
+    const char* state;
+    bool queued;
+    bool senders_gone;
+    std::expected<int, RecvError> try_answer;
+    std::expected<int, RecvError> timed_answer;
+  } cases[] = {
+      {"a value waits", true, false, 7, 7},
+      {"nothing yet, a sender left", false, false, std::unexpected(RecvError::Empty),
+       std::unexpected(RecvError::TimedOut)},
+      {"every sender gone, nothing left", false, true, std::unexpected(RecvError::Closed),
+       std::unexpected(RecvError::Closed)},
+      {"every sender gone, a value left", true, true, 7, 7},
+  };
+  for (const auto& c : cases) {
+    for (bool timed : {false, true}) {
+      auto [sender, receiver] = Channel<int>::make();
+      if (c.queued) ASSERT_FALSE(sender.send(7).has_value());
+      if (c.senders_gone) sender.reset();
+      const auto got = timed ? receiver.recv_for(5ms) : receiver.try_recv();
+      EXPECT_EQ(got, timed ? c.timed_answer : c.try_answer)
+          << c.state << (timed ? " (recv_for)" : " (try_recv)");
+    }
+  }
+}
+
+TEST(Channel, TimedReceiveWakesForAValueOrTheLastSenderLeavingBeforeItsLimit) {
+  for (bool send : {true, false}) {
+    auto [sender, receiver] = Channel<std::string>::make();
+    std::thread other([sender = std::move(sender), send]() mutable {
+      std::this_thread::sleep_for(20ms);
+      if (send) (void)sender.send("late");
+      sender.reset();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    // The limit is far beyond the sender's delay: the wait ends on what the sender does.
+    const auto got = receiver.recv_for(30s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+    if (send) {
+      EXPECT_EQ(got, std::string("late"));
+    } else {
+      EXPECT_EQ(got, std::unexpected(RecvError::Closed));
+    }
+    other.join();
+    EXPECT_EQ(receiver.try_recv(), std::unexpected(RecvError::Closed));
+  }
+}
+
+TEST(Channel, ASendToAGoneReceiverGivesTheValueBack) {
+  auto [sender, receiver] = Channel<std::string>::make();
+  receiver.reset();
+  EXPECT_EQ(sender.send("kept"), std::optional<std::string>("kept"));
+}
+
+}  // namespace channel_test

@@ -1,0 +1,490 @@
+#include "vessmer-file-manager/src/transfer/transfer.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "platform/src/fd.hpp"
+#include "platform/src/files.hpp"
+#include "platform/src/os_error.hpp"
+#include "platform/src/utf8.hpp"
+#include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
+#include "vessmer-file-manager/src/local/names.hpp"
+
+namespace transfer {
+namespace {
+
+using provider::EntryId;
+using provider::EntryKind;
+using provider::LocationCapability;
+using provider::LocationId;
+using provider::LocationKind;
+using provider::Provider;
+using provider::ProviderEntry;
+using provider::ProviderError;
+using provider::ProviderErrorKind;
+using provider::ProviderLocation;
+using provider::ProviderResult;
+
+std::string in_quotes(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+// The host path of an entry, when its folder is a host folder.
+std::optional<std::string> host_source(provider::Provider& provider, LocationKinds& kinds,
+                                       const ProviderEntry& entry) {
+  if (kinds.kind(provider, entry.id.location) != LocationKind::Local) return std::nullopt;
+  auto path = provider.host_path(entry.id);
+  if (!path) return std::nullopt;
+  return path->string();
+}
+
+std::optional<std::string> host_destination(provider::Provider& provider, LocationKinds& kinds,
+                                            const LocationId& destination, std::string_view name) {
+  if (kinds.kind(provider, destination) != LocationKind::Local) return std::nullopt;
+  if (!platform::utf8::valid(destination.opaque) || !platform::utf8::valid(name))
+    return std::nullopt;
+  std::string path = destination.opaque;
+  if (!path.ends_with('/')) path += '/';
+  return path + std::string(name);
+}
+
+ProviderResult<void> checked_name(provider::Provider& provider, LocationKinds& kinds,
+                                  const LocationId& destination, std::string_view name) {
+  if (kinds.kind(provider, destination) != LocationKind::Local) return {};
+  return local::check_new_name(name);
+}
+
+std::string could_not_copy(const ProviderEntry& entry, std::string_view reason) {
+  return "Could not copy " + in_quotes(entry.display_name) + ": " + std::string(reason);
+}
+
+// The host folder a location is, when it is one.
+std::optional<std::string> host_folder(Provider& provider, const LocationId& id) {
+  auto location = provider.location(id);
+  if (!location || location->kind != LocationKind::Local) return std::nullopt;
+  if (!id.opaque.starts_with('/')) return std::nullopt;
+  return id.opaque;
+}
+
+struct Identity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  friend bool operator==(const Identity&, const Identity&) = default;
+};
+
+Identity identity_of(const struct stat& st) {
+  return {st.st_dev, st.st_ino};
+}
+
+// The folder's device and inode, links followed.
+std::optional<Identity> folder_identity(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return identity_of(st);
+}
+
+// Whether `folder` is the folder at `start` or one of its real ancestors, climbing ".." from
+// what `start` resolves to, so that links and second spellings of a path do not hide it.
+bool among_real_ancestors(const std::string& start, Identity folder) {
+  platform::UniqueFd at(::open(start.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  while (at) {
+    struct stat here {};
+    if (::fstat(at.get(), &here) != 0) return false;
+    if (identity_of(here) == folder) return true;
+    platform::UniqueFd up(::openat(at.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat above {};
+    if (!up || ::fstat(up.get(), &above) != 0) return false;
+    if (identity_of(above) == identity_of(here)) return false;  // the root
+    at = std::move(up);
+  }
+  return false;
+}
+
+// Whether the source's folder and the destination are one host folder by identity.
+bool same_host_folder(Provider& provider, const LocationId& a, const LocationId& b) {
+  auto first = host_folder(provider, a);
+  auto second = host_folder(provider, b);
+  if (!first || !second) return false;
+  auto x = folder_identity(*first);
+  return x && x == folder_identity(*second);
+}
+
+// Whether the destination lies in the source folder or below it: by the locations' ids up the
+// provider's parents, and where a host folder comes on that way, by device and inode up its
+// real ancestors.
+bool into_itself(Provider& provider, const ProviderLocation& folder,
+                 const LocationId& destination) {
+  std::optional<Identity> source_identity;
+  if (auto path = host_folder(provider, folder.id)) source_identity = folder_identity(*path);
+  bool real_checked = false;
+  std::optional<LocationId> at = destination;
+  for (int depth = 0; at && depth < 4096; ++depth) {
+    if (*at == folder.id) return true;
+    if (source_identity && !real_checked) {
+      if (auto path = host_folder(provider, *at)) {
+        real_checked = true;
+        if (among_real_ancestors(*path, *source_identity)) return true;
+      }
+    }
+    auto parent = provider.parent(*at);
+    if (!parent || !*parent) return false;
+    at = (*parent)->id;
+  }
+  return false;
+}
+
+provider::ProviderError interrupted_or_other(const ProviderEntry& entry,
+                                             const platform::OsError& error) {
+  return {error.kind == platform::OsErrorKind::Interrupted ? ProviderErrorKind::Interrupted
+                                                           : ProviderErrorKind::Other,
+          could_not_copy(entry, error.message)};
+}
+
+// Adds the destination path to the step's report as created and changed.
+void report_written(approval::ApprovalGuard& guard, const TransferContext& context,
+                    const ProviderEntry& entry, const std::optional<std::string>& path) {
+  if (!path || (context.report_exempt && *context.report_exempt == entry.id)) return;
+  guard.changes.created.push_back(*path);
+  guard.changes.changed.push_back(*path);
+}
+
+std::uint8_t step_operation(TransferKind mode) {
+  return mode == TransferKind::Copy ? approval::kCopy : approval::kMove;
+}
+
+// Streams the reader into the upload; the error names the entry.
+ProviderResult<void> stream(TransferContext& context, const ProviderEntry& entry,
+                            provider::Reader& reader, provider::Upload& upload) {
+  if (context.buffer.size() != kCopyBufferSize) context.buffer.assign(kCopyBufferSize, '\0');
+  for (;;) {
+    auto got = reader.read(context.buffer);
+    if (!got) {
+      if (got.error().kind == platform::OsErrorKind::Interrupted) continue;
+      return std::unexpected(interrupted_or_other(entry, got.error()));
+    }
+    if (*got == 0) break;
+    if (auto written = upload.write_all(std::string_view(context.buffer.data(), *got)); !written)
+      return std::unexpected(interrupted_or_other(entry, written.error()));
+    context.total_bytes += *got;
+    if (context.progress && !context.progress(context.total_bytes))
+      return provider::refuse(ProviderErrorKind::Interrupted,
+                              could_not_copy(entry, kCancelledText));
+  }
+  if (auto flushed = upload.flush(); !flushed)
+    return std::unexpected(interrupted_or_other(entry, flushed.error()));
+  if (auto finished = upload.finish(); !finished)
+    return provider::refuse(finished.error().kind, could_not_copy(entry, finished.error().message));
+  return {};
+}
+
+ProviderResult<void> copy_file(TransferContext& context, const ProviderEntry& entry,
+                               const ProviderLocation& destination,
+                               std::vector<EntryId>& completed) {
+  Provider& provider = *context.provider;
+  auto reader = provider.open_read(entry.id);
+  if (!reader) return std::unexpected(reader.error());
+  if (auto named = checked_name(provider, context.kinds, destination.id, entry.name); !named)
+    return named;
+  const auto source_path = host_source(provider, context.kinds, entry);
+  const auto destination_path =
+      host_destination(provider, context.kinds, destination.id, entry.name);
+  auto guard = queue::wait_for_approval(
+      context.host,
+      approval::ApprovalRequest{source_path, destination_path, 0, step_operation(context.mode)},
+      context.cancel);
+  if (!guard) return std::unexpected(guard.error());
+  auto opened = provider.open_write(destination.id, entry.name);
+  if (!opened) return std::unexpected(conflict_error(opened.error(), entry));
+  if (destination_path) context.wrote_host_files = true;
+  auto streamed = stream(context, entry, **reader, *opened->upload);
+  if (streamed) {
+    reader->reset();
+    completed.push_back(opened->id);
+    if (context.mode == TransferKind::Move) context.copied.push_back({entry});
+    report_written(*guard, context, entry, destination_path);
+    return {};
+  }
+  ProviderError error = std::move(streamed.error());
+  auto left = opened->upload->abort();
+  if (left) {
+    if (context.partial) *context.partial = std::move(*left);
+  } else {
+    error.message += " Could not determine the remaining partial file: " + left.error().message;
+    if (error.kind == ProviderErrorKind::Interrupted) error.kind = ProviderErrorKind::Other;
+  }
+  report_written(*guard, context, entry, destination_path);
+  return std::unexpected(std::move(error));
+}
+
+ProviderResult<void> copy_folder(TransferContext& context, const ProviderEntry& entry,
+                                 const ProviderLocation& destination,
+                                 std::vector<EntryId>& completed) {
+  Provider& provider = *context.provider;
+  auto folder = provider.open_folder(entry.id);
+  if (!folder) return std::unexpected(folder.error());
+  // Every child is read before anything is written.
+  auto children = provider.list(folder->id);
+  if (!children) return std::unexpected(children.error());
+  if (auto named = checked_name(provider, context.kinds, destination.id, entry.name); !named)
+    return named;
+  const auto source_path = host_source(provider, context.kinds, entry);
+  const auto destination_path =
+      host_destination(provider, context.kinds, destination.id, entry.name);
+  ProviderEntry created;
+  {
+    auto guard = queue::wait_for_approval(
+        context.host,
+        approval::ApprovalRequest{source_path, destination_path, 0, step_operation(context.mode)},
+        context.cancel);
+    if (!guard) return std::unexpected(guard.error());
+    auto made = provider.create_folder(destination.id, entry.name);
+    if (!made) return std::unexpected(conflict_error(made.error(), entry));
+    created = std::move(*made);
+    if (destination_path) {
+      context.wrote_host_files = true;
+      guard->changes.created.push_back(*destination_path);
+    }
+  }
+  auto inside = provider.open_folder(created.id);
+  if (!inside) return std::unexpected(inside.error());
+  for (const ProviderEntry& child : *children) {
+    if (auto done = run(context, child, *inside, completed); !done) return done;
+  }
+  completed.push_back(created.id);
+  if (context.mode == TransferKind::Move) context.copied.push_back({entry});
+  return {};
+}
+
+queue::JobState outcome(ProviderResult<void> result, std::vector<EntryId> completed,
+                        std::optional<EntryId> partial) {
+  if (result) return queue::Completed{};
+  if (result.error().kind == ProviderErrorKind::Interrupted)
+    return queue::Cancelled{std::move(completed), std::move(partial)};
+  return queue::Failed{std::move(completed), std::move(partial), std::move(result.error())};
+}
+
+std::optional<queue::Refused> refusal(Provider& provider, TransferKind kind,
+                                      const ProviderEntry& source,
+                                      const ProviderLocation& destination) {
+  const auto needed =
+      kind == TransferKind::Copy ? LocationCapability::CopyInto : LocationCapability::MoveInto;
+  if (!destination.capabilities.contains(needed))
+    return queue::Refused{in_quotes(destination.name) + " does not support " +
+                          std::string(verb(kind)) + "."};
+  if (kind == TransferKind::Move && source.id.location.provider != destination.id.provider) {
+    auto folder = provider.location(source.id.location);
+    if (!folder) return queue::Refused{folder.error().message};
+    if (!folder->capabilities.contains(LocationCapability::DeletePermanently))
+      return queue::Refused{in_quotes(folder->name) +
+                            " is read-only; copy it instead of moving it."};
+  }
+  if (source.id.location == destination.id ||
+      same_host_folder(provider, source.id.location, destination.id))
+    return queue::Refused{in_quotes(source.display_name) + " is already in " +
+                          in_quotes(destination.name) + "."};
+  if (source.kind == EntryKind::Directory) {
+    if (auto folder = provider.open_folder(source.id);
+        folder && into_itself(provider, *folder, destination.id))
+      return queue::Refused{"Cannot " + std::string(verb(kind)) + " " +
+                            in_quotes(source.display_name) + " into itself."};
+  }
+  return std::nullopt;
+}
+
+// Removes what a move copied and nothing else: each copied file, then each copied folder
+// (children come before their folder) once a fresh listing finds it empty.
+ProviderResult<void> remove_copied(Provider& provider, LocationKinds& kinds,
+                                   const std::vector<CopiedSource>& copied,
+                                   approval::FileChanges& removed) {
+  for (const CopiedSource& item : copied) {
+    const bool folder = item.entry.kind == EntryKind::Directory;
+    if (folder) {
+      auto location = provider.open_folder(item.entry.id);
+      if (!location) return std::unexpected(location.error());
+      auto left = provider.list(location->id);
+      if (!left) return std::unexpected(left.error());
+      if (!left->empty())
+        return provider::refuse(
+            ProviderErrorKind::Other,
+            in_quotes(item.entry.display_name) + " holds entries that were not copied");
+    }
+    const auto path = host_source(provider, kinds, item.entry);
+    if (auto deleted = provider.delete_entry(item.entry.id, true, folder); !deleted)
+      return std::unexpected(deleted.error());
+    if (path) removed.removed.push_back(*path);
+  }
+  return {};
+}
+
+queue::JobState move(TransferContext& context, const ProviderEntry& source,
+                     const ProviderLocation& destination) {
+  Provider& provider = *context.provider;
+  std::vector<EntryId> completed;
+  if (auto named = checked_name(provider, context.kinds, destination.id, source.name); !named)
+    return outcome(std::move(named), {}, std::nullopt);
+  const auto source_path = host_source(provider, context.kinds, source);
+  const auto destination_path =
+      host_destination(provider, context.kinds, destination.id, source.name);
+  approval::FileChanges prepared;
+  if (source_path && destination_path) {
+    prepared.renames.emplace_back(*source_path, *destination_path);
+  } else if (source_path) {
+    prepared.removed.push_back(*source_path);
+  } else if (destination_path) {
+    prepared.created.push_back(*destination_path);
+    prepared.changed.push_back(*destination_path);
+  }
+  auto guard = queue::wait_for_approval(
+      context.host, approval::ApprovalRequest{source_path, destination_path, 0, approval::kMove},
+      context.cancel);
+  if (!guard) return outcome(std::unexpected(guard.error()), {}, std::nullopt);
+  auto moved = provider.move_within(source.id, destination.id, source.name);
+  if (moved) {
+    std::move(*guard).finish(std::move(prepared));
+    return queue::Completed{};
+  }
+  if (moved.error().kind != ProviderErrorKind::CrossDevice)
+    return outcome(std::unexpected(conflict_error(moved.error(), source)), {}, std::nullopt);
+
+  context.mode = TransferKind::Move;
+  context.buffer.assign(kCopyBufferSize, '\0');
+  if (auto copied = run(context, source, destination, completed); !copied)
+    return outcome(std::move(copied), std::move(completed),
+                   context.partial ? *context.partial : std::nullopt);
+  context.buffer = {};
+
+  const auto not_removed = [&](ProviderError error) -> queue::JobState {
+    error.message = "Copied " + in_quotes(source.display_name) + " to " +
+                    in_quotes(destination.name) +
+                    ", but the original could not be removed: " + error.message;
+    return outcome(std::unexpected(std::move(error)), std::move(completed), std::nullopt);
+  };
+  // The copies reach stable storage before the first original goes; uploads to devices are
+  // complete once finished.
+  if (context.wrote_host_files) {
+    if (auto folder = host_folder(provider, destination.id)) {
+      if (auto synced = platform::files::sync_file_system(*folder); !synced)
+        return not_removed(
+            {ProviderErrorKind::Other,
+             platform::os_fail(synced.error(), "cannot sync " + *folder).error().message});
+    }
+  }
+  auto second = queue::wait_for_approval(
+      context.host,
+      approval::ApprovalRequest{host_source(provider, context.kinds, source), destination_path, 0,
+                                approval::kMove},
+      context.cancel);
+  if (!second) return not_removed(std::move(second.error()));
+  approval::FileChanges removed;
+  if (auto gone = remove_copied(provider, context.kinds, context.copied, removed); !gone) {
+    // What did go is still reported, so the host learns which originals are gone.
+    guard->changes = std::move(removed);
+    return not_removed(std::move(gone.error()));
+  }
+  std::move(*guard).finish(std::move(prepared));
+  return queue::Completed{};
+}
+
+}  // namespace
+
+std::string_view display_name(TransferKind kind) {
+  return kind == TransferKind::Copy ? "Copy" : "Move";
+}
+
+std::string_view verb(TransferKind kind) {
+  return kind == TransferKind::Copy ? "copy" : "move";
+}
+
+ProviderError conflict_error(ProviderError error, const ProviderEntry& source) {
+  if (error.kind == ProviderErrorKind::Conflict)
+    error.message = in_quotes(source.display_name) + " already exists at the destination.";
+  return error;
+}
+
+std::optional<LocationKind> LocationKinds::kind(Provider& provider, const LocationId& location) {
+  auto key = std::pair(location.provider.text, location.opaque);
+  if (auto found = known_.find(key); found != known_.end()) return found->second;
+  auto described = provider.location(location);
+  std::optional<LocationKind> kind;
+  if (described) kind = described->kind;
+  known_.emplace(std::move(key), kind);
+  return kind;
+}
+
+std::optional<std::string> source_host_path(Provider& provider, const ProviderEntry& entry) {
+  LocationKinds kinds;
+  return host_source(provider, kinds, entry);
+}
+
+std::optional<std::string> destination_host_path(Provider& provider, const LocationId& destination,
+                                                 std::string_view name) {
+  LocationKinds kinds;
+  return host_destination(provider, kinds, destination, name);
+}
+
+ProviderResult<void> check_incoming_name(Provider& provider, const LocationId& destination,
+                                         std::string_view name) {
+  LocationKinds kinds;
+  return checked_name(provider, kinds, destination, name);
+}
+
+std::string disk_image_name(const ProviderEntry& source, const ProviderLocation& destination,
+                            std::optional<std::uint8_t> default_type) {
+  if (destination.kind != LocationKind::Image || source.kind == EntryKind::Directory)
+    return source.name;
+  if (platform::utf8::valid(source.name) && cbm_image::split_host_name(source.name).type)
+    return source.name;
+  if (!default_type) return source.name;
+  switch (*default_type) {
+    case 0:
+      return source.name + ",P";
+    case 1:
+      return source.name + ",S";
+    case 2:
+      return source.name + ",U";
+    default:
+      return source.name;
+  }
+}
+
+ProviderResult<void> run(TransferContext& context, const ProviderEntry& source,
+                         const ProviderLocation& destination, std::vector<EntryId>& completed) {
+  switch (source.kind) {
+    case EntryKind::File:
+    case EntryKind::DiskImage:
+      return copy_file(context, source, destination, completed);
+    case EntryKind::Directory:
+      return copy_folder(context, source, destination, completed);
+    case EntryKind::Symlink:
+    case EntryKind::Other:
+      break;
+  }
+  return provider::refuse(ProviderErrorKind::Unsupported,
+                          in_quotes(source.display_name) + " is not a regular file or directory.");
+}
+
+queue::JobState plan(std::shared_ptr<Provider> provider, TransferKind kind,
+                     const ProviderEntry& source, const ProviderLocation& destination,
+                     Progress progress, std::shared_ptr<approval::HostChannel> host,
+                     std::shared_ptr<const std::atomic<bool>> cancel,
+                     std::optional<EntryId> report_exempt) {
+  if (auto refused = refusal(*provider, kind, source, destination)) return *std::move(refused);
+  std::optional<EntryId> partial;
+  TransferContext context;
+  context.provider = std::move(provider);
+  context.progress = std::move(progress);
+  context.partial = &partial;
+  context.host = std::move(host);
+  context.cancel = std::move(cancel);
+  context.report_exempt = std::move(report_exempt);
+  context.mode = TransferKind::Copy;
+  if (kind == TransferKind::Move) return move(context, source, destination);
+  context.buffer.assign(kCopyBufferSize, '\0');
+  std::vector<EntryId> completed;
+  auto result = run(context, source, destination, completed);
+  return outcome(std::move(result), std::move(completed), std::move(partial));
+}
+
+}  // namespace transfer

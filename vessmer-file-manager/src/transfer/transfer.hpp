@@ -1,0 +1,117 @@
+// The transfer engine: one copy or move of an entry (a file, a disk image or a folder with
+// everything inside it) into one destination folder, between any two providers, all through
+// one provider (the router). It refuses what cannot work before touching anything, streams
+// files through one buffer per job, asks the host before each step on host files, reports what
+// it changed there, and ends in a job state that names the finished entries and the partial
+// file a failure left.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "vessmer-file-manager/src/approval/approval.hpp"
+#include "vessmer-file-manager/src/provider/provider.hpp"
+#include "vessmer-file-manager/src/queue/job_state.hpp"
+
+namespace transfer {
+
+enum class TransferKind : std::uint8_t { Copy = 0, Move = 1 };
+
+// "Copy", "Move".
+[[nodiscard]] std::string_view display_name(TransferKind kind);
+// "copy", "move": the word the engine's messages use.
+[[nodiscard]] std::string_view verb(TransferKind kind);
+
+inline constexpr std::size_t kCopyBufferSize = 1 << 20;
+
+// Called with the job's byte count after each chunk written; false asks to cancel.
+using Progress = std::function<bool(std::uint64_t)>;
+
+// The kinds of the locations a job has looked at: every file of a folder asks about the same
+// two, and a host folder's record costs a look at the mount table.
+class LocationKinds {
+ public:
+  // None when the location cannot be described.
+  [[nodiscard]] std::optional<provider::LocationKind> kind(provider::Provider& provider,
+                                                           const provider::LocationId& location);
+
+ private:
+  std::map<std::pair<std::string, std::string>, std::optional<provider::LocationKind>> known_;
+};
+
+// A source entry a move has copied, kept so that only what was copied is removed.
+struct CopiedSource {
+  provider::ProviderEntry entry;
+};
+
+// The state all steps of one job share.
+struct TransferContext {
+  std::vector<char> buffer;  // the copy buffer, reused for every file of the job
+  std::shared_ptr<provider::Provider> provider;
+  Progress progress;
+  // Where the last failed file's leftover is written; none keeps it nowhere.
+  std::optional<provider::EntryId>* partial = nullptr;
+  std::shared_ptr<approval::HostChannel> host;
+  std::uint64_t total_bytes = 0;
+  std::shared_ptr<const std::atomic<bool>> cancel;
+  std::optional<provider::EntryId> report_exempt;  // its caller reports this file itself
+  TransferKind mode = TransferKind::Copy;
+  LocationKinds kinds;
+  // What a move's copy finished, children before their folder.
+  std::vector<CopiedSource> copied;
+  // Whether a file or folder was written into a host folder: it must reach stable storage
+  // before a move removes its first source.
+  bool wrote_host_files = false;
+};
+
+// Runs one job. The destination entry takes the source's `name` (its messages the
+// `display_name`); a caller that wants another name passes the entry with both replaced.
+[[nodiscard]] queue::JobState plan(std::shared_ptr<provider::Provider> provider, TransferKind kind,
+                                   const provider::ProviderEntry& source,
+                                   const provider::ProviderLocation& destination, Progress progress,
+                                   std::shared_ptr<approval::HostChannel> host,
+                                   std::shared_ptr<const std::atomic<bool>> cancel,
+                                   std::optional<provider::EntryId> report_exempt = std::nullopt);
+
+// Transfers one entry, folders with everything inside them, appending each finished
+// destination entry (a folder after its contents).
+[[nodiscard]] provider::ProviderResult<void> run(TransferContext& context,
+                                                 const provider::ProviderEntry& source,
+                                                 const provider::ProviderLocation& destination,
+                                                 std::vector<provider::EntryId>& completed);
+
+// A Conflict becomes "'{}' already exists at the destination."; anything else is unchanged.
+[[nodiscard]] provider::ProviderError conflict_error(provider::ProviderError error,
+                                                     const provider::ProviderEntry& source);
+
+// The host path of an entry in a host folder; none elsewhere.
+[[nodiscard]] std::optional<std::string> source_host_path(provider::Provider& provider,
+                                                          const provider::ProviderEntry& entry);
+// The host path a new entry named `name` gets in a host folder; none elsewhere, or when the
+// folder or the name is not UTF-8.
+[[nodiscard]] std::optional<std::string> destination_host_path(
+    provider::Provider& provider, const provider::LocationId& destination, std::string_view name);
+
+// Where the destination is a host folder, `name` must be one path component before any host
+// path is formed of it (names from devices and images may hold anything).
+[[nodiscard]] provider::ProviderResult<void> check_incoming_name(
+    provider::Provider& provider, const provider::LocationId& destination, std::string_view name);
+
+// The name a file gets in a disk image: one that carries a Commodore file type stays, else the
+// default type's suffix (",P" 0, ",S" 1, ",U" 2) is appended when there is one. Folders, and
+// destinations that are not images, keep the name.
+[[nodiscard]] std::string disk_image_name(const provider::ProviderEntry& source,
+                                          const provider::ProviderLocation& destination,
+                                          std::optional<std::uint8_t> default_type);
+
+inline constexpr std::string_view kCancelledText = "transfer cancelled";
+
+}  // namespace transfer
