@@ -95,9 +95,13 @@ TEST(FatClock, FieldsAsTheDevicesPrintThem) {
   const Zone set(kEast);
   // A MEGA65 listing record of 14 July 2023, 10:30:01.
   EXPECT_EQ(seconds(fat_clock::local_time(2023, 7, 14, 10, 30, 1)), kFourteenth - 2 * kHour);
-  // No FAT year range: 2200 is kept, and so is the largest year; the smallest lies before 1970.
+  // No FAT year range: 2200 is kept; beyond April 2262 a time stamp holds no time, and the
+  // smallest year lies before 1970.
   EXPECT_TRUE(fat_clock::local_time(2200, 1, 1, 0, 0, 0).has_value());
-  EXPECT_TRUE(fat_clock::local_time(INT32_MAX, 1, 1, 0, 0, 0).has_value());
+  EXPECT_TRUE(fat_clock::local_time(2262, 4, 1, 0, 0, 0).has_value());
+  EXPECT_EQ(fat_clock::local_time(2262, 5, 1, 0, 0, 0), std::nullopt);
+  EXPECT_EQ(fat_clock::local_time(8024, 2, 29, 23, 59, 59), std::nullopt);
+  EXPECT_EQ(fat_clock::local_time(INT32_MAX, 1, 1, 0, 0, 0), std::nullopt);
   EXPECT_EQ(fat_clock::local_time(INT32_MIN, 1, 1, 0, 0, 0), std::nullopt);
   EXPECT_EQ(fat_clock::local_time(2023, -1, 14, 10, 30, 1), std::nullopt);
 }

@@ -1,6 +1,7 @@
 #include "vessmer-file-manager/src/fat_clock/fat_clock.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 
 namespace fat_clock {
@@ -27,6 +28,10 @@ std::optional<provider::Clock::time_point> local_time(std::int32_t year, std::in
   // mktime answers -1 for a failure and for one second before the epoch alike; both give none.
   const std::time_t instant = std::mktime(&fields);
   if (instant < 0) return std::nullopt;
+  // The time stamp counts nanoseconds, which end in April 2262; a later time has none.
+  constexpr auto kLast =
+      std::chrono::duration_cast<std::chrono::seconds>(provider::Clock::duration::max()).count();
+  if (instant > kLast) return std::nullopt;
   return provider::Clock::time_point{} + std::chrono::seconds{instant};
 }
 
