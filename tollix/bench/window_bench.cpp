@@ -587,6 +587,9 @@ struct Usage {
   // The proportional size: shared pages (the libraries the helper maps too) counted once over
   // the processes that map them.
   double pss_mib = 0;
+  // The anonymous pages (heaps, stacks, the relocated parts of the libraries): what no other
+  // process shares, and what would go to swap.
+  double anon_mib = 0;
 };
 
 Usage usage_of(const std::vector<pid_t>& tree) {
@@ -608,14 +611,16 @@ Usage usage_of(const std::vector<pid_t>& tree) {
       if (line.rfind("VmRSS:", 0) == 0) rss = std::stod(line.substr(6)) / 1024;
     u.rss_mib.push_back(rss);
     std::ifstream rollup(proc / "smaps_rollup");
-    for (std::string line; std::getline(rollup, line);)
+    for (std::string line; std::getline(rollup, line);) {
       if (line.rfind("Pss:", 0) == 0) u.pss_mib += std::stod(line.substr(4)) / 1024;
+      if (line.rfind("Anonymous:", 0) == 0) u.anon_mib += std::stod(line.substr(10)) / 1024;
+    }
   }
   return u;
 }
 
 struct RestFigures {
-  double cpu_ms = -1, wakeups = -1, rss_mib = -1, main_rss_mib = -1, pss_mib = -1;
+  double cpu_ms = -1, wakeups = -1, rss_mib = -1, main_rss_mib = -1, pss_mib = -1, anon_mib = -1;
 };
 
 // One program at rest: spawned with a home of its own, its window mapped, `settle` later its
@@ -641,8 +646,12 @@ std::optional<RestFigures> rest_once(toolkit::testing::Watcher& x, std::vector<s
       const Usage after = usage_of(tree);
       double rss = 0;
       for (const double r : after.rss_mib) rss += r;
-      figures = RestFigures{after.cpu_ms - before.cpu_ms, after.wakeups - before.wakeups, rss,
-                            after.rss_mib.front(), after.pss_mib};
+      figures = RestFigures{after.cpu_ms - before.cpu_ms,
+                            after.wakeups - before.wakeups,
+                            rss,
+                            after.rss_mib.front(),
+                            after.pss_mib,
+                            after.anon_mib};
     }
   }
   static_cast<void>(platform::files::remove_tree(*home));
@@ -670,7 +679,7 @@ void BM_RestBesideVimInXterm(benchmark::State& state) {
                          "XDG_STATE_HOME=", "XDG_CACHE_HOME="});
     const std::vector<std::string> programs[] = {tollix_with(project.folder),
                                                  vim_in_xterm(project.entry.string())};
-    std::vector<double> cpu[2], wakeups[2], rss[2], main_rss[2], pss[2];
+    std::vector<double> cpu[2], wakeups[2], rss[2], main_rss[2], pss[2], anon[2], helper[2];
     bool failed = false;
     for (int pair = 0; pair < kPairs && !failed; ++pair) {
       for (int i = 0; i < 2; ++i) {
@@ -685,6 +694,8 @@ void BM_RestBesideVimInXterm(benchmark::State& state) {
         rss[i].push_back(f->rss_mib);
         main_rss[i].push_back(f->main_rss_mib);
         pss[i].push_back(f->pss_mib);
+        anon[i].push_back(f->anon_mib);
+        helper[i].push_back(f->rss_mib - f->main_rss_mib);
       }
     }
     if (failed) {
@@ -698,6 +709,12 @@ void BM_RestBesideVimInXterm(benchmark::State& state) {
     c["win_main_rss_MiB"] = median(main_rss[0]);
     c["win_pss_MiB"] = median(pss[0]);
     c["vim_pss_MiB"] = median(pss[1]);
+    // The helper's resident size is mostly the program's and Qt's library pages that the window
+    // maps too: the sum of the two resident sizes counts those twice, the proportional one once.
+    c["win_helper_rss_MiB"] = median(helper[0]);
+    c["win_anon_MiB"] = median(anon[0]);
+    c["vim_anon_MiB"] = median(anon[1]);
+    c["pss_ratio"] = median(pss[0]) / median(pss[1]);
     c["vim_cpu_10s_ms"] = median(cpu[1]);
     c["vim_wakeups_10s"] = median(wakeups[1]);
     c["vim_rss_MiB"] = median(rss[1]);
