@@ -260,7 +260,7 @@ class Tabs {
   }
 
   void update(const TabsMessage& m) {
-    std::visit([this](const auto& msg) { apply(msg); }, m);
+    std::visit([this](const auto& msg) { this->apply(msg); }, m);
   }
 
   // The primitive behind Ungroup and JoinGroup; `from` must be inside the list. No normalise:

@@ -14,7 +14,7 @@ namespace {
 
 class QtPicture final : public PictureData {
  public:
-  QtPicture(PictureFormat f, const QByteArray& bytes) : format_(f) {
+  QtPicture(PictureFormat f, const QByteArray& bytes) {
     if (f == PictureFormat::Svg)
       svg_ = std::make_unique<QSvgRenderer>(bytes);
     else
@@ -52,7 +52,6 @@ class QtPicture final : public PictureData {
   }
 
  private:
-  PictureFormat format_;
   std::unique_ptr<QSvgRenderer> svg_;
   QImage image_;
   mutable std::mutex mutex_;

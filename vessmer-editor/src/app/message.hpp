@@ -344,7 +344,7 @@ inline constexpr std::size_t alternative_position = 0;
 template <class T, class... Types>
 inline constexpr std::size_t alternative_position<T, std::variant<Types...>> = [] {
   std::size_t at = 0;
-  ((std::is_same_v<T, Types> ? false : (++at, true)) && ...);
+  static_cast<void>(((std::is_same_v<T, Types> ? false : (++at, true)) && ...));
   return at;
 }();
 

@@ -125,16 +125,21 @@ bool focus_open_copy(EditorApp& app, const Path& path) {
 }
 
 // GCC 12 takes the moved-from alternative of the body for an uninitialized string here (a
-// known false report); the one place that builds a document from a body says so once.
+// known false report); the one place that builds a document from a body says so once. (clang
+// has no such warning.)
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 [[gnu::noinline]] EditorDocument document_with(
     std::variant<vessmer_text::TextDocument, ByteContent> body) {
   EditorDocument document(std::move(body));
   if (const auto* text = document.text()) document.saved_revision = text->revision();
   return document;
 }
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 EditorDocument file_document(Path path) {
   EditorDocument document = document_with(document_from_text(""));
