@@ -1,13 +1,16 @@
 // A transfer queue over host folders, a D64, a device in memory and a retro machine in memory
-// whose names match ignoring ASCII case, polled as the File Manager polls it: every 50 ms.
+// whose names match ignoring ASCII case, polled as the File Manager polls it: every 50 ms;
+// and a host that grants every request at once.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -147,6 +150,40 @@ class QueueTest : public ::testing::Test {
           provider::LocationKind::Retro);
   std::shared_ptr<router::ProviderRouter> router;
   queue::TransferQueue queue;
+};
+
+// Grants every request at once from a thread of its own, keeping what it was asked.
+struct GrantingHost {
+  GrantingHost() {
+    auto made = approval::make_host();
+    host = std::move(made.first);
+    inbox = std::move(made.second);
+    thread = std::thread([this] {
+      while (!done) {
+        while (auto request = approval::next_request(inbox)) {
+          if (auto* asked = std::get_if<approval::AskedApproval>(&*request)) {
+            // Kept before the answer, so a job that got its answer finds its request here.
+            {
+              std::lock_guard lock(mutex);
+              requests.push_back(asked->request);
+            }
+            approval::answer(inbox, asked->id, std::nullopt);
+          }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  }
+  ~GrantingHost() {
+    done = true;
+    thread.join();
+  }
+  std::shared_ptr<approval::HostChannel> host;
+  approval::ApprovalInbox inbox;
+  std::mutex mutex;
+  std::vector<approval::ApprovalRequest> requests;
+  std::atomic<bool> done{false};
+  std::thread thread;
 };
 
 inline constexpr std::uint8_t kQueued = 0, kRunning = 1, kWaiting = 2, kCancelling = 3,

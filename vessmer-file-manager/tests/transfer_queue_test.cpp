@@ -186,37 +186,6 @@ TEST_F(QueueTest, NamesMatchAsEachDestinationComparesThem) {
   EXPECT_EQ(read_entry(listed->front()), "new game");
 }
 
-// Grants every request at once from a thread of its own, keeping what it was asked.
-struct GrantingHost {
-  GrantingHost() {
-    auto made = approval::make_host();
-    host = std::move(made.first);
-    inbox = std::move(made.second);
-    thread = std::thread([this] {
-      while (!done) {
-        while (auto request = approval::next_request(inbox)) {
-          if (auto* asked = std::get_if<approval::AskedApproval>(&*request)) {
-            approval::answer(inbox, asked->id, std::nullopt);
-            std::lock_guard lock(mutex);
-            requests.push_back(asked->request);
-          }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    });
-  }
-  ~GrantingHost() {
-    done = true;
-    thread.join();
-  }
-  std::shared_ptr<approval::HostChannel> host;
-  approval::ApprovalInbox inbox;
-  std::mutex mutex;
-  std::vector<approval::ApprovalRequest> requests;
-  std::atomic<bool> done{false};
-  std::thread thread;
-};
-
 TEST_F(QueueTest, ReplaceKeepsTheOldEntryUntilTheNewOneIsComplete) {
   GrantingHost granting;
   queue.host = granting.host;
