@@ -166,6 +166,8 @@ struct HostEnds {
 std::optional<HostEnds> host_ends(Provider& provider, LocationKinds& kinds,
                                   const ProviderEntry& entry, const ProviderLocation& destination,
                                   const EntryId& written) {
+  // A file of one step gains nothing from it: it costs two more opens.
+  if (entry.size && *entry.size <= kCopyBufferSize) return std::nullopt;
   if (kinds.kind(provider, entry.id.location) != LocationKind::Local ||
       kinds.kind(provider, destination.id) != LocationKind::Local)
     return std::nullopt;
