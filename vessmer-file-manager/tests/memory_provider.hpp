@@ -41,8 +41,10 @@ class MemoryProvider final : public provider::Provider {
     std::string bytes;
   };
 
-  explicit MemoryProvider(provider::Capabilities capabilities = all_capabilities())
-      : capabilities_(capabilities) {}
+  explicit MemoryProvider(provider::Capabilities capabilities = all_capabilities(),
+                          provider::ProviderId id = {"memory"},
+                          provider::LocationKind kind = provider::LocationKind::Remote)
+      : id_(std::move(id)), capabilities_(capabilities), kind_(kind) {}
 
   static provider::Capabilities all_capabilities() {
     using C = provider::LocationCapability;
@@ -139,7 +141,7 @@ class MemoryProvider final : public provider::Provider {
   }
   ProviderResult<provider::OpenedUpload> open_write(const LocationId& location,
                                                     std::string_view name) override {
-    if (node(location.opaque, std::string(name)))
+    if (taken(location.opaque, name))
       return provider::refuse(ProviderErrorKind::Conflict, "exists");
     EntryId id{location, child(location.opaque, std::string(name))};
     return provider::OpenedUpload{
@@ -225,7 +227,7 @@ class MemoryProvider final : public provider::Provider {
   ProviderLocation describe(const LocationId& location) const {
     const auto cut = location.opaque.rfind('\x1f');
     std::string name = cut == std::string::npos ? "memory" : location.opaque.substr(cut + 1);
-    return {location, name, name, capabilities_, provider::LocationKind::Remote};
+    return {location, name, name, capabilities_, kind_};
   }
   ProviderEntry entry(const std::string& folder, const std::string& name, const Node& node) const {
     ProviderEntry out;
@@ -237,8 +239,21 @@ class MemoryProvider final : public provider::Provider {
     return out;
   }
 
-  provider::ProviderId id_{"memory"};
+  // A retro machine's names match ignoring ASCII letter case.
+  bool taken(const std::string& folder, std::string_view name) {
+    const auto fold = [&](char c) {
+      return kind_ == provider::LocationKind::Retro && c >= 'a' && c <= 'z'
+                 ? static_cast<char>(c - 'a' + 'A')
+                 : c;
+    };
+    for (const std::string& other : names(folder))
+      if (std::ranges::equal(other, name, {}, fold, fold)) return true;
+    return false;
+  }
+
+  provider::ProviderId id_;
   provider::Capabilities capabilities_;
+  provider::LocationKind kind_;
   std::mutex mutex_;
   std::map<std::pair<std::string, std::string>, Node> nodes_;
 };

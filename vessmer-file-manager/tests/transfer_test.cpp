@@ -513,3 +513,33 @@ TEST_F(Engine, AMoveBetweenProvidersCopiesThenRemovesOnlyWhatItCopied) {
 }
 
 }  // namespace transfer_test
+
+namespace transfer_test {
+
+// Between host folders the kernel moves the bytes, in the same steps and with the same cancel
+// point as the stream.
+TEST_F(Engine, AHostFileMovesInSteps) {
+  constexpr std::uint64_t kStep = transfer::kCopyBufferSize;
+  std::string bytes(3 * kStep + 5, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+  write("src/big.bin", bytes);
+  std::vector<std::uint64_t> steps;
+  auto state =
+      run(TransferKind::Copy, host_entry("src/big.bin"), folder("dst"), [&](std::uint64_t total) {
+        steps.push_back(total);
+        return true;
+      });
+  EXPECT_EQ(state, queue::JobState(queue::Completed{}));
+  EXPECT_EQ(steps, (std::vector<std::uint64_t>{kStep, 2 * kStep, 3 * kStep, 3 * kStep + 5}));
+  EXPECT_TRUE(read("dst/big.bin") == bytes);
+
+  fs::remove(at("dst/big.bin"));
+  state = run(TransferKind::Copy, host_entry("src/big.bin"), folder("dst"),
+              [&](std::uint64_t total) { return total < 2 * kStep; });
+  auto* cancelled = std::get_if<queue::Cancelled>(&state);
+  ASSERT_NE(cancelled, nullptr) << queue::debug_form(state);
+  EXPECT_EQ(cancelled->partial, (EntryId{folder("dst").id, at("dst/big.bin")}));
+  EXPECT_EQ(fs::file_size(at("dst/big.bin")), 2 * kStep);
+}
+
+}  // namespace transfer_test

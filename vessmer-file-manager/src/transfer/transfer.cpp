@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <utility>
 
@@ -154,9 +157,76 @@ std::uint8_t step_operation(TransferKind mode) {
   return mode == TransferKind::Copy ? approval::kCopy : approval::kMove;
 }
 
-// Streams the reader into the upload; the error names the entry.
+// The two ends of a copy between host folders, opened afresh by their host paths: the new
+// file must still be the empty regular file the upload made.
+struct HostEnds {
+  platform::UniqueFd from, to;
+};
+
+std::optional<HostEnds> host_ends(Provider& provider, LocationKinds& kinds,
+                                  const ProviderEntry& entry, const ProviderLocation& destination,
+                                  const EntryId& written) {
+  // A file of one step gains nothing from it: it costs two more opens.
+  if (entry.size && *entry.size <= kCopyBufferSize) return std::nullopt;
+  if (kinds.kind(provider, entry.id.location) != LocationKind::Local ||
+      kinds.kind(provider, destination.id) != LocationKind::Local)
+    return std::nullopt;
+  const auto source = provider.host_path(entry.id);
+  const auto target = provider.host_path(written);
+  if (!source || !target) return std::nullopt;
+  HostEnds ends{platform::UniqueFd(::open(source->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)),
+                platform::UniqueFd(::open(target->c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW))};
+  struct stat from {
+  }, to{};
+  if (!ends.from || !ends.to || ::fstat(ends.from.get(), &from) != 0 ||
+      ::fstat(ends.to.get(), &to) != 0 || !S_ISREG(from.st_mode) || !S_ISREG(to.st_mode) ||
+      to.st_size != 0)
+    return std::nullopt;
+  return ends;
+}
+
+// Moves the file's bytes inside the kernel in steps of the copy buffer's size, with the same
+// progress calls and cancel point as the stream. Nothing when the system cannot copy between
+// these two files (then nothing was written and the stream takes over).
+std::optional<ProviderResult<void>> copy_in_kernel(TransferContext& context,
+                                                   const ProviderEntry& entry, HostEnds& ends) {
+  std::uint64_t copied = 0;
+  for (;;) {
+    const ssize_t n =
+        ::copy_file_range(ends.from.get(), nullptr, ends.to.get(), nullptr, kCopyBufferSize, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                          errno == EOPNOTSUPP || errno == EBADF))
+        return std::nullopt;
+      return std::unexpected(
+          interrupted_or_other(entry, platform::os_fail(errno, "cannot write").error()));
+    }
+    if (n == 0) return ProviderResult<void>{};
+    copied += static_cast<std::uint64_t>(n);
+    context.total_bytes += static_cast<std::uint64_t>(n);
+    if (context.progress && !context.progress(context.total_bytes))
+      return provider::refuse(ProviderErrorKind::Interrupted,
+                              could_not_copy(entry, kCancelledText));
+  }
+}
+
+// Streams the reader into the upload; the error names the entry. Between two host folders
+// the kernel moves the bytes when it can.
 ProviderResult<void> stream(TransferContext& context, const ProviderEntry& entry,
-                            provider::Reader& reader, provider::Upload& upload) {
+                            provider::Reader& reader, provider::Upload& upload,
+                            std::optional<HostEnds> ends = std::nullopt) {
+  if (ends) {
+    if (auto done = copy_in_kernel(context, entry, *ends)) {
+      if (!*done) return *done;
+      if (auto flushed = upload.flush(); !flushed)
+        return std::unexpected(interrupted_or_other(entry, flushed.error()));
+      if (auto finished = upload.finish(); !finished)
+        return provider::refuse(finished.error().kind,
+                                could_not_copy(entry, finished.error().message));
+      return {};
+    }
+  }
   if (context.buffer.size() != kCopyBufferSize) context.buffer.assign(kCopyBufferSize, '\0');
   for (;;) {
     auto got = reader.read(context.buffer);
@@ -198,7 +268,8 @@ ProviderResult<void> copy_file(TransferContext& context, const ProviderEntry& en
   auto opened = provider.open_write(destination.id, entry.name);
   if (!opened) return std::unexpected(conflict_error(opened.error(), entry));
   if (destination_path) context.wrote_host_files = true;
-  auto streamed = stream(context, entry, **reader, *opened->upload);
+  auto streamed = stream(context, entry, **reader, *opened->upload,
+                         host_ends(provider, context.kinds, entry, destination, opened->id));
   if (streamed) {
     reader->reset();
     completed.push_back(opened->id);

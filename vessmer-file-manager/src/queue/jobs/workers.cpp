@@ -1,0 +1,356 @@
+#include "vessmer-file-manager/src/queue/jobs/workers.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <system_error>
+#include <utility>
+
+#include "platform/src/utf8.hpp"
+#include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
+#include "vessmer-file-manager/src/queue/worker_guard.hpp"
+
+namespace queue {
+namespace {
+
+using provider::EntryId;
+using provider::EntryKind;
+using provider::LocationKind;
+using provider::ProviderEntry;
+using provider::ProviderError;
+using provider::ProviderErrorKind;
+
+const provider::ProviderId kLocal{"local"};
+
+char lower_ascii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::optional<std::string> absolute(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  std::error_code error;
+  auto made = std::filesystem::absolute(path, error);
+  if (error) return std::nullopt;
+  return made.string();
+}
+
+std::string joined(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (!path.ends_with('/')) path += '/';
+  return path + std::string(name);
+}
+
+std::string cancelled_after(std::size_t done, std::size_t total) {
+  return "Cancelled after " + std::to_string(done) + " of " + std::to_string(total) + " items.";
+}
+
+// Whether an image refused a write because it is full.
+bool no_room(const ProviderError& error) {
+  return error.message.find("has no room left") != std::string::npos;
+}
+
+class Worker {
+ public:
+  explicit Worker(WorkerInput input) : in_(std::move(input)) {}
+
+  void run() {
+    Outcome outcome = items();
+    drop_worker_guard(guard_);
+    in_.messages.send(Finished{std::move(changes_), std::move(partial_), std::move(outcome), {}});
+  }
+
+ private:
+  Outcome items() {
+    const std::size_t total = in_.items.size();
+    if (in_.destination.id.provider == kLocal) {
+      if (!platform::utf8::valid(in_.destination.id.opaque))
+        return provider::refuse(ProviderErrorKind::InvalidInput,
+                                "Host path bytes " +
+                                    provider::byte_list(in_.destination.id.opaque) +
+                                    " are not valid UTF-8 on Windows");
+      folder_ = in_.destination.id.opaque;
+    }
+    std::optional<std::uint8_t> type;
+    if (in_.cbm_file_type != 255) type = in_.cbm_file_type;
+    for (const ProviderEntry& listed : in_.items) {
+      if (in_.cancel_flag->load()) return cancelled_after(done_, total);
+      if (listed.id.location == in_.destination.id)
+        return provider::refuse(
+            ProviderErrorKind::Unsupported,
+            "'" + listed.display_name + "' is already in '" + in_.destination.name + "'.");
+      ProviderEntry item = listed;
+      item.name = transfer::disk_image_name(listed, in_.destination, type);
+      std::optional<ProviderEntry> replaced;
+      bool skip = false;
+      for (;;) {
+        if (auto named = transfer::check_incoming_name(*in_.router, in_.destination.id, item.name);
+            !named)
+          return std::unexpected(named.error());
+        auto entries = in_.router->list(in_.destination.id);
+        if (!entries) return std::unexpected(entries.error());
+        auto existing = std::ranges::find_if(*entries, [&](const ProviderEntry& e) {
+          return same_name(in_.destination.kind, e.name, item.name);
+        });
+        if (existing == entries->end()) break;
+        if (in_.messages.send(conflict_question(item, in_.destination)))
+          return provider::refuse(ProviderErrorKind::Interrupted,
+                                  "Queue closed while waiting for a conflict choice.");
+        auto choice = in_.choices.recv();
+        if (!choice)
+          return provider::refuse(ProviderErrorKind::Interrupted, "Conflict choice was dismissed.");
+        if (auto* rename = std::get_if<Rename>(&*choice)) {
+          item.display_name = rename->name;
+          ProviderEntry renamed = listed;
+          renamed.name = rename->name;
+          item.name = transfer::disk_image_name(renamed, in_.destination, type);
+          continue;
+        }
+        if (std::holds_alternative<Skip>(*choice)) {
+          ++skipped_;
+          drop_worker_guard(guard_);
+          skip = true;
+          break;
+        }
+        if (std::holds_alternative<Cancel>(*choice)) return cancelled_after(done_, total);
+        if (in_.destination.kind == LocationKind::Retro)
+          return provider::refuse(ProviderErrorKind::Unsupported,
+                                  "Replace is not offered on '" + in_.destination.name +
+                                      "'. Delete '" + existing->display_name +
+                                      "' there first, then copy again.");
+        if (auto asked = approve_replace(*existing, item.name); !asked)
+          return std::unexpected(asked.error());
+        replaced = *existing;
+        break;
+      }
+      if (skip) continue;
+      if (auto moved = transfer_item(listed, item, replaced); !moved)
+        return std::unexpected(moved.error());
+      if (stopped_) return cancelled_after(done_, total);
+    }
+    const std::string word = in_.kind == transfer::TransferKind::Copy ? "Copied" : "Moved";
+    if (skipped_ == total) return "Skipped " + std::to_string(skipped_) + " conflicting item(s).";
+    if (skipped_ > 0)
+      return word + " " + std::to_string(done_) + " item(s) to '" + in_.destination.name +
+             "'; skipped " + std::to_string(skipped_) + " conflict(s).";
+    if (total == 1)
+      return word + " '" + in_.items.front().display_name + "' to '" + in_.destination.name + "'.";
+    return word + " " + std::to_string(total) + " items to '" + in_.destination.name + "'.";
+  }
+
+  std::optional<std::string> destination_path(std::string_view name) const {
+    if (!folder_) return std::nullopt;
+    return joined(*folder_, name);
+  }
+
+  std::optional<std::string> existing_path(const ProviderEntry& entry) const {
+    auto path = in_.router->host_path(entry.id);
+    if (!path) return std::nullopt;
+    return absolute(path->string());
+  }
+
+  provider::ProviderResult<void> approve_replace(const ProviderEntry& existing,
+                                                 std::string_view target) {
+    approval::ApprovalRequest request{
+        existing_path(existing), destination_path(target), 1,
+        in_.kind == transfer::TransferKind::Copy ? approval::kCopy : approval::kMove};
+    auto granted = wait_for_approval(in_.host, std::move(request), in_.cancel_flag);
+    if (!granted) return std::unexpected(granted.error());
+    drop_worker_guard(guard_);
+    guard_ = std::move(*granted);
+    if (auto path = existing_path(existing)) guard_->changes.removed.push_back(*path);
+    return {};
+  }
+
+  // The entry listed under `name` in the destination, compared as the destination compares.
+  std::optional<ProviderEntry> find(std::string_view name) const {
+    auto entries = in_.router->list(in_.destination.id);
+    if (!entries) return std::nullopt;
+    for (ProviderEntry& e : *entries)
+      if (same_name(in_.destination.kind, e.name, name)) return std::move(e);
+    return std::nullopt;
+  }
+
+  provider::ProviderResult<void> delete_existing(const ProviderEntry& existing) {
+    auto deleted =
+        in_.router->delete_entry(existing.id, true, existing.kind == EntryKind::Directory);
+    if (!deleted) return std::unexpected(deleted.error());
+    return {};
+  }
+
+  queue::JobState plan(const ProviderEntry& item, std::uint64_t before) {
+    const auto progress = in_.progress;
+    const auto cancel = in_.cancel_flag;
+    std::optional<EntryId> exempt;
+    if (guard_) exempt = item.id;
+    return transfer::plan(
+        in_.router, in_.kind, item, in_.destination,
+        [progress, cancel, before](std::uint64_t bytes) {
+          progress->store(before + bytes);
+          return !cancel->load();
+        },
+        in_.host, cancel, std::move(exempt));
+  }
+
+  // Transfers one item. A replaced entry stays until the incoming one is complete under a
+  // name of its own; only then is it deleted and the new one given its name.
+  provider::ProviderResult<void> transfer_item(const ProviderEntry& listed,
+                                               const ProviderEntry& item,
+                                               const std::optional<ProviderEntry>& replaced) {
+    const std::uint64_t before = in_.progress->load();
+    queue::JobState state;
+    if (replaced) {
+      ProviderEntry staged = item;
+      staged.name = replacement_name(in_.destination.kind, item.name);
+      state = plan(staged, before);
+      auto* failed = std::get_if<Failed>(&state);
+      if (failed && in_.destination.kind == LocationKind::Image && no_room(failed->error)) {
+        // No room for both on the disk: the old entry goes first, as nothing else can work.
+        if (failed->partial) (void)in_.router->delete_entry(*failed->partial, true, false);
+        if (auto gone = delete_existing(*replaced); !gone) return gone;
+        in_.progress->store(before);
+        state = plan(item, before);
+      } else if (std::holds_alternative<Completed>(state)) {
+        if (auto gone = delete_existing(*replaced); !gone) return gone;
+        auto incoming = find(staged.name);
+        if (!incoming)
+          return provider::refuse(ProviderErrorKind::NotFound,
+                                  "'" + item.display_name + "' was not found under its new name '" +
+                                      provider::display_text(staged.name) + "'.");
+        if (auto renamed = in_.router->rename(incoming->id, item.name); !renamed)
+          return std::unexpected(renamed.error());
+      }
+    } else {
+      state = plan(item, before);
+    }
+    return act(listed, item, std::move(state));
+  }
+
+  provider::ProviderResult<void> act(const ProviderEntry& listed, const ProviderEntry& item,
+                                     queue::JobState state) {
+    if (std::holds_alternative<Completed>(state)) {
+      ++done_;
+      std::optional<std::string> new_path;
+      if (auto path = destination_path(item.name)) new_path = absolute(*path);
+      std::optional<std::string> old_path;
+      if (listed.id.location.provider == kLocal) {
+        if (auto path = in_.router->host_path(listed.id)) old_path = absolute(path->string());
+      }
+      const bool move = in_.kind == transfer::TransferKind::Move;
+      if (move && new_path && old_path) {
+        changes_.renames.emplace_back(*old_path, *new_path);
+        changes_.changed.push_back(*new_path);
+      } else {
+        if (new_path) changes_.created.push_back(*new_path);
+        if (move && old_path) changes_.removed.push_back(*old_path);
+        if (new_path) changes_.changed.push_back(*new_path);
+      }
+      if (guard_) {
+        guard_->changes = {};
+        if (new_path) guard_->changes.changed.push_back(*new_path);
+        drop_worker_guard(guard_);
+      }
+      return {};
+    }
+    std::optional<EntryId> left;
+    if (auto* cancelled = std::get_if<Cancelled>(&state)) {
+      left = cancelled->partial;
+      partial_ = left;
+      stopped_ = true;
+    }
+    if (auto* failed = std::get_if<Failed>(&state)) {
+      left = failed->partial;
+      partial_ = left;
+    }
+    if (left && guard_) {
+      guard_->changes = {};
+      if (auto path = in_.router->host_path(*left))
+        guard_->changes.changed.push_back(path->string());
+    }
+    if (stopped_) return {};
+    if (auto* failed = std::get_if<Failed>(&state)) return std::unexpected(failed->error);
+    if (auto* refused = std::get_if<Refused>(&state))
+      return provider::refuse(ProviderErrorKind::Unsupported, refused->reason);
+    return provider::refuse(ProviderErrorKind::Other,
+                            "Transfer ended in an unexpected state: " + debug_form(state));
+  }
+
+  WorkerInput in_;
+  std::optional<std::string> folder_;
+  std::size_t done_ = 0, skipped_ = 0;
+  approval::FileChanges changes_;
+  std::optional<EntryId> partial_;
+  std::optional<approval::ApprovalGuard> guard_;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+bool same_name(LocationKind kind, std::string_view a, std::string_view b) {
+  switch (kind) {
+    case LocationKind::Image:
+      return cbm_image::same_file_name(a, b);
+    case LocationKind::Retro:
+      return std::ranges::equal(a, b, {}, lower_ascii, lower_ascii);
+    case LocationKind::Local:
+    case LocationKind::Remote:
+      break;
+  }
+  return a == b;
+}
+
+std::string replacement_name(LocationKind kind, std::string_view target) {
+  static constexpr std::string_view kUpper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static constexpr std::string_view kMixed =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 random{std::random_device{}()};
+  const std::string_view letters = kind == LocationKind::Image ? kUpper : kMixed;
+  std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
+  std::string tail;
+  for (int i = 0; i < 6; ++i) tail += letters[pick(random)];
+  if (kind != LocationKind::Image) return std::string(kReplacePrefix) + tail;
+  std::string name = std::string(kImageReplacePrefix) + tail;
+  if (auto type = cbm_image::split_host_name(target).type) {
+    switch (*type) {
+      case disk::DiskFileType::Prg:
+        return name + ",P";
+      case disk::DiskFileType::Seq:
+        return name + ",S";
+      case disk::DiskFileType::Usr:
+        return name + ",U";
+    }
+  }
+  return name;
+}
+
+void transfer_worker(WorkerInput input) {
+  Worker(std::move(input)).run();
+}
+
+void remove_partial_worker(platform::Sender<WorkerMessage> messages,
+                           std::shared_ptr<router::ProviderRouter> router,
+                           std::shared_ptr<approval::HostChannel> host, EntryId partial,
+                           approval::FileChanges changes, Outcome outcome,
+                           std::optional<std::string> note) {
+  std::optional<std::string> path;
+  if (auto owner = router->get(partial.location.provider)) {
+    if (auto found = owner->host_path(partial)) path = found->string();
+  }
+  auto failure = [&](const ProviderError& error) {
+    note = "Could not remove the partial file '" + provider::display_text(partial.opaque) +
+           "': " + error.message;
+  };
+  auto granted = wait_for_approval(host, {path, std::nullopt, 0, approval::kDelete}, nullptr);
+  if (!granted) {
+    failure(granted.error());
+  } else if (auto deleted = router->delete_entry(partial, true, false); !deleted) {
+    std::move(*granted).finish({});
+    failure(deleted.error());
+  } else {
+    approval::FileChanges removed;
+    if (path) removed.removed.push_back(*path);
+    std::move(*granted).finish(std::move(removed));
+  }
+  messages.send(Finished{std::move(changes), std::nullopt, std::move(outcome), std::move(note)});
+}
+
+}  // namespace queue

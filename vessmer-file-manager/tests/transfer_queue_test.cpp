@@ -1,0 +1,357 @@
+// The transfer queue and its workers polled as the File Manager polls them: summaries and row
+// states, ids and waiting jobs, every answer to a name conflict, names compared as each kind
+// of destination compares them, Replace keeping the old entry until the new one is complete,
+// and jobs whose worker never starts or never reports.
+#include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
+
+#include <system_error>
+
+#include "vessmer-file-manager/src/queue/jobs/workers.hpp"
+#include "vessmer-file-manager/tests/queue_fixture.hpp"
+
+namespace transfer_queue_test {
+
+using namespace queue_fixture;
+using provider::ProviderErrorKind;
+using transfer::TransferKind;
+
+TEST_F(QueueTest, SummariesOfJobsThatRunThrough) {
+  write("src/a.prg", "a");
+  write("src/m1", "1");
+  write("src/m2", "2");
+  write("src/m3", "3");
+  copy({host_entry("src/a.prg")}, folder("dst"));
+  auto done = finish();
+  EXPECT_EQ(text(done.outcome), "Copied 'a.prg' to 'dst'.");
+  EXPECT_EQ(read("dst/a.prg"), "a");
+  EXPECT_EQ(done.changes.created, std::vector{at("dst/a.prg")});
+  EXPECT_EQ(done.changes.changed, std::vector{at("dst/a.prg")});
+  EXPECT_EQ(queue.finished.front(), (queue::QueueRow{"Copy 'a.prg' → 'dst'", 1, 1, kCompleted}));
+
+  // A Move of host files into another host folder is a rename each, not a copy and a removal.
+  copy({host_entry("src/m1"), host_entry("src/m2"), host_entry("src/m3")}, folder("dst"),
+       TransferKind::Move);
+  done = finish();
+  EXPECT_EQ(text(done.outcome), "Moved 3 items to 'dst'.");
+  EXPECT_EQ(queue.finished.front().title, "Move 3 items → 'dst'");
+  EXPECT_EQ(done.changes.renames,
+            (std::vector<std::pair<std::string, std::string>>{{at("src/m1"), at("dst/m1")},
+                                                              {at("src/m2"), at("dst/m2")},
+                                                              {at("src/m3"), at("dst/m3")}}));
+  EXPECT_EQ(done.changes.changed, (std::vector{at("dst/m1"), at("dst/m2"), at("dst/m3")}));
+  EXPECT_TRUE(done.changes.created.empty());
+  EXPECT_TRUE(done.changes.removed.empty());
+  EXPECT_FALSE(exists("src/m1"));
+  EXPECT_EQ(read("dst/m3"), "3");
+}
+
+TEST_F(QueueTest, JobsRunOneAtATimeUnderIdsNeverReused) {
+  memory->add("", "held", "h");
+  write("dst/held", "old");
+  write("src/b", "b");
+  // The first job waits on its question, so the others stay queued.
+  copy({entry(memory->root(), "held")}, folder("dst"));
+  copy({host_entry("src/b")}, folder("dst"));
+  copy({host_entry("src/b")}, memory_root());
+  question();
+  auto rows = queue::snapshot(queue);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (queue::QueueRow{"Copy 'held' → 'dst'", 1, 0, kWaiting}));
+  EXPECT_EQ(rows[1], (queue::QueueRow{"Copy 'b' → 'dst'", 2, 0, kQueued}));
+  EXPECT_EQ(rows[2], (queue::QueueRow{"Copy 'b' → 'memory'", 3, 0, kQueued}));
+  EXPECT_EQ(queue::queued_count(queue), 2u);
+
+  queue::cancel(queue, 99);  // neither active nor waiting
+  EXPECT_EQ(queue::snapshot(queue), rows);
+  queue::cancel(queue, 2);
+  rows = queue::snapshot(queue);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].job, 3u);
+  EXPECT_EQ(rows[2], (queue::QueueRow{"Copy 'b' → 'dst'", 2, 0, kCancelled}));
+
+  queue::answer_conflict(queue, queue::Skip{});
+  EXPECT_EQ(text(finish().outcome), "Skipped 1 conflicting item(s).");
+  // The next job started without the owner asking.
+  ASSERT_TRUE(queue::is_active(queue));
+  EXPECT_EQ(queue.active->job.id, 3u);
+  EXPECT_EQ(text(finish().outcome), "Copied 'b' to 'memory'.");
+  EXPECT_FALSE(queue::is_active(queue));
+  copy({host_entry("src/b")}, retro_root());
+  EXPECT_EQ(queue.active->job.id, 4u);
+  finish();
+  std::vector<std::uint64_t> ids;
+  for (const auto& row : queue::snapshot(queue)) ids.push_back(row.job);
+  EXPECT_EQ(ids, (std::vector<std::uint64_t>{4, 3, 1, 2}));
+  queue::clear_finished(queue);
+  EXPECT_TRUE(queue::snapshot(queue).empty());
+}
+
+TEST_F(QueueTest, TheFiftyFirstRowPushesOutTheOldest) {
+  memory->add("", "held", "h");
+  write("dst/held", "old");
+  write("src/b", "b");
+  copy({entry(memory->root(), "held")}, folder("dst"));
+  for (int i = 0; i < 51; ++i) copy({host_entry("src/b")}, folder("dst"));
+  question();
+  for (std::uint64_t id = 2; id <= 52; ++id) queue::cancel(queue, id);
+  ASSERT_EQ(queue.finished.size(), queue::kFinishedRows);
+  EXPECT_EQ(queue.finished.front().job, 52u);
+  EXPECT_EQ(queue.finished.back().job, 3u);  // job 2's row is gone
+  queue::cancel(queue, 1);
+  EXPECT_EQ(queue::snapshot(queue).front().state, kCancelling);
+  EXPECT_EQ(text(finish().outcome), "Cancelled after 0 of 1 items.");
+  EXPECT_EQ(queue.finished.front().job, 1u);
+  EXPECT_EQ(queue.finished.front().state, kCancelled);
+  EXPECT_EQ(queue.finished.size(), queue::kFinishedRows);
+}
+
+TEST_F(QueueTest, AnswersToNameConflicts) {
+  write("dst/taken", "t");
+  write("dst/also", "t");
+  for (const char* name : {"taken", "also", "free", "s1", "s2", "s3", "s4", "s5"})
+    memory->add("", name, std::string("new ") + name);
+  write("dst/s2", "x");
+  write("dst/s4", "x");
+
+  // A Rename to a taken name asks again; blanks alone are no answer; a free name is used as
+  // typed, surrounding blanks kept, and the summary still names the item as listed.
+  copy({entry(memory->root(), "taken")}, folder("dst"));
+  EXPECT_EQ(question(), (queue::ConflictQuestion{"taken", "dst", true}));
+  queue::answer_conflict(queue, queue::Rename{"also"});
+  EXPECT_EQ(question().incoming_name, "also");
+  queue::answer_conflict(queue, queue::Rename{"   "});
+  EXPECT_TRUE(*queue::pending_question(queue));
+  queue::answer_conflict(queue, queue::Rename{" fresh "});
+  auto done = finish();
+  EXPECT_EQ(text(done.outcome), "Copied 'taken' to 'dst'.");
+  EXPECT_EQ(read("dst/ fresh "), "new taken");
+  EXPECT_EQ(read("dst/taken"), "t");
+
+  // Five items, two of them skipped.
+  std::vector<ProviderEntry> five;
+  for (const char* name : {"s1", "s2", "s3", "s4", "s5"})
+    five.push_back(entry(memory->root(), name));
+  copy(five, folder("dst"));
+  question();
+  queue::answer_conflict(queue, queue::Skip{});
+  question();
+  queue::answer_conflict(queue, queue::Skip{});
+  EXPECT_EQ(text(finish().outcome), "Copied 3 item(s) to 'dst'; skipped 2 conflict(s).");
+  EXPECT_EQ(read("dst/s4"), "x");
+
+  // An answer without a question is dropped; a typed name that is not one path component
+  // ends the job before any host path is formed of it.
+  queue::answer_conflict(queue, queue::Skip{});
+  copy({entry(memory->root(), "also")}, folder("dst"));
+  question();
+  queue::answer_conflict(queue, queue::Rename{"../escape"});
+  done = finish();
+  ASSERT_FALSE(done.outcome);
+  EXPECT_EQ(done.outcome.error().kind, ProviderErrorKind::InvalidInput);
+  EXPECT_FALSE(exists("escape"));
+  EXPECT_EQ(top_state(), kFailed);
+}
+
+TEST_F(QueueTest, NamesMatchAsEachDestinationComparesThem) {
+  write("src/PROG.PRG", "new");
+  write("src/GAME.PRG", "new game");
+  write("dst/prog.prg", "host");
+  retro->add("", "prog.prg", "retro");
+  const ProviderLocation image = d64("dst", "disk.d64");
+  write("src/GAME", "old game");
+  copy({host_entry("src/GAME")}, image, TransferKind::Copy, 0);  // stored as GAME,P
+  EXPECT_EQ(text(finish().outcome), "Copied 'GAME' to 'disk.d64'.");
+
+  // Host folders compare bytes: no conflict.
+  copy({host_entry("src/PROG.PRG")}, folder("dst"));
+  EXPECT_EQ(text(finish().outcome), "Copied 'PROG.PRG' to 'dst'.");
+  // A retro machine ignores ASCII case and offers no Replace; Replace given anyway fails.
+  copy({host_entry("src/PROG.PRG")}, retro_root());
+  EXPECT_EQ(question(), (queue::ConflictQuestion{"PROG.PRG", "memory", false}));
+  queue::answer_conflict(queue, queue::Replace{});
+  auto done = finish();
+  ASSERT_FALSE(done.outcome);
+  EXPECT_EQ(done.outcome.error().message,
+            "Replace is not offered on 'memory'. Delete 'prog.prg' there first, then copy again.");
+  EXPECT_EQ(done.outcome.error().kind, ProviderErrorKind::Unsupported);
+  EXPECT_EQ(retro->node("", "prog.prg")->bytes, "retro");
+  // In an image GAME.PRG is GAME,P.
+  copy({host_entry("src/GAME.PRG")}, image);
+  EXPECT_TRUE(question().replace_offered);
+  queue::answer_conflict(queue, queue::Replace{});
+  EXPECT_EQ(text(finish().outcome), "Copied 'GAME.PRG' to 'disk.d64'.");
+  auto listed = router->list(image.id);
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ(read_entry(listed->front()), "new game");
+}
+
+TEST_F(QueueTest, ReplaceKeepsTheOldEntryUntilTheNewOneIsComplete) {
+  GrantingHost granting;
+  queue.host = granting.host;
+  write("dst/x.bin", "old bytes");
+  memory->add("", "x.bin", "the new bytes");
+  copy({entry(memory->root(), "x.bin")}, folder("dst"));
+  question();
+  queue::answer_conflict(queue, queue::Replace{});
+  auto done = finish();
+  EXPECT_EQ(text(done.outcome), "Copied 'x.bin' to 'dst'.");
+  EXPECT_EQ(read("dst/x.bin"), "the new bytes");
+  EXPECT_EQ(names(folder("dst").id), std::vector<std::string>{"x.bin"});
+  {
+    std::lock_guard lock(granting.mutex);
+    ASSERT_FALSE(granting.requests.empty());
+    EXPECT_EQ(granting.requests.front(),
+              (approval::ApprovalRequest{at("dst/x.bin"), at("dst/x.bin"), 1, approval::kCopy}));
+  }
+
+  // A copy that fails half-way leaves the old file as it was and names the temporary one.
+  memory->faults.failing_reads.insert("x.bin");
+  copy({entry(memory->root(), "x.bin")}, folder("dst"));
+  question();
+  queue::answer_conflict(queue, queue::Replace{});
+  done = finish();
+  ASSERT_FALSE(done.outcome);
+  EXPECT_TRUE(done.outcome.error().message.ends_with(queue::kPartialRemains))
+      << done.outcome.error().message;
+  EXPECT_EQ(read("dst/x.bin"), "the new bytes");
+  auto left = names(folder("dst").id);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_TRUE(left[0].starts_with(queue::kReplacePrefix)) << left[0];
+  EXPECT_EQ(left[0].size(), queue::kReplacePrefix.size() + 6);
+  EXPECT_EQ(top_state(), kFailed);
+}
+
+TEST_F(QueueTest, ReplaceOnANearlyFullDiskStillReplaces) {
+  const ProviderLocation image = d64("dst", "full.d64");
+  // 400 of the 664 free blocks: the old and the new file cannot both be on the disk.
+  const std::size_t size = 400 * 254;
+  write("src/BIG.PRG", std::string(size, 'o'));
+  copy({host_entry("src/BIG.PRG")}, image);
+  EXPECT_EQ(text(finish().outcome), "Copied 'BIG.PRG' to 'full.d64'.");
+  write("src/BIG.PRG", std::string(size, 'n'));
+  copy({host_entry("src/BIG.PRG")}, image);
+  question();
+  queue::answer_conflict(queue, queue::Replace{});
+  EXPECT_EQ(text(finish().outcome), "Copied 'BIG.PRG' to 'full.d64'.");
+  auto listed = router->list(image.id);
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ(read_entry(listed->front()), std::string(size, 'n'));
+  EXPECT_EQ(names(folder("dst").id), std::vector<std::string>{"full.d64"});
+}
+
+TEST_F(QueueTest, PartialFilesAreReportedOrRemoved) {
+  memory->add("", "p", "partial bytes");
+  memory->faults.failing_reads.insert("p");
+  copy({entry(memory->root(), "p")}, memory_root());
+  // Into the memory device itself is "already in"; into the retro machine the write fails.
+  auto done = finish();
+  EXPECT_EQ(done.outcome.error().message, "'p' is already in 'memory'.");
+  retro->faults.failing_writes = true;
+  copy({entry(memory->root(), "p")}, retro_root());
+  done = finish();
+  ASSERT_FALSE(done.outcome);
+  EXPECT_TRUE(done.outcome.error().message.ends_with(queue::kPartialRemains));
+  EXPECT_TRUE(retro->node("", ".part-p"));
+
+  // Told to discard it (the File Manager is closing), the queue removes it first.
+  (void)retro->delete_entry(
+      {{retro->id(), ""}, memory_provider::MemoryProvider::child("", ".part-p")}, true, false);
+  copy({entry(memory->root(), "p")}, retro_root());
+  queue.active->discard_partial = true;
+  done = finish();
+  ASSERT_FALSE(done.outcome);
+  EXPECT_FALSE(done.outcome.error().message.ends_with(queue::kPartialRemains));
+  EXPECT_FALSE(done.note) << *done.note;
+  EXPECT_FALSE(retro->node("", ".part-p"));
+  EXPECT_FALSE(queue::is_active(queue));
+}
+
+// Rows judged from the worker's last message, fed in directly.
+TEST_F(QueueTest, RowStatesFromTheLastMessage) {
+  const auto error = [](std::string message) -> queue::Outcome {
+    return provider::refuse(ProviderErrorKind::Other, std::move(message));
+  };
+  const provider::EntryId partial{{kLocal, "/x"}, "/x/y"};
+  const struct {
+    const char* name;
+    queue::Outcome outcome;
+    bool has_partial;
+    bool cancelling;
+    std::uint8_t state;
+    std::string text;
+  } cases[] = {
+      {"a summary", std::string("Copied 'a' to 'b'."), false, false, kCompleted,
+       "Copied 'a' to 'b'."},
+      {"a summary beginning Cancelled", std::string("Cancelled"), false, false, kCancelled,
+       "Cancelled"},
+      {"shorter than Cancelled", std::string("Cancelle"), false, false, kCompleted, "Cancelle"},
+      {"an error whatever its words", error("Cancelled after 1 of 2 items."), false, false, kFailed,
+       "error: Cancelled after 1 of 2 items."},
+      {"marked cancelling", std::string("Copied 'a' to 'b'."), false, true, kCancelled,
+       "Copied 'a' to 'b'."},
+      {"an error with a partial file", error("disk full"), true, false, kFailed,
+       "error: disk full The partial file remains at the destination."},
+      {"a summary with a partial file", std::string("Cancelled after 0 of 1 items."), true, false,
+       kCancelled, "Cancelled after 0 of 1 items. The partial file remains at the destination."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [sender, receiver] = platform::Channel<queue::WorkerMessage>::make();
+    auto [choices, unused] = platform::Channel<queue::ConflictChoice>::make();
+    queue::TransferJob job{{ProviderEntry{}}, folder("dst"), 7, 1, TransferKind::Copy, 255};
+    queue.active = queue::ActiveJob{std::move(receiver),
+                                    std::move(choices),
+                                    job,
+                                    std::nullopt,
+                                    std::make_shared<std::atomic<std::uint64_t>>(12),
+                                    std::make_shared<std::atomic<bool>>(false),
+                                    c.cancelling};
+    EXPECT_FALSE(queue::poll_workers(queue));  // nothing sent yet
+    sender.send(queue::Finished{
+        {}, c.has_partial ? std::optional(partial) : std::nullopt, c.outcome, std::nullopt});
+    auto done = queue::poll_workers(queue);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(text(done->outcome), c.text);
+    EXPECT_EQ(done->side, 1);
+    EXPECT_EQ(queue.finished.front().state, c.state);
+    EXPECT_EQ(queue.finished.front().bytes, 12u);
+  }
+}
+
+// The system refuses the thread, or the worker ends without its last message: the job ends
+// Failed and the next one starts.
+TEST_F(QueueTest, AWorkerThatNeverStartsOrNeverReportsEndsItsJob) {
+  write("src/a", "a");
+  const struct {
+    const char* name;
+    queue::ThreadStarter starter;
+    std::string message;
+  } cases[] = {
+      {"no thread",
+       [](std::function<void()>) {
+         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+       },
+       "Could not start the transfer: " +
+           std::make_error_code(std::errc::resource_unavailable_try_again).message()},
+      {"no last message", [](std::function<void()> body) { body = nullptr; },
+       std::string(queue::kNoResult)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    queue.start_thread = c.starter;
+    copy({host_entry("src/a")}, folder("dst"));
+    copy({host_entry("src/a")}, folder("dst"));
+    auto done = finish();
+    ASSERT_FALSE(done.outcome);
+    EXPECT_EQ(done.outcome.error().message, c.message);
+    EXPECT_EQ(top_state(), kFailed);
+    queue.start_thread = queue::start_detached;
+    queue::cancel(queue, queue.active->job.id);
+    finish();
+  }
+  EXPECT_FALSE(exists("dst/a"));
+}
+
+}  // namespace transfer_queue_test
