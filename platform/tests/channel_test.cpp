@@ -34,7 +34,9 @@ TEST(Channel, ReceivesThatDoNotWaitTellEmptyTimedOutAndClosedApart) {
   for (const auto& c : cases) {
     for (bool timed : {false, true}) {
       auto [sender, receiver] = Channel<int>::make();
-      if (c.queued) ASSERT_FALSE(sender.send(7).has_value());
+      if (c.queued) {
+        ASSERT_FALSE(sender.send(7).has_value());
+      }
       if (c.senders_gone) sender.reset();
       const auto got = timed ? receiver.recv_for(5ms) : receiver.try_recv();
       EXPECT_EQ(got, timed ? c.timed_answer : c.try_answer)

@@ -74,7 +74,9 @@ class AmigaImages : public local_fixture::LocalFolder {
     auto reader = images.open_read(entry);
     EXPECT_TRUE(reader) << (reader ? "" : reader.error().message);
     std::string out;
-    if (reader) EXPECT_TRUE((*reader)->read_to_end(out));
+    if (reader) {
+      EXPECT_TRUE((*reader)->read_to_end(out));
+    }
     return out;
   }
   amiga_image::AmigaImageProvider images;

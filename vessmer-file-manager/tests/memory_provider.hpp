@@ -26,8 +26,8 @@ using provider::ProviderResult;
 enum class AbortAnswer { Partial, Nothing, Unknown };
 
 struct Faults {
-  std::set<std::string> failing_reads;      // names whose reads fail after their first chunk
-  std::set<std::string> interrupted_reads;  // names whose first read is interrupted once
+  std::set<std::string> failing_reads = {};      // names whose reads fail after their first chunk
+  std::set<std::string> interrupted_reads = {};  // names whose first read is interrupted once
   bool failing_writes = false;
   bool failing_finish = false;
   AbortAnswer abort = AbortAnswer::Partial;

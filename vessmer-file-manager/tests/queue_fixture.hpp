@@ -97,7 +97,9 @@ class QueueTest : public ::testing::Test {
     auto reader = router->open_read(e.id);
     EXPECT_TRUE(reader);
     std::string bytes;
-    if (reader) EXPECT_TRUE((*reader)->read_to_end(bytes));
+    if (reader) {
+      EXPECT_TRUE((*reader)->read_to_end(bytes));
+    }
     return bytes;
   }
   [[nodiscard]] ProviderLocation retro_root() const { return *router->location(retro->root()); }

@@ -116,9 +116,12 @@ TEST(TransferKilled, AMoveAcrossFileSystemsLosesNoFile) {
       const std::string at_source = source + "/" + relative;
       const std::string at_destination = there + "/tree/" + relative;
       const bool kept = fs::exists(at_source);
-      if (kept) EXPECT_EQ(bytes_of(at_source), bytes) << seed << " " << relative;
-      if (fs::exists(at_destination) && !kept)
+      if (kept) {
+        EXPECT_EQ(bytes_of(at_source), bytes) << seed << " " << relative;
+      }
+      if (fs::exists(at_destination) && !kept) {
         EXPECT_EQ(bytes_of(at_destination), bytes) << seed << " " << relative << ": half-written";
+      }
       EXPECT_TRUE(kept || fs::exists(at_destination)) << seed << " " << relative << ": lost";
     }
     fs::remove_all(source);
@@ -155,7 +158,9 @@ TEST(TransferKilled, AMoveIntoAD64LosesNoFile) {
     for (const auto& [relative, bytes] : tree) {
       const std::string at_source = source + "/" + relative;
       const bool kept = fs::exists(at_source);
-      if (kept) EXPECT_EQ(bytes_of(at_source), bytes) << seed << " " << relative;
+      if (kept) {
+        EXPECT_EQ(bytes_of(at_source), bytes) << seed << " " << relative;
+      }
       bool moved = false;
       for (const ProviderEntry& file : *listed) {
         if (!cbm_image::same_file_name(file.name, relative)) continue;
@@ -163,7 +168,9 @@ TEST(TransferKilled, AMoveIntoAD64LosesNoFile) {
         auto reader = router->open_read(file.id);
         ASSERT_TRUE(reader && (*reader)->read_to_end(in_image)) << seed;
         moved = true;
-        if (!kept) EXPECT_EQ(in_image, bytes) << seed << " " << relative << ": half-written";
+        if (!kept) {
+          EXPECT_EQ(in_image, bytes) << seed << " " << relative << ": half-written";
+        }
       }
       EXPECT_TRUE(kept || moved) << seed << " " << relative << ": lost";
     }

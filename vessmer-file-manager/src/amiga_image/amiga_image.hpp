@@ -18,8 +18,8 @@ namespace amiga_image {
 // What one location shows: the partition list, or a folder of one volume.
 struct AmigaTarget {
   bool partition_list = false;
-  std::optional<std::uint32_t> partition;  // none for an image without a partition table
-  std::vector<std::string> components;     // raw Amiga names from the volume's root
+  std::optional<std::uint32_t> partition = {};  // none for an image without a partition table
+  std::vector<std::string> components = {};     // raw Amiga names from the volume's root
   friend bool operator==(const AmigaTarget&, const AmigaTarget&) = default;
 };
 

@@ -25,8 +25,8 @@ struct Create {
   CreateKind kind = CreateKind::File;
   // For disk images only.
   local::NewImageFormat format = local::NewImageFormat::D64;
-  std::string disk_name;
-  std::string disk_id;           // D64 and D81
+  std::string disk_name = {};
+  std::string disk_id = {};      // D64 and D81
   std::uint8_t file_system = 0;  // ADF: 0 OFS, 1 FFS
 };
 struct Rename {
