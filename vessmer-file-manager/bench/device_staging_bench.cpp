@@ -1,10 +1,10 @@
-// Copying a 50 MiB host file to an Apollo drawer through the providers (the host folder's
-// reader in chunks into the Apollo upload, which stages the bytes in a host temporary file and
-// sends them at finish), beside the transfer client's own upload of the same file straight
-// from the host file to the same stand-in; and the MEGA65 card upload's host staging of the
-// same file (chunks into its temporary file) beside `cp` of the file into the same temporary
-// folder. Ours and the peer take turns, the one that goes first alternating; the counters are
-// the medians and their ratio.
+// Copying a 50 MiB host file to an Apollo drawer through the transfer queue, polled every 50 ms
+// as the File Manager polls it (the worker reads the host file in chunks into the Apollo upload,
+// which stages the bytes in a host temporary file and sends them at finish), beside the transfer
+// client's own upload of the same file straight from the host file to the same stand-in; and the
+// MEGA65 card upload's host staging of the same file (chunks into its temporary file) beside `cp`
+// of the file into the same temporary folder. Ours and the peer take turns, the one that goes first
+// alternating; the counters are the medians and their ratio.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/bench/peer_run.hpp"
@@ -21,6 +22,8 @@
 #include "vessmer-file-manager/src/apollo_volume/apollo_provider.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
 #include "vessmer-file-manager/src/mega65_card/card_staging.hpp"
+#include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
+#include "vessmer-file-manager/src/router.hpp"
 #include "vessmer-file-manager/src/staging/staged_file.hpp"
 #include "vessmer-transfer/tests/apollo_fixture.hpp"
 
@@ -90,6 +93,18 @@ std::shared_ptr<local::LocalProvider> host_provider() {
   return std::make_shared<local::LocalProvider>(provider::ProviderId{"local"}, std::move(services));
 }
 
+// Queues a copy of the host file into the drawer and polls the queue until it finishes;
+// whether it succeeded.
+bool copy_through_queue(queue::TransferQueue& jobs, const provider::ProviderEntry& source,
+                        const provider::ProviderLocation& drawer) {
+  queue::enqueue(jobs, {source}, drawer, 0, transfer::TransferKind::Copy, 255);
+  for (;;) {
+    if (auto done = queue::poll_workers(jobs)) return done->outcome.has_value();
+    if (!queue::is_active(jobs)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 void apollo_50_mib_beside_apollo_upload(benchmark::State& state) {
   static HostFile file;
   if (file.path.empty()) return state.SkipWithError("no host file");
@@ -98,18 +113,23 @@ void apollo_50_mib_beside_apollo_upload(benchmark::State& state) {
   fs::create_directories(server.root() / "Work");
   auto apollo = apollo_volume::open_provider(server.address());
   if (!apollo) return state.SkipWithError(apollo.error().message.c_str());
-  auto local = host_provider();
+  queue::TransferQueue jobs;
+  jobs.router = std::make_shared<router::ProviderRouter>(host_provider());
+  jobs.router->register_provider(*apollo);
+  auto listed = jobs.router->list({{"local"}, file.folder});
+  auto drawer = jobs.router->location({(*apollo)->id(), "Work:"});
+  if (!listed || listed->size() != 1 || !drawer) return state.SkipWithError("no source or drawer");
+  const provider::ProviderEntry source = listed->front();
   std::vector<double> ours, theirs;
   bool ours_first = true;
   for (auto _ : state) {
     for (int turn = 0; turn < 2; ++turn) {
       if ((turn == 0) == ours_first) {
         const auto start = std::chrono::steady_clock::now();
-        auto opened = (*apollo)->open_write({(*apollo)->id(), "Work:"}, "ours.bin");
-        if (!opened || !pour(*local, file.folder, *opened->upload) || !opened->upload->finish())
-          return state.SkipWithError("the copy through the providers failed");
+        if (!copy_through_queue(jobs, source, *drawer))
+          return state.SkipWithError("the copy through the queue failed");
         ours.push_back(ms_since(start));
-        fs::remove(server.root() / "Work" / "ours.bin");
+        fs::remove(server.root() / "Work" / "payload.bin");
       } else {
         const auto start = std::chrono::steady_clock::now();
         auto session = apollo::connect(server.address(), apollo::kBrowseTimeouts);

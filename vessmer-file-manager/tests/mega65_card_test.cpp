@@ -3,11 +3,11 @@
 // and the copies through host temporary files and ".ZQM" staging names on the card, with what
 // abort reports after each way a finish can fail.
 #include <filesystem>
-#include <random>
 
 #include "vessmer-file-manager/src/mega65_card/card_staging.hpp"
 #include "vessmer-file-manager/src/mega65_card/mega65_card_provider.hpp"
 #include "vessmer-file-manager/tests/apollo_volume_fixture.hpp"
+#include "vessmer-file-manager/tests/mega65_card_fixture.hpp"
 #include "vessmer-transfer/tests/fake_mega65ftp.hpp"
 
 namespace mega65_card_test {
@@ -17,35 +17,9 @@ using apollo_volume_test::outcome;
 using apollo_volume_test::PrivateTemp;
 using apollo_volume_test::read_file;
 using apollo_volume_test::write_file;
-
-std::string random_bytes(std::size_t n, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(n, '\0');
-  for (char& c : bytes) c = static_cast<char>(generator());
-  return bytes;
-}
-
-// The card's names below a folder, staging names included, in order.
-std::string names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::ranges::sort(names);
-  std::string out;
-  for (const auto& name : names) out += name + " ";
-  return out;
-}
-
-// The commands of one recorded run, those after each "-c", joined by "; ".
-std::string commands_of(const std::vector<std::string>& run) {
-  std::string out;
-  for (std::size_t i = 0; i + 1 < run.size(); ++i) {
-    if (run[i] != "-c" || run[i + 1] == "exit") continue;
-    if (!out.empty()) out += "; ";
-    out += run[i + 1];
-  }
-  return out;
-}
+using mega65_card_fixture::commands_of;
+using mega65_card_fixture::names_in;
+using mega65_card_fixture::random_bytes;
 
 class Mega65Card : public ::testing::Test {
  protected:

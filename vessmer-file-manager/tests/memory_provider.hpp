@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vessmer-file-manager/src/provider/provider.hpp"
@@ -32,6 +34,8 @@ struct Faults {
   bool failing_finish = false;
   AbortAnswer abort = AbortAnswer::Partial;
   bool failing_deletes = false;
+  // Runs on the reading thread when a reader first reaches the end of its file.
+  std::function<void()> at_end;
 };
 
 class MemoryProvider final : public provider::Provider {
@@ -137,7 +141,7 @@ class MemoryProvider final : public provider::Provider {
     if (!found) return provider::refuse(ProviderErrorKind::NotFound, "no such file");
     return std::unique_ptr<provider::Reader>(
         new MemoryReader(found->bytes, faults.failing_reads.contains(split.second),
-                         faults.interrupted_reads.contains(split.second)));
+                         faults.interrupted_reads.contains(split.second), faults.at_end));
   }
   ProviderResult<provider::OpenedUpload> open_write(const LocationId& location,
                                                     std::string_view name) override {
@@ -155,8 +159,11 @@ class MemoryProvider final : public provider::Provider {
  private:
   class MemoryReader final : public provider::Reader {
    public:
-    MemoryReader(std::string bytes, bool failing, bool interrupted)
-        : bytes_(std::move(bytes)), failing_(failing), interrupted_(interrupted) {}
+    MemoryReader(std::string bytes, bool failing, bool interrupted, std::function<void()> at_end)
+        : bytes_(std::move(bytes)),
+          failing_(failing),
+          interrupted_(interrupted),
+          at_end_(std::move(at_end)) {}
     provider::IoResult<std::size_t> read(std::span<char> buffer) override {
       if (interrupted_) {
         interrupted_ = false;
@@ -165,6 +172,7 @@ class MemoryProvider final : public provider::Provider {
       if (failing_ && at_ > 0) return platform::os_fail(EIO, "cannot read");
       // Small chunks, so that a file takes several reads.
       const std::size_t n = std::min({buffer.size(), bytes_.size() - at_, std::size_t{4}});
+      if (n == 0 && at_end_) std::exchange(at_end_, nullptr)();
       std::copy_n(bytes_.data() + at_, n, buffer.data());
       at_ += n;
       return n;
@@ -174,6 +182,7 @@ class MemoryProvider final : public provider::Provider {
     std::string bytes_;
     std::size_t at_ = 0;
     bool failing_, interrupted_;
+    std::function<void()> at_end_;
   };
 
   class MemoryUpload final : public provider::Upload {
