@@ -35,7 +35,7 @@ struct Faults {
   AbortAnswer abort = AbortAnswer::Partial;
   bool failing_deletes = false;
   // Runs on the reading thread when a reader first reaches the end of its file.
-  std::function<void()> at_end;
+  std::function<void()> at_end = {};
 };
 
 class MemoryProvider final : public provider::Provider {
