@@ -289,4 +289,48 @@ TEST_F(UltimateQueue, RefusedAndBrokenTransfersEndTheJob) {
   EXPECT_EQ(device_bytes("/empty.prg"), "");
 }
 
+// A Move removes its source only once the copy is complete where it went.
+TEST_F(UltimateQueue, MovesBetweenHostAndDevice) {
+  struct Case {
+    const char* what;
+    const char* misbehave;
+    bool upload;
+    bool source_kept;
+  };
+  const Case cases[] = {
+      {"to the device", "", true, false},
+      {"from the device", "", false, false},
+      {"to the device, the publish reply lost before the rename", "RNTO close", true, true},
+      {"to the device, the publish reply lost after the rename", "RNTO close-after", true, true},
+      {"from the device, broken off half-way", "RETR half", false, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "m" + std::to_string(++n);
+    const std::string bytes = bytes_of(kMiB, static_cast<unsigned>(n));
+    if (*c.misbehave) standin.misbehave(c.misbehave);
+    if (c.upload) {
+      write("src/" + name, bytes);
+      copy({host_entry("src/" + name)}, device(), TransferKind::Move);
+    } else {
+      put("/" + name, bytes);
+      copy({entry(device().id, name)}, folder("dst"), TransferKind::Move);
+    }
+    const auto done = finish();
+    EXPECT_EQ(done.outcome.has_value(), !c.source_kept) << text(done.outcome);
+    if (c.upload) {
+      EXPECT_EQ(exists("src/" + name), c.source_kept);
+      if (c.source_kept) EXPECT_TRUE(read("src/" + name) == bytes);
+      if (!c.source_kept) EXPECT_TRUE(device_bytes("/" + name) == bytes);
+    } else {
+      EXPECT_EQ(on_device("/" + name), c.source_kept);
+      if (c.source_kept) EXPECT_TRUE(device_bytes("/" + name) == bytes);
+      if (!c.source_kept) EXPECT_TRUE(read("dst/" + name) == bytes);
+    }
+    for (const auto& staged : staging_files(standin.root))
+      ::unlink(standin.host_path("/" + staged).c_str());
+  }
+}
+
 }  // namespace ultimate_queue_test
