@@ -74,9 +74,8 @@ TEST_F(UltimateQueue, UploadsAndDownloadsAreByteIdentical) {
     const std::string name = "f" + std::to_string(size) + ".prg";
     write("src/" + name, bytes);
     copy({host_entry("src/" + name)}, device());
-    bool staged = false;
-    const auto up =
-        finish_watching([&] { staged = staged || !staging_files(standin.root).empty(); });
+    // Too quick here to be caught on a tick; the held uploads below show the staging name.
+    const auto up = finish_watching([] {});
     EXPECT_EQ(text(up.outcome), "Copied '" + name + "' to '127.0.0.1'.");
     EXPECT_EQ(top_state(), kCompleted);
     EXPECT_TRUE(staging_files(standin.root).empty());
