@@ -54,8 +54,9 @@ class UltimateQueue : public QueueTest {
       if (auto done = queue::poll_workers(queue)) return std::move(*done);
       if (!queue::is_active(queue)) break;
       tick();
-      if (auto listed = router->list(device().id))
+      if (auto listed = router->list(device().id)) {
         for (const auto& e : *listed) EXPECT_FALSE(e.name.starts_with(".zqm-fm-")) << e.name;
+      }
       std::this_thread::sleep_for(kTick);
     }
     ADD_FAILURE() << "the job did not finish";
@@ -320,12 +321,10 @@ TEST_F(UltimateQueue, MovesBetweenHostAndDevice) {
     EXPECT_EQ(done.outcome.has_value(), !c.source_kept) << text(done.outcome);
     if (c.upload) {
       EXPECT_EQ(exists("src/" + name), c.source_kept);
-      if (c.source_kept) EXPECT_TRUE(read("src/" + name) == bytes);
-      if (!c.source_kept) EXPECT_TRUE(device_bytes("/" + name) == bytes);
+      EXPECT_TRUE(c.source_kept ? read("src/" + name) == bytes : device_bytes("/" + name) == bytes);
     } else {
       EXPECT_EQ(on_device("/" + name), c.source_kept);
-      if (c.source_kept) EXPECT_TRUE(device_bytes("/" + name) == bytes);
-      if (!c.source_kept) EXPECT_TRUE(read("dst/" + name) == bytes);
+      EXPECT_TRUE(c.source_kept ? device_bytes("/" + name) == bytes : read("dst/" + name) == bytes);
     }
     for (const auto& staged : staging_files(standin.root))
       ::unlink(standin.host_path("/" + staged).c_str());
