@@ -4,12 +4,16 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,6 +34,9 @@ enum class AbortAnswer { Partial, Nothing, Unknown };
 struct Faults {
   std::set<std::string> failing_reads = {};      // names whose reads fail after their first chunk
   std::set<std::string> interrupted_reads = {};  // names whose first read is interrupted once
+  // Names whose reads wait after their first chunk until `release` is set.
+  std::set<std::string> held_reads = {};
+  std::shared_ptr<std::atomic<bool>> release = std::make_shared<std::atomic<bool>>(false);
   bool failing_writes = false;
   bool failing_finish = false;
   AbortAnswer abort = AbortAnswer::Partial;
@@ -141,7 +148,8 @@ class MemoryProvider final : public provider::Provider {
     if (!found) return provider::refuse(ProviderErrorKind::NotFound, "no such file");
     return std::unique_ptr<provider::Reader>(
         new MemoryReader(found->bytes, faults.failing_reads.contains(split.second),
-                         faults.interrupted_reads.contains(split.second), faults.at_end));
+                         faults.interrupted_reads.contains(split.second), faults.at_end,
+                         faults.held_reads.contains(split.second) ? faults.release : nullptr));
   }
   ProviderResult<provider::OpenedUpload> open_write(const LocationId& location,
                                                     std::string_view name) override {
@@ -159,17 +167,21 @@ class MemoryProvider final : public provider::Provider {
  private:
   class MemoryReader final : public provider::Reader {
    public:
-    MemoryReader(std::string bytes, bool failing, bool interrupted, std::function<void()> at_end)
+    MemoryReader(std::string bytes, bool failing, bool interrupted, std::function<void()> at_end,
+                 std::shared_ptr<std::atomic<bool>> release)
         : bytes_(std::move(bytes)),
           failing_(failing),
           interrupted_(interrupted),
-          at_end_(std::move(at_end)) {}
+          at_end_(std::move(at_end)),
+          release_(std::move(release)) {}
     provider::IoResult<std::size_t> read(std::span<char> buffer) override {
       if (interrupted_) {
         interrupted_ = false;
         return platform::os_fail(EINTR, "cannot read");
       }
       if (failing_ && at_ > 0) return platform::os_fail(EIO, "cannot read");
+      while (release_ && at_ > 0 && !release_->load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       // Small chunks, so that a file takes several reads.
       const std::size_t n = std::min({buffer.size(), bytes_.size() - at_, std::size_t{4}});
       if (n == 0 && at_end_) std::exchange(at_end_, nullptr)();
@@ -183,6 +195,7 @@ class MemoryProvider final : public provider::Provider {
     std::size_t at_ = 0;
     bool failing_, interrupted_;
     std::function<void()> at_end_;
+    std::shared_ptr<std::atomic<bool>> release_;
   };
 
   class MemoryUpload final : public provider::Upload {

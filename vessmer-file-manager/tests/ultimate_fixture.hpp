@@ -2,11 +2,15 @@
 // command log and its control file, and a provider connected to it.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/tests/temp_folder.hpp"
 #include "vessmer-file-manager/src/ultimate/ultimate_provider.hpp"
@@ -39,6 +43,25 @@ struct FtpStandin {
   std::string root, log, control;
   transfer_test::Standin server;
 };
+
+// Bytes that repeat nowhere near their size.
+inline std::string bytes_of(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+// The names in a host folder that start with the staging prefix.
+inline std::vector<std::string> staging_files(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return names;
+  while (const dirent* e = ::readdir(dir))
+    if (std::string_view(e->d_name).starts_with(".zqm-fm-")) names.emplace_back(e->d_name);
+  ::closedir(dir);
+  return names;
+}
 
 inline provider::ProviderResult<std::shared_ptr<ultimate::UltimateProvider>> connect(
     const FtpStandin& standin, std::string rest = kNoRest) {

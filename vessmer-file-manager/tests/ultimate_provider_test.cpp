@@ -1,14 +1,12 @@
 // The C64 Ultimate provider against pyftpdlib standing in for the device on 127.0.0.1: through
 // the router, listings, folders, renames, moves, deletes, downloads and uploads with their
 // staging names, and what the client does when the server misbehaves.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
-#include <random>
 #include <thread>
 
 #include "vessmer-file-manager/src/router.hpp"
@@ -29,29 +27,13 @@ using provider::EntryKind;
 using provider::LocationId;
 using provider::ProviderError;
 using provider::ProviderErrorKind;
+using ultimate_fixture::bytes_of;
 using ultimate_fixture::FtpStandin;
-
-std::string bytes_of(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
+using ultimate_fixture::staging_files;
 
 bool exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-// The names in a host folder that start with the staging prefix.
-std::vector<std::string> staging_files(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return names;
-  while (const dirent* e = ::readdir(dir))
-    if (std::string_view(e->d_name).starts_with(".zqm-fm-")) names.emplace_back(e->d_name);
-  ::closedir(dir);
-  return names;
 }
 
 int count_of(const std::string& text, const std::string& needle) {
