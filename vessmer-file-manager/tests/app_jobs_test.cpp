@@ -5,15 +5,20 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 
 #include "platform/tests/temp_folder.hpp"
+#include "vessmer-file-manager/src/app/hex/hex_load.hpp"
 #include "vessmer-file-manager/src/app/jobs/provider_job.hpp"
 #include "vessmer-file-manager/src/app/jobs/works.hpp"
+#include "vessmer-file-manager/src/app/run/read_head.hpp"
 #include "vessmer-file-manager/tests/job_loop.hpp"
 #include "vessmer-file-manager/tests/local_fixture.hpp"
 #include "vessmer-file-manager/tests/memory_provider.hpp"
@@ -212,6 +217,76 @@ TEST(DisconnectRemoteMount, NoUnmountProgramIsAvailableHere) {
   EXPECT_EQ(result.error(), (provider::ProviderError{
                                 ProviderErrorKind::Unavailable,
                                 "Cannot disconnect the remote mount: none of  is available."}));
+}
+
+}  // namespace app_jobs_test
+
+namespace app_jobs_test {
+
+// `size` bytes of a repeating pattern, handed out in reads of at most 5,000 bytes; with `fail`
+// the read after the first fails.
+class PatternReader final : public provider::Reader {
+ public:
+  PatternReader(std::size_t size, bool fail) : left_(size), fail_(fail) {}
+  provider::IoResult<std::size_t> read(std::span<char> buffer) override {
+    if (fail_ && reads_++ == 1) return platform::os_fail(EIO, "cannot read /card/x");
+    const std::size_t n = std::min({buffer.size(), left_, std::size_t{5000}});
+    for (std::size_t i = 0; i < n; ++i) buffer[i] = static_cast<char>((sent_ + i) % 251);
+    sent_ += n;
+    left_ -= n;
+    return n;
+  }
+
+ private:
+  std::size_t left_;
+  std::size_t sent_ = 0;
+  int reads_ = 0;
+  bool fail_;
+};
+
+TEST(HexLoad, AtMostSixteenMebibytesAndWhetherThatIsAll) {
+  const struct {
+    std::size_t size;
+    std::size_t kept;
+    bool complete;
+  } cases[] = {
+      {0, 0, true},
+      {300, 300, true},
+      {hex::kHexLimit, hex::kHexLimit, true},
+      {hex::kHexLimit + 1, hex::kHexLimit, false},
+      {hex::kHexLimit + 70000, hex::kHexLimit, false},
+  };
+  for (const auto& c : cases) {
+    auto head = hex::read_file_head(std::make_unique<PatternReader>(c.size, false));
+    ASSERT_TRUE(head.has_value()) << c.size;
+    EXPECT_EQ(head->bytes.size(), c.kept) << c.size;
+    EXPECT_EQ(head->complete, c.complete) << c.size;
+    if (c.kept > 0) {
+      EXPECT_EQ(head->bytes[c.kept - 1], static_cast<char>((c.kept - 1) % 251));
+    }
+  }
+  auto failed = hex::read_file_head(std::make_unique<PatternReader>(20000, true));
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().kind, ProviderErrorKind::Other);
+  EXPECT_EQ(failed.error().message,
+            "Could not read the file: cannot read /card/x: " + platform::system_text(EIO));
+}
+
+TEST_F(Works, HexAndRunHeadsOfHostFiles) {
+  auto head = hex::load_work(entry("ten"), router);
+  ASSERT_TRUE(head.has_value());
+  EXPECT_EQ(*head, (hex::HexHead{"0123456789", true}));
+  EXPECT_EQ(hex::load_work(entry("gone"), router).error(),
+            router->open_read(entry("gone")).error());
+
+  EXPECT_EQ(*run::read_head_work(path("two"), 4),
+            (std::pair<std::string, std::string>(path("two"), "ab")));
+  EXPECT_EQ(run::read_head_work(path("ten"), 8)->second, "01234567");
+  auto missing = run::read_head_work(path("gone"), 4);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), (provider::ProviderError{ProviderErrorKind::Other,
+                                                      "cannot open " + path("gone") + ": " +
+                                                          platform::system_text(ENOENT)}));
 }
 
 }  // namespace app_jobs_test
