@@ -18,6 +18,7 @@
 #include "vessmer-file-manager/src/app/hex/hex_load.hpp"
 #include "vessmer-file-manager/src/app/jobs/provider_job.hpp"
 #include "vessmer-file-manager/src/app/jobs/works.hpp"
+#include "vessmer-file-manager/src/app/run/open_file.hpp"
 #include "vessmer-file-manager/src/app/run/read_head.hpp"
 #include "vessmer-file-manager/tests/job_loop.hpp"
 #include "vessmer-file-manager/tests/local_fixture.hpp"
@@ -287,6 +288,26 @@ TEST_F(Works, HexAndRunHeadsOfHostFiles) {
   EXPECT_EQ(missing.error(), (provider::ProviderError{ProviderErrorKind::Other,
                                                       "cannot open " + path("gone") + ": " +
                                                           platform::system_text(ENOENT)}));
+}
+
+TEST(OpenFileTask, WhatTheOpenerAnswered) {
+  const struct {
+    const char* script;
+    std::optional<std::string> answer;
+  } cases[] = {
+      {"exit 0", std::nullopt},
+      {"echo '  no application knows .d64 ' >&2; exit 3", "no application knows .d64"},
+      {"exit 4", "sh answered exit code: 4"},
+      {"kill -9 $$", "sh answered signal 9 (Killed)"},
+  };
+  for (const auto& c : cases) {
+    platform::process::Command command{"sh", {"-c", c.script}};
+    command.output = platform::process::Stream::Pipe;
+    command.error = platform::process::Stream::Pipe;
+    auto child = platform::process::spawn(command);
+    ASSERT_TRUE(child.has_value()) << c.script;
+    EXPECT_EQ(run::open_file_task(std::move(*child), "sh"), c.answer) << c.script;
+  }
 }
 
 }  // namespace app_jobs_test
