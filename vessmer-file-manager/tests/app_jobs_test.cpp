@@ -17,7 +17,7 @@
 #include "platform/tests/temp_folder.hpp"
 #include "vessmer-file-manager/src/app/hex/hex_load.hpp"
 #include "vessmer-file-manager/src/app/jobs/provider_job.hpp"
-#include "vessmer-file-manager/src/app/jobs/works.hpp"
+#include "vessmer-file-manager/src/app/works.hpp"
 #include "vessmer-file-manager/src/app/run/open_file.hpp"
 #include "vessmer-file-manager/src/app/run/read_head.hpp"
 #include "vessmer-file-manager/tests/job_loop.hpp"
@@ -173,8 +173,8 @@ TEST_F(Works, ListingAndNavigationThroughTheRouter) {
   const auto sub = at(path("src"));
   auto parent = app::parent_work(sub, router);
   ASSERT_TRUE(parent && *parent);
-  EXPECT_EQ((*parent)->first.id, here());
-  EXPECT_EQ(names((*parent)->second), (std::vector<std::string>{"src", "ten", "two"}));
+  EXPECT_EQ((*parent)->location.id, here());
+  EXPECT_EQ(names((*parent)->entries), (std::vector<std::string>{"src", "ten", "two"}));
 
   auto top = app::parent_work(local::drives_location(local_fixture::kLocal).id, router);
   ASSERT_TRUE(top.has_value());
@@ -186,12 +186,12 @@ TEST_F(Works, ListingAndNavigationThroughTheRouter) {
 
   auto opened = app::open_entry_work(entry("src"), router);
   ASSERT_TRUE(opened);
-  EXPECT_EQ(opened->first.id, sub);
-  EXPECT_EQ(names(opened->second), (std::vector<std::string>{"main.asm"}));
+  EXPECT_EQ(opened->location.id, sub);
+  EXPECT_EQ(names(opened->entries), (std::vector<std::string>{"main.asm"}));
 
   auto went = app::navigate_work(sub, router);
   ASSERT_TRUE(went);
-  EXPECT_EQ(went->first.name, "src");
+  EXPECT_EQ(went->location.name, "src");
 
   EXPECT_EQ(names(*app::reload_work(here(), router)),
             (std::vector<std::string>{"src", "ten", "two"}));
@@ -276,7 +276,8 @@ TEST(HexLoad, AtMostSixteenMebibytesAndWhetherThatIsAll) {
 TEST_F(Works, HexAndRunHeadsOfHostFiles) {
   auto head = hex::load_work(entry("ten"), router);
   ASSERT_TRUE(head.has_value());
-  EXPECT_EQ(*head, (hex::HexHead{"0123456789", true}));
+  EXPECT_EQ(head->bytes, "0123456789");
+  EXPECT_TRUE(head->complete);
   EXPECT_EQ(hex::load_work(entry("gone"), router).error(),
             router->open_read(entry("gone")).error());
 

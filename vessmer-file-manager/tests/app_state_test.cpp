@@ -409,11 +409,11 @@ TEST(Dispatch, RuntimeMessagesAreStoredAndNotBuiltOnesSaySo) {
   EXPECT_EQ(fm.modifiers, app::kShift | app::kAlt);
   EXPECT_EQ(fm.window_size, (std::array<float, 2>{900, 700}));
 
-  static_cast<void>(app::file_manager_update(fm, m::SwapSides{}));
-  static_cast<void>(app::file_manager_update(fm, m::Quit{}));
+  static_cast<void>(app::file_manager_update(fm, m::ToggleBookmark{}));
+  static_cast<void>(app::file_manager_update(fm, m::StartRename{}));
   ASSERT_EQ(fm.notices.size(), 2u);
-  EXPECT_EQ(fm.notices[0], (app::Notice{"SwapSides is not built yet.", 1}));
-  EXPECT_EQ(fm.notices[1], (app::Notice{"Quit is not built yet.", 1}));
+  EXPECT_EQ(fm.notices[0], (app::Notice{"ToggleBookmark is not built yet.", 1}));
+  EXPECT_EQ(fm.notices[1], (app::Notice{"StartRename is not built yet.", 1}));
 }
 
 TEST(Dispatch, ModifierBitsAndTags) {

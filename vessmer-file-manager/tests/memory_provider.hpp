@@ -49,8 +49,11 @@ struct Faults {
   std::set<std::string> held_lists = {};
   std::shared_ptr<std::atomic<bool>> release_lists = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<int>> lists_ended = std::make_shared<std::atomic<int>>(0);
-  // A listing throws: 1 a std::runtime_error, 2 an int.
+  // The next this many listings wait for `release_lists` too, whatever their folder.
+  std::shared_ptr<std::atomic<int>> held_count = std::make_shared<std::atomic<int>>(0);
+  // A listing throws: 1 a std::runtime_error, 2 an int; so does making a folder.
   int throwing_lists = 0;
+  int throwing_creates = 0;
 };
 
 class MemoryProvider final : public provider::Provider {
@@ -110,7 +113,10 @@ class MemoryProvider final : public provider::Provider {
       std::atomic<int>& count;
       ~Ended() { ++count; }
     } ended{*faults.lists_ended};
-    if (faults.held_lists.contains(location.opaque)) {
+    int count = faults.held_count->load();
+    while (count > 0 && !faults.held_count->compare_exchange_weak(count, count - 1)) {
+    }
+    if (count > 0 || faults.held_lists.contains(location.opaque)) {
       while (!faults.release_lists->load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -136,6 +142,8 @@ class MemoryProvider final : public provider::Provider {
   }
   ProviderResult<ProviderEntry> create_folder(const LocationId& location,
                                               std::string_view name) override {
+    if (faults.throwing_creates == 1) throw std::runtime_error("folder exploded");
+    if (faults.throwing_creates == 2) throw 42;
     std::lock_guard lock(mutex_);
     auto [at, made] = nodes_.try_emplace({location.opaque, std::string(name)},
                                          Node{provider::EntryKind::Directory, {}});

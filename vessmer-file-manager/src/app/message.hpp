@@ -18,6 +18,7 @@
 #include "toolkit/src/alternative_position.hpp"
 #include "toolkit/src/event.hpp"
 #include "toolkit/src/keyboard.hpp"
+#include "vessmer-file-manager/src/app/hex/hex_load.hpp"
 #include "vessmer-file-manager/src/app/records.hpp"
 #include "vessmer-file-manager/src/app/run/run_action.hpp"
 #include "vessmer-file-manager/src/approval/records.hpp"
@@ -67,10 +68,7 @@ struct OpenOn {
   Side side = Side::Left;
 };
 // At most the first bytes of the file, and whether they are all of it.
-struct HexBytes {
-  std::string bytes;
-  bool complete = false;
-};
+using HexBytes = ::hex::HexHead;
 struct Loaded {
   std::uint64_t generation = 0;
   Result<HexBytes> result;

@@ -4,6 +4,8 @@
 #include <span>
 #include <utility>
 
+#include "vessmer-file-manager/src/router.hpp"
+
 namespace hex {
 
 provider::ProviderResult<HexHead> read_file_head(std::unique_ptr<provider::Reader> reader,

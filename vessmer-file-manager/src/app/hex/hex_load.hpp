@@ -6,7 +6,10 @@
 #include <string>
 
 #include "vessmer-file-manager/src/provider/provider.hpp"
-#include "vessmer-file-manager/src/router.hpp"
+
+namespace router {
+class ProviderRouter;
+}  // namespace router
 
 namespace hex {
 
@@ -15,7 +18,6 @@ inline constexpr std::size_t kHexLimit = 16 * 1024 * 1024;
 struct HexHead {
   std::string bytes;      // at most kHexLimit
   bool complete = false;  // the bytes are the whole file
-  friend bool operator==(const HexHead&, const HexHead&) = default;
 };
 
 // Reads at most one byte past the limit to learn whether the file is longer, keeping the

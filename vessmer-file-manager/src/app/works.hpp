@@ -10,27 +10,26 @@
 #include <utility>
 #include <vector>
 
+#include "vessmer-file-manager/src/app/records.hpp"
 #include "vessmer-file-manager/src/provider/provider.hpp"
 #include "vessmer-file-manager/src/router.hpp"
 
 namespace app {
 
 using Entries = std::vector<provider::ProviderEntry>;
-// A location that a navigation arrived at, with its entries.
-using Arrival = std::pair<provider::ProviderLocation, Entries>;
 
 // The parent with its entries; none at the provider's root, where nothing is listed.
-[[nodiscard]] provider::ProviderResult<std::optional<Arrival>> parent_work(
+[[nodiscard]] provider::ProviderResult<std::optional<ListedLocation>> parent_work(
     provider::LocationId location, std::shared_ptr<router::ProviderRouter> router);
 // The entries of the folder the entry opens into.
 [[nodiscard]] provider::ProviderResult<Entries> expand_work(
     provider::EntryId folder, std::shared_ptr<router::ProviderRouter> router);
-[[nodiscard]] provider::ProviderResult<Arrival> navigate_work(
+[[nodiscard]] provider::ProviderResult<ListedLocation> navigate_work(
     provider::LocationId location, std::shared_ptr<router::ProviderRouter> router);
 [[nodiscard]] provider::ProviderResult<Entries> reload_work(
     provider::LocationId location, std::shared_ptr<router::ProviderRouter> router);
 // A folder, or a disk image its provider opens as a location.
-[[nodiscard]] provider::ProviderResult<Arrival> open_entry_work(
+[[nodiscard]] provider::ProviderResult<ListedLocation> open_entry_work(
     provider::EntryId entry, std::shared_ptr<router::ProviderRouter> router);
 
 }  // namespace app
@@ -47,8 +46,8 @@ namespace context {
 namespace connect_tasks {
 
 // This build knows no unmount program: the answer is always that none of them is available.
-[[nodiscard]] provider::ProviderResult<std::pair<
-    provider::ProviderLocation, std::pair<std::vector<provider::ProviderEntry>, std::string>>>
+// Success would be the parent folder listed and "Disconnected '{mount point}'.".
+[[nodiscard]] provider::ProviderResult<std::pair<app::ListedLocation, std::string>>
 disconnect_remote_mount_work(std::string mount_point, std::string parent_folder);
 
 }  // namespace connect_tasks

@@ -1,4 +1,4 @@
-#include "vessmer-file-manager/src/app/jobs/works.hpp"
+#include "vessmer-file-manager/src/app/works.hpp"
 
 #include <algorithm>
 #include <span>
@@ -12,21 +12,21 @@ using provider::ProviderResult;
 
 namespace {
 
-ProviderResult<Arrival> with_entries(router::ProviderRouter& router,
-                                     ProviderResult<provider::ProviderLocation> location) {
+ProviderResult<ListedLocation> with_entries(router::ProviderRouter& router,
+                                            ProviderResult<provider::ProviderLocation> location) {
   if (!location) return std::unexpected(std::move(location.error()));
   auto entries = router.list(location->id);
   if (!entries) return std::unexpected(std::move(entries.error()));
-  return Arrival{std::move(*location), std::move(*entries)};
+  return ListedLocation{std::move(*location), std::move(*entries)};
 }
 
 }  // namespace
 
-ProviderResult<std::optional<Arrival>> parent_work(provider::LocationId location,
-                                                   std::shared_ptr<router::ProviderRouter> router) {
+ProviderResult<std::optional<ListedLocation>> parent_work(
+    provider::LocationId location, std::shared_ptr<router::ProviderRouter> router) {
   auto parent = router->parent(location);
   if (!parent) return std::unexpected(std::move(parent.error()));
-  if (!*parent) return std::optional<Arrival>();
+  if (!*parent) return std::optional<ListedLocation>();
   auto arrived = with_entries(*router, std::move(**parent));
   if (!arrived) return std::unexpected(std::move(arrived.error()));
   return std::optional(std::move(*arrived));
@@ -39,8 +39,8 @@ ProviderResult<Entries> expand_work(provider::EntryId folder,
   return router->list(opened->id);
 }
 
-ProviderResult<Arrival> navigate_work(provider::LocationId location,
-                                      std::shared_ptr<router::ProviderRouter> router) {
+ProviderResult<ListedLocation> navigate_work(provider::LocationId location,
+                                             std::shared_ptr<router::ProviderRouter> router) {
   return with_entries(*router, router->location(location));
 }
 
@@ -49,8 +49,8 @@ ProviderResult<Entries> reload_work(provider::LocationId location,
   return router->list(location);
 }
 
-ProviderResult<Arrival> open_entry_work(provider::EntryId entry,
-                                        std::shared_ptr<router::ProviderRouter> router) {
+ProviderResult<ListedLocation> open_entry_work(provider::EntryId entry,
+                                               std::shared_ptr<router::ProviderRouter> router) {
   return with_entries(*router, router->open(entry));
 }
 
@@ -79,9 +79,8 @@ provider::ProviderResult<std::string> read_head_work(
 
 namespace connect_tasks {
 
-provider::ProviderResult<std::pair<provider::ProviderLocation,
-                                   std::pair<std::vector<provider::ProviderEntry>, std::string>>>
-disconnect_remote_mount_work(std::string mount_point, std::string parent_folder) {
+provider::ProviderResult<std::pair<app::ListedLocation, std::string>> disconnect_remote_mount_work(
+    std::string mount_point, std::string parent_folder) {
   // The programs this platform could unmount with; none here, so nothing is tried.
   const std::vector<std::string> programs;
   std::string names;
