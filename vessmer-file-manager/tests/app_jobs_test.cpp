@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -16,10 +18,12 @@
 
 #include "platform/tests/temp_folder.hpp"
 #include "vessmer-file-manager/src/app/hex/hex_load.hpp"
+#include "vessmer-file-manager/src/app/jobs.hpp"
+#include "vessmer-file-manager/src/app/navigation.hpp"
 #include "vessmer-file-manager/src/app/jobs/provider_job.hpp"
-#include "vessmer-file-manager/src/app/works.hpp"
 #include "vessmer-file-manager/src/app/run/open_file.hpp"
 #include "vessmer-file-manager/src/app/run/read_head.hpp"
+#include "vessmer-file-manager/src/app/works.hpp"
 #include "vessmer-file-manager/tests/job_loop.hpp"
 #include "vessmer-file-manager/tests/local_fixture.hpp"
 #include "vessmer-file-manager/tests/memory_provider.hpp"
@@ -309,6 +313,66 @@ TEST(OpenFileTask, WhatTheOpenerAnswered) {
     ASSERT_TRUE(child.has_value()) << c.script;
     EXPECT_EQ(run::open_file_task(std::move(*child), "sh"), c.answer) << c.script;
   }
+}
+
+TEST(ResolveEmulatorProgram, TheProgramInsideAnApplicationBundle) {
+  platform::testing::TempFolder folder;
+  const std::string base = local_fixture::real(folder.path());
+  for (const char* made : {"/One.APP/Contents/MacOS", "/Two.app/Contents/MacOS"})
+    std::filesystem::create_directories(base + made);
+  platform::testing::write_text(base + "/One.APP/Contents/MacOS/fs-uae", "");
+  platform::testing::write_text(base + "/Two.app/Contents/MacOS/a", "");
+  platform::testing::write_text(base + "/Two.app/Contents/MacOS/b", "");
+  const struct {
+    const char* key;
+    std::string chosen;
+    std::string kept;
+  } cases[] = {
+      {"program", base + "/One.APP", base + "/One.APP/Contents/MacOS/fs-uae"},
+      {"config", base + "/One.APP", base + "/One.APP"},
+      {"program", base + "/Two.app", base + "/Two.app"},
+      {"program", base + "/gone.app", base + "/gone.app"},
+      {"program", base + "/fs-uae", base + "/fs-uae"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run::resolve_emulator_program(c.key, c.chosen).string(), c.kept) << c.chosen;
+  }
+}
+
+TEST(ChoosePathTask, ACancelledPickerAnswersNoPath) {
+  job_loop::JobLoop<app::FileManagerMessage> loop;
+  loop.start([] { return run::choose_path_task("fs-uae", "program", true); });
+  ASSERT_EQ(loop.host().pickers.size(), 1u);
+  EXPECT_EQ(loop.host().pickers[0].dialog.kind, toolkit::PickKind::Folder);
+  loop.host().pickers[0].answer({});
+  const auto& answers = loop.wait_for(1);
+  ASSERT_EQ(answers.size(), 1u);
+  const auto& chosen =
+      std::get<run::action::ToolPathChosen>(std::get<app::message::Run>(answers[0]).action);
+  EXPECT_FALSE(chosen.value.has_value());
+  EXPECT_EQ(chosen.tool, "fs-uae");
+  EXPECT_EQ(chosen.field, "program");
+}
+
+TEST(HomeOrRoot, TheHomeFolderElseTheFilesystemRoot) {
+  platform::testing::TempFolder folder;
+  const std::string home = local_fixture::real(folder.path());
+  const char* was = std::getenv("HOME");
+  const std::string saved = was != nullptr ? was : "";
+  local::LocalProvider local(local_fixture::kLocal);
+  const struct {
+    std::string home;
+    std::string opaque;
+  } cases[] = {
+      {home, home},
+      {home + "/gone", "/"},
+  };
+  for (const auto& c : cases) {
+    ::setenv("HOME", c.home.c_str(), 1);
+    EXPECT_EQ(app::home_or_root(local).id, (provider::LocationId{local_fixture::kLocal, c.opaque}))
+        << c.home;
+  }
+  if (was != nullptr) ::setenv("HOME", saved.c_str(), 1);
 }
 
 }  // namespace app_jobs_test

@@ -423,12 +423,14 @@ TEST(Dispatch, ModifierBitsAndTags) {
   EXPECT_EQ(app::tag(m::Event{}), 0x00);
   EXPECT_EQ(app::tag(m::PaneScrolled{}), 0x3e);
   EXPECT_EQ(app::tag(m::CancelMutation{}), 0x68);
-  // A context-menu choice carries a whole message; copies share it.
+  // A context-menu choice carries a whole message; a copy carries a copy of it.
   app::FileManagerMessage chosen = m::Open{app::context::ChooseItem{
-      std::make_shared<const app::FileManagerMessage>(m::StartRename{Side::Right})}};
+      context_menu::Boxed<app::FileManagerMessage>(m::StartRename{Side::Right})}};
   app::FileManagerMessage copy = chosen;
   const auto& item = std::get<app::context::ChooseItem>(std::get<m::Open>(copy).action);
+  const auto& original = std::get<app::context::ChooseItem>(std::get<m::Open>(chosen).action);
   EXPECT_EQ(std::get<m::StartRename>(*item.message).side, Side::Right);
+  EXPECT_NE(&*item.message, &*original.message);
 }
 
 }  // namespace app_state_test

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -98,6 +100,7 @@ TEST_F(Jobs, OfTwoParentsOnlyTheSecondAppliesThoughTheFirstAnswersLast) {
   boot(on(*device, games()));
   device->faults.held_count->store(1);  // the first listing waits
   send(message::GoParent{Side::Left});
+  ASSERT_TRUE(settle([&] { return device->faults.held_count->load() == 0; }));
   send(message::GoParent{Side::Left});
   ASSERT_TRUE(settle([&] { return pane(Side::Left).location.id.opaque.empty(); }));
   const auto generation = fm().nav_generation[0];
@@ -377,6 +380,40 @@ TEST_F(Host, TheTimersOfEachState) {
   app::answer_approval(fm(), std::get<host_request::ApproveFileOperation>(asked).id, {});
   finish_transfers();
   EXPECT_EQ(timers(fm()), Timers{});
+}
+
+TEST_F(Host, RuntimeEventsBecomeTheirMessages) {
+  boot();
+  using toolkit::Event;
+  const struct {
+    const char* what;
+    Event event;
+    std::function<bool(const app::FileManager&)> seen;
+  } cases[] = {
+      {"modifiers",
+       Event{toolkit::KeyboardEvent{toolkit::ModifiersChanged{{.shift = true, .alt = true}}}},
+       [](const app::FileManager& fm) { return fm.modifiers == (app::kShift | app::kAlt); }},
+      {"pointer", Event{toolkit::MouseEvent{toolkit::mouse::CursorMoved{{12.5f, 40}}}},
+       [](const app::FileManager& fm) {
+         return fm.cursor_position == std::array<float, 2>{12.5f, 40};
+       }},
+      {"resize", Event{toolkit::WindowEvent{toolkit::window::Resized{{640, 480}}}},
+       [](const app::FileManager& fm) {
+         return fm.window_size == std::array<float, 2>{640, 480};
+       }},
+      {"a released key changes nothing", Event{toolkit::KeyboardEvent{toolkit::KeyReleased{}}},
+       [](const app::FileManager& fm) { return fm.host_requests.empty() && fm.notices.empty(); }},
+      {"the window's close request is Quit",
+       Event{toolkit::WindowEvent{toolkit::window::CloseRequested{}}},
+       [](const app::FileManager& fm) {
+         return fm.host_requests.size() == 1 &&
+                std::holds_alternative<host_request::Close>(fm.host_requests[0]);
+       }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(app::handle_event(fm(), c.event, false).is_none()) << c.what;
+    EXPECT_TRUE(c.seen(fm())) << c.what;
+  }
 }
 
 }  // namespace fm_jobs_e2e_test

@@ -55,6 +55,7 @@ class JobLoop {
     return app_.state().answers;
   }
   toolkit::Runtime& runtime() { return runtime_; }
+  toolkit::TestHost& host() { return host_; }
 
  private:
   static toolkit::Task<Message> update(State& state, Message message) {

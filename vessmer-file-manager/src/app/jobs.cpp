@@ -3,10 +3,13 @@
 #include <utility>
 
 #include "platform/src/process.hpp"
+#include "platform/src/utf8.hpp"
+#include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-file-manager/src/app/connect_works.hpp"
 #include "vessmer-file-manager/src/app/hex/hex_load.hpp"
 #include "vessmer-file-manager/src/app/jobs/provider_job.hpp"
 #include "vessmer-file-manager/src/app/run/open_file.hpp"
+#include "vessmer-file-manager/src/app/run/read_head.hpp"
 #include "vessmer-file-manager/src/app/works.hpp"
 #include "vessmer-file-manager/src/router.hpp"
 
@@ -133,6 +136,38 @@ app::JobTask open_with_default_app_task(platform::process::Child opener, std::st
 }
 
 }  // namespace context
+
+namespace run {
+
+app::JobTask read_head_task(provider::LocationId folder, std::string path, std::uint64_t limit,
+                            RunIntent intent, std::string name, app::Router router) {
+  return app::provider_job_at<std::pair<std::string, std::string>>(
+             router, std::move(folder),
+             [path = std::move(path), limit] { return read_head_work(path, limit); })
+      .map([intent, name](provider::ProviderResult<std::pair<std::string, std::string>> read) {
+        provider::ProviderResult<action::Head> head = std::unexpected(provider::ProviderError{});
+        if (read) {
+          head = action::Head{std::move(read->first), std::move(read->second)};
+        } else {
+          head = std::unexpected(std::move(read.error()));
+        }
+        return app::FileManagerMessage(
+            app::message::Run{action::HeadRead{name, std::move(head), intent}});
+      });
+}
+
+app::JobTask choose_path_task(std::string tool, std::string field, bool folder) {
+  auto picked = folder ? toolkit::task::pick_folder("") : toolkit::task::pick_file("");
+  return std::move(picked).map([tool = std::move(tool), field = std::move(field)](
+                                   std::optional<std::filesystem::path> path) {
+    std::optional<std::string> value;
+    if (path) value = platform::utf8::lossy(resolve_emulator_program(field, *path).native());
+    return app::FileManagerMessage(
+        app::message::Run{action::ToolPathChosen{std::move(value), tool, field}});
+  });
+}
+
+}  // namespace run
 
 namespace connect_tasks {
 namespace {

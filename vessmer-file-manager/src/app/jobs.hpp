@@ -64,6 +64,16 @@ namespace context {
                                                       std::string opener_name, std::string name);
 }  // namespace context
 
+namespace run {
+// Reads the head of a host file; answers Run's head-read form with the text and the intent.
+[[nodiscard]] app::JobTask read_head_task(provider::LocationId folder, std::string path,
+                                          std::uint64_t limit, RunIntent intent, std::string name,
+                                          app::Router router);
+// The system's file picker, or its folder picker; answers Run's chosen-path form with the
+// setting it was asked for, no path when cancelled.
+[[nodiscard]] app::JobTask choose_path_task(std::string tool, std::string field, bool folder);
+}  // namespace run
+
 namespace connect_tasks {
 // Answer UltimateConnected, ApolloConnected and Mega65Connected with the side and save flag.
 [[nodiscard]] app::JobTask connect_ultimate_task(app::Side side, bool save, std::string host,

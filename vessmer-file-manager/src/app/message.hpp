@@ -25,6 +25,7 @@
 #include "vessmer-file-manager/src/config/config.hpp"
 #include "vessmer-file-manager/src/provider/provider.hpp"
 #include "vessmer-file-manager/src/queue/job_state.hpp"
+#include "zqm-core/src/ui/boxed.hpp"
 
 namespace app {
 
@@ -49,7 +50,8 @@ struct HoverItem {  // 2
 };
 struct CloseMenu {};  // 3
 struct ChooseItem {   // 4
-  std::shared_ptr<const FileManagerMessage> message;
+  // A copy of the choice copies the message it carries.
+  context_menu::Boxed<FileManagerMessage> message;
 };
 struct OpenWithDefaultApp {  // 5
   Side side = Side::Left;

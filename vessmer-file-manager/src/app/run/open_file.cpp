@@ -1,7 +1,9 @@
 #include "vessmer-file-manager/src/app/run/open_file.hpp"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <system_error>
 
 #include "platform/src/utf8.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -28,6 +30,23 @@ std::optional<std::string> open_file_task(platform::process::Child opener, std::
     return std::string(name) + " answered exit code: " + code;
   }
   return std::string(name) + " answered " + status.describe();
+}
+
+std::filesystem::path resolve_emulator_program(std::string_view key,
+                                               const std::filesystem::path& chosen) {
+  if (key != "program") return chosen;
+  std::string extension = chosen.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension != ".app") return chosen;
+  std::error_code failed;
+  std::filesystem::directory_iterator inside(chosen / "Contents" / "MacOS", failed);
+  if (failed) return chosen;
+  std::optional<std::filesystem::path> only;
+  for (const auto& entry : inside) {
+    if (only) return chosen;
+    only = entry.path();
+  }
+  return only.value_or(chosen);
 }
 
 }  // namespace run

@@ -1,6 +1,7 @@
 // Waiting for the program that opens a file with its default application.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,5 +16,11 @@ namespace run {
 // wait itself failed.
 [[nodiscard]] std::optional<std::string> open_file_task(platform::process::Child opener,
                                                         std::string_view name);
+
+// The path to keep for an emulator program setting: for the key "program" and a chosen
+// application bundle (extension "app", any case), the one program inside its
+// "Contents/MacOS"; in every other case the chosen path itself.
+[[nodiscard]] std::filesystem::path resolve_emulator_program(std::string_view key,
+                                                             const std::filesystem::path& chosen);
 
 }  // namespace run
