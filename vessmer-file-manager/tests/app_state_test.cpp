@@ -17,6 +17,7 @@
 
 #include "platform/tests/temp_folder.hpp"
 #include "vessmer-file-manager/src/app/boot.hpp"
+#include "vessmer-file-manager/src/app/pane_folder.hpp"
 #include "vessmer-file-manager/src/app/settings.hpp"
 #include "vessmer-file-manager/src/app/update.hpp"
 #include "vessmer-file-manager/src/config/config_file.hpp"
@@ -429,6 +430,40 @@ TEST(Dispatch, ModifierBitsAndTags) {
   app::FileManagerMessage copy = chosen;
   const auto& item = std::get<app::context::ChooseItem>(std::get<m::Open>(copy).action);
   EXPECT_EQ(std::get<m::StartRename>(*item.message).side, Side::Right);
+}
+
+TEST(PaneFolder, APathQualifiesWhenThePaneShowsItsParent) {
+  using namespace std::string_literals;
+  app::FileManager fm;
+  fm.local_provider = std::make_shared<local::LocalProvider>(provider::ProviderId{"local"});
+  struct Case {
+    const char* what;
+    provider::LocationId pane;
+    std::optional<std::filesystem::path> path;
+    bool qualifies;
+  };
+  const Case cases[] = {
+      {"a new folder right inside", {{"local"}, "/top"}, "/top/new", true},
+      {"separators do not matter", {{"local"}, "/top/"}, "/top//new", true},
+      {"in the root folder", {{"local"}, "/"}, "/new", true},
+      {"two levels deeper", {{"local"}, "/top"}, "/top/a/new", false},
+      {"letters' case matters", {{"local"}, "/top"}, "/Top/new", false},
+      {"the folder itself", {{"local"}, "/top"}, "/top", false},
+      {"a root has no parent", {{"local"}, "/"}, "/", false},
+      {"no path", {{"local"}, "/top"}, std::nullopt, false},
+      {"a pane on a disk image", {{"cbm-image"}, "/top"}, "/top/new", false},
+      {"a pane on a remote machine", {{"apollo:vampire"}, "/top"}, "/top/new", false},
+      {"folder bytes that name no host path", {{"local"}, "/top\0"s}, "/top/new", false},
+  };
+  for (const Case& c : cases) {
+    fm.right.location.id = c.pane;
+    const auto found = app::path_in_pane_folder(c.path, fm, Side::Right);
+    EXPECT_EQ(found.has_value(), c.qualifies) << c.what;
+    if (found) {
+      EXPECT_EQ(*found, *c.path) << c.what;
+    }
+    EXPECT_FALSE(app::path_in_pane_folder(c.path, fm, Side::Left)) << c.what << ": left";
+  }
 }
 
 }  // namespace app_state_test
