@@ -7,6 +7,7 @@
 
 #include "vessmer-file-manager/src/app/host.hpp"
 #include "vessmer-file-manager/src/app/navigation.hpp"
+#include "vessmer-file-manager/src/app/pane_folder.hpp"
 #include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
 
 namespace app {
@@ -28,11 +29,9 @@ Task reload_both(FileManager& fm, Side first) {
 // folder it was created in.
 std::optional<provider::EntryId> created_in_side(const FileManager& fm, Side side,
                                                  const std::string& path) {
-  const auto& location = pane_of(fm, side).location.id;
-  if (location.provider.text != "local") return std::nullopt;
-  if (std::filesystem::path(path).parent_path() != std::filesystem::path(location.opaque))
-    return std::nullopt;
-  return provider::EntryId{location, path};
+  auto in_folder = path_in_pane_folder(std::filesystem::path(path), fm, side);
+  if (!in_folder) return std::nullopt;
+  return provider::EntryId{pane_of(fm, side).location.id, in_folder->native()};
 }
 
 }  // namespace
