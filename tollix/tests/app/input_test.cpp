@@ -605,4 +605,20 @@ TEST_F(Ticks, OnlyASlowTickThatFindsNothingKeepsTheView) {
   EXPECT_FALSE(tick()) << "the periodic git refresh may be due";
 }
 
+// The loop asks for no subscriptions after a tick that kept the view: such a tick must leave
+// them as they were, timers and listeners alike; the tick that slows the timer down keeps
+// nothing.
+TEST_F(Ticks, ATickThatKeepsTheViewLeavesTheSubscriptions) {
+  for (const std::uint32_t idle : {90u, 1000u, std::numeric_limits<std::uint32_t>::max() - 1}) {
+    wb().idle_ticks = idle;
+    const auto before = keys();
+    static_cast<void>(runner_.run(tollix_app::update(wb(), message::Tick{})));
+    ASSERT_TRUE(tollix_app::view_kept(wb())) << idle;
+    EXPECT_EQ(keys(), before) << idle;
+  }
+  wb().idle_ticks = 89;
+  static_cast<void>(runner_.run(tollix_app::update(wb(), message::Tick{})));
+  EXPECT_FALSE(tollix_app::view_kept(wb())) << "the tick that crosses to the slow timer";
+}
+
 }  // namespace input_test
