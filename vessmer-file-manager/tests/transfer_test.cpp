@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "platform/tests/temp_folder.hpp"
@@ -448,6 +449,77 @@ TEST_F(Engine, TheHostIsAskedBeforeEachStepAndToldWhatChanged) {
             (approval::ApprovalRequest{at("src/g"), at("src/tree/g"), 0, approval::kMove}));
   EXPECT_EQ(std::get<ReportedChanges>(seen[1]).changes,
             (approval::FileChanges{{}, {{at("src/g"), at("src/tree/g")}}, {}, {}}));
+}
+
+// The next files of a folder are asked for while the job works, yet each is written only after
+// its own verdict: a slow host finds no file written before it answered, a refused file and
+// the ones after it are never written, and every request asked is closed by one report, empty
+// for those never written.
+TEST_F(Engine, FilesAskedAheadAreWrittenOnlyAfterTheirOwnVerdict) {
+  constexpr int kFiles = 40;  // more than are asked ahead at once
+  for (int i = 0; i < kFiles; ++i) write("src/tree/f" + std::to_string(100 + i), std::to_string(i));
+  for (const std::optional<int> refused :
+       {std::optional<int>{}, std::optional(0), std::optional(7), std::optional(kFiles - 1)}) {
+    SCOPED_TRACE(refused ? std::to_string(*refused) : "none refused");
+    const auto name = [](int i) { return "f" + std::to_string(100 + i); };
+    auto [host, inbox] = approval::make_host();
+    std::map<std::uint64_t, std::string> asked;  // id → destination
+    std::map<std::uint64_t, std::vector<approval::FileChanges>> reported;
+    std::vector<std::string> written_before_verdict;
+    std::atomic<bool> done{false};
+    std::thread answering([&, &inbox = inbox] {
+      const auto drain = [&] {
+        while (auto request = approval::next_request(inbox)) {
+          if (auto* ask = std::get_if<approval::AskedApproval>(&*request)) {
+            const std::string target = ask->request.destination.value_or("");
+            asked[ask->id] = target;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (exists(target.substr(root.size() + 1))) written_before_verdict.push_back(target);
+            approval::Verdict verdict;
+            if (refused && target == at("dst/tree/" + name(*refused))) verdict = "busy";
+            approval::answer(inbox, ask->id, verdict);
+          } else {
+            auto& report = std::get<approval::ReportedChanges>(*request);
+            reported[report.id].push_back(report.changes);
+          }
+        }
+      };
+      while (!done) {
+        drain();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      drain();
+    });
+    const auto state = run(TransferKind::Copy, host_entry("src/tree"), folder("dst"), {}, host);
+    done = true;
+    answering.join();
+
+    EXPECT_EQ(written_before_verdict, std::vector<std::string>{});
+    const int kept = refused.value_or(kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+      if (i < kept) {
+        EXPECT_EQ(read("dst/tree/" + name(i)), std::to_string(i)) << name(i);
+      } else {
+        EXPECT_FALSE(exists("dst/tree/" + name(i))) << name(i);
+      }
+    }
+    if (refused) {
+      EXPECT_EQ(error_of(state), (ProviderError{ProviderErrorKind::Unsupported, "busy"}));
+    } else {
+      EXPECT_EQ(state, queue::JobState(queue::Completed{}));
+    }
+    for (const auto& [id, target] : asked) {
+      ASSERT_EQ(reported[id].size(), 1u) << target;
+      const bool file = target.starts_with(at("dst/tree/"));
+      const bool kept_file = file && exists(target.substr(root.size() + 1));
+      approval::FileChanges expected;
+      if (!file) expected.created = {target};
+      if (kept_file) expected = {{target}, {}, {}, {target}};
+      EXPECT_EQ(reported[id].front(), expected) << target;
+    }
+    EXPECT_EQ(reported.size(), asked.size());
+    fs::remove_all(at("dst/tree"));
+  }
 }
 
 TEST_F(Engine, ACancelWhileTheHostHasNotAnsweredEndsTheJobCancelledWithNothingWritten) {
