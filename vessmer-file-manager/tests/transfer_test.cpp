@@ -14,10 +14,8 @@
 #include <map>
 #include <thread>
 
-#include "platform/tests/temp_folder.hpp"
-#include "vessmer-file-manager/src/local/new_image.hpp"
-#include "vessmer-file-manager/src/router.hpp"
 #include "vessmer-file-manager/tests/memory_provider.hpp"
+#include "vessmer-file-manager/tests/queue_fixture.hpp"
 
 namespace transfer_test {
 
@@ -32,51 +30,11 @@ using provider::ProviderErrorKind;
 using provider::ProviderLocation;
 using transfer::TransferKind;
 
-const provider::ProviderId kLocal{"local"};
+using queue_fixture::kLocal;
 
-class Engine : public ::testing::Test {
+// The queue tests' folders and providers, with the engine run straight.
+class Engine : public queue_fixture::QueueTest {
  protected:
-  Engine() : root(fs::canonical(temp.path()).string()) {
-    local::LocalServices services;
-    services.no_trash = true;
-    router = std::make_shared<router::ProviderRouter>(
-        std::make_shared<local::LocalProvider>(kLocal, std::move(services)));
-    router->register_provider(memory);
-    fs::create_directories(root + "/src");
-    fs::create_directories(root + "/dst");
-  }
-
-  [[nodiscard]] std::string at(std::string_view relative) const {
-    return root + "/" + std::string(relative);
-  }
-  void write(std::string_view relative, std::string_view bytes) const {
-    fs::create_directories(fs::path(at(relative)).parent_path());
-    platform::testing::write_text(at(relative), bytes);
-  }
-  [[nodiscard]] std::string read(std::string_view relative) const {
-    return platform::testing::read_text(at(relative));
-  }
-  [[nodiscard]] bool exists(std::string_view relative) const {
-    struct stat st {};
-    return ::lstat(at(relative).c_str(), &st) == 0;
-  }
-  [[nodiscard]] ProviderLocation folder(std::string_view relative) const {
-    auto found = router->location({kLocal, at(relative)});
-    EXPECT_TRUE(found) << relative;
-    return found.value_or(ProviderLocation{});
-  }
-  [[nodiscard]] ProviderEntry entry(const provider::LocationId& in, std::string_view name) const {
-    auto entries = router->list(in);
-    EXPECT_TRUE(entries) << name;
-    for (const auto& e : entries.value_or(std::vector<ProviderEntry>{}))
-      if (e.name == name) return e;
-    ADD_FAILURE() << "no entry " << name;
-    return {};
-  }
-  [[nodiscard]] ProviderEntry host_entry(std::string_view relative) const {
-    const fs::path path(at(relative));
-    return entry({kLocal, path.parent_path().string()}, path.filename().string());
-  }
   queue::JobState run(TransferKind kind, const ProviderEntry& source,
                       const ProviderLocation& destination, transfer::Progress progress = {},
                       std::shared_ptr<approval::HostChannel> host = nullptr,
@@ -84,20 +42,7 @@ class Engine : public ::testing::Test {
     return transfer::plan(router, kind, source, destination, std::move(progress), std::move(host),
                           cancel, std::move(exempt));
   }
-  // A D64 image in the folder, entered.
-  ProviderLocation d64(std::string_view relative_folder, std::string_view name) {
-    auto made = local::create_disk_image(kLocal, folder(relative_folder).id, name,
-                                         local::NewImageFormat::D64, "DISK", "01", 0);
-    EXPECT_TRUE(made) << (made ? "" : made.error().message);
-    auto entered = router->open(made->id);
-    EXPECT_TRUE(entered) << (entered ? "" : entered.error().message);
-    return entered.value_or(ProviderLocation{});
-  }
 
-  platform::testing::TempFolder temp;
-  std::string root;
-  std::shared_ptr<MemoryProvider> memory = std::make_shared<MemoryProvider>();
-  std::shared_ptr<router::ProviderRouter> router;
   std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
 };
 
