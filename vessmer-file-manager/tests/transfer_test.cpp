@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "vessmer-file-manager/tests/memory_provider.hpp"
@@ -463,6 +464,60 @@ TEST_F(Engine, FilesAskedAheadAreWrittenOnlyAfterTheirOwnVerdict) {
       EXPECT_EQ(reported[id].front(), expected) << target;
     }
     EXPECT_EQ(reported.size(), asked.size());
+    fs::remove_all(at("dst/tree"));
+  }
+}
+
+// A job whose host stops answering while several of a folder's files are asked ahead: a cancel
+// ends it, and each request asked is closed by one empty report; a host that goes away ends it
+// in words.
+TEST_F(Engine, FilesAskedAheadEndWithTheJobWhenTheHostStopsAnswering) {
+  for (int i = 0; i < 5; ++i) write("src/tree/f" + std::to_string(i), "x");
+  for (const bool host_goes : {false, true}) {
+    SCOPED_TRACE(host_goes ? "host goes away" : "cancelled");
+    cancel->store(false);
+    auto made = approval::make_host();
+    auto host = std::move(made.first);
+    std::optional<approval::ApprovalInbox> inbox = std::move(made.second);
+    std::optional<queue::JobState> state;
+    std::thread job(
+        [&] { state = run(TransferKind::Copy, host_entry("src/tree"), folder("dst"), {}, host); });
+    // The folder's request is granted; then its files' requests pile up unanswered.
+    std::set<std::uint64_t> asked;
+    std::map<std::uint64_t, int> reports;
+    const auto take = [&] {
+      while (auto request = approval::next_request(*inbox)) {
+        if (auto* ask = std::get_if<approval::AskedApproval>(&*request)) {
+          asked.insert(ask->id);
+          if (!ask->request.destination->starts_with(at("dst/tree/")))
+            approval::answer(*inbox, ask->id, std::nullopt);
+        } else {
+          auto& report = std::get<approval::ReportedChanges>(*request);
+          if (report.changes.empty()) ++reports[report.id];
+        }
+      }
+    };
+    while (asked.size() < 3) {
+      take();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (host_goes) {
+      inbox.reset();
+    } else {
+      cancel->store(true);
+    }
+    job.join();
+    EXPECT_FALSE(exists("dst/tree/f0"));
+    if (host_goes) {
+      ASSERT_TRUE(state && std::holds_alternative<queue::Cancelled>(*state))
+          << (state ? queue::debug_form(*state) : "no state");
+      continue;
+    }
+    EXPECT_EQ(state, queue::JobState(queue::Cancelled{}));
+    take();
+    // The first request is the folder's, which reported what it made.
+    for (auto id = std::next(asked.begin()); id != asked.end(); ++id)
+      EXPECT_EQ(reports[*id], 1) << *id;
     fs::remove_all(at("dst/tree"));
   }
 }

@@ -318,10 +318,10 @@ ProviderResult<void> copy_folder(TransferContext& context, const ProviderEntry& 
       host_destination(provider, context.kinds, destination.id, entry.name);
   ProviderEntry created;
   {
-    auto guard = queue::wait_for_approval(
-        context.host,
+    auto guard = approve_step(
+        context,
         approval::ApprovalRequest{source_path, destination_path, 0, step_operation(context.mode)},
-        context.cancel);
+        std::nullopt);
     if (!guard) return std::unexpected(guard.error());
     auto made = provider.create_folder(destination.id, entry.name);
     if (!made) return std::unexpected(conflict_error(made.error(), entry));
