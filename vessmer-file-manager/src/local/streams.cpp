@@ -28,7 +28,10 @@ std::optional<provider::IoResult<std::size_t>> LocalUpload::write_from(int from,
   auto moved = platform::copy_in_kernel(from, fd_.get(), limit);
   if (!moved) return std::nullopt;
   if (!*moved) return platform::os_fail(moved->error(), "cannot write " + path_);
-  count_written(**moved);
+  // Not handed to the device early: the kernel's copy keeps pace with cp only while the pages
+  // stay in the cache, as cp's do.
+  written_ += **moved;
+  handed_to_device_ = written_;
   return **moved;
 }
 
