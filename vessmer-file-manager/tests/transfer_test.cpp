@@ -468,6 +468,49 @@ TEST_F(Engine, FilesAskedAheadAreWrittenOnlyAfterTheirOwnVerdict) {
   }
 }
 
+// Sub-folders are asked for ahead too: a refused one is not made, nothing inside it is written
+// and the job ends there; the entries before it stay.
+TEST_F(Engine, ASubFolderAskedAheadAndRefusedIsNotMade) {
+  for (const char* name : {"tree/a", "tree/b/x", "tree/b/y", "tree/c/z", "tree/d"})
+    write(std::string("src/") + name, name);
+  for (const char* refused : {"dst/tree/b", "dst/tree/c", "dst/tree/c/z"}) {
+    SCOPED_TRACE(refused);
+    GrantingHost granting;
+    std::vector<approval::HostRequest> seen;
+    std::atomic<bool> done{false};
+    std::thread answering([&] {
+      const auto drain = [&] {
+        while (auto request = approval::next_request(granting.inbox)) {
+          if (auto* ask = std::get_if<approval::AskedApproval>(&*request)) {
+            approval::Verdict verdict;
+            if (ask->request.destination == at(refused)) verdict = "busy";
+            approval::answer(granting.inbox, ask->id, verdict);
+          }
+        }
+      };
+      while (!done) {
+        drain();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      drain();
+    });
+    const auto state =
+        run(TransferKind::Copy, host_entry("src/tree"), folder("dst"), {}, granting.host);
+    done = true;
+    answering.join();
+    EXPECT_EQ(error_of(state), (ProviderError{ProviderErrorKind::Unsupported, "busy"}));
+    // Folders come before files in a listing: b, c, then a and d.
+    const bool b_refused = std::string_view(refused) == "dst/tree/b";
+    EXPECT_EQ(exists("dst/tree/b"), !b_refused);
+    EXPECT_EQ(exists("dst/tree/b/x"), !b_refused);
+    EXPECT_EQ(exists("dst/tree/c"), std::string_view(refused) == "dst/tree/c/z");
+    EXPECT_FALSE(exists("dst/tree/c/z"));
+    EXPECT_FALSE(exists("dst/tree/a"));
+    EXPECT_FALSE(exists("dst/tree/d"));
+    fs::remove_all(at("dst/tree"));
+  }
+}
+
 // A job whose host stops answering while several of a folder's files are asked ahead: a cancel
 // ends it, and each request asked is closed by one empty report; a host that goes away ends it
 // in words.

@@ -263,12 +263,22 @@ bool is_file(const ProviderEntry& entry) {
   return entry.kind == EntryKind::File || entry.kind == EntryKind::DiskImage;
 }
 
-// The approvals asked for the next files of one folder, before the file at hand is written,
-// so that a host answers them while the job works instead of between its files. Each file still
-// takes its own verdict before anything of it is written, and one that is refused is not
-// written. The asking stops at a sub-folder (whose own steps come first) and at a name that is
-// no single host component (that file fails before it asks); tickets left when the folder ends
-// early are withdrawn. A host that has gone fails the file at hand when it waits.
+bool is_folder(const ProviderEntry& entry) {
+  return entry.kind == EntryKind::Directory;
+}
+
+ProviderResult<void> copy_folder(TransferContext& context, const ProviderEntry& entry,
+                                 const ProviderLocation& destination,
+                                 std::vector<EntryId>& completed,
+                                 std::optional<queue::ApprovalTicket> asked);
+
+// The approvals asked for the next files and sub-folders of one folder, before the one at hand
+// is written, so that a host answers them while the job works instead of between its entries.
+// Each still takes its own verdict before anything of it is written, and one that is refused is
+// not written. The asking stops at an entry that is neither (the job fails there without
+// asking) and at a name that is no single host component (that entry fails before it asks);
+// tickets left when the folder ends early are withdrawn. A host that has gone fails the entry
+// at hand when it waits.
 class AskedAhead {
  public:
   static constexpr std::size_t kAhead = 32;
@@ -280,7 +290,7 @@ class AskedAhead {
     next_ = std::max(next_, at);
     while (asked_.size() < kAhead && next_ < children.size()) {
       const ProviderEntry& child = children[next_];
-      if (!is_file(child) ||
+      if ((!is_file(child) && !is_folder(child)) ||
           !checked_name(*context.provider, context.kinds, destination, child.name))
         return;
       asked_.emplace_back(
@@ -304,7 +314,8 @@ class AskedAhead {
 
 ProviderResult<void> copy_folder(TransferContext& context, const ProviderEntry& entry,
                                  const ProviderLocation& destination,
-                                 std::vector<EntryId>& completed) {
+                                 std::vector<EntryId>& completed,
+                                 std::optional<queue::ApprovalTicket> asked) {
   Provider& provider = *context.provider;
   auto folder = provider.open_folder(entry.id);
   if (!folder) return std::unexpected(folder.error());
@@ -321,7 +332,7 @@ ProviderResult<void> copy_folder(TransferContext& context, const ProviderEntry& 
     auto guard = approve_step(
         context,
         approval::ApprovalRequest{source_path, destination_path, 0, step_operation(context.mode)},
-        std::nullopt);
+        std::move(asked));
     if (!guard) return std::unexpected(guard.error());
     auto made = provider.create_folder(destination.id, entry.name);
     if (!made) return std::unexpected(conflict_error(made.error(), entry));
@@ -330,19 +341,18 @@ ProviderResult<void> copy_folder(TransferContext& context, const ProviderEntry& 
       context.wrote_host_files = true;
       guard->changes.created.push_back(*destination_path);
     }
+    if (context.outbox) context.outbox->hold_report(std::move(*guard));
   }
   auto inside = provider.open_folder(created.id);
   if (!inside) return std::unexpected(inside.error());
   AskedAhead ahead;
   for (std::size_t at = 0; at < children->size(); ++at) {
     const ProviderEntry& child = (*children)[at];
-    if (!is_file(child)) {
-      if (auto done = run(context, child, *inside, completed); !done) return done;
-      continue;
-    }
     ahead.top_up(context, *children, at, inside->id);
-    if (auto done = copy_file(context, child, *inside, completed, ahead.take(at)); !done)
-      return done;
+    auto done = is_file(child)     ? copy_file(context, child, *inside, completed, ahead.take(at))
+                : is_folder(child) ? copy_folder(context, child, *inside, completed, ahead.take(at))
+                                   : run(context, child, *inside, completed);
+    if (!done) return done;
   }
   completed.push_back(created.id);
   if (context.mode == TransferKind::Move) context.copied.push_back({entry});
@@ -569,7 +579,7 @@ ProviderResult<void> run(TransferContext& context, const ProviderEntry& source,
     case EntryKind::DiskImage:
       return copy_file(context, source, destination, completed, std::nullopt);
     case EntryKind::Directory:
-      return copy_folder(context, source, destination, completed);
+      return copy_folder(context, source, destination, completed, std::nullopt);
     case EntryKind::Symlink:
     case EntryKind::Other:
       break;
