@@ -142,12 +142,16 @@ void Runtime::process(bool typed) {
   while (!queue_.empty() || !operations_.empty()) {
     bool updated = false;
     bool view_stale = false;
+    bool subscriptions_stale = false;
     while (!queue_.empty()) {
       AnyMessage m = std::move(queue_.front());
       queue_.pop_front();
       run_task(program_.update(std::move(m)));
       updated = true;
-      if (!program_.view_kept()) view_stale = true;
+      if (!program_.view_kept())
+        view_stale = true;
+      else if (!program_.subscriptions_kept())
+        subscriptions_stale = true;
     }
     if (updated && view_stale) {
       if (host_.shows_frames())
@@ -163,7 +167,7 @@ void Runtime::process(bool typed) {
       } else {
         rebuild();
       }
-    } else if (updated) {
+    } else if (subscriptions_stale) {
       // The tree stands and no frame follows: the subscriptions are settled now.
       subscriptions_owed_ = false;
       sync_subscriptions();

@@ -75,6 +75,9 @@ class Program {
   // Asked after each update: whether it left everything the view shows as it was, so that
   // the tree built before still stands for the state (a periodic poll that found nothing).
   virtual bool view_kept() { return false; }
+  // Asked after an update that kept the view: whether it also left what the subscriptions read
+  // as it was, so that the timers and listeners running stand as they are, unasked.
+  virtual bool subscriptions_kept() { return false; }
   // Whether the state's first screen is complete (what the boot asked for has come back): a
   // host that shows frames shows only the window's background until it is, or until a bound,
   // so that the first frame seen with anything on it is the one the state settles on.
@@ -217,6 +220,10 @@ class Application final : public Program {
   void on_frame_shown(FrameShownFn f) { frame_shown_ = std::move(f); }
   bool view_kept() override { return view_kept_ && state_ && view_kept_(*state_); }
   void on_view_kept(ViewKeptFn f) { view_kept_ = std::move(f); }
+  bool subscriptions_kept() override {
+    return subscriptions_kept_ && state_ && subscriptions_kept_(*state_);
+  }
+  void on_subscriptions_kept(ViewKeptFn f) { subscriptions_kept_ = std::move(f); }
   bool first_screen_ready() override { return !ready_ || !state_ || ready_(*state_); }
   void on_first_screen_ready(ReadyFn f) { ready_ = std::move(f); }
 
@@ -232,6 +239,7 @@ class Application final : public Program {
   SubscriptionFn subscription_;
   FrameShownFn frame_shown_;
   ViewKeptFn view_kept_;
+  ViewKeptFn subscriptions_kept_;
   ReadyFn ready_;
   std::optional<State> state_;
 };

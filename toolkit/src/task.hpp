@@ -165,6 +165,15 @@ template <class M>
 Task<M> focus(WidgetId id) {
   return operate_silently<M>([id] { return operation::focus(id); });
 }
+// Tab and Shift+Tab through the inputs of `ids` (operation::focus_next and focus_previous).
+template <class M>
+Task<M> focus_next(std::vector<WidgetId> ids) {
+  return operate_silently<M>([ids] { return operation::focus_next(ids); });
+}
+template <class M>
+Task<M> focus_previous(std::vector<WidgetId> ids) {
+  return operate_silently<M>([ids] { return operation::focus_previous(ids); });
+}
 template <class M>
 Task<M> select_all(WidgetId id) {
   return operate_silently<M>([id] { return operation::select_all(id); });
@@ -172,6 +181,11 @@ Task<M> select_all(WidgetId id) {
 template <class M>
 Task<M> scroll_to(WidgetId id, Vector offset) {
   return operate_silently<M>([id, offset] { return operation::scroll_to(id, offset); });
+}
+// Scrolls to the vertical offset; a sideways scroll the user made stays.
+template <class M>
+Task<M> scroll_to_y(WidgetId id, float y) {
+  return operate_silently<M>([id, y] { return operation::scroll_to_y(id, y); });
 }
 template <class M>
 Task<M> scroll_by(WidgetId id, Vector delta) {

@@ -66,6 +66,7 @@ struct State {
   std::vector<Msg> log;
   std::vector<Instant> ticks;
   bool listen = false;
+  mutable int subscribed = 0;  // how often the loop asked for the subscriptions
 };
 
 Task<Msg> update(State& s, Msg m) {
@@ -116,6 +117,7 @@ Element<Msg> view(const State& s) {
 }
 
 Subscription<Msg> subscription(const State& s) {
+  ++s.subscribed;
   std::vector<Subscription<Msg>> subs;
   subs.push_back(subscription::every(s.idle < 90 ? 33ms : 500ms).map([](Instant at) {
     return Msg(Tick{at});
@@ -423,6 +425,33 @@ TEST(ToolkitRuntime, AnUpdateThatKeepsTheViewBuildsNothingAndStillMovesTheTimers
   h.rt.send(AnyMessage(Msg(Emit{{1, 2}})));
   EXPECT_EQ(h.rt.view_builds(), builds + 1);
   EXPECT_EQ(h.host.redraw.kind, RedrawRequest::Kind::NextFrame);
+}
+
+// A slow tick that also leaves what the subscriptions read (here: one after the slow timer took
+// over) is not asked for them: the timer runs on in its rhythm. The tick that crosses to the slow
+// timer and any update that changes the view still settle them.
+TEST(ToolkitRuntime, AnUpdateThatKeepsViewAndSubscriptionsLeavesTheTimersUnasked) {
+  Harness h;
+  h.host.frames = true;
+  h.app.on_view_kept([](State& s) { return std::holds_alternative<Tick>(s.log.back()); });
+  h.app.on_subscriptions_kept(
+      [](State& s) { return std::holds_alternative<Tick>(s.log.back()) && s.idle > 90; });
+  h.host.advance(33ms * 90);
+  ASSERT_EQ(h.host.timers.size(), 1u);
+  EXPECT_EQ(h.host.timers.begin()->second.interval, 500ms) << "the crossing tick moved it";
+  const auto slow = h.host.timers.begin()->first;
+  const int asked = h.state().subscribed;
+  const std::size_t ticks = h.state().ticks.size();
+  h.host.advance(500ms * 4);
+  EXPECT_EQ(h.state().ticks.size(), ticks + 4);
+  EXPECT_EQ(h.state().subscribed, asked);
+  EXPECT_EQ(h.host.timers.begin()->first, slow);
+  EXPECT_EQ(h.host.started_log.size(), 2u);
+  // Busy again: the view changes, and the subscriptions follow.
+  h.rt.send(AnyMessage(Msg(SetIdle{0})));
+  h.rt.frame_shown();
+  EXPECT_GT(h.state().subscribed, asked);
+  EXPECT_EQ(h.host.timers.begin()->second.interval, 33ms);
 }
 
 // Typed keys whose tree waits for the frame: a window whose keys, where no field takes them,

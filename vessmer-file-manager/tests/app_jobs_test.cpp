@@ -21,8 +21,7 @@
 #include "vessmer-file-manager/src/app/jobs.hpp"
 #include "vessmer-file-manager/src/app/navigation.hpp"
 #include "vessmer-file-manager/src/app/jobs/provider_job.hpp"
-#include "vessmer-file-manager/src/app/run/open_file.hpp"
-#include "vessmer-file-manager/src/app/run/read_head.hpp"
+#include "vessmer-file-manager/src/app/run/head.hpp"
 #include "vessmer-file-manager/src/app/works.hpp"
 #include "vessmer-file-manager/tests/job_loop.hpp"
 #include "vessmer-file-manager/tests/local_fixture.hpp"
@@ -291,52 +290,7 @@ TEST_F(Works, HexAndRunHeadsOfHostFiles) {
   auto missing = run::read_head_work(path("gone"), 4);
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error(), (provider::ProviderError{ProviderErrorKind::Other,
-                                                      "cannot open " + path("gone") + ": " +
-                                                          platform::system_text(ENOENT)}));
-}
-
-TEST(OpenFileTask, WhatTheOpenerAnswered) {
-  const struct {
-    const char* script;
-    std::optional<std::string> answer;
-  } cases[] = {
-      {"exit 0", std::nullopt},
-      {"echo '  no application knows .d64 ' >&2; exit 3", "no application knows .d64"},
-      {"exit 4", "sh answered exit code: 4"},
-      {"kill -9 $$", "sh answered signal 9 (Killed)"},
-  };
-  for (const auto& c : cases) {
-    platform::process::Command command{"sh", {"-c", c.script}};
-    command.output = platform::process::Stream::Pipe;
-    command.error = platform::process::Stream::Pipe;
-    auto child = platform::process::spawn(command);
-    ASSERT_TRUE(child.has_value()) << c.script;
-    EXPECT_EQ(run::open_file_task(std::move(*child), "sh"), c.answer) << c.script;
-  }
-}
-
-TEST(ResolveEmulatorProgram, TheProgramInsideAnApplicationBundle) {
-  platform::testing::TempFolder folder;
-  const std::string base = local_fixture::real(folder.path());
-  for (const char* made : {"/One.APP/Contents/MacOS", "/Two.app/Contents/MacOS"})
-    std::filesystem::create_directories(base + made);
-  platform::testing::write_text(base + "/One.APP/Contents/MacOS/fs-uae", "");
-  platform::testing::write_text(base + "/Two.app/Contents/MacOS/a", "");
-  platform::testing::write_text(base + "/Two.app/Contents/MacOS/b", "");
-  const struct {
-    const char* key;
-    std::string chosen;
-    std::string kept;
-  } cases[] = {
-      {"program", base + "/One.APP", base + "/One.APP/Contents/MacOS/fs-uae"},
-      {"config", base + "/One.APP", base + "/One.APP"},
-      {"program", base + "/Two.app", base + "/Two.app"},
-      {"program", base + "/gone.app", base + "/gone.app"},
-      {"program", base + "/fs-uae", base + "/fs-uae"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(run::resolve_emulator_program(c.key, c.chosen).string(), c.kept) << c.chosen;
-  }
+                                                      platform::system_text(ENOENT)}));
 }
 
 TEST(ChoosePathTask, ACancelledPickerAnswersNoPath) {

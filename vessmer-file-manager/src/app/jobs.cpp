@@ -2,14 +2,14 @@
 
 #include <utility>
 
-#include "platform/src/process.hpp"
 #include "platform/src/utf8.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-file-manager/src/app/connect_works.hpp"
 #include "vessmer-file-manager/src/app/hex/hex_load.hpp"
 #include "vessmer-file-manager/src/app/jobs/provider_job.hpp"
-#include "vessmer-file-manager/src/app/run/open_file.hpp"
-#include "vessmer-file-manager/src/app/run/read_head.hpp"
+#include "vessmer-file-manager/src/app/run/emulators.hpp"
+#include "vessmer-file-manager/src/app/run/head.hpp"
+#include "vessmer-file-manager/src/app/run/open_refusal.hpp"
 #include "vessmer-file-manager/src/app/works.hpp"
 #include "vessmer-file-manager/src/router.hpp"
 
@@ -120,13 +120,10 @@ app::JobTask read_head_task(provider::EntryId entry, std::uint64_t limit, app::R
       });
 }
 
-app::JobTask open_with_default_app_task(platform::process::Child opener, std::string opener_name,
-                                        std::string name) {
-  // The child cannot be copied into the job's function: it waits in a shared box.
-  auto held = std::make_shared<platform::process::Child>(std::move(opener));
+app::JobTask open_with_default_app_task(std::filesystem::path path, std::string name) {
   return app::JobTask::perform(
-      [held, opener_name, name] {
-        auto error = run::open_file_task(std::move(*held), opener_name);
+      [path = std::move(path), name] {
+        auto error = run::open_file_task(path);
         return app::FileManagerMessage(app::message::Open{app::context::Opened{name, error}});
       },
       [name](std::string why) {
