@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -111,10 +113,16 @@ class Runtime final : private TaskRunner {
   bool first_screen_ready() { return program_.first_screen_ready(); }
   std::size_t running_timers() const { return timers_.size(); }
   std::size_t view_builds() const { return view_builds_; }
+  // For tests: the next job's thread is not made, as if the system refused it with `reason`.
+  void refuse_next_spawn(std::string reason) { refused_spawn_ = std::move(reason); }
 
  private:
   void operate(std::unique_ptr<Operation> op, ValueSink done) override;
   void spawn(std::function<std::any()> job, ValueSink done) override;
+  // Every job is caught whole on its thread; one that throws, or whose thread cannot be made,
+  // answers `failed` when it has one, else is reported on standard error and answers nothing.
+  void spawn_answering(std::function<std::any()> job, ValueSink done,
+                       FailureAnswer failed) override;
   void exit() override;
   Clipboard* clipboard() override { return host_.clipboard(); }
   void pick(const FileDialog& dialog, PathsSink done) override;
@@ -150,6 +158,8 @@ class Runtime final : private TaskRunner {
   std::vector<ListenerRecipe> listeners_;
   std::vector<Worker> workers_;
   std::uint64_t next_timer_ = 1;
+  std::uint64_t next_job_ = 1;
+  std::optional<std::string> refused_spawn_;
   std::size_t view_builds_ = 0;
   bool processing_ = false;
   bool exit_requested_ = false;

@@ -41,4 +41,11 @@ platform::OsResult<std::string> read_head(const std::filesystem::path& path, std
   return head;
 }
 
+provider::ProviderResult<std::pair<std::string, std::string>> read_head_work(std::string path,
+                                                                             std::uint64_t limit) {
+  auto head = read_head(path, static_cast<std::size_t>(limit));
+  if (!head) return provider::refuse(provider::ProviderErrorKind::Other, head.error().message);
+  return std::pair(std::move(path), std::move(*head));
+}
+
 }  // namespace run

@@ -3,9 +3,12 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/src/os_error.hpp"
+#include "vessmer-file-manager/src/provider/provider.hpp"
 
 namespace run {
 
@@ -20,5 +23,10 @@ inline constexpr std::size_t kTextHeadBytes = 8192;
 // under a listed name cannot hang the job. Errors read after "Could not read NAME: ".
 [[nodiscard]] platform::OsResult<std::string> read_head(const std::filesystem::path& path,
                                                         std::size_t limit);
+
+// The run actions' blocking work: the path handed back with its head, or the failure as kind
+// Other with the system's text.
+[[nodiscard]] provider::ProviderResult<std::pair<std::string, std::string>> read_head_work(
+    std::string path, std::uint64_t limit);
 
 }  // namespace run
