@@ -4,7 +4,7 @@
 #include <iostream>
 #include <vector>
 
-#include "tollix/src/app/build_commands.hpp"
+#include "tollix/src/app/build_start.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/repository_trust.hpp"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "tollix/src/app/machine_control.hpp"
+#include "tollix/src/app/machine_menu.hpp"
 #include "tollix/src/app/workbench.hpp"
 
 namespace layers {

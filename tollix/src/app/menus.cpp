@@ -6,7 +6,7 @@
 #include "platform/src/invariant.hpp"
 #include "tollix/src/app/host_keys.hpp"
 #include "tollix/src/app/layers.hpp"
-#include "tollix/src/app/machine_control.hpp"
+#include "tollix/src/app/machine_menu.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/workbench.hpp"

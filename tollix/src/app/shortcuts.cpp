@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tollix/src/app/machine_control.hpp"
+#include "tollix/src/app/machine_menu.hpp"
 #include "tollix/src/app/message.hpp"
 
 namespace shortcuts {

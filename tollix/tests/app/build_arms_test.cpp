@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tollix/src/app/build_commands.hpp"
+#include "tollix/src/app/build/build_commands.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/build/run_targets.hpp"

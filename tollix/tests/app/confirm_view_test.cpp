@@ -15,6 +15,7 @@
 #include "tollix/src/app/dispatch/boot.hpp"
 #include "tollix/src/app/repository_trust.hpp"
 #include "tollix/src/app/settings/target_page.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/app/zoom.hpp"

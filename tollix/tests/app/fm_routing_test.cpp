@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tollix/src/app/fm_pane.hpp"
+#include "tollix/src/app/host_keys.hpp"
 #include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/update.hpp"

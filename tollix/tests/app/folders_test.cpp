@@ -15,6 +15,7 @@
 
 #include "platform/src/open.hpp"
 #include "tollix/src/app/explorer/explorer_files.hpp"
+#include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/tests/app/support.hpp"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/project_lifecycle.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/machines/machine_settings.hpp"

@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "platform/src/process.hpp"
+#include "tollix/src/app/message.hpp"
+#include "tollix/src/app/setup/setup_wizard.hpp"
+#include "tollix/src/app/update.hpp"
 #include "tollix/src/machines/connection_test.hpp"
 #include "tollix/src/machines/mega65_connection.hpp"
 #include "tollix/tests/app/machine_setup_fixture.hpp"

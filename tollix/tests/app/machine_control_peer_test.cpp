@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "tollix/src/app/machine_control.hpp"
+#include "tollix/src/app/machine/machine_control.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/machines/c64u_remote.hpp"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/tests/temp_folder.hpp"
-#include "tollix/src/app/build_commands.hpp"
+#include "tollix/src/app/build/build_commands.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/build/run_targets.hpp"
 #include "tollix/src/machines/machine_settings.hpp"

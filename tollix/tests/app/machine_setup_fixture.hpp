@@ -1,99 +1,39 @@
 // A workbench whose setup wizard reads the test's own shared setup file, for the tests of the
 // wizard's machine checks: its tool search never answers, and helpers read the file back and add
-// machines to it.
+// machines to it. The bodies are in machine_setup_fixture.cpp.
 #pragma once
 
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
-#include <vector>
 
-#include "tollix/src/app/setup/setup_wizard.hpp"
-#include "tollix/src/app/update.hpp"
 #include "tollix/tests/app/support.hpp"
+#include "vessmer-run/src/setup/setup_store.hpp"
+
+namespace setup {
+class SetupWizard;
+}
 
 namespace tollix_test {
 
-// The wizard's sources read the test's real shared setup file; the tool search never answers.
-class FileSources final : public setup::WizardSources {
- public:
-  std::expected<setup_store::SetupDocument, std::string> load_setup(
-      const std::filesystem::path& path) override {
-    auto document = setup_store::load(path);
-    if (!document) return std::unexpected(document.error().text());
-    return std::move(*document);
-  }
-  std::expected<jobs::Receiver<discovery::Findings>, std::string> start_tool_search(
-      const std::filesystem::path&) override {
-    auto [sender, receiver] = jobs::channel<discovery::Findings>();
-    senders.push_back(std::move(sender));
-    return std::move(receiver);
-  }
-  std::expected<std::filesystem::path, std::string> find_c_compiler() override {
-    return std::unexpected("no C compiler here");
-  }
-  std::vector<jobs::Sender<discovery::Findings>> senders;
-};
-
 class MachineSetup : public tollix_test::WorkbenchTest {
  protected:
-  void SetUp() override {
-    WorkbenchTest::SetUp();
-    setup::use_sources_for_tests(std::make_shared<FileSources>());
-    wb().shared_setup_path = home_ / "shared" / "config.json";
-  }
-  void TearDown() override {
-    setup::use_sources_for_tests(nullptr);
-    WorkbenchTest::TearDown();
-  }
-  void run(tollix_app::WorkbenchMessage m) {
-    for (auto& next : runner_.run(tollix_app::update(wb(), std::move(m)))) run(std::move(next));
-  }
-  setup::SetupWizard& wizard() { return *wb().setup_wizard; }
-  void open(const std::string& kind) {
-    run(tollix_app::message::SetUpMachineKind{kind});
-    ASSERT_TRUE(wb().setup_wizard) << (wb().status ? wb().status->text : "");
-  }
+  // The wizard's sources read the test's real shared setup file; the tool search never answers.
+  void SetUp() override;
+  void TearDown() override;
+  void run(tollix_app::WorkbenchMessage m);
+  setup::SetupWizard& wizard();
+  void open(const std::string& kind);
   // The shared setup as it is on disk now.
-  setup_store::SetupDocument document() {
-    auto loaded = setup_store::load(wb().shared_setup_path);
-    EXPECT_TRUE(loaded) << loaded.error().text();
-    return loaded ? std::move(*loaded) : setup_store::SetupDocument{};
-  }
-  std::string file_bytes() {
-    std::ifstream in(wb().shared_setup_path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
+  setup_store::SetupDocument document();
+  std::string file_bytes();
   void add_machine(setup_store::MachineKind kind, const std::string& name,
-                   std::optional<std::string> address) {
-    auto added = shared_setup::update_setup(
-        wb().shared_setup_path,
-        [&](setup_store::SetupDocument& d) -> std::expected<void, setup_store::SetupError> {
-          auto id = setup_store::add_machine(d, kind, name, address);
-          if (!id) return std::unexpected(id.error());
-          return {};
-        });
-    ASSERT_TRUE(added) << added.error().text();
-  }
-  void write_setup(const std::string& text) {
-    std::filesystem::create_directories(wb().shared_setup_path.parent_path());
-    std::ofstream(wb().shared_setup_path, std::ios::binary) << text;
-  }
-  std::optional<setup_store::SetupMachine> default_of(setup_store::MachineKind kind) {
-    return setup_store::default_machine(document(), kind);
-  }
-  tollix_app::StatusLine status() {
-    return wb().status.value_or(tollix_app::StatusLine{"(none)", 9});
-  }
+                   std::optional<std::string> address);
+  void write_setup(const std::string& text);
+  std::optional<setup_store::SetupMachine> default_of(setup_store::MachineKind kind);
+  tollix_app::StatusLine status();
 };
 
-inline tollix_app::StatusLine info(std::string text) {
-  return {std::move(text), tollix_app::kInfo};
-}
-inline tollix_app::StatusLine failure(std::string text) {
-  return {std::move(text), tollix_app::kError};
-}
+tollix_app::StatusLine info(std::string text);
+tollix_app::StatusLine failure(std::string text);
 
 }  // namespace tollix_test

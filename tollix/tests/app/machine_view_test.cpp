@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "tollix/src/app/dispatch/boot.hpp"
-#include "tollix/src/app/machine_control.hpp"
+#include "tollix/src/app/machine/machine_control.hpp"
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"

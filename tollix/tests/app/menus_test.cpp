@@ -3,11 +3,13 @@
 #include "tollix/src/app/menus.hpp"
 
 #include "tollix/src/app/layers.hpp"
+#include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/update.hpp"
 
 #include <fstream>
 
 #include "tollix/tests/app/support.hpp"
+#include "vessmer-editor/src/app/state.hpp"
 
 namespace menus_test {
 

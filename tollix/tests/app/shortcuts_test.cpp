@@ -5,7 +5,7 @@
 #include <cctype>
 #include <vector>
 
-#include "tollix/src/app/machine_control.hpp"
+#include "tollix/src/app/machine/machine_control.hpp"
 #include "tollix/src/app/message.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
 

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "support.hpp"
+#include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/project.hpp"
 #include "tollix/src/sidebar/sidebar_models.hpp"
+#include "tollix/tests/app/support.hpp"
 
 namespace sidebar_models_test {
 

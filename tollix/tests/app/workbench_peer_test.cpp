@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "platform/tests/writer_mid_save.hpp"
+#include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/dispatch/boot.hpp"
+#include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"

@@ -6,13 +6,11 @@
 #include <string>
 
 #include "toolkit/src/keyboard.hpp"
-#include "toolkit/src/task.hpp"
 #include "vessmer-editor/src/app/message.hpp"
 #include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/src/app/task.hpp"
 
 namespace editor_app {
-
-using Task = toolkit::Task<EditorMessage>;
 
 inline constexpr const char* kUntitled = "[Untitled]";
 inline constexpr const char* kStartPage = "Start Page";

@@ -3,11 +3,16 @@
 // closing the unedited buffers under a path the host deletes.
 #pragma once
 
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
-#include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/task.hpp"
 
 namespace editor_app {
+
+struct EditorApp;
 
 bool has_modal_state(const EditorApp& app);
 bool is_blank(const EditorApp& app);
@@ -18,7 +23,7 @@ bool has_pending_shown_reads(const EditorApp& app);
 // The profile now in force, or nothing for an unknown id (which changes nothing).
 std::optional<std::string> set_machine(EditorApp& app, std::string_view id);
 void set_preferred_language(EditorApp& app, std::string_view id);
-Task close_unedited_files_under(EditorApp& app, const Path& path);
+Task close_unedited_files_under(EditorApp& app, const std::filesystem::path& path);
 
 }  // namespace editor_app
 

@@ -2,8 +2,8 @@
 // actions and walking the build's diagnostics. Each command checks again what it needs and
 // refuses with one status line instead of trusting the menu.
 #include "tollix/src/app/arms.hpp"
-#include "tollix/src/app/build_commands.hpp"
-#include "tollix/src/app/machine_control.hpp"
+#include "tollix/src/app/build/build_commands.hpp"
+#include "tollix/src/app/machine/machine_control.hpp"
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"

@@ -1,4 +1,4 @@
-#include "tollix/src/app/build_commands.hpp"
+#include "tollix/src/app/build/build_commands.hpp"
 
 #include <algorithm>
 #include <cctype>

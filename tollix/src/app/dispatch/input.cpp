@@ -11,7 +11,7 @@
 #include "tollix/src/app/explorer/explorer_files.hpp"
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/layers.hpp"
-#include "tollix/src/app/machine_control.hpp"
+#include "tollix/src/app/machine/machine_control.hpp"
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"

@@ -6,8 +6,8 @@
 
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
-#include "tollix/src/app/build_commands.hpp"
-#include "tollix/src/app/machine_control.hpp"
+#include "tollix/src/app/build/build_commands.hpp"
+#include "tollix/src/app/machine/machine_control.hpp"
 #include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/report/report.hpp"

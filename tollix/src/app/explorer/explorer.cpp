@@ -8,7 +8,7 @@
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/explorer/explorer_files.hpp"
-#include "tollix/src/app/machine_control.hpp"
+#include "tollix/src/app/machine/machine_control.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/repository_trust.hpp"
 #include "tollix/src/app/sidebar_view.hpp"

@@ -1,4 +1,4 @@
-#include "tollix/src/app/machine_control.hpp"
+#include "tollix/src/app/machine/machine_control.hpp"
 
 #include <array>
 #include <cctype>

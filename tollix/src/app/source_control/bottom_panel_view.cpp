@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "platform/src/utf8.hpp"
-#include "tollix/src/app/machine_control.hpp"
+#include "tollix/src/app/machine/machine_control.hpp"
 #include "tollix/src/app/search/search_view.hpp"
 #include "tollix/src/app/source_control/source_control_view.hpp"
 #include "tollix/src/app/workbench.hpp"

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "tollix/src/app/build_start.hpp"
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/machines/machine_jobs.hpp"
 #include "tollix/src/status/status.hpp"
@@ -26,7 +27,6 @@ namespace build {
 [[nodiscard]] tollix_app::Task build_command(tollix_app::Workbench& wb);
 // Starts the active target's build; false, and nothing changed, while a build runs.
 bool start(tollix_app::Workbench& wb, const project::ActiveTarget& active);
-[[nodiscard]] tollix_app::Task start_active_target(tollix_app::Workbench& wb);
 void run_last_artifact(tollix_app::Workbench& wb);
 void write_fresh_image(tollix_app::Workbench& wb);
 

@@ -1,7 +1,8 @@
 // Machine control: resetting, rebooting, pausing, clean-starting and powering off the real
 // machine the active target runs on, from the Machine menu, the machine shortcuts and the Build
 // panel's machine row. At most one request runs; its worker's one reply becomes the status line
-// on a timer tick.
+// on a timer tick. What the workbench's own menu bar, keys and layers ask of it is declared in
+// tollix/src/app/machine_menu.hpp.
 #pragma once
 
 #include <expected>
@@ -10,7 +11,7 @@
 #include <string_view>
 
 #include "platform/src/secret.hpp"
-#include "tollix/src/app/menus.hpp"
+#include "tollix/src/app/machine_menu.hpp"
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/jobs/jobs.hpp"
 #include "tollix/src/machines/machine_jobs.hpp"
@@ -27,24 +28,8 @@ namespace machine_control {
 using machine_jobs::MachineCommand;
 using machine_jobs::ResetMode;
 
-// What the active target's run target is: "c64-ultimate", "mega65-etherload" or neither (no
-// project or no active target counts as neither).
-enum class Hardware : std::uint8_t { None, C64Ultimate, Mega65 };
-[[nodiscard]] Hardware active_hardware(const tollix_app::Workbench& wb);
-
-// Whether the action asks before it is sent (Power Off).
-[[nodiscard]] bool asks_first(const tollix_app::message::MachineAction& action);
-
 // The question Power Off asks of the C64 Ultimate at that host.
 [[nodiscard]] tollix_app::ConfirmDialog power_off_question(const std::string& host);
-
-// The action of a key pressed with Control and Alt (Shift not held): 4, B, C, O, P, R or U in
-// either case; nothing for any other key text.
-[[nodiscard]] std::optional<tollix_app::message::MachineAction> action_for_key(
-    std::string_view key);
-
-// The "Machine" menu: always ten entries, enabled for the hardware they need.
-[[nodiscard]] menus::Menu machine_menu_view(const tollix_app::Workbench& wb);
 
 // The Build panel's machine row for a C64 Ultimate or a MEGA65 target; nothing otherwise.
 [[nodiscard]] std::optional<toolkit::Element<tollix_app::WorkbenchMessage>> machine_buttons_view(
