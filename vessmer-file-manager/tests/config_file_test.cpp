@@ -516,12 +516,20 @@ TEST(SettingsFile, EachSurfaceSavesByItsRuleAndABlockedOneNever) {
     config::SaveBlocks blocks;
     std::string bytes;  // the file afterwards
   } cases[] = {
-      {"surface 0 writes nothing", Surface::None, true, {}, disk_bytes},
-      {"no home folder, no path", Surface::Owned, false, {}, disk_bytes},
-      {"unreadable at start", Surface::Owned, true, {"EOF while parsing a value", {}}, disk_bytes},
-      {"migration failed", Surface::Hosted, true, {{}, "Could not migrate"}, disk_bytes},
-      {"a hosted pane merges", Surface::Hosted, true, {}, config::render_config(merged)},
-      {"the owner writes its record whole", Surface::Owned, true, {}, config::render_config(pane)},
+      {"surface 0 writes nothing", Surface::ReadOnly, true, {}, disk_bytes},
+      {"no home folder, no path", Surface::OwnWindow, false, {}, disk_bytes},
+      {"unreadable at start",
+       Surface::OwnWindow,
+       true,
+       {"EOF while parsing a value", {}},
+       disk_bytes},
+      {"migration failed", Surface::WorkbenchPane, true, {{}, "Could not migrate"}, disk_bytes},
+      {"a hosted pane merges", Surface::WorkbenchPane, true, {}, config::render_config(merged)},
+      {"the owner writes its record whole",
+       Surface::OwnWindow,
+       true,
+       {},
+       config::render_config(pane)},
   };
   for (const auto& c : cases) {
     write_text(path, disk_bytes);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +77,10 @@ struct FileSettings {
 };
 
 inline constexpr std::size_t kMostSshfsConnections = 20;
+
+// How a File Manager writes its settings file: never; merged from a workbench pane; or whole,
+// by the File Manager that owns the file.
+enum class Surface : std::uint8_t { ReadOnly = 0, WorkbenchPane = 1, OwnWindow = 2 };
 
 // The members in the order the file writes them.
 struct Config {

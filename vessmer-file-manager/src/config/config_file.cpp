@@ -412,11 +412,11 @@ std::expected<void, std::string> save_settings(Surface surface,
                                                const Config& in_memory, const SaveBlocks& blocks) {
   if (!path || blocks.read_error || blocks.migration_error) return {};
   switch (surface) {
-    case Surface::None:
+    case Surface::ReadOnly:
       return {};
-    case Surface::Hosted:
+    case Surface::WorkbenchPane:
       return save_hosted(*path, in_memory);
-    case Surface::Owned:
+    case Surface::OwnWindow:
       return write_config_json(*path, in_memory);
   }
   return {};

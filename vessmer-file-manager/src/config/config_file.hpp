@@ -54,10 +54,6 @@ inline constexpr float kNarrowestColumn = 56;
 [[nodiscard]] std::expected<void, std::string> save_hosted(const std::filesystem::path& path,
                                                            const Config& in_memory);
 
-// How a File Manager writes its settings file: never; merged from a workbench pane; or whole,
-// by the File Manager that owns the file.
-enum class Surface : std::uint8_t { None = 0, Hosted = 1, Owned = 2 };
-
 // The start of a File Manager in a workbench pane: the defaults with the file's settings
 // merged in (places and the menu bar switch stay empty), and the file's error. Without a
 // settings path (no home folder) nothing is read.
@@ -70,7 +66,7 @@ struct SaveBlocks {
   std::optional<std::string> migration_error;
 };
 // One save of the File Manager's settings by its surface's rule; nothing is written without a
-// path, for Surface::None, or while either block is set. The write's error, which the File
+// path, for Surface::ReadOnly, or while either block is set. The write's error, which the File
 // Manager drops: the next save tries again.
 [[nodiscard]] std::expected<void, std::string> save_settings(
     Surface surface, const std::optional<std::filesystem::path>& path, const Config& in_memory,

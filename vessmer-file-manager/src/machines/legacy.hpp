@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vessmer-file-manager/src/notice/notice.hpp"
 #include "zqm-core/src/json/reader.hpp"
 
 namespace machines {
@@ -39,11 +40,7 @@ struct Legacy {
 [[nodiscard]] zqm::json::Result<Legacy> parse_legacy(std::string_view text);
 
 // A line for the notices log: 0 success, 1 hint, 2 failure.
-struct Notice {
-  std::string text;
-  std::uint8_t level = 0;
-  friend bool operator==(const Notice&, const Notice&) = default;
-};
+using Notice = notice::Notice;
 
 // Moves what legacy connection fields the settings file still holds into the shared setup
 // (one locked read-modify-write) and rewrites the settings file without them. The notices to

@@ -1,0 +1,39 @@
+#include "vessmer-file-manager/src/app/state.hpp"
+
+#include <utility>
+
+#include "toolkit/src/keyboard.hpp"
+#include "vessmer-file-manager/src/approval/approval.hpp"
+#include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
+
+namespace app {
+
+FileManager::FileManager() = default;
+FileManager::FileManager(FileManager&&) noexcept = default;
+FileManager& FileManager::operator=(FileManager&&) noexcept = default;
+FileManager::~FileManager() = default;
+
+std::uint32_t modifier_bits(const toolkit::Modifiers& modifiers) {
+  return (modifiers.shift ? kShift : 0u) | (modifiers.control ? kCtrl : 0u) |
+         (modifiers.alt ? kAlt : 0u) | (modifiers.logo ? kLogo : 0u);
+}
+
+void push_notice(FileManager& fm, std::string text, std::uint8_t level) {
+  fm.notices.push_back({std::move(text), level});
+  if (level != 0) {
+    fm.notices_tab = 0;
+    fm.notices_hidden = false;
+  }
+  if (fm.notices.size() > kMostNotices) {
+    fm.notices.erase(
+        fm.notices.begin(),
+        fm.notices.begin() + static_cast<std::ptrdiff_t>(fm.notices.size() - kMostNotices));
+  }
+}
+
+Notice notice_level1(std::string_view text) {
+  return {std::string(text), 1};
+}
+
+}  // namespace app

@@ -1,0 +1,223 @@
+#include "vessmer-file-manager/src/app/update.hpp"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "vessmer-file-manager/src/app/settings.hpp"
+
+namespace app {
+namespace {
+
+// One handler per message, in tag order. A message whose handling is not built yet leaves one
+// refusal notice naming it; what the runtime sends unasked (pointer moves, modifier changes,
+// keys, window sizes, button releases) never does.
+struct Dispatch {
+  FileManager& fm;
+
+  Task not_built(std::string_view name) {
+    push_notice(fm, std::string(name) + " is not built yet.", 1);
+    return {};
+  }
+
+  Task operator()(message::Event&) {  // 0x00
+    // Runtime events reach the File Manager through the host interface, never here.
+    return {};
+  }
+  Task operator()(message::Quit&) { return not_built("Quit"); }  // 0x01
+  Task operator()(message::CancelTransfersAndClose&) {
+    return not_built("CancelTransfersAndClose");
+  }                                                                      // 0x02
+  Task operator()(message::KeepOpen&) { return not_built("KeepOpen"); }  // 0x03
+  Task operator()(message::Nothing&) {                                   // 0x04
+    return {};
+  }
+  Task operator()(message::Reloaded&) { return not_built("Reloaded"); }                    // 0x05
+  Task operator()(message::ChildrenListed&) { return not_built("ChildrenListed"); }        // 0x06
+  Task operator()(message::ActivateRow&) { return not_built("ActivateRow"); }              // 0x07
+  Task operator()(message::Run&) { return not_built("Run"); }                              // 0x08
+  Task operator()(message::Open&) { return not_built("Open"); }                            // 0x09
+  Task operator()(message::OpenHexViewer&) { return not_built("OpenHexViewer"); }          // 0x0a
+  Task operator()(message::ToggleExpand&) { return not_built("ToggleExpand"); }            // 0x0b
+  Task operator()(message::RowClicked&) { return not_built("RowClicked"); }                // 0x0c
+  Task operator()(message::RowHovered&) { return not_built("RowHovered"); }                // 0x0d
+  Task operator()(message::FocusSide&) { return not_built("FocusSide"); }                  // 0x0e
+  Task operator()(message::FolderOpened&) { return not_built("FolderOpened"); }            // 0x0f
+  Task operator()(message::GoParent&) { return not_built("GoParent"); }                    // 0x10
+  Task operator()(message::GoBack&) { return not_built("GoBack"); }                        // 0x11
+  Task operator()(message::GoForward&) { return not_built("GoForward"); }                  // 0x12
+  Task operator()(message::ToggleHiddenFiles&) { return not_built("ToggleHiddenFiles"); }  // 0x13
+  Task operator()(message::KeyPressed&) {                                                  // 0x14
+    return {};
+  }
+  Task operator()(message::WindowOpened& m) {  // 0x15
+    fm.window_size = {m.width, m.height};
+    return {};
+  }
+  Task operator()(message::WindowResized& m) {  // 0x16
+    fm.window_size = {m.width, m.height};
+    return {};
+  }
+  Task operator()(message::OpenGoToPicker&) { return not_built("OpenGoToPicker"); }  // 0x17
+  Task operator()(message::PickerFilterChanged&) {
+    return not_built("PickerFilterChanged");
+  }                                                                                        // 0x18
+  Task operator()(message::PickerChoose&) { return not_built("PickerChoose"); }            // 0x19
+  Task operator()(message::ClosePicker&) { return not_built("ClosePicker"); }              // 0x1a
+  Task operator()(message::OpenConnections&) { return not_built("OpenConnections"); }      // 0x1b
+  Task operator()(message::ConnectionsTab&) { return not_built("ConnectionsTab"); }        // 0x1c
+  Task operator()(message::CancelDisconnect&) { return not_built("CancelDisconnect"); }    // 0x1d
+  Task operator()(message::ConnectSavedSshfs&) { return not_built("ConnectSavedSshfs"); }  // 0x1e
+  Task operator()(message::OpenSshfsMountPoint&) {
+    return not_built("OpenSshfsMountPoint");
+  }  // 0x1f
+  Task operator()(message::RemoveSshfsConnection&) {
+    return not_built("RemoveSshfsConnection");
+  }                                                                                          // 0x20
+  Task operator()(message::SshfsRemoteChanged&) { return not_built("SshfsRemoteChanged"); }  // 0x21
+  Task operator()(message::SshfsMountPointChanged&) {
+    return not_built("SshfsMountPointChanged");
+  }                                          // 0x22
+  Task operator()(message::ConnectSshfs&) {  // 0x23
+    // This build mounts no remote folders.
+    return {};
+  }
+  Task operator()(message::DisconnectRemoteMount&) {
+    return not_built("DisconnectRemoteMount");
+  }  // 0x24
+  Task operator()(message::ConfirmDisconnectRemoteMount&) {
+    return not_built("ConfirmDisconnectRemoteMount");
+  }  // 0x25
+  Task operator()(message::SaveSshfsConnection&) {
+    return not_built("SaveSshfsConnection");
+  }  // 0x26
+  Task operator()(message::RemoteMountDisconnected&) {
+    return not_built("RemoteMountDisconnected");
+  }  // 0x27
+  Task operator()(message::ConnectSavedMachine&) {
+    return not_built("ConnectSavedMachine");
+  }                                                                                          // 0x28
+  Task operator()(message::EditSavedMachine&) { return not_built("EditSavedMachine"); }      // 0x29
+  Task operator()(message::RemoveSavedMachine&) { return not_built("RemoveSavedMachine"); }  // 0x2a
+  Task operator()(message::CancelMachineEdit&) { return not_built("CancelMachineEdit"); }    // 0x2b
+  Task operator()(message::MachineNameChanged&) { return not_built("MachineNameChanged"); }  // 0x2c
+  Task operator()(message::OpenConnectedTarget&) {
+    return not_built("OpenConnectedTarget");
+  }  // 0x2d
+  Task operator()(message::SaveUltimateMachine&) {
+    return not_built("SaveUltimateMachine");
+  }  // 0x2e
+  Task operator()(message::UltimateHostChanged&) {
+    return not_built("UltimateHostChanged");
+  }                                                                                    // 0x2f
+  Task operator()(message::ConnectUltimate&) { return not_built("ConnectUltimate"); }  // 0x30
+  Task operator()(message::DisconnectRetroTarget&) {
+    return not_built("DisconnectRetroTarget");
+  }                                                                                        // 0x31
+  Task operator()(message::ConfirmDisconnect&) { return not_built("ConfirmDisconnect"); }  // 0x32
+  Task operator()(message::SaveApolloMachine&) { return not_built("SaveApolloMachine"); }  // 0x33
+  Task operator()(message::ApolloHostChanged&) { return not_built("ApolloHostChanged"); }  // 0x34
+  Task operator()(message::ConnectApollo&) { return not_built("ConnectApollo"); }          // 0x35
+  Task operator()(message::ApolloConnected&) { return not_built("ApolloConnected"); }      // 0x36
+  Task operator()(message::Mega65ToolChanged&) { return not_built("Mega65ToolChanged"); }  // 0x37
+  Task operator()(message::Mega65AddressChanged&) {
+    return not_built("Mega65AddressChanged");
+  }                                                                                        // 0x38
+  Task operator()(message::SaveMega65Machine&) { return not_built("SaveMega65Machine"); }  // 0x39
+  Task operator()(message::ConnectMega65&) { return not_built("ConnectMega65"); }          // 0x3a
+  Task operator()(message::ConfirmMega65Warning&) {
+    return not_built("ConfirmMega65Warning");
+  }  // 0x3b
+  Task operator()(message::CancelMega65Warning&) {
+    return not_built("CancelMega65Warning");
+  }                                                                                    // 0x3c
+  Task operator()(message::Mega65Connected&) { return not_built("Mega65Connected"); }  // 0x3d
+  Task operator()(message::PaneScrolled&) { return not_built("PaneScrolled"); }        // 0x3e
+  Task operator()(message::Ignored&) {                                                 // 0x3f
+    return {};
+  }
+  Task operator()(message::SwapSides&) { return not_built("SwapSides"); }                    // 0x40
+  Task operator()(message::UltimateConnected&) { return not_built("UltimateConnected"); }    // 0x41
+  Task operator()(message::ToggleBookmark&) { return not_built("ToggleBookmark"); }          // 0x42
+  Task operator()(message::ToggleNoticesPanel&) { return not_built("ToggleNoticesPanel"); }  // 0x43
+  Task operator()(message::ShowPanelTab&) { return not_built("ShowPanelTab"); }              // 0x44
+  Task operator()(message::QueueTick&) { return not_built("QueueTick"); }                    // 0x45
+  Task operator()(message::CancelJob&) { return not_built("CancelJob"); }                    // 0x46
+  Task operator()(message::ClearFinishedJobs&) { return not_built("ClearFinishedJobs"); }    // 0x47
+  Task operator()(message::AnswerConflict&) { return not_built("AnswerConflict"); }          // 0x48
+  Task operator()(message::ConflictNameChanged&) {
+    return not_built("ConflictNameChanged");
+  }                                                // 0x49
+  Task operator()(message::ModifiersChanged& m) {  // 0x4a
+    fm.modifiers = m.modifiers;
+    return {};
+  }
+  Task operator()(message::ShowDialog&) { return not_built("ShowDialog"); }              // 0x4b
+  Task operator()(message::CloseDialog&) { return not_built("CloseDialog"); }            // 0x4c
+  Task operator()(message::MenuBarPressed&) { return not_built("MenuBarPressed"); }      // 0x4d
+  Task operator()(message::MenuTitleHovered&) { return not_built("MenuTitleHovered"); }  // 0x4e
+  Task operator()(message::MenuItemHovered&) { return not_built("MenuItemHovered"); }    // 0x4f
+  Task operator()(message::MenuItemChosen&) { return not_built("MenuItemChosen"); }      // 0x50
+  Task operator()(message::ToggleMenuBar& m) {                                           // 0x51
+    toggle_menu_bar(fm, m.show);
+    return {};
+  }
+  Task operator()(message::SelectAll&) { return not_built("SelectAll"); }      // 0x52
+  Task operator()(message::SetTheme&) { return not_built("SetTheme"); }        // 0x53
+  Task operator()(message::NextTheme&) { return not_built("NextTheme"); }      // 0x54
+  Task operator()(message::TextSize&) { return not_built("TextSize"); }        // 0x55
+  Task operator()(message::StartNew&) { return not_built("StartNew"); }        // 0x56
+  Task operator()(message::StartRename&) { return not_built("StartRename"); }  // 0x57
+  Task operator()(message::StartDelete&) { return not_built("StartDelete"); }  // 0x58
+  Task operator()(message::TransferToOtherPane&) {
+    return not_built("TransferToOtherPane");
+  }  // 0x59
+  Task operator()(message::MutationNameChanged&) {
+    return not_built("MutationNameChanged");
+  }                                                                                      // 0x5a
+  Task operator()(message::DiskIdChanged&) { return not_built("DiskIdChanged"); }        // 0x5b
+  Task operator()(message::DiskNameChanged&) { return not_built("DiskNameChanged"); }    // 0x5c
+  Task operator()(message::DiskFormatChosen&) { return not_built("DiskFormatChosen"); }  // 0x5d
+  Task operator()(message::AmigaFilesystemChosen&) {
+    return not_built("AmigaFilesystemChosen");
+  }                                                                                        // 0x5e
+  Task operator()(message::ReloadedSelecting&) { return not_built("ReloadedSelecting"); }  // 0x5f
+  Task operator()(message::ImportTypeChosen&) { return not_built("ImportTypeChosen"); }    // 0x60
+  Task operator()(message::ConfirmMutation&) { return not_built("ConfirmMutation"); }      // 0x61
+  Task operator()(message::CursorMoved& m) {                                               // 0x62
+    fm.cursor_position = {m.x, m.y};
+    return {};
+  }
+  Task operator()(message::StartColumnResize&) { return not_built("StartColumnResize"); }  // 0x63
+  Task operator()(message::EndColumnResize&) {                                             // 0x64
+    return {};
+  }
+  Task operator()(message::ToggleColumn&) { return not_built("ToggleColumn"); }          // 0x65
+  Task operator()(message::SetExactSize&) { return not_built("SetExactSize"); }          // 0x66
+  Task operator()(message::SettingsSection&) { return not_built("SettingsSection"); }    // 0x67
+  Task operator()(message::CancelMutation&) { return not_built("CancelMutation"); }      // 0x68
+  Task operator()(message::MutationFinished&) { return not_built("MutationFinished"); }  // 0x69
+};
+
+template <class M>
+bool stale(const FileManager& fm, const M& m) {
+  return m.generation != fm.nav_generation[index_of(m.side)];
+}
+
+}  // namespace
+
+bool is_stale(const FileManager& fm, const FileManagerMessage& message) {
+  if (const auto* m = std::get_if<message::Reloaded>(&message)) return stale(fm, *m);
+  if (const auto* m = std::get_if<message::ChildrenListed>(&message)) return stale(fm, *m);
+  if (const auto* m = std::get_if<message::FolderOpened>(&message)) return stale(fm, *m);
+  if (const auto* m = std::get_if<message::ReloadedSelecting>(&message)) return stale(fm, *m);
+  return false;
+}
+
+Task file_manager_update(FileManager& fm, FileManagerMessage message) {
+  if (is_stale(fm, message)) return {};
+  return std::visit(Dispatch{fm}, static_cast<FileManagerMessageVariant&>(message));
+}
+
+}  // namespace app

@@ -1,0 +1,291 @@
+#include "vessmer-file-manager/src/pane/pane.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+namespace pane {
+namespace {
+
+using provider::EntryId;
+using provider::ProviderEntry;
+
+void flatten(const Pane& pane, const std::vector<ProviderEntry>& list, std::uint64_t depth,
+             std::vector<VisibleRow>& rows) {
+  for (const ProviderEntry& entry : list) {
+    if (!pane.show_hidden && entry.hidden) continue;
+    const bool expanded = pane.expanded.contains(entry.id);
+    rows.push_back({&entry, depth, expanded});
+    if (!expanded) continue;
+    if (auto found = pane.children.find(entry.id); found != pane.children.end()) {
+      flatten(pane, found->second, depth + 1, rows);
+    }
+  }
+}
+
+std::optional<std::size_t> position_of(const std::vector<VisibleRow>& rows, const EntryId& id) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].entry->id == id) return i;
+  }
+  return std::nullopt;
+}
+
+bool is_visible(const std::vector<VisibleRow>& rows, const EntryId& id) {
+  return position_of(rows, id).has_value();
+}
+
+void mix(std::size_t& seed, std::string_view bytes) {
+  seed ^= std::hash<std::string_view>{}(bytes) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+}  // namespace
+
+std::size_t EntryIdHash::operator()(const EntryId& id) const noexcept {
+  std::size_t seed = id.opaque.size();
+  mix(seed, id.location.provider.text);
+  mix(seed, id.location.opaque);
+  mix(seed, id.opaque);
+  return seed;
+}
+
+Pane make(provider::ProviderLocation location) {
+  Pane pane;
+  pane.location = std::move(location);
+  return pane;
+}
+
+std::vector<VisibleRow> visible_rows(const Pane& pane) {
+  std::vector<VisibleRow> rows;
+  rows.reserve(pane.entries.size());
+  flatten(pane, pane.entries, 0, rows);
+  return rows;
+}
+
+const ProviderEntry* entry_by_id(const Pane& pane, const EntryId& id) {
+  for (const ProviderEntry& entry : pane.entries) {
+    if (entry.id == id) return &entry;
+  }
+  for (const auto& [folder, list] : pane.children) {
+    for (const ProviderEntry& entry : list) {
+      if (entry.id == id) return &entry;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<ProviderEntry> selected_entries(const Pane& pane) {
+  std::vector<ProviderEntry> targets;
+  if (!pane.selected.empty()) {
+    for (const VisibleRow& row : visible_rows(pane)) {
+      if (pane.selected.contains(row.entry->id)) targets.push_back(*row.entry);
+    }
+  }
+  if (targets.empty() && pane.cursor) {
+    if (const ProviderEntry* entry = entry_by_id(pane, *pane.cursor)) targets.push_back(*entry);
+  }
+  return targets;
+}
+
+void reset_listing(Pane& pane) {
+  pane.entries.clear();
+  pane.children.clear();
+  pane.expanded.clear();
+  pane.selected.clear();
+  pane.cursor.reset();
+  pane.anchor.reset();
+  pane.hovered.reset();
+  pane.listing = Loading{};
+}
+
+void navigate_to(Pane& pane, provider::ProviderLocation location) {
+  pane.back.push_back(std::move(pane.location));
+  pane.location = std::move(location);
+  pane.forward.clear();
+  reset_listing(pane);
+}
+
+void jump_to(Pane& pane, provider::ProviderLocation location) {
+  pane.location = std::move(location);
+  pane.back.clear();
+  pane.forward.clear();
+  reset_listing(pane);
+}
+
+namespace {
+
+bool step(Pane& pane, std::vector<provider::ProviderLocation>& from,
+          std::vector<provider::ProviderLocation>& to) {
+  if (from.empty()) return false;
+  provider::ProviderLocation target = std::move(from.back());
+  from.pop_back();
+  to.push_back(std::move(pane.location));
+  pane.location = std::move(target);
+  reset_listing(pane);
+  return true;
+}
+
+}  // namespace
+
+bool go_back(Pane& pane) {
+  return step(pane, pane.back, pane.forward);
+}
+
+bool go_forward(Pane& pane) {
+  return step(pane, pane.forward, pane.back);
+}
+
+void apply_listing(Pane& pane, std::vector<ProviderEntry> entries) {
+  pane.entries = std::move(entries);
+  rebuild(pane);
+  pane.listing = Ready{};
+}
+
+bool expand(Pane& pane, const EntryId& folder) {
+  const ProviderEntry* entry = entry_by_id(pane, folder);
+  if (entry == nullptr || entry->kind != provider::EntryKind::Directory) return false;
+  return pane.expanded.insert(folder).second;
+}
+
+void set_children(Pane& pane, const EntryId& folder, std::vector<ProviderEntry> entries) {
+  if (!pane.expanded.contains(folder)) return;
+  pane.children.insert_or_assign(folder, std::move(entries));
+  rebuild(pane);
+}
+
+void collapse(Pane& pane, const EntryId& folder) {
+  std::vector<EntryId> work{folder};
+  while (!work.empty()) {
+    EntryId id = std::move(work.back());
+    work.pop_back();
+    pane.expanded.erase(id);
+    auto found = pane.children.find(id);
+    if (found == pane.children.end()) continue;
+    for (const ProviderEntry& entry : found->second) work.push_back(entry.id);
+    pane.children.erase(found);
+  }
+  rebuild(pane);
+  if (!pane.cursor) select_only(pane, folder);
+}
+
+void rebuild(Pane& pane) {
+  EntrySet reachable;
+  std::vector<const EntryId*> work;
+  work.reserve(pane.entries.size());
+  for (const ProviderEntry& entry : pane.entries) work.push_back(&entry.id);
+  while (!work.empty()) {
+    const EntryId* id = work.back();
+    work.pop_back();
+    if (!reachable.insert(*id).second) continue;
+    if (auto found = pane.children.find(*id); found != pane.children.end()) {
+      for (const ProviderEntry& entry : found->second) work.push_back(&entry.id);
+    }
+  }
+  std::erase_if(pane.expanded, [&](const EntryId& id) { return !reachable.contains(id); });
+  std::erase_if(pane.children, [&](const auto& item) { return !reachable.contains(item.first); });
+
+  const std::vector<VisibleRow> rows = visible_rows(pane);
+  EntrySet visible;
+  visible.reserve(rows.size());
+  for (const VisibleRow& row : rows) visible.insert(row.entry->id);
+  std::erase_if(pane.selected, [&](const EntryId& id) { return !visible.contains(id); });
+  if (pane.cursor && !visible.contains(*pane.cursor)) pane.cursor.reset();
+  if (pane.anchor && !visible.contains(*pane.anchor)) pane.anchor.reset();
+  pane.hovered.reset();
+}
+
+void select_only(Pane& pane, const EntryId& id) {
+  if (!is_visible(visible_rows(pane), id)) return;
+  pane.selected.clear();
+  pane.selected.insert(id);
+  pane.cursor = id;
+  pane.anchor = id;
+}
+
+void toggle_selected(Pane& pane, const EntryId& id) {
+  if (!is_visible(visible_rows(pane), id)) return;
+  if (pane.selected.insert(id).second) {
+    pane.cursor = id;
+    pane.anchor = id;
+    return;
+  }
+  pane.selected.erase(id);
+  if (pane.cursor == id) {
+    pane.cursor.reset();
+    if (!pane.selected.empty()) pane.cursor = *pane.selected.begin();
+  }
+  if (pane.anchor == id) pane.anchor = pane.cursor;
+}
+
+void extend_selection_to(Pane& pane, const EntryId& id) {
+  const std::vector<VisibleRow> rows = visible_rows(pane);
+  const std::optional<std::size_t> target = position_of(rows, id);
+  if (!target) return;
+  const EntryId& fixed = pane.anchor ? *pane.anchor : pane.cursor ? *pane.cursor : id;
+  const std::size_t from = position_of(rows, fixed).value_or(*target);
+  pane.selected.clear();
+  for (std::size_t i = std::min(from, *target); i <= std::max(from, *target); ++i) {
+    pane.selected.insert(rows[i].entry->id);
+  }
+  pane.cursor = id;
+}
+
+namespace {
+
+// The row a one-row step from the cursor lands on; none without rows.
+std::optional<EntryId> stepped_row(const Pane& pane, std::int64_t direction) {
+  const std::vector<VisibleRow> rows = visible_rows(pane);
+  if (rows.empty()) return std::nullopt;
+  const std::size_t last = rows.size() - 1;
+  std::size_t next = direction < 0 ? last : 0;
+  if (pane.cursor) {
+    if (const std::optional<std::size_t> at = position_of(rows, *pane.cursor)) {
+      next = direction < 0 ? (*at == 0 ? 0 : *at - 1) : std::min(*at + 1, last);
+    }
+  }
+  return rows[next].entry->id;
+}
+
+}  // namespace
+
+void move_cursor(Pane& pane, std::int64_t direction) {
+  const std::optional<EntryId> next = stepped_row(pane, direction);
+  if (!next) {
+    pane.cursor.reset();
+    pane.selected.clear();
+    return;
+  }
+  select_only(pane, *next);
+}
+
+void extend_selection_by(Pane& pane, std::int64_t direction) {
+  if (const std::optional<EntryId> next = stepped_row(pane, direction)) {
+    extend_selection_to(pane, *next);
+  }
+}
+
+std::optional<EntryId> edge_row_id(const Pane& pane, bool last) {
+  const std::vector<VisibleRow> rows = visible_rows(pane);
+  if (rows.empty()) return std::nullopt;
+  return (last ? rows.back() : rows.front()).entry->id;
+}
+
+void cursor_to_edge(Pane& pane, bool last) {
+  if (const std::optional<EntryId> id = edge_row_id(pane, last)) select_only(pane, *id);
+}
+
+void extend_to_edge(Pane& pane, bool last) {
+  if (const std::optional<EntryId> id = edge_row_id(pane, last)) extend_selection_to(pane, *id);
+}
+
+void select_all(Pane& pane) {
+  const std::vector<VisibleRow> rows = visible_rows(pane);
+  if (rows.empty()) return;
+  pane.selected.clear();
+  for (const VisibleRow& row : rows) pane.selected.insert(row.entry->id);
+  if (!pane.cursor) {
+    pane.cursor = rows.front().entry->id;
+    pane.anchor = rows.front().entry->id;
+  }
+}
+
+}  // namespace pane
