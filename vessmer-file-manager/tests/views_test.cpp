@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "toolkit/qt/testing/screen.hpp"
+#include "toolkit/src/operation.hpp"
 #include "toolkit/src/stack.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"
@@ -437,6 +438,85 @@ TEST(FileManagerViews, DialogTextsAndMessages) {
   EXPECT_TRUE(as<m::KeepOpen>(sent[0]));
 }
 
+TEST(FileManagerViews, TheCursorRowIsBuiltFarDownAndTheWheelReportsTheScroll) {
+  FileManager fm = two_panes(15);
+  const auto at = place("/big", provider::LocationKind::Local, kAll);
+  std::vector<provider::ProviderEntry> many;
+  for (int i = 0; i < 5000; ++i)
+    many.push_back(entry(at, "file-" + std::to_string(i), EntryKind::File));
+  pane::apply_listing(fm.right, many);
+  pane::select_only(fm.right, many[4321].id);
+  Screen screen(drawn(fm), window_of(fm));
+  // Far below the screen, the cursor's row is there to be measured; its neighbours are not.
+  const auto cursor = screen.find("fm-pane-cursor-row-right");
+  ASSERT_TRUE(cursor);
+  EXPECT_GT(cursor->y, 4000 * view::row_height(15));
+  EXPECT_FALSE(screen.find_text("file-4320"));
+  EXPECT_FALSE(screen.find_text("file-200"));
+  ASSERT_TRUE(
+      screen.wheel_id("fm-pane-tree-scroll-right", {toolkit::ScrollDelta::Unit::Lines, 0, -40}));
+  bool scrolled = false;
+  for (const auto& msg : screen.messages())
+    if (auto* p = as<m::PaneScrolled>(msg)) scrolled = p->side == Side::Right;
+  EXPECT_TRUE(scrolled);
+  // 2,400 down, rows of 26.5 after 52 of header and "..": row 88 leads, and the rows there
+  // and 32 below the screen are built now.
+  EXPECT_TRUE(screen.find_text("file-140"));
+  EXPECT_TRUE(screen.find_text("file-60"));
+  EXPECT_FALSE(screen.find_text("file-40"));
+  // Ctrl and Shift presses send the same row press; the update reads the modifiers.
+  const auto row = screen.find_text("file-95");
+  ASSERT_TRUE(row);
+
+  for (const toolkit::Modifiers mods :
+       {toolkit::Modifiers{.control = true}, toolkit::Modifiers{.shift = true}}) {
+    screen.advance(std::chrono::seconds(2));
+    screen.event(toolkit::KeyboardEvent{toolkit::ModifiersChanged{mods}});
+    screen.click(row->center());
+    bool pressed = false;
+    for (const auto& msg : screen.messages())
+      if (auto* c = as<m::RowClicked>(msg)) pressed = c->entry == many[95].id;
+    EXPECT_TRUE(pressed);
+  }
+}
+
+TEST(FileManagerViews, BandHeightHoldsItsText) {
+  const std::pair<float, float> cases[] = {
+      {8, 18 * 8.0f / 15}, {12, 14.4f}, {15, 18.2f}, {40, 50.7f}};
+  for (const auto& [t, h] : cases) EXPECT_NEAR(view::band_height(t), h, 1e-3) << t;
+}
+
+TEST(FileManagerViews, CloseWhileBusyCountsTransfers) {
+  FileManager fm = two_panes(15);
+  fm.wait_dialog = true;
+  fm.queue = std::make_unique<queue::TransferQueue>();
+  struct Case {
+    std::size_t queued;
+    const char* title;
+    const char* body;
+  };
+  const Case cases[] = {
+      {0, "Finishing file operations", "Finishing the confirmed file operation before closing."},
+      {1, "Transfers running", "1 transfer is running"},
+      {3, "Transfers running", "3 transfers are running or queued"},
+  };
+  for (const Case& c : cases) {
+    fm.queue->queued.resize(c.queued);
+    Screen screen(drawn(fm), window_of(fm));
+    EXPECT_TRUE(screen.find_text(c.title)) << c.queued;
+    EXPECT_TRUE(screen.find_text(c.body)) << c.queued;
+    EXPECT_EQ(screen.find_text("Cancel transfers and close").has_value(), c.queued > 0);
+    if (c.queued > 0) {
+      ASSERT_TRUE(screen.click_text("Cancel transfers and close"));
+      auto sent = screen.messages();
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_TRUE(as<m::CancelTransfersAndClose>(sent[0]));
+    }
+    ASSERT_TRUE(screen.image().save(
+        QString::fromStdString("fm_close_busy_" + std::to_string(c.queued) + ".png")));
+  }
+}
+
 TEST(FileManagerShots, PanesAtThreeSizesAndTheDialogs) {
   for (const float t : {8.0f, 15.0f, 40.0f}) {
     FileManager fm = two_panes(t);
@@ -452,6 +532,24 @@ TEST(FileManagerShots, PanesAtThreeSizesAndTheDialogs) {
     fm.right.location = place("ultimate:/Usb0", provider::LocationKind::Retro, kAll);
     fm.right.listing = pane::Failed{"The device did not answer."};
     shoot(fm, "fm_panes_narrow_retro_failed");
+  }
+  {
+    // The shortened name with its whole text in a tip, and the listing scrolled sideways.
+    FileManager fm = two_panes(15);
+    Screen screen(drawn(fm), window_of(fm));
+    const auto rows = pane::visible_rows(fm.left);
+    std::optional<toolkit::Rect> cut;
+    for (const auto& v : screen.visit())
+      if (v.text && v.text->starts_with("a-remarkably")) cut = v.bounds;
+    ASSERT_TRUE(cut);
+    screen.move_to(cut->center());
+    screen.advance(std::chrono::milliseconds(400));
+    screen.move_to({cut->center().x + 1, cut->center().y});
+    screen.redraw();
+    ASSERT_TRUE(screen.image().save("fm_shortened_name_tip.png"));
+    auto sideways = toolkit::operation::scroll_to("fm-pane-tree-scroll-left", {400, 0});
+    screen.ui().operate(*sideways);
+    ASSERT_TRUE(screen.image().save("fm_scrolled_sideways.png"));
   }
   FileManager fm = two_panes(15);
   fm.overlay = 3;

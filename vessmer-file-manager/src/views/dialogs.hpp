@@ -18,7 +18,7 @@ namespace view {
 inline constexpr std::string_view kProductName = "Vessmer File Manager";
 inline constexpr std::string_view kVersionLine = "Version 0.2.0-alpha.1";
 inline constexpr std::string_view kDescription =
-    "A focused dual-pane file manager for host folders, disk images and retro machines.";
+    "A focused dual-pane file manager for folders, images and machines.";
 inline constexpr std::string_view kTerms[3] = {
     "Vessmer File Manager is the file manager of Tollix, the workbench for Commodore 64, "
     "MEGA65 and Amiga programs.",

@@ -312,6 +312,12 @@ float row_height(float text_size) {
   return kCellPadding.top + kCellPadding.bottom + kLineHeight * text_size;
 }
 
+float band_height(float text_size) {
+  // 18 × s, or the text's line where that is taller (from text size 15 up), so a large text
+  // is not cut off at its foot.
+  return std::max(18 * ui_scale(text_size), kLineHeight * (text_size - 1));
+}
+
 Element toolbar_separator(Color color, float scale) {
   return toolkit::container(toolkit::space(toolkit::px(1), toolkit::px(16 * scale)))
       .background(theme::to_toolkit(color));
@@ -328,7 +334,7 @@ Element location_band(const app::FileManager& fm, Side side, float width) {
       toolkit::container(
           label(std::move(text), size, active ? fm.theme.accent : fm.theme.muted).no_wrap())
           .width(toolkit::px(width))
-          .height(toolkit::px(18 * ui_scale(fm)))
+          .height(toolkit::px(band_height(fm.text_size)))
           .clip();
   if (cut) band = with_tooltip(std::move(band), whole, fm.theme, TipAt::Pointer);
   return band;

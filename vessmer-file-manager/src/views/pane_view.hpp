@@ -35,6 +35,8 @@ struct ColumnLayout {
 // The width the band and the listing have inside one pane frame of the File Manager's area.
 [[nodiscard]] float band_width(const app::FileManager& fm);
 [[nodiscard]] float listing_width(const app::FileManager& fm);
+// The location band's height: 18 × s, at least the line of its text.
+[[nodiscard]] float band_height(float text_size);
 // Every entry row's height at text size t.
 [[nodiscard]] float row_height(float text_size);
 
