@@ -74,7 +74,8 @@ toolkit::Element<Message> drawn(const app::FileManager& fm) {
   return layers;
 }
 
-// A File Manager showing the folder on both sides, and its screen.
+// A File Manager showing the folder on its left side and a small one on its right, and its
+// screen.
 struct Shown {
   app::FileManager fm;
   std::unique_ptr<toolkit::testing::Screen<Message>> screen;
@@ -88,15 +89,31 @@ struct Shown {
     fm.right = pane::make(*location);
     auto rows = provider.list(location->id);
     if (!rows) return;
-    pane::apply_listing(fm.left, *rows);
-    pane::apply_listing(fm.right, std::move(*rows));
+    pane::apply_listing(fm.right, {rows->begin(), rows->begin() + 40});
+    pane::apply_listing(fm.left, std::move(*rows));
     screen = std::make_unique<toolkit::testing::Screen<Message>>(
         drawn(fm), toolkit::Size{fm.layout_size[0], fm.layout_size[1]});
   }
-  // One frame: the view of the state as it stands, laid out and painted.
+  // One frame: the view of the state as it stands, laid out and painted; the three parts'
+  // times are kept.
+  std::vector<double> view_ms, layout_ms, paint_ms;
   void frame() {
-    screen->rebuild(drawn(fm));
+    auto start = std::chrono::steady_clock::now();
+    auto tree = drawn(fm);
+    auto built = std::chrono::steady_clock::now();
+    screen->rebuild(std::move(tree));
+    auto laid = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(toolkit::testing::paint(*screen));
+    auto painted = std::chrono::steady_clock::now();
+    using ms = std::chrono::duration<double, std::milli>;
+    view_ms.push_back(ms(built - start).count());
+    layout_ms.push_back(ms(laid - built).count());
+    paint_ms.push_back(ms(painted - laid).count());
+  }
+  void report(benchmark::State& state) {
+    state.counters["view_ms"] = bench_peer::median(view_ms);
+    state.counters["layout_ms"] = bench_peer::median(layout_ms);
+    state.counters["paint_ms"] = bench_peer::median(paint_ms);
   }
   void scroll_to(float y) {
     auto op = toolkit::operation::scroll_to("fm-pane-tree-scroll-left", {0, y});
@@ -117,6 +134,7 @@ void frame_at(benchmark::State& state) {
   const float y = where[state.range(0)] * 1e9f;
   shown.scroll_to(y == 0 ? 0 : (state.range(0) == 1 ? 20.5f * kEntries / 2 : y));
   for (auto _ : state) shown.frame();
+  shown.report(state);
 }
 BENCHMARK(frame_at)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -131,20 +149,21 @@ void wheel_step(benchmark::State& state) {
     down = -down;
     shown.frame();
   }
+  shown.report(state);
 }
 BENCHMARK(wheel_step)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void cursor_step(benchmark::State& state) {
   Shown shown;
   if (!shown.screen) return state.SkipWithError("cannot list the folder");
-  pane::cursor_to_edge(shown.fm.left, false);
-  for (std::int64_t i = 0; i < kEntries / 2; ++i) pane::move_cursor(shown.fm.left, 1);
+  pane::select_only(shown.fm.left, shown.fm.left.entries[kEntries / 2].id);
   std::int64_t direction = 1;
   for (auto _ : state) {
     pane::move_cursor(shown.fm.left, direction);
     direction = -direction;
     shown.frame();
   }
+  shown.report(state);
 }
 BENCHMARK(cursor_step)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

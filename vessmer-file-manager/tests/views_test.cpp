@@ -480,6 +480,50 @@ TEST(FileManagerViews, TheCursorRowIsBuiltFarDownAndTheWheelReportsTheScroll) {
   }
 }
 
+TEST(FileManagerViews, TheRowMenuIsDrawnOnlyWithoutADialog) {
+  FileManager fm = two_panes(15);
+  app::ContextMenu menu;
+  menu.anchor = {200, 300};
+  menu.items.push_back({"Open", true, std::nullopt,
+                        std::make_shared<const FileManagerMessage>(m::GoParent{Side::Left})});
+  menu.items.push_back({"Run", false, "Not a program", nullptr});
+  fm.context_menu = menu;
+  {
+    Screen screen(drawn(fm), window_of(fm));
+    ASSERT_TRUE(screen.find_text("Not a program"));
+    ASSERT_TRUE(screen.click_text("Open"));
+    bool chose = false;
+    for (const auto& msg : screen.messages())
+      if (auto* o = as<m::Open>(msg))
+        if (auto* c = std::get_if<app::context::ChooseItem>(&o->action))
+          chose = c->message && as<m::GoParent>(*c->message);
+    EXPECT_TRUE(chose);
+    // A press beside the menu closes it; a disabled item sends nothing.
+    ASSERT_TRUE(screen.click_text("Run"));
+    for (const auto& msg : screen.messages())
+      if (auto* o = as<m::Open>(msg))
+        EXPECT_FALSE(std::get_if<app::context::ChooseItem>(&o->action));
+    screen.click({1000, 700});
+    bool closed = false;
+    for (const auto& msg : screen.messages())
+      if (auto* o = as<m::Open>(msg))
+        closed = std::holds_alternative<app::context::CloseMenu>(o->action);
+    EXPECT_TRUE(closed);
+    ASSERT_TRUE(screen.image().save("fm_row_menu.png"));
+  }
+  // Behind a dialog, even one not drawn yet (the Go-to picker), the menu waits.
+  for (int open = 0; open < 2; ++open) {
+    FileManager with = two_panes(15);
+    with.context_menu = menu;
+    if (open == 0)
+      with.picker_filter = "";
+    else
+      with.overlay = 3;
+    Screen screen(drawn(with), window_of(with));
+    EXPECT_FALSE(screen.find_text("Not a program")) << open;
+  }
+}
+
 TEST(FileManagerViews, BandHeightHoldsItsText) {
   const std::pair<float, float> cases[] = {
       {8, 18 * 8.0f / 15}, {12, 14.4f}, {15, 18.2f}, {40, 50.7f}};

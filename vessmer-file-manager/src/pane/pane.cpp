@@ -14,7 +14,9 @@ void flatten(const Pane& pane, const std::vector<ProviderEntry>& list, std::uint
              std::vector<VisibleRow>& rows) {
   for (const ProviderEntry& entry : list) {
     if (!pane.show_hidden && entry.hidden) continue;
-    const bool expanded = pane.expanded.contains(entry.id);
+    // Only directories open in place, so no other row needs hashing.
+    const bool expanded = entry.kind == provider::EntryKind::Directory && !pane.expanded.empty() &&
+                          pane.expanded.contains(entry.id);
     rows.push_back({&entry, depth, expanded});
     if (!expanded) continue;
     if (auto found = pane.children.find(entry.id); found != pane.children.end()) {

@@ -230,6 +230,40 @@ Element entry_row(const RowContext& rc, const pane::VisibleRow& vr) {
   return area;
 }
 
+// The pane's visible rows, computed once a view pass for the listing, the toolbar and the
+// status line, and where the cursor stands among them.
+struct ShownRows {
+  std::shared_ptr<const std::vector<pane::VisibleRow>> rows;
+  std::optional<std::size_t> cursor;
+};
+
+// The entry's own bytes first: they differ between rows of one folder, the location's do not.
+bool same_entry(const provider::EntryId& a, const provider::EntryId& b) {
+  return a.opaque == b.opaque && a.location == b.location;
+}
+
+ShownRows shown_rows(const pane::Pane& p) {
+  ShownRows out{std::make_shared<const std::vector<pane::VisibleRow>>(pane::visible_rows(p)),
+                std::nullopt};
+  if (p.cursor)
+    for (std::size_t i = 0; i < out.rows->size(); ++i)
+      if (same_entry((*out.rows)[i].entry->id, *p.cursor)) {
+        out.cursor = i;
+        break;
+      }
+  return out;
+}
+
+// The status line from the rows already computed: the top-level rows are the entries counted.
+std::string status_of(const pane::Pane& p, const ShownRows& shown) {
+  if (!std::holds_alternative<pane::Ready>(p.listing)) return status_text(p);
+  std::size_t n = shown.rows->size();
+  if (!p.expanded.empty())
+    n = static_cast<std::size_t>(std::count_if(shown.rows->begin(), shown.rows->end(),
+                                               [](const auto& r) { return r.depth == 0; }));
+  return std::to_string(n) + " items";
+}
+
 bool has(const provider::ProviderLocation& location, LocationCapability code) {
   return location.capabilities.contains(code);
 }
@@ -340,20 +374,16 @@ Element location_band(const app::FileManager& fm, Side side, float width) {
   return band;
 }
 
-Element pane_listing(const app::FileManager& fm, Side side, float width) {
+namespace {
+
+Element listing_of(const app::FileManager& fm, Side side, float width, const ShownRows& shown) {
   const pane::Pane& p = app::pane_of(fm, side);
   const float s = ui_scale(fm);
   const ColumnLayout cols = column_layout(fm, width);
   // The rows are built while the listing is laid out, which the host does only on the tree
   // built for the current state, so they may point into the pane.
-  auto rows = std::make_shared<const std::vector<pane::VisibleRow>>(pane::visible_rows(p));
-  std::optional<std::size_t> cursor_index;
-  if (p.cursor)
-    for (std::size_t i = 0; i < rows->size(); ++i)
-      if ((*rows)[i].entry->id == *p.cursor) {
-        cursor_index = i;
-        break;
-      }
+  auto rows = shown.rows;
+  const std::optional<std::size_t> cursor_index = shown.cursor;
   RowContext rc{&fm, &p, side, cols, s, p.selected.size() >= 2};
 
   std::vector<Element> head;
@@ -376,11 +406,20 @@ Element pane_listing(const app::FileManager& fm, Side side, float width) {
       .on_scroll([side](const toolkit::ScrollViewport&) { return m::PaneScrolled{side}; });
 }
 
-static std::vector<std::vector<ToolButton>> toolbar_groups(const app::FileManager& fm, Side side) {
+}  // namespace
+
+Element pane_listing(const app::FileManager& fm, Side side, float width) {
+  return listing_of(fm, side, width, shown_rows(app::pane_of(fm, side)));
+}
+
+// `cursor_visible`: the cursor is known to be among the visible rows, so its entry is listed.
+static std::vector<std::vector<ToolButton>> toolbar_groups(const app::FileManager& fm, Side side,
+                                                           bool cursor_visible) {
   const pane::Pane& p = app::pane_of(fm, side);
   const pane::Pane& other = app::pane_of(fm, app::other(side));
   const bool has_target = p.cursor.has_value() || !p.selected.empty();
-  const bool cursor_row = p.cursor && pane::entry_by_id(p, *p.cursor) != nullptr;
+  const bool cursor_row =
+      p.cursor && (cursor_visible || pane::entry_by_id(p, *p.cursor) != nullptr);
   bool bookmarked = false;
   if (auto place = places::place_of_location(p.location.id))
     bookmarked = std::ranges::any_of(fm.config.bookmarks, [&](const config::Place& b) {
@@ -430,17 +469,17 @@ static std::vector<std::vector<ToolButton>> toolbar_groups(const app::FileManage
 
 std::vector<ToolButton> toolbar_buttons(const app::FileManager& fm, Side side) {
   std::vector<ToolButton> out;
-  for (auto& group : toolbar_groups(fm, side))
+  for (auto& group : toolbar_groups(fm, side, false))
     for (auto& b : group) out.push_back(std::move(b));
   return out;
 }
 
 namespace {
 
-Element toolbar(const app::FileManager& fm, Side side) {
+Element toolbar(const app::FileManager& fm, Side side, bool cursor_visible) {
   const ResolvedTheme& th = fm.theme;
   const float s = ui_scale(fm);
-  const auto groups = toolbar_groups(fm, side);
+  const auto groups = toolbar_groups(fm, side, cursor_visible);
   auto bar = toolkit::row<Message>().spacing(6).align(toolkit::Alignment::Center);
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (g > 0) bar = std::move(bar).push(toolbar_separator(th.border, s));
@@ -461,7 +500,8 @@ Element pane_frame(const app::FileManager& fm, Side side) {
   const float f = fm.text_size;
   const pane::Pane& p = app::pane_of(fm, side);
   const bool active = app::active_side(fm) == side;
-  auto listing_box = toolkit::container(pane_listing(fm, side, listing_width(fm)))
+  const ShownRows shown = shown_rows(p);
+  auto listing_box = toolkit::container(listing_of(fm, side, listing_width(fm), shown))
                          .width(toolkit::Length::fill())
                          .height(toolkit::Length::fill())
                          .padding(toolkit::Padding{2, 4, 2, 4})
@@ -471,10 +511,10 @@ Element pane_frame(const app::FileManager& fm, Side side) {
   const bool failed = std::holds_alternative<pane::Failed>(p.listing);
   auto frame = toolkit::column<Message>()
                    .spacing(8)
-                   .push(toolbar(fm, side))
+                   .push(toolbar(fm, side, shown.cursor.has_value()))
                    .push(location_band(fm, side, band_width(fm)))
                    .push(std::move(listing_box))
-                   .push(label(status_text(p), f - 2, failed ? th.danger : th.muted));
+                   .push(label(status_of(p, shown), f - 2, failed ? th.danger : th.muted));
   return toolkit::container(std::move(frame))
       .width(toolkit::Length::fill())
       .height(toolkit::Length::fill())

@@ -1,16 +1,21 @@
 #include "vessmer-file-manager/src/views/root.hpp"
 
+#include <vector>
+
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/space.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/views/dialogs.hpp"
 #include "vessmer-file-manager/src/views/pane_view.hpp"
+#include "zqm-core/src/ui/context_menu.hpp"
 #include "zqm-core/src/ui/style.hpp"
 
 namespace view {
 
 namespace m = app::message;
+
+constexpr std::uint8_t kLastOverlay = 6;  // the hex viewer
 
 bool menu_bar_shown(const app::FileManager& fm) {
   return fm.surface == config::Surface::OwnWindow && fm.config.show_menu_bar.value_or(true);
@@ -33,6 +38,33 @@ std::optional<Element> dialog_layer(const app::FileManager& fm) {
       return std::nullopt;
   }
 }
+
+namespace {
+
+// The row's context menu at its anchor, kept inside the File Manager's area.
+Element context_menu_layer(const app::FileManager& fm, const app::ContextMenu& menu) {
+  using Entry = context_menu::ContextMenuEntry<Message>;
+  std::vector<Entry> entries;
+  entries.reserve(menu.items.size());
+  for (const app::ContextMenuItem& item : menu.items) {
+    context_menu::ContextMenuItem<Message> row{item.label, std::nullopt,
+                                               context_menu::Disabled{item.reason.value_or("")}};
+    if (item.enabled && item.message)
+      row.availability = context_menu::Enabled<Message>{
+          std::nullopt, Message(m::Open{app::context::ChooseItem{item.message}})};
+    entries.push_back(Entry{std::move(row)});
+  }
+  std::optional<std::size_t> highlighted;
+  if (menu.hovered) highlighted = static_cast<std::size_t>(*menu.hovered);
+  return context_menu::view<Message>(
+      entries, highlighted, {menu.anchor[0], menu.anchor[1]},
+      {fm.window_size[0], fm.window_size[1]}, fm.theme, menu_advance(), 15, ui_scale(fm),
+      Message(m::Open{app::context::CloseMenu{}}), [](std::size_t i) {
+        return Message(m::Open{app::context::HoverItem{static_cast<std::uint64_t>(i)}});
+      });
+}
+
+}  // namespace
 
 Root root(const app::FileManager& fm) {
   const float s = ui_scale(fm);
@@ -58,7 +90,13 @@ Root root(const app::FileManager& fm) {
                      .width(toolkit::px(fm.layout_size[0]))
                      .height(toolkit::px(fm.layout_size[1]))
                      .background(theme::to_toolkit(fm.theme.surface));
-  return {std::move(base), dialog_layer(fm)};
+  // The own menu bar's drop-down is not drawn before the menu model exists, so the dialog, or
+  // else the row's context menu, is the overlay.
+  std::optional<Element> overlay = dialog_layer(fm);
+  const bool dialog_open =
+      fm.wait_dialog || fm.picker_filter || fm.mutation_dialog || fm.overlay <= kLastOverlay;
+  if (!dialog_open && fm.context_menu) overlay = context_menu_layer(fm, *fm.context_menu);
+  return {std::move(base), std::move(overlay)};
 }
 
 }  // namespace view
