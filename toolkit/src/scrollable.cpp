@@ -146,7 +146,9 @@ EventStatus ScrollableWidget::on_event(Tree& tree, EventContext& ctx, Layout lay
   auto finish = [&](EventStatus s) {
     if (st.offset_ != before) {
       ctx.shell.request_redraw();
-      if (st.windowed) ctx.shell.invalidate_layout();
+      // A windowed content builds its rows at layout time; a message about the scroll makes
+      // the application draw a new view, which lays it out anyway.
+      if (st.windowed && !on_scroll) ctx.shell.invalidate_layout();
       if (on_scroll) ctx.shell.publish(on_scroll(ScrollViewport{st.offset_, b, st.content}));
     }
     return s;

@@ -459,6 +459,8 @@ TEST(FileManagerViews, TheCursorRowIsBuiltFarDownAndTheWheelReportsTheScroll) {
   for (const auto& msg : screen.messages())
     if (auto* p = as<m::PaneScrolled>(msg)) scrolled = p->side == Side::Right;
   EXPECT_TRUE(scrolled);
+  // The host draws the view of the state after the message.
+  screen.rebuild(drawn(fm));
   // 2,400 down, rows of 26.5 after 52 of header and "..": row 88 leads, and the rows there
   // and 32 below the screen are built now.
   EXPECT_TRUE(screen.find_text("file-140"));
@@ -522,6 +524,15 @@ TEST(FileManagerViews, TheRowMenuIsDrawnOnlyWithoutADialog) {
     Screen screen(drawn(with), window_of(with));
     EXPECT_FALSE(screen.find_text("Not a program")) << open;
   }
+}
+
+TEST(FileManagerViews, ScrollBarsFadeAfterAScroll) {
+  const auto t0 = std::chrono::steady_clock::time_point(std::chrono::seconds(100));
+  using std::chrono::milliseconds;
+  EXPECT_FLOAT_EQ(view::scroll_bar_visibility(std::nullopt, t0), 0);
+  const std::pair<int, float> cases[] = {{0, 1}, {700, 1}, {1000, 0.4f}, {1200, 0}, {5000, 0}};
+  for (const auto& [after, v] : cases)
+    EXPECT_NEAR(view::scroll_bar_visibility(t0, t0 + milliseconds(after)), v, 1e-5) << after;
 }
 
 TEST(FileManagerViews, BandHeightHoldsItsText) {

@@ -26,8 +26,10 @@ void flatten(const Pane& pane, const std::vector<ProviderEntry>& list, std::uint
 }
 
 std::optional<std::size_t> position_of(const std::vector<VisibleRow>& rows, const EntryId& id) {
+  // The entry's own bytes first: the rows of one folder share their location's.
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].entry->id == id) return i;
+    const EntryId& row = rows[i].entry->id;
+    if (row.opaque == id.opaque && row.location == id.location) return i;
   }
   return std::nullopt;
 }
@@ -195,12 +197,21 @@ void rebuild(Pane& pane) {
   pane.hovered.reset();
 }
 
-void select_only(Pane& pane, const EntryId& id) {
-  if (!is_visible(visible_rows(pane), id)) return;
+namespace {
+
+// select_only for a row known to be visible.
+void select_visible(Pane& pane, const EntryId& id) {
   pane.selected.clear();
   pane.selected.insert(id);
   pane.cursor = id;
   pane.anchor = id;
+}
+
+}  // namespace
+
+void select_only(Pane& pane, const EntryId& id) {
+  if (!is_visible(visible_rows(pane), id)) return;
+  select_visible(pane, id);
 }
 
 void toggle_selected(Pane& pane, const EntryId& id) {
@@ -256,7 +267,7 @@ void move_cursor(Pane& pane, std::int64_t direction) {
     pane.selected.clear();
     return;
   }
-  select_only(pane, *next);
+  select_visible(pane, *next);  // a row of the visible rows, so no second look is needed
 }
 
 void extend_selection_by(Pane& pane, std::int64_t direction) {

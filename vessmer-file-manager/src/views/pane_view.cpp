@@ -48,15 +48,6 @@ Element cell(B&& content, float width) {
       .clip();
 }
 
-// How visible the scroll bars are: full for 0.7 s after a scroll, then fading out by 1.2 s.
-float scroll_bar_visibility(const app::FileManager& fm, Side side) {
-  const auto& at = fm.scrolled_at[app::index_of(side)];
-  if (!at) return 0;
-  const float passed = std::chrono::duration<float>(std::chrono::steady_clock::now() - *at).count();
-  if (passed <= 0.7f) return 1;
-  return std::max(0.0f, 1 - 2 * (passed - 0.7f));
-}
-
 toolkit::ScrollableStyleFn listing_bars(const ResolvedTheme& th, float v) {
   return [fg = th.fg, accent = th.accent, v](toolkit::ScrollableStatus status) {
     toolkit::ScrollableStyle s;
@@ -270,6 +261,14 @@ bool has(const provider::ProviderLocation& location, LocationCapability code) {
 
 }  // namespace
 
+float scroll_bar_visibility(std::optional<std::chrono::steady_clock::time_point> scrolled_at,
+                            std::chrono::steady_clock::time_point now) {
+  if (!scrolled_at) return 0;
+  const float passed = std::chrono::duration<float>(now - *scrolled_at).count();
+  if (passed <= 0.7f) return 1;
+  return std::max(0.0f, 1 - 2 * (passed - 0.7f));
+}
+
 std::string capabilities_text(provider::Capabilities capabilities) {
   static constexpr LocationCapability kOrder[] = {
       LocationCapability::Browse,       LocationCapability::Read,
@@ -402,7 +401,8 @@ Element listing_of(const app::FileManager& fm, Side side, float width, const Sho
       .width(toolkit::Length::fill())
       .height(toolkit::Length::fill())
       .scrollbar({.width = 6, .margin = 1, .scroller_width = 6})
-      .style(listing_bars(fm.theme, scroll_bar_visibility(fm, side)))
+      .style(listing_bars(fm.theme, scroll_bar_visibility(fm.scrolled_at[app::index_of(side)],
+                                                          std::chrono::steady_clock::now())))
       .on_scroll([side](const toolkit::ScrollViewport&) { return m::PaneScrolled{side}; });
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,11 @@ namespace view {
 
 // "can: …" and, when some are missing, " · not offered: …", in the capabilities' order.
 [[nodiscard]] std::string capabilities_text(provider::Capabilities capabilities);
+// How strongly the listing's scroll bars show: 0 before any scroll, 1 for 0.7 s after one,
+// then fading to 0 at 1.2 s.
+[[nodiscard]] float scroll_bar_visibility(
+    std::optional<std::chrono::steady_clock::time_point> scrolled_at,
+    std::chrono::steady_clock::time_point now);
 // The band's text: the kind's prefix and the location's display text.
 [[nodiscard]] std::string location_text(const provider::ProviderLocation& location);
 // "Loading…", "{} items" (hidden entries counted only while shown) or "Could not load: {}".

@@ -22,3 +22,10 @@ struct Root {
 Root root(const app::FileManager& fm);
 
 }  // namespace view
+
+namespace app {
+// What the host draws at every view pass: the root view.
+[[nodiscard]] inline view::Root view(const FileManager& fm) {
+  return view::root(fm);
+}
+}  // namespace app
