@@ -17,10 +17,13 @@
 
 #include "platform/tests/temp_folder.hpp"
 #include "vessmer-file-manager/src/app/boot.hpp"
+#include "vessmer-file-manager/src/app/pane_folder.hpp"
 #include "vessmer-file-manager/src/app/settings.hpp"
 #include "vessmer-file-manager/src/app/update.hpp"
 #include "vessmer-file-manager/src/config/config_file.hpp"
+#include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
 #include "vessmer-file-manager/src/router.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 #include "zqm-core/src/config.hpp"
 
 namespace app_state_test {
@@ -233,6 +236,44 @@ TEST_F(Boot, WithoutAHomeFolderNothingIsReadOrWritten) {
   EXPECT_TRUE(std::filesystem::is_empty(home.path()));
 }
 
+TEST_F(Boot, EachSurfaceGetsItsChannelsExecutorAndMigration) {
+  struct Case {
+    app::SurfaceKind surface;
+    bool approval;
+    bool executor;
+    bool migrates;
+  };
+  const Case cases[] = {
+      {app::SurfaceKind::ReadOnly, true, false, false},
+      {app::SurfaceKind::WorkbenchPane, true, false, true},
+      {app::SurfaceKind::OwnWindow, false, true, true},
+  };
+  for (const Case& c : cases) {
+    const std::string legacy = R"({"apollo_hosts": [{"host": "vampire.lan"}]})";
+    write_config(legacy);
+    std::filesystem::remove_all(home / ".config/vessmer-labs");
+    app::BootInputs inputs;
+    inputs.local_provider = std::make_shared<local::LocalProvider>(provider::ProviderId{"local"});
+    inputs.router = std::make_shared<router::ProviderRouter>(inputs.local_provider);
+    inputs.left = inputs.right = start();
+    inputs.surface = c.surface;
+    inputs.config_path = config_file();
+    inputs.setup_path = home / ".config/vessmer-labs/config.json";
+    inputs.keychain = keychain::unsupported();
+    auto [fm, task] = app::file_manager_boot(std::move(inputs));
+    const int surface = static_cast<int>(c.surface);
+    EXPECT_EQ(fm.approval != nullptr, c.approval) << surface;
+    EXPECT_EQ(fm.approval_sender != nullptr, c.approval) << surface;
+    ASSERT_TRUE(fm.queue) << surface;
+    EXPECT_EQ(fm.queue->host, fm.approval_sender) << surface;
+    EXPECT_EQ(fm.queue->router, fm.router) << surface;
+    EXPECT_EQ(fm.run.run_executor != nullptr, c.executor) << surface;
+    EXPECT_TRUE(fm.keychain) << surface;
+    EXPECT_EQ(config_bytes() != legacy, c.migrates) << surface;
+    EXPECT_EQ(fm.notices.empty(), !c.migrates) << surface;
+  }
+}
+
 using Saving = Home;
 
 TEST_F(Saving, APaneSaveKeepsTheFilesThemeAndPlaces) {
@@ -254,6 +295,15 @@ TEST_F(Saving, APaneSaveKeepsTheFilesThemeAndPlaces) {
   EXPECT_EQ(saved.config.font_size, 18);
   EXPECT_TRUE(saved.config.file.show_type);
   EXPECT_EQ(saved.config.file.widths.size, 56);
+
+  // A file that became unreadable after the boot is left alone; once readable, saves go on.
+  write_config(R"({"theme": )");
+  fm.config.font_size = 19;
+  app::save_config(fm);
+  EXPECT_EQ(config_bytes(), R"({"theme": )");
+  write_config(R"({"theme": "amber"})");
+  app::save_config(fm);
+  EXPECT_EQ(config::load(config_file()).config.font_size, 19);
 }
 
 TEST_F(Saving, TheMenuBarShowsOnlyInItsOwnWindow) {
@@ -346,45 +396,50 @@ provider::ProviderEntry row(std::string name) {
 }
 
 TEST(Staleness, AnswersOfAnEarlierNavigationAreDropped) {
+  // Each case: the sides whose panes moved (each move recorded) after the jobs started with
+  // generation 0, then the answers in the order they arrive, each applied or dropped.
   struct Case {
     const char* what;
-    std::vector<app::FileManagerMessage> sequence;  // the last one is judged
-    bool applied;
+    std::vector<Side> moves;
+    std::vector<std::pair<app::FileManagerMessage, bool>> answers;
   };
   const std::vector<provider::ProviderEntry> one{row("new")};
   const auto reloaded = [&](Side side, std::uint64_t generation) {
-    return m::Reloaded{side, generation, one};
+    return app::FileManagerMessage(m::Reloaded{side, generation, one});
   };
   const std::vector<Case> cases = {
-      {"a reload of the current generation", {reloaded(Side::Left, 0)}, true},
-      {"a reload started before the side moved", {reloaded(Side::Left, 1)}, false},
-      {"a right-side answer is judged by the right side", {m::Reloaded{Side::Right, 0, one}}, true},
+      {"nothing moved: the listing applies", {}, {{reloaded(Side::Left, 0), true}}},
+      {"a reload from before the left side moved, arriving after it",
+       {Side::Left},
+       {{reloaded(Side::Left, 0), false}, {reloaded(Side::Left, 1), true}}},
+      {"two moves: only the answer of the second applies",
+       {Side::Left, Side::Left},
+       {{reloaded(Side::Left, 2), true}, {reloaded(Side::Left, 1), false}}},
+      {"a left move leaves right answers alone",
+       {Side::Left},
+       {{reloaded(Side::Right, 0), true}, {reloaded(Side::Left, 0), false}}},
       {"a child listing of an earlier generation, even a failed one",
-       {m::ChildrenListed{Side::Left, 7, std::unexpected("gone"), row("d").id}},
-       false},
-      {"a navigation answer of an earlier generation",
-       {m::FolderOpened{Side::Left, 3, std::unexpected("x")}},
-       false},
-      {"a selecting reload of an earlier generation",
-       {m::ReloadedSelecting{Side::Right, 9, one, row("new").id}},
-       false},
-      {"messages without a generation pass", {m::SwapSides{}}, true},
+       {Side::Right},
+       {{m::ChildrenListed{Side::Right, 0, std::unexpected("gone"), row("d").id}, false}}},
+      {"navigation and selecting answers are judged the same way",
+       {Side::Right},
+       {{m::FolderOpened{Side::Right, 0, std::unexpected("x")}, false},
+        {m::ReloadedSelecting{Side::Right, 1, one, row("new").id}, true},
+        {m::ReloadedSelecting{Side::Left, 1, one, row("new").id}, false}}},
+      {"messages without a generation always pass", {Side::Left}, {{m::SwapSides{}, true}}},
   };
   for (const Case& c : cases) {
     app::FileManager fm;
-    for (const app::FileManagerMessage& message : c.sequence) {
-      EXPECT_EQ(app::is_stale(fm, message), !c.applied) << c.what;
+    fm.surface = app::SurfaceKind::ReadOnly;
+    for (Side side : c.moves) static_cast<void>(app::record_location(fm, side));
+    for (const auto& [answer, applied] : c.answers) {
+      EXPECT_EQ(app::is_stale(fm, answer), !applied) << c.what << ", tag " << int(app::tag(answer));
     }
   }
 
-  // A reload dropped because a later navigation of its side was recorded meanwhile.
   app::FileManager fm;
-  fm.surface = app::SurfaceKind::ReadOnly;
-  const app::FileManagerMessage early = reloaded(Side::Left, 0);
   static_cast<void>(app::record_location(fm, Side::Left));
-  EXPECT_TRUE(app::is_stale(fm, early));
-  EXPECT_FALSE(app::is_stale(fm, app::FileManagerMessage(m::Reloaded{Side::Right, 0, one})));
-  static_cast<void>(app::file_manager_update(fm, early));
+  static_cast<void>(app::file_manager_update(fm, reloaded(Side::Left, 0)));
   EXPECT_TRUE(fm.notices.empty()) << "a stale answer is dropped before dispatch";
 }
 
@@ -429,6 +484,40 @@ TEST(Dispatch, ModifierBitsAndTags) {
   app::FileManagerMessage copy = chosen;
   const auto& item = std::get<app::context::ChooseItem>(std::get<m::Open>(copy).action);
   EXPECT_EQ(std::get<m::StartRename>(*item.message).side, Side::Right);
+}
+
+TEST(PaneFolder, APathQualifiesWhenThePaneShowsItsParent) {
+  using namespace std::string_literals;
+  app::FileManager fm;
+  fm.local_provider = std::make_shared<local::LocalProvider>(provider::ProviderId{"local"});
+  struct Case {
+    const char* what;
+    provider::LocationId pane;
+    std::optional<std::filesystem::path> path;
+    bool qualifies;
+  };
+  const Case cases[] = {
+      {"a new folder right inside", {{"local"}, "/top"}, "/top/new", true},
+      {"separators do not matter", {{"local"}, "/top/"}, "/top//new", true},
+      {"in the root folder", {{"local"}, "/"}, "/new", true},
+      {"two levels deeper", {{"local"}, "/top"}, "/top/a/new", false},
+      {"letters' case matters", {{"local"}, "/top"}, "/Top/new", false},
+      {"the folder itself", {{"local"}, "/top"}, "/top", false},
+      {"a root has no parent", {{"local"}, "/"}, "/", false},
+      {"no path", {{"local"}, "/top"}, std::nullopt, false},
+      {"a pane on a disk image", {{"cbm-image"}, "/top"}, "/top/new", false},
+      {"a pane on a remote machine", {{"apollo:vampire"}, "/top"}, "/top/new", false},
+      {"folder bytes that name no host path", {{"local"}, "/top\0"s}, "/top/new", false},
+  };
+  for (const Case& c : cases) {
+    fm.right.location.id = c.pane;
+    const auto found = app::path_in_pane_folder(c.path, fm, Side::Right);
+    EXPECT_EQ(found.has_value(), c.qualifies) << c.what;
+    if (found) {
+      EXPECT_EQ(*found, *c.path) << c.what;
+    }
+    EXPECT_FALSE(app::path_in_pane_folder(c.path, fm, Side::Left)) << c.what << ": left";
+  }
 }
 
 }  // namespace app_state_test

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <vector>
+
 #include "platform/tests/temp_folder.hpp"
 #include "vessmer-file-manager/src/local/names.hpp"
 
@@ -95,6 +100,61 @@ TEST_F(ReadExactAt, TheEndOfTheFileBeforeTheBufferIsFullFails) {
   auto closed = host_path::read_exact_at(-1, buffer, 0);
   ASSERT_FALSE(closed);
   EXPECT_EQ(closed.error().kind, platform::OsErrorKind::InvalidInput);
+}
+
+// A positional read that does what a slow or signalled system may: each call takes the next
+// step of the script, a count of bytes (filled from the offset) or an errno value.
+struct Step {
+  std::int64_t bytes = 0;
+  int error = 0;
+};
+std::vector<Step> script;
+std::vector<std::uint64_t> offsets_asked;
+
+std::int64_t scripted_read(int, char* buffer, std::size_t size, std::uint64_t offset) {
+  offsets_asked.push_back(offset);
+  if (script.empty()) return 0;
+  const Step step = script.front();
+  script.erase(script.begin());
+  if (step.error != 0) {
+    errno = step.error;
+    return -1;
+  }
+  const auto n = static_cast<std::size_t>(std::min<std::int64_t>(step.bytes, size));
+  for (std::size_t i = 0; i < n; ++i) buffer[i] = static_cast<char>('a' + (offset + i) % 26);
+  return static_cast<std::int64_t>(n);
+}
+
+TEST(ReadExactAtSteps, InterruptedAndShortReadsGoOnFromWhereTheyStopped) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::optional<platform::OsErrorKind> failure;
+    std::vector<std::uint64_t> offsets;
+  };
+  const Case cases[] = {
+      {"an interrupted read is repeated", {{0, EINTR}, {8, 0}}, std::nullopt, {10, 10}},
+      {"short reads advance the offset", {{3, 0}, {0, EINTR}, {5, 0}}, std::nullopt, {10, 13, 13}},
+      {"the end after some bytes fails",
+       {{6, 0}, {0, 0}},
+       platform::OsErrorKind::UnexpectedEnd,
+       {10, 16}},
+      {"another error comes unchanged", {{2, 0}, {0, EIO}}, platform::OsErrorKind::Other, {10, 12}},
+  };
+  for (const Case& c : cases) {
+    script = c.steps;
+    offsets_asked.clear();
+    std::string buffer(8, '.');
+    auto read = host_path::read_exact_at(3, buffer, 10, scripted_read);
+    EXPECT_EQ(offsets_asked, c.offsets) << c.what;
+    if (!c.failure) {
+      ASSERT_TRUE(read) << c.what;
+      EXPECT_EQ(buffer, "klmnopqr") << c.what;
+    } else {
+      ASSERT_FALSE(read) << c.what;
+      EXPECT_EQ(read.error().kind, *c.failure) << c.what;
+    }
+  }
 }
 
 }  // namespace host_path_test

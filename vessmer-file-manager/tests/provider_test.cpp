@@ -3,9 +3,13 @@
 // readers and uploads share.
 #include "vessmer-file-manager/src/provider/provider.hpp"
 
+#include "vessmer-file-manager/src/provider/listing_order.hpp"
+
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string>
+#include <vector>
 
 namespace provider_test {
 
@@ -183,6 +187,52 @@ TEST(Upload, WriteAllRetriesUntilEveryByteIsTaken) {
   auto failed = stuck.write_all("x");
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message, "failed to write whole buffer");
+}
+
+// Device listings: folders first, then the lower-cased names byte by byte; "a/" is a folder,
+// and a trailing "#n" tells apart entries whose names are equal.
+TEST(ListingOrder, FoldersFirstThenFoldedNames) {
+  using provider::EntryKind;
+  using provider::ProviderEntry;
+  const auto sorted = [](std::vector<std::string> names) {
+    std::vector<ProviderEntry> entries;
+    for (std::string& name : names) {
+      ProviderEntry entry;
+      entry.kind = name.ends_with('/') ? EntryKind::Directory : EntryKind::File;
+      if (name.ends_with('/')) name.pop_back();
+      entry.id.opaque = name;
+      entry.name = name.substr(0, name.find('#'));
+      entries.push_back(std::move(entry));
+    }
+    provider::sort_listing(entries);
+    std::string out;
+    for (const ProviderEntry& entry : entries) {
+      out += entry.id.opaque + (entry.kind == EntryKind::Directory ? "/ " : " ");
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    const char* order;
+  };
+  const Case cases[] = {
+      {"a folder and two files", {"b.prg", "A.PRG", "Zed/"}, "Zed/ A.PRG b.prg "},
+      {"other kinds are one group", {"z", "y/", "B", "a/"}, "a/ y/ B z "},
+      {"a proper prefix first", {"demo.prg", "DEMO"}, "DEMO demo.prg "},
+      {"equal folded names keep the device's order",
+       {"Read#1", "READ#2", "read#3", "a"},
+       "a Read#1 READ#2 read#3 "},
+      // Bytes, not letters: é (C3 A9) after z; İ folds to i and a combining dot.
+      {"non-ASCII letters by their bytes",
+       {"\u00c9t\u00e9", "zoo", "\u0130x", "ia"},
+       "ia \u0130x zoo \u00c9t\u00e9 "},
+      // ΟΣ folds to ος with a final sigma, which sorts before σ (CF 82 < CF 83).
+      {"a capital sigma at a word's end",
+       {"\u03bf\u03c3", "\u039f\u03a3"},
+       "\u039f\u03a3 \u03bf\u03c3 "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sorted(c.names), c.order) << c.what;
 }
 
 }  // namespace provider_test

@@ -17,9 +17,11 @@
 #include "tollix/src/settings/target_rows.hpp"
 #include "tollix/src/source_control/source_control.hpp"
 #include "tollix/src/updates/updates_action.hpp"
+#include "toolkit/src/alternative_position.hpp"
 #include "toolkit/src/event.hpp"
 #include "toolkit/src/task.hpp"
 #include "vessmer-editor/src/app/message.hpp"
+#include "vessmer-file-manager/src/app/message.hpp"
 
 namespace tollix_app {
 
@@ -91,8 +93,9 @@ using MachineSettingsEdit =
 namespace message {
 
 struct OpenFileManager {};  // 0
-struct FileManager {        // 1
-  std::uint64_t pane = 0;   // the instance that sent it; the pane's own message joins it
+struct FileManager {       // 1
+  std::uint64_t pane = 0;  // the instance that sent it
+  app::FileManagerMessage message;
 };
 struct CapturedPointerEvent {  // 2
   toolkit::Event event;
@@ -523,11 +526,11 @@ class WorkbenchMessage : public WorkbenchMessageVariant {
  public:
   WorkbenchMessage();
   template <class T, class A = std::remove_cvref_t<T>>
-  requires(editor_app::alternative_position<A, WorkbenchMessageVariant> <
+  requires(toolkit::alternative_position<A, WorkbenchMessageVariant> <
            std::variant_size_v<WorkbenchMessageVariant>) WorkbenchMessage(T&& alternative)
       : WorkbenchMessage() {  // NOLINT(google-explicit-constructor)
     A value(std::forward<T>(alternative));
-    place(editor_app::alternative_position<A, WorkbenchMessageVariant>, &value);
+    place(toolkit::alternative_position<A, WorkbenchMessageVariant>, &value);
   }
   WorkbenchMessage(const WorkbenchMessage&);
   WorkbenchMessage(WorkbenchMessage&&) noexcept;

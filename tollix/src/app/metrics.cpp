@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/workbench.hpp"
@@ -145,8 +146,9 @@ Task apply_text_size(Workbench& wb) {
   return lift(editor_app::update(*wb.editor, resized(workspace_area(wb))));
 }
 
-WorkbenchMessage wrap_file_manager_message(std::uint64_t generation) {
-  return message::FileManager{generation};
+WorkbenchMessage wrap_file_manager_message(std::uint64_t generation,
+                                           app::FileManagerMessage inner) {
+  return message::FileManager{generation, std::move(inner)};
 }
 
 void next_file_manager_generation(Workbench& wb) {

@@ -44,7 +44,8 @@ void reclamp_splits(Workbench& wb);
 
 // A File Manager message as the workbench receives it, marked with the pane generation that
 // was current when the view or task that made it was built.
-[[nodiscard]] WorkbenchMessage wrap_file_manager_message(std::uint64_t generation);
+[[nodiscard]] WorkbenchMessage wrap_file_manager_message(std::uint64_t generation,
+                                                         app::FileManagerMessage inner = {});
 // The File Manager's state is replaced (start-up, a project opened or closed): messages of the
 // old one are dropped from now on.
 void next_file_manager_generation(Workbench& wb);

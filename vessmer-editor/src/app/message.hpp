@@ -14,6 +14,7 @@
 #include <utility>
 #include <variant>
 
+#include "toolkit/src/alternative_position.hpp"
 #include "toolkit/src/event.hpp"
 #include "toolkit/src/keyboard.hpp"
 #include "vessmer-editor/src/app/syntax_choice.hpp"
@@ -338,16 +339,6 @@ using EditorMessageVariant = std::variant<
     message::MenuAction, message::SetMenuBarShown, message::ExternalChangeKeepMine,
     message::OpenInFocusedPane, message::StopListing>;
 
-// The position of T among the alternatives of a variant, or the variant's size when T is none.
-template <class T, class Variant>
-inline constexpr std::size_t alternative_position = 0;
-template <class T, class... Types>
-inline constexpr std::size_t alternative_position<T, std::variant<Types...>> = [] {
-  std::size_t at = 0;
-  static_cast<void>(((std::is_same_v<T, Types> ? false : (++at, true)) && ...));
-  return at;
-}();
-
 // The message is a class over the variant whose construction, copy, move, assignments and
 // destructor happen in message.cpp. Left to the variant, each file that makes a message would
 // build the alternative through a chain of nested constructors as deep as its position and the
@@ -359,11 +350,11 @@ class EditorMessage : public EditorMessageVariant {
  public:
   EditorMessage();
   template <class T, class A = std::remove_cvref_t<T>>
-    requires(alternative_position<A, EditorMessageVariant> <
+    requires(toolkit::alternative_position<A, EditorMessageVariant> <
              std::variant_size_v<EditorMessageVariant>)
   EditorMessage(T&& alternative) : EditorMessage() {  // NOLINT(google-explicit-constructor)
     A value(std::forward<T>(alternative));
-    place(alternative_position<A, EditorMessageVariant>, &value);
+    place(toolkit::alternative_position<A, EditorMessageVariant>, &value);
   }
   EditorMessage(const EditorMessage&);
   EditorMessage(EditorMessage&&) noexcept;

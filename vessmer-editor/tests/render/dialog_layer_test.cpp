@@ -32,7 +32,7 @@ constexpr toolkit::Size kWindow{900, 600};
 
 template <class T>
 constexpr std::size_t position_of =
-    editor_app::alternative_position<T, editor_app::EditorMessageVariant>;
+    toolkit::alternative_position<T, editor_app::EditorMessageVariant>;
 
 EditorApp window_of(float width = kWindow.width, float height = kWindow.height) {
   EditorApp app = app_fixture::window("text", editor_app::Path("/tmp/notes.txt"));

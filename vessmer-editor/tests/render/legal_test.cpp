@@ -128,13 +128,13 @@ TEST(LegalDialog, EachControlSendsItsMessage) {
     std::size_t message;
   } cases[] = {
       {"About", false,
-       editor_app::alternative_position<m::ShowAbout, editor_app::EditorMessageVariant>},
+       toolkit::alternative_position<m::ShowAbout, editor_app::EditorMessageVariant>},
       {"Third-Party Licences", false,
-       editor_app::alternative_position<m::ShowLicences, editor_app::EditorMessageVariant>},
+       toolkit::alternative_position<m::ShowLicences, editor_app::EditorMessageVariant>},
       {"Third-Party Licences", true,
-       editor_app::alternative_position<m::ShowLicences, editor_app::EditorMessageVariant>},
+       toolkit::alternative_position<m::ShowLicences, editor_app::EditorMessageVariant>},
       {"Close (Esc)", false,
-       editor_app::alternative_position<m::CloseLegal, editor_app::EditorMessageVariant>},
+       toolkit::alternative_position<m::CloseLegal, editor_app::EditorMessageVariant>},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.label) + (c.right_of_list ? " right of the list" : ""));

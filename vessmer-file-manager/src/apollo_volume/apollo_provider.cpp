@@ -1,6 +1,7 @@
 #include "vessmer-file-manager/src/apollo_volume/apollo_provider.hpp"
 
 #include "vessmer-file-manager/src/provider/ascii_case.hpp"
+#include "vessmer-file-manager/src/provider/listing_order.hpp"
 
 #include <algorithm>
 #include <mutex>
@@ -40,22 +41,6 @@ provider::ProviderEntry entry_of(const provider::LocationId& location,
   if (!item.is_drawer) entry.size = item.size;
   entry.kind = item.is_drawer ? EntryKind::Directory : EntryKind::File;
   return entry;
-}
-
-// Folders first, then by the lower-cased display name; equal names keep their order.
-void sort_entries(std::vector<provider::ProviderEntry>& entries) {
-  std::vector<std::pair<std::string, provider::ProviderEntry>> keyed;
-  keyed.reserve(entries.size());
-  for (auto& entry : entries)
-    keyed.emplace_back(zqm::unicode::lower_case(entry.display_name), std::move(entry));
-  std::ranges::stable_sort(keyed, [](const auto& a, const auto& b) {
-    const bool a_folder = a.second.kind == EntryKind::Directory;
-    const bool b_folder = b.second.kind == EntryKind::Directory;
-    if (a_folder != b_folder) return a_folder;
-    return a.first < b.first;
-  });
-  entries.clear();
-  for (auto& [key, entry] : keyed) entries.push_back(std::move(entry));
 }
 
 std::string_view delete_reason(std::uint16_t status, std::string& other) {
@@ -294,7 +279,7 @@ ProviderResult<std::vector<provider::ProviderEntry>> ApolloProvider::list(
     if (!items) return std::unexpected(items.error());
     for (const auto& item : *items) entries.push_back(entry_of(location, item));
   }
-  sort_entries(entries);
+  provider::sort_listing(entries);
   return entries;
 }
 

@@ -31,8 +31,17 @@ provider::ProviderResult<std::string> to_string(const std::filesystem::path& pat
 }
 
 platform::OsResult<void> read_exact_at(int fd, std::span<char> buffer, std::uint64_t offset) {
+  return read_exact_at(
+      fd, buffer, offset,
+      [](int file, char* into, std::size_t size, std::uint64_t at) -> std::int64_t {
+        return ::pread(file, into, size, static_cast<off_t>(at));
+      });
+}
+
+platform::OsResult<void> read_exact_at(int fd, std::span<char> buffer, std::uint64_t offset,
+                                       PositionalRead read) {
   while (!buffer.empty()) {
-    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    const std::int64_t n = read(fd, buffer.data(), buffer.size(), offset);
     if (n < 0) {
       if (errno == EINTR) continue;
       return platform::os_fail(errno, "cannot read at offset " + std::to_string(offset));

@@ -4,6 +4,7 @@
 // replacement characters where they are not UTF-8 (provider::display_text).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -26,5 +27,13 @@ namespace host_path {
 // file before the buffer is full fails with UnexpectedEnd; other errors come unchanged.
 [[nodiscard]] platform::OsResult<void> read_exact_at(int fd, std::span<char> buffer,
                                                      std::uint64_t offset);
+
+// One positional read: the count of bytes read into `buffer`, 0 at the end of the file, or -1
+// with errno set. ::pread in read_exact_at above; a stand-in shows what the system rarely does
+// (an interrupted read, a short one).
+using PositionalRead = std::int64_t (*)(int fd, char* buffer, std::size_t size,
+                                        std::uint64_t offset);
+[[nodiscard]] platform::OsResult<void> read_exact_at(int fd, std::span<char> buffer,
+                                                     std::uint64_t offset, PositionalRead read);
 
 }  // namespace host_path

@@ -9,6 +9,7 @@
 #include "platform/src/utf8.hpp"
 #include "vessmer-file-manager/src/fat_clock/fat_clock.hpp"
 #include "vessmer-file-manager/src/provider/ascii_case.hpp"
+#include "vessmer-file-manager/src/provider/listing_order.hpp"
 #include "vessmer-transfer/src/mega65ftp/operations.hpp"
 #include "zqm-core/src/unicode.hpp"
 
@@ -23,22 +24,6 @@ using provider::refuse;
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
-}
-
-// Folders first, then by the lower-cased name; equal names keep the tool's order.
-void sort_entries(std::vector<provider::ProviderEntry>& entries) {
-  std::vector<std::pair<std::string, provider::ProviderEntry>> keyed;
-  keyed.reserve(entries.size());
-  for (auto& entry : entries)
-    keyed.emplace_back(zqm::unicode::lower_case(entry.name), std::move(entry));
-  std::ranges::stable_sort(keyed, [](const auto& a, const auto& b) {
-    const bool a_folder = a.second.kind == EntryKind::Directory;
-    const bool b_folder = b.second.kind == EntryKind::Directory;
-    if (a_folder != b_folder) return a_folder;
-    return a.first < b.first;
-  });
-  entries.clear();
-  for (auto& [key, entry] : keyed) entries.push_back(std::move(entry));
 }
 
 // The file name of an image path, with what is not text replaced.
@@ -263,7 +248,7 @@ ProviderResult<std::vector<provider::ProviderEntry>> Mega65CardProvider::list(
   entries.reserve(records->size());
   const provider::LocationId id{id_, *folder};
   for (const auto& record : *records) entries.push_back(entry_from_record(id, record));
-  sort_entries(entries);
+  provider::sort_listing(entries);
   return entries;
 }
 

@@ -14,7 +14,7 @@ void flatten(const Pane& pane, const std::vector<ProviderEntry>& list, std::uint
              std::vector<VisibleRow>& rows) {
   for (const ProviderEntry& entry : list) {
     if (!pane.show_hidden && entry.hidden) continue;
-    // Only directories open in place, so no other row needs hashing.
+    // Only a listed directory is ever opened in place, so other rows need no lookup.
     const bool expanded = entry.kind == provider::EntryKind::Directory && !pane.expanded.empty() &&
                           pane.expanded.contains(entry.id);
     rows.push_back({&entry, depth, expanded});
@@ -25,13 +25,38 @@ void flatten(const Pane& pane, const std::vector<ProviderEntry>& list, std::uint
   }
 }
 
+// Equality of identities with the entry's own bytes compared first: in one folder they are
+// what differs.
+bool same(const EntryId& a, const EntryId& b) {
+  return a.opaque == b.opaque && a.location.opaque == b.location.opaque &&
+         a.location.provider == b.location.provider;
+}
+
 std::optional<std::size_t> position_of(const std::vector<VisibleRow>& rows, const EntryId& id) {
-  // The entry's own bytes first: the rows of one folder share their location's.
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const EntryId& row = rows[i].entry->id;
-    if (row.opaque == id.opaque && row.location == id.location) return i;
+    if (same(rows[i].entry->id, id)) return i;
   }
   return std::nullopt;
+}
+
+// Identities held by address, hashed and compared by value, so a set of every row copies no
+// bytes.
+// Not noexcept: the standard library then keeps each node's hash instead of hashing every
+// identity it walks past again.
+struct ByValueHash {
+  std::size_t operator()(const EntryId* id) const { return EntryIdHash{}(*id); }
+};
+struct ByValueEqual {
+  bool operator()(const EntryId* a, const EntryId* b) const noexcept { return same(*a, *b); }
+};
+using IdRefs = std::unordered_set<const EntryId*, ByValueHash, ByValueEqual>;
+
+// The row at a position the caller found visible becomes the only selected one.
+void select_row(Pane& pane, const EntryId& id) {
+  pane.selected.clear();
+  pane.selected.insert(id);
+  pane.cursor = id;
+  pane.anchor = id;
 }
 
 bool is_visible(const std::vector<VisibleRow>& rows, const EntryId& id) {
@@ -44,7 +69,7 @@ void mix(std::size_t& seed, std::string_view bytes) {
 
 }  // namespace
 
-std::size_t EntryIdHash::operator()(const EntryId& id) const noexcept {
+std::size_t EntryIdHash::operator()(const EntryId& id) const {
   std::size_t seed = id.opaque.size();
   mix(seed, id.location.provider.text);
   mix(seed, id.location.opaque);
@@ -172,46 +197,43 @@ void collapse(Pane& pane, const EntryId& folder) {
 }
 
 void rebuild(Pane& pane) {
-  EntrySet reachable;
-  std::vector<const EntryId*> work;
-  work.reserve(pane.entries.size());
-  for (const ProviderEntry& entry : pane.entries) work.push_back(&entry.id);
-  while (!work.empty()) {
-    const EntryId* id = work.back();
-    work.pop_back();
-    if (!reachable.insert(*id).second) continue;
-    if (auto found = pane.children.find(*id); found != pane.children.end()) {
-      for (const ProviderEntry& entry : found->second) work.push_back(&entry.id);
+  if (!pane.children.empty() || !pane.expanded.empty()) {
+    IdRefs reachable;
+    std::vector<const EntryId*> work;
+    // Only listed directories are ever opened or hold children, so the walk keeps to them.
+    const auto add_folders = [&work](const std::vector<ProviderEntry>& list) {
+      for (const ProviderEntry& entry : list) {
+        if (entry.kind == provider::EntryKind::Directory) work.push_back(&entry.id);
+      }
+    };
+    add_folders(pane.entries);
+    while (!work.empty()) {
+      const EntryId* id = work.back();
+      work.pop_back();
+      if (!reachable.insert(id).second) continue;
+      if (auto found = pane.children.find(*id); found != pane.children.end()) {
+        add_folders(found->second);
+      }
     }
+    std::erase_if(pane.expanded, [&](const EntryId& id) { return !reachable.contains(&id); });
+    std::erase_if(pane.children,
+                  [&](const auto& item) { return !reachable.contains(&item.first); });
   }
-  std::erase_if(pane.expanded, [&](const EntryId& id) { return !reachable.contains(id); });
-  std::erase_if(pane.children, [&](const auto& item) { return !reachable.contains(item.first); });
 
-  const std::vector<VisibleRow> rows = visible_rows(pane);
-  EntrySet visible;
-  visible.reserve(rows.size());
-  for (const VisibleRow& row : rows) visible.insert(row.entry->id);
-  std::erase_if(pane.selected, [&](const EntryId& id) { return !visible.contains(id); });
-  if (pane.cursor && !visible.contains(*pane.cursor)) pane.cursor.reset();
-  if (pane.anchor && !visible.contains(*pane.anchor)) pane.anchor.reset();
+  if (!pane.selected.empty() || pane.cursor || pane.anchor) {
+    const std::vector<VisibleRow> rows = visible_rows(pane);
+    IdRefs visible;
+    visible.reserve(rows.size());
+    for (const VisibleRow& row : rows) visible.insert(&row.entry->id);
+    std::erase_if(pane.selected, [&](const EntryId& id) { return !visible.contains(&id); });
+    if (pane.cursor && !visible.contains(&*pane.cursor)) pane.cursor.reset();
+    if (pane.anchor && !visible.contains(&*pane.anchor)) pane.anchor.reset();
+  }
   pane.hovered.reset();
 }
 
-namespace {
-
-// select_only for a row known to be visible.
-void select_visible(Pane& pane, const EntryId& id) {
-  pane.selected.clear();
-  pane.selected.insert(id);
-  pane.cursor = id;
-  pane.anchor = id;
-}
-
-}  // namespace
-
 void select_only(Pane& pane, const EntryId& id) {
-  if (!is_visible(visible_rows(pane), id)) return;
-  select_visible(pane, id);
+  if (is_visible(visible_rows(pane), id)) select_row(pane, id);
 }
 
 void toggle_selected(Pane& pane, const EntryId& id) {
@@ -229,8 +251,9 @@ void toggle_selected(Pane& pane, const EntryId& id) {
   if (pane.anchor == id) pane.anchor = pane.cursor;
 }
 
-void extend_selection_to(Pane& pane, const EntryId& id) {
-  const std::vector<VisibleRow> rows = visible_rows(pane);
+namespace {
+
+void extend_in(Pane& pane, const std::vector<VisibleRow>& rows, const EntryId& id) {
   const std::optional<std::size_t> target = position_of(rows, id);
   if (!target) return;
   const EntryId& fixed = pane.anchor ? *pane.anchor : pane.cursor ? *pane.cursor : id;
@@ -242,12 +265,10 @@ void extend_selection_to(Pane& pane, const EntryId& id) {
   pane.cursor = id;
 }
 
-namespace {
-
 // The row a one-row step from the cursor lands on; none without rows.
-std::optional<EntryId> stepped_row(const Pane& pane, std::int64_t direction) {
-  const std::vector<VisibleRow> rows = visible_rows(pane);
-  if (rows.empty()) return std::nullopt;
+const EntryId* stepped_row(const Pane& pane, const std::vector<VisibleRow>& rows,
+                           std::int64_t direction) {
+  if (rows.empty()) return nullptr;
   const std::size_t last = rows.size() - 1;
   std::size_t next = direction < 0 ? last : 0;
   if (pane.cursor) {
@@ -255,24 +276,30 @@ std::optional<EntryId> stepped_row(const Pane& pane, std::int64_t direction) {
       next = direction < 0 ? (*at == 0 ? 0 : *at - 1) : std::min(*at + 1, last);
     }
   }
-  return rows[next].entry->id;
+  return &rows[next].entry->id;
 }
 
 }  // namespace
 
+void extend_selection_to(Pane& pane, const EntryId& id) {
+  extend_in(pane, visible_rows(pane), id);
+}
+
 void move_cursor(Pane& pane, std::int64_t direction) {
-  const std::optional<EntryId> next = stepped_row(pane, direction);
-  if (!next) {
+  const std::vector<VisibleRow> rows = visible_rows(pane);
+  const EntryId* next = stepped_row(pane, rows, direction);
+  if (next == nullptr) {
     pane.cursor.reset();
     pane.selected.clear();
     return;
   }
-  select_visible(pane, *next);  // a row of the visible rows, so no second look is needed
+  select_row(pane, EntryId(*next));
 }
 
 void extend_selection_by(Pane& pane, std::int64_t direction) {
-  if (const std::optional<EntryId> next = stepped_row(pane, direction)) {
-    extend_selection_to(pane, *next);
+  const std::vector<VisibleRow> rows = visible_rows(pane);
+  if (const EntryId* next = stepped_row(pane, rows, direction)) {
+    extend_in(pane, rows, EntryId(*next));
   }
 }
 

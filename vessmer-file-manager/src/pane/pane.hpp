@@ -19,9 +19,10 @@
 
 namespace pane {
 
-// Hashes an entry's identity by all three of its parts, as equality compares them.
+// Hashes an entry's identity by all three of its parts, as equality compares them. Not
+// noexcept, so that the sets keep each member's hash rather than hashing it again on lookups.
 struct EntryIdHash {
-  [[nodiscard]] std::size_t operator()(const provider::EntryId& id) const noexcept;
+  [[nodiscard]] std::size_t operator()(const provider::EntryId& id) const;
 };
 
 using EntrySet = std::unordered_set<provider::EntryId, EntryIdHash>;
