@@ -535,6 +535,32 @@ TEST(FileManagerViews, ScrollBarsFadeAfterAScroll) {
     EXPECT_NEAR(view::scroll_bar_visibility(t0, t0 + milliseconds(after)), v, 1e-5) << after;
 }
 
+TEST(FileManagerViews, ChoiceListsAndPanelTabsSendTheirMessages) {
+  FileManager fm = two_panes(15);
+  std::vector<view::ChoiceItem> items;
+  items.push_back({"Appearance", true, m::SettingsSection{0}});
+  items.push_back({"File panes", false, m::SettingsSection{1}});
+  Screen list(view::choice_list(std::move(items), fm.theme.muted, fm.theme.accent, 132, 1),
+              {300, 200});
+  ASSERT_TRUE(list.click_text("File panes"));
+  auto sent = list.messages();
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(as<m::SettingsSection>(sent[0]));
+  EXPECT_EQ(as<m::SettingsSection>(sent[0])->section, 1);
+
+  Screen tab(view::panel_tab(fm, "Transfers", 1), {300, 100});
+  ASSERT_TRUE(tab.click_text("Transfers"));
+  sent = tab.messages();
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(as<m::ShowPanelTab>(sent[0]));
+  EXPECT_EQ(as<m::ShowPanelTab>(sent[0])->tab, 1);
+
+  // A button without a message is drawn faded and sends nothing.
+  Screen faded(view::icon_button(view::icon::kTrash, std::nullopt, fm.theme.danger, 1), {100, 100});
+  faded.click({14, 10});
+  EXPECT_TRUE(faded.messages().empty());
+}
+
 TEST(FileManagerViews, BandHeightHoldsItsText) {
   const std::pair<float, float> cases[] = {
       {8, 18 * 8.0f / 15}, {12, 14.4f}, {15, 18.2f}, {40, 50.7f}};
