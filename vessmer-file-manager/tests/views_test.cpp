@@ -502,9 +502,11 @@ TEST(FileManagerViews, TheRowMenuIsDrawnOnlyWithoutADialog) {
     EXPECT_TRUE(chose);
     // A press beside the menu closes it; a disabled item sends nothing.
     ASSERT_TRUE(screen.click_text("Run"));
-    for (const auto& msg : screen.messages())
-      if (auto* o = as<m::Open>(msg))
+    for (const auto& msg : screen.messages()) {
+      if (auto* o = as<m::Open>(msg)) {
         EXPECT_FALSE(std::get_if<app::context::ChooseItem>(&o->action));
+      }
+    }
     screen.click({1000, 700});
     bool closed = false;
     for (const auto& msg : screen.messages())
