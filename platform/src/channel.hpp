@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -63,6 +64,27 @@ class Channel {
       state_->items.push_back(std::move(value));
       state_->readable.notify_one();
       return std::nullopt;
+    }
+    // Sends the values in their order, waking the receiver once for all of them rather than
+    // once for each (waiting for room as send does). Answers how many were sent: fewer when the
+    // receiver went away, and the rest are dropped.
+    std::size_t send_all(std::vector<T>& values) {
+      std::size_t sent = 0;
+      if (state_) {
+        std::unique_lock lock(state_->mutex);
+        for (T& value : values) {
+          if (state_->receiver && !has_room()) {
+            state_->readable.notify_one();  // what is queued so far, so that room is made
+            state_->writable.wait(lock, [&] { return !state_->receiver || has_room(); });
+          }
+          if (!state_->receiver) break;
+          state_->items.push_back(std::move(value));
+          ++sent;
+        }
+        if (sent > 0) state_->readable.notify_one();
+      }
+      values.clear();
+      return sent;
     }
     // Never waits; `value` is moved from only when it was sent.
     SendResult try_send(T& value) {

@@ -102,16 +102,24 @@ std::string file_url(std::string_view absolute_path) {
   return "file://" + files::percent_encode(absolute_path);
 }
 
-OsResult<void> open_with_default_program(const std::string& absolute_path,
-                                         const OpenOptions& options) {
+std::expected<void, OpenFailure> open_file_explained(const std::string& absolute_path,
+                                                     const OpenOptions& options) {
   const std::string context = "cannot open " + absolute_path;
   if (!absolute_path.starts_with('/')) {
-    return fail(OsErrorKind::InvalidInput, context + ": the path is not absolute");
+    return failure(OpenFailure::Cause::Refused, OsErrorKind::InvalidInput, context,
+                   "the path is not absolute");
   }
   struct stat st {};
-  if (::stat(absolute_path.c_str(), &st) != 0) return os_fail(errno, context);
+  if (::stat(absolute_path.c_str(), &st) != 0) {
+    const int error = errno;
+    return failure(OpenFailure::Cause::Refused, os_error_kind(error), context, system_text(error));
+  }
+  return run_opener(file_url(absolute_path), context, options);
+}
 
-  return as_os_result(run_opener(file_url(absolute_path), context, options));
+OsResult<void> open_with_default_program(const std::string& absolute_path,
+                                         const OpenOptions& options) {
+  return as_os_result(open_file_explained(absolute_path, options));
 }
 
 std::expected<void, OpenFailure> open_url_explained(const std::string& url,

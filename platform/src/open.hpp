@@ -45,6 +45,10 @@ struct OpenFailure {
   std::optional<process::ExitStatus> status;
   std::string error_output;
 };
+// `open_with_default_program` with the failure explained: a relative or missing path is
+// Refused before the opener starts.
+[[nodiscard]] std::expected<void, OpenFailure> open_file_explained(const std::string& absolute_path,
+                                                                   const OpenOptions& options = {});
 [[nodiscard]] std::expected<void, OpenFailure> open_url_explained(const std::string& url,
                                                                   const OpenOptions& options = {});
 

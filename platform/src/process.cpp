@@ -187,6 +187,27 @@ int milliseconds_until(Clock::time_point deadline) {
 
 }  // namespace
 
+std::optional<std::string> find_on_path(std::string_view name,
+                                        std::optional<std::string_view> path_value) {
+  if (!path_value || name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+  std::string_view search = *path_value;
+  while (true) {
+    const std::size_t colon = search.find(':');
+    const std::string_view entry = search.substr(0, colon);
+    if (entry.starts_with('/')) {
+      std::string candidate(entry);
+      if (candidate.back() != '/') candidate += '/';
+      candidate += name;
+      struct stat st{};
+      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          ::access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    }
+    if (colon == std::string_view::npos) return std::nullopt;
+    search.remove_prefix(colon + 1);
+  }
+}
+
 OsResult<std::string> resolve_program(std::string_view program, const Environment& environment) {
   std::string name(program);
   if (name.empty()) return fail(OsErrorKind::InvalidInput, "the program name is empty");
@@ -195,23 +216,8 @@ OsResult<std::string> resolve_program(std::string_view program, const Environmen
     return fail(OsErrorKind::InvalidInput,
                 name + " is a relative path; give an absolute path or a bare program name");
   }
-  std::string_view search = environment.get("PATH").value_or("/bin:/usr/bin");
-  while (true) {
-    std::size_t colon = search.find(':');
-    std::string_view entry = search.substr(0, colon);
-    if (!entry.empty() && entry.front() == '/') {
-      std::string candidate(entry);
-      if (candidate.back() != '/') candidate += '/';
-      candidate += name;
-      struct stat st{};
-      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-          ::access(candidate.c_str(), X_OK) == 0) {
-        return candidate;
-      }
-    }
-    if (colon == std::string_view::npos) break;
-    search.remove_prefix(colon + 1);
-  }
+  if (auto found = find_on_path(name, environment.get("PATH").value_or("/bin:/usr/bin")))
+    return std::move(*found);
   return fail(OsErrorKind::NotFound, name + " was not found on PATH");
 }
 

@@ -34,9 +34,16 @@ struct ProgramSources {
   std::string default_name;
 };
 
-// An absolute path is checked as given; a bare name is looked up in the environment's PATH,
-// absolute entries only (empty and relative entries would depend on the working folder).
-// A relative path with a '/' is refused.
+// The first folder of a PATH-style value holding a program of that name (a regular file with
+// an execute bit, links followed; a folder of that name does not count), joined with the name
+// as given. The value splits at ':' and only absolute entries count: an empty or relative one
+// would mean the working folder, so a file planted in a project would run as a tool. Nothing
+// without a value, and nothing for an empty name or one holding a '/'.
+[[nodiscard]] std::optional<std::string> find_on_path(std::string_view name,
+                                                      std::optional<std::string_view> path_value);
+
+// An absolute path is checked as given; a bare name is looked up with `find_on_path` in the
+// environment's PATH ("/bin:/usr/bin" when it has none). A relative path with a '/' is refused.
 [[nodiscard]] OsResult<std::string> resolve_program(std::string_view program,
                                                     const Environment& environment);
 [[nodiscard]] OsResult<std::string> find_program(const ProgramSources& sources,

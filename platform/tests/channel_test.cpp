@@ -1,6 +1,6 @@
 // The channel between threads: what a receive that does not wait for ever tells apart (a value,
 // nothing yet, the time running out, every sender gone), and the values still queued when the
-// last sender goes.
+// last sender goes; several values sent at once.
 #include "platform/src/channel.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace channel_test {
 
@@ -71,6 +72,29 @@ TEST(Channel, ASendToAGoneReceiverGivesTheValueBack) {
   auto [sender, receiver] = Channel<std::string>::make();
   receiver.reset();
   EXPECT_EQ(sender.send("kept"), std::optional<std::string>("kept"));
+}
+
+TEST(Channel, SendingSeveralAtOnceKeepsTheirOrderThroughABoundAndStopsAtAGoneReceiver) {
+  // Into an unbounded channel, and one that holds two, emptied by a receiver as it goes.
+  for (const std::size_t capacity : {std::size_t{0}, std::size_t{2}}) {
+    SCOPED_TRACE(capacity);
+    auto [sender, receiver] = Channel<int>::make(capacity);
+    std::vector<int> got;
+    std::thread taking([&, &receiver = receiver] {
+      while (auto value = receiver.recv()) got.push_back(*value);
+    });
+    std::vector<int> values{1, 2, 3, 4, 5};
+    EXPECT_EQ(sender.send_all(values), 5u);
+    EXPECT_TRUE(values.empty());
+    sender.reset();
+    taking.join();
+    EXPECT_EQ(got, (std::vector<int>{1, 2, 3, 4, 5}));
+  }
+  auto [sender, receiver] = Channel<int>::make();
+  receiver.reset();
+  std::vector<int> values{1, 2};
+  EXPECT_EQ(sender.send_all(values), 0u);
+  EXPECT_TRUE(values.empty());
 }
 
 }  // namespace channel_test

@@ -486,6 +486,35 @@ TEST_F(ProgramResolution, AbsolutePathsAreCheckedAndBareNamesSearchAbsoluteEntri
   }
 }
 
+TEST_F(ProgramResolution, FindOnPathTakesTheFirstProgramFileOfThatName) {
+  ::mkdir((folder / "named").c_str(), 0700);
+  ::mkdir((folder / "named/tool").c_str(), 0700);
+  ::mkdir((folder / "link").c_str(), 0700);
+  ASSERT_EQ(::symlink(bin("tool").c_str(), (folder / "link/tool").c_str()), 0);
+  ASSERT_EQ(::symlink((folder / "missing").c_str(), (folder / "link/dangling").c_str()), 0);
+  const struct {
+    const char* what;
+    std::string name;
+    std::optional<std::string> value;
+    std::optional<std::string> found;
+  } cases[] = {
+      {"no value", "tool", std::nullopt, std::nullopt},
+      {"an empty value", "tool", "", std::nullopt},
+      {"a folder of that name and a file without the execute bit are passed over", "tool",
+       folder / "named" + ":" + folder / "bin/plain-folder" + ":" + other_path, other("tool")},
+      {"the first of two", "tool", bin_path + ":" + other_path, bin("tool")},
+      {"empty and relative entries are skipped", "tool", "::.:bin:" + other_path, other("tool")},
+      {"a link is followed and named as found", "tool", folder / "link", folder / "link/tool"},
+      {"a dangling link is nothing", "dangling", folder / "link", std::nullopt},
+      {"a trailing slash is not doubled", "tool", bin_path + "/", bin("tool")},
+      {"not executable", "plain", bin_path, std::nullopt},
+      {"a name with a slash is not a bare name", "bin/tool", folder.path(), std::nullopt},
+      {"an empty name", "", bin_path, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::process::find_on_path(c.name, c.value), c.found) << c.what;
+}
+
 TEST_F(ProgramResolution, SettingThenEnvironmentVariableThenDefaultName) {
   Environment env = Environment::none().set("PATH", bin_path);
   using platform::process::ProgramSources;

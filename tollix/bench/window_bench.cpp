@@ -243,6 +243,7 @@ EditFigures measure_editing(const std::filesystem::path& folder) {
   // As the program's entry sets them.
   application.on_frame_shown(tollix_app::frame_shown);
   application.on_view_kept(tollix_app::view_kept);
+  application.on_subscriptions_kept(tollix_app::subscriptions_kept);
   application.on_first_screen_ready(tollix_app::first_screen_ready);
   const auto opened = Clock::now();
   auto window = toolkit::qt::open_window(application, {.size = {1024, 768}, .title = "Tollix"});
@@ -658,8 +659,8 @@ std::optional<RestFigures> rest_once(toolkit::testing::Watcher& x, std::vector<s
   return figures;
 }
 
-// At rest with the project open, beside vim in xterm on its entry; `state.range(0)` is the
-// entry's length in lines.
+// At rest with the project open, beside vim in xterm on its entry and a bare Qt window woken by
+// a timer as often as the workbench's slow tick; `state.range(0)` is the entry's length in lines.
 void BM_RestBesideVimInXterm(benchmark::State& state) {
   const ProjectOnDisk project(tollix_test::acme_source(static_cast<std::size_t>(state.range(0))));
   if (!project.made()) {
@@ -677,12 +678,15 @@ void BM_RestBesideVimInXterm(benchmark::State& state) {
     std::vector<std::string> env = toolkit::testing::environment_on(
         display.name(), {"HOME=", "XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",
                          "XDG_STATE_HOME=", "XDG_CACHE_HOME="});
+    // Third, the floor under the tick: a bare Qt window whose timer wakes it as often and does
+    // nothing.
     const std::vector<std::string> programs[] = {tollix_with(project.folder),
-                                                 vim_in_xterm(project.entry.string())};
-    std::vector<double> cpu[2], wakeups[2], rss[2], main_rss[2], pss[2], anon[2], helper[2];
+                                                 vim_in_xterm(project.entry.string()),
+                                                 {BARE_WINDOW_EXE, "--tick", "500"}};
+    std::vector<double> cpu[3], wakeups[3], rss[3], main_rss[3], pss[3], anon[3], helper[3];
     bool failed = false;
     for (int pair = 0; pair < kPairs && !failed; ++pair) {
-      for (int i = 0; i < 2; ++i) {
+      for (int i = 0; i < 3; ++i) {
         // The tick slows down 3 s after the last activity.
         const auto f = rest_once(x, env, programs[i], 6s, 10s);
         if (!f) {
@@ -720,6 +724,12 @@ void BM_RestBesideVimInXterm(benchmark::State& state) {
     c["vim_rss_MiB"] = median(rss[1]);
     c["cpu_ratio"] = median(cpu[0]) / median(cpu[1]);
     c["rss_ratio"] = median(rss[0]) / median(rss[1]);
+    c["bare_tick_cpu_10s_ms"] = median(cpu[2]);
+    c["bare_tick_wakeups_10s"] = median(wakeups[2]);
+    // What a tick costs the workbench's tree, and how much of it is more than Qt's own wakeup.
+    c["win_cpu_per_wakeup_ms"] = median(cpu[0]) / median(wakeups[0]);
+    c["bare_cpu_per_wakeup_ms"] = median(cpu[2]) / median(wakeups[2]);
+    c["win_over_bare_per_tick_ms"] = (median(cpu[0]) - median(cpu[2])) / median(wakeups[0]);
   }
 }
 BENCHMARK(BM_RestBesideVimInXterm)

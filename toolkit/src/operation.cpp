@@ -1,5 +1,9 @@
 #include "toolkit/src/operation.hpp"
 
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
 namespace toolkit::operation {
 
 namespace {
@@ -22,6 +26,32 @@ class Focus final : public Operation {
   WidgetId id_;
 };
 
+class FocusWalk final : public Operation {
+ public:
+  FocusWalk(std::vector<WidgetId> ids, bool backwards) : ids_(std::move(ids)), back_(backwards) {}
+  void focusable(Focusable& f, const WidgetId* id) override {
+    if (!f.is_focused()) return;
+    // The last focused widget seen decides; one outside the list counts as none.
+    const auto at = id ? std::ranges::find(ids_, *id) : ids_.end();
+    found_ = at != ids_.end();
+    index_ = found_ ? static_cast<std::size_t>(at - ids_.begin()) : 0;
+  }
+  bool changes_state() const override { return false; }
+  Outcome finish() override {
+    const std::size_t n = ids_.size();
+    if (n == 0) return {};
+    std::size_t next = back_ ? n - 1 : 0;
+    if (found_) next = back_ ? (index_ + n - 1) % n : (index_ + 1) % n;
+    return {std::nullopt, focus(std::move(ids_[next]))};
+  }
+
+ private:
+  std::vector<WidgetId> ids_;
+  bool back_;
+  bool found_ = false;
+  std::size_t index_ = 0;
+};
+
 class SelectAll final : public Operation {
  public:
   explicit SelectAll(WidgetId id) : id_(std::move(id)) {}
@@ -35,19 +65,24 @@ class SelectAll final : public Operation {
 
 class ScrollTo final : public Operation {
  public:
-  ScrollTo(WidgetId id, Vector v, bool relative) : id_(std::move(id)), v_(v), relative_(relative) {}
+  enum class Kind { To, By, ToY };
+  ScrollTo(WidgetId id, Vector v, Kind kind) : id_(std::move(id)), v_(v), kind_(kind) {}
   void scrollable(ScrollTarget& s, const WidgetId* id, const Rect&, const Rect&) override {
     if (!same(id, id_)) return;
-    if (relative_)
-      s.scroll_by(v_);
-    else
-      s.scroll_to(v_);
+    switch (kind_) {
+      case Kind::To:
+        return s.scroll_to(v_);
+      case Kind::By:
+        return s.scroll_by(v_);
+      case Kind::ToY:
+        return s.scroll_to({s.offset().x, v_.y});
+    }
   }
 
  private:
   WidgetId id_;
   Vector v_;
-  bool relative_;
+  Kind kind_;
 };
 
 // Tracks the clips around the walk so the visible part of a widget can be read.
@@ -95,14 +130,23 @@ class FindBounds final : public Operation {
 std::unique_ptr<Operation> focus(WidgetId id) {
   return std::make_unique<Focus>(std::move(id));
 }
+std::unique_ptr<Operation> focus_next(std::vector<WidgetId> ids) {
+  return std::make_unique<FocusWalk>(std::move(ids), false);
+}
+std::unique_ptr<Operation> focus_previous(std::vector<WidgetId> ids) {
+  return std::make_unique<FocusWalk>(std::move(ids), true);
+}
 std::unique_ptr<Operation> select_all(WidgetId id) {
   return std::make_unique<SelectAll>(std::move(id));
 }
 std::unique_ptr<Operation> scroll_to(WidgetId id, Vector v) {
-  return std::make_unique<ScrollTo>(std::move(id), v, false);
+  return std::make_unique<ScrollTo>(std::move(id), v, ScrollTo::Kind::To);
 }
 std::unique_ptr<Operation> scroll_by(WidgetId id, Vector v) {
-  return std::make_unique<ScrollTo>(std::move(id), v, true);
+  return std::make_unique<ScrollTo>(std::move(id), v, ScrollTo::Kind::By);
+}
+std::unique_ptr<Operation> scroll_to_y(WidgetId id, float y) {
+  return std::make_unique<ScrollTo>(std::move(id), Vector{0, y}, ScrollTo::Kind::ToY);
 }
 std::unique_ptr<Operation> bounds(WidgetId id) {
   return std::make_unique<FindBounds>(std::move(id), false);

@@ -73,10 +73,18 @@ class Operation {
 namespace operation {
 // Focuses the widget with the id and unfocuses every other focusable widget.
 std::unique_ptr<Operation> focus(WidgetId id);
+// Moves the focus along `ids`, in order: from the focused widget to the one after it (before it
+// for focus_previous), from the last back to the first (the first back to the last). When no
+// widget in the list has the focus, the first (the last) takes it; an empty list changes
+// nothing. The widget taking the focus takes it from every other, as `focus` does.
+std::unique_ptr<Operation> focus_next(std::vector<WidgetId> ids);
+std::unique_ptr<Operation> focus_previous(std::vector<WidgetId> ids);
 // Selects the whole text of the text widget with the id.
 std::unique_ptr<Operation> select_all(WidgetId id);
 std::unique_ptr<Operation> scroll_to(WidgetId id, Vector absolute_offset);
 std::unique_ptr<Operation> scroll_by(WidgetId id, Vector delta);
+// Scrolls to the vertical offset and leaves the horizontal one where it is.
+std::unique_ptr<Operation> scroll_to_y(WidgetId id, float y);
 // Value: std::optional<Rect>, the widget's bounds in window coordinates.
 std::unique_ptr<Operation> bounds(WidgetId id);
 // Value: std::optional<Rect>, the part of the widget that scrollables and clipping

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <set>
+#include <system_error>
 
 namespace toolkit {
 
@@ -140,12 +142,16 @@ void Runtime::process(bool typed) {
   while (!queue_.empty() || !operations_.empty()) {
     bool updated = false;
     bool view_stale = false;
+    bool subscriptions_stale = false;
     while (!queue_.empty()) {
       AnyMessage m = std::move(queue_.front());
       queue_.pop_front();
       run_task(program_.update(std::move(m)));
       updated = true;
-      if (!program_.view_kept()) view_stale = true;
+      if (!program_.view_kept())
+        view_stale = true;
+      else if (!program_.subscriptions_kept())
+        subscriptions_stale = true;
     }
     if (updated && view_stale) {
       if (host_.shows_frames())
@@ -161,7 +167,7 @@ void Runtime::process(bool typed) {
       } else {
         rebuild();
       }
-    } else if (updated) {
+    } else if (subscriptions_stale) {
       // The tree stands and no frame follows: the subscriptions are settled now.
       subscriptions_owed_ = false;
       sync_subscriptions();
@@ -226,23 +232,48 @@ void Runtime::operate(std::unique_ptr<Operation> op, ValueSink done) {
 }
 
 void Runtime::spawn(std::function<std::any()> job, ValueSink done) {
+  spawn_answering(std::move(job), std::move(done), nullptr);
+}
+
+void Runtime::spawn_answering(std::function<std::any()> job, ValueSink done, FailureAnswer failed) {
   std::erase_if(workers_, [](const Worker& w) { return w.finished->load(); });
+  const std::uint64_t number = next_job_++;
   auto finished = std::make_shared<std::atomic<bool>>(false);
   std::weak_ptr<Inbox> inbox = inbox_;
-  std::jthread t([job = std::move(job), done = std::move(done), inbox, finished] {
-    std::any value;
+  // The failure's answer, or nothing when the job has none (or making it threw too).
+  auto failure = [failed, number](const std::string& why) -> std::optional<std::any> {
+    if (failed) {
+      try {
+        return failed(why);
+      } catch (...) {
+      }
+    }
+    std::fprintf(stderr, "worker job failed: %s\n", why.c_str());
+    return std::nullopt;
+  };
+  auto body = [job = std::move(job), done, inbox, finished, failure, number] {
+    std::optional<std::any> value;
     try {
       value = job();
-    } catch (const std::exception& e) {
-      // Jobs turn their failures into values; one that throws has no answer to give.
-      std::fprintf(stderr, "worker job failed: %s\n", e.what());
-      finished->store(true);
-      return;
+    } catch (...) {
+      value = failure(describe_current_failure(number));
     }
-    if (auto box = inbox.lock()) box->push([done, value](Runtime&) { done(value); });
+    if (auto box = inbox.lock(); box && value)
+      box->push([done, v = std::move(*value)](Runtime&) { done(v); });
     finished->store(true);
-  });
-  workers_.push_back({std::move(t), finished});
+  };
+  std::optional<std::string> refused = std::exchange(refused_spawn_, std::nullopt);
+  if (!refused) {
+    try {
+      workers_.push_back({std::jthread(std::move(body)), finished});
+      return;
+    } catch (const std::system_error& e) {
+      refused = e.code().message();
+    }
+  }
+  // No thread: the answer still comes later, on this thread, like any job's.
+  if (auto value = failure("task " + std::to_string(number) + " could not start: " + *refused))
+    inbox_->push([done, v = std::move(*value)](Runtime&) { done(v); });
 }
 
 void Runtime::pick(const FileDialog& dialog, PathsSink done) {

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -73,6 +75,9 @@ class Program {
   // Asked after each update: whether it left everything the view shows as it was, so that
   // the tree built before still stands for the state (a periodic poll that found nothing).
   virtual bool view_kept() { return false; }
+  // Asked after an update that kept the view: whether it also left what the subscriptions read
+  // as it was, so that the timers and listeners running stand as they are, unasked.
+  virtual bool subscriptions_kept() { return false; }
   // Whether the state's first screen is complete (what the boot asked for has come back): a
   // host that shows frames shows only the window's background until it is, or until a bound,
   // so that the first frame seen with anything on it is the one the state settles on.
@@ -108,10 +113,16 @@ class Runtime final : private TaskRunner {
   bool first_screen_ready() { return program_.first_screen_ready(); }
   std::size_t running_timers() const { return timers_.size(); }
   std::size_t view_builds() const { return view_builds_; }
+  // For tests: the next job's thread is not made, as if the system refused it with `reason`.
+  void refuse_next_spawn(std::string reason) { refused_spawn_ = std::move(reason); }
 
  private:
   void operate(std::unique_ptr<Operation> op, ValueSink done) override;
   void spawn(std::function<std::any()> job, ValueSink done) override;
+  // Every job is caught whole on its thread; one that throws, or whose thread cannot be made,
+  // answers `failed` when it has one, else is reported on standard error and answers nothing.
+  void spawn_answering(std::function<std::any()> job, ValueSink done,
+                       FailureAnswer failed) override;
   void exit() override;
   Clipboard* clipboard() override { return host_.clipboard(); }
   void pick(const FileDialog& dialog, PathsSink done) override;
@@ -147,6 +158,8 @@ class Runtime final : private TaskRunner {
   std::vector<ListenerRecipe> listeners_;
   std::vector<Worker> workers_;
   std::uint64_t next_timer_ = 1;
+  std::uint64_t next_job_ = 1;
+  std::optional<std::string> refused_spawn_;
   std::size_t view_builds_ = 0;
   bool processing_ = false;
   bool exit_requested_ = false;
@@ -207,6 +220,10 @@ class Application final : public Program {
   void on_frame_shown(FrameShownFn f) { frame_shown_ = std::move(f); }
   bool view_kept() override { return view_kept_ && state_ && view_kept_(*state_); }
   void on_view_kept(ViewKeptFn f) { view_kept_ = std::move(f); }
+  bool subscriptions_kept() override {
+    return subscriptions_kept_ && state_ && subscriptions_kept_(*state_);
+  }
+  void on_subscriptions_kept(ViewKeptFn f) { subscriptions_kept_ = std::move(f); }
   bool first_screen_ready() override { return !ready_ || !state_ || ready_(*state_); }
   void on_first_screen_ready(ReadyFn f) { ready_ = std::move(f); }
 
@@ -222,6 +239,7 @@ class Application final : public Program {
   SubscriptionFn subscription_;
   FrameShownFn frame_shown_;
   ViewKeptFn view_kept_;
+  ViewKeptFn subscriptions_kept_;
   ReadyFn ready_;
   std::optional<State> state_;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,8 @@
 namespace toolkit {
 
 using ValueSink = std::function<void(std::any)>;
+// The answer of a job that failed, made from the runner's one-line description of the failure.
+using FailureAnswer = std::function<std::any(std::string)>;
 
 struct FileDialog;
 using PathsSink = std::function<void(std::vector<std::filesystem::path>)>;
@@ -32,6 +35,10 @@ class TaskRunner {
   virtual void operate(std::unique_ptr<Operation> op, ValueSink done) = 0;
   // Runs `job` on a worker thread; its value comes back to `done` on the loop's thread.
   virtual void spawn(std::function<std::any()> job, ValueSink done) = 0;
+  // As spawn, but a job that throws, or whose thread cannot be made, answers `failed` of the
+  // runner's description instead of nothing. This default suits runners that run the job in
+  // place: it catches around the job.
+  virtual void spawn_answering(std::function<std::any()> job, ValueSink done, FailureAnswer failed);
   virtual void exit() = 0;
   // The system clipboard; null where there is none.
   virtual Clipboard* clipboard() { return nullptr; }
@@ -105,6 +112,19 @@ class [[nodiscard]] Task {
     return out;
   }
 
+  // As perform, with the answer of a job that fails: `failed(description)` yields the T
+  // handed back when `job` throws or never starts, so the task always answers once.
+  template <class F, class G>
+  static Task perform(F job, G failed) {
+    Task t;
+    t.starts_.push_back([job = std::move(job), failed = std::move(failed)](TaskRunner& r,
+                                                                           const ValueSink& sink) {
+      r.spawn_answering([job]() { return std::any(T(job())); }, sink,
+                        [failed](std::string why) { return std::any(T(failed(std::move(why)))); });
+    });
+    return t;
+  }
+
   bool is_none() const { return starts_.empty(); }
   void start(TaskRunner& r, const ValueSink& sink) && {
     for (auto& s : starts_) s(r, sink);
@@ -114,6 +134,10 @@ class [[nodiscard]] Task {
  private:
   std::vector<TaskStart> starts_;
 };
+
+// "task 3 panicked with message \"…\"" for a std::exception, "task 3 panicked" for any other
+// throw: the description a job's failure answers with. Call it inside a catch block.
+[[nodiscard]] std::string describe_current_failure(std::uint64_t number);
 
 namespace task {
 
@@ -141,6 +165,15 @@ template <class M>
 Task<M> focus(WidgetId id) {
   return operate_silently<M>([id] { return operation::focus(id); });
 }
+// Tab and Shift+Tab through the inputs of `ids` (operation::focus_next and focus_previous).
+template <class M>
+Task<M> focus_next(std::vector<WidgetId> ids) {
+  return operate_silently<M>([ids] { return operation::focus_next(ids); });
+}
+template <class M>
+Task<M> focus_previous(std::vector<WidgetId> ids) {
+  return operate_silently<M>([ids] { return operation::focus_previous(ids); });
+}
 template <class M>
 Task<M> select_all(WidgetId id) {
   return operate_silently<M>([id] { return operation::select_all(id); });
@@ -148,6 +181,11 @@ Task<M> select_all(WidgetId id) {
 template <class M>
 Task<M> scroll_to(WidgetId id, Vector offset) {
   return operate_silently<M>([id, offset] { return operation::scroll_to(id, offset); });
+}
+// Scrolls to the vertical offset; a sideways scroll the user made stays.
+template <class M>
+Task<M> scroll_to_y(WidgetId id, float y) {
+  return operate_silently<M>([id, y] { return operation::scroll_to_y(id, y); });
 }
 template <class M>
 Task<M> scroll_by(WidgetId id, Vector delta) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <variant>
@@ -48,7 +50,15 @@ struct Emit {
 struct Value {
   int v;
 };
-using Msg = std::variant<Tick, Press, SetIdle, Seen, Reveal, Bounds, Work, Done, Emit, Value>;
+// A job that throws: a std::exception, an int, or a std::exception with no failure answer.
+struct Risky {
+  int how;
+};
+struct Failed {
+  std::string why;
+};
+using Msg = std::variant<Tick, Press, SetIdle, Seen, Reveal, Bounds, Work, Done, Emit, Value, Risky,
+                         Failed>;
 
 struct State {
   int idle = 0;
@@ -56,6 +66,7 @@ struct State {
   std::vector<Msg> log;
   std::vector<Instant> ticks;
   bool listen = false;
+  mutable int subscribed = 0;  // how often the loop asked for the subscriptions
 };
 
 Task<Msg> update(State& s, Msg m) {
@@ -79,6 +90,14 @@ Task<Msg> update(State& s, Msg m) {
       std::this_thread::sleep_for(1ms);
       return Msg(Done{n * 2});
     });
+  } else if (auto* r = std::get_if<Risky>(&m)) {
+    int how = r->how;
+    auto job = [how]() -> Msg {
+      if (how == 1) throw 7;
+      throw std::runtime_error("disk gone");
+    };
+    if (how == 2) return Task<Msg>::perform(job);
+    return Task<Msg>::perform(job, [](std::string why) { return Msg(Failed{std::move(why)}); });
   } else if (auto* e = std::get_if<Emit>(&m)) {
     std::vector<Task<Msg>> ts;
     for (int v : e->values) ts.push_back(Task<Msg>::done(Value{v}));
@@ -98,6 +117,7 @@ Element<Msg> view(const State& s) {
 }
 
 Subscription<Msg> subscription(const State& s) {
+  ++s.subscribed;
   std::vector<Subscription<Msg>> subs;
   subs.push_back(subscription::every(s.idle < 90 ? 33ms : 500ms).map([](Instant at) {
     return Msg(Tick{at});
@@ -228,6 +248,56 @@ TEST(ToolkitRuntime, WorkerResultsComeBackThroughTheInbox) {
   EXPECT_TRUE(std::holds_alternative<Value>(h.state().log.back()));
 }
 
+// Waits until the loop was woken, then drains it; the failure answers seen so far.
+std::vector<std::string> failures_after(Harness& h, std::size_t answers) {
+  std::vector<std::string> seen;
+  for (int i = 0; i < 2000; ++i) {
+    if (h.host.woken) {
+      h.host.woken = false;
+      h.rt.drain();
+    }
+    seen.clear();
+    for (auto& m : h.state().log)
+      if (auto* f = std::get_if<Failed>(&m)) seen.push_back(f->why);
+    if (seen.size() >= answers) break;
+    std::this_thread::sleep_for(1ms);
+  }
+  return seen;
+}
+
+TEST(ToolkitRuntime, AJobThatThrowsOrCannotStartAnswersItsFailure) {
+  Harness h;
+  // Whatever a job throws it answers once, with the task's number and what was thrown.
+  h.rt.send(AnyMessage(Msg(Risky{0})));
+  h.rt.send(AnyMessage(Msg(Risky{1})));
+  auto seen = failures_after(h, 2);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"task 1 panicked with message \"disk gone\"",
+                                            "task 2 panicked"}));
+
+  // A job whose thread is refused answers too, later, on the loop's thread.
+  h.rt.refuse_next_spawn("Resource temporarily unavailable");
+  h.rt.send(AnyMessage(Msg(Risky{0})));
+  EXPECT_EQ(std::ranges::count_if(h.state().log,
+                                  [](const Msg& m) { return std::holds_alternative<Failed>(m); }),
+            2)
+      << "answered while its update ran";
+  seen = failures_after(h, 3);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen.back(), "task 3 could not start: Resource temporarily unavailable");
+
+  // Without a failure answer a throwing job answers nothing and the loop goes on.
+  h.rt.send(AnyMessage(Msg(Risky{2})));
+  h.rt.send(AnyMessage(Msg(Work{4})));
+  for (int i = 0; i < 2000; ++i) {
+    h.rt.drain();
+    if (std::holds_alternative<Done>(h.state().log.back())) break;
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_TRUE(std::holds_alternative<Done>(h.state().log.back()));
+  EXPECT_EQ(failures_after(h, 3).size(), 3u);
+}
+
 TEST(ToolkitRuntime, CloseRequestReachesListenersAndNothingCloses) {
   Harness h;
   h.state().listen = true;
@@ -355,6 +425,33 @@ TEST(ToolkitRuntime, AnUpdateThatKeepsTheViewBuildsNothingAndStillMovesTheTimers
   h.rt.send(AnyMessage(Msg(Emit{{1, 2}})));
   EXPECT_EQ(h.rt.view_builds(), builds + 1);
   EXPECT_EQ(h.host.redraw.kind, RedrawRequest::Kind::NextFrame);
+}
+
+// A slow tick that also leaves what the subscriptions read (here: one after the slow timer took
+// over) is not asked for them: the timer runs on in its rhythm. The tick that crosses to the slow
+// timer and any update that changes the view still settle them.
+TEST(ToolkitRuntime, AnUpdateThatKeepsViewAndSubscriptionsLeavesTheTimersUnasked) {
+  Harness h;
+  h.host.frames = true;
+  h.app.on_view_kept([](State& s) { return std::holds_alternative<Tick>(s.log.back()); });
+  h.app.on_subscriptions_kept(
+      [](State& s) { return std::holds_alternative<Tick>(s.log.back()) && s.idle > 90; });
+  h.host.advance(33ms * 90);
+  ASSERT_EQ(h.host.timers.size(), 1u);
+  EXPECT_EQ(h.host.timers.begin()->second.interval, 500ms) << "the crossing tick moved it";
+  const auto slow = h.host.timers.begin()->first;
+  const int asked = h.state().subscribed;
+  const std::size_t ticks = h.state().ticks.size();
+  h.host.advance(500ms * 4);
+  EXPECT_EQ(h.state().ticks.size(), ticks + 4);
+  EXPECT_EQ(h.state().subscribed, asked);
+  EXPECT_EQ(h.host.timers.begin()->first, slow);
+  EXPECT_EQ(h.host.started_log.size(), 2u);
+  // Busy again: the view changes, and the subscriptions follow.
+  h.rt.send(AnyMessage(Msg(SetIdle{0})));
+  h.rt.frame_shown();
+  EXPECT_GT(h.state().subscribed, asked);
+  EXPECT_EQ(h.host.timers.begin()->second.interval, 33ms);
 }
 
 // Typed keys whose tree waits for the frame: a window whose keys, where no field takes them,

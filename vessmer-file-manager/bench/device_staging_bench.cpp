@@ -2,8 +2,9 @@
 // as the File Manager polls it (the worker reads the host file in chunks into the Apollo upload,
 // which stages the bytes in a host temporary file and sends them at finish), beside the transfer
 // client's own upload of the same file straight from the host file to the same stand-in; and the
-// MEGA65 card upload's host staging of the same file (chunks into its temporary file) beside `cp`
-// of the file into the same temporary folder. Ours and the peer take turns, the one that goes first
+// MEGA65 card upload's host staging of the same file (moved by the kernel from the host file into
+// its temporary file, as the engine hands it over) beside `cp` of the file into the same
+// temporary folder, the file system named. Ours and the peer take turns, the one that goes first
 // alternating; the counters are the medians and their ratio.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -19,12 +20,14 @@
 
 #include "platform/bench/peer_run.hpp"
 #include "platform/src/files.hpp"
+#include "vessmer-file-manager/bench/file_system.hpp"
 #include "vessmer-file-manager/src/apollo_volume/apollo_provider.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
 #include "vessmer-file-manager/src/mega65_card/card_staging.hpp"
 #include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
 #include "vessmer-file-manager/src/router.hpp"
 #include "vessmer-file-manager/src/staging/staged_file.hpp"
+#include "vessmer-file-manager/src/transfer/transfer.hpp"
 #include "vessmer-transfer/tests/apollo_fixture.hpp"
 
 namespace {
@@ -32,7 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kFileSize = 50u << 20;
-constexpr std::size_t kChunk = 1u << 20;
 
 double ms_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -55,17 +57,16 @@ struct HostFile {
   }
 };
 
-// Reads the host file through the host-folder provider into the upload, chunk by chunk.
+// Hands the host file, read through the host-folder provider, to the upload as the transfer
+// engine does.
 bool pour(local::LocalProvider& local, const std::string& folder, provider::Upload& upload) {
-  auto reader = local.open_read(provider::EntryId{{local.id(), folder}, folder + "/payload.bin"});
+  provider::ProviderEntry entry;
+  entry.id = {{local.id(), folder}, folder + "/payload.bin"};
+  entry.name = entry.display_name = "payload.bin";
+  auto reader = local.open_read(entry.id);
   if (!reader) return false;
-  std::string chunk(kChunk, '\0');
-  for (;;) {
-    auto n = (*reader)->read(chunk);
-    if (!n) return false;
-    if (*n == 0) return true;
-    if (!upload.write_all(std::string_view(chunk.data(), *n))) return false;
-  }
+  transfer::TransferContext context;
+  return transfer::pour(context, entry, **reader, upload).has_value();
 }
 
 class FileSource final : public apollo::ApolloReader {
@@ -179,6 +180,7 @@ void card_staging_50_mib_beside_cp(benchmark::State& state) {
     }
     ours_first = !ours_first;
   }
+  state.SetLabel(bench_files::file_system_of(staging::temporary_folder()));
   const double ours_ms = bench_peer::median(ours);
   const double peer_ms = bench_peer::median(theirs);
   state.counters["ours_ms"] = ours_ms;

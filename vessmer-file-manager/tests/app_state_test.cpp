@@ -464,11 +464,11 @@ TEST(Dispatch, RuntimeMessagesAreStoredAndNotBuiltOnesSaySo) {
   EXPECT_EQ(fm.modifiers, app::kShift | app::kAlt);
   EXPECT_EQ(fm.window_size, (std::array<float, 2>{900, 700}));
 
-  static_cast<void>(app::file_manager_update(fm, m::SwapSides{}));
-  static_cast<void>(app::file_manager_update(fm, m::Quit{}));
+  static_cast<void>(app::file_manager_update(fm, m::ToggleBookmark{}));
+  static_cast<void>(app::file_manager_update(fm, m::StartRename{}));
   ASSERT_EQ(fm.notices.size(), 2u);
-  EXPECT_EQ(fm.notices[0], (app::Notice{"SwapSides is not built yet.", 1}));
-  EXPECT_EQ(fm.notices[1], (app::Notice{"Quit is not built yet.", 1}));
+  EXPECT_EQ(fm.notices[0], (app::Notice{"ToggleBookmark is not built yet.", 1}));
+  EXPECT_EQ(fm.notices[1], (app::Notice{"StartRename is not built yet.", 1}));
 }
 
 TEST(Dispatch, ModifierBitsAndTags) {
@@ -478,12 +478,14 @@ TEST(Dispatch, ModifierBitsAndTags) {
   EXPECT_EQ(app::tag(m::Event{}), 0x00);
   EXPECT_EQ(app::tag(m::PaneScrolled{}), 0x3e);
   EXPECT_EQ(app::tag(m::CancelMutation{}), 0x68);
-  // A context-menu choice carries a whole message; copies share it.
+  // A context-menu choice carries a whole message; a copy carries a copy of it.
   app::FileManagerMessage chosen = m::Open{app::context::ChooseItem{
-      std::make_shared<const app::FileManagerMessage>(m::StartRename{Side::Right})}};
+      context_menu::Boxed<app::FileManagerMessage>(m::StartRename{Side::Right})}};
   app::FileManagerMessage copy = chosen;
   const auto& item = std::get<app::context::ChooseItem>(std::get<m::Open>(copy).action);
+  const auto& original = std::get<app::context::ChooseItem>(std::get<m::Open>(chosen).action);
   EXPECT_EQ(std::get<m::StartRename>(*item.message).side, Side::Right);
+  EXPECT_NE(&*item.message, &*original.message);
 }
 
 TEST(PaneFolder, APathQualifiesWhenThePaneShowsItsParent) {

@@ -256,3 +256,16 @@ TEST(Approval, AGuardReportsOnceWhetherFinishedEndedOrDroppedByItsWorker) {
 }
 
 }  // namespace approval_test
+
+namespace approval_test {
+
+TEST(Approval, AReportAfterTheHostIsGoneIsDroppedQuietly) {
+  auto [host, inbox] = approval::make_host();
+  std::optional<approval::ApprovalGuard> guard(std::in_place, host, 7);
+  guard->changes.created.push_back("/dst/new.prg");
+  { approval::ApprovalInbox closed = std::move(inbox); }  // the File Manager was dropped
+  guard.reset();
+  EXPECT_FALSE(guard.has_value());
+}
+
+}  // namespace approval_test

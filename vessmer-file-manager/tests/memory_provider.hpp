@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -43,6 +44,16 @@ struct Faults {
   bool failing_deletes = false;
   // Runs on the reading thread when a reader first reaches the end of its file.
   std::function<void()> at_end = {};
+  // Folders whose listing waits until `release_lists` is set; every listing that ended counts
+  // in `lists_ended`.
+  std::set<std::string> held_lists = {};
+  std::shared_ptr<std::atomic<bool>> release_lists = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<int>> lists_ended = std::make_shared<std::atomic<int>>(0);
+  // The next this many listings wait for `release_lists` too, whatever their folder.
+  std::shared_ptr<std::atomic<int>> held_count = std::make_shared<std::atomic<int>>(0);
+  // A listing throws: 1 a std::runtime_error, 2 an int; so does making a folder.
+  int throwing_lists = 0;
+  int throwing_creates = 0;
 };
 
 class MemoryProvider final : public provider::Provider {
@@ -98,6 +109,19 @@ class MemoryProvider final : public provider::Provider {
     return describe(location);
   }
   ProviderResult<std::vector<ProviderEntry>> list(const LocationId& location) override {
+    struct Ended {
+      std::atomic<int>& count;
+      ~Ended() { ++count; }
+    } ended{*faults.lists_ended};
+    int count = faults.held_count->load();
+    while (count > 0 && !faults.held_count->compare_exchange_weak(count, count - 1)) {
+    }
+    if (count > 0 || faults.held_lists.contains(location.opaque)) {
+      while (!faults.release_lists->load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (faults.throwing_lists == 1) throw std::runtime_error("listing exploded");
+    if (faults.throwing_lists == 2) throw 42;
     std::lock_guard lock(mutex_);
     std::vector<ProviderEntry> out;
     for (const auto& [key, node] : nodes_)
@@ -118,6 +142,8 @@ class MemoryProvider final : public provider::Provider {
   }
   ProviderResult<ProviderEntry> create_folder(const LocationId& location,
                                               std::string_view name) override {
+    if (faults.throwing_creates == 1) throw std::runtime_error("folder exploded");
+    if (faults.throwing_creates == 2) throw 42;
     std::lock_guard lock(mutex_);
     auto [at, made] = nodes_.try_emplace({location.opaque, std::string(name)},
                                          Node{provider::EntryKind::Directory, {}});

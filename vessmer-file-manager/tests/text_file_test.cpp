@@ -18,6 +18,25 @@ TEST(BinaryExtension, KnownExtensionsWithoutCase) {
     EXPECT_EQ(run::has_binary_extension(name), binary) << name;
 }
 
+TEST(LowerExtension, TheLastComponentsTextAfterItsLastFullStop) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"GAME.PRG", "prg"},
+      {"/a.d64/x.Fs-UAE", "fs-uae"},
+      {"archive.tar.GZ", "gz"},
+      {".bashrc", {}},
+      {"..x", "x"},
+      {"..", {}},
+      {"Makefile", {}},
+      {"ends.", ""},
+      {"disks.d64/readme", {}},
+      {"caf\xe9.\xe9", {}},
+      {"caf\xe9.txt", "txt"},
+      {"x.\xc3\x89T\xc3\xa9", "\xc3\x89t\xc3\xa9"},
+  };
+  for (const auto& [name, extension] : cases)
+    EXPECT_EQ(run::lower_extension(name), extension) << name;
+}
+
 TEST(PlainText, ControlBytesAndBrokenUtf8AreNotText) {
   const std::pair<std::string, bool> cases[] = {
       {"", true},

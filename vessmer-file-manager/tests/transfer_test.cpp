@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <thread>
 
-#include "platform/tests/temp_folder.hpp"
-#include "vessmer-file-manager/src/local/new_image.hpp"
-#include "vessmer-file-manager/src/router.hpp"
 #include "vessmer-file-manager/tests/memory_provider.hpp"
+#include "vessmer-file-manager/tests/queue_fixture.hpp"
 
 namespace transfer_test {
 
@@ -31,51 +31,11 @@ using provider::ProviderErrorKind;
 using provider::ProviderLocation;
 using transfer::TransferKind;
 
-const provider::ProviderId kLocal{"local"};
+using queue_fixture::kLocal;
 
-class Engine : public ::testing::Test {
+// The queue tests' folders and providers, with the engine run straight.
+class Engine : public queue_fixture::QueueTest {
  protected:
-  Engine() : root(fs::canonical(temp.path()).string()) {
-    local::LocalServices services;
-    services.no_trash = true;
-    router = std::make_shared<router::ProviderRouter>(
-        std::make_shared<local::LocalProvider>(kLocal, std::move(services)));
-    router->register_provider(memory);
-    fs::create_directories(root + "/src");
-    fs::create_directories(root + "/dst");
-  }
-
-  [[nodiscard]] std::string at(std::string_view relative) const {
-    return root + "/" + std::string(relative);
-  }
-  void write(std::string_view relative, std::string_view bytes) const {
-    fs::create_directories(fs::path(at(relative)).parent_path());
-    platform::testing::write_text(at(relative), bytes);
-  }
-  [[nodiscard]] std::string read(std::string_view relative) const {
-    return platform::testing::read_text(at(relative));
-  }
-  [[nodiscard]] bool exists(std::string_view relative) const {
-    struct stat st {};
-    return ::lstat(at(relative).c_str(), &st) == 0;
-  }
-  [[nodiscard]] ProviderLocation folder(std::string_view relative) const {
-    auto found = router->location({kLocal, at(relative)});
-    EXPECT_TRUE(found) << relative;
-    return found.value_or(ProviderLocation{});
-  }
-  [[nodiscard]] ProviderEntry entry(const provider::LocationId& in, std::string_view name) const {
-    auto entries = router->list(in);
-    EXPECT_TRUE(entries) << name;
-    for (const auto& e : entries.value_or(std::vector<ProviderEntry>{}))
-      if (e.name == name) return e;
-    ADD_FAILURE() << "no entry " << name;
-    return {};
-  }
-  [[nodiscard]] ProviderEntry host_entry(std::string_view relative) const {
-    const fs::path path(at(relative));
-    return entry({kLocal, path.parent_path().string()}, path.filename().string());
-  }
   queue::JobState run(TransferKind kind, const ProviderEntry& source,
                       const ProviderLocation& destination, transfer::Progress progress = {},
                       std::shared_ptr<approval::HostChannel> host = nullptr,
@@ -83,20 +43,7 @@ class Engine : public ::testing::Test {
     return transfer::plan(router, kind, source, destination, std::move(progress), std::move(host),
                           cancel, std::move(exempt));
   }
-  // A D64 image in the folder, entered.
-  ProviderLocation d64(std::string_view relative_folder, std::string_view name) {
-    auto made = local::create_disk_image(kLocal, folder(relative_folder).id, name,
-                                         local::NewImageFormat::D64, "DISK", "01", 0);
-    EXPECT_TRUE(made) << (made ? "" : made.error().message);
-    auto entered = router->open(made->id);
-    EXPECT_TRUE(entered) << (entered ? "" : entered.error().message);
-    return entered.value_or(ProviderLocation{});
-  }
 
-  platform::testing::TempFolder temp;
-  std::string root;
-  std::shared_ptr<MemoryProvider> memory = std::make_shared<MemoryProvider>();
-  std::shared_ptr<router::ProviderRouter> router;
   std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
 };
 
@@ -448,6 +395,174 @@ TEST_F(Engine, TheHostIsAskedBeforeEachStepAndToldWhatChanged) {
             (approval::ApprovalRequest{at("src/g"), at("src/tree/g"), 0, approval::kMove}));
   EXPECT_EQ(std::get<ReportedChanges>(seen[1]).changes,
             (approval::FileChanges{{}, {{at("src/g"), at("src/tree/g")}}, {}, {}}));
+}
+
+// The next files of a folder are asked for while the job works, yet each is written only after
+// its own verdict: a slow host finds no file written before it answered, a refused file and
+// the ones after it are never written, and every request asked is closed by one report, empty
+// for those never written.
+TEST_F(Engine, FilesAskedAheadAreWrittenOnlyAfterTheirOwnVerdict) {
+  constexpr int kFiles = 40;  // more than are asked ahead at once
+  for (int i = 0; i < kFiles; ++i) write("src/tree/f" + std::to_string(100 + i), std::to_string(i));
+  for (const std::optional<int> refused :
+       {std::optional<int>{}, std::optional(0), std::optional(7), std::optional(kFiles - 1)}) {
+    SCOPED_TRACE(refused ? std::to_string(*refused) : "none refused");
+    const auto name = [](int i) { return "f" + std::to_string(100 + i); };
+    auto [host, inbox] = approval::make_host();
+    std::map<std::uint64_t, std::string> asked;  // id → destination
+    std::map<std::uint64_t, std::vector<approval::FileChanges>> reported;
+    std::vector<std::string> written_before_verdict;
+    std::atomic<bool> done{false};
+    std::thread answering([&, &inbox = inbox] {
+      const auto drain = [&] {
+        while (auto request = approval::next_request(inbox)) {
+          if (auto* ask = std::get_if<approval::AskedApproval>(&*request)) {
+            const std::string target = ask->request.destination.value_or("");
+            asked[ask->id] = target;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (exists(target.substr(root.size() + 1))) written_before_verdict.push_back(target);
+            approval::Verdict verdict;
+            if (refused && target == at("dst/tree/" + name(*refused))) verdict = "busy";
+            approval::answer(inbox, ask->id, verdict);
+          } else {
+            auto& report = std::get<approval::ReportedChanges>(*request);
+            reported[report.id].push_back(report.changes);
+          }
+        }
+      };
+      while (!done) {
+        drain();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      drain();
+    });
+    const auto state = run(TransferKind::Copy, host_entry("src/tree"), folder("dst"), {}, host);
+    done = true;
+    answering.join();
+
+    EXPECT_EQ(written_before_verdict, std::vector<std::string>{});
+    const int kept = refused.value_or(kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+      if (i < kept) {
+        EXPECT_EQ(read("dst/tree/" + name(i)), std::to_string(i)) << name(i);
+      } else {
+        EXPECT_FALSE(exists("dst/tree/" + name(i))) << name(i);
+      }
+    }
+    if (refused) {
+      EXPECT_EQ(error_of(state), (ProviderError{ProviderErrorKind::Unsupported, "busy"}));
+    } else {
+      EXPECT_EQ(state, queue::JobState(queue::Completed{}));
+    }
+    for (const auto& [id, target] : asked) {
+      ASSERT_EQ(reported[id].size(), 1u) << target;
+      const bool file = target.starts_with(at("dst/tree/"));
+      const bool kept_file = file && exists(target.substr(root.size() + 1));
+      approval::FileChanges expected;
+      if (!file) expected.created = {target};
+      if (kept_file) expected = {{target}, {}, {}, {target}};
+      EXPECT_EQ(reported[id].front(), expected) << target;
+    }
+    EXPECT_EQ(reported.size(), asked.size());
+    fs::remove_all(at("dst/tree"));
+  }
+}
+
+// Sub-folders are asked for ahead too: a refused one is not made, nothing inside it is written
+// and the job ends there; the entries before it stay.
+TEST_F(Engine, ASubFolderAskedAheadAndRefusedIsNotMade) {
+  for (const char* name : {"tree/a", "tree/b/x", "tree/b/y", "tree/c/z", "tree/d"})
+    write(std::string("src/") + name, name);
+  for (const char* refused : {"dst/tree/b", "dst/tree/c", "dst/tree/c/z"}) {
+    SCOPED_TRACE(refused);
+    GrantingHost granting;
+    std::vector<approval::HostRequest> seen;
+    std::atomic<bool> done{false};
+    std::thread answering([&] {
+      const auto drain = [&] {
+        while (auto request = approval::next_request(granting.inbox)) {
+          if (auto* ask = std::get_if<approval::AskedApproval>(&*request)) {
+            approval::Verdict verdict;
+            if (ask->request.destination == at(refused)) verdict = "busy";
+            approval::answer(granting.inbox, ask->id, verdict);
+          }
+        }
+      };
+      while (!done) {
+        drain();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      drain();
+    });
+    const auto state =
+        run(TransferKind::Copy, host_entry("src/tree"), folder("dst"), {}, granting.host);
+    done = true;
+    answering.join();
+    EXPECT_EQ(error_of(state), (ProviderError{ProviderErrorKind::Unsupported, "busy"}));
+    // Folders come before files in a listing: b, c, then a and d.
+    const bool b_refused = std::string_view(refused) == "dst/tree/b";
+    EXPECT_EQ(exists("dst/tree/b"), !b_refused);
+    EXPECT_EQ(exists("dst/tree/b/x"), !b_refused);
+    EXPECT_EQ(exists("dst/tree/c"), std::string_view(refused) == "dst/tree/c/z");
+    EXPECT_FALSE(exists("dst/tree/c/z"));
+    EXPECT_FALSE(exists("dst/tree/a"));
+    EXPECT_FALSE(exists("dst/tree/d"));
+    fs::remove_all(at("dst/tree"));
+  }
+}
+
+// A job whose host stops answering while several of a folder's files are asked ahead: a cancel
+// ends it, and each request asked is closed by one empty report; a host that goes away ends it
+// in words.
+TEST_F(Engine, FilesAskedAheadEndWithTheJobWhenTheHostStopsAnswering) {
+  for (int i = 0; i < 5; ++i) write("src/tree/f" + std::to_string(i), "x");
+  for (const bool host_goes : {false, true}) {
+    SCOPED_TRACE(host_goes ? "host goes away" : "cancelled");
+    cancel->store(false);
+    auto made = approval::make_host();
+    auto host = std::move(made.first);
+    std::optional<approval::ApprovalInbox> inbox = std::move(made.second);
+    std::optional<queue::JobState> state;
+    std::thread job(
+        [&] { state = run(TransferKind::Copy, host_entry("src/tree"), folder("dst"), {}, host); });
+    // The folder's request is granted; then its files' requests pile up unanswered.
+    std::set<std::uint64_t> asked;
+    std::map<std::uint64_t, int> reports;
+    const auto take = [&] {
+      while (auto request = approval::next_request(*inbox)) {
+        if (auto* ask = std::get_if<approval::AskedApproval>(&*request)) {
+          asked.insert(ask->id);
+          if (!ask->request.destination->starts_with(at("dst/tree/")))
+            approval::answer(*inbox, ask->id, std::nullopt);
+        } else {
+          auto& report = std::get<approval::ReportedChanges>(*request);
+          if (report.changes.empty()) ++reports[report.id];
+        }
+      }
+    };
+    while (asked.size() < 3) {
+      take();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (host_goes) {
+      inbox.reset();
+    } else {
+      cancel->store(true);
+    }
+    job.join();
+    EXPECT_FALSE(exists("dst/tree/f0"));
+    if (host_goes) {
+      ASSERT_TRUE(state && std::holds_alternative<queue::Cancelled>(*state))
+          << (state ? queue::debug_form(*state) : "no state");
+      continue;
+    }
+    EXPECT_EQ(state, queue::JobState(queue::Cancelled{}));
+    take();
+    // The first request is the folder's, which reported what it made.
+    for (auto id = std::next(asked.begin()); id != asked.end(); ++id)
+      EXPECT_EQ(reports[*id], 1) << *id;
+    fs::remove_all(at("dst/tree"));
+  }
 }
 
 TEST_F(Engine, ACancelWhileTheHostHasNotAnsweredEndsTheJobCancelledWithNothingWritten) {

@@ -39,7 +39,9 @@ Task update(Workbench& wb, WorkbenchMessage message) {
   std::vector<editor_app::EditorMessage> routed = route_editor_io(wb.files, wb);
   if (tick) {
     for (auto& arrived : collect_editor_io_answers(wb.files)) routed.push_back(std::move(arrived));
-    static_cast<void>(editor_app::request_syntax(*wb.editor));
+    // A quiet tick straight after another asks for the lines it asked for: nothing in between
+    // moved the text, its panes or its language, and no colouring was pending.
+    if (!(quiet && wb.quiet_tick_before)) static_cast<void>(editor_app::request_syntax(*wb.editor));
   }
   if (!file_services_idle(wb.files) || editor_app::has_pending_reads(*wb.editor) ||
       editor_app::syntax_pending(*wb.editor)) {
@@ -57,6 +59,7 @@ Task update(Workbench& wb, WorkbenchMessage message) {
   tasks.push_back(std::move(reveal));
   // Nothing found before the tick, and nothing started by it.
   wb.view_kept = quiet && tick_finds_nothing(wb);
+  wb.quiet_tick_before = wb.view_kept;
   return Task::batch(std::move(tasks));
 }
 

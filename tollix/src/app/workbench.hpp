@@ -238,6 +238,9 @@ struct Workbench {
   bool reveal_request = false;
   // The last update changed nothing the view shows (see `view_kept`).
   bool view_kept = false;
+  // The last update was such a tick, and kept its view: the colouring it asked for then still
+  // covers what the editor shows.
+  bool quiet_tick_before = false;
   // Closed, armed from the keyboard (a title focused) or a menu open.
   menu::MenuState menu_bar = menu::Closed{};
 

@@ -7,7 +7,6 @@
 
 #include "platform/src/process.hpp"
 #include "platform/src/utf8.hpp"
-#include "tollix/src/discovery/probe_candidates.hpp"
 
 namespace manifest {
 namespace fs = std::filesystem;
@@ -24,8 +23,12 @@ constexpr std::string_view kNoMake =
 // make's questions are answered with empty lines; more than any recipe asks.
 constexpr std::size_t kFedNewlines = 256;
 
-std::optional<std::string_view> search_path(const platform::Environment& environment) {
-  return environment.get("PATH");
+// A program on the environment's PATH; nothing without one.
+std::optional<fs::path> find_on_path(std::string_view name,
+                                     const platform::Environment& environment) {
+  if (auto found = platform::process::find_on_path(name, environment.get("PATH")))
+    return fs::path(std::move(*found));
+  return std::nullopt;
 }
 
 // The last line with text in it, trimmed; nothing when every line is blank.
@@ -71,17 +74,9 @@ std::string_view trim_space(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
-std::optional<fs::path> find_on_path(std::string_view name,
-                                     std::optional<std::string_view> search_path) {
-  if (!search_path) return std::nullopt;
-  discovery::ProbeCandidates candidates{.path_value = std::string(*search_path),
-                                        .program_names = {std::string(name)}};
-  return discovery::first_probe_hit(candidates);
-}
-
 std::expected<CCompiler, std::string> find_c_compiler(const platform::Environment& environment) {
   for (const std::string_view name : {"cc", "gcc", "clang"}) {
-    if (auto found = find_on_path(name, search_path(environment)))
+    if (auto found = find_on_path(name, environment))
       return CCompiler{std::move(*found), std::nullopt};
   }
   return std::unexpected(std::string(kNoCompiler));
@@ -144,8 +139,8 @@ InstallStep make_part(const MakeRecipe& recipe, const fs::path& part, std::strin
   using install_error::BuildFailed;
   auto compiler = find_c_compiler(environment);
   if (!compiler) return std::unexpected(BuildFailed{std::move(compiler.error())});
-  std::optional<fs::path> make = find_on_path("make", search_path(environment));
-  if (!make) make = find_on_path("gmake", search_path(environment));
+  std::optional<fs::path> make = find_on_path("make", environment);
+  if (!make) make = find_on_path("gmake", environment);
   if (!make) return std::unexpected(BuildFailed{std::string(kNoMake)});
   const fs::path folder = part / recipe.dir;
   if (!is_folder(folder))

@@ -27,12 +27,6 @@ struct CCompiler {
 // The text without ASCII white space at either end.
 [[nodiscard]] std::string_view trim_space(std::string_view text);
 
-// The first folder of a PATH-style list holding a program file of that name (a regular file
-// with an execute bit, links followed; a folder of that name does not count), joined with the
-// name as given; nothing without a list. The list splits as PATH does, empty and relative
-// entries left out.
-[[nodiscard]] std::optional<std::filesystem::path> find_on_path(
-    std::string_view name, std::optional<std::string_view> search_path);
 // "cc", then "gcc", then "clang" on the environment's PATH.
 [[nodiscard]] std::expected<CCompiler, std::string> find_c_compiler(
     const platform::Environment& environment = platform::Environment::current());

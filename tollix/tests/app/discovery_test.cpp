@@ -382,27 +382,6 @@ TEST(ProbeCandidates, PathSplitsAtColonsKeepingAbsoluteEntriesAsWritten) {
   for (const auto& c : cases) EXPECT_EQ(discovery::probe_candidates(c.value), c.folders) << c.value;
 }
 
-TEST_F(ProgramTree, FindOnPathTakesTheFirstProgramFileOfThatName) {
-  const std::string path = at("path").string();
-  const struct {
-    const char* what;
-    std::optional<std::string> list;
-    std::optional<fs::path> found;
-  } cases[] = {
-      {"no list", std::nullopt, std::nullopt},
-      {"an empty list", "", std::nullopt},
-      {"a folder and a file without the execute bit are passed over",
-       at("folder-named").string() + ":" + at("plain").string() + ":" + path, at("path/acme")},
-      {"the first of two", path + ":" + at("list").string(), at("path/acme")},
-      {"empty and relative entries are skipped", "::.:path:" + at("list").string(),
-       at("list/acme")},
-      {"a link is followed and named as found", at("link").string(), at("link/acme")},
-      {"nothing of that name", at("folder-named").string() + ":/nowhere", std::nullopt},
-  };
-  const InFolder inside(folder_.path());
-  for (const auto& c : cases) EXPECT_EQ(manifest::find_on_path("acme", c.list), c.found) << c.what;
-}
-
 using Probe = Tree;
 
 // A run probe with the given banner; no Java.

@@ -18,6 +18,7 @@
 #include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/src/app/messages/settings.hpp"
 #include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/src/app/syntax_port.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "zqm-core/src/theme/loading.hpp"
 
@@ -603,6 +604,59 @@ TEST_F(Ticks, OnlyASlowTickThatFindsNothingKeepsTheView) {
   wb().output_visible = true;
   wb().bottom_tab = tollix_app::BottomTab::SourceControl;
   EXPECT_FALSE(tick()) << "the periodic git refresh may be due";
+}
+
+// The loop asks for no subscriptions after a tick that kept the view: such a tick must leave
+// them as they were, timers and listeners alike; the tick that slows the timer down keeps
+// nothing.
+TEST_F(Ticks, ATickThatKeepsTheViewLeavesTheSubscriptions) {
+  for (const std::uint32_t idle : {90u, 1000u, std::numeric_limits<std::uint32_t>::max() - 1}) {
+    wb().idle_ticks = idle;
+    const auto before = keys();
+    static_cast<void>(runner_.run(tollix_app::update(wb(), message::Tick{})));
+    ASSERT_TRUE(tollix_app::view_kept(wb())) << idle;
+    EXPECT_EQ(keys(), before) << idle;
+  }
+  wb().idle_ticks = 89;
+  static_cast<void>(runner_.run(tollix_app::update(wb(), message::Tick{})));
+  EXPECT_FALSE(tollix_app::view_kept(wb())) << "the tick that crosses to the slow timer";
+}
+
+// The editor's colouring is asked for on every tick but on a quiet one that follows another:
+// the lines it shows are those of the request just made. Any other message in between, or a
+// tick with anything to do, asks again.
+TEST_F(Ticks, AQuietTickAfterAQuietTickAsksForNoColouring) {
+  struct Counting final : editor_app::SyntaxPort {
+    std::unique_ptr<editor_app::SyntaxPort> inner;
+    int requests = 0;
+    void request(vessmer_text::TextDocument& document,
+                 std::span<const vessmer_text::CharRange> ranges) override {
+      ++requests;
+      inner->request(document, ranges);
+    }
+    bool collect(vessmer_text::TextDocument& document) override { return inner->collect(document); }
+  };
+  auto counting = std::make_unique<Counting>();
+  counting->inner = std::move(wb().editor->syntax);
+  Counting& port = *counting;
+  wb().editor->syntax = std::move(counting);
+  const auto requests_after = [&](tollix_app::WorkbenchMessage m) {
+    const int before = port.requests;
+    static_cast<void>(runner_.run(tollix_app::update(wb(), std::move(m))));
+    return port.requests - before;
+  };
+  wb().idle_ticks = 10;
+  EXPECT_EQ(requests_after(message::Tick{}), 1) << "a fast tick";
+  wb().idle_ticks = 90;
+  EXPECT_EQ(requests_after(message::Tick{}), 1) << "the first quiet tick";
+  EXPECT_EQ(requests_after(message::Tick{}), 0);
+  EXPECT_EQ(requests_after(message::Tick{}), 0);
+  EXPECT_EQ(requests_after(message::Noop{}), 0);
+  EXPECT_EQ(requests_after(message::Tick{}), 1) << "after another message";
+  EXPECT_EQ(requests_after(message::Tick{}), 0);
+  wb().reveal_request = true;
+  EXPECT_EQ(requests_after(message::Tick{}), 1) << "a tick with a reveal to make";
+  EXPECT_EQ(requests_after(message::Tick{}), 1) << "the first quiet one after it";
 }
 
 }  // namespace input_test

@@ -81,9 +81,15 @@ TEST(JavaVersions, TheFirstUsableCandidateElseTheFirstCandidatesResult) {
     platform::testing::write_text(tree / name + "/java", "#!/bin/sh\n");
     ::chmod((tree / name + "/java").c_str(), 0700);
   }
+  // Other names of a's runtime: a link to its folder, and a folder holding a link to its file.
+  fs::create_directory_symlink(tree / "a", tree / "l");
+  fs::create_directory(tree / "s");
+  fs::create_symlink(tree / "a/java", tree / "s/java");
   const auto java_in = [&](const std::string& folder) { return fs::path(tree / folder) / "java"; };
   const auto answer = [&](const fs::path& java) {
-    ToolState state = runtimes.at(java.lexically_normal().parent_path().filename().string());
+    std::string folder = java.lexically_normal().parent_path().filename().string();
+    if (folder == "l" || folder == "s") folder = "a";
+    ToolState state = runtimes.at(folder);
     if (auto* ok = std::get_if<st::Ok>(&state)) ok->path = java;
     return state;
   };
@@ -98,6 +104,11 @@ TEST(JavaVersions, TheFirstUsableCandidateElseTheFirstCandidatesResult) {
       {"not Java then 17", {"n", "a"}, "n", {"n", "a"}},
       {"a usable first ends the search", {"b", "a"}, "b", {"b"}},
       {"repeats are probed once", {"a", "a//", "x", "x", "b"}, "b", {"a", "x", "b"}},
+      {"another name of a probed runtime is not probed again",
+       {"a", "l", "s", "b"},
+       "b",
+       {"a", "b"}},
+      {"a link probed first stands for its target", {"s", "a", "c"}, "s", {"s", "c"}},
   };
   for (const auto& c : cases) {
     std::vector<fs::path> probed;

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "vessmer-file-manager/src/app/jobs.hpp"
 #include "vessmer-file-manager/src/approval/approval.hpp"
 #include "vessmer-file-manager/src/config/config_file.hpp"
 #include "vessmer-file-manager/src/machines/legacy.hpp"
@@ -27,17 +28,8 @@ float clamped_text_size(std::optional<float> font_size) {
 
 // Lists the side's location with the side's generation; the answer is Reloaded.
 Task list_side(const FileManager& fm, Side side) {
-  return Task::perform([router = fm.router, location = pane_of(fm, side).location.id, side,
-                        generation = fm.nav_generation[index_of(side)]]() -> FileManagerMessage {
-    auto listed = router->list(location);
-    message::Reloaded answer{side, generation, {}};
-    if (listed) {
-      answer.result = std::move(*listed);
-    } else {
-      answer.result = std::unexpected(std::move(listed.error().message));
-    }
-    return answer;
-  });
+  return reload_task(side, fm.nav_generation[index_of(side)], pane_of(fm, side).location,
+                     fm.router);
 }
 
 }  // namespace

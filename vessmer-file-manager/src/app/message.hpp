@@ -18,12 +18,14 @@
 #include "toolkit/src/alternative_position.hpp"
 #include "toolkit/src/event.hpp"
 #include "toolkit/src/keyboard.hpp"
+#include "vessmer-file-manager/src/app/hex/hex_load.hpp"
 #include "vessmer-file-manager/src/app/records.hpp"
 #include "vessmer-file-manager/src/app/run/run_action.hpp"
 #include "vessmer-file-manager/src/approval/records.hpp"
 #include "vessmer-file-manager/src/config/config.hpp"
 #include "vessmer-file-manager/src/provider/provider.hpp"
 #include "vessmer-file-manager/src/queue/job_state.hpp"
+#include "zqm-core/src/ui/boxed.hpp"
 
 namespace app {
 
@@ -48,7 +50,8 @@ struct HoverItem {  // 2
 };
 struct CloseMenu {};  // 3
 struct ChooseItem {   // 4
-  std::shared_ptr<const FileManagerMessage> message;
+  // A copy of the choice copies the message it carries.
+  context_menu::Boxed<FileManagerMessage> message;
 };
 struct OpenWithDefaultApp {  // 5
   Side side = Side::Left;
@@ -67,10 +70,7 @@ struct OpenOn {
   Side side = Side::Left;
 };
 // At most the first bytes of the file, and whether they are all of it.
-struct HexBytes {
-  std::string bytes;
-  bool complete = false;
-};
+using HexBytes = ::hex::HexHead;
 struct Loaded {
   std::uint64_t generation = 0;
   Result<HexBytes> result;

@@ -5,6 +5,9 @@
 #include <utility>
 #include <variant>
 
+#include "vessmer-file-manager/src/app/finished_jobs.hpp"
+#include "vessmer-file-manager/src/app/host.hpp"
+#include "vessmer-file-manager/src/app/navigation.hpp"
 #include "vessmer-file-manager/src/app/settings.hpp"
 
 namespace app {
@@ -25,29 +28,27 @@ struct Dispatch {
     // Runtime events reach the File Manager through the host interface, never here.
     return {};
   }
-  Task operator()(message::Quit&) { return not_built("Quit"); }  // 0x01
-  Task operator()(message::CancelTransfersAndClose&) {
-    return not_built("CancelTransfersAndClose");
-  }                                                                      // 0x02
-  Task operator()(message::KeepOpen&) { return not_built("KeepOpen"); }  // 0x03
+  Task operator()(message::Quit& m) { return handle_close(fm, m); }  // 0x01
+  Task operator()(message::CancelTransfersAndClose& m) { return handle_close(fm, m); }  // 0x02
+  Task operator()(message::KeepOpen& m) { return handle_close(fm, m); }  // 0x03
   Task operator()(message::Nothing&) {                                   // 0x04
     return {};
   }
-  Task operator()(message::Reloaded&) { return not_built("Reloaded"); }                    // 0x05
-  Task operator()(message::ChildrenListed&) { return not_built("ChildrenListed"); }        // 0x06
-  Task operator()(message::ActivateRow&) { return not_built("ActivateRow"); }              // 0x07
+  Task operator()(message::Reloaded& m) { return handle_navigation(fm, m); }  // 0x05
+  Task operator()(message::ChildrenListed& m) { return handle_navigation(fm, m); }  // 0x06
+  Task operator()(message::ActivateRow& m) { return handle_navigation(fm, m); }  // 0x07
   Task operator()(message::Run&) { return not_built("Run"); }                              // 0x08
   Task operator()(message::Open&) { return not_built("Open"); }                            // 0x09
   Task operator()(message::OpenHexViewer&) { return not_built("OpenHexViewer"); }          // 0x0a
-  Task operator()(message::ToggleExpand&) { return not_built("ToggleExpand"); }            // 0x0b
-  Task operator()(message::RowClicked&) { return not_built("RowClicked"); }                // 0x0c
-  Task operator()(message::RowHovered&) { return not_built("RowHovered"); }                // 0x0d
-  Task operator()(message::FocusSide&) { return not_built("FocusSide"); }                  // 0x0e
-  Task operator()(message::FolderOpened&) { return not_built("FolderOpened"); }            // 0x0f
-  Task operator()(message::GoParent&) { return not_built("GoParent"); }                    // 0x10
-  Task operator()(message::GoBack&) { return not_built("GoBack"); }                        // 0x11
-  Task operator()(message::GoForward&) { return not_built("GoForward"); }                  // 0x12
-  Task operator()(message::ToggleHiddenFiles&) { return not_built("ToggleHiddenFiles"); }  // 0x13
+  Task operator()(message::ToggleExpand& m) { return handle_navigation(fm, m); }  // 0x0b
+  Task operator()(message::RowClicked& m) { return handle_navigation(fm, m); }  // 0x0c
+  Task operator()(message::RowHovered& m) { return handle_navigation(fm, m); }  // 0x0d
+  Task operator()(message::FocusSide& m) { return handle_navigation(fm, m); }  // 0x0e
+  Task operator()(message::FolderOpened& m) { return handle_navigation(fm, m); }  // 0x0f
+  Task operator()(message::GoParent& m) { return handle_navigation(fm, m); }  // 0x10
+  Task operator()(message::GoBack& m) { return handle_navigation(fm, m); }  // 0x11
+  Task operator()(message::GoForward& m) { return handle_navigation(fm, m); }  // 0x12
+  Task operator()(message::ToggleHiddenFiles& m) { return handle_navigation(fm, m); }  // 0x13
   Task operator()(message::KeyPressed&) {                                                  // 0x14
     return {};
   }
@@ -59,12 +60,10 @@ struct Dispatch {
     fm.window_size = {m.width, m.height};
     return {};
   }
-  Task operator()(message::OpenGoToPicker&) { return not_built("OpenGoToPicker"); }  // 0x17
-  Task operator()(message::PickerFilterChanged&) {
-    return not_built("PickerFilterChanged");
-  }                                                                                        // 0x18
-  Task operator()(message::PickerChoose&) { return not_built("PickerChoose"); }            // 0x19
-  Task operator()(message::ClosePicker&) { return not_built("ClosePicker"); }              // 0x1a
+  Task operator()(message::OpenGoToPicker& m) { return handle_navigation(fm, m); }  // 0x17
+  Task operator()(message::PickerFilterChanged& m) { return handle_navigation(fm, m); }  // 0x18
+  Task operator()(message::PickerChoose& m) { return handle_navigation(fm, m); }  // 0x19
+  Task operator()(message::ClosePicker& m) { return handle_navigation(fm, m); }  // 0x1a
   Task operator()(message::OpenConnections&) { return not_built("OpenConnections"); }      // 0x1b
   Task operator()(message::ConnectionsTab&) { return not_built("ConnectionsTab"); }        // 0x1c
   Task operator()(message::CancelDisconnect&) { return not_built("CancelDisconnect"); }    // 0x1d
@@ -133,16 +132,16 @@ struct Dispatch {
     return not_built("CancelMega65Warning");
   }                                                                                    // 0x3c
   Task operator()(message::Mega65Connected&) { return not_built("Mega65Connected"); }  // 0x3d
-  Task operator()(message::PaneScrolled&) { return not_built("PaneScrolled"); }        // 0x3e
+  Task operator()(message::PaneScrolled& m) { return handle_navigation(fm, m); }  // 0x3e
   Task operator()(message::Ignored&) {                                                 // 0x3f
     return {};
   }
-  Task operator()(message::SwapSides&) { return not_built("SwapSides"); }                    // 0x40
+  Task operator()(message::SwapSides& m) { return handle_navigation(fm, m); }  // 0x40
   Task operator()(message::UltimateConnected&) { return not_built("UltimateConnected"); }    // 0x41
   Task operator()(message::ToggleBookmark&) { return not_built("ToggleBookmark"); }          // 0x42
   Task operator()(message::ToggleNoticesPanel&) { return not_built("ToggleNoticesPanel"); }  // 0x43
   Task operator()(message::ShowPanelTab&) { return not_built("ShowPanelTab"); }              // 0x44
-  Task operator()(message::QueueTick&) { return not_built("QueueTick"); }                    // 0x45
+  Task operator()(message::QueueTick&) { return on_queue_tick(fm); }  // 0x45
   Task operator()(message::CancelJob&) { return not_built("CancelJob"); }                    // 0x46
   Task operator()(message::ClearFinishedJobs&) { return not_built("ClearFinishedJobs"); }    // 0x47
   Task operator()(message::AnswerConflict&) { return not_built("AnswerConflict"); }          // 0x48
@@ -163,7 +162,7 @@ struct Dispatch {
     toggle_menu_bar(fm, m.show);
     return {};
   }
-  Task operator()(message::SelectAll&) { return not_built("SelectAll"); }      // 0x52
+  Task operator()(message::SelectAll& m) { return handle_navigation(fm, m); }  // 0x52
   Task operator()(message::SetTheme&) { return not_built("SetTheme"); }        // 0x53
   Task operator()(message::NextTheme&) { return not_built("NextTheme"); }      // 0x54
   Task operator()(message::TextSize&) { return not_built("TextSize"); }        // 0x55
@@ -182,7 +181,7 @@ struct Dispatch {
   Task operator()(message::AmigaFilesystemChosen&) {
     return not_built("AmigaFilesystemChosen");
   }                                                                                        // 0x5e
-  Task operator()(message::ReloadedSelecting&) { return not_built("ReloadedSelecting"); }  // 0x5f
+  Task operator()(message::ReloadedSelecting& m) { return handle_navigation(fm, m); }  // 0x5f
   Task operator()(message::ImportTypeChosen&) { return not_built("ImportTypeChosen"); }    // 0x60
   Task operator()(message::ConfirmMutation&) { return not_built("ConfirmMutation"); }      // 0x61
   Task operator()(message::CursorMoved& m) {                                               // 0x62
@@ -197,7 +196,7 @@ struct Dispatch {
   Task operator()(message::SetExactSize&) { return not_built("SetExactSize"); }          // 0x66
   Task operator()(message::SettingsSection&) { return not_built("SettingsSection"); }    // 0x67
   Task operator()(message::CancelMutation&) { return not_built("CancelMutation"); }      // 0x68
-  Task operator()(message::MutationFinished&) { return not_built("MutationFinished"); }  // 0x69
+  Task operator()(message::MutationFinished& m) { return handle_finished(fm, m); }  // 0x69
 };
 
 template <class M>

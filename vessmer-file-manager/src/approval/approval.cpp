@@ -1,6 +1,7 @@
 #include "vessmer-file-manager/src/approval/approval.hpp"
 
 #include <chrono>
+#include <utility>
 
 namespace approval {
 
@@ -34,6 +35,14 @@ ApprovalGuard::~ApprovalGuard() {
 void ApprovalGuard::finish(FileChanges report) && {
   changes = std::move(report);
   report_changes_on_drop(*this);
+}
+
+std::optional<Changes> ApprovalGuard::take_report() && {
+  if (reported_) return std::nullopt;
+  reported_ = true;
+  FileChanges taken = std::exchange(changes, {});
+  if (!host) return std::nullopt;
+  return Changes{std::move(taken), id};
 }
 
 void report_changes_on_drop(ApprovalGuard& guard) {
@@ -72,32 +81,113 @@ namespace queue {
 using approval::ApprovalGuard;
 using provider::ProviderErrorKind;
 
-provider::ProviderResult<ApprovalGuard> wait_for_approval(
-    const std::shared_ptr<approval::HostChannel>& host, approval::ApprovalRequest request,
-    const std::shared_ptr<const std::atomic<bool>>& cancel) {
-  if (!host || (!request.source && !request.destination)) return ApprovalGuard{};
+void HostOutbox::hold(approval::HostMessage message) {
+  const auto now = std::chrono::steady_clock::now();
+  if (held_.empty()) held_since_ = now;
+  held_.push_back(std::move(message));
+  if (held_.size() >= kBatch || now - held_since_ >= kHoldAtMost) flush();
+}
+
+void HostOutbox::hold_report(ApprovalGuard guard) {
+  if (auto report = std::move(guard).take_report()) hold(std::move(*report));
+}
+
+void HostOutbox::flush_if_due() {
+  if (!held_.empty() && std::chrono::steady_clock::now() - held_since_ >= kHoldAtMost) flush();
+}
+
+void HostOutbox::flush() {
+  // A request that cannot be sent drops its reply channel, so its wait ends with "host closed".
+  if (!held_.empty()) (void)host_->sender.send_all(held_);
+}
+
+ApprovalTicket::ApprovalTicket(ApprovalTicket&& other) noexcept
+    : host_(std::move(other.host_)),
+      id_(std::exchange(other.id_, 0)),
+      verdicts_(std::move(other.verdicts_)),
+      outbox_(std::exchange(other.outbox_, nullptr)) {}
+
+ApprovalTicket& ApprovalTicket::operator=(ApprovalTicket&& other) noexcept {
+  if (this == &other) return *this;
+  withdraw();
+  host_ = std::move(other.host_);
+  id_ = std::exchange(other.id_, 0);
+  verdicts_ = std::move(other.verdicts_);
+  outbox_ = std::exchange(other.outbox_, nullptr);
+  return *this;
+}
+
+ApprovalTicket::~ApprovalTicket() {
+  withdraw();
+}
+
+void ApprovalTicket::withdraw() {
+  if (!host_) return;
+  // Through the outbox that may still hold the request, so the host never hears of the end of
+  // a request before the request itself.
+  if (outbox_ != nullptr) {
+    outbox_->hold(approval::Changes{{}, id_});
+  } else {
+    (void)host_->sender.send(approval::Changes{{}, id_});
+  }
+  host_.reset();
+  verdicts_.reset();
+}
+
+provider::ProviderResult<ApprovalTicket> ask_approval(
+    const std::shared_ptr<approval::HostChannel>& host, approval::ApprovalRequest request) {
+  if (!host || (!request.source && !request.destination)) return ApprovalTicket{};
   const std::uint64_t id = host->next_request_id.fetch_add(1, std::memory_order_relaxed);
   auto [reply, verdicts] = platform::Channel<approval::Verdict>::make();
   if (host->sender.send(approval::Approval{std::move(request), id, std::move(reply)})) {
     return provider::refuse(ProviderErrorKind::Interrupted, std::string(approval::kHostClosed));
   }
-  // Every failure from here on tells the host, with empty changes, that it may forget the id.
-  auto failed = [&](ProviderErrorKind kind, std::string_view message) {
-    (void)host->sender.send(approval::Changes{{}, id});
-    return provider::refuse(kind, std::string(message));
-  };
+  return ApprovalTicket{host, id, std::move(verdicts)};
+}
+
+ApprovalTicket ask_approval(HostOutbox& outbox, approval::ApprovalRequest request) {
+  const auto& host = outbox.host();
+  if (!host || (!request.source && !request.destination)) return ApprovalTicket{};
+  const std::uint64_t id = host->next_request_id.fetch_add(1, std::memory_order_relaxed);
+  auto [reply, verdicts] = platform::Channel<approval::Verdict>::make();
+  outbox.hold(approval::Approval{std::move(request), id, std::move(reply)});
+  return ApprovalTicket{host, id, std::move(verdicts), &outbox};
+}
+
+provider::ProviderResult<ApprovalGuard> await_approval(
+    ApprovalTicket ticket, const std::shared_ptr<const std::atomic<bool>>& cancel) {
+  if (!ticket.host_) return ApprovalGuard{};
+  // Every failure from here on tells the host, with empty changes, that it may forget the id:
+  // the ticket does so as it goes.
   for (;;) {
     if (cancel && cancel->load()) {
-      return failed(ProviderErrorKind::Interrupted, approval::kCancelledWaiting);
+      return provider::refuse(ProviderErrorKind::Interrupted,
+                              std::string(approval::kCancelledWaiting));
     }
-    auto verdict = verdicts.recv_for(kApprovalPoll);
+    // A verdict already there is taken at once; else nothing may stay held while the job
+    // waits, its own request least of all.
+    auto verdict = ticket.verdicts_.try_recv();
+    if (!verdict && verdict.error() == platform::RecvError::Empty) {
+      if (ticket.outbox_ != nullptr) ticket.outbox_->flush();
+      verdict = ticket.verdicts_.recv_for(kApprovalPoll);
+    }
     if (!verdict) {
       if (verdict.error() == platform::RecvError::TimedOut) continue;
-      return failed(ProviderErrorKind::Interrupted, approval::kHostClosed);
+      return provider::refuse(ProviderErrorKind::Interrupted, std::string(approval::kHostClosed));
     }
-    if (*verdict) return failed(ProviderErrorKind::Unsupported, **verdict);
-    return ApprovalGuard{host, id};
+    if (*verdict) return provider::refuse(ProviderErrorKind::Unsupported, **verdict);
+    ApprovalGuard granted{std::move(ticket.host_), ticket.id_};
+    ticket.verdicts_.reset();
+    return granted;
   }
+}
+
+provider::ProviderResult<ApprovalGuard> wait_for_approval(
+    const std::shared_ptr<approval::HostChannel>& host, approval::ApprovalRequest request,
+    const std::shared_ptr<const std::atomic<bool>>& cancel) {
+  auto ticket = ask_approval(host, std::move(request));
+  if (!ticket) return std::unexpected(std::move(ticket.error()));
+  return await_approval(std::move(*ticket), cancel);
 }
 
 }  // namespace queue

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/src/channel.hpp"
 #include "vessmer-file-manager/src/approval/records.hpp"
@@ -71,6 +72,9 @@ class ApprovalGuard {
 
   // Ends the guard with the report in place of what it held.
   void finish(FileChanges report) &&;
+  // Ends the guard without sending: the report it would send, for a caller that sends it
+  // together with other messages; nothing when the guard has no host.
+  [[nodiscard]] std::optional<Changes> take_report() &&;
 
   FileChanges changes;
   std::shared_ptr<HostChannel> host;
@@ -111,6 +115,77 @@ namespace queue {
 
 // How long one wait for the host's verdict lasts before the cancel flag is looked at again.
 inline constexpr std::chrono::milliseconds kApprovalPoll{50};
+
+// Messages to the host held for a moment so that several go in one send, which wakes the host
+// once for all of them: the requests a job asks ahead and the reports of the steps it has
+// finished. They go when a few are held, when the first has waited a little (so a report is
+// never held longer than that while the job works on), before the job waits for anything, and
+// when the outbox ends.
+class HostOutbox {
+ public:
+  static constexpr std::size_t kBatch = 16;
+  static constexpr std::chrono::milliseconds kHoldAtMost{2};
+
+  explicit HostOutbox(std::shared_ptr<approval::HostChannel> host) : host_(std::move(host)) {}
+  HostOutbox(const HostOutbox&) = delete;
+  HostOutbox& operator=(const HostOutbox&) = delete;
+  ~HostOutbox() { flush(); }
+
+  [[nodiscard]] const std::shared_ptr<approval::HostChannel>& host() const { return host_; }
+  void hold(approval::HostMessage message);
+  // Holds the guard's report in place of the guard sending it.
+  void hold_report(approval::ApprovalGuard guard);
+  // Sends what is held when the first held message has waited long enough.
+  void flush_if_due();
+  void flush();
+
+ private:
+  std::shared_ptr<approval::HostChannel> host_;
+  std::vector<approval::HostMessage> held_;
+  std::chrono::steady_clock::time_point held_since_;
+};
+
+// A request sent to the host whose verdict has not been taken yet. A job may ask for the next
+// few steps before the one at hand, so that the host answers them while it works; each step
+// still waits for its own verdict before it touches anything. A ticket dropped unanswered tells
+// the host, with empty changes under its id, that the step will not be taken.
+class ApprovalTicket {
+ public:
+  ApprovalTicket() = default;  // nothing asked: granted at once, nothing reported
+  ApprovalTicket(std::shared_ptr<approval::HostChannel> host, std::uint64_t id,
+                 platform::Receiver<approval::Verdict> verdicts, HostOutbox* outbox = nullptr)
+      : host_(std::move(host)), id_(id), verdicts_(std::move(verdicts)), outbox_(outbox) {}
+  ApprovalTicket(ApprovalTicket&& other) noexcept;
+  ApprovalTicket& operator=(ApprovalTicket&& other) noexcept;
+  ApprovalTicket(const ApprovalTicket&) = delete;
+  ApprovalTicket& operator=(const ApprovalTicket&) = delete;
+  ~ApprovalTicket();
+
+  [[nodiscard]] std::uint64_t id() const { return id_; }
+
+ private:
+  friend provider::ProviderResult<approval::ApprovalGuard> await_approval(
+      ApprovalTicket ticket, const std::shared_ptr<const std::atomic<bool>>& cancel);
+  void withdraw();
+
+  std::shared_ptr<approval::HostChannel> host_;
+  std::uint64_t id_ = 0;
+  platform::Receiver<approval::Verdict> verdicts_;
+  HostOutbox* outbox_ = nullptr;  // where the request waits to be sent, and a withdrawal goes
+};
+
+// Sends the request to the host without waiting. With no host, or no host path in the request,
+// nothing is sent and the ticket is granted at once.
+[[nodiscard]] provider::ProviderResult<ApprovalTicket> ask_approval(
+    const std::shared_ptr<approval::HostChannel>& host, approval::ApprovalRequest request);
+
+// The same, the request held in the outbox (which must outlive the ticket).
+[[nodiscard]] ApprovalTicket ask_approval(HostOutbox& outbox, approval::ApprovalRequest request);
+
+// Blocks until the host answers the ticket's request, the job is cancelled or the host goes
+// away.
+[[nodiscard]] provider::ProviderResult<approval::ApprovalGuard> await_approval(
+    ApprovalTicket ticket, const std::shared_ptr<const std::atomic<bool>>& cancel);
 
 // Asks the host for the step and blocks the calling worker until the host answers, the job is
 // cancelled or the host goes away. With no host, or no host path in the request, the answer is

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/src/kernel_copy.hpp"
+
 namespace local {
 
 provider::IoResult<std::size_t> FileReader::read(std::span<char> buffer) {
@@ -17,7 +19,24 @@ provider::IoResult<std::size_t> FileReader::read(std::span<char> buffer) {
 provider::IoResult<std::size_t> LocalUpload::write(std::string_view bytes) {
   const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
   if (n < 0) return platform::os_fail(errno, "cannot write " + path_);
-  written_ += static_cast<std::uint64_t>(n);
+  count_written(static_cast<std::size_t>(n));
+  return static_cast<std::size_t>(n);
+}
+
+std::optional<provider::IoResult<std::size_t>> LocalUpload::write_from(int from,
+                                                                       std::size_t limit) {
+  auto moved = platform::copy_in_kernel(from, fd_.get(), limit);
+  if (!moved) return std::nullopt;
+  if (!*moved) return platform::os_fail(moved->error(), "cannot write " + path_);
+  // Not handed to the device early: the kernel's copy keeps pace with cp only while the pages
+  // stay in the cache, as cp's do.
+  written_ += **moved;
+  handed_to_device_ = written_;
+  return **moved;
+}
+
+void LocalUpload::count_written(std::size_t n) {
+  written_ += n;
   // Starts the device's writing of what has piled up, without waiting for it: a sync that
   // follows (a move's, before it removes the originals) then finds most of it done.
   if (written_ - handed_to_device_ >= kWritebackStep) {
@@ -26,7 +45,6 @@ provider::IoResult<std::size_t> LocalUpload::write(std::string_view bytes) {
                             SYNC_FILE_RANGE_WRITE);
     handed_to_device_ = written_;
   }
-  return static_cast<std::size_t>(n);
 }
 
 provider::IoResult<std::size_t> LocalUpload::write_vectored(

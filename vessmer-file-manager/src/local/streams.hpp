@@ -13,6 +13,7 @@ class FileReader final : public provider::Reader {
  public:
   explicit FileReader(platform::UniqueFd fd) : fd_(std::move(fd)) {}
   [[nodiscard]] provider::IoResult<std::size_t> read(std::span<char> buffer) override;
+  [[nodiscard]] int host_descriptor() const override { return fd_.get(); }
 
  private:
   platform::UniqueFd fd_;
@@ -32,11 +33,14 @@ class LocalUpload final : public provider::Upload {
       std::span<const std::string_view> buffers) override;
   [[nodiscard]] bool is_write_vectored() const override { return false; }
   [[nodiscard]] provider::IoResult<void> flush() override { return {}; }
+  [[nodiscard]] std::optional<provider::IoResult<std::size_t>> write_from(
+      int from, std::size_t limit) override;
   [[nodiscard]] provider::ProviderResult<void> finish() override { return {}; }
   [[nodiscard]] provider::ProviderResult<std::optional<provider::EntryId>> abort() override;
 
  private:
   static constexpr std::uint64_t kWritebackStep = 8 << 20;
+  void count_written(std::size_t n);
 
   provider::EntryId id_;
   std::string path_;

@@ -70,6 +70,14 @@ provider::IoResult<std::size_t> Mega65CardUpload::write(std::string_view bytes) 
   return staged_->write(bytes);
 }
 
+std::optional<provider::IoResult<std::size_t>> Mega65CardUpload::write_from(int from,
+                                                                            std::size_t limit) {
+  if (!staged_)
+    return provider::IoResult<std::size_t>(
+        platform::fail(platform::OsErrorKind::Other, "this upload is already finished"));
+  return staged_->write_from(from, limit);
+}
+
 provider::IoResult<std::size_t> Mega65CardUpload::write_vectored(
     std::span<const std::string_view> buffers) {
   for (std::string_view bytes : buffers)

@@ -24,6 +24,8 @@ class Mega65CardUpload final : public provider::Upload {
       std::span<const std::string_view> buffers) override;
   [[nodiscard]] bool is_write_vectored() const override { return false; }
   [[nodiscard]] provider::IoResult<void> flush() override { return {}; }
+  [[nodiscard]] std::optional<provider::IoResult<std::size_t>> write_from(
+      int from, std::size_t limit) override;
   [[nodiscard]] provider::ProviderResult<void> finish() override;
   [[nodiscard]] provider::ProviderResult<std::optional<provider::EntryId>> abort() override;
 

@@ -162,6 +162,9 @@ class Reader {
   virtual ~Reader() = default;
   // Up to buffer.size() bytes; 0 at the end of the data.
   [[nodiscard]] virtual IoResult<std::size_t> read(std::span<char> buffer) = 0;
+  // The open host file the bytes come from, read from its position on, so that an upload into
+  // a host file can have the kernel move them (Upload::write_from); -1 when there is none.
+  [[nodiscard]] virtual int host_descriptor() const { return -1; }
 
   // Into the first buffer that is not empty.
   [[nodiscard]] IoResult<std::size_t> read_vectored(std::span<const std::span<char>> buffers);
@@ -185,6 +188,15 @@ class Upload {
       std::span<const std::string_view> buffers) = 0;
   [[nodiscard]] virtual bool is_write_vectored() const = 0;
   [[nodiscard]] virtual IoResult<void> flush() = 0;
+  // Up to `limit` bytes of the open host file `from`, from its position on, moved inside the
+  // kernel; 0 at the end of that file. None when this upload cannot take bytes so: nothing was
+  // moved, and the caller writes what follows instead.
+  [[nodiscard]] virtual std::optional<IoResult<std::size_t>> write_from(int from,
+                                                                        std::size_t limit) {
+    static_cast<void>(from);
+    static_cast<void>(limit);
+    return std::nullopt;
+  }
   // Until every byte is taken; an interrupted write is retried, one that takes nothing fails.
   [[nodiscard]] IoResult<void> write_all(std::string_view bytes);
   [[nodiscard]] IoResult<void> write_all_vectored(std::span<const std::string_view> buffers);

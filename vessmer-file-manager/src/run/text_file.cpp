@@ -1,5 +1,6 @@
 #include "vessmer-file-manager/src/run/text_file.hpp"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -14,16 +15,6 @@ constexpr std::array<std::string_view, 40> kBinaryExtensions = {
     "wav", "flac", "ogg", "mp4",  "mov", "avi",  "zip", "gz",  "7z",   "rar",
     "doc", "docx", "xls", "xlsx", "ppt", "pptx", "ttf", "otf", "prg",  "crt",
     "sid", "d64",  "d71", "g64",  "g71", "d81",  "t64", "tap", "adf",  "hdf"};
-
-bool same_ascii_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (x != b[i]) return false;
-  }
-  return true;
-}
 
 // The bytes a sequence that starts with `lead` takes, or 0 when nothing starts with it.
 std::size_t sequence_length(unsigned char lead) {
@@ -42,14 +33,19 @@ unsigned char lowest_second(unsigned char lead) {
 
 }  // namespace
 
-bool has_binary_extension(std::string_view name) {
+std::optional<std::string> lower_extension(std::string_view name) {
   const std::filesystem::path extension = std::filesystem::path(name).extension();
   const std::string& text = extension.native();
-  if (text.size() < 2 || !platform::utf8::valid(text)) return false;
-  const std::string_view bare = std::string_view(text).substr(1);
-  for (std::string_view known : kBinaryExtensions)
-    if (same_ascii_letters(bare, known)) return true;
-  return false;
+  if (text.empty() || !platform::utf8::valid(text)) return std::nullopt;
+  std::string lower = text.substr(1);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+bool has_binary_extension(std::string_view name) {
+  const std::optional<std::string> extension = lower_extension(name);
+  return extension && std::ranges::find(kBinaryExtensions, *extension) != kBinaryExtensions.end();
 }
 
 bool is_plain_text(std::string_view head) {

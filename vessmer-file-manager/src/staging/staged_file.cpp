@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/src/files.hpp"
+#include "platform/src/kernel_copy.hpp"
 
 namespace staging {
 
@@ -56,6 +57,13 @@ platform::OsResult<std::size_t> StagedFile::write(std::string_view bytes) {
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) return platform::os_fail(errno, "cannot write " + path_);
   }
+}
+
+std::optional<platform::OsResult<std::size_t>> StagedFile::write_from(int from, std::size_t limit) {
+  auto moved = platform::copy_in_kernel(from, fd_.get(), limit);
+  if (!moved) return std::nullopt;
+  if (!*moved) return platform::os_fail(moved->error(), "cannot write " + path_);
+  return **moved;
 }
 
 platform::OsResult<std::size_t> StagedFile::read(std::span<char> buffer) {

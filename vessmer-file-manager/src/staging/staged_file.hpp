@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,11 @@ class StagedFile {
   // At the file's own position, as read(2) and write(2) do.
   [[nodiscard]] platform::OsResult<std::size_t> write(std::string_view bytes);
   [[nodiscard]] platform::OsResult<std::size_t> read(std::span<char> buffer);
+  // Up to `limit` bytes of the open host file `from` moved in by the kernel; none when it
+  // cannot move them between these two files (nothing was moved).
+  [[nodiscard]] std::optional<platform::OsResult<std::size_t>> write_from(int from,
+                                                                          std::size_t limit);
+  [[nodiscard]] int descriptor() const { return fd_.get(); }
   // Fills the buffer, or UnexpectedEnd when the file ends first.
   [[nodiscard]] platform::OsResult<void> read_exact(std::span<char> buffer);
   [[nodiscard]] platform::OsResult<std::uint64_t> size() const;
@@ -58,6 +64,7 @@ class StagedReader final : public provider::Reader {
   [[nodiscard]] provider::IoResult<std::size_t> read(std::span<char> buffer) override {
     return staged_.read(buffer);
   }
+  [[nodiscard]] int host_descriptor() const override { return staged_.descriptor(); }
 
  private:
   StagedFile staged_;

@@ -4,8 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-
+#include <deque>
 #include <utility>
 
 #include "platform/src/fd.hpp"
@@ -157,91 +158,32 @@ std::uint8_t step_operation(TransferKind mode) {
   return mode == TransferKind::Copy ? approval::kCopy : approval::kMove;
 }
 
-// The two ends of a copy between host folders, opened afresh by their host paths: the new
-// file must still be the empty regular file the upload made.
-struct HostEnds {
-  platform::UniqueFd from, to;
-};
-
-std::optional<HostEnds> host_ends(Provider& provider, LocationKinds& kinds,
-                                  const ProviderEntry& entry, const ProviderLocation& destination,
-                                  const EntryId& written) {
-  // A file of one step gains nothing from it: it costs two more opens.
-  if (entry.size && *entry.size <= kCopyBufferSize) return std::nullopt;
-  if (kinds.kind(provider, entry.id.location) != LocationKind::Local ||
-      kinds.kind(provider, destination.id) != LocationKind::Local)
-    return std::nullopt;
-  const auto source = provider.host_path(entry.id);
-  const auto target = provider.host_path(written);
-  if (!source || !target) return std::nullopt;
-  HostEnds ends{platform::UniqueFd(::open(source->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)),
-                platform::UniqueFd(::open(target->c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW))};
-  struct stat from {
-  }, to{};
-  if (!ends.from || !ends.to || ::fstat(ends.from.get(), &from) != 0 ||
-      ::fstat(ends.to.get(), &to) != 0 || !S_ISREG(from.st_mode) || !S_ISREG(to.st_mode) ||
-      to.st_size != 0)
-    return std::nullopt;
-  return ends;
-}
-
-// Moves the file's bytes inside the kernel in steps of the copy buffer's size, with the same
-// progress calls and cancel point as the stream. Nothing when the system cannot copy between
-// these two files (then nothing was written and the stream takes over).
-std::optional<ProviderResult<void>> copy_in_kernel(TransferContext& context,
-                                                   const ProviderEntry& entry, HostEnds& ends) {
-  std::uint64_t copied = 0;
+// Where the reader comes from an open host file and the upload takes bytes from one, the kernel
+// moves them in steps of the copy buffer's size, with the same progress calls and cancel point
+// as the stream. None when the upload takes nothing that way: the stream goes on from where
+// both files stand.
+std::optional<ProviderResult<void>> pour_in_kernel(TransferContext& context,
+                                                   const ProviderEntry& entry,
+                                                   provider::Reader& reader,
+                                                   provider::Upload& upload) {
+  const int from = reader.host_descriptor();
+  if (from < 0) return std::nullopt;
   for (;;) {
-    const ssize_t n =
-        ::copy_file_range(ends.from.get(), nullptr, ends.to.get(), nullptr, kCopyBufferSize, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
-                          errno == EOPNOTSUPP || errno == EBADF))
-        return std::nullopt;
-      return std::unexpected(
-          interrupted_or_other(entry, platform::os_fail(errno, "cannot write").error()));
-    }
-    if (n == 0) return ProviderResult<void>{};
-    copied += static_cast<std::uint64_t>(n);
-    context.total_bytes += static_cast<std::uint64_t>(n);
+    auto moved = upload.write_from(from, kCopyBufferSize);
+    if (!moved) return std::nullopt;
+    if (!*moved) return std::unexpected(interrupted_or_other(entry, moved->error()));
+    if (**moved == 0) return ProviderResult<void>{};
+    context.total_bytes += **moved;
     if (context.progress && !context.progress(context.total_bytes))
       return provider::refuse(ProviderErrorKind::Interrupted,
                               could_not_copy(entry, kCancelledText));
   }
 }
 
-// Streams the reader into the upload; the error names the entry. Between two host folders
-// the kernel moves the bytes when it can.
+// Streams the reader into the upload; the error names the entry.
 ProviderResult<void> stream(TransferContext& context, const ProviderEntry& entry,
-                            provider::Reader& reader, provider::Upload& upload,
-                            std::optional<HostEnds> ends = std::nullopt) {
-  if (ends) {
-    if (auto done = copy_in_kernel(context, entry, *ends)) {
-      if (!*done) return *done;
-      if (auto flushed = upload.flush(); !flushed)
-        return std::unexpected(interrupted_or_other(entry, flushed.error()));
-      if (auto finished = upload.finish(); !finished)
-        return provider::refuse(finished.error().kind,
-                                could_not_copy(entry, finished.error().message));
-      return {};
-    }
-  }
-  if (context.buffer.size() != kCopyBufferSize) context.buffer.assign(kCopyBufferSize, '\0');
-  for (;;) {
-    auto got = reader.read(context.buffer);
-    if (!got) {
-      if (got.error().kind == platform::OsErrorKind::Interrupted) continue;
-      return std::unexpected(interrupted_or_other(entry, got.error()));
-    }
-    if (*got == 0) break;
-    if (auto written = upload.write_all(std::string_view(context.buffer.data(), *got)); !written)
-      return std::unexpected(interrupted_or_other(entry, written.error()));
-    context.total_bytes += *got;
-    if (context.progress && !context.progress(context.total_bytes))
-      return provider::refuse(ProviderErrorKind::Interrupted,
-                              could_not_copy(entry, kCancelledText));
-  }
+                            provider::Reader& reader, provider::Upload& upload) {
+  if (auto poured = pour(context, entry, reader, upload); !poured) return poured;
   if (auto flushed = upload.flush(); !flushed)
     return std::unexpected(interrupted_or_other(entry, flushed.error()));
   if (auto finished = upload.finish(); !finished)
@@ -249,32 +191,59 @@ ProviderResult<void> stream(TransferContext& context, const ProviderEntry& entry
   return {};
 }
 
+// What the host is asked before the entry is written. Without a host only the destination is
+// formed: it tells whether host files were written.
+approval::ApprovalRequest step_request(TransferContext& context, const ProviderEntry& entry,
+                                       const LocationId& destination) {
+  return {context.host ? host_source(*context.provider, context.kinds, entry) : std::nullopt,
+          host_destination(*context.provider, context.kinds, destination, entry.name), 0,
+          step_operation(context.mode)};
+}
+
+// The host's verdict on the step: on the request asked ahead for it, else asked now.
+provider::ProviderResult<approval::ApprovalGuard> approve_step(
+    TransferContext& context, approval::ApprovalRequest request,
+    std::optional<queue::ApprovalTicket> asked) {
+  if (!asked) {
+    if (context.outbox) {
+      asked = queue::ask_approval(*context.outbox, std::move(request));
+    } else {
+      auto ticket = queue::ask_approval(context.host, std::move(request));
+      if (!ticket) return std::unexpected(std::move(ticket.error()));
+      asked = std::move(*ticket);
+    }
+  }
+  return queue::await_approval(std::move(*asked), context.cancel);
+}
+
 ProviderResult<void> copy_file(TransferContext& context, const ProviderEntry& entry,
-                               const ProviderLocation& destination,
-                               std::vector<EntryId>& completed) {
+                               const ProviderLocation& destination, std::vector<EntryId>& completed,
+                               std::optional<queue::ApprovalTicket> asked) {
   Provider& provider = *context.provider;
   auto reader = provider.open_read(entry.id);
   if (!reader) return std::unexpected(reader.error());
   if (auto named = checked_name(provider, context.kinds, destination.id, entry.name); !named)
     return named;
-  const auto source_path = host_source(provider, context.kinds, entry);
-  const auto destination_path =
-      host_destination(provider, context.kinds, destination.id, entry.name);
-  auto guard = queue::wait_for_approval(
-      context.host,
-      approval::ApprovalRequest{source_path, destination_path, 0, step_operation(context.mode)},
-      context.cancel);
+  auto request = step_request(context, entry, destination.id);
+  const auto destination_path = request.destination;
+  auto guard = approve_step(context, std::move(request), std::move(asked));
   if (!guard) return std::unexpected(guard.error());
+  // The report goes with the outbox's next send, or at once without one.
+  const auto report = [&] {
+    if (context.outbox) context.outbox->hold_report(std::move(*guard));
+  };
   auto opened = provider.open_write(destination.id, entry.name);
   if (!opened) return std::unexpected(conflict_error(opened.error(), entry));
   if (destination_path) context.wrote_host_files = true;
-  auto streamed = stream(context, entry, **reader, *opened->upload,
-                         host_ends(provider, context.kinds, entry, destination, opened->id));
+  // Nothing stays held while a file of more than one step is copied.
+  if (context.outbox && (!entry.size || *entry.size > kCopyBufferSize)) context.outbox->flush();
+  auto streamed = stream(context, entry, **reader, *opened->upload);
   if (streamed) {
     reader->reset();
     completed.push_back(opened->id);
     if (context.mode == TransferKind::Move) context.copied.push_back({entry});
     report_written(*guard, context, entry, destination_path);
+    report();
     return {};
   }
   ProviderError error = std::move(streamed.error());
@@ -286,12 +255,67 @@ ProviderResult<void> copy_file(TransferContext& context, const ProviderEntry& en
     if (error.kind == ProviderErrorKind::Interrupted) error.kind = ProviderErrorKind::Other;
   }
   report_written(*guard, context, entry, destination_path);
+  report();
   return std::unexpected(std::move(error));
+}
+
+bool is_file(const ProviderEntry& entry) {
+  return entry.kind == EntryKind::File || entry.kind == EntryKind::DiskImage;
+}
+
+bool is_folder(const ProviderEntry& entry) {
+  return entry.kind == EntryKind::Directory;
 }
 
 ProviderResult<void> copy_folder(TransferContext& context, const ProviderEntry& entry,
                                  const ProviderLocation& destination,
-                                 std::vector<EntryId>& completed) {
+                                 std::vector<EntryId>& completed,
+                                 std::optional<queue::ApprovalTicket> asked);
+
+// The approvals asked for the next files and sub-folders of one folder, before the one at hand
+// is written, so that a host answers them while the job works instead of between its entries.
+// Each still takes its own verdict before anything of it is written, and one that is refused is
+// not written. The asking stops at an entry that is neither (the job fails there without
+// asking) and at a name that is no single host component (that entry fails before it asks);
+// tickets left when the folder ends early are withdrawn. A host that has gone fails the entry
+// at hand when it waits.
+class AskedAhead {
+ public:
+  static constexpr std::size_t kAhead = 32;
+
+  void top_up(TransferContext& context, const std::vector<ProviderEntry>& children, std::size_t at,
+              const LocationId& destination) {
+    if (!context.outbox) return;
+    context.outbox->flush_if_due();
+    next_ = std::max(next_, at);
+    while (asked_.size() < kAhead && next_ < children.size()) {
+      const ProviderEntry& child = children[next_];
+      if ((!is_file(child) && !is_folder(child)) ||
+          !checked_name(*context.provider, context.kinds, destination, child.name))
+        return;
+      asked_.emplace_back(
+          next_++, queue::ask_approval(*context.outbox, step_request(context, child, destination)));
+    }
+  }
+
+  // The ticket asked for the child at `at`, when there is one.
+  std::optional<queue::ApprovalTicket> take(std::size_t at) {
+    while (!asked_.empty() && asked_.front().first < at) asked_.pop_front();
+    if (asked_.empty() || asked_.front().first != at) return std::nullopt;
+    auto ticket = std::move(asked_.front().second);
+    asked_.pop_front();
+    return ticket;
+  }
+
+ private:
+  std::deque<std::pair<std::size_t, queue::ApprovalTicket>> asked_;
+  std::size_t next_ = 0;
+};
+
+ProviderResult<void> copy_folder(TransferContext& context, const ProviderEntry& entry,
+                                 const ProviderLocation& destination,
+                                 std::vector<EntryId>& completed,
+                                 std::optional<queue::ApprovalTicket> asked) {
   Provider& provider = *context.provider;
   auto folder = provider.open_folder(entry.id);
   if (!folder) return std::unexpected(folder.error());
@@ -305,10 +329,10 @@ ProviderResult<void> copy_folder(TransferContext& context, const ProviderEntry& 
       host_destination(provider, context.kinds, destination.id, entry.name);
   ProviderEntry created;
   {
-    auto guard = queue::wait_for_approval(
-        context.host,
+    auto guard = approve_step(
+        context,
         approval::ApprovalRequest{source_path, destination_path, 0, step_operation(context.mode)},
-        context.cancel);
+        std::move(asked));
     if (!guard) return std::unexpected(guard.error());
     auto made = provider.create_folder(destination.id, entry.name);
     if (!made) return std::unexpected(conflict_error(made.error(), entry));
@@ -317,11 +341,18 @@ ProviderResult<void> copy_folder(TransferContext& context, const ProviderEntry& 
       context.wrote_host_files = true;
       guard->changes.created.push_back(*destination_path);
     }
+    if (context.outbox) context.outbox->hold_report(std::move(*guard));
   }
   auto inside = provider.open_folder(created.id);
   if (!inside) return std::unexpected(inside.error());
-  for (const ProviderEntry& child : *children) {
-    if (auto done = run(context, child, *inside, completed); !done) return done;
+  AskedAhead ahead;
+  for (std::size_t at = 0; at < children->size(); ++at) {
+    const ProviderEntry& child = (*children)[at];
+    ahead.top_up(context, *children, at, inside->id);
+    auto done = is_file(child)     ? copy_file(context, child, *inside, completed, ahead.take(at))
+                : is_folder(child) ? copy_folder(context, child, *inside, completed, ahead.take(at))
+                                   : run(context, child, *inside, completed);
+    if (!done) return done;
   }
   completed.push_back(created.id);
   if (context.mode == TransferKind::Move) context.copied.push_back({entry});
@@ -432,6 +463,7 @@ queue::JobState move(TransferContext& context, const ProviderEntry& source,
                     ", but the original could not be removed: " + error.message;
     return outcome(std::unexpected(std::move(error)), std::move(completed), std::nullopt);
   };
+  if (context.outbox) context.outbox->flush();  // the copies' reports, before the sync
   // The copies reach stable storage before the first original goes; uploads to devices are
   // complete once finished.
   if (context.wrote_host_files) {
@@ -459,6 +491,26 @@ queue::JobState move(TransferContext& context, const ProviderEntry& source,
 }
 
 }  // namespace
+
+ProviderResult<void> pour(TransferContext& context, const ProviderEntry& entry,
+                          provider::Reader& reader, provider::Upload& upload) {
+  if (auto poured = pour_in_kernel(context, entry, reader, upload)) return *poured;
+  if (context.buffer.size() != kCopyBufferSize) context.buffer.assign(kCopyBufferSize, '\0');
+  for (;;) {
+    auto got = reader.read(context.buffer);
+    if (!got) {
+      if (got.error().kind == platform::OsErrorKind::Interrupted) continue;
+      return std::unexpected(interrupted_or_other(entry, got.error()));
+    }
+    if (*got == 0) return {};
+    if (auto written = upload.write_all(std::string_view(context.buffer.data(), *got)); !written)
+      return std::unexpected(interrupted_or_other(entry, written.error()));
+    context.total_bytes += *got;
+    if (context.progress && !context.progress(context.total_bytes))
+      return provider::refuse(ProviderErrorKind::Interrupted,
+                              could_not_copy(entry, kCancelledText));
+  }
+}
 
 std::string_view display_name(TransferKind kind) {
   return kind == TransferKind::Copy ? "Copy" : "Move";
@@ -525,9 +577,9 @@ ProviderResult<void> run(TransferContext& context, const ProviderEntry& source,
   switch (source.kind) {
     case EntryKind::File:
     case EntryKind::DiskImage:
-      return copy_file(context, source, destination, completed);
+      return copy_file(context, source, destination, completed, std::nullopt);
     case EntryKind::Directory:
-      return copy_folder(context, source, destination, completed);
+      return copy_folder(context, source, destination, completed, std::nullopt);
     case EntryKind::Symlink:
     case EntryKind::Other:
       break;
@@ -547,6 +599,7 @@ queue::JobState plan(std::shared_ptr<Provider> provider, TransferKind kind,
   context.provider = std::move(provider);
   context.progress = std::move(progress);
   context.partial = &partial;
+  if (host) context.outbox = std::make_unique<queue::HostOutbox>(host);
   context.host = std::move(host);
   context.cancel = std::move(cancel);
   context.report_exempt = std::move(report_exempt);

@@ -60,6 +60,9 @@ struct TransferContext {
   // Where the last failed file's leftover is written; none keeps it nowhere.
   std::optional<provider::EntryId>* partial = nullptr;
   std::shared_ptr<approval::HostChannel> host;
+  // With a host: the requests asked ahead and the reports of finished files, sent several at
+  // a time.
+  std::unique_ptr<queue::HostOutbox> outbox;
   std::uint64_t total_bytes = 0;
   std::shared_ptr<const std::atomic<bool>> cancel;
   std::optional<provider::EntryId> report_exempt;  // its caller reports this file itself
@@ -87,6 +90,15 @@ struct TransferContext {
                                                  const provider::ProviderEntry& source,
                                                  const provider::ProviderLocation& destination,
                                                  std::vector<provider::EntryId>& completed);
+
+// Moves the reader's bytes into the upload until the reader ends, one step of at most the copy
+// buffer's size at a time, each step counted into the job's total and followed by the progress
+// call (false cancels). From an open host file into an upload that takes bytes from one, the
+// kernel moves them. The error names the entry.
+[[nodiscard]] provider::ProviderResult<void> pour(TransferContext& context,
+                                                  const provider::ProviderEntry& entry,
+                                                  provider::Reader& reader,
+                                                  provider::Upload& upload);
 
 // A Conflict becomes "'{}' already exists at the destination."; anything else is unchanged.
 [[nodiscard]] provider::ProviderError conflict_error(provider::ProviderError error,

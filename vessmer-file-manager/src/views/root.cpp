@@ -51,7 +51,7 @@ Element context_menu_layer(const app::FileManager& fm, const app::ContextMenu& m
                                                context_menu::Disabled{item.reason.value_or("")}};
     if (item.enabled && item.message)
       row.availability = context_menu::Enabled<Message>{
-          std::nullopt, Message(m::Open{app::context::ChooseItem{item.message}})};
+          std::nullopt, Message(m::Open{app::context::ChooseItem{context_menu::Boxed<Message>(*item.message)}})};
     entries.push_back(Entry{std::move(row)});
   }
   std::optional<std::size_t> highlighted;

@@ -175,6 +175,17 @@ toolkit::TextInputStyle text_field(const ResolvedTheme& th, Color background) {
           .selection = theme::to_toolkit(th.selection)};
 }
 
+toolkit::TextInputStyle input_style(Color background, Color border, Color text) {
+  const auto dimmed = [](Color c, float by) { return at_alpha(c, c.a * by); };
+  return {.background = theme::to_toolkit(background),
+          .border = {dimmed(border, kFaded), 1, toolkit::Radius::all(4)},
+          .focused_border = theme::to_toolkit(border),
+          .text = theme::to_toolkit(text),
+          .placeholder = dimmed(text, 0.45f),
+          .caret = theme::to_toolkit(text),
+          .selection = dimmed(border, kFaded)};
+}
+
 toolkit::TogglerStyleFn switch_look(Color on, Color off, Color rim) {
   return [on, off, rim](toolkit::TogglerStatus status, bool is_on) {
     const Color c = is_on ? on : off;

@@ -94,6 +94,13 @@ toolkit::PickListMenuStyle drop_down_menu(const theme::WidgetPalette& palette);
 // the field has the keys; text and caret `fg`, placeholder `muted`, marked text `selection`.
 toolkit::TextInputStyle text_field(const ResolvedTheme& theme, Color background);
 
+// The text inputs of the File Manager's dialogs, from three colours (the dialogs pass
+// `surface_2`, `accent` and `fg`): on `background`, a 1-unit `border` frame of radius 4 at that
+// colour's own alpha while the input has the keys and at 0.35 of it otherwise; value, caret and
+// icon `text`, the placeholder `text` at 0.45 of its alpha, marked text `border` at 0.35 of its
+// alpha. Unlike the recipes above, these alphas multiply the colour's own.
+toolkit::TextInputStyle input_style(Color background, Color border, Color text);
+
 // The scroll bars of scrollable views: scrollers in `scroller` whose idle strength is `fade`,
 // and `dragged` for the bar being dragged.
 toolkit::ScrollableStyle scroll_bar(Color scroller, Color dragged, float fade,

@@ -2,8 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <cmath>
 #include <optional>
 #include <string>
+
+#include "toolkit/qt/testing/screen.hpp"
+#include "toolkit/src/container.hpp"
+#include "toolkit/src/flex.hpp"
+#include "toolkit/src/text_input.hpp"
+#include "zqm-core/tests/ui/shots.hpp"
 
 namespace view_styles_test {
 
@@ -207,6 +216,89 @@ TEST(ViewStyles, ScrollBarsFadeWhileIdleAndTakeTheDragColourOnlyOnTheDraggedBar)
     };
     expect_rail(s.vertical_rail, c.vertical);
     expect_rail(s.horizontal_rail, c.horizontal);
+  }
+}
+
+// The dialogs' input look multiplies the colours' own alphas (accent 0.8, fg 0.6 here), where
+// the recipes above replace them.
+TEST(ViewStyles, DialogInputsDimTheirFrameUnlessFocusedAndFadeThePlaceholder) {
+  const auto t = distinct_theme();
+  const theme::Color fg{0.91f, 0.92f, 0.93f, 0.6f};
+  const toolkit::TextInputStyle s = vs::input_style(t.surface_2, t.accent, fg);
+  struct Case {
+    const char* what;
+    toolkit::Color got, expected;
+  } cases[] = {
+      {"background", s.background, tk(t.surface_2)},
+      {"frame while another widget has the keys", s.border.color, at(t.accent, 0.8f * 0.35f)},
+      {"frame while focused", s.focused_border, tk(t.accent)},
+      {"value", s.text, tk(fg)},
+      {"caret", s.caret, tk(fg)},
+      {"placeholder", s.placeholder, at(fg, 0.6f * 0.45f)},
+      {"marked text", s.selection, at(t.accent, 0.8f * 0.35f)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.got.r, c.expected.r);
+    EXPECT_EQ(c.got.g, c.expected.g);
+    EXPECT_EQ(c.got.b, c.expected.b);
+    EXPECT_FLOAT_EQ(c.got.a, c.expected.a);
+  }
+  EXPECT_EQ(s.border.width, 1);
+  EXPECT_EQ(s.border.radius, Radius::all(4));
+}
+
+// Three inputs of a New Disk Image dialog on the theme's surface: the first focused, the second
+// holding a value, the third showing its placeholder. The focused frame is the accent itself,
+// the others the accent at 0.35 over the input's background.
+TEST(ViewStyles, DialogInputsOnScreen) {
+  struct Msg {};
+  const auto t = theme::neon_retro();
+  const toolkit::TextInputStyle look = vs::input_style(t.surface_2, t.accent, t.fg);
+  const auto input = [&](const char* id, const char* placeholder, const char* value) {
+    return toolkit::text_input<Msg>(placeholder, value)
+        .id(id)
+        .on_input([](std::string) { return Msg{}; })
+        .size(15)
+        .width(toolkit::px(300))
+        .style(look);
+  };
+  auto body = toolkit::column<Msg>().spacing(10);
+  body.push(input("fm-mutation-name", "Filename", "game.d64"));
+  body.push(input("fm-disk-name", "Disk name", "GAMES"));
+  body.push(input("fm-disk-id", "Disk ID", ""));
+  toolkit::testing::Screen<Msg> screen(toolkit::Element<Msg>(toolkit::container(std::move(body))
+                                                                 .padding(20)
+                                                                 .width(toolkit::Length::fill())
+                                                                 .height(toolkit::Length::fill())
+                                                                 .style(vs::background(t.surface))),
+                                       {340, 150});
+  ASSERT_TRUE(screen.click_id("fm-mutation-name"));
+  const QImage image = screen.image();
+  zqm_ui::testing::save_shot(image, "dialog-inputs.png");
+
+  // The frame's pixel on each input's left edge, half-way down, against the blend expected.
+  const auto over = [](theme::Color top, float alpha, theme::Color under) {
+    const auto mix = [&](float a, float b) { return a * alpha + b * (1 - alpha); };
+    return theme::Color{mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), 1};
+  };
+  const theme::Color under = over(t.surface_2, t.surface_2.a, t.surface);
+  struct Case {
+    const char* id;
+    theme::Color expected;
+  } cases[] = {
+      {"fm-mutation-name", over(t.accent, t.accent.a, under)},
+      {"fm-disk-name", over(t.accent, t.accent.a * 0.35f, under)},
+      {"fm-disk-id", over(t.accent, t.accent.a * 0.35f, under)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const auto r = screen.find(c.id);
+    ASSERT_TRUE(r);
+    const QColor px = image.pixelColor(int(r->x), int(r->y + r->height / 2));
+    EXPECT_NEAR(px.redF(), c.expected.r, 2.0 / 255);
+    EXPECT_NEAR(px.greenF(), c.expected.g, 2.0 / 255);
+    EXPECT_NEAR(px.blueF(), c.expected.b, 2.0 / 255);
   }
 }
 

@@ -46,6 +46,10 @@ bool moved_beyond_press(float dx, float dy) {
   return far > 5.0f;
 }
 
+bool subscriptions_kept(Workbench&) {
+  return true;
+}
+
 Subscription<WorkbenchMessage> subscription(const Workbench& wb) {
   std::vector<Subscription<WorkbenchMessage>> wanted;
   wanted.push_back(toolkit::subscription::listen_with(

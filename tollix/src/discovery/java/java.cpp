@@ -27,6 +27,17 @@ bool usable(const discovery::ToolState& state) {
   return major && *major >= kMinimumMajor;
 }
 
+// Whether the candidate is a file probed already: the same path, or another name of the same file
+// (Debian's java-1.17.0-openjdk-amd64 is a link to java-17-openjdk-amd64, and /usr/bin/java leads
+// to one of them), which would answer the same and cost another start of a Java runtime.
+bool probed_already(const std::vector<std::filesystem::path>& probed,
+                    const std::filesystem::path& candidate) {
+  return std::ranges::any_of(probed, [&](const std::filesystem::path& done) {
+    std::error_code ec;
+    return done == candidate || std::filesystem::equivalent(done, candidate, ec);
+  });
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> parse_major_version(std::string_view version) {
@@ -51,7 +62,7 @@ discovery::ToolState find_runtime(const std::filesystem::path& first,
   fallback = require_min_version(std::move(fallback));
   std::vector<std::filesystem::path> probed{first};
   while (std::optional<std::filesystem::path> candidate = discovery::first_probe_hit(rest)) {
-    if (std::ranges::find(probed, *candidate) != probed.end()) continue;
+    if (probed_already(probed, *candidate)) continue;
     discovery::ToolState state = probe(*candidate);
     if (usable(state)) return state;
     probed.push_back(std::move(*candidate));

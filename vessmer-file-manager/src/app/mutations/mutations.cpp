@@ -145,4 +145,10 @@ MutationOutcome run_job(const std::shared_ptr<router::ProviderRouter>& router,
   return remove(*router, host, std::get<Delete>(request));
 }
 
+MutationOutcome mutation_work(MutationRequest request,
+                              std::shared_ptr<router::ProviderRouter> router,
+                              std::shared_ptr<approval::HostChannel> host) {
+  return run_job(router, host, std::move(request));
+}
+
 }  // namespace mutations

@@ -49,6 +49,11 @@ struct MutationOutcome {
                                       const std::shared_ptr<approval::HostChannel>& host,
                                       MutationRequest request);
 
+// The body of a mutation job on the blocking pool: run_job's outcome, unchanged.
+[[nodiscard]] MutationOutcome mutation_work(MutationRequest request,
+                                            std::shared_ptr<router::ProviderRouter> router,
+                                            std::shared_ptr<approval::HostChannel> host);
+
 // The host path of an entry of the local provider; none for every other entry.
 [[nodiscard]] std::optional<std::string> local_host_path(router::ProviderRouter& router,
                                                          const provider::EntryId& entry);

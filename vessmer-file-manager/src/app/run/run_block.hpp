@@ -12,7 +12,7 @@
 #include "vessmer-file-manager/src/app/run/run_action.hpp"
 
 namespace run {
-class RunExecutor;
+struct RunExecutor;
 }  // namespace run
 
 namespace fm_state {

@@ -60,7 +60,7 @@ void enqueue(TransferQueue& queue, std::vector<provider::ProviderEntry> items,
 }
 
 void spawn_worker(TransferQueue& queue) {
-  if (queue.active || queue.queued.empty()) return;
+  if (queue.active || queue.queued.empty() || queue.closing) return;
   TransferJob job = std::move(queue.queued.front());
   queue.queued.pop_front();
   auto progress = std::make_shared<std::atomic<std::uint64_t>>(0);

@@ -80,6 +80,8 @@ struct TransferQueue {
   std::uint64_t next_id = 1;
   std::shared_ptr<approval::HostChannel> host;  // absent outside the workbench
   ThreadStarter start_thread = start_detached;
+  // Set by a close that cancelled every job: no waiting job starts any more.
+  bool closing = false;
 };
 
 struct JobFinished {
