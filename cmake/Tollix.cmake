@@ -245,27 +245,44 @@ function(tollix_embed)
   endif()
 endfunction()
 
-# tollix_licence_document(TARGET <library> NAMESPACE <ns> HEADER <generated/relative/name.hpp>)
+# tollix_licence_document(TARGET <library> NAMESPACE <ns> HEADER <generated/relative/name.hpp>
+#                         [GROUPED_TARGET <library> GROUPED_NAMESPACE <ns>
+#                          GROUPED_HEADER <generated/relative/name.hpp>])
 # Call after every folder is added: writes the licence document of everything recorded by
 # tollix_third_party and tollix_embed, and embeds it into the library as <ns>::document().
+# With GROUPED_TARGET the same inputs also make the File Manager's page (its terms, the font
+# and icons, the libraries grouped by identical licence text), embedded into that library.
 function(tollix_licence_document)
-  cmake_parse_arguments(ARG "" "TARGET;NAMESPACE;HEADER" "" ${ARGN})
+  cmake_parse_arguments(ARG ""
+    "TARGET;NAMESPACE;HEADER;GROUPED_TARGET;GROUPED_NAMESPACE;GROUPED_HEADER" "" ${ARGN})
   find_program(TOLLIX_PYTHON python3 REQUIRED)
   get_property(recorded GLOBAL PROPERTY TOLLIX_THIRD_PARTY)
   set(dir ${PROJECT_BINARY_DIR}/licences)
   set(out ${dir}/third-party-licences.md)
+  set(grouped ${dir}/file-manager-licences.md)
   set(script ${PROJECT_SOURCE_DIR}/scripts/licences.py)
   list(JOIN recorded "\n" lines)
+  set(outputs ${out})
+  set(grouped_arg "")
+  if(ARG_GROUPED_TARGET)
+    list(APPEND outputs ${grouped})
+    set(grouped_arg "--grouped-out\n${grouped}\n")
+  endif()
   # One argument a line; generator expressions are resolved when the build is generated, and
   # the file changes, remaking the document, only when the inputs do.
-  file(GENERATE OUTPUT ${dir}/inputs.txt CONTENT "--out\n${out}\n--source-root\n${PROJECT_SOURCE_DIR}\n--npm-root\n${TOLLIX_NPM_DIR}\n${lines}\n")
-  add_custom_command(OUTPUT ${out}
+  file(GENERATE OUTPUT ${dir}/inputs.txt CONTENT "--out\n${out}\n${grouped_arg}--source-root\n${PROJECT_SOURCE_DIR}\n--npm-root\n${TOLLIX_NPM_DIR}\n${lines}\n")
+  add_custom_command(OUTPUT ${outputs}
     COMMAND ${TOLLIX_PYTHON} ${script} @${dir}/inputs.txt
     DEPENDS ${script} ${dir}/inputs.txt
-    COMMENT "Writing the third-party licence document"
+    COMMENT "Writing the third-party licence documents"
     VERBATIM)
-  add_custom_target(tollix_licences DEPENDS ${out})
+  add_custom_target(tollix_licences DEPENDS ${outputs})
   add_dependencies(${ARG_TARGET} tollix_licences)
   tollix_embed(TARGET ${ARG_TARGET} NAMESPACE ${ARG_NAMESPACE} HEADER ${ARG_HEADER} GENERATED
     FILES document=${out})
+  if(ARG_GROUPED_TARGET)
+    add_dependencies(${ARG_GROUPED_TARGET} tollix_licences)
+    tollix_embed(TARGET ${ARG_GROUPED_TARGET} NAMESPACE ${ARG_GROUPED_NAMESPACE}
+      HEADER ${ARG_GROUPED_HEADER} GENERATED FILES document=${grouped})
+  endif()
 endfunction()

@@ -10,7 +10,11 @@ it. Files of our own tree or of the build tree are not third-party and are left 
 The document is Markdown with CRLF line ends. Tabs become spaces and other control
 characters are dropped, so that the text shows the same in any viewer.
 
-usage: licences.py --out FILE --source-root DIR --npm-root DIR
+With --grouped-out it also writes the File Manager's page of the same inputs: its own terms
+first, then the font and the icon set, then the libraries, those whose licence texts are the
+same under one heading.
+
+usage: licences.py --out FILE --source-root DIR --npm-root DIR [--grouped-out FILE]
                    [--linked PATH]... [--compiled PATH]... [--embedded PATH]...
                    [--package DEBIAN-PACKAGE]...
 """
@@ -26,11 +30,12 @@ LICENCE_NAMES = ("LICENSE", "LICENCE", "COPYING", "LICENSE.md", "LICENSE.txt", "
 
 
 class Section:
-    def __init__(self, key, title, origin, licence_path):
+    def __init__(self, key, title, origin, licence_path, licence_name=None):
         self.key = key
         self.title = title
         self.origin = origin  # "Debian" or "npm"
         self.licence_path = licence_path
+        self.licence_name = licence_name  # npm's "license" field; Debian's is read from the file
         self.packages = set()
         self.uses = set()
 
@@ -119,9 +124,9 @@ def fence_for(lines):
 def collect(args):
     sections = {}
 
-    def add(key, title, origin, licence, package, use):
+    def add(key, title, origin, licence, package, use, licence_name=None):
         if key not in sections:
-            sections[key] = Section(key, title, origin, licence)
+            sections[key] = Section(key, title, origin, licence, licence_name)
         sections[key].packages.add(package)
         sections[key].uses.add(use)
 
@@ -137,7 +142,8 @@ def collect(args):
                         if os.path.isfile(os.path.join(directory, n))), None)
         if licence is None:
             fail(f"the npm package {name} ships no licence file")
-        add(("npm", name), f"{name} {version}".strip(), "npm", licence, name, use)
+        add(("npm", name), f"{name} {version}".strip(), "npm", licence, name, use,
+            info.get("license") if isinstance(info.get("license"), str) else None)
 
     source_root = os.path.realpath(args.source_root)
     npm_root = os.path.realpath(args.npm_root)
@@ -198,19 +204,105 @@ def document(sections):
     return "\r\n".join(lines) + "\r\n"
 
 
+# The File Manager's own terms, the same three lines as its About box.
+FILE_MANAGER = "Vessmer File Manager"
+FILE_MANAGER_TERMS = (
+    "Vessmer File Manager is the file manager of Tollix, the workbench for Commodore 64, "
+    "MEGA65 and Amiga programs.",
+    "Its own licence is stated in the README that comes with Tollix.",
+    "Each library, font and icon set it is built with keeps its own.",
+)
+
+
+def read_licence(section):
+    try:
+        with open(section.licence_path, encoding="utf-8", errors="replace") as f:
+            return clean(f.read())
+    except OSError as e:
+        fail(f"cannot read {section.licence_path}: {e}")
+
+
+def licence_name(section, text):
+    """The licence's short name: npm's field, else the first "License:" of a Debian
+    copyright file in the machine-readable format, else a plain word."""
+    if section.licence_name:
+        return section.licence_name
+    for line in text:
+        if line.startswith("License:"):
+            name = line[len("License:"):].strip()
+            if name:
+                return name
+    return "Licence"
+
+
+def package_name(section):
+    return section.title.rsplit(" ", 1)[0] if " " in section.title else section.title
+
+
+def grouped_document(sections):
+    libraries = [s for s in sections if s.is_library]
+    assets = [s for s in sections if not s.is_library]
+    lines = [
+        "# Third-Party Licences",
+        "",
+        f"{FILE_MANAGER} is built with "
+        f"{count(len(libraries), 'open-source library', 'open-source libraries')} and "
+        f"{count(len(assets), 'asset set', 'asset sets')}. Their licence notices follow.",
+        "",
+        f"{FILE_MANAGER}'s own terms:",
+        "",
+        *[f"- {line}" for line in FILE_MANAGER_TERMS],
+        "",
+        f"This page is generated when {FILE_MANAGER} is built from the list of what it is "
+        "built with; nothing on it is typed by hand.",
+    ]
+    if assets:
+        lines += ["", "## Font and icons"]
+        for s in assets:
+            text = read_licence(s)
+            name = package_name(s)
+            role = "the app font" if "font" in name.lower() else "the icon set"
+            version = s.title[len(name):].strip()
+            fence = fence_for(text)
+            lines += ["", f"### {name} — {role}", "",
+                      f"Version {version}, embedded in the program." if version
+                      else "Embedded in the program.", "", fence, *text, fence]
+    if libraries:
+        lines += ["", "## Libraries"]
+        groups = {}  # licence text -> packages, in the order first met
+        for s in libraries:
+            text = read_licence(s)
+            groups.setdefault(tuple(text), []).append((package_name(s), licence_name(s, text)))
+        for text, members in groups.items():
+            names = [name for name, _ in members]
+            heading = f"{members[0][1]} — {', '.join(names[:3])}"
+            if len(names) > 3:
+                heading += f" and {len(names) - 3} more"
+            fence = fence_for(text)
+            lines += ["", f"### {heading}", "", fence, *text, fence]
+    return "\r\n".join(lines) + "\r\n"
+
+
+def write(path, text):
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8", newline="") as f:
+        f.write(text)
+    os.replace(tmp, path)
+
+
 def main():
     p = argparse.ArgumentParser(fromfile_prefix_chars="@")
     p.add_argument("--out", required=True)
     p.add_argument("--source-root", required=True)
     p.add_argument("--npm-root", required=True)
+    p.add_argument("--grouped-out")
     for flag in ("--linked", "--compiled", "--embedded", "--package"):
         p.add_argument(flag, action="append", default=[])
     args = p.parse_args()
-    text = document(collect(args))
-    tmp = args.out + ".tmp"
-    with open(tmp, "w", encoding="utf-8", newline="") as f:
-        f.write(text)
-    os.replace(tmp, args.out)
+    sections = collect(args)
+    write(args.out, document(sections))
+    if args.grouped_out:
+        write(args.grouped_out, grouped_document(sections))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 #include "toolkit/src/scrollable.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace toolkit {
 
@@ -30,12 +32,31 @@ Node ScrollableWidget::layout(Tree& tree, LayoutContext& ctx, const Limits& limi
   Limits own = limits.width(width).height(height);
   Limits inner({0, 0}, {scrolls(Axis::Horizontal) ? kInfinity : own.max().width,
                         scrolls(Axis::Vertical) ? kInfinity : own.max().height});
+  auto& st = tree.state_as<State>(name());
+  // What will be on screen, from the offset kept and the room there is (the room of the last
+  // frame while this one's is not known yet).
+  auto shown_at = [&](Vector offset) {
+    const Size room{std::isfinite(own.max().width) ? own.max().width : st.viewport.width,
+                    std::isfinite(own.max().height) ? own.max().height : st.viewport.height};
+    return Rect{offset.x, offset.y, room.width, room.height};
+  };
+  const std::optional<Rect> outer_shown = ctx.shown;
+  const bool outer_windowed = std::exchange(ctx.windowed, false);
+  ctx.shown = shown_at(st.offset_);
   Node child = content_->layout(tree.children[0], ctx, inner);
   Size size = limits.resolve(width, height, child.size());
-  auto& st = tree.state_as<State>(name());
   st.viewport = size;
   st.content = child.size();
+  const Vector asked = st.offset_;
   st.offset_ = st.clamped(st.offset_);
+  st.windowed = ctx.windowed;
+  if (st.windowed && st.offset_ != asked) {
+    // The content shrank under the offset: build what the clamped offset shows.
+    ctx.shown = shown_at(st.offset_);
+    child = content_->layout(tree.children[0], ctx, inner);
+  }
+  ctx.shown = outer_shown;
+  ctx.windowed = outer_windowed;
   std::vector<Node> kids;
   kids.push_back(std::move(child));
   return Node(size, std::move(kids));
@@ -125,6 +146,9 @@ EventStatus ScrollableWidget::on_event(Tree& tree, EventContext& ctx, Layout lay
   auto finish = [&](EventStatus s) {
     if (st.offset_ != before) {
       ctx.shell.request_redraw();
+      // A windowed content builds its rows at layout time; a message about the scroll makes
+      // the application draw a new view, which lays it out anyway.
+      if (st.windowed && !on_scroll) ctx.shell.invalidate_layout();
       if (on_scroll) ctx.shell.publish(on_scroll(ScrollViewport{st.offset_, b, st.content}));
     }
     return s;

@@ -70,6 +70,8 @@ class ScrollableWidget final : public Widget {
     Size content;
     std::optional<Axis> dragging;
     float grab = 0;  // where on the scroller the drag holds it
+    // The content builds what it shows from the offset: a scroll lays it out again.
+    bool windowed = false;
 
     void scroll_to(Vector v) override { offset_ = clamped(v); }
     void scroll_by(Vector d) override { offset_ = clamped(offset_ + d); }

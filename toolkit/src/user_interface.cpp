@@ -25,6 +25,7 @@ void UserInterface::relayout() {
   layers_.clear();
   LayoutContext ctx{measurer_, layout_epoch_};
   Node laid = root_->layout(tree_, ctx, Limits({0, 0}, window_));
+  windowed_ = ctx.any_windowed;
   retired_node_ = std::move(node_);
   node_ = std::move(laid);
   layers_stale_ = true;
@@ -137,6 +138,8 @@ void UserInterface::operate(Operation& op) {
   ensure_layers();
   root_->operate(tree_, Layout(node_), op);
   for (auto& l : layers_) l.overlay->operate(Layout(*l.node), op);
+  // A scroll moves what a windowed column builds.
+  if (op.changes_state() && windowed_) relayout();
 }
 
 Interaction UserInterface::interaction(const Cursor& cursor) const {

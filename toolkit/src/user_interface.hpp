@@ -62,6 +62,7 @@ class UserInterface {
   std::unique_ptr<Widget> retired_root_;
   Node retired_node_;
   bool built_ = false;
+  bool windowed_ = false;  // the last layout had a windowed column
   std::uint64_t generation_ = 0;
   std::uint64_t layout_epoch_ = 1;
   Clipboard* clipboard_ = nullptr;

@@ -156,6 +156,14 @@ struct LayoutContext {
   // Layouts made under one epoch stay valid while it lasts: it changes when widget state a
   // layout reads may have changed. 0: keep nothing.
   std::uint64_t epoch = 0;
+  // The part of the nearest scroll area's content that is on screen, in that content's
+  // coordinates; none outside a scroll area. A column of uniform rows builds only the rows
+  // that fall into it (WindowedColumnWidget) and says so in `windowed`, so the scroll area
+  // lays its content out again whenever it scrolls.
+  std::optional<Rect> shown = std::nullopt;
+  bool windowed = false;
+  // Whether any part of the tree is windowed, so an operation that scrolls lays it out again.
+  bool any_windowed = false;
 };
 
 struct DrawContext {

@@ -49,6 +49,25 @@ std::string shortcut_label(bool translate, unsigned mode, std::string_view text)
   return label;
 }
 
+std::string key_hint_text(std::string_view text) {
+  const std::string label = shortcut_label(true, 0, text);
+  std::string out;
+  out.reserve(label.size() + 8);
+  for (std::size_t at = 0; at < label.size();) {
+    const std::string_view rest = std::string_view(label).substr(at);
+    if (rest.starts_with(option)) {
+      out += "Alt+";
+      at += option.size();
+    } else if (rest.starts_with(shift)) {
+      out += "Shift+";
+      at += shift.size();
+    } else {
+      out += label[at++];
+    }
+  }
+  return out;
+}
+
 toolkit::KeyPressed parse_key(std::string_view text) {
   toolkit::KeyPressed press{toolkit::Key::character(std::string(text)),
                             toolkit::Key::character(std::string(text)),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace keys_test {
 
 struct LabelCase {
@@ -42,6 +44,25 @@ TEST(ShortcutLabel, TurnsMacNotationIntoThisPlatformsLabel) {
     EXPECT_EQ(keys::shortcut_label(c.translate, c.mode, c.text), c.label)
         << c.text << " mode " << c.mode << " translate " << c.translate;
   }
+}
+
+TEST(KeyHintText, SpellsLeftOverOptionAndShiftGlyphsAsWords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"⌘R", "Ctrl+R"},
+      {"⇧⌘M", "Ctrl+Shift+M"},
+      {"⌃⌘T", "Ctrl+Alt+T"},
+      {"⌘+", "Ctrl++"},
+      {"⌥⌘F", "Ctrl+Alt+F"},  // the command glyph already named Alt: no second one
+      {"⌥←", "Alt+←"},
+      {"⌥Return", "Alt+Return"},
+      {"⇧Tab", "Shift+Tab"},
+      {"⌥", "Alt+"},
+      {"⌃C", "⌃C"},  // control without command keeps its glyph
+      {"F5", "F5"},
+      {"Backspace", "Backspace"},
+      {"", ""},
+  };
+  for (const auto& [stored, shown] : cases) EXPECT_EQ(keys::key_hint_text(stored), shown) << stored;
 }
 
 TEST(ParseKey, CommittedTextBecomesAPlainCharacterPress) {

@@ -1,12 +1,12 @@
 #include "tollix/src/app/zoom.hpp"
 
 #include "toolkit/src/keyboard.hpp"
+#include "zqm-core/src/ui/scale.hpp"
 
 namespace tollix_app {
 
 float ui_scale(float text_size) {
-  const float s = text_size / 15.0f;
-  return s > 1.0f ? 1.0f + (s - 1.0f) * 0.5f : s;
+  return chrome::ui_scale(text_size);
 }
 
 std::optional<ZoomStep> zoom_key(const toolkit::Key& key, const toolkit::Modifiers& modifiers) {

@@ -10,6 +10,7 @@
 #include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-editor/src/explorer/explorer.hpp"
 #include "vessmer-editor/src/session/live_settings.hpp"
+#include "zqm-core/src/ui/scale.hpp"
 
 namespace editor_app {
 namespace {
@@ -69,8 +70,7 @@ std::size_t byte_digits(const EditorDocument* document) {
 }  // namespace
 
 float chrome_scale(float font_size) {
-  const float s = font_size / 15.0f;
-  return s > 1 ? 1 + (s - 1) * 0.5f : s;
+  return chrome::ui_scale(font_size);
 }
 
 float chrome_height(float font_size) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -80,10 +81,14 @@ struct Classified {
 }  // namespace run_state
 using RunState = std::variant<run_state::NotRunnable, run_state::Reading, run_state::Classified>;
 
+class FileManagerMessage;
+
 struct ContextMenuItem {
   std::string label;
   bool enabled = true;
   std::optional<std::string> reason;  // why a disabled item cannot act
+  // What choosing the item does, carried by the choose message; none while it cannot act.
+  std::shared_ptr<const FileManagerMessage> message;
 };
 struct ContextMenu {
   provider::ProviderEntry row;

@@ -1,0 +1,525 @@
+#include "vessmer-file-manager/src/views/pane_view.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "toolkit/src/container.hpp"
+#include "toolkit/src/flex.hpp"
+#include "toolkit/src/mouse_area.hpp"
+#include "toolkit/src/scrollable.hpp"
+#include "toolkit/src/space.hpp"
+#include "toolkit/src/text_widget.hpp"
+#include "toolkit/src/windowed_column.hpp"
+#include "vessmer-file-manager/src/app/state.hpp"
+#include "vessmer-file-manager/src/columns/columns.hpp"
+#include "vessmer-file-manager/src/pane/pane.hpp"
+#include "vessmer-file-manager/src/places/places.hpp"
+#include "zqm-core/src/keys.hpp"
+#include "zqm-core/src/ui/style.hpp"
+#include "zqm-core/src/ui/view_styles.hpp"
+
+namespace view {
+
+namespace m = app::message;
+using app::Side;
+using provider::EntryKind;
+using provider::LocationCapability;
+using view_styles::at_alpha;
+
+namespace {
+
+constexpr toolkit::Padding kCellPadding{3, 8, 3, 8};
+constexpr float kRowGap = 1;
+
+std::string side_suffix(Side side) {
+  return side == Side::Right ? "right" : "left";
+}
+
+// A cell box exactly `width` wide.
+template <class B>
+Element cell(B&& content, float width) {
+  return toolkit::container(std::forward<B>(content))
+      .width(toolkit::px(width))
+      .padding(kCellPadding)
+      .clip();
+}
+
+toolkit::ScrollableStyleFn listing_bars(const ResolvedTheme& th, float v) {
+  return [fg = th.fg, accent = th.accent, v](toolkit::ScrollableStatus status) {
+    toolkit::ScrollableStyle s;
+    const bool dragged = status.kind == toolkit::ScrollableStatus::Kind::Dragged;
+    auto scroller = [&](bool hovered) {
+      if (dragged) return at_alpha(accent, 0.55f * accent.a);
+      return at_alpha(fg, (hovered ? 0.32f : 0.1f * v) * fg.a);
+    };
+    const bool hovered = status.kind == toolkit::ScrollableStatus::Kind::Hovered;
+    s.vertical_rail.scroller_color = scroller(hovered && status.vertical);
+    s.horizontal_rail.scroller_color = scroller(hovered && status.horizontal);
+    s.vertical_rail.scroller_border.radius = s.horizontal_rail.scroller_border.radius =
+        toolkit::Radius::all(2);
+    return s;
+  };
+}
+
+// The row look: strong, light (under the pointer) or none, outlined for the cursor of a
+// larger selection.
+toolkit::ContainerStyle row_look(const ResolvedTheme& th, bool strong, bool light, bool outline) {
+  toolkit::ContainerStyle s;
+  if (strong)
+    s.background = at_alpha(th.accent, 0.22f);
+  else if (light)
+    s.background = at_alpha(th.accent, 0.08f);
+  s.border = {outline ? at_alpha(th.accent, 0.45f) : toolkit::Color::transparent(),
+              outline ? 1.0f : 0.0f, toolkit::Radius::all(3)};
+  return s;
+}
+
+bool shown(const config::FileSettings& file, std::size_t column) {
+  switch (column) {
+    case 0:
+      return true;
+    case 1:
+      return file.show_size;
+    case 2:
+      return file.show_modified;
+    case 3:
+      return file.show_permissions;
+    default:
+      return file.show_type;
+  }
+}
+
+float stored_width(const config::ColumnWidths& w, std::size_t column) {
+  const float widths[] = {w.name, w.size, w.modified, w.permissions, w.type};
+  return widths[column];
+}
+
+Element header_row(const app::FileManager& fm, const ColumnLayout& cols, float s) {
+  const ResolvedTheme& th = fm.theme;
+  const float t = fm.text_size;
+  auto row = toolkit::row<Message>().width(toolkit::px(cols.total));
+  for (std::size_t c = 0; c < columns::kColumnCount; ++c) {
+    if (cols.width[c] <= 0) continue;
+    auto handle =
+        toolkit::mouse_area<Message>(
+            Element(
+                toolkit::container(toolkit::space(toolkit::px(7 * s), toolkit::px(kLineHeight * t)))
+                    .background(at_alpha(th.border, 0.16f))))
+            .on_press(m::StartColumnResize{static_cast<std::uint8_t>(c), cols.width[c] / s})
+            .on_release(m::EndColumnResize{})
+            .interaction(toolkit::Interaction::ResizingHorizontally);
+    auto inside = toolkit::row<Message>()
+                      .align(toolkit::Alignment::Center)
+                      .push(label(std::string(columns::kTitles[c]), t - 2, th.muted))
+                      .push(toolkit::horizontal_space())
+                      .push(std::move(handle));
+    row = std::move(row).push(
+        toolkit::container(std::move(inside))
+            .width(toolkit::px(cols.width[c]))
+            .padding(kCellPadding)
+            .style({.background = at_alpha(th.accent, 0.14f),
+                    .border = {theme::to_toolkit(th.border), 1, toolkit::Radius{}}}));
+  }
+  return row;
+}
+
+Element parent_row(const app::FileManager& fm, Side side, const ColumnLayout& cols, float s) {
+  const ResolvedTheme& th = fm.theme;
+  auto row = toolkit::row<Message>().width(toolkit::px(cols.total));
+  for (std::size_t c = 0; c < columns::kColumnCount; ++c) {
+    if (cols.width[c] <= 0) continue;
+    if (c == 0)
+      row = std::move(row).push(cell(toolkit::row<Message>()
+                                         .spacing(4)
+                                         .push(toolkit::horizontal_space(18 * s))
+                                         .push(label("..", fm.text_size, th.muted)),
+                                     cols.width[c]));
+    else
+      row = std::move(row).push(cell(toolkit::horizontal_space(0), cols.width[c]));
+  }
+  auto box = toolkit::container(std::move(row))
+                 .id("fm-pane-top-band-" + side_suffix(side))
+                 .style(row_look(th, false, false, false));
+  return toolkit::mouse_area<Message>(Element(std::move(box)))
+      .on_press(m::FocusSide{side})
+      .on_double_click(m::GoParent{side})
+      .interaction(toolkit::Interaction::Pointer);
+}
+
+// What every entry row of one listing shares.
+struct RowContext {
+  const app::FileManager* fm;
+  const pane::Pane* pane;
+  Side side;
+  ColumnLayout cols;
+  float s;
+  bool outline_cursor;
+};
+
+Element entry_row(const RowContext& rc, const pane::VisibleRow& vr) {
+  const app::FileManager& fm = *rc.fm;
+  const ResolvedTheme& th = fm.theme;
+  const float t = fm.text_size;
+  const float s = rc.s;
+  const provider::ProviderEntry& e = *vr.entry;
+  const bool directory = e.kind == EntryKind::Directory;
+  const bool link = e.kind == EntryKind::Symlink;
+  const float indent = float(vr.depth) * 14 * s;
+
+  Element arrow = directory
+                      ? icon_button(vr.expanded ? icon::kExpanded : icon::kCollapsed,
+                                    Message(m::ToggleExpand{rc.side, e.id}), th.accent_2, 0.75f * s)
+                      : Element(toolkit::horizontal_space(18 * s));
+  const Color name_color = directory ? th.accent_2 : link ? th.muted : e.hidden ? th.muted : th.fg;
+  const float marker = link ? unit_advance() * t : 0;
+  const std::string whole = columns::control_pictures(e.display_name);
+  const std::uint64_t budget = char_budget(rc.cols.width[0], 16 + marker + 18 * s + indent + 12, t);
+  std::string name = columns::truncate_middle(whole, budget);
+  const bool name_cut = name.size() != whole.size() || name != whole;
+
+  auto name_cell = cell(toolkit::row<Message>()
+                            .spacing(4)
+                            .align(toolkit::Alignment::Center)
+                            .push(toolkit::horizontal_space(indent))
+                            .push(std::move(arrow))
+                            .push(label(link ? "\u21AA" : "", t, th.muted))
+                            .push(label(std::move(name), t, name_color).no_wrap()),
+                        rc.cols.width[0]);
+  if (name_cut) name_cell = with_tooltip(std::move(name_cell), whole, th, TipAt::Pointer);
+
+  auto cells = toolkit::row<Message>().width(toolkit::px(rc.cols.total)).push(std::move(name_cell));
+  for (std::size_t c = 1; c < columns::kColumnCount; ++c) {
+    if (rc.cols.width[c] <= 0) continue;
+    const std::string text =
+        columns::cell_text(e, static_cast<columns::Column>(c), fm.config.file.exact_size);
+    std::string shown_text = columns::truncate_end(text, char_budget(rc.cols.width[c], 16, t));
+    const bool cut = shown_text != text;
+    Element box = cell(label(std::move(shown_text), t, th.muted).no_wrap(), rc.cols.width[c]);
+    if (cut) box = with_tooltip(std::move(box), text, th, TipAt::Pointer);
+    cells = std::move(cells).push(std::move(box));
+  }
+
+  const pane::Pane& p = *rc.pane;
+  const bool cursor = p.cursor && *p.cursor == e.id;
+  const bool strong = cursor || p.selected.contains(e.id);
+  const bool light = p.hovered && *p.hovered == e.id;
+  auto box = toolkit::container(std::move(cells))
+                 .style(row_look(th, strong, light, cursor && rc.outline_cursor));
+  if (cursor) box = std::move(box).id("fm-pane-cursor-row-" + side_suffix(rc.side));
+  auto area = toolkit::mouse_area<Message>(Element(std::move(box)))
+                  .on_press(m::RowClicked{rc.side, e.id})
+                  .on_right_press(m::Open{app::context::OpenOnRow{e.id, rc.side}})
+                  .on_enter(m::RowHovered{rc.side, e.id})
+                  .on_exit(m::RowHovered{rc.side, std::nullopt})
+                  .interaction(toolkit::Interaction::Pointer);
+  if (e.kind == EntryKind::File || e.kind == EntryKind::DiskImage || directory)
+    area = std::move(area).on_double_click(m::ActivateRow{rc.side, e.id});
+  return area;
+}
+
+// The pane's visible rows, computed once a view pass for the listing, the toolbar and the
+// status line, and where the cursor stands among them.
+struct ShownRows {
+  std::shared_ptr<const std::vector<pane::VisibleRow>> rows;
+  std::optional<std::size_t> cursor;
+};
+
+// The entry's own bytes first: they differ between rows of one folder, the location's do not.
+bool same_entry(const provider::EntryId& a, const provider::EntryId& b) {
+  return a.opaque == b.opaque && a.location == b.location;
+}
+
+ShownRows shown_rows(const pane::Pane& p) {
+  ShownRows out{std::make_shared<const std::vector<pane::VisibleRow>>(pane::visible_rows(p)),
+                std::nullopt};
+  if (p.cursor)
+    for (std::size_t i = 0; i < out.rows->size(); ++i)
+      if (same_entry((*out.rows)[i].entry->id, *p.cursor)) {
+        out.cursor = i;
+        break;
+      }
+  return out;
+}
+
+// The status line from the rows already computed: the top-level rows are the entries counted.
+std::string status_of(const pane::Pane& p, const ShownRows& shown) {
+  if (!std::holds_alternative<pane::Ready>(p.listing)) return status_text(p);
+  std::size_t n = shown.rows->size();
+  if (!p.expanded.empty())
+    n = static_cast<std::size_t>(std::count_if(shown.rows->begin(), shown.rows->end(),
+                                               [](const auto& r) { return r.depth == 0; }));
+  return std::to_string(n) + " items";
+}
+
+bool has(const provider::ProviderLocation& location, LocationCapability code) {
+  return location.capabilities.contains(code);
+}
+
+}  // namespace
+
+float scroll_bar_visibility(std::optional<std::chrono::steady_clock::time_point> scrolled_at,
+                            std::chrono::steady_clock::time_point now) {
+  if (!scrolled_at) return 0;
+  const float passed = std::chrono::duration<float>(now - *scrolled_at).count();
+  if (passed <= 0.7f) return 1;
+  return std::max(0.0f, 1 - 2 * (passed - 0.7f));
+}
+
+std::string capabilities_text(provider::Capabilities capabilities) {
+  static constexpr LocationCapability kOrder[] = {
+      LocationCapability::Browse,       LocationCapability::Read,
+      LocationCapability::Write,        LocationCapability::NewFolder,
+      LocationCapability::NewEmptyFile, LocationCapability::Rename,
+      LocationCapability::CopyInto,     LocationCapability::MoveInto,
+      LocationCapability::Trash,        LocationCapability::DeletePermanently};
+  std::string can = "can: ";
+  std::string missing;
+  bool first_can = true;
+  for (LocationCapability code : kOrder) {
+    const std::string_view name = provider::capability_label(code);
+    if (capabilities.contains(code)) {
+      if (!first_can) can += ", ";
+      can += name;
+      first_can = false;
+    } else {
+      if (!missing.empty()) missing += ", ";
+      missing += name;
+    }
+  }
+  if (!missing.empty()) can += " · not offered: " + missing;
+  return can;
+}
+
+std::string location_text(const provider::ProviderLocation& location) {
+  switch (location.kind) {
+    case provider::LocationKind::Remote:
+      return "REMOTE · " + location.display;
+    case provider::LocationKind::Image:
+      return "IMAGE · " + location.display;
+    case provider::LocationKind::Retro:
+      return "RETRO · " + location.display;
+    case provider::LocationKind::Local:
+      break;
+  }
+  return location.display;
+}
+
+std::string status_text(const pane::Pane& pane) {
+  if (std::holds_alternative<pane::Loading>(pane.listing)) return "Loading…";
+  if (const auto* f = std::get_if<pane::Failed>(&pane.listing)) return "Could not load: " + f->text;
+  const auto n = std::count_if(pane.entries.begin(), pane.entries.end(),
+                               [&](const auto& e) { return pane.show_hidden || !e.hidden; });
+  return std::to_string(n) + " items";
+}
+
+ColumnLayout column_layout(const app::FileManager& fm, float width) {
+  const float s = ui_scale(fm);
+  ColumnLayout out;
+  float sum = 0;
+  for (std::size_t c = 0; c < columns::kColumnCount; ++c) {
+    if (!shown(fm.config.file, c)) continue;
+    out.width[c] = stored_width(fm.config.file.widths, c) * s;
+    sum += out.width[c];
+  }
+  out.width[0] += std::max(width - sum, 0.0f);
+  for (float w : out.width) out.total += w;
+  return out;
+}
+
+float band_width(const app::FileManager& fm) {
+  // Two frames share the area beside the 24 × s swap column; a frame's padding is 12.
+  const float frame = (fm.layout_size[0] - 24 * ui_scale(fm)) / 2;
+  return std::max(0.0f, frame - 24);
+}
+
+float listing_width(const app::FileManager& fm) {
+  // Inside the listing box's padding of 4 on either side.
+  return std::max(0.0f, band_width(fm) - 8);
+}
+
+float row_height(float text_size) {
+  return kCellPadding.top + kCellPadding.bottom + kLineHeight * text_size;
+}
+
+float band_height(float text_size) {
+  // 18 × s, or the text's line where that is taller (from text size 15 up), so a large text
+  // is not cut off at its foot.
+  return std::max(18 * ui_scale(text_size), kLineHeight * (text_size - 1));
+}
+
+Element toolbar_separator(Color color, float scale) {
+  return toolkit::container(toolkit::space(toolkit::px(1), toolkit::px(16 * scale)))
+      .background(theme::to_toolkit(color));
+}
+
+Element location_band(const app::FileManager& fm, Side side, float width) {
+  const pane::Pane& p = app::pane_of(fm, side);
+  const float size = fm.text_size - 1;
+  const std::string whole = location_text(p.location);
+  std::string text = columns::truncate_middle(whole, char_budget(width, 2, size));
+  const bool cut = text != whole;
+  const bool active = app::active_side(fm) == side;
+  Element band =
+      toolkit::container(
+          label(std::move(text), size, active ? fm.theme.accent : fm.theme.muted).no_wrap())
+          .width(toolkit::px(width))
+          .height(toolkit::px(band_height(fm.text_size)))
+          .clip();
+  if (cut) band = with_tooltip(std::move(band), whole, fm.theme, TipAt::Pointer);
+  return band;
+}
+
+namespace {
+
+Element listing_of(const app::FileManager& fm, Side side, float width, const ShownRows& shown) {
+  const pane::Pane& p = app::pane_of(fm, side);
+  const float s = ui_scale(fm);
+  const ColumnLayout cols = column_layout(fm, width);
+  // The rows are built while the listing is laid out, which the host does only on the tree
+  // built for the current state, so they may point into the pane.
+  auto rows = shown.rows;
+  const std::optional<std::size_t> cursor_index = shown.cursor;
+  RowContext rc{&fm, &p, side, cols, s, p.selected.size() >= 2};
+
+  std::vector<Element> head;
+  head.push_back(header_row(fm, cols, s));
+  head.push_back(parent_row(fm, side, cols, s));
+  auto column = toolkit::windowed_column<Message>(
+      std::move(head),
+      {.count = rows->size(),
+       .height = row_height(fm.text_size),
+       .spacing = kRowGap,
+       .kept = cursor_index},
+      [rows, rc](std::size_t i) { return entry_row(rc, (*rows)[i]); }, toolkit::px(cols.total));
+  return toolkit::scrollable(std::move(column))
+      .id("fm-pane-tree-scroll-" + side_suffix(side))
+      .direction(toolkit::ScrollDirection::Both)
+      .width(toolkit::Length::fill())
+      .height(toolkit::Length::fill())
+      .scrollbar({.width = 6, .margin = 1, .scroller_width = 6})
+      .style(listing_bars(fm.theme, scroll_bar_visibility(fm.scrolled_at[app::index_of(side)],
+                                                          std::chrono::steady_clock::now())))
+      .on_scroll([side](const toolkit::ScrollViewport&) { return m::PaneScrolled{side}; });
+}
+
+}  // namespace
+
+Element pane_listing(const app::FileManager& fm, Side side, float width) {
+  return listing_of(fm, side, width, shown_rows(app::pane_of(fm, side)));
+}
+
+// `cursor_visible`: the cursor is known to be among the visible rows, so its entry is listed.
+static std::vector<std::vector<ToolButton>> toolbar_groups(const app::FileManager& fm, Side side,
+                                                           bool cursor_visible) {
+  const pane::Pane& p = app::pane_of(fm, side);
+  const pane::Pane& other = app::pane_of(fm, app::other(side));
+  const bool has_target = p.cursor.has_value() || !p.selected.empty();
+  const bool cursor_row =
+      p.cursor && (cursor_visible || pane::entry_by_id(p, *p.cursor) != nullptr);
+  bool bookmarked = false;
+  if (auto place = places::place_of_location(p.location.id))
+    bookmarked = std::ranges::any_of(fm.config.bookmarks, [&](const config::Place& b) {
+      return b.provider == place->provider && b.path == place->path;
+    });
+  const int delete_mode = has(p.location, LocationCapability::Trash)               ? 0
+                          : has(p.location, LocationCapability::DeletePermanently) ? 1
+                                                                                   : 2;
+  auto when = [](bool live, Message msg) -> std::optional<Message> {
+    if (!live) return std::nullopt;
+    return msg;
+  };
+  const bool left = side == Side::Left;
+  return {
+      {{icon::kBack, "Back · " + keys::key_hint_text("⌥←"), when(!p.back.empty(), m::GoBack{side})},
+       {icon::kForward, "Forward · " + keys::key_hint_text("⌥→"),
+        when(!p.forward.empty(), m::GoForward{side})},
+       {icon::kParent, "Parent folder · Backspace", m::GoParent{side}}},
+      {{p.show_hidden ? icon::kEyeOff : icon::kEye,
+        p.show_hidden ? "Hide dotfiles" : "Show dotfiles", m::ToggleHiddenFiles{side}},
+       {icon::kList, "Go to a bookmark or recent folder · " + keys::key_hint_text("⌘B"),
+        m::OpenGoToPicker{side}},
+       {bookmarked ? icon::kBookmarked : icon::kBookmark,
+        std::string(bookmarked ? "Remove this bookmark" : "Bookmark this folder") + " · " +
+            keys::key_hint_text("⌘D"),
+        m::ToggleBookmark{side}},
+       {icon::kConnections, "Connections", m::OpenConnections{side}}},
+      {{icon::kNewFile, "New file · F4",
+        when(has(p.location, LocationCapability::NewEmptyFile), m::StartNew{side, 0})},
+       {icon::kNewFolder, "New folder · F7",
+        when(has(p.location, LocationCapability::NewFolder), m::StartNew{side, 1})}},
+      {{left ? icon::kCopyIn : icon::kCopyOut, "Copy to the other pane · F5",
+        when(has_target && has(other.location, LocationCapability::CopyInto),
+             m::TransferToOtherPane{side, 0})},
+       {left ? icon::kMoveRight : icon::kMoveLeft, "Move to the other pane · F6",
+        when(has_target && has(other.location, LocationCapability::MoveInto),
+             m::TransferToOtherPane{side, 1})},
+       {icon::kRename, "Rename · F2",
+        when(cursor_row && has(p.location, LocationCapability::Rename), m::StartRename{side})},
+       {icon::kTrash,
+        delete_mode == 0   ? "Trash · Delete"
+        : delete_mode == 1 ? "Delete · Delete"
+                           : "Delete · not offered here",
+        when(has_target && delete_mode < 2, m::StartDelete{side}), true}},
+  };
+}
+
+std::vector<ToolButton> toolbar_buttons(const app::FileManager& fm, Side side) {
+  std::vector<ToolButton> out;
+  for (auto& group : toolbar_groups(fm, side, false))
+    for (auto& b : group) out.push_back(std::move(b));
+  return out;
+}
+
+namespace {
+
+Element toolbar(const app::FileManager& fm, Side side, bool cursor_visible) {
+  const ResolvedTheme& th = fm.theme;
+  const float s = ui_scale(fm);
+  const auto groups = toolbar_groups(fm, side, cursor_visible);
+  auto bar = toolkit::row<Message>().spacing(6).align(toolkit::Alignment::Center);
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (g > 0) bar = std::move(bar).push(toolbar_separator(th.border, s));
+    auto group = toolkit::row<Message>().spacing(2);
+    for (const ToolButton& b : groups[g])
+      group = std::move(group).push(
+          with_tooltip(icon_button(b.icon, b.message, b.danger ? th.danger : th.accent, s), b.tip,
+                       th, TipAt::Below));
+    bar = std::move(bar).push(std::move(group));
+  }
+  return bar;
+}
+
+}  // namespace
+
+Element pane_frame(const app::FileManager& fm, Side side) {
+  const ResolvedTheme& th = fm.theme;
+  const float f = fm.text_size;
+  const pane::Pane& p = app::pane_of(fm, side);
+  const bool active = app::active_side(fm) == side;
+  const ShownRows shown = shown_rows(p);
+  auto listing_box = toolkit::container(listing_of(fm, side, listing_width(fm), shown))
+                         .width(toolkit::Length::fill())
+                         .height(toolkit::Length::fill())
+                         .padding(toolkit::Padding{2, 4, 2, 4})
+                         .style({.background = theme::to_toolkit(th.bg),
+                                 .border = {theme::to_toolkit(active ? th.accent : th.border), 1,
+                                            toolkit::Radius{}}});
+  const bool failed = std::holds_alternative<pane::Failed>(p.listing);
+  auto frame = toolkit::column<Message>()
+                   .spacing(8)
+                   .push(toolbar(fm, side, shown.cursor.has_value()))
+                   .push(location_band(fm, side, band_width(fm)))
+                   .push(std::move(listing_box))
+                   .push(label(status_of(p, shown), f - 2, failed ? th.danger : th.muted));
+  return toolkit::container(std::move(frame))
+      .width(toolkit::Length::fill())
+      .height(toolkit::Length::fill())
+      .padding(12)
+      .background(theme::to_toolkit(th.surface));
+}
+
+}  // namespace view

@@ -1,0 +1,102 @@
+#include "vessmer-file-manager/src/views/root.hpp"
+
+#include <vector>
+
+#include "toolkit/src/container.hpp"
+#include "toolkit/src/flex.hpp"
+#include "toolkit/src/space.hpp"
+#include "vessmer-file-manager/src/app/state.hpp"
+#include "vessmer-file-manager/src/views/dialogs.hpp"
+#include "vessmer-file-manager/src/views/pane_view.hpp"
+#include "zqm-core/src/ui/context_menu.hpp"
+#include "zqm-core/src/ui/style.hpp"
+
+namespace view {
+
+namespace m = app::message;
+
+constexpr std::uint8_t kLastOverlay = 6;  // the hex viewer
+
+bool menu_bar_shown(const app::FileManager& fm) {
+  return fm.surface == config::Surface::OwnWindow && fm.config.show_menu_bar.value_or(true);
+}
+
+std::optional<Element> dialog_layer(const app::FileManager& fm) {
+  if (fm.wait_dialog) return close_busy_dialog(fm);
+  // The picker, the mutation dialogs and the other overlays draw nothing until their views
+  // are built, but still hold their place in the order.
+  if (fm.picker_filter) return std::nullopt;
+  if (fm.mutation_dialog) return std::nullopt;
+  switch (fm.overlay) {
+    case 0:
+      return keyboard_help(fm);
+    case 3:
+      return about_dialog(fm);
+    case 4:
+      return licences_page(fm);
+    default:
+      return std::nullopt;
+  }
+}
+
+namespace {
+
+// The row's context menu at its anchor, kept inside the File Manager's area.
+Element context_menu_layer(const app::FileManager& fm, const app::ContextMenu& menu) {
+  using Entry = context_menu::ContextMenuEntry<Message>;
+  std::vector<Entry> entries;
+  entries.reserve(menu.items.size());
+  for (const app::ContextMenuItem& item : menu.items) {
+    context_menu::ContextMenuItem<Message> row{item.label, std::nullopt,
+                                               context_menu::Disabled{item.reason.value_or("")}};
+    if (item.enabled && item.message)
+      row.availability = context_menu::Enabled<Message>{
+          std::nullopt, Message(m::Open{app::context::ChooseItem{context_menu::Boxed<Message>(*item.message)}})};
+    entries.push_back(Entry{std::move(row)});
+  }
+  std::optional<std::size_t> highlighted;
+  if (menu.hovered) highlighted = static_cast<std::size_t>(*menu.hovered);
+  return context_menu::view<Message>(
+      entries, highlighted, {menu.anchor[0], menu.anchor[1]},
+      {fm.window_size[0], fm.window_size[1]}, fm.theme, menu_advance(), 15, ui_scale(fm),
+      Message(m::Open{app::context::CloseMenu{}}), [](std::size_t i) {
+        return Message(m::Open{app::context::HoverItem{static_cast<std::uint64_t>(i)}});
+      });
+}
+
+}  // namespace
+
+Root root(const app::FileManager& fm) {
+  const float s = ui_scale(fm);
+  const bool bar = menu_bar_shown(fm);
+  auto swap = with_tooltip(icon_button(icon::kSwap, Message(m::SwapSides{}), fm.theme.accent, s),
+                           "Swap sides", fm.theme, TipAt::Below);
+  // The button is wider than its column and reaches past both of its edges alike.
+  auto swap_column = toolkit::container(std::move(swap))
+                         .width(toolkit::px(24 * s))
+                         .height(toolkit::Length::fill())
+                         .padding(toolkit::Padding{42 * s + (bar ? 28 : 0), 0, 0, 0})
+                         .center_x();
+  auto panes = toolkit::row<Message>()
+                   .height(toolkit::Length::fill())
+                   .push(pane_frame(fm, app::Side::Left))
+                   .push(std::move(swap_column))
+                   .push(pane_frame(fm, app::Side::Right));
+  // The own menu bar needs the menu model, which is not built yet: its place stays empty.
+  auto column = toolkit::column<Message>()
+                    .push(toolkit::space(toolkit::px(fm.layout_size[0]), toolkit::px(0)))
+                    .push(std::move(panes));
+  Element base = toolkit::container(std::move(column))
+                     .width(toolkit::px(fm.layout_size[0]))
+                     .height(toolkit::px(fm.layout_size[1]))
+                     .background(theme::to_toolkit(fm.theme.surface));
+  // The own menu bar's drop-down is not drawn before the menu model exists, so the dialog, or
+  // else the row's context menu, is the overlay.
+  std::optional<Element> overlay = dialog_layer(fm);
+  const bool dialog_open =
+      fm.wait_dialog || fm.picker_filter || fm.mutation_dialog || fm.overlay <= kLastOverlay;
+  if (!dialog_open && fm.context_menu) overlay = context_menu_layer(fm, *fm.context_menu);
+  return {std::move(base), std::move(overlay)};
+}
+
+}  // namespace view
