@@ -122,7 +122,9 @@ void WorkbenchTest::escape_first_start_chooser() {
   ASSERT_FALSE(wb().setup_chooser);
 }
 bool WorkbenchTest::drive_until(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Only a hang should end the wait: on a loaded machine the helper's first answers have taken
+  // over ten seconds, and no caller waits for a condition that must stay false.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     feed({});
