@@ -498,7 +498,7 @@ TEST(FileManagerViews, TheRowMenuIsDrawnOnlyWithoutADialog) {
     for (const auto& msg : screen.messages())
       if (auto* o = as<m::Open>(msg))
         if (auto* c = std::get_if<app::context::ChooseItem>(&o->action))
-          chose = c->message && as<m::GoParent>(*c->message);
+          chose = as<m::GoParent>(*c->message) != nullptr;
     EXPECT_TRUE(chose);
     // A press beside the menu closes it; a disabled item sends nothing.
     ASSERT_TRUE(screen.click_text("Run"));
