@@ -1,0 +1,341 @@
+// The run actions end to end through the File Manager's messages on a real folder tree: which
+// file goes to which emulator or machine, what the workbench's host receives, the dialogs a run
+// reaches, the refusals, and a File Manager with its own window starting a recording emulator.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/tests/temp_folder.hpp"
+#include "vessmer-file-manager/src/app/run/run_action.hpp"
+#include "vessmer-file-manager/tests/fm_loop.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
+
+namespace run_messages_test {
+
+using app::Side;
+namespace message = app::message;
+namespace host_request = app::host_request;
+namespace action = run::action;
+namespace dialog = run::dialog;
+
+// Each test's own PATH: a folder of recording stand-ins named like the emulators, or nothing.
+class ScopedPath {
+ public:
+  explicit ScopedPath(std::optional<std::string> value) {
+    if (const char* old = std::getenv("PATH")) saved_ = old;
+    if (value) {
+      ::setenv("PATH", value->c_str(), 1);
+    } else {
+      ::unsetenv("PATH");
+    }
+  }
+  ~ScopedPath() {
+    if (saved_) {
+      ::setenv("PATH", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("PATH");
+    }
+  }
+  ScopedPath(const ScopedPath&) = delete;
+  ScopedPath& operator=(const ScopedPath&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+class RunMessages : public fm_loop::FileManagerLoop {
+ protected:
+  RunMessages() {
+    bin = root + "/../bin";
+    ::mkdir(bin.c_str(), 0700);
+    for (const char* name : {"x64sc", "xmega65", "amiberry", "fs-uae"}) {
+      // Records its arguments, one a line, beside itself.
+      platform::testing::write_text(
+          bin + "/" + name, std::string("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"));
+      ::chmod((bin + "/" + name).c_str(), 0700);
+    }
+    write("game.prg", std::string("\x01\x08\x0b\x08", 4));
+    write("m65.prg", std::string("\x01\x20\x0b\x20", 4));
+    write("high.prg", std::string("\x00\xc0\xa9\x00", 4));
+    write("hunk", std::string("\x00\x00\x03\xf3", 4));
+    write("disk.d64", std::string(16, '\0'));
+    write("disk.d81", std::string(16, '\0'));
+    write("disk.g64", std::string(16, '\0'));
+    write("game.crt", "C64 CARTRIDGE   ");
+    write("tune.sid", "PSID");
+    write("plain.txt", "hello\n");
+    write("tool.sh", "#!/bin/sh\necho hi\n");
+    ::chmod((root + "/tool.sh").c_str(), 0700);
+    write("tool.bin", std::string("\x7f"
+                                  "ELF\x02\x01",
+                                  6));
+    ::chmod((root + "/tool.bin").c_str(), 0700);
+    adjust_boot = [this](app::BootInputs& inputs) {
+      inputs.surface = surface;
+      inputs.keychain = keychain::unsupported();
+    };
+  }
+
+  void write(const std::string& name, const std::string& bytes) {
+    platform::testing::write_text(root + "/" + name, bytes);
+  }
+  void setup(const std::string& json) {
+    platform::testing::write_text(local_fixture::real(folder.path()) + "/setup.json", json);
+  }
+
+  // The cursor on the file in the left pane, then the message.
+  void run_on(const std::string& name, run::RunAction what) {
+    pane(Side::Left).cursor = entry(root, name);
+    app::make_active(fm(), Side::Left);
+    const std::size_t before = fm().notices.size();
+    send(message::Run{std::move(what)});
+    settle_after(before);
+  }
+  void open(const std::string& name) {
+    const std::size_t before = fm().notices.size();
+    send(message::ActivateRow{Side::Left, entry(root, name)});
+    settle_after(before);
+  }
+  // The head read comes back within the bound; what it leads to happens in that update.
+  void settle_after(std::size_t notices_before) {
+    settle([&] {
+      return fm().notices.size() > notices_before || fm().run.run_choice ||
+             !fm().host_requests.empty();
+    });
+  }
+
+  // The one queued plan's status text, or what the File Manager did instead.
+  std::string queued_status() {
+    auto requests = drain_requests();
+    if (requests.size() != 1) return "requests: " + std::to_string(requests.size());
+    if (const auto* plan = std::get_if<host_request::ExecutePlan>(&requests[0]))
+      return plan->status;
+    return "another request";
+  }
+  std::string last_notice() { return fm().notices.empty() ? "" : fm().notices.back().text; }
+
+  app::SurfaceKind surface = app::SurfaceKind::WorkbenchPane;
+  std::string bin;
+};
+
+TEST_F(RunMessages, TheWorkbenchHostReceivesEachPlanWithItsStatus) {
+  ScopedPath path(bin);
+  setup(R"({"machines": [{"id": "u", "name": "Desk", "kind": "c64u", "address": "127.0.0.1"},)"
+        R"( {"id": "a", "name": "Vampire", "kind": "apollo", "address": "127.0.0.1",)"
+        R"( "drawer": "Work:dev"}], "defaults": {"c64u": "u", "apollo": "a"},)"
+        R"( "tools": {"mega65-etherload": {"program": ")" +
+        bin +
+        R"(/x64sc"},)"
+        R"( "amiberry": {"config": ")" +
+        root + R"(/plain.txt", "deploy_dir": ")" + root + R"(/docs"}}})");
+  boot();
+  struct Case {
+    const char* file;
+    bool on_machine;
+    std::string status;
+  };
+  const std::vector<Case> cases = {
+      {"game.prg", false, "VICE \u2014 game.prg"},
+      {"m65.prg", false, "Xemu \u2014 m65.prg"},
+      {"hunk", false, "Amiberry \u2014 hunk"},
+      {"disk.d64", false, "VICE \u2014 disk.d64"},
+      {"game.crt", false, "VICE \u2014 game.crt"},
+      {"game.prg", true, "C64 Ultimate \u2014 game.prg"},
+      {"game.crt", true, "C64 Ultimate \u2014 game.crt"},
+      {"tune.sid", true, "C64 Ultimate \u2014 tune.sid"},
+      {"m65.prg", true, "MEGA65 \u2014 m65.prg"},
+      {"hunk", true, "Apollo \u2014 hunk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.on_machine ? " on the machine" : ""));
+    const std::size_t notices = fm().notices.size();
+    fm().run.run_choice.reset();
+    run_on(c.file,
+           c.on_machine ? run::RunAction(action::RunOnMachine{}) : run::RunAction(action::Run{}));
+    EXPECT_EQ(queued_status(), c.status);
+    // The host reports the run: the File Manager posts nothing for a queued plan.
+    EXPECT_EQ(fm().notices.size(), notices) << last_notice();
+    EXPECT_FALSE(fm().run.run_choice.has_value());
+  }
+}
+
+TEST_F(RunMessages, RunsThatStopAtADialogANoticeOrNothing) {
+  ScopedPath path(bin);
+  boot();
+  // A program loading at $C000 asks which machine runs it.
+  run_on("high.prg", action::Run{});
+  ASSERT_TRUE(fm().run.run_choice.has_value());
+  const auto* which = std::get_if<dialog::WhichMachine>(&fm().run.run_choice->dialog);
+  ASSERT_NE(which, nullptr);
+  EXPECT_EQ(which->load_address, 0xc000);
+  EXPECT_EQ(which->disk_image, 0);
+  EXPECT_EQ(fm().overlay, app::kNoOverlay);
+  EXPECT_EQ(last_notice(), "The machine question is not built yet.");
+  // Answering it plans the chosen emulator; an unknown answer only closes it.
+  send(message::Run{action::MachineChosen{1}});
+  EXPECT_EQ(queued_status(), "Xemu \u2014 high.prg");
+  EXPECT_FALSE(fm().run.run_choice.has_value());
+  run_on("disk.d81", action::Run{});
+  ASSERT_TRUE(fm().run.run_choice.has_value());
+  EXPECT_EQ(std::get<dialog::WhichMachine>(fm().run.run_choice->dialog).disk_image, 1);
+  send(message::Run{action::MachineChosen{7}});
+  EXPECT_FALSE(fm().run.run_choice.has_value());
+  EXPECT_TRUE(drain_requests().empty());
+
+  // A SID tune has no emulator; a text file runs nothing and says nothing.
+  run_on("tune.sid", action::Run{});
+  EXPECT_EQ(last_notice(),
+            "SID playback in an emulator is not set up. Use Run on C64 Ultimate (\u2325Return) to "
+            "play it on the machine.");
+  const std::size_t notices = fm().notices.size();
+  pane(Side::Left).cursor = entry(root, "plain.txt");
+  send(message::Run{action::Run{}});
+  settle([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(fm().notices.size(), notices);
+  EXPECT_TRUE(drain_requests().empty());
+
+  // On a machine: a $C000 program is refused, disk images go to the C64 Ultimate's mount.
+  run_on("high.prg", action::RunOnMachine{});
+  EXPECT_EQ(fm().notices.back().level, 1);
+  EXPECT_TRUE(last_notice().starts_with("Did not run high.prg on a machine. ")) << last_notice();
+  run_on("disk.g64", action::RunOnMachine{});
+  EXPECT_EQ(last_notice(),
+            "Could not mount disk.g64: .g64 mounting is refused: the C64 Ultimate firmware 1.1.0 "
+            "mount mapping is broken");
+}
+
+TEST_F(RunMessages, OpeningAFileInTheWorkbench) {
+  ScopedPath path(bin);
+  boot();
+  // Plain text goes to the host's editor; a folder row still navigates.
+  open("plain.txt");
+  auto requests = drain_requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const auto* editor = std::get_if<host_request::OpenInEditor>(&requests[0]);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->path, root + "/plain.txt");
+  // A program opens in its emulator, as Run would.
+  open("game.prg");
+  EXPECT_EQ(queued_status(), "VICE \u2014 game.prg");
+  // An executable script opens in the editor, which runs nothing; an executable that is not
+  // text is refused its default application.
+  open("tool.sh");
+  requests = drain_requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(std::get<host_request::OpenInEditor>(requests[0]).path, root + "/tool.sh");
+  open("tool.bin");
+  EXPECT_EQ(last_notice(),
+            "Did not open tool.bin. Opening it would run it, and File Manager never executes a "
+            "file.");
+  EXPECT_TRUE(drain_requests().empty());
+  send(message::ActivateRow{Side::Left, entry(root, "docs")});
+  EXPECT_TRUE(settle([&] { return pane(Side::Left).location.id == at(root + "/docs").id; }));
+}
+
+TEST_F(RunMessages, NothingIsSetUp) {
+  ScopedPath path(std::nullopt);  // no PATH: no emulator can be found
+  boot();
+  struct Case {
+    const char* file;
+    bool on_machine;
+    std::size_t kind;
+    std::uint8_t number;  // the emulator index or the machine number
+  };
+  const std::vector<Case> cases = {
+      {"game.prg", false, 1, 0}, {"m65.prg", false, 1, 1}, {"hunk", false, 1, 2},
+      {"game.prg", true, 2, 1},  {"m65.prg", true, 2, 3},  {"hunk", true, 2, 2},
+      {"disk.d64", true, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.on_machine ? " on the machine" : ""));
+    fm().run.run_choice.reset();
+    run_on(c.file,
+           c.on_machine ? run::RunAction(action::RunOnMachine{}) : run::RunAction(action::Run{}));
+    ASSERT_TRUE(fm().run.run_choice.has_value());
+    EXPECT_EQ(fm().run.run_choice->dialog.index(), c.kind);
+    if (const auto* e = std::get_if<dialog::EmulatorNotSetUp>(&fm().run.run_choice->dialog)) {
+      EXPECT_EQ(e->emulator, c.number);
+      EXPECT_FALSE(e->message.empty());
+    }
+    if (const auto* m = std::get_if<dialog::MachineNotSetUp>(&fm().run.run_choice->dialog)) {
+      EXPECT_EQ(m->machine, c.number);
+    }
+    EXPECT_TRUE(drain_requests().empty());
+  }
+  // Its "Set up…" asks the host for the machine's settings.
+  const std::vector<std::pair<std::uint8_t, std::string>> keys = {
+      {1, "c64-ultimate"}, {2, "apollo"}, {3, "mega65-etherload"}};
+  for (const auto& [machine, key] : keys) {
+    fm().run.run_choice = run::RunChoice{dialog::MachineNotSetUp{machine, "not set up"}};
+    send(message::Run{action::SetUpMachine{}});
+    EXPECT_FALSE(fm().run.run_choice.has_value());
+    auto requests = drain_requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(std::get<host_request::OpenMachineSettings>(requests[0]).target, key);
+  }
+}
+
+TEST_F(RunMessages, AChoiceForADialogThatIsNotOpenChangesNothing) {
+  boot();
+  fm().run.run_choice = run::RunChoice{dialog::XemuMount{}};
+  send(message::Run{action::FloppyBootSelectDrive{2}});
+  send(message::Run{action::HdfBootSelectMode{1}});
+  EXPECT_EQ(fm().run.run_choice->choice, 0);
+  send(message::Run{action::XemuMountSelectMode{true}});
+  EXPECT_TRUE(std::get<dialog::XemuMount>(fm().run.run_choice->dialog).mount_and_run);
+  fm().run.run_choice = run::RunChoice{dialog::HdfBoot{}};
+  send(message::Run{action::HdfBootSelectMode{1}});
+  EXPECT_EQ(fm().run.run_choice->choice, 1);
+}
+
+TEST_F(RunMessages, AFileNotOnThisComputerIsRefusedByIntent) {
+  boot(on(*device, games()));
+  const std::string shown = pane(Side::Left).location.display;
+  const provider::EntryId elite{on(*device, games()).id,
+                                memory_provider::MemoryProvider::child(games(), "elite.prg")};
+  struct Case {
+    run::RunAction what;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {action::Run{}, "Did not open elite.prg: it is stored on " + shown +
+                          ". Only a file stored on this computer can be opened or run so far."},
+      {action::RunOnMachine{}, "Did not send elite.prg: it is stored on " + shown +
+                                   ". Only a file stored on this computer can be sent to a "
+                                   "machine so far."},
+  };
+  for (const Case& c : cases) {
+    pane(Side::Left).cursor = elite;
+    send(message::Run{c.what});
+    EXPECT_EQ(last_notice(), c.text);
+    EXPECT_EQ(fm().notices.back().level, 1);
+  }
+}
+
+TEST_F(RunMessages, AFileManagerWithItsOwnWindowStartsTheEmulator) {
+  ScopedPath path(bin);
+  surface = app::SurfaceKind::OwnWindow;
+  boot();
+  run_on("game.prg", action::Run{});
+  EXPECT_EQ(last_notice(), "Started VICE with game.prg");
+  EXPECT_TRUE(drain_requests().empty());
+  // The stand-in got the program's path among its arguments.
+  EXPECT_TRUE(settle([&] { return std::filesystem::exists(bin + "/x64sc.args"); }));
+  EXPECT_TRUE(settle([&] {
+    return platform::testing::read_text(bin + "/x64sc.args").find(root + "/game.prg") !=
+           std::string::npos;
+  }));
+  // The executor's tick reaps it; a poll with no report posts nothing.
+  const std::size_t notices = fm().notices.size();
+  send(message::Run{action::PollExecutor{}});
+  EXPECT_EQ(fm().notices.size(), notices);
+}
+
+}  // namespace run_messages_test
