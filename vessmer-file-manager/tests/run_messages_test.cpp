@@ -339,3 +339,100 @@ TEST_F(RunMessages, AFileManagerWithItsOwnWindowStartsTheEmulator) {
 }
 
 }  // namespace run_messages_test
+
+namespace run_messages_test {
+
+class BootDialogs : public RunMessages {
+ protected:
+  BootDialogs() {
+    const std::string configs = root + "/../configs";
+    for (const char* sub : {"", "/fs", "/am"}) ::mkdir((configs + sub).c_str(), 0700);
+    for (const char* file : {"/fs/b.fs-uae", "/fs/a.fs-uae", "/fs/notes.txt", "/am/x.uae"})
+      platform::testing::write_text(configs + file, "");
+    fs_a = configs + "/fs/a.fs-uae";
+    fs_b = configs + "/fs/b.fs-uae";
+    am_x = configs + "/am/x.uae";
+    setup(R"({"tools": {"fs-uae": {"config": ")" + fs_b + R"("}, "amiberry": {"config": ")" + am_x +
+          R"("}}})");
+    write("game.adf", std::string(16, '\0'));
+    write("work.hdf", std::string(16, '\0'));
+  }
+  std::string fs_a, fs_b, am_x;
+};
+
+TEST_F(BootDialogs, TheDialogStartsOnTheRememberedChoices) {
+  ScopedPath path(bin);
+  boot();
+  struct Case {
+    const char* what;
+    const char* file;
+    std::optional<config::RunSettings> run;
+    std::size_t kind;
+    std::string title;
+    std::uint64_t selected;
+    std::uint8_t choice;
+    std::uint8_t emulator;
+  };
+  using RS = config::RunSettings;
+  const std::vector<Case> cases = {
+      {"no run section", "game.adf", std::nullopt, 3, "Boot game.adf in Amiberry", 0, 0, 2},
+      {"FS-UAE, its second configuration, DF3", "game.adf",
+       RS{.floppy_emulator = "fs-uae", .floppy_config = fs_b, .floppy_drive = "df3"}, 3,
+       "Boot game.adf in FS-UAE", 1, 3, 3},
+      {"a drive named in capitals", "game.adf",
+       RS{.floppy_emulator = "fs-uae", .floppy_drive = "DF3"}, 3, "Boot game.adf in FS-UAE", 0, 0,
+       3},
+      {"no fifth drive", "game.adf", RS{.floppy_drive = "df4"}, 3, "Boot game.adf in Amiberry", 0,
+       0, 2},
+      {"a hard-disk file never boots in FS-UAE", "work.hdf", RS{.floppy_emulator = "fs-uae"}, 4,
+       "Run work.hdf in Amiberry", 0, 0, 2},
+      {"attach", "work.hdf", RS{.hdf_mode = "attach"}, 4, "Run work.hdf in Amiberry", 0, 1, 2},
+      {"Attach is not attach", "work.hdf", RS{.hdf_mode = "Attach"}, 4, "Run work.hdf in Amiberry",
+       0, 0, 2},
+      {"a configuration no longer found", "work.hdf", RS{.hdf_config = fs_a + ".gone"}, 4,
+       "Run work.hdf in Amiberry", 0, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fm().config.run = c.run;
+    fm().run.run_choice.reset();
+    run_on(c.file, action::Run{});
+    ASSERT_TRUE(fm().run.run_choice.has_value());
+    const run::RunChoice& open = *fm().run.run_choice;
+    ASSERT_EQ(open.dialog.index(), c.kind);
+    const auto& boot =
+        c.kind == 3
+            ? static_cast<const dialog::BootChoice&>(std::get<dialog::FloppyBoot>(open.dialog))
+            : static_cast<const dialog::BootChoice&>(std::get<dialog::HdfBoot>(open.dialog));
+    EXPECT_EQ(boot.title, c.title);
+    EXPECT_EQ(open.selected_config, c.selected);
+    EXPECT_EQ(open.choice, c.choice);
+    EXPECT_EQ(open.emulator, c.emulator);
+    EXPECT_EQ(fm().overlay, app::kNoOverlay);
+  }
+  // FS-UAE's configurations in name order, from the folder its setting names.
+  fm().config.run = config::RunSettings{.floppy_emulator = "fs-uae"};
+  fm().run.run_choice.reset();
+  run_on("game.adf", action::Run{});
+  ASSERT_TRUE(fm().run.run_choice.has_value());
+  const auto& floppy = std::get<dialog::FloppyBoot>(fm().run.run_choice->dialog);
+  EXPECT_EQ(floppy.configurations, (std::vector<std::filesystem::path>{fs_a, fs_b}));
+}
+
+TEST_F(BootDialogs, AnUnreadableSetupOrAMissingEmulator) {
+  ScopedPath path(std::nullopt);
+  boot();
+  run_on("game.adf", action::Run{});
+  ASSERT_TRUE(fm().run.run_choice.has_value());
+  const auto* missing = std::get_if<dialog::EmulatorNotSetUp>(&fm().run.run_choice->dialog);
+  ASSERT_NE(missing, nullptr);
+  EXPECT_EQ(missing->emulator, 2);
+  fm().run.run_choice.reset();
+  setup("{not json");
+  run_on("work.hdf", action::Run{});
+  EXPECT_FALSE(fm().run.run_choice.has_value());
+  EXPECT_TRUE(last_notice().starts_with("Could not run work.hdf: ")) << last_notice();
+  EXPECT_EQ(fm().notices.back().level, 2);
+}
+
+}  // namespace run_messages_test

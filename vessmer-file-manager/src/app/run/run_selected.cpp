@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "vessmer-file-manager/src/app/jobs.hpp"
+#include "vessmer-file-manager/src/app/run/boot_dialogs.hpp"
 #include "vessmer-file-manager/src/app/run/dispatch.hpp"
 #include "vessmer-file-manager/src/app/run/emulators.hpp"
 #include "vessmer-file-manager/src/app/run/file_kind.hpp"
@@ -232,10 +233,10 @@ Task head_read(FileManager& fm, action::HeadRead& read) {
       open_dialog(fm, dialog::WhichMachine{1, 0, path, read.name});
       break;
     case ProgramKind::AdfImage:
-      app::push_notice(fm, "Preparing the floppy boot dialog is not built yet.", 1);
+      open_floppy_boot_dialog(fm, path, read.name);
       break;
     case ProgramKind::HdfImage:
-      app::push_notice(fm, "Preparing the hard-disk boot dialog is not built yet.", 1);
+      open_hdf_boot_dialog(fm, path, read.name);
       break;
   }
   return {};
