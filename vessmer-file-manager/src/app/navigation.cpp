@@ -7,7 +7,7 @@
 
 #include "platform/src/invariant.hpp"
 #include "vessmer-file-manager/src/app/jobs.hpp"
-#include "vessmer-file-manager/src/app/run/run_selected.hpp"
+#include "vessmer-file-manager/src/app/run_selected.hpp"
 #include "vessmer-file-manager/src/app/settings.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
 #include "vessmer-file-manager/src/local/records.hpp"

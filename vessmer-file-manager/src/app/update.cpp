@@ -8,7 +8,7 @@
 #include "vessmer-file-manager/src/app/finished_jobs.hpp"
 #include "vessmer-file-manager/src/app/host.hpp"
 #include "vessmer-file-manager/src/app/navigation.hpp"
-#include "vessmer-file-manager/src/app/run/run_selected.hpp"
+#include "vessmer-file-manager/src/app/run_selected.hpp"
 #include "vessmer-file-manager/src/app/settings.hpp"
 
 namespace app {

@@ -1,4 +1,4 @@
-#include "vessmer-file-manager/src/app/run/run_dialog.hpp"
+#include "vessmer-file-manager/src/app/run_dialog.hpp"
 
 #include <array>
 #include <string>

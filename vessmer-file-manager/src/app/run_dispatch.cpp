@@ -1,11 +1,11 @@
-#include "vessmer-file-manager/src/app/run/dispatch.hpp"
+#include "vessmer-file-manager/src/app/run_dispatch.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "vessmer-file-manager/src/app/run/run_dialog.hpp"
+#include "vessmer-file-manager/src/app/run_dialog.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/app/update.hpp"
 #include "vessmer-run/src/execute/run_executor.hpp"

@@ -1,4 +1,4 @@
-#include "vessmer-file-manager/src/app/run/boot_dialogs.hpp"
+#include "vessmer-file-manager/src/app/run_boot_dialogs.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "vessmer-file-manager/src/app/run/emulators.hpp"
-#include "vessmer-file-manager/src/app/run/run_dialog.hpp"
+#include "vessmer-file-manager/src/app/run_dialog.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_launch_settings.hpp"

@@ -1,4 +1,4 @@
-#include "vessmer-file-manager/src/app/run/run_selected.hpp"
+#include "vessmer-file-manager/src/app/run_selected.hpp"
 
 #include <array>
 #include <cstdlib>
@@ -10,13 +10,13 @@
 #include <variant>
 
 #include "vessmer-file-manager/src/app/jobs.hpp"
-#include "vessmer-file-manager/src/app/run/boot_dialogs.hpp"
-#include "vessmer-file-manager/src/app/run/dispatch.hpp"
 #include "vessmer-file-manager/src/app/run/emulators.hpp"
 #include "vessmer-file-manager/src/app/run/file_kind.hpp"
 #include "vessmer-file-manager/src/app/run/head.hpp"
 #include "vessmer-file-manager/src/app/run/open_refusal.hpp"
-#include "vessmer-file-manager/src/app/run/run_dialog.hpp"
+#include "vessmer-file-manager/src/app/run_boot_dialogs.hpp"
+#include "vessmer-file-manager/src/app/run_dialog.hpp"
+#include "vessmer-file-manager/src/app/run_dispatch.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"
 #include "vessmer-file-manager/src/router.hpp"
 #include "vessmer-file-manager/src/run/text_file.hpp"
