@@ -67,6 +67,43 @@ TEST_F(RunMessages, TheWorkbenchHostReceivesEachPlanWithItsStatus) {
     EXPECT_EQ(fm().notices.size(), notices) << last_notice();
     EXPECT_FALSE(fm().run.run_choice.has_value());
   }
+
+  // A disk image on the machine asks how the C64 Ultimate mounts it, starting on the mode
+  // remembered; a D81 answered with Xemu asks how Xemu mounts it.
+  struct Mount {
+    const char* file;
+    std::optional<std::string> ultimate_mode, d81_mode;
+    bool on_machine;
+    std::size_t kind;
+    std::string title;
+    bool mount_and_run;
+  };
+  const std::vector<Mount> mounts = {
+      {"disk.d64", std::nullopt, std::nullopt, true, 6, "Open disk.d64 on C64 Ultimate", false},
+      {"disk.d81", "mount-and-run", std::nullopt, true, 6, "Open disk.d81 on C64 Ultimate", true},
+      {"disk.d64", "mount", std::nullopt, true, 6, "Open disk.d64 on C64 Ultimate", false},
+      {"disk.d81", std::nullopt, "mount-and-run", false, 5, "Open disk.d81 in Xemu", true},
+      {"disk.d81", std::nullopt, "mount", false, 5, "Open disk.d81 in Xemu", false},
+  };
+  for (const Mount& m : mounts) {
+    SCOPED_TRACE(m.title);
+    fm().config.run =
+        config::RunSettings{.d81_mode = m.d81_mode, .ultimate_disk_mode = m.ultimate_mode};
+    fm().run.run_choice.reset();
+    run_on(m.file,
+           m.on_machine ? run::RunAction(action::RunOnMachine{}) : run::RunAction(action::Run{}));
+    if (!m.on_machine) send(message::Run{action::MachineChosen{1}});
+    ASSERT_TRUE(fm().run.run_choice.has_value());
+    ASSERT_EQ(fm().run.run_choice->dialog.index(), m.kind);
+    const auto& mount = m.kind == 6
+                            ? static_cast<const dialog::MountChoice&>(
+                                  std::get<dialog::UltimateMount>(fm().run.run_choice->dialog))
+                            : static_cast<const dialog::MountChoice&>(
+                                  std::get<dialog::XemuMount>(fm().run.run_choice->dialog));
+    EXPECT_EQ(mount.title, m.title);
+    EXPECT_EQ(mount.mount_and_run, m.mount_and_run);
+    EXPECT_EQ(mount.path, root + "/" + m.file);
+  }
 }
 
 TEST_F(RunMessages, RunsThatStopAtADialogANoticeOrNothing) {
