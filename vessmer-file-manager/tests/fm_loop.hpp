@@ -85,6 +85,7 @@ class FileManagerLoop : public ::testing::Test {
     inputs.right = right ? *right : at(root + "/src");
     inputs.config_path = local_fixture::real(folder.path()) + "/config.json";
     inputs.setup_path = local_fixture::real(folder.path()) + "/setup.json";
+    if (adjust_boot) adjust_boot(inputs);
     application = std::make_unique<Application>(
         [inputs] { return app::file_manager_boot(inputs); },
         [this](FileManager& fm, FileManagerMessage m) {
@@ -163,6 +164,8 @@ class FileManagerLoop : public ::testing::Test {
   std::shared_ptr<memory_provider::MemoryProvider> device;
   std::shared_ptr<memory_provider::MemoryProvider> remote;
   std::function<app::Task(FileManager&)> injected;
+  // Changes what the File Manager boots with (its surface, its keychain) before it boots.
+  std::function<void(app::BootInputs&)> adjust_boot;
   std::unique_ptr<Application> application;
   toolkit::TestHost host;
   toolkit::FixedCellMeasurer cells;

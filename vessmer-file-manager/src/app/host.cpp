@@ -81,7 +81,7 @@ toolkit::Subscription<FileManagerMessage> subscription(const FileManager& fm) {
     timers.push_back(toolkit::subscription::every(30ms).map(
         "scrolled", [](Instant) { return FileManagerMessage(message::Ignored{}); }));
   }
-  if (fm.run.run_executor && fm.run.run_executor->running) {
+  if (fm.run.run_executor && (fm.run.run_executor->running || fm.run.run_executor->worker)) {
     timers.push_back(toolkit::subscription::every(100ms).map("run", [](Instant) {
       return FileManagerMessage(message::Run{run::action::PollExecutor{}});
     }));

@@ -7,6 +7,7 @@
 
 #include "platform/src/invariant.hpp"
 #include "vessmer-file-manager/src/app/jobs.hpp"
+#include "vessmer-file-manager/src/app/run_selected.hpp"
 #include "vessmer-file-manager/src/app/settings.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
 #include "vessmer-file-manager/src/local/records.hpp"
@@ -107,8 +108,9 @@ Task handle_navigation(FileManager& fm, message::ReloadedSelecting& m) {
 
 Task handle_navigation(FileManager& fm, message::ActivateRow& m) {
   make_active(fm, m.side);
-  // The run actions take plain files (and, sent to a machine, disk images) here once they
-  // exist; until then every row is opened as a location.
+  // A file row is the run actions'; any other row opens as a location.
+  if (std::optional<Task> run = run::selected_local_file(fm, m.side, m.entry, run::RunIntent::Open))
+    return std::move(*run);
   const std::uint64_t generation = ++generation_of(fm, m.side);
   return open_entry_task(m.side, generation, std::move(m.entry), fm.router);
 }

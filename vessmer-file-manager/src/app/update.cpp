@@ -8,6 +8,7 @@
 #include "vessmer-file-manager/src/app/finished_jobs.hpp"
 #include "vessmer-file-manager/src/app/host.hpp"
 #include "vessmer-file-manager/src/app/navigation.hpp"
+#include "vessmer-file-manager/src/app/run_selected.hpp"
 #include "vessmer-file-manager/src/app/settings.hpp"
 
 namespace app {
@@ -37,8 +38,14 @@ struct Dispatch {
   Task operator()(message::Reloaded& m) { return handle_navigation(fm, m); }  // 0x05
   Task operator()(message::ChildrenListed& m) { return handle_navigation(fm, m); }  // 0x06
   Task operator()(message::ActivateRow& m) { return handle_navigation(fm, m); }  // 0x07
-  Task operator()(message::Run&) { return not_built("Run"); }                              // 0x08
-  Task operator()(message::Open&) { return not_built("Open"); }                            // 0x09
+  Task operator()(message::Run& m) { return run::run_selected_file(fm, m.action); }  // 0x08
+  Task operator()(message::Open& m) {                                                // 0x09
+    if (const auto* opened = std::get_if<context::Opened>(&m.action)) {
+      run::report_opened(fm, *opened);
+      return {};
+    }
+    return not_built("Open");
+  }
   Task operator()(message::OpenHexViewer&) { return not_built("OpenHexViewer"); }          // 0x0a
   Task operator()(message::ToggleExpand& m) { return handle_navigation(fm, m); }  // 0x0b
   Task operator()(message::RowClicked& m) { return handle_navigation(fm, m); }  // 0x0c
