@@ -266,6 +266,39 @@ TEST_F(FileOperations, TwoConfirmedCopiesQueueWithConsecutiveIds) {
   EXPECT_TRUE(local_fixture::exists(root + "/src/docs/readme.txt"));
 }
 
+// A worker that stops without reporting (its thread gone with its channel) ends its job as
+// Failed at the next tick, and a close waiting for the queue goes ahead.
+TEST_F(FileOperations, AWorkerThatDiesEndsItsJobAndLetsAWaitingCloseGoAhead) {
+  boot();
+  fm().queue->start_thread = [](std::function<void()>) {};
+  const auto copy_notes = [&] {
+    send(message::RowClicked{Side::Left, entry(root, "notes.txt")});
+    send(message::TransferToOtherPane{Side::Left, 0});
+    send(message::ConfirmMutation{});
+    ASSERT_TRUE(fm().queue->active.has_value());
+  };
+  copy_notes();
+  ASSERT_TRUE(until([&] { return !queue::is_active(*fm().queue); }));
+  ASSERT_FALSE(fm().queue->finished.empty());
+  EXPECT_EQ(fm().queue->finished.front().state, queue::state_code(queue::Failed{}));
+  EXPECT_EQ(last_notice(), queue::kNoResult);
+  EXPECT_EQ(fm().notices.back().level, 2);
+
+  copy_notes();
+  send(message::Quit{});
+  ASSERT_TRUE(fm().wait_dialog);
+  send(message::CancelTransfersAndClose{});
+  bool closed = false;
+  ASSERT_TRUE(settle([&] {
+    send(message::QueueTick{});
+    while (auto request = app::next_host_request(fm()))
+      closed = closed || std::holds_alternative<app::host_request::Close>(*request);
+    return closed;
+  }));
+  EXPECT_FALSE(queue::is_active(*fm().queue));
+  EXPECT_FALSE(fm().wait_dialog);
+}
+
 TEST_F(FileOperations, ConfirmWithoutADialogChangesNothing) {
   boot();
   send(message::ConfirmMutation{});
