@@ -8,6 +8,7 @@
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/views/dialogs.hpp"
 #include "vessmer-file-manager/src/views/mutation_dialog.hpp"
+#include "vessmer-file-manager/src/views/notices_panel.hpp"
 #include "vessmer-file-manager/src/views/pane_view.hpp"
 #include "zqm-core/src/ui/context_menu.hpp"
 #include "zqm-core/src/ui/style.hpp"
@@ -86,7 +87,8 @@ Root root(const app::FileManager& fm) {
   // The own menu bar needs the menu model, which is not built yet: its place stays empty.
   auto column = toolkit::column<Message>()
                     .push(toolkit::space(toolkit::px(fm.layout_size[0]), toolkit::px(0)))
-                    .push(std::move(panes));
+                    .push(std::move(panes))
+                    .push(notices_panel(fm));
   Element base = toolkit::container(std::move(column))
                      .width(toolkit::px(fm.layout_size[0]))
                      .height(toolkit::px(fm.layout_size[1]))
