@@ -36,6 +36,9 @@ class FileOperations : public fm_loop::FileManagerLoop {
     router->register_provider(remote);
   }
 
+  // A held read ends before the loop joins its workers.
+  ~FileOperations() override { device->faults.release->store(true); }
+
   // Runs the loop as the workbench does: every approval is granted, the queue is ticked.
   bool until(const std::function<bool()>& done) {
     return settle([&] {
@@ -297,6 +300,29 @@ TEST_F(FileOperations, AWorkerThatDiesEndsItsJobAndLetsAWaitingCloseGoAhead) {
   }));
   EXPECT_FALSE(queue::is_active(*fm().queue));
   EXPECT_FALSE(fm().wait_dialog);
+}
+
+// A copy whose reads are held is cancelled from its row: it reads Cancelling until the worker
+// stops, then Cancelled, and leaves nothing at the destination.
+TEST_F(FileOperations, AHeldCopyIsCancelledFromItsRow) {
+  boot(std::nullopt, on(*device, games()));
+  device->faults.held_reads.insert("elite.prg");
+  device->faults.release->store(false);
+  const auto elite = pane::visible_rows(pane(Side::Right)).front().entry->id;
+  send(message::RowClicked{Side::Right, elite});
+  send(message::TransferToOtherPane{Side::Right, 0});
+  send(message::ConfirmMutation{});
+  ASSERT_TRUE(fm().queue->active.has_value());
+  const auto id = fm().queue->active->job.id;
+  ASSERT_TRUE(until([&] { return queue::snapshot(*fm().queue).front().state == 1; }));
+  send(message::CancelJob{id});
+  EXPECT_EQ(queue::snapshot(*fm().queue).front().state, queue::state_code(queue::Cancelling{}));
+  device->faults.release->store(true);
+  ASSERT_TRUE(until([&] { return !queue::is_active(*fm().queue); }));
+  EXPECT_EQ(fm().queue->finished.front().state, queue::state_code(queue::Cancelled{}));
+  EXPECT_FALSE(local_fixture::exists(root + "/elite.prg"));
+  send(message::ClearFinishedJobs{});
+  EXPECT_TRUE(fm().queue->finished.empty());
 }
 
 TEST_F(FileOperations, ConfirmWithoutADialogChangesNothing) {
