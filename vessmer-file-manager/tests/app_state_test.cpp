@@ -465,10 +465,10 @@ TEST(Dispatch, RuntimeMessagesAreStoredAndNotBuiltOnesSaySo) {
   EXPECT_EQ(fm.window_size, (std::array<float, 2>{900, 700}));
 
   static_cast<void>(app::file_manager_update(fm, m::ToggleBookmark{}));
-  static_cast<void>(app::file_manager_update(fm, m::StartRename{}));
+  static_cast<void>(app::file_manager_update(fm, m::NextTheme{}));
   ASSERT_EQ(fm.notices.size(), 2u);
   EXPECT_EQ(fm.notices[0], (app::Notice{"ToggleBookmark is not built yet.", 1}));
-  EXPECT_EQ(fm.notices[1], (app::Notice{"StartRename is not built yet.", 1}));
+  EXPECT_EQ(fm.notices[1], (app::Notice{"NextTheme is not built yet.", 1}));
 }
 
 TEST(Dispatch, ModifierBitsAndTags) {

@@ -446,6 +446,7 @@ TEST(FileManagerViews, TheCursorRowIsBuiltFarDownAndTheWheelReportsTheScroll) {
     many.push_back(entry(at, "file-" + std::to_string(i), EntryKind::File));
   pane::apply_listing(fm.right, many);
   pane::select_only(fm.right, many[4321].id);
+  fm.notices_hidden = true;  // the panel's header alone under the panes
   Screen screen(drawn(fm), window_of(fm));
   // Far below the screen, the cursor's row is there to be measured; its neighbours are not.
   const auto cursor = screen.find("fm-pane-cursor-row-right");

@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "vessmer-file-manager/src/app/file_operations.hpp"
 #include "vessmer-file-manager/src/app/finished_jobs.hpp"
 #include "vessmer-file-manager/src/app/host.hpp"
 #include "vessmer-file-manager/src/app/navigation.hpp"
@@ -149,11 +150,11 @@ struct Dispatch {
   Task operator()(message::ToggleNoticesPanel&) { return not_built("ToggleNoticesPanel"); }  // 0x43
   Task operator()(message::ShowPanelTab&) { return not_built("ShowPanelTab"); }              // 0x44
   Task operator()(message::QueueTick&) { return on_queue_tick(fm); }  // 0x45
-  Task operator()(message::CancelJob&) { return not_built("CancelJob"); }                    // 0x46
-  Task operator()(message::ClearFinishedJobs&) { return not_built("ClearFinishedJobs"); }    // 0x47
-  Task operator()(message::AnswerConflict&) { return not_built("AnswerConflict"); }          // 0x48
-  Task operator()(message::ConflictNameChanged&) {
-    return not_built("ConflictNameChanged");
+  Task operator()(message::CancelJob& m) { return handle_file_operation(fm, m); }                    // 0x46
+  Task operator()(message::ClearFinishedJobs& m) { return handle_file_operation(fm, m); }    // 0x47
+  Task operator()(message::AnswerConflict& m) { return handle_file_operation(fm, m); }          // 0x48
+  Task operator()(message::ConflictNameChanged& m) {
+    return handle_file_operation(fm, m);
   }                                                // 0x49
   Task operator()(message::ModifiersChanged& m) {  // 0x4a
     fm.modifiers = m.modifiers;
@@ -173,24 +174,24 @@ struct Dispatch {
   Task operator()(message::SetTheme&) { return not_built("SetTheme"); }        // 0x53
   Task operator()(message::NextTheme&) { return not_built("NextTheme"); }      // 0x54
   Task operator()(message::TextSize&) { return not_built("TextSize"); }        // 0x55
-  Task operator()(message::StartNew&) { return not_built("StartNew"); }        // 0x56
-  Task operator()(message::StartRename&) { return not_built("StartRename"); }  // 0x57
-  Task operator()(message::StartDelete&) { return not_built("StartDelete"); }  // 0x58
-  Task operator()(message::TransferToOtherPane&) {
-    return not_built("TransferToOtherPane");
+  Task operator()(message::StartNew& m) { return handle_file_operation(fm, m); }        // 0x56
+  Task operator()(message::StartRename& m) { return handle_file_operation(fm, m); }  // 0x57
+  Task operator()(message::StartDelete& m) { return handle_file_operation(fm, m); }  // 0x58
+  Task operator()(message::TransferToOtherPane& m) {
+    return handle_file_operation(fm, m);
   }  // 0x59
-  Task operator()(message::MutationNameChanged&) {
-    return not_built("MutationNameChanged");
+  Task operator()(message::MutationNameChanged& m) {
+    return handle_file_operation(fm, m);
   }                                                                                      // 0x5a
-  Task operator()(message::DiskIdChanged&) { return not_built("DiskIdChanged"); }        // 0x5b
-  Task operator()(message::DiskNameChanged&) { return not_built("DiskNameChanged"); }    // 0x5c
-  Task operator()(message::DiskFormatChosen&) { return not_built("DiskFormatChosen"); }  // 0x5d
-  Task operator()(message::AmigaFilesystemChosen&) {
-    return not_built("AmigaFilesystemChosen");
+  Task operator()(message::DiskIdChanged& m) { return handle_file_operation(fm, m); }        // 0x5b
+  Task operator()(message::DiskNameChanged& m) { return handle_file_operation(fm, m); }    // 0x5c
+  Task operator()(message::DiskFormatChosen& m) { return handle_file_operation(fm, m); }  // 0x5d
+  Task operator()(message::AmigaFilesystemChosen& m) {
+    return handle_file_operation(fm, m);
   }                                                                                        // 0x5e
   Task operator()(message::ReloadedSelecting& m) { return handle_navigation(fm, m); }  // 0x5f
-  Task operator()(message::ImportTypeChosen&) { return not_built("ImportTypeChosen"); }    // 0x60
-  Task operator()(message::ConfirmMutation&) { return not_built("ConfirmMutation"); }      // 0x61
+  Task operator()(message::ImportTypeChosen& m) { return handle_file_operation(fm, m); }    // 0x60
+  Task operator()(message::ConfirmMutation& m) { return handle_file_operation(fm, m); }      // 0x61
   Task operator()(message::CursorMoved& m) {                                               // 0x62
     fm.cursor_position = {m.x, m.y};
     return {};
@@ -202,7 +203,7 @@ struct Dispatch {
   Task operator()(message::ToggleColumn&) { return not_built("ToggleColumn"); }          // 0x65
   Task operator()(message::SetExactSize&) { return not_built("SetExactSize"); }          // 0x66
   Task operator()(message::SettingsSection&) { return not_built("SettingsSection"); }    // 0x67
-  Task operator()(message::CancelMutation&) { return not_built("CancelMutation"); }      // 0x68
+  Task operator()(message::CancelMutation& m) { return handle_file_operation(fm, m); }      // 0x68
   Task operator()(message::MutationFinished& m) { return handle_finished(fm, m); }  // 0x69
 };
 

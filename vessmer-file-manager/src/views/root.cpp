@@ -7,6 +7,8 @@
 #include "toolkit/src/space.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/views/dialogs.hpp"
+#include "vessmer-file-manager/src/views/mutation_dialog.hpp"
+#include "vessmer-file-manager/src/views/notices_panel.hpp"
 #include "vessmer-file-manager/src/views/pane_view.hpp"
 #include "zqm-core/src/ui/context_menu.hpp"
 #include "zqm-core/src/ui/style.hpp"
@@ -23,10 +25,10 @@ bool menu_bar_shown(const app::FileManager& fm) {
 
 std::optional<Element> dialog_layer(const app::FileManager& fm) {
   if (fm.wait_dialog) return close_busy_dialog(fm);
-  // The picker, the mutation dialogs and the other overlays draw nothing until their views
-  // are built, but still hold their place in the order.
+  // The picker and the other overlays draw nothing until their views are built, but still
+  // hold their place in the order.
   if (fm.picker_filter) return std::nullopt;
-  if (fm.mutation_dialog) return std::nullopt;
+  if (fm.mutation_dialog) return mutation_dialog(fm, *fm.mutation_dialog);
   switch (fm.overlay) {
     case 0:
       return keyboard_help(fm);
@@ -85,7 +87,8 @@ Root root(const app::FileManager& fm) {
   // The own menu bar needs the menu model, which is not built yet: its place stays empty.
   auto column = toolkit::column<Message>()
                     .push(toolkit::space(toolkit::px(fm.layout_size[0]), toolkit::px(0)))
-                    .push(std::move(panes));
+                    .push(std::move(panes))
+                    .push(notices_panel(fm));
   Element base = toolkit::container(std::move(column))
                      .width(toolkit::px(fm.layout_size[0]))
                      .height(toolkit::px(fm.layout_size[1]))
