@@ -214,6 +214,82 @@ TEST(PaneCursor, StepsAndEdges) {
   });
 }
 
+// With no folder open a step starts from where the last one left the cursor, and that place
+// is only believed while the cursor's entry is still there and shown.
+TEST(PaneCursor, StepsInAFlatListing) {
+  // The cursor one step below the row named.
+  const auto stepped_to = [](const char* name) {
+    return [name] {
+      pane::Pane p = listed();
+      pane::select_only(p, id(name));
+      pane::move_cursor(p, 1);
+      return p;
+    };
+  };
+  run({
+      {"down, down and up again skip the hidden row", stepped_to("a"),
+       [](pane::Pane& p) {
+         pane::move_cursor(p, 1);
+         pane::move_cursor(p, -1);
+         pane::move_cursor(p, 1);
+       },
+       "docs a b c*@^"},
+      {"up stops at the first row", stepped_to("docs"),
+       [](pane::Pane& p) {
+         pane::move_cursor(p, -1);
+         pane::move_cursor(p, -1);
+         pane::move_cursor(p, -1);
+       },
+       "docs*@^ a b c"},
+      {"down stops at the last row", stepped_to("b"),
+       [](pane::Pane& p) {
+         pane::move_cursor(p, 1);
+         pane::move_cursor(p, 1);
+       },
+       "docs a b c*@^"},
+      {"a listing in another order moves the cursor's entry", stepped_to("a"),
+       [](pane::Pane& p) {
+         pane::apply_listing(p, list("/top", {"c", "b", "a", "docs/"}));
+         pane::move_cursor(p, 1);
+       },
+       "c b a*@^ docs"},
+      {"a listing that puts another entry where the cursor stood", stepped_to("a"),
+       [](pane::Pane& p) {
+         pane::apply_listing(p, list("/top", {"docs/", "b", "x", "c"}));
+         pane::move_cursor(p, 1);
+       },
+       "docs b x*@^ c"},
+      {"a click elsewhere, then a step from the clicked row", stepped_to("docs"),
+       [](pane::Pane& p) {
+         pane::select_only(p, id("c"));
+         pane::move_cursor(p, -1);
+       },
+       "docs a b*@^ c"},
+      {"a folder opened after a step: the next step goes into it", stepped_to("docs"),
+       [](pane::Pane& p) {
+         pane::move_cursor(p, -1);
+         EXPECT_TRUE(pane::expand(p, id("docs")));
+         pane::set_children(p, id("docs"), list("/top/docs", {"sub/", "x"}));
+         pane::move_cursor(p, 1);
+       },
+       "docs+ -sub*@^ -x a b c"},
+      {"hidden rows shown, then hidden again under the cursor",
+       [] {
+         pane::Pane p = listed();
+         p.show_hidden = true;
+         pane::select_only(p, id("b"));
+         pane::move_cursor(p, 1);
+         return p;
+       },
+       [](pane::Pane& p) {
+         EXPECT_EQ(p.cursor, id(".h"));
+         p.show_hidden = false;
+         pane::move_cursor(p, -1);
+       },
+       "docs a b c*@^"},
+  });
+}
+
 TEST(PaneSelection, ClicksAndSelectAll) {
   const auto cursor_on = [](const char* name) {
     return [name] {

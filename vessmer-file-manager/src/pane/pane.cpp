@@ -1,6 +1,8 @@
 #include "vessmer-file-manager/src/pane/pane.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -10,25 +12,45 @@ namespace {
 using provider::EntryId;
 using provider::ProviderEntry;
 
-void flatten(const Pane& pane, const std::vector<ProviderEntry>& list, std::uint64_t depth,
-             std::vector<VisibleRow>& rows) {
+// Walks the visible rows in display order, handing each to `visit` until it returns false;
+// false when the walk was stopped.
+template <class Visit>
+bool walk(const Pane& pane, const std::vector<ProviderEntry>& list, std::uint64_t depth,
+          Visit& visit) {
   for (const ProviderEntry& entry : list) {
     if (!pane.show_hidden && entry.hidden) continue;
     // Only a listed directory is ever opened in place, so other rows need no lookup.
     const bool expanded = entry.kind == provider::EntryKind::Directory && !pane.expanded.empty() &&
                           pane.expanded.contains(entry.id);
-    rows.push_back({&entry, depth, expanded});
+    if (!visit(VisibleRow{&entry, depth, expanded})) return false;
     if (!expanded) continue;
     if (auto found = pane.children.find(entry.id); found != pane.children.end()) {
-      flatten(pane, found->second, depth + 1, rows);
+      if (!walk(pane, found->second, depth + 1, visit)) return false;
     }
   }
+  return true;
+}
+
+// Whether two byte strings are equal, their ends compared first: the identities of one
+// folder's rows share their whole start (the folder's path) and differ near the end, so most
+// rows are told apart by their length or by one load of their last bytes.
+bool same_bytes(const std::string& a, const std::string& b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n >= 8) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a.data() + n - 8, 8);
+    std::memcpy(&y, b.data() + n - 8, 8);
+    if (x != y) return false;
+  }
+  return std::memcmp(a.data(), b.data(), n) == 0;
 }
 
 // Equality of identities with the entry's own bytes compared first: in one folder they are
 // what differs.
 bool same(const EntryId& a, const EntryId& b) {
-  return a.opaque == b.opaque && a.location.opaque == b.location.opaque &&
+  return same_bytes(a.opaque, b.opaque) && a.location.opaque == b.location.opaque &&
          a.location.provider == b.location.provider;
 }
 
@@ -84,10 +106,34 @@ Pane make(provider::ProviderLocation location) {
 }
 
 std::vector<VisibleRow> visible_rows(const Pane& pane) {
-  std::vector<VisibleRow> rows;
-  rows.reserve(pane.entries.size());
-  flatten(pane, pane.entries, 0, rows);
-  return rows;
+  return visible_rows(pane, nullptr).rows;
+}
+
+namespace {
+
+// The top-level entry the hint names while it is the one with the id, else null.
+const ProviderEntry* hinted(const Pane& pane, const EntryId& id) {
+  if (!pane.cursor_hint || *pane.cursor_hint >= pane.entries.size()) return nullptr;
+  const ProviderEntry& entry = pane.entries[*pane.cursor_hint];
+  return same(entry.id, id) ? &entry : nullptr;
+}
+
+}  // namespace
+
+RowsWithCursor visible_rows(const Pane& pane, const EntryId* find) {
+  RowsWithCursor out;
+  out.rows.reserve(pane.entries.size());
+  // Where the hint holds, the rows are told apart by address alone.
+  const ProviderEntry* at = find != nullptr ? hinted(pane, *find) : nullptr;
+  auto visit = [&](const VisibleRow& row) {
+    if (find != nullptr && !out.found &&
+        (at != nullptr ? row.entry == at : same(row.entry->id, *find)))
+      out.found = out.rows.size();
+    out.rows.push_back(row);
+    return true;
+  };
+  walk(pane, pane.entries, 0, visit);
+  return out;
 }
 
 const ProviderEntry* entry_by_id(const Pane& pane, const EntryId& id) {
@@ -286,14 +332,68 @@ void extend_selection_to(Pane& pane, const EntryId& id) {
 }
 
 void move_cursor(Pane& pane, std::int64_t direction) {
-  const std::vector<VisibleRow> rows = visible_rows(pane);
-  const EntryId* next = stepped_row(pane, rows, direction);
-  if (next == nullptr) {
+  // With no folder open in place the rows are the shown top-level entries in order: from an
+  // entry the hint finds, the step is a look at its neighbours.
+  if (pane.cursor && pane.expanded.empty()) {
+    if (const ProviderEntry* at = hinted(pane, *pane.cursor);
+        at != nullptr && (pane.show_hidden || !at->hidden)) {
+      const auto shown = [&](std::size_t i) { return pane.show_hidden || !pane.entries[i].hidden; };
+      std::size_t i = *pane.cursor_hint;
+      if (direction < 0) {
+        for (std::size_t j = i; j-- > 0;) {
+          if (shown(j)) {
+            i = j;
+            break;
+          }
+        }
+      } else {
+        for (std::size_t j = i + 1; j < pane.entries.size(); ++j) {
+          if (shown(j)) {
+            i = j;
+            break;
+          }
+        }
+      }
+      select_row(pane, EntryId(pane.entries[i].id));
+      pane.cursor_hint = i;
+      return;
+    }
+  }
+  // Otherwise one walk in display order that stops at the row it lands on: the row before the
+  // cursor going up, the one after it going down, the first row without a cursor going down;
+  // the last row only when the cursor is not among the rows, or there is none, going up.
+  const EntryId* cursor = pane.cursor ? &*pane.cursor : nullptr;
+  std::optional<VisibleRow> before;  // the row walked last
+  std::optional<VisibleRow> next;
+  std::optional<VisibleRow> first_row;
+  bool at_cursor = false;
+  auto visit = [&](const VisibleRow& row) {
+    if (at_cursor) return next = row, false;
+    if (!first_row) first_row = row;
+    if (cursor != nullptr && same(row.entry->id, *cursor)) {
+      at_cursor = true;
+      next = row;  // stays there at either end
+      if (direction < 0) {
+        if (before) next = before;
+        return false;
+      }
+    } else if (cursor == nullptr && direction >= 0) {
+      return next = row, false;
+    }
+    before = row;
+    return true;
+  };
+  walk(pane, pane.entries, 0, visit);
+  if (!at_cursor && !next) next = direction < 0 ? before : first_row;
+  if (!next) {
     pane.cursor.reset();
     pane.selected.clear();
     return;
   }
-  select_row(pane, EntryId(*next));
+  select_row(pane, EntryId(next->entry->id));
+  pane.cursor_hint.reset();
+  if (next->depth == 0)
+    pane.cursor_hint = static_cast<std::size_t>(next->entry - pane.entries.data());
 }
 
 void extend_selection_by(Pane& pane, std::int64_t direction) {

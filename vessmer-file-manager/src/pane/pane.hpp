@@ -2,7 +2,8 @@
 // folders opened in place below their rows, the cursor, the selection, the row under the
 // pointer, the back and forward history and the show-hidden switch. A pane does no input or
 // output: jobs list, the update hands their answers to these operations. The visible rows are
-// computed afresh by every query that needs them; nothing caches them.
+// computed afresh by every query that needs them; nothing caches them. A query walks them
+// once, and a cursor step stops where it lands.
 #pragma once
 
 #include <cstddef>
@@ -57,6 +58,9 @@ struct Pane {
   EntrySet expanded;
   EntrySet selected;
   bool show_hidden = false;  // never saved
+  // Where among `entries` a cursor step left the cursor: only a guess where to look first,
+  // believed while the entry there is the cursor's.
+  std::optional<std::size_t> cursor_hint;
 };
 
 // One drawn row; `entry` points into the pane's rows and is valid until the pane changes.
@@ -69,6 +73,13 @@ struct VisibleRow {
 [[nodiscard]] Pane make(provider::ProviderLocation location);  // the pane's `new`
 
 [[nodiscard]] std::vector<VisibleRow> visible_rows(const Pane& pane);
+// The same rows and, in the same walk, the position of the row with the id `find` (none when
+// it is not among them, or `find` is null).
+struct RowsWithCursor {
+  std::vector<VisibleRow> rows;
+  std::optional<std::size_t> found;
+};
+[[nodiscard]] RowsWithCursor visible_rows(const Pane& pane, const provider::EntryId* find);
 [[nodiscard]] const provider::ProviderEntry* entry_by_id(const Pane& pane,
                                                          const provider::EntryId& id);
 // The targets of a file operation: the selected visible rows in display order, else the

@@ -228,21 +228,11 @@ struct ShownRows {
   std::optional<std::size_t> cursor;
 };
 
-// The entry's own bytes first: they differ between rows of one folder, the location's do not.
-bool same_entry(const provider::EntryId& a, const provider::EntryId& b) {
-  return a.opaque == b.opaque && a.location == b.location;
-}
-
 ShownRows shown_rows(const pane::Pane& p) {
-  ShownRows out{std::make_shared<const std::vector<pane::VisibleRow>>(pane::visible_rows(p)),
-                std::nullopt};
-  if (p.cursor)
-    for (std::size_t i = 0; i < out.rows->size(); ++i)
-      if (same_entry((*out.rows)[i].entry->id, *p.cursor)) {
-        out.cursor = i;
-        break;
-      }
-  return out;
+  // The cursor's place is found in the same walk that lists the rows.
+  pane::RowsWithCursor walked = pane::visible_rows(p, p.cursor ? &*p.cursor : nullptr);
+  return {std::make_shared<const std::vector<pane::VisibleRow>>(std::move(walked.rows)),
+          walked.found};
 }
 
 // The status line from the rows already computed: the top-level rows are the entries counted.

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The File Manager's own window under a private X server: a prepared folder listed on the left
+# and a small one on the right, the left list scrolled with the wheel, a row clicked, and the
+# window's close request ending the program. A picture of the screen is kept for every step.
+#
+#   window_e2e.sh PROGRAM SHOTS_FOLDER
+# Runs itself again under a private X server (scripts/with-x); the whole run is bounded in time.
+set -euo pipefail
+
+program=$(realpath "$1")
+shots=$(realpath -m "$2")
+# shellcheck source=scripts/x-session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/x-session.sh"
+
+if ! x_session_inside; then
+  x_session_require Xvfb xauth xdotool xwd xwdtopnm pnmtopng python3
+  x_session_enter 1280x1024x24 100 "$program" "$shots"
+fi
+
+rm -rf "$shots"
+mkdir -p "$shots"
+step=0
+last=
+capture() {
+  for _ in 1 2 3 4 5; do
+    if xwd -root -silent >"$work/screen.xwd" 2>/dev/null &&
+      xwdtopnm <"$work/screen.xwd" 2>/dev/null | pnmtopng >"$1" 2>/dev/null && [[ -s "$1" ]]; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "cannot read the screen"
+}
+shot() {
+  step=$((step + 1))
+  last=$(printf '%s/%02d-%s.png' "$shots" "$step" "$1")
+  capture "$last"
+}
+# Waits until the screen differs from the last picture, or gives up after `$1` tenths of a
+# second, then lets the frame settle.
+await_change() {
+  for _ in $(seq "$1"); do
+    capture "$work/now.png"
+    cmp -s "$work/now.png" "$last" || break
+    sleep 0.1
+  done
+  sleep 0.3
+}
+alive() {
+  kill -0 "$pid" 2>/dev/null || fail "the File Manager ended during: $1"
+}
+# The step changed the screen: its picture differs from the one before.
+changed_since() {
+  cmp -s "$1" "$last" && fail "$2 changed nothing on the screen"
+  return 0
+}
+# What a window manager sends when the user closes the window: WM_DELETE_WINDOW.
+close_request() {
+  python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("message", ClientMessage), ("pad", ctypes.c_long * 24)]
+display = x.XOpenDisplay(None)
+window = int(sys.argv[1])
+event = Event()
+event.message.type = 33  # ClientMessage
+event.message.window = window
+event.message.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.message.format = 32
+event.message.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                         ctypes.c_void_p]
+x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+PY
+}
+
+# A private home, so that the File Manager's settings file is the run's own.
+export HOME="$work/home"
+mkdir -p "$HOME"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# 300 files with a folder every tenth, more than a pane shows; a hidden file; two on the right.
+left="$work/disks"
+right="$work/out"
+mkdir -p "$left" "$right"
+for i in $(seq -w 1 300); do
+  if ((10#$i % 10 == 0)); then mkdir "$left/folder-$i"; else printf 'lda #%s\n' "$i" >"$left/game-$i.prg"; fi
+done
+printf 'x' >"$left/.hidden"
+printf 'rts\n' >"$right/main.asm"
+printf 'rts\n' >"$right/readme.txt"
+
+(cd "$HOME" && exec "$program" "$left" "$right" >"$work/tollix.log" 2>&1) &
+pid=$!
+
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name '^Tollix File Manager$' 2>/dev/null | head -n 1 || true)
+  [[ -n "$window" ]] && break
+  alive "start-up"
+  sleep 0.1
+done
+[[ -n "$window" ]] || fail "no window titled \"Tollix File Manager\""
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+[[ "$geometry" == "1100x780" ]] || fail "the window is $geometry, not 1100x780"
+xdotool windowmove --sync "$window" 0 0
+xdotool windowfocus --sync "$window"
+# Both listings arrive from workers: the screen settles once they are drawn.
+sleep 1
+shot listed
+listed=$last
+
+# The wheel over the left list, ten notches down.
+xdotool mousemove "${FM_E2E_ROW_X:-200}" "${FM_E2E_ROW_Y:-300}"
+sleep 0.2
+xdotool click --repeat 10 --delay 30 5
+await_change 30
+alive "the wheel"
+shot scrolled
+changed_since "$listed" "the wheel"
+scrolled=$last
+
+# A click on a row under the pointer selects it.
+xdotool click 1
+await_change 30
+alive "a row clicked"
+shot row-clicked
+changed_since "$scrolled" "the click on a row"
+
+# The window's close request, with nothing running, ends the program.
+close_request "$window"
+for _ in $(seq 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the close request did not end the program"
+status=0
+wait "$pid" || status=$?
+pid=
+[[ $status -eq 0 ]] || fail "the File Manager ended with status $status"
+echo "ok: $step pictures in $shots"

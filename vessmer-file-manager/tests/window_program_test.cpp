@@ -1,0 +1,83 @@
+// The File Manager's own window as a program: which side a change report shows again, and the
+// window's close request ending the loop when nothing is running, under a test host.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/src/files.hpp"
+#include "toolkit/src/simulator.hpp"
+#include "vessmer-file-manager/src/window/program.hpp"
+
+namespace {
+
+using Paths = std::vector<std::string>;
+using Renames = std::vector<std::pair<std::string, std::string>>;
+approval::FileChanges changes(Paths created, Paths removed, Paths changed = {},
+                              Renames renames = {}) {
+  approval::FileChanges c;
+  c.created = std::move(created);
+  c.removed = std::move(removed);
+  c.changed = std::move(changed);
+  c.renames = std::move(renames);
+  return c;
+}
+
+struct ChangeCase {
+  const char* what;
+  approval::FileChanges changes;
+  bool left;  // /data/left is shown there, /data/left-b on the right
+  bool right;
+};
+
+TEST(WindowProgram, ChangeReportsRefreshTheSidesThatShowThem) {
+  app::FileManager fm;
+  fm.left.location.id = {provider::ProviderId{"local"}, "/data/left"};
+  fm.right.location.id = {provider::ProviderId{"local"}, "/data/left-b"};
+  const std::vector<ChangeCase> cases = {
+      {"a file made in the left folder", changes({"/data/left/new.prg"}, {}), true, false},
+      {"a file in a folder below the left one", changes({}, {}, {"/data/left/sub/x.asm"}), true,
+       false},
+      {"a name sharing the left folder's start", changes({}, {"/data/left-b/x"}), false, true},
+      {"a rename from one side to the other",
+       changes({}, {}, {}, {{"/data/left/a", "/data/left-b/a"}}), true, true},
+      {"the shown folder itself removed", changes({}, {"/data/left"}), true, false},
+      {"somewhere else", changes({"/data/other/x"}, {"/data/x"}), false, false},
+  };
+  for (const ChangeCase& c : cases) {
+    EXPECT_EQ(fm_window::shows_change(fm, app::Side::Left, c.changes), c.left) << c.what;
+    EXPECT_EQ(fm_window::shows_change(fm, app::Side::Right, c.changes), c.right) << c.what;
+  }
+  // A side that shows a device's folder is never a host folder.
+  fm.left.location.id = {provider::ProviderId{"ultimate"}, "/data/left"};
+  EXPECT_FALSE(fm_window::shows_change(fm, app::Side::Left, changes({"/data/left/new.prg"}, {})));
+}
+
+TEST(WindowProgram, ACloseRequestWithNothingRunningEndsTheLoop) {
+  auto home = platform::files::make_private_folder("fm-window-home");
+  ASSERT_TRUE(home.has_value());
+  ::setenv("HOME", home->c_str(), 1);
+  {
+    fm_window::Application application(
+        [&] { return fm_window::boot({.left = *home, .right = std::nullopt}); }, fm_window::update,
+        fm_window::view, fm_window::subscription);
+    toolkit::TestHost host;
+    toolkit::FixedCellMeasurer cells;
+    toolkit::Runtime rt{application, host, cells, fm_window::kWindowSize};
+    host.attach(rt);
+    rt.boot();
+    const app::FileManager& fm = application.state().fm;
+    EXPECT_EQ(fm.surface, app::SurfaceKind::OwnWindow);
+    EXPECT_EQ(fm.left.location.id.opaque, *home);
+    EXPECT_FALSE(fm.approval) << "no host is asked for approvals";
+    EXPECT_FALSE(host.exited);
+    rt.dispatch(toolkit::WindowEvent{toolkit::window::CloseRequested{}});
+    EXPECT_TRUE(host.exited || rt.exit_requested());
+  }
+  (void)platform::files::remove_tree(*home);
+}
+
+}  // namespace
