@@ -9,6 +9,7 @@
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/explorer/explorer_files.hpp"
+#include "tollix/src/app/fm_bridge.hpp"
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/machine/machine_control.hpp"
@@ -272,20 +273,22 @@ Task handle(Workbench& wb, message::CapturedPointerEvent& m) {
       editor_app::has_modal_state(*wb.editor)) {
     return Task::none();
   }
-  // Only the File Manager's tab takes captured presses on to its pane; without a pane there
-  // is no one to forward them to.
-  if (editor_app::active_host_tab(*wb.editor) != std::string(kFileManagerKey)) return Task::none();
+  // Only the File Manager's tab takes captured presses on to its pane, or a layer of the
+  // pane's own while its tab is hidden.
+  if (editor_app::active_host_tab(*wb.editor) != std::string(kFileManagerKey) &&
+      !fm_bridge::pane_is_active(wb)) {
+    return Task::none();
+  }
   if (std::holds_alternative<toolkit::mouse::ButtonPressed>(*mouse_event) &&
       pointer_in_editor_area(chrome_metrics(wb), wb.pointer_x, wb.pointer_y)) {
     wb.sidebar_has_keyboard = false;
   }
-  return Task::none();
+  return fm_bridge::forward_to_pane(wb, m.event, true);
 }
 
-Task handle(Workbench&, message::FileManager&) {
-  // Only a message of the current generation may reach the pane, and no pane is embedded yet:
-  // an older one and a current one alike are dropped.
-  return Task::none();
+Task handle(Workbench& wb, message::FileManager& m) {
+  // A message of an older pane (the project changed since its task started) is dropped.
+  return fm_bridge::apply_pane_message(wb, m);
 }
 
 Task handle(Workbench& wb, message::EscapeInWidget&) {
