@@ -232,12 +232,9 @@ Task handle(Workbench& wb, message::Event& m) {
       return end_drags(wb, event);
     if (!keyboard && wb.explorer_edit) return Task::none();
   }
-  // The File Manager pane's own layers take every key; while it holds the focus the editor
-  // keeps its tab keys.
-  if (std::holds_alternative<toolkit::KeyboardEvent>(event)) {
-    if (fm_bridge::pane_is_active(wb)) return fm_bridge::forward_message(wb, event);
-    if (fm_bridge::pane_has_focus(wb)) return fm_bridge::route_event(wb, event);
-  }
+  // The File Manager pane's own layers take every key.
+  const bool keys_event = std::holds_alternative<toolkit::KeyboardEvent>(event);
+  if (keys_event && fm_bridge::pane_is_active(wb)) return fm_bridge::forward_message(wb, event);
   if (wb.explorer_edit && key) {
     if (named(*key, NamedKey::Escape)) return update(wb, message::CancelNamePrompt{});
     return Task::none();
@@ -253,6 +250,9 @@ Task handle(Workbench& wb, message::Event& m) {
     wb.menu_bar = menu::TitleFocused{0};
     return Task::none();
   }
+  // After the workbench's shortcuts, a pane holding the focus takes the keys; the editor keeps
+  // its tab keys.
+  if (keys_event && fm_bridge::pane_has_focus(wb)) return fm_bridge::route_event(wb, event);
   if (key && named(*key, NamedKey::F2) && explorer_files::has_selected_file(wb))
     return by_key(wb, message::RenameExplorerEntry{});
   if (const auto* k = std::get_if<toolkit::KeyboardEvent>(&event)) return keyboard(wb, event, *k);
