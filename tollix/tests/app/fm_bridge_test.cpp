@@ -247,4 +247,20 @@ TEST_F(Pane, ARenameReportMovesTheOpenTabs) {
   EXPECT_FALSE(wb().open_documents->contains(project_ / "src" / "a.s"));
 }
 
+TEST_F(Pane, AFailingRunFromThePaneOpensBuildInRed) {
+  open_tab();
+  ASSERT_NE(fm(), nullptr);
+  wb().output_visible = false;
+  wb().bottom_tab = tollix_app::BottomTab::Search;
+  run::Spawn spawn;
+  spawn.process.program = (project_ / "no-such-emulator").native();
+  spawn.process.working_folder = project_;
+  fm()->host_requests.push_back(app::host_request::ExecutePlan{"main.prg", run::RunPlan{spawn}});
+  pane_says(app::message::KeepOpen{});
+  ASSERT_TRUE(wb().status);
+  EXPECT_EQ(wb().status->level, tollix_app::kError) << wb().status->text;
+  EXPECT_TRUE(wb().output_visible);
+  EXPECT_EQ(wb().bottom_tab, tollix_app::BottomTab::Build);
+}
+
 }  // namespace fm_bridge_test
