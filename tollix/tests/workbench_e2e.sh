@@ -504,6 +504,20 @@ shot locked-refused
 quit_window
 launch=()
 
+# Window ▸ File Manager over a project: F10 arms the bar, Left twice goes round to Window, Down
+# opens it on its first entry. The File Manager's tab shows both panes where the editor was, the
+# project's files listed on the left.
+mkdir -p "$work/fm-project"
+printf 'rts\n' >"$work/fm-project/main.asm"
+open_window file-manager-before "$work/fm-project"
+editor_box=$(region 250 60 700 600)
+keys F10 Left Left Down Return
+changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
+sleep 1
+alive "opening the File Manager"
+shot file-manager
+quit_window
+
 # A project whose target runs on a C64 Ultimate, the loopback stand-in of one: the Machine menu
 # opened with the pointer, Pause chosen, and the menu opened again reads Resume; the stand-in
 # heard one pause and nothing else. It ends by itself within a minute if this script stops

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tollix/src/app/build_start.hpp"
+#include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/repository_trust.hpp"
@@ -16,6 +17,7 @@
 #include "vessmer-editor/src/app/files/host_info.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/program/file_access.hpp"
+#include "vessmer-file-manager/src/app/host.hpp"
 #include "vessmer-run/src/execute/execute.hpp"
 #include "zqm-core/src/config.hpp"
 #include "zqm-core/src/theme/loading.hpp"
@@ -34,10 +36,9 @@ constexpr std::uint8_t kEditorQuit = 7;
 Task act_on(Workbench& wb, editor_app::HostRequest request, bool& quit) {
   namespace hr = editor_app::host_request;
   if (auto* close = std::get_if<hr::CloseHostTab>(&request)) {
-    // The File Manager's session is kept with the project before its tab goes; without a pane
-    // there is none to keep.
+    // The tab goes once the pane is idle, its session kept with the project first.
     if (close->key != kFileManagerKey) return Task::none();
-    return lift(editor_app::close_host_tab(*wb.editor, close->key));
+    return fm_bridge::request_transition(wb, transition::CloseFileManagerTab{});
   }
   if (std::holds_alternative<hr::CloseWindow>(request) ||
       std::holds_alternative<hr::Quit>(request)) {
@@ -170,7 +171,8 @@ tollix_app::Task request_transition(tollix_app::Workbench& wb,
                                     tollix_app::PendingTransition transition) {
   if (wb.pending_transition) return tollix_app::Task::none();
   wb.pending_transition = std::move(transition);
-  // No File Manager pane is ever busy yet: the transition runs at once.
+  // A busy pane shows its wait dialog; its idle report or its cancelled wait ends the wait.
+  if (wb.file_manager_pane && wb.file_manager_pane->busy_guard()) return tollix_app::Task::none();
   return run_pending_transition(wb);
 }
 
@@ -179,8 +181,16 @@ tollix_app::Task run_pending_transition(tollix_app::Workbench& wb) {
   if (!taken) return tollix_app::Task::none();
   if (auto* quit = std::get_if<tollix_app::transition::Quit>(&*taken))
     return tollix_app::confirm_leave(wb, quit->unsaved);
-  return tollix_app::lift(editor_app::open_host_tab(
-      *wb.editor, std::string(tollix_app::kFileManagerKey), "File Manager"));
+  if (std::holds_alternative<tollix_app::transition::CloseFileManagerTab>(*taken)) {
+    // The pane stays: reopening the tab shows it as it was.
+    if (const app::FileManager* fm =
+            wb.file_manager_pane ? wb.file_manager_pane->embedded() : nullptr) {
+      wb.file_manager_session = app::session(*fm);
+    }
+    return tollix_app::lift(
+        editor_app::close_host_tab(*wb.editor, std::string(tollix_app::kFileManagerKey)));
+  }
+  return show_file_manager(wb);
 }
 
 }  // namespace fm_bridge

@@ -19,6 +19,9 @@ struct Workbench;
 namespace theme {
 struct ResolvedTheme;
 }
+namespace app {
+struct FileManager;
+}
 
 namespace fm_bridge {
 
@@ -47,6 +50,12 @@ class FileManagerPane {
   // The workbench's verdict on an approval request: nothing for go-ahead, else the refusal's
   // one line. An id no job of the pane waits for is ignored.
   virtual void answer_approval(std::uint64_t request, std::optional<std::string> refusal) = 0;
+  // The File Manager's own state behind the pane, for drawing it and for what it sends back;
+  // none for a pane that only answers the questions above.
+  [[nodiscard]] virtual app::FileManager* embedded() { return nullptr; }
+  [[nodiscard]] const app::FileManager* embedded() const {
+    return const_cast<FileManagerPane*>(this)->embedded();
+  }
 };
 
 // Where a keyboard event goes while the pane holds the focus.

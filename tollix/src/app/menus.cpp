@@ -208,7 +208,7 @@ std::vector<MenuEntry> project_menu_entries(const Workbench& wb) {
 std::vector<Menu> menu_bar_model(const Workbench& wb) {
   const bool open = !std::holds_alternative<menu::Closed>(wb.menu_bar);
   std::vector<Menu> menus;
-  // The File Manager's own menus come with its pane; until then its tab shows the editor's.
+  // The File Manager's tab keeps the editor's menus: the pane draws no menu bar of its own.
   if (!wb.project) {
     auto entries = project_entries(wb, open);
     entries.push_back(separator());
@@ -264,8 +264,9 @@ bool blocks_message(Workbench& wb, const WorkbenchMessage& m) {
   // touches: the widgets' messages of a click come before the press itself and must not be
   // lost. The keys go to the bar's navigation all the same (the input handling).
   if (!std::holds_alternative<menu::Open>(wb.menu_bar)) return false;
-  // No File Manager pane exists yet, so none of its answers can be waited for.
+  // The File Manager pane's answers are its own jobs finishing: they are never held back.
   return !(std::holds_alternative<message::Event>(m) ||
+           std::holds_alternative<message::FileManager>(m) ||
            std::holds_alternative<message::MenuItem>(m) ||
            std::holds_alternative<message::Tick>(m) ||
            std::holds_alternative<message::MenuTitlePressed>(m) ||

@@ -152,6 +152,14 @@ WorkbenchMessage wrap_file_manager_message(std::uint64_t generation,
 }
 
 void next_file_manager_generation(Workbench& wb) {
+  // The pane of the project before goes with everything that waited on it; messages still on
+  // their way carry the old number and are dropped.
+  wb.file_manager_pane.reset();
+  wb.file_manager_request.reset();
+  wb.pending_transition.reset();
+  wb.file_manager_setup_note.reset();
+  wb.file_leases.clear();
+  wb.pending_written.clear();
   ++wb.file_manager_pane_id;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/fm_bridge.hpp"
 #include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/workbench.hpp"
@@ -32,7 +33,10 @@ Task update(Workbench& wb, WorkbenchMessage message) {
   const bool quiet = tick && tick_finds_nothing(wb);
   std::vector<Task> tasks;
   tasks.push_back(handle_message(wb, std::move(message)));
-  // No File Manager pane exists to create or lay out yet.
+  // A restored session may hold the File Manager's tab before any pane was made for it.
+  if (editor_app::host_tab_index(*wb.editor, kFileManagerKey))
+    tasks.push_back(fm_bridge::create_file_manager_pane(wb));
+  fm_bridge::update_pane_metrics(wb);
   Task reveal = lift(editor_app::reveal_active_tab(*wb.editor));
   editor_app::set_keyboard_owner(*wb.editor, editor_owns_keyboard(wb));
 

@@ -6,6 +6,8 @@
 #include "platform/src/invariant.hpp"
 #include "tollix/src/app/bottom_panel_view.hpp"
 #include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/editor_area.hpp"
+#include "tollix/src/app/fm_bridge.hpp"
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/settings_dialog.hpp"
@@ -82,18 +84,26 @@ Element label_row(const Workbench& wb, float s) {
 struct Content {
   Element main;
   std::optional<Element> editor_dialog;
+  // The File Manager pane's own dialog, over the window whether its tab shows or not.
+  std::optional<Element> pane_dialog;
 };
 
 Content content(const Workbench& wb) {
-  // The File Manager pane arrives with the workbench's panels.
   if (!wb.project) return {welcome::welcome_page_view(wb), std::nullopt};
+  std::optional<fm_bridge::PaneElements> pane = fm_bridge::pane_view(wb);
+  std::optional<Element> pane_dialog;
+  if (pane) pane_dialog = std::move(pane->overlay);
+  if (pane && fm_bridge::file_manager_has_focus(wb)) {
+    auto [area, dialog] = editor_area::editor_area_view(wb, std::move(pane->base));
+    return {std::move(area), std::move(dialog), std::move(pane_dialog)};
+  }
   if (start_page_shown(wb)) {
     Content blank{Element(toolkit::column<WorkbenchMessage>()
                               .push(lifted(editor_render::tab_strip_view(*wb.editor)))
                               .push(welcome::welcome_page_view(wb))
                               .width(toolkit::Length::fill())
                               .height(toolkit::Length::fill())),
-                  std::nullopt};
+                  std::nullopt, std::move(pane_dialog)};
     if (editor_app::modal_owns_typing(*wb.editor)) {
       auto window = editor_render::window_view(*wb.editor);
       if (window.dialog) blank.editor_dialog = lifted(std::move(*window.dialog));
@@ -104,7 +114,7 @@ Content content(const Workbench& wb) {
   Content shown{Element(toolkit::container(lifted(std::move(window.window)))
                             .width(toolkit::Length::fill())
                             .height(toolkit::Length::fill())),
-                std::nullopt};
+                std::nullopt, std::move(pane_dialog)};
   if (window.dialog) shown.editor_dialog = lifted(std::move(*window.dialog));
   return shown;
 }
@@ -168,6 +178,7 @@ Element view(const Workbench& wb) {
   if (wb.open_recent_open) layers.push_back(dialogs::open_recent_dialog_view(wb));
   if (wb.about_open) layers.push_back(dialogs::about_dialog_view(wb));
   if (wb.report_dialog) layers.push_back(dialogs::report_problem_view(wb));
+  if (middle.pane_dialog) layers.push_back(std::move(*middle.pane_dialog));
   if (middle.editor_dialog) layers.push_back(std::move(*middle.editor_dialog));
   // The confirmation lies over every other dialog; only an open menu lies over it.
   if (wb.confirm) layers.push_back(dialogs::confirm_view(wb));

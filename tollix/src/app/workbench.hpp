@@ -165,11 +165,13 @@ using UnsavedSnapshot = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 // What waits for the File Manager pane to become idle.
 namespace transition {
 struct ShowFileManager {};
+struct CloseFileManagerTab {};
 struct Quit {
   UnsavedSnapshot unsaved;
 };
 }  // namespace transition
-using PendingTransition = std::variant<transition::ShowFileManager, transition::Quit>;
+using PendingTransition =
+    std::variant<transition::ShowFileManager, transition::CloseFileManagerTab, transition::Quit>;
 
 struct Workbench {
   Workbench(editor_app::EditorApp editor, FileServices files);

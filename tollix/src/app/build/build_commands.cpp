@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/fm_bridge.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/update.hpp"
@@ -112,16 +113,7 @@ void run_last_artifact(Workbench& wb) {
     set_status(wb, plan.error(), kError);
     return;
   }
-  wb.idle_ticks = 0;
-  const run::RunOutcome outcome = run::execute_plan(wb.run, std::move(*plan));
-  if (const auto* failed = std::get_if<run::RunFailed>(&outcome)) {
-    set_status(wb, failed->text, kError);
-  } else if (const auto* running = std::get_if<run::AlreadyRunning>(&outcome)) {
-    set_status(wb,
-               "deployed " + running->deployed + " \u2014 " + running->emulator +
-                   " already running; varadad notified",
-               kInfo);
-  }
+  fm_bridge::execute_run_plan(wb, std::move(*plan), std::nullopt);
 }
 
 void collect_run(Workbench& wb) {

@@ -2,7 +2,9 @@
 #include <array>
 #include <string_view>
 
+#include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/fm_bridge.hpp"
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/workbench.hpp"
@@ -56,7 +58,7 @@ Route route_for(const toolkit::KeyboardEvent& event) {
 }
 
 Task forward_message(Workbench& wb, const toolkit::Event& event) {
-  return wb.file_manager_pane ? wb.file_manager_pane->forward_event(event) : Task::none();
+  return forward_to_pane(wb, event, false);
 }
 
 Task route_event(Workbench& wb, const toolkit::Event& event) {
@@ -84,13 +86,8 @@ Task reveal_in_file_manager(Workbench& wb, NavigationRequest request) {
 
 Task show_file_manager(Workbench& wb) {
   auto request = std::exchange(wb.file_manager_request, std::nullopt);
-  if (!wb.file_manager_pane) {
-    tollix_app::set_status(wb, "File Manager pane: not built yet", tollix_app::kWarning);
-    return Task::none();
-  }
-  Task shown = tollix_app::lift(editor_app::open_host_tab(
-      *wb.editor, std::string(tollix_app::kFileManagerKey), "File Manager"));
-  if (!request) return shown;
+  Task shown = open_file_manager_tab(wb);
+  if (!wb.file_manager_pane || !request) return shown;
   return Task::batch({std::move(shown), wb.file_manager_pane->navigate(std::move(*request))});
 }
 
@@ -102,3 +99,11 @@ void request_machine_setup(Workbench& wb, std::string tool) {
 }
 
 }  // namespace fm_bridge
+
+namespace tollix_app::arms {
+
+Task handle(Workbench& wb, message::OpenFileManager&) {
+  return fm_bridge::open_file_manager_tab(wb);
+}
+
+}  // namespace tollix_app::arms

@@ -9,6 +9,7 @@
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/explorer/explorer_files.hpp"
+#include "tollix/src/app/fm_bridge.hpp"
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/machine/machine_control.hpp"
@@ -231,12 +232,9 @@ Task handle(Workbench& wb, message::Event& m) {
       return end_drags(wb, event);
     if (!keyboard && wb.explorer_edit) return Task::none();
   }
-  // The File Manager pane's own layers take every key; while it holds the focus the editor
-  // keeps its tab keys.
-  if (std::holds_alternative<toolkit::KeyboardEvent>(event)) {
-    if (fm_bridge::pane_is_active(wb)) return fm_bridge::forward_message(wb, event);
-    if (fm_bridge::pane_has_focus(wb)) return fm_bridge::route_event(wb, event);
-  }
+  // The File Manager pane's own layers take every key.
+  const bool keys_event = std::holds_alternative<toolkit::KeyboardEvent>(event);
+  if (keys_event && fm_bridge::pane_is_active(wb)) return fm_bridge::forward_message(wb, event);
   if (wb.explorer_edit && key) {
     if (named(*key, NamedKey::Escape)) return update(wb, message::CancelNamePrompt{});
     return Task::none();
@@ -252,6 +250,9 @@ Task handle(Workbench& wb, message::Event& m) {
     wb.menu_bar = menu::TitleFocused{0};
     return Task::none();
   }
+  // After the workbench's shortcuts, a pane holding the focus takes the keys; the editor keeps
+  // its tab keys.
+  if (keys_event && fm_bridge::pane_has_focus(wb)) return fm_bridge::route_event(wb, event);
   if (key && named(*key, NamedKey::F2) && explorer_files::has_selected_file(wb))
     return by_key(wb, message::RenameExplorerEntry{});
   if (const auto* k = std::get_if<toolkit::KeyboardEvent>(&event)) return keyboard(wb, event, *k);
@@ -272,20 +273,22 @@ Task handle(Workbench& wb, message::CapturedPointerEvent& m) {
       editor_app::has_modal_state(*wb.editor)) {
     return Task::none();
   }
-  // Only the File Manager's tab takes captured presses on to its pane; without a pane there
-  // is no one to forward them to.
-  if (editor_app::active_host_tab(*wb.editor) != std::string(kFileManagerKey)) return Task::none();
+  // Only the File Manager's tab takes captured presses on to its pane, or a layer of the
+  // pane's own while its tab is hidden.
+  if (editor_app::active_host_tab(*wb.editor) != std::string(kFileManagerKey) &&
+      !fm_bridge::pane_is_active(wb)) {
+    return Task::none();
+  }
   if (std::holds_alternative<toolkit::mouse::ButtonPressed>(*mouse_event) &&
       pointer_in_editor_area(chrome_metrics(wb), wb.pointer_x, wb.pointer_y)) {
     wb.sidebar_has_keyboard = false;
   }
-  return Task::none();
+  return fm_bridge::forward_to_pane(wb, m.event, true);
 }
 
-Task handle(Workbench&, message::FileManager&) {
-  // Only a message of the current generation may reach the pane, and no pane is embedded yet:
-  // an older one and a current one alike are dropped.
-  return Task::none();
+Task handle(Workbench& wb, message::FileManager& m) {
+  // A message of an older pane (the project changed since its task started) is dropped.
+  return fm_bridge::apply_pane_message(wb, m);
 }
 
 Task handle(Workbench& wb, message::EscapeInWidget&) {

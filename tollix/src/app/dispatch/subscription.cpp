@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tollix/src/app/fm_bridge.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/state.hpp"
@@ -87,6 +88,7 @@ Subscription<WorkbenchMessage> subscription(const Workbench& wb) {
       return WorkbenchMessage{message::Editor{editor_app::message::ScrollAnimationTick{}}};
     }));
   }
+  if (auto pane = fm_bridge::pane_subscription(wb)) wanted.push_back(std::move(*pane));
   return Subscription<WorkbenchMessage>::batch(std::move(wanted));
 }
 

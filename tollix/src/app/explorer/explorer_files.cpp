@@ -10,6 +10,7 @@
 
 #include "platform/src/files.hpp"
 #include "platform/src/utf8.hpp"
+#include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/update.hpp"
@@ -435,6 +436,8 @@ void refresh_after_file_changes(tollix_app::Workbench& wb, const FileChangeSet& 
   }
   explorer_folders::refresh_explorer(wb);
   if (wb.project) source_control::refresh_for_project(wb);
+  // A renamed or removed file changes the set of open documents the guards consult.
+  tollix_app::sync_open_documents(wb);
 }
 
 }  // namespace fm_bridge

@@ -61,9 +61,9 @@ void follow_the_project(Workbench& wb, docs::Catalogue catalogue = nullptr) {
   wb.next_diagnostic = 0;
 }
 
-// The File Manager pane is not embedded yet, so nothing of it can be busy.
-bool file_manager_busy(const Workbench&) {
-  return false;
+// A busy pane shows its wait dialog and the action waits for its idle report.
+bool file_manager_busy(const Workbench& wb) {
+  return wb.file_manager_pane && wb.file_manager_pane->busy_guard();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/src/invariant.hpp"
 #include "platform/src/utf8.hpp"
+#include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/settings/target_page.hpp"
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/app/workbench.hpp"
@@ -19,6 +20,7 @@
 #include "vessmer-editor/src/app/session/snapshot.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/app/syntax_port.hpp"
+#include "vessmer-file-manager/src/app/host.hpp"
 #include "zqm-core/src/config.hpp"
 
 namespace tollix_app {
@@ -109,7 +111,9 @@ SessionCopy session_copy_of(const tollix_app::Workbench& wb) {
     record.compare_repository = std::filesystem::path(wb.editor->compare_repository->path);
   record.active_target = wb.active_target;
   record.editor_session = editor_app::session_snapshot(*wb.editor);
-  record.file_manager_session = wb.file_manager_session;
+  // The live pane's places, else those stored when its tab last closed.
+  const app::FileManager* fm = wb.file_manager_pane ? wb.file_manager_pane->embedded() : nullptr;
+  record.file_manager_session = fm ? std::optional(app::session(*fm)) : wb.file_manager_session;
   copy.project_key = key;
   return copy;
 }
