@@ -11,6 +11,11 @@
 #                                     with that screen (WIDTHxHEIGHTxDEPTH) and a private D-Bus
 #                                     session bus, the whole run bounded to SECONDS, and exits
 #                                     with its status
+#   shot NAME                         saves the screen as the next numbered picture
+#                                     `$shots/NN-NAME.png` (the script sets `$shots`), kept in
+#                                     `$last`
+#   capture FILE                      writes the screen as a PNG to FILE
+#   await_change TENTHS [PICTURE]     waits until the screen differs from PICTURE (else `$last`)
 x_session_script=$(realpath "${BASH_SOURCE[1]}")
 x_session_with_x=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/with-x
 
@@ -56,4 +61,36 @@ x_session_enter() {
   TOLLIX_E2E_INSIDE=1 timeout --kill-after=5 "$seconds" dbus-run-session -- \
     bash "$x_session_with_x" --screen "$screen" bash "$x_session_script" "$@" || status=$?
   exit "$status"
+}
+
+# A window that goes away while the screen is read (a closing menu, say) fails that read, so it
+# is tried again.
+capture() {
+  for _ in 1 2 3 4 5; do
+    if xwd -root -silent >"$work/screen.xwd" 2>/dev/null &&
+      xwdtopnm <"$work/screen.xwd" 2>/dev/null | pnmtopng >"$1" 2>/dev/null && [[ -s "$1" ]]; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "cannot read the screen"
+}
+
+step=0
+last=
+shot() {
+  step=$((step + 1))
+  last=$(printf '%s/%02d-%s.png' "$shots" "$step" "$1")
+  capture "$last"
+}
+
+# Gives up after the tenths of a second given, then lets the frame settle.
+await_change() {
+  local tries=$1 before=${2:-$last}
+  for _ in $(seq "$tries"); do
+    capture "$work/now.png"
+    cmp -s "$work/now.png" "$before" || break
+    sleep 0.1
+  done
+  sleep 0.3
 }

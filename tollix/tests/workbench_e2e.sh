@@ -161,12 +161,6 @@ fi
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 rm -rf "$shots"
 mkdir -p "$shots"
-step=0
-# Saves the screen as the next numbered picture.
-shot() {
-  step=$((step + 1))
-  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$(printf '%s/%02d-%s.png' "$shots" "$step" "$1")"
-}
 alive() {
   kill -0 "$pid" 2>/dev/null || fail "tollix ended during: $1"
 }

@@ -19,33 +19,6 @@ fi
 
 rm -rf "$shots"
 mkdir -p "$shots"
-step=0
-last=
-capture() {
-  for _ in 1 2 3 4 5; do
-    if xwd -root -silent >"$work/screen.xwd" 2>/dev/null &&
-      xwdtopnm <"$work/screen.xwd" 2>/dev/null | pnmtopng >"$1" 2>/dev/null && [[ -s "$1" ]]; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "cannot read the screen"
-}
-shot() {
-  step=$((step + 1))
-  last=$(printf '%s/%02d-%s.png' "$shots" "$step" "$1")
-  capture "$last"
-}
-# Waits until the screen differs from the last picture, or gives up after `$1` tenths of a
-# second, then lets the frame settle.
-await_change() {
-  for _ in $(seq "$1"); do
-    capture "$work/now.png"
-    cmp -s "$work/now.png" "$last" || break
-    sleep 0.1
-  done
-  sleep 0.3
-}
 alive() {
   kill -0 "$pid" 2>/dev/null || fail "the File Manager ended during: $1"
 }

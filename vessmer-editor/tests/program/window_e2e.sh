@@ -23,37 +23,6 @@ fi
 
 rm -rf "$shots"
 mkdir -p "$shots"
-step=0
-last=
-# Writes the screen as a PNG to `$1`. A window that goes away while the screen is read (a
-# closing menu, say) fails that read, so it is tried again.
-capture() {
-  for _ in 1 2 3 4 5; do
-    if xwd -root -silent >"$work/screen.xwd" 2>/dev/null &&
-      xwdtopnm <"$work/screen.xwd" 2>/dev/null | pnmtopng >"$1" 2>/dev/null && [[ -s "$1" ]]; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "cannot read the screen"
-}
-# Saves the screen as the next numbered picture.
-shot() {
-  step=$((step + 1))
-  last=$(printf '%s/%02d-%s.png' "$shots" "$step" "$1")
-  capture "$last"
-}
-# Waits until the screen differs from a picture (the last one unless `$2` names another), or
-# gives up after `$1` tenths of a second, then lets the frame settle.
-await_change() {
-  local tries=$1 before=${2:-$last}
-  for _ in $(seq "$tries"); do
-    capture "$work/now.png"
-    cmp -s "$work/now.png" "$before" || break
-    sleep 0.1
-  done
-  sleep 0.3
-}
 alive() {
   kill -0 "$pid" 2>/dev/null || fail "tollix ended during: $1"
 }
