@@ -269,6 +269,25 @@ TEST_F(FileOperations, TwoConfirmedCopiesQueueWithConsecutiveIds) {
   EXPECT_TRUE(local_fixture::exists(root + "/src/docs/readme.txt"));
 }
 
+// The job wakes the loop itself: with no timer ever firing and no tick sent, approvals answered
+// as the workbench answers them after each of the pane's updates carry a copy to its end.
+TEST_F(FileOperations, ACopyRunsToItsEndWokenOnlyByItsJob) {
+  boot();
+  send(message::RowClicked{Side::Left, entry(root, "docs")});
+  send(message::TransferToOtherPane{Side::Left, 0});
+  send(message::ConfirmMutation{});
+  ASSERT_TRUE(settle([&] {
+    while (auto request = app::next_host_request(fm())) {
+      if (auto* asked = std::get_if<app::host_request::ApproveFileOperation>(&*request))
+        app::answer_approval(fm(), asked->id, std::nullopt);
+    }
+    return !queue::is_active(*fm().queue) && fm().queue->queued.empty();
+  }));
+  ASSERT_FALSE(fm().queue->finished.empty());
+  EXPECT_EQ(fm().queue->finished.front().state, queue::state_code(queue::Completed{}));
+  EXPECT_TRUE(local_fixture::exists(root + "/src/docs/readme.txt"));
+}
+
 // A worker that stops without reporting (its thread gone with its channel) ends its job as
 // Failed at the next tick, and a close waiting for the queue goes ahead.
 TEST_F(FileOperations, AWorkerThatDiesEndsItsJobAndLetsAWaitingCloseGoAhead) {

@@ -224,7 +224,9 @@ bool is_stale(const FileManager& fm, const FileManagerMessage& message) {
 
 Task file_manager_update(FileManager& fm, FileManagerMessage message) {
   if (is_stale(fm, message)) return {};
-  return std::visit(Dispatch{fm}, static_cast<FileManagerMessageVariant&>(message));
+  const std::uint64_t seen = job_bell_count(fm);
+  Task task = std::visit(Dispatch{fm}, static_cast<FileManagerMessageVariant&>(message));
+  return watch_jobs(fm, seen, std::move(task));
 }
 
 }  // namespace app
