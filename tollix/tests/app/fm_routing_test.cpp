@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/host_keys.hpp"
 #include "tollix/src/app/layers.hpp"
@@ -226,10 +227,15 @@ TEST_F(PaneInput, ASecondRevealWhileTheFirstWaitsIsDropped) {
   seen_.busy = true;
   static_cast<void>(fm_bridge::reveal_in_file_manager(wb(), {"/first"}));
   EXPECT_TRUE(seen_.shown.empty()) << "the busy pane shows its wait dialog instead";
+  ASSERT_TRUE(wb().pending_transition);
+  EXPECT_TRUE(
+      std::holds_alternative<tollix_app::transition::ShowFileManager>(*wb().pending_transition));
   static_cast<void>(fm_bridge::reveal_in_file_manager(wb(), {"/second"}));
   EXPECT_EQ(seen_.busy_asked, 1) << "a dropped request does not even ask";
   seen_.busy = false;
-  static_cast<void>(fm_bridge::show_file_manager(wb()));
+  // The idle pane's report runs what waited.
+  static_cast<void>(fm_bridge::run_pending_transition(wb()));
+  EXPECT_FALSE(wb().pending_transition);
   EXPECT_EQ(seen_.shown, std::vector<fm_bridge::NavigationRequest>{{"/first"}});
   EXPECT_FALSE(wb().file_manager_request) << "taken by the pane";
   EXPECT_EQ(editor_app::active_host_tab(*wb().editor), std::string(tollix_app::kFileManagerKey));
