@@ -1191,4 +1191,35 @@ shot wizard-c64-first-program-opened
 quit_window
 HOME="$work/home"
 
+# The File Manager tab: file operations
+# In the File Manager tab of a project the left pane's toolbar button "New folder" opens the
+# New dialog with its name field focused; a typed name and the dialog's Create make the folder
+# (the workbench lets the File Manager write into the project), and the Explorer lists it. The
+# tab, the dialog with the typed name and the Explorer afterwards are pictured.
+mkdir -p "$work/fm-ops-project"
+printf 'rts\n' >"$work/fm-ops-project/main.asm"
+open_window file-operations-before "$work/fm-ops-project"
+editor_box=$(region 250 60 700 600)
+keys F10 Left Left Down Return
+changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
+sleep 1
+alive "opening the File Manager for its file operations"
+shot file-operations-tab
+pane_box=$(region 250 60 700 600)
+xdotool mousemove 534 85 click 1
+changes_from "$pane_box" 250 60 700 600 || fail "the toolbar's New folder opened no dialog"
+sleep 0.5
+alive "opening the New folder dialog"
+dialog_box=$(region 200 310 620 150)
+xdotool type --delay 40 "assets"
+changes_from "$dialog_box" 200 310 620 150 || fail "the typed name did not reach the dialog"
+shot file-operations-new-folder-named
+explorer_box=$(region 0 110 240 200)
+xdotool mousemove 255 424 click 1
+eventually test -d "$work/fm-ops-project/assets" || fail "Create made no folder \"assets\""
+changes_from "$explorer_box" 0 110 240 200 || fail "the Explorer did not list the new folder"
+sleep 0.5
+alive "creating a folder in the File Manager"
+shot file-operations-folder-made
+quit_window
 echo "ok: $step pictures in $shots; Ctrl+Alt+T turned #$background into #$cycled"

@@ -25,6 +25,7 @@ first such line and is answered by its mode:
     half             (RETR) half the file sent, then the data connection broken off (426)
     drop-empty       (STOR) a file that arrived empty is not kept
     vanish           (STOR) the transfer started, then the whole session closed
+    pace BYTES       (STOR) this and later uploads of the session read at BYTES a second
 """
 import io
 import logging
@@ -43,7 +44,7 @@ except ImportError:
     raise
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import ThreadedFTPServer
 
 ROOT, LOG, CONTROL = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -92,8 +93,17 @@ class HalfFile(io.RawIOBase):
         super().close()
 
 
+class PacedDTPHandler(ThrottledDTPHandler):
+    """Reads as fast as it can unless its session asked for a pace."""
+
+    @property
+    def read_limit(self):
+        return getattr(self.cmd_channel, "pace", 0)
+
+
 class UltimateHandler(FTPHandler):
     banner = BANNER
+    dtp_handler = PacedDTPHandler
     use_gmt_times = False
     masquerade_address = "192.168.1.64"
     mode = None
@@ -138,6 +148,9 @@ class UltimateHandler(FTPHandler):
             pass
         elif mode == "close":
             self.close()
+        elif mode == "pace":
+            self.pace = int(argument)
+            return super().pre_process_command(line, cmd, arg)
         elif mode == "vanish":
             super().pre_process_command(line, cmd, arg)
             self.ioloop.call_later(0.3, self.close)
