@@ -436,9 +436,31 @@ TEST(KeyLayers, AMutationDialogTakesEveryKey) {
   });
 }
 
-TEST(KeyLayers, TheContextMenuTakesTheKeysBelowTheDialogs) {
+TEST(KeyLayers, TheOpenMenuAndTheContextMenuTakeTheKeysBelowTheDialogs) {
   const Arrange open = [](FileManager& fm) { fm.context_menu = app::ContextMenu{}; };
+  const Arrange menu_open = [](FileManager& fm) {
+    fm.surface = app::SurfaceKind::OwnWindow;
+    fm.menu_bar_state = menu::Open{2, 1, false};
+  };
   check({
+      {"an arrow in the open menu", menu_open, named(NamedKey::ArrowDown), kNone, "menu bar"},
+      {"Tab in the open menu", menu_open, named(NamedKey::Tab), kNone, "menu bar"},
+      {"Ctrl+B in the open menu", menu_open, ch("b"), kCtrl, "menu bar"},
+      {"a focused title takes the keys too",
+       [](FileManager& fm) { fm.menu_bar_state = menu::TitleFocused{1}; }, named(NamedKey::Enter),
+       kNone, "menu bar"},
+      {"the menu is over the context menu",
+       [&](FileManager& fm) {
+         menu_open(fm);
+         open(fm);
+       },
+       named(NamedKey::Escape), kNone, "menu bar"},
+      {"the picker is over the menu",
+       [&](FileManager& fm) {
+         menu_open(fm);
+         picker_open(fm);
+       },
+       named(NamedKey::Escape), kNone, "ClosePicker"},
       {"an arrow", open, named(NamedKey::ArrowDown), kNone, "context menu"},
       {"a letter", open, ch("x"), kNone, "context menu"},
       {"Ctrl+Q still quits", open, ch("q"), kCtrl, "Quit"},
@@ -714,13 +736,39 @@ TEST(KeysCarriedOut, TheContextMenuMovesChoosesAndCloses) {
   EXPECT_TRUE(fm.left.show_hidden);
 }
 
+TEST(KeysCarriedOut, TheOpenMenuMovesAndFiresItsItems) {
+  FileManager fm = panes();
+  fm.surface = app::SurfaceKind::OwnWindow;
+  press(fm, named(NamedKey::F10));
+  press(fm, named(NamedKey::ArrowLeft));
+  EXPECT_EQ(fm.menu_bar_state, (menu::MenuState{menu::Open{4, std::nullopt, true}}))
+      << "Left from File goes round to Help, still the keys' menu";
+  press(fm, named(NamedKey::ArrowDown));
+  press(fm, ch("b"), kCtrl);
+  EXPECT_FALSE(fm.picker_filter) << "the open menu keeps the panes' keys";
+  press(fm, named(NamedKey::Enter));
+  EXPECT_EQ(fm.overlay, 0) << "Help ▸ Keyboard Shortcuts";
+  EXPECT_TRUE(std::holds_alternative<menu::Closed>(fm.menu_bar_state));
+  press(fm, named(NamedKey::F10));
+  EXPECT_TRUE(std::holds_alternative<menu::Closed>(fm.menu_bar_state)) << "F10 is the panes' key";
+  press(fm, named(NamedKey::Escape));
+  EXPECT_EQ(fm.overlay, app::kNoOverlay);
+  press(fm, named(NamedKey::F10));
+  press(fm, named(NamedKey::Escape));
+  EXPECT_EQ(fm.menu_bar_state, (menu::MenuState{menu::TitleFocused{0}}));
+  press(fm, named(NamedKey::Escape));
+  EXPECT_TRUE(std::holds_alternative<menu::Closed>(fm.menu_bar_state));
+  EXPECT_EQ(fm.overlay, app::kNoOverlay) << "the bar took both";
+}
+
 TEST(KeysCarriedOut, F10OpensTheOwnWindowsFirstMenu) {
   FileManager fm = panes();
   fm.surface = app::SurfaceKind::OwnWindow;
   fm.config.show_menu_bar = false;
   press(fm, named(NamedKey::F10));
   EXPECT_EQ(fm.config.show_menu_bar, true);
-  EXPECT_EQ(fm.menu_bar_state, (menu::MenuState{menu::Open{0, std::nullopt}}));
+  EXPECT_EQ(fm.menu_bar_state, (menu::MenuState{menu::Open{0, std::nullopt, true}}))
+      << "the keys' own drop-down";
 }
 
 }  // namespace key_layers_test

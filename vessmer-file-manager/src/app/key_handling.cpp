@@ -9,6 +9,7 @@
 
 #include "vessmer-file-manager/src/app/focus.hpp"
 #include "vessmer-file-manager/src/app/key_layers.hpp"
+#include "vessmer-file-manager/src/app/menu_model.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"
 #include "vessmer-file-manager/src/places/places.hpp"
 #include "zqm-core/src/ui/context_menu.hpp"
@@ -81,10 +82,14 @@ struct Carry {
   Task operator()(OpenFirstMenu& o) {
     Task shown;
     if (o.show_bar) shown = file_manager_update(fm, message::ToggleMenuBar{true});
-    fm.menu_bar_state = menu::Open{0, std::nullopt};
+    menu::open_from_keys(fm.menu_bar_state, 0);
     return shown;
   }
-  Task operator()(ToMenuBar&) { return {}; }
+  Task operator()(ToMenuBar&) {
+    std::optional<FileManagerMessage> chosen = view::menu_bar(fm, press.key);
+    if (!chosen) return {};
+    return file_manager_update(fm, std::move(*chosen));
+  }
   Task operator()(ToContextMenu&) { return context_menu_key(fm, press.key, press.modifiers); }
   Task operator()(ToHexViewer&) { return {}; }
 };

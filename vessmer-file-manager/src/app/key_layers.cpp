@@ -149,8 +149,7 @@ Action mutation_dialog(const app::FileManager& fm, const Press& p) {
 
 Action menu_bar(const app::FileManager& fm, const Press&) {
   if (std::holds_alternative<menu::Closed>(fm.menu_bar_state)) return PassOn{};
-  // The open menu's keys are the menu model's, which this build does not have yet.
-  return PassOn{};
+  return ToMenuBar{};
 }
 
 Action context_menu(const app::FileManager& fm, const Press&) {
