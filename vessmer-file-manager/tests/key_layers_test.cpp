@@ -611,8 +611,8 @@ TEST(KeyLayers, TheOtherOverlaysTakeEnterAndEscape) {
       {"MEGA65", connections(3), named(NamedKey::Enter), kNone, "ConnectMega65 save"},
       {"Enter in the keyboard help", at(0), named(NamedKey::Enter), kNone, "nothing"},
       {"Escape closes the keyboard help", at(0), named(NamedKey::Escape), kNone, "CloseDialog"},
-      {"Escape closes the hex viewer", at(6), named(NamedKey::Escape), kNone, "CloseDialog"},
-      {"Enter in the hex viewer", at(6), named(NamedKey::Enter), kNone, "nothing"},
+      {"the hex viewer's keys are its own first", at(6), named(NamedKey::Escape), kNone,
+       "hex viewer"},
       {"the panes' keys are not the overlays'", at(4), named(NamedKey::Backspace), kNone,
        "nothing"},
       {"nor Tab", at(4), named(NamedKey::Tab), kNone, "nothing"},
@@ -759,6 +759,29 @@ TEST(KeysCarriedOut, TheOpenMenuMovesAndFiresItsItems) {
   press(fm, named(NamedKey::Escape));
   EXPECT_TRUE(std::holds_alternative<menu::Closed>(fm.menu_bar_state));
   EXPECT_EQ(fm.overlay, app::kNoOverlay) << "the bar took both";
+}
+
+TEST(KeysCarriedOut, TheHexViewerScrollsByItsKeysAndClosesOnEscape) {
+  const struct {
+    const char* what;
+    app::HexViewer viewer;
+  } viewers[] = {
+      {"a loaded dump", {4096, "game.prg", app::hex_content::Loaded{std::string(4096, 'x'), true}}},
+      {"a dump still reading", {std::nullopt, "game.prg", app::hex_content::Reading{}}},
+  };
+  for (const auto& v : viewers) {
+    const bool loaded = std::holds_alternative<app::hex_content::Loaded>(v.viewer.content);
+    FileManager fm = panes();
+    fm.overlay = 6;
+    fm.hex_viewer = v.viewer;
+    EXPECT_EQ(app::handle_key(fm, named(NamedKey::PageDown), kNone).is_none(), !loaded) << v.what;
+    EXPECT_TRUE(app::handle_key(fm, named(NamedKey::ArrowRight), kNone).is_none()) << v.what;
+    press(fm, named(NamedKey::Enter));
+    EXPECT_EQ(fm.overlay, 6) << v.what;
+    press(fm, named(NamedKey::Escape));
+    EXPECT_EQ(fm.overlay, app::kNoOverlay) << v.what << ": Escape closes the viewer";
+    EXPECT_FALSE(fm.hex_viewer) << v.what;
+  }
 }
 
 TEST(KeysCarriedOut, F10OpensTheOwnWindowsFirstMenu) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vessmer-file-manager/src/app/focus.hpp"
+#include "vessmer-file-manager/src/app/hex_viewer.hpp"
 #include "vessmer-file-manager/src/app/key_layers.hpp"
 #include "vessmer-file-manager/src/app/menu_model.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"
@@ -91,7 +92,11 @@ struct Carry {
     return file_manager_update(fm, std::move(*chosen));
   }
   Task operator()(ToContextMenu&) { return context_menu_key(fm, press.key, press.modifiers); }
-  Task operator()(ToHexViewer&) { return {}; }
+  Task operator()(ToHexViewer&) {
+    if (std::optional<Task> scroll = ::hex::key_scroll(fm, press.key)) return std::move(*scroll);
+    Action next = key_layers::overlay(fm, press);
+    return std::visit(*this, next);
+  }
 };
 
 }  // namespace

@@ -176,9 +176,7 @@ Action ctrl(const app::FileManager&, const Press& p) {
 
 Action hex_viewer(const app::FileManager& fm, const Press&) {
   if (fm.overlay != 6) return PassOn{};
-  // The viewer's scroll keys are not built yet; the key goes on to the overlay's Enter and
-  // Escape.
-  return PassOn{};
+  return ToHexViewer{};
 }
 
 Action panes(const app::FileManager& fm, const Press& p) {

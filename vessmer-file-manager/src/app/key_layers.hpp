@@ -69,7 +69,8 @@ struct SwitchSide {};
 struct OpenFirstMenu {
   bool show_bar = false;
 };
-// Keys the open menu bar, the context menu or the hex viewer handle themselves.
+// Keys the open menu bar, the context menu or the hex viewer handle themselves; a key the hex
+// viewer does not scroll by goes on to the overlays' Enter and Escape.
 struct ToMenuBar {};
 struct ToContextMenu {};
 struct ToHexViewer {};

@@ -7,6 +7,7 @@
 
 #include "vessmer-file-manager/src/app/file_operations.hpp"
 #include "vessmer-file-manager/src/app/finished_jobs.hpp"
+#include "vessmer-file-manager/src/app/hex_viewer.hpp"
 #include "vessmer-file-manager/src/app/host.hpp"
 #include "vessmer-file-manager/src/app/key_handling.hpp"
 #include "vessmer-file-manager/src/app/menu_updates.hpp"
@@ -50,7 +51,7 @@ struct Dispatch {
     }
     return not_built("Open");
   }
-  Task operator()(message::OpenHexViewer&) { return not_built("OpenHexViewer"); }          // 0x0a
+  Task operator()(message::OpenHexViewer& m) { return hex_viewer_message(fm, m.action); }  // 0x0a
   Task operator()(message::ToggleExpand& m) { return handle_navigation(fm, m); }  // 0x0b
   Task operator()(message::RowClicked& m) { return handle_navigation(fm, m); }  // 0x0c
   Task operator()(message::RowHovered& m) { return handle_navigation(fm, m); }  // 0x0d
