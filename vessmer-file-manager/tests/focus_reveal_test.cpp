@@ -315,6 +315,19 @@ TEST(RevealCursor, KeysMoveTheCursorAndTheListingFollows) {
   EXPECT_TRUE(d.row_whole());
 }
 
+TEST(RevealCursor, ShowingTheMenuBarKeepsTheCursorRowInView) {
+  DrawnListing d(60);
+  d.fm.surface = app::SurfaceKind::OwnWindow;
+  d.fm.config.show_menu_bar = false;
+  d.reveal();
+  ASSERT_NEAR(d.row().bottom(), d.area().bottom(), 0.5f) << "the row ends at the bottom";
+  app::Task shown = app::file_manager_update(d.fm, app::message::ToggleMenuBar{true});
+  d.screen.rebuild(drawn(d.fm));
+  ASSERT_FALSE(d.row_whole()) << "the bar pushed the row below the listing";
+  d.runner.run(std::move(shown));
+  EXPECT_TRUE(d.row_whole());
+}
+
 // A row taller than the area it scrolls in, on a small layout with the pane's ids.
 TEST(RevealCursor, ARowTallerThanTheViewShowsItsTop) {
   using M = FileManagerMessage;

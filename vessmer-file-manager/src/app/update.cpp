@@ -7,6 +7,7 @@
 
 #include "vessmer-file-manager/src/app/file_operations.hpp"
 #include "vessmer-file-manager/src/app/finished_jobs.hpp"
+#include "vessmer-file-manager/src/app/focus.hpp"
 #include "vessmer-file-manager/src/app/hex_viewer.hpp"
 #include "vessmer-file-manager/src/app/host.hpp"
 #include "vessmer-file-manager/src/app/key_handling.hpp"
@@ -164,7 +165,7 @@ struct Dispatch {
   Task operator()(message::MenuItemChosen& m) { return handle_menu(fm, m); }      // 0x50
   Task operator()(message::ToggleMenuBar& m) {                                           // 0x51
     toggle_menu_bar(fm, m.show);
-    return {};
+    return pane::reveal_cursor(active_side(fm));
   }
   Task operator()(message::SelectAll& m) { return handle_navigation(fm, m); }  // 0x52
   Task operator()(message::SetTheme& m) { return handle_settings(fm, m); }        // 0x53
