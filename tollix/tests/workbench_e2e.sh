@@ -1223,3 +1223,48 @@ alive "creating a folder in the File Manager"
 shot file-operations-folder-made
 quit_window
 echo "ok: $step pictures in $shots; Ctrl+Alt+T turned #$background into #$cycled"
+
+# The File Manager tab: keys
+# Window ▸ File Manager over a project of three files, the keys typed as a user types them:
+# Arrow Down puts the cursor on the first row, Ctrl+B opens the Go-to picker over the panes and
+# Escape closes it again, and Tab makes the right pane the active one, its location band lit.
+# Each step is grabbed.
+fm_keys_listing() { region 262 160 340 370; }
+fm_keys_middle() { region 420 250 300 200; }
+fm_keys_bands() { region 258 100 760 20; }
+mkdir -p "$work/fm-keys"
+for name in alpha.asm beta.asm gamma.prg; do printf 'rts\n' >"$work/fm-keys/$name"; done
+open_window fm-keys-editor "$work/fm-keys"
+fm_keys_editor=$(region 250 60 700 600)
+keys F10 Left Left Down Return
+changes_from "$fm_keys_editor" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
+sleep 1
+alive "opening the File Manager for its keys"
+shot fm-keys-tab
+fm_keys_before=$(fm_keys_listing)
+keys Down
+changes_from "$fm_keys_before" 262 160 340 370 || fail "Arrow Down put no cursor in the listing"
+sleep 0.3
+alive "Arrow Down in the File Manager tab"
+shot fm-keys-arrow-down
+fm_keys_closed=$(fm_keys_middle)
+keys ctrl+b
+changes_from "$fm_keys_closed" 420 250 300 200 || fail "Ctrl+B opened no Go-to picker"
+sleep 0.3
+alive "Ctrl+B in the File Manager tab"
+shot fm-keys-picker
+keys Escape
+eventually eval '[[ "$(fm_keys_middle)" == "$fm_keys_closed" ]]' \
+  || fail "Escape left the Go-to picker open"
+fm_keys_left_active=$(fm_keys_bands)
+keys Tab
+changes_from "$fm_keys_left_active" 258 100 760 20 || fail "Tab did not move to the right pane"
+sleep 0.3
+alive "Tab in the File Manager tab"
+shot fm-keys-right-active
+fm_keys_right_active=$(fm_keys_bands)
+keys Tab
+changes_from "$fm_keys_right_active" 258 100 760 20 || fail "Tab did not move back to the left pane"
+[[ "$(fm_keys_bands)" == "$fm_keys_left_active" ]] || fail "a second Tab left the left pane unlit"
+quit_window
+echo "ok: the File Manager tab's keys, pictured up to $last"

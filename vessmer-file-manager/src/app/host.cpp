@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "vessmer-file-manager/src/app/focus.hpp"
 #include "vessmer-file-manager/src/app/job_bell.hpp"
 #include "vessmer-file-manager/src/app/navigation.hpp"
 #include "vessmer-file-manager/src/app/settings.hpp"
@@ -145,9 +146,8 @@ Task restore_session(FileManager& fm, config::FileManagerSession session) {
   std::vector<Task> tasks;
   tasks.push_back(refresh_side(fm, Side::Left));
   tasks.push_back(refresh_side(fm, Side::Right));
-  tasks.push_back(toolkit::task::scroll_to<FileManagerMessage>(pane_scroll_id(Side::Left), {0, 0}));
-  tasks.push_back(
-      toolkit::task::scroll_to<FileManagerMessage>(pane_scroll_id(Side::Right), {0, 0}));
+  tasks.push_back(pane::scroll_tree_to_top(Side::Left));
+  tasks.push_back(pane::scroll_tree_to_top(Side::Right));
   return Task::batch(std::move(tasks));
 }
 

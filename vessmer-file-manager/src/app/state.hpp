@@ -130,6 +130,7 @@ struct FileManager {
   // 0 keyboard help, 1 settings, 2 connections, 3 about, 4 licences, 5 run setup, 6 hex viewer.
   std::uint8_t overlay = kNoOverlay;
   std::optional<HexViewer> hex_viewer;
+  std::uint64_t hex_reads = 0;  // the next hex read's number
   std::optional<ContextMenu> context_menu;
   menu::MenuState menu_bar_state;
   std::uint8_t settings_section = 0;
