@@ -6,6 +6,7 @@
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/space.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
+#include "vessmer-file-manager/src/views/connections.hpp"
 #include "vessmer-file-manager/src/views/dialogs.hpp"
 #include "vessmer-file-manager/src/views/mutation_dialog.hpp"
 #include "vessmer-file-manager/src/views/notices_panel.hpp"
@@ -32,6 +33,8 @@ std::optional<Element> dialog_layer(const app::FileManager& fm) {
   switch (fm.overlay) {
     case 0:
       return keyboard_help(fm);
+    case 2:
+      return connections_dialog(fm);
     case 3:
       return about_dialog(fm);
     case 4:
