@@ -201,6 +201,24 @@ TEST_F(Connections, TheGateSaysWhyTheSharedSetupMayNotBeWritten) {
   EXPECT_TRUE(fm().notices.empty());
 }
 
+TEST_F(Connections, TheHelpMenusRequestOpensOnTheLastSectionAndClosesWhenOpen) {
+  boot();
+  remembered(MachineKind::c64u, "desk.local", "Desk");
+  fm().connections_tab = 3;
+  fm().machine_review = machine("c64u", "x");
+  send(message::ShowDialog{app::kConnectionsOverlay});
+  EXPECT_EQ(fm().overlay, app::kConnectionsOverlay);
+  EXPECT_EQ(fm().connections_tab, 3);
+  EXPECT_FALSE(fm().machine_review.has_value());
+  ASSERT_EQ(fm().saved_machines.size(), 1u);
+  // Sent again it closes, and the snapshot is not read for that.
+  remembered(MachineKind::apollo, "vampire", "Vampire");
+  send(message::ShowDialog{app::kConnectionsOverlay});
+  EXPECT_EQ(fm().overlay, app::kNoOverlay);
+  EXPECT_EQ(fm().saved_machines.size(), 1u);
+  EXPECT_TRUE(fm().notices.empty());
+}
+
 TEST_F(Connections, FormsRefuseBlankFieldsAndIgnoreEditsWhileAConnectRuns) {
   boot();
   send(message::OpenConnections{Side::Left});

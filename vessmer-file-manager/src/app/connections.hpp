@@ -6,11 +6,10 @@
 
 #include <string_view>
 
+#include "vessmer-file-manager/src/app/menu_updates.hpp"
 #include "vessmer-file-manager/src/app/update.hpp"
 
 namespace app {
-
-inline constexpr std::uint8_t kConnectionsOverlay = 2;
 
 // The first connected target whose provider id is the key, byte for byte.
 [[nodiscard]] const ConnectedTarget* connected_target_by_key(const FileManager& fm,
