@@ -364,6 +364,34 @@ TEST_F(Connections, RememberReusesAMachineAtTheSameAddressAndWritesNothing) {
   EXPECT_TRUE(fm().notices.empty());
 }
 
+TEST_F(Connections, ASavedConnectionIsNamedAsTypedElseAfterItsHost) {
+  boot();
+  const struct {
+    const char* host;
+    const char* typed;
+    const char* saved;
+  } cases[] = {
+      {"vampire", "", "vampire"}, {"attic", "   ", "attic"}, {"cellar", " Amiga ", "Amiga"}};
+  for (const auto& c : cases) {
+    const auto root = retro_device(std::string("apollo:") + c.host);
+    send(message::MachineNameChanged{2, c.typed});
+    send(message::ApolloConnected{
+        Side::Left, true,
+        app::ConnectedRoot{{root.id.provider.text, c.host, "ApolloExplorer", root}, {root, {}}}});
+    EXPECT_EQ(names_in_setup().back(), c.saved) << c.host;
+  }
+  EXPECT_EQ(fm().connected_targets.size(), 3u);
+  EXPECT_EQ(pane(Side::Left).location, fm().connected_targets.back().root);
+  EXPECT_EQ(last_notice(),
+            "Connected ApolloExplorer at '" + fm().connected_targets.back().root.display + "'.");
+  // Connected once, nothing is saved.
+  const auto root = retro_device("apollo:garage");
+  send(message::ApolloConnected{
+      Side::Left, false,
+      app::ConnectedRoot{{root.id.provider.text, "garage", "ApolloExplorer", root}, {root, {}}}});
+  EXPECT_EQ(names_in_setup().size(), 3u);
+}
+
 TEST_F(Connections, ARemovalReadsTheMachineAgainAndRefusesWhenAnotherWriterChangedIt) {
   adjust_boot = [](app::BootInputs& inputs) {
     inputs.keychain = std::make_shared<TellingKeychain>(std::nullopt);
