@@ -476,6 +476,13 @@ TEST_F(Connections, ASavedMachineThatIsConnectedOpensItsTargetWithoutTouchingThe
   EXPECT_EQ(fm().ultimate_host_input, "typed");
   ASSERT_TRUE(settle([&] { return pane(Side::Left).location.id == root.id; }));
   EXPECT_FALSE(fm().connect_busy);
+  // A connected target's own Open does the same from the right pane; an unknown key nothing.
+  send(message::OpenConnections{Side::Right});
+  send(message::OpenConnectedTarget{"ultimate:elsewhere"});
+  EXPECT_EQ(fm().overlay, app::kConnectionsOverlay);
+  send(message::OpenConnectedTarget{"ultimate:desk.local"});
+  EXPECT_EQ(fm().overlay, app::kNoOverlay);
+  ASSERT_TRUE(settle([&] { return pane(Side::Right).location.id == root.id; }));
 
   // Not connected: its address fills the form and it connects once.
   const std::string apollo = remembered(MachineKind::apollo, "127.0.0.1", "Amiga");
