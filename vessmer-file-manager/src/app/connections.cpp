@@ -1,6 +1,9 @@
 #include "vessmer-file-manager/src/app/connections.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>

@@ -1,6 +1,8 @@
 #include "vessmer-file-manager/src/app/shared_machines.hpp"
 
-#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 
