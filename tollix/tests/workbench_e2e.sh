@@ -1222,6 +1222,109 @@ sleep 0.5
 alive "creating a folder in the File Manager"
 shot file-operations-folder-made
 quit_window
+
+# The File Manager tab: connections
+# The Connections dialog of the File Manager tab against the C64 Ultimate's FTP stand-in: the
+# program and the stand-in run in user and network namespaces of their own where only loopback
+# is up, so the stand-in answers on the device's own port 21. The pane toolbar's Connections
+# button opens the dialog on its C64 Ultimate section; "localhost" typed into the host field
+# and Return (Save & Connect) connects, closes the dialog with the device's root in the left
+# pane and saves the machine into the shared setup; opened again, the dialog lists the connected
+# target and the saved machine with Open. Started again, the workbench's Settings ▸ Machine page
+# lists the same machine.
+HOME="$work/home-fm-connections"
+fmc="$work/fm-connections"
+mkdir -p "$HOME" "$fmc/root" "$fmc/project"
+printf 'rts\n' >"$fmc/project/main.asm"
+printf 'ab' >"$fmc/root/game.prg"
+cat >"$fmc/inside.sh" <<'SH'
+# In the namespaces: loopback up, the stand-in on port 21 (it ends by itself within two minutes),
+# then the program.
+set -euo pipefail
+folder=$1
+standin=$2
+shift 2
+"$(command -v ip || echo /usr/sbin/ip)" link set lo up
+ULTIMATE_STANDIN_PORT=21 timeout 120 python3 "$standin" "$folder/root" "$folder/log" \
+  "$folder/control" >"$folder/port" 2>&1 &
+for _ in $(seq 100); do [[ -s "$folder/port" ]] && break; sleep 0.1; done
+[[ "$(head -n 1 "$folder/port")" == 21 ]] || { cat "$folder/port" >&2; exit 3; }
+exec "$@"
+SH
+launch=(unshare -rn bash "$fmc/inside.sh" "$fmc"
+  "$(dirname "${BASH_SOURCE[0]}")/../../vessmer-file-manager/tests/ultimate_ftp_standin.py")
+open_window fm-connections-before "$fmc/project"
+editor_box=$(region 250 60 700 600)
+keys F10 Left Left Down Return
+changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
+sleep 1
+alive "opening the File Manager for its connections"
+# The left pane's toolbar: back, forward, parent, hidden files, tree, bookmark, Connections.
+panes=$(region 250 60 700 600)
+xdotool mousemove 463 85 click 1
+changes_from "$panes" 250 60 700 600 || fail "the toolbar's Connections button opened nothing"
+sleep 0.5
+alive "opening the Connections dialog"
+shot fm-connections-dialog
+xdotool mousemove 583 359 click 1
+sleep 0.3
+typed localhost
+keys Return
+setup_holds_desk() {
+  python3 - "$HOME/.config/vessmer-labs/config.json" <<'PY' 2>/dev/null
+import json, sys
+machines = json.load(open(sys.argv[1], encoding="utf-8")).get("machines", [])
+assert [(m.get("kind"), m.get("name"), m.get("address")) for m in machines] \
+    == [("c64u", "localhost", "localhost")], machines
+PY
+}
+eventually setup_holds_desk || fail "Save & Connect saved no C64 Ultimate into the shared setup"
+sleep 1
+alive "connecting the C64 Ultimate"
+shot fm-connections-connected
+# Opened again: the connected target and the saved machine, now with Open.
+panes=$(region 250 60 700 600)
+xdotool mousemove 463 85 click 1
+changes_from "$panes" 250 60 700 600 || fail "the Connections button did not open the dialog again"
+sleep 0.5
+alive "opening the Connections dialog again"
+shot fm-connections-listed
+dialog=$(region 250 60 700 600)
+xdotool mousemove 278 610 click 1
+changes_from "$dialog" 250 60 700 600 || fail "Close (Esc) left the Connections dialog open"
+sleep 0.3
+alive "closing the Connections dialog"
+quit_window
+launch=()
+# The workbench started again over the same home, the project's target now running on a
+# C64 Ultimate: Ctrl+, and two steps down show the Machine page, which lists the machine the
+# File Manager saved.
+cat >"$fmc/project/vessmer-project.json" <<'JSON'
+{"version": 1, "name": "project", "default_target": "u64",
+ "targets": [{"name": "u64", "machine": "c64", "language": "6502-assembly",
+              "dialect": "acme", "toolchain": "acme", "run_target": "c64-ultimate",
+              "entry": "main.asm", "source_roots": [], "settings": {}}]}
+JSON
+open_window fm-connections-workbench "$fmc/project"
+window_drawn=$(region 400 150 450 400)
+keys ctrl+comma
+changes_from "$window_drawn" 400 150 450 400 || fail "Ctrl+, drew no Settings dialog"
+sleep 0.3
+page_drawn=$(region 400 150 450 400)
+keys Down
+changes_from "$page_drawn" 400 150 450 400 || fail "Settings did not step to its Editor page"
+sleep 0.3
+page_drawn=$(region 400 150 450 400)
+keys Down
+changes_from "$page_drawn" 400 150 450 400 || fail "Settings did not step to its Machine page"
+sleep 0.5
+alive "the Machine page"
+shot fm-connections-settings-machine
+keys Escape
+sleep 0.3
+quit_window
+HOME="$work/home"
+
 echo "ok: $step pictures in $shots; Ctrl+Alt+T turned #$background into #$cycled"
 
 # The File Manager tab: keys

@@ -3,10 +3,12 @@
 
     ultimate_ftp_standin.py ROOT LOG CONTROL [BANNER]
 
-Serves the folder ROOT to anonymous users on 127.0.0.1, on a port the system chooses, which it
-prints first. It answers as the device does where pyftpdlib differs: MLST of a missing path is
-501, MLST of a folder joined with "*" names an entry that listings hide (a name starting with
-".") or answers 501 when there is none, MLSD leaves those entries out, and times are local.
+Serves the folder ROOT to anonymous users on 127.0.0.1, on a port the system chooses (or the
+one ULTIMATE_STANDIN_PORT names, for a test in a network namespace of its own that stands in
+for the device's port 21), which it prints first. It answers as the device does where pyftpdlib
+differs: MLST of a missing path is 501, MLST of a folder joined with "*" names an entry that
+listings hide (a name starting with ".") or answers 501 when there is none, MLSD leaves those
+entries out, and times are local.
 Passive replies carry the address 192.168.1.64, which a client must not use. The greeting is
 "220 BANNER" ("220 Ultimate stand-in FTP: ready" without one).
 
@@ -217,7 +219,8 @@ def main():
     authorizer = DummyAuthorizer()
     authorizer.add_anonymous(ROOT, perm="elradfmwMT")
     UltimateHandler.authorizer = authorizer
-    server = ThreadedFTPServer(("127.0.0.1", 0), UltimateHandler)
+    port = int(os.environ.get("ULTIMATE_STANDIN_PORT", "0"))
+    server = ThreadedFTPServer(("127.0.0.1", port), UltimateHandler)
     print(server.socket.getsockname()[1], flush=True)
     server.serve_forever(handle_exit=False)
 

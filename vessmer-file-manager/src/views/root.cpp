@@ -8,6 +8,7 @@
 #include "toolkit/src/stack.hpp"
 #include "vessmer-file-manager/src/app/menu_model.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
+#include "vessmer-file-manager/src/views/connections.hpp"
 #include "vessmer-file-manager/src/views/dialogs.hpp"
 #include "vessmer-file-manager/src/views/mutation_dialog.hpp"
 #include "vessmer-file-manager/src/views/notices_panel.hpp"
@@ -36,6 +37,8 @@ std::optional<Element> dialog_layer(const app::FileManager& fm) {
   switch (fm.overlay) {
     case 0:
       return keyboard_help(fm);
+    case 2:
+      return connections_dialog(fm);
     case 3:
       return about_dialog(fm);
     case 4:
