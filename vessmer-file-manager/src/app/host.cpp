@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "vessmer-file-manager/src/app/focus.hpp"
 #include "vessmer-file-manager/src/app/navigation.hpp"
 #include "vessmer-file-manager/src/app/settings.hpp"
 #include "vessmer-file-manager/src/approval/approval.hpp"
@@ -117,9 +118,8 @@ Task restore_session(FileManager& fm, config::FileManagerSession session) {
   std::vector<Task> tasks;
   tasks.push_back(refresh_side(fm, Side::Left));
   tasks.push_back(refresh_side(fm, Side::Right));
-  tasks.push_back(toolkit::task::scroll_to<FileManagerMessage>(pane_scroll_id(Side::Left), {0, 0}));
-  tasks.push_back(
-      toolkit::task::scroll_to<FileManagerMessage>(pane_scroll_id(Side::Right), {0, 0}));
+  tasks.push_back(pane::scroll_tree_to_top(Side::Left));
+  tasks.push_back(pane::scroll_tree_to_top(Side::Right));
   return Task::batch(std::move(tasks));
 }
 

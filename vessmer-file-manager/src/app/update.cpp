@@ -8,6 +8,7 @@
 #include "vessmer-file-manager/src/app/file_operations.hpp"
 #include "vessmer-file-manager/src/app/finished_jobs.hpp"
 #include "vessmer-file-manager/src/app/host.hpp"
+#include "vessmer-file-manager/src/app/key_handling.hpp"
 #include "vessmer-file-manager/src/app/navigation.hpp"
 #include "vessmer-file-manager/src/app/run_selected.hpp"
 #include "vessmer-file-manager/src/app/settings.hpp"
@@ -57,9 +58,7 @@ struct Dispatch {
   Task operator()(message::GoBack& m) { return handle_navigation(fm, m); }  // 0x11
   Task operator()(message::GoForward& m) { return handle_navigation(fm, m); }  // 0x12
   Task operator()(message::ToggleHiddenFiles& m) { return handle_navigation(fm, m); }  // 0x13
-  Task operator()(message::KeyPressed&) {                                                  // 0x14
-    return {};
-  }
+  Task operator()(message::KeyPressed& m) { return handle_key(fm, m.key, m.modifiers); }  // 0x14
   Task operator()(message::WindowOpened& m) {  // 0x15
     fm.window_size = {m.width, m.height};
     return {};

@@ -10,6 +10,7 @@
 #include "vessmer-file-manager/src/views/mutation_dialog.hpp"
 #include "vessmer-file-manager/src/views/notices_panel.hpp"
 #include "vessmer-file-manager/src/views/pane_view.hpp"
+#include "vessmer-file-manager/src/views/picker.hpp"
 #include "vessmer-file-manager/src/views/run_dialogs.hpp"
 #include "zqm-core/src/ui/context_menu.hpp"
 #include "zqm-core/src/ui/style.hpp"
@@ -26,10 +27,10 @@ bool menu_bar_shown(const app::FileManager& fm) {
 
 std::optional<Element> dialog_layer(const app::FileManager& fm) {
   if (fm.wait_dialog) return close_busy_dialog(fm);
-  // The picker and the other overlays draw nothing until their views are built, but still
-  // hold their place in the order.
-  if (fm.picker_filter) return std::nullopt;
+  if (fm.picker_filter) return go_to_picker(fm, *fm.picker_filter, fm.picker_selected);
   if (fm.mutation_dialog) return mutation_dialog(fm, *fm.mutation_dialog);
+  // The overlays draw nothing until their views are built, but still hold their place in the
+  // order.
   switch (fm.overlay) {
     case 0:
       return keyboard_help(fm);
