@@ -174,6 +174,12 @@ TEST(RunDialogs, EachKindSaysWhatItAsks) {
         "the model, Kickstart and memory. Looked in: /home/ada/winuae/Configurations.",
         "Run (Return)", "Cancel (Esc)"},
        {"Boot from this disk"}},
+      {"hdf_boot_0_nowhere",
+       hdf({}, {}, 0, 0, 2),
+       {"No Amiberry configuration (.uae) was found. Save one in Amiberry first \u2014 it decides "
+        "the model, Kickstart and memory. Looked in: nowhere \u2014 set a config on the "
+        "Emulators page so its folder is searched."},
+       {}},
       {"hdf_boot_7",
        hdf(configs(7), {"/home/ada/uae"}, 2, 1, 2),
        {"Config \u2014 its model, Kickstart and memory", "A100", "A300", "Boot from this disk",
