@@ -64,12 +64,9 @@ bool failed(FileManager& fm, const DispatchResult& result, const std::string& fa
 }  // namespace confirming
 
 using app::FileManager;
-using confirming::failed;
-using confirming::remembering;
-using confirming::take_answered;
 
 void confirm_floppy_boot(FileManager& fm) {
-  auto answered = take_answered<dialog::FloppyBoot>(fm);
+  auto answered = confirming::take_answered<dialog::FloppyBoot>(fm);
   if (!answered) return;
   const auto& [boot, values] = *answered;
   const std::filesystem::path& config = boot.configurations[values.selected_config];
@@ -90,14 +87,14 @@ void confirm_floppy_boot(FileManager& fm) {
     return;
   }
   const DispatchResult result = dispatch_titled_plan(fm, std::move(*plan), emulator, boot.name);
-  if (failed(fm, result, failure)) return;
+  if (confirming::failed(fm, result, failure)) return;
   if (std::holds_alternative<dispatched::Executed>(result)) {
     app::push_notice(fm,
                      "Started " + emulator + " with " + boot.name + " in " + drive_label(drive) +
                          " (" + config_label(config) + ")",
                      0);
   }
-  if (config::RunSettings* run = remembering(fm)) {
+  if (config::RunSettings* run = confirming::remembering(fm)) {
     run->floppy_config = config.string();
     run->floppy_drive = remembered_drive(drive);
     app::save_config(fm);
@@ -105,7 +102,7 @@ void confirm_floppy_boot(FileManager& fm) {
 }
 
 void confirm_hdf_boot(FileManager& fm) {
-  auto answered = take_answered<dialog::HdfBoot>(fm);
+  auto answered = confirming::take_answered<dialog::HdfBoot>(fm);
   if (!answered) return;
   const auto& [boot, values] = *answered;
   const std::filesystem::path& config = boot.configurations[values.selected_config];
@@ -134,14 +131,14 @@ void confirm_hdf_boot(FileManager& fm) {
     return;
   }
   const DispatchResult result = dispatch_titled_plan(fm, std::move(*plan), emulator, boot.name);
-  if (failed(fm, result, failure)) return;
+  if (confirming::failed(fm, result, failure)) return;
   if (std::holds_alternative<dispatched::Executed>(result)) {
     app::push_notice(fm,
                      "Started " + emulator + " with " + boot.name + " (" +
                          std::string(hdf_mode_label(values.choice)) + ")",
                      0);
   }
-  if (config::RunSettings* run = remembering(fm)) {
+  if (config::RunSettings* run = confirming::remembering(fm)) {
     run->hdf_config = config.string();
     run->hdf_mode = std::string(remembered_hdf_mode(values.choice));
     app::save_config(fm);
@@ -149,7 +146,7 @@ void confirm_hdf_boot(FileManager& fm) {
 }
 
 void confirm_xemu_mount(FileManager& fm) {
-  auto answered = take_answered<dialog::XemuMount>(fm);
+  auto answered = confirming::take_answered<dialog::XemuMount>(fm);
   if (!answered) return;
   const dialog::XemuMount& mount = answered->first;
   auto settings = launch_settings(fm);
@@ -164,21 +161,21 @@ void confirm_xemu_mount(FileManager& fm) {
     return;
   }
   const DispatchResult result = dispatch_titled_plan(fm, std::move(*plan), "Xemu", mount.name);
-  if (failed(fm, result, failure)) return;
+  if (confirming::failed(fm, result, failure)) return;
   if (std::holds_alternative<dispatched::Executed>(result)) {
     app::push_notice(fm,
                      "Started Xemu with " + mount.name + " (" +
                          (mount.mount_and_run ? "Mount and run first program" : "Mount") + ")",
                      0);
   }
-  if (config::RunSettings* run = remembering(fm)) {
+  if (config::RunSettings* run = confirming::remembering(fm)) {
     run->d81_mode = std::string(remembered_mount_mode(mount.mount_and_run));
     app::save_config(fm);
   }
 }
 
 void confirm_ultimate_mount(FileManager& fm) {
-  auto answered = take_answered<dialog::UltimateMount>(fm);
+  auto answered = confirming::take_answered<dialog::UltimateMount>(fm);
   if (!answered) return;
   const dialog::UltimateMount& mount = answered->first;
   const std::string failure = "Could not mount " + mount.name + ": ";
@@ -194,12 +191,12 @@ void confirm_ultimate_mount(FileManager& fm) {
   }
   const DispatchResult result =
       dispatch_titled_plan(fm, std::move(*plan), "C64 Ultimate", mount.name);
-  if (failed(fm, result, failure)) return;
+  if (confirming::failed(fm, result, failure)) return;
   if (std::holds_alternative<dispatched::Executed>(result)) {
     fm.run.pending_remote_run = mount.name;
     app::push_notice(fm, "Sending " + mount.name + " to the C64 Ultimate\u2026", 1);
   }
-  if (config::RunSettings* run = remembering(fm)) {
+  if (config::RunSettings* run = confirming::remembering(fm)) {
     run->ultimate_disk_mode = std::string(remembered_mount_mode(mount.mount_and_run));
     app::save_config(fm);
   }

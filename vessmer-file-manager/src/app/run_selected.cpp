@@ -250,7 +250,7 @@ void while_open(FileManager& fm, Apply apply) {
 }
 
 // A boot dialog's configuration, chosen only from its list.
-void select_config(RunChoice& open, std::uint64_t index) {
+void select_boot_config(RunChoice& open, std::uint64_t index) {
   std::visit(
       [&](const auto& d) {
         if constexpr (std::is_base_of_v<dialog::BootChoice, std::decay_t<decltype(d)>>) {
@@ -442,7 +442,7 @@ Task run_selected_file(FileManager& fm, RunAction& action) {
           set_up_machine(fm);
           return {};
         } else if constexpr (std::is_same_v<A, action::FloppyBootSelectConfig>) {
-          while_open<dialog::FloppyBoot>(fm, [&](RunChoice& c) { select_config(c, a.index); });
+          while_open<dialog::FloppyBoot>(fm, [&](RunChoice& c) { select_boot_config(c, a.index); });
           return {};
         } else if constexpr (std::is_same_v<A, action::FloppyBootSelectDrive>) {
           while_open<dialog::FloppyBoot>(fm, [&](RunChoice& c) { c.choice = a.drive; });
@@ -451,7 +451,7 @@ Task run_selected_file(FileManager& fm, RunAction& action) {
           confirm_floppy_boot(fm);
           return {};
         } else if constexpr (std::is_same_v<A, action::HdfBootSelectConfig>) {
-          while_open<dialog::HdfBoot>(fm, [&](RunChoice& c) { select_config(c, a.index); });
+          while_open<dialog::HdfBoot>(fm, [&](RunChoice& c) { select_boot_config(c, a.index); });
           return {};
         } else if constexpr (std::is_same_v<A, action::HdfBootSelectMode>) {
           while_open<dialog::HdfBoot>(fm, [&](RunChoice& c) { c.choice = a.mode; });

@@ -23,11 +23,12 @@
 namespace view {
 
 namespace m = app::message;
-namespace action = run::action;
-namespace dialog = run::dialog;
 
 // The pieces of the run dialogs, named apart from other views built with this one.
 namespace run_cards {
+
+namespace action = run::action;
+namespace dialog = run::dialog;
 
 constexpr float kCardWidth = 640;
 
@@ -223,25 +224,26 @@ std::string searched_folders(const std::vector<std::filesystem::path>& folders) 
   return joined;
 }
 
-Element hdf_boot_dialog(const app::FileManager& fm, const dialog::HdfBoot& boot,
+Element hdf_boot_dialog(const app::FileManager& fm, const run::dialog::HdfBoot& boot,
                         const run::RunChoice& values) {
   const ResolvedTheme& th = fm.theme;
   const float t = fm.text_size;
   const float s = ui_scale(fm);
   auto body = toolkit::column<Message>().spacing(8);
   if (!boot.configurations.empty()) {
-    auto modes =
-        toolkit::row<Message>()
-            .spacing(8)
-            .push(run_cards::choice_button("Boot from this disk", values.choice == 0, th, s,
-                                           run_cards::run_message(action::HdfBootSelectMode{0})))
-            .push(run_cards::choice_button("Attach to the config", values.choice == 1, th, s,
-                                           run_cards::run_message(action::HdfBootSelectMode{1})));
+    auto modes = toolkit::row<Message>()
+                     .spacing(8)
+                     .push(run_cards::choice_button(
+                         "Boot from this disk", values.choice == 0, th, s,
+                         run_cards::run_message(run::action::HdfBootSelectMode{0})))
+                     .push(run_cards::choice_button(
+                         "Attach to the config", values.choice == 1, th, s,
+                         run_cards::run_message(run::action::HdfBootSelectMode{1})));
     body = std::move(body)
                .push(label("Config \u2014 its model, Kickstart and memory", t - 1, th.accent))
                .push(run_cards::config_list(
                    fm, boot.configurations, values.selected_config,
-                   [](std::uint64_t i) { return action::HdfBootSelectConfig{i}; }))
+                   [](std::uint64_t i) { return run::action::HdfBootSelectConfig{i}; }))
                .push(std::move(modes))
                .push(label("Boot keeps the config's drives mounted but non-bootable. Attach "
                            "leaves its boot disk in charge.",
@@ -257,14 +259,15 @@ Element hdf_boot_dialog(const app::FileManager& fm, const dialog::HdfBoot& boot,
   }
   auto run_button = text_button("Run (Return)", th.accent, s);
   if (values.selected_config < boot.configurations.size())
-    run_button = std::move(run_button).on_press(run_cards::run_message(action::HdfBootConfirm{}));
+    run_button =
+        std::move(run_button).on_press(run_cards::run_message(run::action::HdfBootConfirm{}));
   auto buttons = toolkit::row<Message>().push(std::move(run_button));
   return dialog_card(fm, run_cards::kCardWidth, boot.title, std::move(body),
                      run_cards::closing_row(std::move(buttons), "Cancel (Esc)", th, s));
 }
 
-Element xemu_mount_dialog(const app::FileManager& fm, const dialog::XemuMount& mount) {
-  return run_cards::mount_dialog<action::XemuMountSelectMode, action::XemuMountConfirm>(
+Element xemu_mount_dialog(const app::FileManager& fm, const run::dialog::XemuMount& mount) {
+  return run_cards::mount_dialog<run::action::XemuMountSelectMode, run::action::XemuMountConfirm>(
       fm, mount,
       {"Mount disk", "Mount and run first program", "External disk \u2014 device 8",
        "Mount leaves native disk autoboot behavior alone. Mount and run asks Xemu to load and "
@@ -272,8 +275,9 @@ Element xemu_mount_dialog(const app::FileManager& fm, const dialog::XemuMount& m
        "existing ROM and SD setup."});
 }
 
-Element ultimate_mount_dialog(const app::FileManager& fm, const dialog::UltimateMount& mount) {
-  return run_cards::mount_dialog<action::UltimateMountSelectMode, action::UltimateMountConfirm>(
+Element ultimate_mount_dialog(const app::FileManager& fm, const run::dialog::UltimateMount& mount) {
+  return run_cards::mount_dialog<run::action::UltimateMountSelectMode,
+                                 run::action::UltimateMountConfirm>(
       fm, mount,
       {"Mount", "Mount and run", "Disk \u2014 drive A, device 8",
        "Mount only leaves the C64 running. Mount and run resets it, loads the first program "
