@@ -14,6 +14,7 @@
 #include "vessmer-file-manager/src/views/notices_panel.hpp"
 #include "vessmer-file-manager/src/views/pane_view.hpp"
 #include "vessmer-file-manager/src/views/picker.hpp"
+#include "vessmer-file-manager/src/views/run_dialogs.hpp"
 #include "zqm-core/src/ui/context_menu.hpp"
 #include "zqm-core/src/ui/menu_view.hpp"
 #include "zqm-core/src/ui/style.hpp"
@@ -43,6 +44,8 @@ std::optional<Element> dialog_layer(const app::FileManager& fm) {
       return about_dialog(fm);
     case 4:
       return licences_page(fm);
+    case 5:
+      return run::run_dialog_view(fm);
     default:
       return std::nullopt;
   }
