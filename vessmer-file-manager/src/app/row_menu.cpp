@@ -124,9 +124,9 @@ std::uint8_t emulator_for(RowFacts& facts, const KindRow& kind) {
   const std::optional<config::RunSettings>& run = facts.fm.config.run;
   switch (kind.choice) {
     case EmulatorChoice::AmigaProgram: {
+      static const setup_store::SetupDocument empty;
       const setup_store::SetupDocument* setup = facts.setup();
-      return resolve_amiga_emulator(run ? run->amiga : std::nullopt,
-                                    setup ? *setup : setup_store::SetupDocument{});
+      return resolve_amiga_emulator(run ? run->amiga : std::nullopt, setup ? *setup : empty);
     }
     case EmulatorChoice::Floppy:
       if (const auto* setup = facts.setup()) return floppy_emulator_index(run, *setup);
