@@ -66,7 +66,11 @@ struct Folder {
     fm.right = pane::make(*local::location_for_path({"local"}, path + "/work/src"));
   }
   ~Folder() {
-    if (saved_path) ::setenv("PATH", saved_path->c_str(), 1);
+    if (saved_path) {
+      ::setenv("PATH", saved_path->c_str(), 1);
+    } else {
+      ::unsetenv("PATH");
+    }
     static_cast<void>(platform::files::remove_tree(path));
   }
 

@@ -71,7 +71,11 @@ class RowMenuPictures : public ::testing::Test {
     pane::apply_listing(fm.right, *local->list(here.id));
   }
   ~RowMenuPictures() override {
-    if (saved_path) ::setenv("PATH", saved_path->c_str(), 1);
+    if (saved_path) {
+      ::setenv("PATH", saved_path->c_str(), 1);
+    } else {
+      ::unsetenv("PATH");
+    }
   }
 
   provider::EntryId row(const std::string& name) const {
