@@ -1,6 +1,6 @@
 // Row menus drawn offscreen over a real folder: a folder's, a D64's while its first bytes are
 // read and once they are, and a SID tune's on a C64 Ultimate, each with its reasons and notes
-// on their second lines. Pictures for people to look at are saved beside the test's log.
+// on their second lines. Pictures for people to look at go into the build's shots folder.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -28,6 +28,7 @@
 #include "vessmer-file-manager/tests/memory_provider.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
+#include "zqm-core/tests/ui/shots.hpp"
 
 namespace row_menu_views_test {
 
@@ -92,7 +93,7 @@ class RowMenuPictures : public ::testing::Test {
   void picture(const char* name, const std::vector<std::string>& shown) {
     Screen screen(drawn(fm), {fm.layout_size[0], fm.layout_size[1]});
     for (const std::string& text : shown) EXPECT_TRUE(screen.find_text(text)) << text;
-    ASSERT_TRUE(screen.image().save(QString::fromStdString(std::string(name) + ".png")));
+    ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), std::string(name) + ".png"));
   }
 
   platform::testing::TempFolder folder;
