@@ -1392,6 +1392,37 @@ eventually test -s "$fm_run/bin/fs-uae.args" || fail "Return started no FS-UAE t
 quit_window
 HOME="$work/home"
 
+
+# The File Manager tab: row menu
+# A folder with a C64 program and a source, opened in the File Manager's tab (F10, Left twice
+# to Window, Down, Return). A right-click on the program's row opens its context menu at the
+# pointer; once the program's first bytes are read it offers to run it in VICE and on a C64
+# Ultimate, pictured. A left-click beside the menu closes it and leaves the rows below as they
+# were.
+mkdir -p "$work/fm-row-menu"
+printf '\001\010\013\010' >"$work/fm-row-menu/game.prg"
+printf 'rts\n' >"$work/fm-row-menu/main.asm"
+open_window file-manager-row-menu-before "$work/fm-row-menu"
+editor_box=$(region 250 60 700 600)
+keys F10 Left Left Down Return
+changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
+sleep 1
+alive "opening the File Manager for its row menu"
+shot file-manager-row-menu-pane
+pane_box=$(region 340 215 400 400)
+# Right of and below the pointer, where only a menu standing at the pointer reaches.
+at_pointer=$(region 450 300 200 100)
+xdotool mousemove 335 196 click 3
+changes_from "$at_pointer" 450 300 200 100 || fail "a right-click on a row opened no menu at the pointer"
+sleep 1
+alive "opening a row's context menu"
+shot file-manager-row-menu
+xdotool mousemove 880 480 click 1
+eventually test "$(region 340 215 400 400)" == "$pane_box" \
+  || fail "a click beside the row menu did not close it"
+alive "closing the row menu"
+quit_window
+
 echo "ok: $step pictures in $shots; Ctrl+Alt+T turned #$background into #$cycled"
 
 # The File Manager tab: keys
