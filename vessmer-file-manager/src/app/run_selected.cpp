@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "vessmer-file-manager/src/app/emulator_settings.hpp"
 #include "vessmer-file-manager/src/app/jobs.hpp"
 #include "vessmer-file-manager/src/app/run/emulators.hpp"
 #include "vessmer-file-manager/src/app/run/file_kind.hpp"
@@ -451,6 +452,8 @@ Task run_selected_file(FileManager& fm, RunAction& action) {
             std::get<dialog::UltimateMount>(c.dialog).mount_and_run = a.mount_and_run;
           });
           return {};
+        } else if constexpr (requires { tool_location_action(fm, a); }) {
+          return tool_location_action(fm, a);
         } else {
           return not_built(fm, name);
         }

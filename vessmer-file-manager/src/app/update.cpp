@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "vessmer-file-manager/src/app/emulator_settings.hpp"
 #include "vessmer-file-manager/src/app/file_operations.hpp"
 #include "vessmer-file-manager/src/app/finished_jobs.hpp"
 #include "vessmer-file-manager/src/app/host.hpp"
@@ -202,7 +203,10 @@ struct Dispatch {
   }
   Task operator()(message::ToggleColumn&) { return not_built("ToggleColumn"); }          // 0x65
   Task operator()(message::SetExactSize&) { return not_built("SetExactSize"); }          // 0x66
-  Task operator()(message::SettingsSection&) { return not_built("SettingsSection"); }    // 0x67
+  Task operator()(message::SettingsSection& m) {  // 0x67
+    settings_page::choose_section(fm, m.section);
+    return {};
+  }
   Task operator()(message::CancelMutation& m) { return handle_file_operation(fm, m); }      // 0x68
   Task operator()(message::MutationFinished& m) { return handle_finished(fm, m); }  // 0x69
 };
