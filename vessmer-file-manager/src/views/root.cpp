@@ -10,6 +10,7 @@
 #include "vessmer-file-manager/src/views/mutation_dialog.hpp"
 #include "vessmer-file-manager/src/views/notices_panel.hpp"
 #include "vessmer-file-manager/src/views/pane_view.hpp"
+#include "vessmer-file-manager/src/views/settings_page.hpp"
 #include "zqm-core/src/ui/context_menu.hpp"
 #include "zqm-core/src/ui/style.hpp"
 
@@ -32,6 +33,8 @@ std::optional<Element> dialog_layer(const app::FileManager& fm) {
   switch (fm.overlay) {
     case 0:
       return keyboard_help(fm);
+    case 1:
+      return settings_page(fm);
     case 3:
       return about_dialog(fm);
     case 4:
