@@ -9,9 +9,11 @@
 #include "vessmer-file-manager/src/app/file_operations.hpp"
 #include "vessmer-file-manager/src/app/finished_jobs.hpp"
 #include "vessmer-file-manager/src/app/host.hpp"
+#include "vessmer-file-manager/src/app/menu_updates.hpp"
 #include "vessmer-file-manager/src/app/navigation.hpp"
 #include "vessmer-file-manager/src/app/run_selected.hpp"
 #include "vessmer-file-manager/src/app/settings.hpp"
+#include "vessmer-file-manager/src/app/settings_updates.hpp"
 
 namespace app {
 namespace {
@@ -61,14 +63,8 @@ struct Dispatch {
   Task operator()(message::KeyPressed&) {                                                  // 0x14
     return {};
   }
-  Task operator()(message::WindowOpened& m) {  // 0x15
-    fm.window_size = {m.width, m.height};
-    return {};
-  }
-  Task operator()(message::WindowResized& m) {  // 0x16
-    fm.window_size = {m.width, m.height};
-    return {};
-  }
+  Task operator()(message::WindowOpened& m) { return handle_settings(fm, m); }  // 0x15
+  Task operator()(message::WindowResized& m) { return handle_settings(fm, m); }  // 0x16
   Task operator()(message::OpenGoToPicker& m) { return handle_navigation(fm, m); }  // 0x17
   Task operator()(message::PickerFilterChanged& m) { return handle_navigation(fm, m); }  // 0x18
   Task operator()(message::PickerChoose& m) { return handle_navigation(fm, m); }  // 0x19
@@ -147,9 +143,9 @@ struct Dispatch {
   }
   Task operator()(message::SwapSides& m) { return handle_navigation(fm, m); }  // 0x40
   Task operator()(message::UltimateConnected&) { return not_built("UltimateConnected"); }    // 0x41
-  Task operator()(message::ToggleBookmark&) { return not_built("ToggleBookmark"); }          // 0x42
-  Task operator()(message::ToggleNoticesPanel&) { return not_built("ToggleNoticesPanel"); }  // 0x43
-  Task operator()(message::ShowPanelTab&) { return not_built("ShowPanelTab"); }              // 0x44
+  Task operator()(message::ToggleBookmark& m) { return handle_settings(fm, m); }          // 0x42
+  Task operator()(message::ToggleNoticesPanel& m) { return handle_menu(fm, m); }  // 0x43
+  Task operator()(message::ShowPanelTab& m) { return handle_menu(fm, m); }              // 0x44
   Task operator()(message::QueueTick&) { return on_queue_tick(fm); }  // 0x45
   Task operator()(message::CancelJob& m) { return handle_file_operation(fm, m); }                    // 0x46
   Task operator()(message::ClearFinishedJobs& m) { return handle_file_operation(fm, m); }    // 0x47
@@ -161,20 +157,20 @@ struct Dispatch {
     fm.modifiers = m.modifiers;
     return {};
   }
-  Task operator()(message::ShowDialog&) { return not_built("ShowDialog"); }              // 0x4b
-  Task operator()(message::CloseDialog&) { return not_built("CloseDialog"); }            // 0x4c
-  Task operator()(message::MenuBarPressed&) { return not_built("MenuBarPressed"); }      // 0x4d
-  Task operator()(message::MenuTitleHovered&) { return not_built("MenuTitleHovered"); }  // 0x4e
-  Task operator()(message::MenuItemHovered&) { return not_built("MenuItemHovered"); }    // 0x4f
-  Task operator()(message::MenuItemChosen&) { return not_built("MenuItemChosen"); }      // 0x50
+  Task operator()(message::ShowDialog& m) { return handle_menu(fm, m); }              // 0x4b
+  Task operator()(message::CloseDialog& m) { return handle_menu(fm, m); }            // 0x4c
+  Task operator()(message::MenuBarPressed& m) { return handle_menu(fm, m); }      // 0x4d
+  Task operator()(message::MenuTitleHovered& m) { return handle_menu(fm, m); }  // 0x4e
+  Task operator()(message::MenuItemHovered& m) { return handle_menu(fm, m); }    // 0x4f
+  Task operator()(message::MenuItemChosen& m) { return handle_menu(fm, m); }      // 0x50
   Task operator()(message::ToggleMenuBar& m) {                                           // 0x51
     toggle_menu_bar(fm, m.show);
     return {};
   }
   Task operator()(message::SelectAll& m) { return handle_navigation(fm, m); }  // 0x52
-  Task operator()(message::SetTheme&) { return not_built("SetTheme"); }        // 0x53
-  Task operator()(message::NextTheme&) { return not_built("NextTheme"); }      // 0x54
-  Task operator()(message::TextSize&) { return not_built("TextSize"); }        // 0x55
+  Task operator()(message::SetTheme& m) { return handle_settings(fm, m); }        // 0x53
+  Task operator()(message::NextTheme& m) { return handle_settings(fm, m); }      // 0x54
+  Task operator()(message::TextSize& m) { return handle_settings(fm, m); }        // 0x55
   Task operator()(message::StartNew& m) { return handle_file_operation(fm, m); }        // 0x56
   Task operator()(message::StartRename& m) { return handle_file_operation(fm, m); }  // 0x57
   Task operator()(message::StartDelete& m) { return handle_file_operation(fm, m); }  // 0x58
@@ -193,16 +189,11 @@ struct Dispatch {
   Task operator()(message::ReloadedSelecting& m) { return handle_navigation(fm, m); }  // 0x5f
   Task operator()(message::ImportTypeChosen& m) { return handle_file_operation(fm, m); }    // 0x60
   Task operator()(message::ConfirmMutation& m) { return handle_file_operation(fm, m); }      // 0x61
-  Task operator()(message::CursorMoved& m) {                                               // 0x62
-    fm.cursor_position = {m.x, m.y};
-    return {};
-  }
-  Task operator()(message::StartColumnResize&) { return not_built("StartColumnResize"); }  // 0x63
-  Task operator()(message::EndColumnResize&) {                                             // 0x64
-    return {};
-  }
-  Task operator()(message::ToggleColumn&) { return not_built("ToggleColumn"); }          // 0x65
-  Task operator()(message::SetExactSize&) { return not_built("SetExactSize"); }          // 0x66
+  Task operator()(message::CursorMoved& m) { return handle_settings(fm, m); }  // 0x62
+  Task operator()(message::StartColumnResize& m) { return handle_settings(fm, m); }  // 0x63
+  Task operator()(message::EndColumnResize& m) { return handle_settings(fm, m); }  // 0x64
+  Task operator()(message::ToggleColumn& m) { return handle_settings(fm, m); }          // 0x65
+  Task operator()(message::SetExactSize& m) { return handle_settings(fm, m); }          // 0x66
   Task operator()(message::SettingsSection& m) {  // 0x67
     settings_page::choose_section(fm, m.section);
     return {};
