@@ -271,6 +271,22 @@ TEST_F(ToolLocations, SetUpLeadsToTheEmulatorsPageOrToTheHost) {
   }
 }
 
+TEST_F(ToolLocations, OpeningTheSettingsOnEmulatorsRefreshesTheLocations) {
+  setup(R"({"tools": {"amiberry": {"program": "/opt/amiberry"}}})");
+  surface = app::SurfaceKind::OwnWindow;
+  boot();
+  send(message::SettingsSection{2});
+  send(message::CloseDialog{});
+  act(action::EditToolSetting{"/typed/but/not/saved", "amiberry", "program"});
+  setup(R"({"tools": {"amiberry": {"program": "/opt/other/amiberry"}}})");
+  send(message::ShowDialog{1});
+  EXPECT_EQ(fm().overlay, 1);
+  EXPECT_EQ(model().tool_edits.at({"amiberry", "program"}), "/opt/other/amiberry")
+      << "read again, the unsaved edit dropped";
+  send(message::ShowDialog{1});
+  EXPECT_EQ(fm().overlay, app::kNoOverlay) << "a second press closes it";
+}
+
 TEST_F(ToolLocations, TheSectionListInsideTheWorkbenchHandsEmulatorsToTheHost) {
   boot();
   send(message::SettingsSection{1});
