@@ -95,4 +95,25 @@ TEST_F(SettingsPageLoop, ALocationChosenSavedAndASaveRefused) {
   ASSERT_TRUE(page->image().save("fm_settings_save_refused.png"));
 }
 
+TEST_F(SettingsPageLoop, HelpSettingsOpensThePageOnItsSections) {
+  surface = app::SurfaceKind::OwnWindow;
+  boot();
+  auto page = screen();
+  ASSERT_TRUE(page->click_text("Help"));
+  deliver(*page);
+  page = screen();
+  const auto item = page->find_text("Settings\u2026");
+  ASSERT_TRUE(item);
+  ASSERT_TRUE(page->click_text("Settings\u2026"));
+  deliver(*page);
+  EXPECT_EQ(fm().overlay, 1);
+  page = screen();
+  const auto emulators = page->find_text("Emulators");
+  ASSERT_TRUE(emulators);
+  ASSERT_TRUE(page->click_text("Emulators"));
+  deliver(*page);
+  EXPECT_EQ(fm().settings_section, 2);
+  EXPECT_TRUE(fm().run.emulator_settings.setup) << "the locations were read";
+}
+
 }  // namespace settings_page_e2e_test

@@ -80,10 +80,7 @@ Element emulator_readiness_rows(const app::FileManager& fm, std::string title, s
 Element emulator_card(const app::FileManager& fm, std::uint8_t emulator, const Readiness& status,
                       Element inside, float t) {
   const theme::ResolvedTheme& th = fm.theme;
-  const Emulator& row =
-      kEmulators[emulator == kVice || emulator == kXemu || emulator == kFsUae || emulator == kWinUae
-                     ? emulator
-                     : kAmiberry];
+  const Emulator& row = kEmulators[emulator < kEmulators.size() ? emulator : kAmiberry];
   auto heading =
       toolkit::row<view::Message>()
           .spacing(8)
