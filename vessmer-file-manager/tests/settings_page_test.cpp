@@ -143,6 +143,13 @@ TEST(SettingsPage, FilePanesMarkTheShownColumnsAndTheSizeFormat) {
   fm.config.file.show_permissions = false;
   fm.config.file.show_type = false;
   fm.config.file.exact_size = false;
+  {
+    FileManager larger = page(app::SurfaceKind::WorkbenchPane, 1, 30);
+    larger.config.file = fm.config.file;
+    Screen screen(drawn(larger), window_of(larger));
+    shoot(screen, "fm_settings_file_panes_30");
+    EXPECT_TRUE(screen.find_text("\u25cf Size"));
+  }
   Screen screen(drawn(fm), window_of(fm));
   shoot(screen, "fm_settings_file_panes_15");
   EXPECT_TRUE(
