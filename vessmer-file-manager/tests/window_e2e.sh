@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The File Manager's own window under a private X server: a prepared folder listed on the left
-# and a small one on the right, the left list scrolled with the wheel, a row clicked, and the
-# window's close request ending the program. A picture of the screen is kept for every step.
+# and a small one on the right, the left list scrolled with the wheel, a row clicked, a menu of
+# its own menu bar opened and an entry chosen, and the window's close request ending the
+# program. A picture of the screen is kept for every step.
 #
 #   window_e2e.sh PROGRAM SHOTS_FOLDER
 # Runs itself again under a private X server (scripts/with-x); the whole run is bounded in time.
@@ -112,6 +113,23 @@ await_change 30
 alive "a row clicked"
 shot row-clicked
 changed_since "$scrolled" "the click on a row"
+
+# The own menu bar: its titles along the top, View opened with the pointer and its drop-down
+# pictured, Hide Notices & Transfers chosen, which hides the panel along the bottom.
+shot menu-bar
+bar=$last
+xdotool mousemove "${FM_E2E_VIEW_X:-183}" "${FM_E2E_VIEW_Y:-12}" click 1
+await_change 30
+alive "View opened"
+shot menu-view-open
+changed_since "$bar" "a press on View"
+opened=$last
+xdotool mousemove "${FM_E2E_HIDE_X:-260}" "${FM_E2E_HIDE_Y:-87}" click 1
+await_change 30
+alive "Hide Notices & Transfers chosen"
+shot menu-notices-hidden
+changed_since "$opened" "Hide Notices & Transfers"
+cmp -s "$last" "$bar" && fail "Hide Notices & Transfers left the window as it was"
 
 # The window's close request, with nothing running, ends the program.
 close_request "$window"
