@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The File Manager's own window under a private X server: a prepared folder listed on the left
 # and a small one on the right, the left list scrolled with the wheel, a row clicked, the
-# Settings page's Emulators section opened from the menu bar, and the window's close request
-# ending the program. A picture of the screen is kept for every step.
+# Settings page's Emulators section opened from the menu bar, a menu of its own menu bar opened
+# and an entry chosen, and the window's close request ending the program. A picture of the
+# screen is kept for every step.
 #
 #   window_e2e.sh PROGRAM SHOTS_FOLDER
 # Runs itself again under a private X server (scripts/with-x); the whole run is bounded in time.
@@ -144,6 +145,23 @@ await_change 30
 alive "the Settings page closed"
 shot settings-closed
 changed_since "$emulators" "Close (Esc)"
+
+# The own menu bar: its titles along the top, View opened with the pointer and its drop-down
+# pictured, Hide Notices & Transfers chosen, which hides the panel along the bottom.
+shot menu-bar
+bar=$last
+xdotool mousemove "${FM_E2E_VIEW_X:-183}" "${FM_E2E_VIEW_Y:-12}" click 1
+await_change 30
+alive "View opened"
+shot menu-view-open
+changed_since "$bar" "a press on View"
+opened=$last
+xdotool mousemove "${FM_E2E_HIDE_X:-260}" "${FM_E2E_HIDE_Y:-87}" click 1
+await_change 30
+alive "Hide Notices & Transfers chosen"
+shot menu-notices-hidden
+changed_since "$opened" "Hide Notices & Transfers"
+cmp -s "$last" "$bar" && fail "Hide Notices & Transfers left the window as it was"
 
 # The window's close request, with nothing running, ends the program.
 close_request "$window"
