@@ -1423,6 +1423,71 @@ eventually test "$(region 340 215 400 400)" == "$pane_box" \
 alive "closing the row menu"
 quit_window
 
+# The File Manager tab: menus
+# With the File Manager's tab in front the workbench's bar holds the pane's menus: F10 arms it,
+# Right twice goes to Go, Down opens it on its first entry that can be chosen (Parent Folder:
+# there is no history yet), and two more Downs and Enter choose Bookmark This Folder, which the
+# pane's notices confirm. Go opened again names Remove Bookmark; View shows the pane's entries.
+mkdir -p "$work/fm-menus-project"
+printf 'rts\n' >"$work/fm-menus-project/main.asm"
+open_window file-manager-menus-before "$work/fm-menus-project"
+editor_box=$(region 250 60 700 600)
+keys F10 Left Left Down Return
+changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
+sleep 1
+alive "opening the File Manager for its menus"
+shot file-manager-menus-tab
+pane_box=$(region 0 26 1024 700)
+keys F10 Right Right Down
+changes_from "$pane_box" 0 26 1024 700 || fail "Go of the File Manager's tab did not open"
+sleep 0.3
+shot file-manager-menu-go
+keys Down Down Return
+sleep 0.5
+alive "bookmarking from the File Manager's Go menu"
+shot file-manager-bookmarked
+cmp -s "$last" "$shots/$(printf '%02d' $((step - 2)))-file-manager-menus-tab.png" \
+  && fail "Bookmark This Folder changed nothing"
+keys F10 Right Right Down
+sleep 0.5
+shot file-manager-menu-go-bookmarked
+keys Escape Escape F10 Right Right Right Down
+sleep 0.5
+alive "the File Manager's View menu"
+shot file-manager-menu-view
+keys Escape Escape
+quit_window
+
+# The File Manager tab: settings
+# With the File Manager's tab in front the workbench's bar holds the pane's menus: F10 arms it,
+# Left goes round to Help, Down opens it on Keyboard Shortcuts and a second Down and Enter
+# choose Settings…, which draws the pane's Settings page over the tab: inside the workbench its
+# Appearance section says the theme and the menu bar follow Tollix, and its list has no
+# Emulators.
+mkdir -p "$work/fm-settings-project"
+printf 'rts\n' >"$work/fm-settings-project/main.asm"
+open_window file-manager-settings-before "$work/fm-settings-project"
+editor_box=$(region 250 60 700 600)
+keys F10 Left Left Down Return
+changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
+sleep 1
+alive "opening the File Manager for its Settings page"
+shot file-manager-settings-tab
+pane_box=$(region 0 26 1024 700)
+keys F10 Left Down Down Return
+changes_from "$pane_box" 0 26 1024 700 || fail "Help ▸ Settings… of the File Manager's tab showed nothing"
+sleep 0.5
+alive "the File Manager's Settings page"
+shot file-manager-settings
+# Its Close (Esc) button gives the tab back, and Ctrl+Q then ends the program.
+settings_box=$(region 250 60 700 600)
+xdotool mousemove 278 670 click 1
+changes_from "$settings_box" 250 60 700 600 || fail "Close (Esc) left the File Manager's Settings page open"
+sleep 0.5
+alive "closing the File Manager's Settings page"
+shot file-manager-settings-closed
+quit_window
+
 echo "ok: $step pictures in $shots; Ctrl+Alt+T turned #$background into #$cycled"
 
 # The File Manager tab: keys

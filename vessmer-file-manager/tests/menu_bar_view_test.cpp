@@ -17,10 +17,12 @@
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/stack.hpp"
 #include "vessmer-file-manager/src/app/boot.hpp"
+#include "vessmer-file-manager/src/app/menu_updates.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
 #include "vessmer-file-manager/src/router.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
+#include "zqm-core/src/ui/context_menu.hpp"
 
 namespace menu_bar_view_test {
 
@@ -134,6 +136,32 @@ TEST_F(MenuBarView, TheKeysMenuIsDrawnAndAPressBesideItClosesIt) {
     play(fm, screen);
   }
   EXPECT_EQ(fm.menu_bar_state, menu::MenuState(menu::Closed{}));
+}
+
+TEST_F(MenuBarView, AnOpenMenuHoldsTheRowMenuBackAndLiesUnderADialog) {
+  FileManager fm = boot(app::SurfaceKind::OwnWindow);
+  app::ContextMenu row_menu;
+  row_menu.anchor = {600, 300};
+  row_menu.items.push_back(context_menu::ContextMenuEntry<FileManagerMessage>::enabled(
+      "Open here", std::nullopt, std::nullopt, m::SwapSides{}));
+  fm.context_menu = row_menu;
+  fm.menu_bar_state = menu::Open{2, std::nullopt};
+  {
+    Screen screen(drawn(fm), {1100, 700});
+    EXPECT_TRUE(screen.find_text("Parent Folder"));
+    EXPECT_FALSE(screen.find_text("Open here")) << "the row menu waits for the bar's menu";
+  }
+  fm.overlay = app::kAboutOverlay;
+  {
+    Screen screen(drawn(fm), {1100, 700});
+    EXPECT_TRUE(screen.find_text("Parent Folder"));
+    EXPECT_TRUE(screen.find_text("Close (Esc)"));
+    ASSERT_TRUE(screen.image().save("fm_menu_under_about.png"));
+  }
+  fm.overlay = app::kNoOverlay;
+  fm.menu_bar_state = menu::Closed{};
+  Screen screen(drawn(fm), {1100, 700});
+  EXPECT_TRUE(screen.find_text("Open here"));
 }
 
 TEST_F(MenuBarView, ThePaneAndAHiddenBarDrawNoTitles) {

@@ -55,21 +55,6 @@ TEST(ShowDialog, ClosingByTheSameRequestLeavesThePickerAndTheFileDialogAlone) {
   EXPECT_TRUE(fm.picker_filter);
 }
 
-TEST(ShowDialog, TheSettingsAndConnectionsOverlaysAreNotOpenedYet) {
-  struct Case {
-    std::uint8_t dialog;
-    const char* notice;
-  };
-  for (const Case& c :
-       {Case{app::kSettingsOverlay, "The Settings page is not built yet."}}) {
-    FileManager fm;
-    static_cast<void>(app::file_manager_update(fm, m::ShowDialog{c.dialog}));
-    EXPECT_EQ(fm.overlay, app::kNoOverlay) << c.notice;
-    ASSERT_EQ(fm.notices.size(), 1u);
-    EXPECT_EQ(fm.notices[0], (app::Notice{c.notice, 1}));
-  }
-}
-
 TEST(CloseDialog, EndsTheOverlayTheRunDialogTheReviewAndTheHexViewer) {
   FileManager fm = with_layers();
   fm.overlay = 6;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The File Manager's own window under a private X server: a prepared folder listed on the left
-# and a small one on the right, the left list scrolled with the wheel, a row clicked, and the
-# window's close request ending the program, and started again, Ctrl+Q ending it. A picture of
-# the screen is kept for every step.
+# and a small one on the right, the left list scrolled with the wheel, a row clicked, the
+# Settings page's Emulators section opened from the menu bar, a menu of its own menu bar opened
+# and an entry chosen, and the window's close request ending the program, and started again,
+# Ctrl+Q ending it. A picture of the screen is kept for every step.
 #
 #   window_e2e.sh PROGRAM SHOTS_FOLDER
 # Runs itself again under a private X server (scripts/with-x); the whole run is bounded in time.
@@ -76,6 +77,9 @@ done
 printf 'x' >"$left/.hidden"
 printf 'rts\n' >"$right/main.asm"
 printf 'rts\n' >"$right/readme.txt"
+# The shared setup names VICE's program, a file that is there.
+mkdir -p "$HOME/.config/vessmer-labs"
+printf '{"tools": {"vice-x64sc": {"program": "/bin/true"}}}\n' >"$HOME/.config/vessmer-labs/config.json"
 
 (cd "$HOME" && exec "$program" "$left" "$right" >"$work/tollix.log" 2>&1) &
 pid=$!
@@ -113,6 +117,51 @@ await_change 30
 alive "a row clicked"
 shot row-clicked
 changed_since "$scrolled" "the click on a row"
+
+# The Settings page from the own menu bar: Help opened with the pointer, Settings… chosen, and
+# the Emulators section, which only a File Manager with its own window has, shown with VICE
+# ready (its program is a file of this computer) and the others not set up; Close ends it.
+shot before-settings
+before_settings=$last
+xdotool mousemove "${FM_E2E_HELP_X:-239}" "${FM_E2E_HELP_Y:-12}" click 1
+await_change 30
+alive "Help opened"
+shot help-open
+changed_since "$before_settings" "a press on Help"
+xdotool mousemove "${FM_E2E_SETTINGS_X:-266}" "${FM_E2E_SETTINGS_Y:-63}" click 1
+await_change 30
+alive "Help ▸ Settings… chosen"
+shot settings
+changed_since "$before_settings" "Help ▸ Settings…"
+appearance=$last
+xdotool mousemove "${FM_E2E_EMULATORS_X:-300}" "${FM_E2E_EMULATORS_Y:-211}" click 1
+await_change 30
+alive "the Emulators section"
+shot settings-emulators
+changed_since "$appearance" "the Emulators section"
+emulators=$last
+xdotool mousemove "${FM_E2E_CLOSE_X:-383}" "${FM_E2E_CLOSE_Y:-676}" click 1
+await_change 30
+alive "the Settings page closed"
+shot settings-closed
+changed_since "$emulators" "Close (Esc)"
+
+# The own menu bar: its titles along the top, View opened with the pointer and its drop-down
+# pictured, Hide Notices & Transfers chosen, which hides the panel along the bottom.
+shot menu-bar
+bar=$last
+xdotool mousemove "${FM_E2E_VIEW_X:-183}" "${FM_E2E_VIEW_Y:-12}" click 1
+await_change 30
+alive "View opened"
+shot menu-view-open
+changed_since "$bar" "a press on View"
+opened=$last
+xdotool mousemove "${FM_E2E_HIDE_X:-260}" "${FM_E2E_HIDE_Y:-87}" click 1
+await_change 30
+alive "Hide Notices & Transfers chosen"
+shot menu-notices-hidden
+changed_since "$opened" "Hide Notices & Transfers"
+cmp -s "$last" "$bar" && fail "Hide Notices & Transfers left the window as it was"
 
 # The window's close request, with nothing running, ends the program.
 close_request "$window"

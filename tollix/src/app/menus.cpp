@@ -1,9 +1,14 @@
 #include "tollix/src/app/menus.hpp"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/src/invariant.hpp"
+#include "tollix/src/app/fm_bridge.hpp"
+#include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/host_keys.hpp"
 #include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/machine_menu.hpp"
@@ -14,6 +19,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/keyhelp/menu_registry.hpp"
 #include "vessmer-editor/src/keyhelp/menus.hpp"
+#include "vessmer-file-manager/src/app/menu_model.hpp"
 #include "zqm-core/src/keys.hpp"
 
 namespace menus {
@@ -199,6 +205,103 @@ std::vector<Menu> editor_menus(const Workbench& wb, bool open) {
   return menus;
 }
 
+// The pane's stored shortcut as the key press it names: the modifier glyphs, then one character
+// or a function key; none for the other named keys, which no chord of the workbench takes.
+std::optional<toolkit::KeyPressed> stored_chord(std::string_view text) {
+  toolkit::KeyPressed key;
+  while (true) {
+    if (text.starts_with("\u2318")) {
+      key.modifiers.control = true;
+    } else if (text.starts_with("\u21e7")) {
+      key.modifiers.shift = true;
+    } else if (text.starts_with("\u2325") || text.starts_with("\u2303")) {
+      key.modifiers.alt = true;
+    } else {
+      break;
+    }
+    text.remove_prefix(std::string_view("\u2318").size());  // each glyph is three bytes
+  }
+  if (text.size() == 1) {
+    key.key = toolkit::Key::character(std::string(text));
+    return key;
+  }
+  static constexpr std::array<std::string_view, 12> kFunctionKeys{
+      "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+  const auto at = std::ranges::find(kFunctionKeys, text);
+  if (at == kFunctionKeys.end()) return std::nullopt;
+  key.key = toolkit::Key::named(static_cast<toolkit::NamedKey>(
+      static_cast<int>(toolkit::NamedKey::F1) + (at - kFunctionKeys.begin())));
+  return key;
+}
+
+// Whether the chord reaches the pane at all: the workbench's own shortcuts and the editor's tab
+// keys come first.
+bool reaches_pane(const toolkit::KeyPressed& key) {
+  return !shortcuts::windows_shortcut(key) &&
+         fm_bridge::route_for(toolkit::KeyboardEvent{key}) == fm_bridge::Route::FileManager;
+}
+
+// The File Manager pane's own menus, its items sent to the pane, while its tab is in front; the
+// project's entries and Quit join its File menu. What would only repeat or do nothing in a pane is
+// left out or named for the File Manager: its Quit (the workbench's quits), Hide Menu Bar and
+// Next Theme (a pane has no bar of its own, and its theme is the workbench's), and its Settings and
+// Keyboard Shortcuts beside the workbench's. A shortcut the workbench answers first is not shown.
+std::vector<Menu> file_manager_menus(const Workbench& wb, const app::FileManager& fm, bool open) {
+  std::vector<Menu> menus;
+  auto model = view::menu_model(fm);
+  for (std::size_t mi = 0; mi < model.size(); ++mi) {
+    auto& m = model[mi];
+    Menu lifted{m.title, m.prefix, {}};
+    for (std::size_t ei = 0; ei < m.entries.size(); ++ei) {
+      auto* i = std::get_if<menu::MenuItem<app::FileManagerMessage>>(&m.entries[ei]);
+      if (i == nullptr) {
+        // No separator first, last or twice.
+        if (!lifted.entries.empty() &&
+            !std::holds_alternative<menu::Separator>(lifted.entries.back()))
+          lifted.entries.push_back(separator());
+        continue;
+      }
+      if (i->label == "Quit" || i->label == "Hide Menu Bar" || i->label == "Next Theme") continue;
+      std::string_view label = i->label;
+      if (label == "Settings\u2026") label = "File Manager Settings\u2026";
+      if (label == "Keyboard Shortcuts") label = "File Manager Keyboard Shortcuts";
+      const std::optional<std::string_view> stored = view::MENUS[mi].entries[ei].shortcut;
+      if (stored) {
+        const auto chord = stored_chord(*stored);
+        if (chord && !reaches_pane(*chord)) i->hint.reset();
+      }
+      lifted.entries.push_back(
+          item(label, message::FileManager{wb.file_manager_pane_id, std::move(i->message)},
+               i->enabled, std::move(i->hint)));
+    }
+    if (!lifted.entries.empty() && std::holds_alternative<menu::Separator>(lifted.entries.back()))
+      lifted.entries.pop_back();
+    menus.push_back(std::move(lifted));
+  }
+  // The project's entries, not the Explorer's that follow them: here they would read like the
+  // pane's own New File… and Rename….
+  auto& file = menus.front().entries;
+  file.push_back(separator());
+  for (MenuEntry& entry : project_entries(wb, open)) {
+    if (std::holds_alternative<menu::Separator>(entry)) break;
+    file.push_back(std::move(entry));
+  }
+  file.push_back(separator());
+  file.push_back(item("Quit", message::Quit{}, true, keys::shortcut_label(true, 0, "\u2318Q")));
+  return menus;
+}
+
+// Help stays the last menu, also after a pane's own Help took its place among the first.
+void help_last(std::vector<Menu>& menus) {
+  std::ranges::stable_partition(menus, [](const Menu& m) { return m.title != "Help"; });
+}
+
+// The File Manager's state behind the tab in front, or none while another tab is.
+const app::FileManager* front_file_manager(const Workbench& wb) {
+  if (!wb.file_manager_pane || !fm_bridge::file_manager_has_focus(wb)) return nullptr;
+  return wb.file_manager_pane->embedded();
+}
+
 }  // namespace
 
 std::vector<MenuEntry> project_menu_entries(const Workbench& wb) {
@@ -208,8 +311,9 @@ std::vector<MenuEntry> project_menu_entries(const Workbench& wb) {
 std::vector<Menu> menu_bar_model(const Workbench& wb) {
   const bool open = !std::holds_alternative<menu::Closed>(wb.menu_bar);
   std::vector<Menu> menus;
-  // The File Manager's tab keeps the editor's menus: the pane draws no menu bar of its own.
-  if (!wb.project) {
+  if (const app::FileManager* fm = front_file_manager(wb)) {
+    menus = file_manager_menus(wb, *fm, open);
+  } else if (!wb.project) {
     auto entries = project_entries(wb, open);
     entries.push_back(separator());
     entries.push_back(
@@ -222,6 +326,7 @@ std::vector<Menu> menu_bar_model(const Workbench& wb) {
   merge(menus, "Machine", machine_control::machine_menu_view(wb).entries);
   merge(menus, "Window", window_menu(wb));
   merge(menus, "Help", help_menu());
+  help_last(menus);
   for (Menu& m : menus) {
     for (MenuEntry& entry : m.entries) {
       if (auto* i = std::get_if<Item>(&entry)) {
@@ -238,7 +343,10 @@ std::vector<Menu> menu_bar_model(const Workbench& wb) {
 std::vector<Menu> menu_bar_titles(const Workbench& wb) {
   // The menus menu_bar_model makes, in its order, without their entries.
   std::vector<Menu> menus;
-  if (!wb.project) {
+  if (front_file_manager(wb) != nullptr) {
+    for (const view::MenuSpec& spec : view::MENUS)
+      menus.push_back(Menu{spec.title, std::nullopt, {}});
+  } else if (!wb.project) {
     menus.push_back(Menu{"File", std::nullopt, {}});
   } else {
     for (std::string_view title : keyhelp::kMenuTitles)
@@ -248,6 +356,7 @@ std::vector<Menu> menu_bar_titles(const Workbench& wb) {
     if (std::ranges::none_of(menus, [&](const Menu& m) { return m.title == title; }))
       menus.push_back(Menu{title, std::nullopt, {}});
   }
+  help_last(menus);
   return menus;
 }
 

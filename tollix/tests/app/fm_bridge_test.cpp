@@ -11,6 +11,7 @@
 
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/host_keys.hpp"
+#include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_lifecycle.hpp"
@@ -347,6 +348,25 @@ TEST_F(Pane, AFailingRunFromThePaneOpensBuildInRed) {
   EXPECT_EQ(wb().status->level, tollix_app::kError) << wb().status->text;
   EXPECT_TRUE(wb().output_visible);
   EXPECT_EQ(wb().bottom_tab, tollix_app::BottomTab::Build);
+}
+
+// Inside the workbench the host keeps the emulators: the pane's section list hands Emulators to
+// Settings ▸ Machine, narrowed to the Amiga emulator in use.
+TEST_F(Pane, ThePanesEmulatorsSectionOpensTheMachinePageOnItsEmulator) {
+  open_tab();
+  ASSERT_NE(fm(), nullptr);
+  pane_says(app::message::SettingsSection{1});
+  pane_says(app::message::SettingsSection{2});
+  EXPECT_EQ(fm()->settings_section, 1) << "the pane's page stays where it was";
+  EXPECT_TRUE(fm()->host_requests.empty()) << "carried out";
+  if (!layers::has_view(layers::Layer::Settings)) {
+    EXPECT_EQ(wb().status, (tollix_app::StatusLine{"The Settings dialog is not built yet.",
+                                                   tollix_app::kWarning}));
+    return;
+  }
+  ASSERT_TRUE(wb().settings);
+  EXPECT_EQ(wb().settings_page, tollix_app::SettingsPage::Machine);
+  EXPECT_EQ(wb().file_manager_setup_note, "amiberry");
 }
 
 }  // namespace fm_bridge_test

@@ -1,5 +1,6 @@
 // The menu bar rebuilt from the state: the bars of each mode, the project block's 19 entries
-// and their rules, the hints, the Build menu's rules, and what an open menu holds back.
+// and their rules, the hints, the Build menu's rules, what an open menu holds back, and the
+// File Manager's menus while its tab is in front.
 #include "tollix/src/app/menus.hpp"
 
 #include "tollix/src/app/layers.hpp"
@@ -9,7 +10,9 @@
 #include <fstream>
 
 #include "tollix/tests/app/support.hpp"
+#include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-file-manager/src/app/state.hpp"
 
 namespace menus_test {
 
@@ -278,6 +281,58 @@ TEST_F(Menus, EveryEnabledEntryOpensOnlyALayerTheWindowDraws) {
       EXPECT_TRUE(wb().status->text.ends_with(" is not built yet.")) << wb().status->text;
     }
   }
+}
+
+// With the File Manager's tab in front the bar shows the pane's menus, its choices sent to the
+// pane and checked there, with the project's entries and Quit in its File menu.
+TEST_F(Menus, TheFileManagerTabShowsThePanesMenus) {
+  open_project(1);
+  feed(runner_.run(tollix_app::update(wb(), message::OpenFileManager{})));
+  ASSERT_TRUE(wb().file_manager_pane);
+  app::FileManager& fm = *wb().file_manager_pane->embedded();
+  wb().menu_bar = menu::Open{0, std::nullopt};
+  const auto bar = menus::menu_bar_model(wb());
+  EXPECT_EQ(titles(bar), (std::vector<std::string>{"File", "Edit", "Go", "View", "Build", "Machine",
+                                                   "Window", "Help"}));
+  EXPECT_EQ(titles(menus::menu_bar_titles(wb())), titles(bar));
+  const auto file = spelled(bar[0].entries);
+  ASSERT_GE(file.size(), 12u);
+  EXPECT_EQ(file[0], "New File\u2026 [F4]");
+  EXPECT_EQ(file[11], "-");
+  EXPECT_EQ(file[12], "New Project\u2026 [Ctrl+Shift+N]");
+  EXPECT_EQ(std::ranges::count(file, "New File\u2026 [F4]"), 1) << "not the Explorer's too";
+  EXPECT_EQ(file.back(), "Quit [Ctrl+Q]");
+  EXPECT_EQ(std::ranges::count(file, "Quit [Ctrl+Q]"), 1);
+  // Next Theme and Hide Menu Bar do nothing in a pane; Ctrl+0 switches the editor's tabs.
+  EXPECT_EQ(spelled(bar[3].entries),
+            (std::vector<std::string>{"Swap Sides", "Show Hidden Files", "Hide Notices & Transfers",
+                                      "-", "Larger Text [Ctrl++]", "Smaller Text [Ctrl+\u2212]",
+                                      "!Default Text Size"}));
+  // F5 builds and runs, Ctrl+Shift+H and Ctrl+, open the workbench's own.
+  EXPECT_FALSE(find(bar, "Copy to the Other Pane").hint);
+  EXPECT_EQ(find(bar, "Move to the Other Pane").hint, "F6");
+  EXPECT_EQ(find(bar, "Run").hint, "Ctrl+R");
+  EXPECT_EQ(find(bar, "Back").hint, "Alt+\u2190");
+  EXPECT_EQ(
+      spelled(bar[7].entries),
+      (std::vector<std::string>{"File Manager Keyboard Shortcuts", "File Manager Settings\u2026",
+                                "-", "Third-Party Licences", "About Vessmer File Manager", "-",
+                                "Keyboard Shortcuts\u2026 [Ctrl+Shift+H]", "-",
+                                "Report a Problem\u2026", "About Tollix"}));
+
+  // Chosen, an item goes to the pane: the panel hides, the folder is bookmarked.
+  ASSERT_FALSE(fm.notices_hidden);
+  feed(runner_.run(tollix_app::update(wb(), find(bar, "Hide Notices & Transfers").message)));
+  EXPECT_TRUE(fm.notices_hidden);
+  feed(runner_.run(tollix_app::update(wb(), find(bar, "Bookmark This Folder").message)));
+  ASSERT_EQ(fm.config.bookmarks.size(), 1u);
+  EXPECT_EQ(fm.config.bookmarks[0].path, fm.left.location.id.opaque);
+  EXPECT_EQ(find(menus::menu_bar_model(wb()), "Remove Bookmark").label, "Remove Bookmark");
+
+  // Another tab in front: the editor's menus again.
+  editor_app::open_file_at(*wb().editor, home_ / "a.s");
+  EXPECT_EQ(titles(menus::menu_bar_model(wb()))[1], "Edit");
+  EXPECT_EQ(titles(menus::menu_bar_model(wb()))[2], "Selection");
 }
 
 // Escape on an open drop-down leaves the bar armed with no drop-down: the messages of what the

@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "vessmer-file-manager/src/app/emulator_settings.hpp"
 #include "vessmer-file-manager/src/app/menu_model.hpp"
 #include "vessmer-file-manager/src/app/run_dialog.hpp"
 #include "vessmer-file-manager/src/app/shared_machines.hpp"
@@ -36,9 +37,9 @@ void toggle_overlay(FileManager& fm, std::uint8_t dialog) {
 Task handle_menu(FileManager& fm, message::ShowDialog& m) {
   switch (m.dialog) {
     case kSettingsOverlay:
-      // The Settings page is not drawn yet: nothing opens that would take the keys unseen.
-      push_notice(fm, "The Settings page is not built yet.", 1);
-      return {};
+      if (fm.overlay != kSettingsOverlay && fm.settings_section == 2)
+        run::refresh_tool_locations(fm);
+      break;
     case kConnectionsOverlay:
       if (fm.overlay != kConnectionsOverlay) machines::refresh_shared_setup(fm);
       fm.machine_review.reset();

@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "vessmer-file-manager/src/app/emulator_settings.hpp"
 #include "vessmer-file-manager/src/app/jobs.hpp"
 #include "vessmer-file-manager/src/app/run/emulators.hpp"
 #include "vessmer-file-manager/src/app/run/file_kind.hpp"
@@ -475,6 +476,8 @@ Task run_selected_file(FileManager& fm, RunAction& action) {
         } else if constexpr (std::is_same_v<A, action::UltimateMountConfirm>) {
           confirm_ultimate_mount(fm);
           return {};
+        } else if constexpr (requires { tool_location_action(fm, a); }) {
+          return tool_location_action(fm, a);
         } else {
           return not_built(fm, name);
         }

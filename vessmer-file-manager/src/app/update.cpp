@@ -7,6 +7,7 @@
 
 #include "vessmer-file-manager/src/app/connections.hpp"
 #include "vessmer-file-manager/src/app/context_menu.hpp"
+#include "vessmer-file-manager/src/app/emulator_settings.hpp"
 #include "vessmer-file-manager/src/app/file_operations.hpp"
 #include "vessmer-file-manager/src/app/finished_jobs.hpp"
 #include "vessmer-file-manager/src/app/focus.hpp"
@@ -162,7 +163,10 @@ struct Dispatch {
   Task operator()(message::EndColumnResize& m) { return handle_settings(fm, m); }  // 0x64
   Task operator()(message::ToggleColumn& m) { return handle_settings(fm, m); }          // 0x65
   Task operator()(message::SetExactSize& m) { return handle_settings(fm, m); }          // 0x66
-  Task operator()(message::SettingsSection&) { return not_built("SettingsSection"); }    // 0x67
+  Task operator()(message::SettingsSection& m) {  // 0x67
+    settings_page::choose_section(fm, m.section);
+    return {};
+  }
   Task operator()(message::CancelMutation& m) { return handle_file_operation(fm, m); }      // 0x68
   Task operator()(message::MutationFinished& m) { return handle_finished(fm, m); }  // 0x69
 };

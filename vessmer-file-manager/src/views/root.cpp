@@ -15,6 +15,7 @@
 #include "vessmer-file-manager/src/views/pane_view.hpp"
 #include "vessmer-file-manager/src/views/picker.hpp"
 #include "vessmer-file-manager/src/views/run_dialogs.hpp"
+#include "vessmer-file-manager/src/views/settings_page.hpp"
 #include "zqm-core/src/ui/context_menu.hpp"
 #include "zqm-core/src/ui/menu_view.hpp"
 #include "zqm-core/src/ui/style.hpp"
@@ -38,6 +39,8 @@ std::optional<Element> dialog_layer(const app::FileManager& fm) {
   switch (fm.overlay) {
     case 0:
       return keyboard_help(fm);
+    case 1:
+      return settings_page(fm);
     case 2:
       return connections_dialog(fm);
     case 3:

@@ -1,8 +1,10 @@
 // The run actions' part of the File Manager's state: the executor a File Manager with its own
 // window runs plans on, the desktop opener, the home folder, the open run dialog and the
-// inputs of the emulator settings and tool locations.
+// emulator settings with the tool locations.
 #pragma once
 
+#include <array>
+#include <expected>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +12,7 @@
 #include <utility>
 
 #include "vessmer-file-manager/src/app/run/run_action.hpp"
+#include "vessmer-run/src/setup/setup_store.hpp"
 
 namespace run {
 struct RunExecutor;
@@ -17,12 +20,30 @@ struct RunExecutor;
 
 namespace fm_state {
 
-// The emulator settings page's edits: a typed value per tool and field, and the emulators
-// chosen for Amiga programs and floppies.
+// A tool setting by its tool key and field key under the shared setup's tools.
+using ToolField = std::pair<std::string, std::string>;
+
+// Where the workbench installed a tool itself, and whether that path is still there.
+struct ManagedPath {
+  std::string path;
+  bool exists = false;
+  friend bool operator==(const ManagedPath&, const ManagedPath&) = default;
+};
+
+// What a check of an emulator's program found: the program, or why it cannot start.
+using ProgramReadiness = std::expected<std::string, std::string>;
+
+// The emulator settings as the Settings page and the run dialogs show them, rebuilt from the
+// shared setup whenever the locations are refreshed. The edits are the texts in the location
+// fields; Save writes those that differ from what the setup holds.
 struct EmulatorSettings {
-  std::map<std::pair<std::string, std::string>, std::string> edits;
-  std::optional<std::uint8_t> amiga_emulator;
-  std::optional<std::uint8_t> floppy_emulator;
+  std::array<std::optional<ProgramReadiness>, 5> readiness;         // by emulator number
+  std::array<std::optional<ProgramReadiness>, 5> floppy_readiness;  // Amiga emulators only
+  std::optional<std::string> error;                                 // the last load or save failure
+  std::map<ToolField, std::string> tool_edits;
+  std::map<ToolField, std::string> saved_tool_values;  // trimmed; blank values absent
+  std::optional<setup_store::SetupDocument> setup;     // as last loaded
+  std::map<ToolField, ManagedPath> managed_paths;
 };
 
 struct RunBlock {
