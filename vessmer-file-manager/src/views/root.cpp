@@ -7,6 +7,7 @@
 #include "toolkit/src/space.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/views/dialogs.hpp"
+#include "vessmer-file-manager/src/views/hex_viewer.hpp"
 #include "vessmer-file-manager/src/views/mutation_dialog.hpp"
 #include "vessmer-file-manager/src/views/notices_panel.hpp"
 #include "vessmer-file-manager/src/views/pane_view.hpp"
@@ -36,6 +37,8 @@ std::optional<Element> dialog_layer(const app::FileManager& fm) {
       return about_dialog(fm);
     case 4:
       return licences_page(fm);
+    case 6:
+      return hex_viewer(fm);
     default:
       return std::nullopt;
   }
