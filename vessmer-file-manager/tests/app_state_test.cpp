@@ -1,7 +1,7 @@
 // The File Manager's state from its boot on: the settings it starts with, what an unreadable
 // settings file or a missing home folder reports and blocks, the saves of a workbench pane,
 // the notices log, recording where a pane went, the staleness rule of listing answers and
-// the messages whose handling is not built yet.
+// the runtime messages that are only stored.
 #include <sys/stat.h>
 
 #include <cmath>
@@ -443,14 +443,13 @@ TEST(Staleness, AnswersOfAnEarlierNavigationAreDropped) {
   EXPECT_TRUE(fm.notices.empty()) << "a stale answer is dropped before dispatch";
 }
 
-TEST(Dispatch, RuntimeMessagesAreStoredAndNotBuiltOnesSaySo) {
+TEST(Dispatch, RuntimeMessagesAreStoredQuietly) {
   app::FileManager fm;
   const app::FileManagerMessage quiet[] = {
       m::CursorMoved{12.5f, 40},
       m::ModifiersChanged{app::kShift | app::kAlt},
       m::WindowOpened{800, 600},
       m::WindowResized{900, 700},
-      m::KeyPressed{app::kCtrl, toolkit::Key::character("q")},
       m::EndColumnResize{},
       m::Nothing{},
       m::Ignored{},
@@ -463,12 +462,7 @@ TEST(Dispatch, RuntimeMessagesAreStoredAndNotBuiltOnesSaySo) {
   EXPECT_EQ(fm.cursor_position, (std::array<float, 2>{12.5f, 40}));
   EXPECT_EQ(fm.modifiers, app::kShift | app::kAlt);
   EXPECT_EQ(fm.window_size, (std::array<float, 2>{900, 700}));
-
-  static_cast<void>(app::file_manager_update(fm, m::ToggleBookmark{}));
-  static_cast<void>(app::file_manager_update(fm, m::NextTheme{}));
-  ASSERT_EQ(fm.notices.size(), 2u);
-  EXPECT_EQ(fm.notices[0], (app::Notice{"ToggleBookmark is not built yet.", 1}));
-  EXPECT_EQ(fm.notices[1], (app::Notice{"NextTheme is not built yet.", 1}));
+  EXPECT_EQ(fm.layout_size, (std::array<float, 2>{900, 700}));
 }
 
 TEST(Dispatch, ModifierBitsAndTags) {

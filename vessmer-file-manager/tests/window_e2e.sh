@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The File Manager's own window under a private X server: a prepared folder listed on the left
 # and a small one on the right, the left list scrolled with the wheel, a row clicked, and the
-# window's close request ending the program. A picture of the screen is kept for every step.
+# window's close request ending the program, and started again, Ctrl+Q ending it. A picture of
+# the screen is kept for every step.
 #
 #   window_e2e.sh PROGRAM SHOTS_FOLDER
 # Runs itself again under a private X server (scripts/with-x); the whole run is bounded in time.
@@ -124,4 +125,28 @@ status=0
 wait "$pid" || status=$?
 pid=
 [[ $status -eq 0 ]] || fail "the File Manager ended with status $status"
+
+# Keys reach the File Manager: started again on the same folders, Ctrl+Q ends it.
+(cd "$HOME" && exec "$program" "$left" "$right" >"$work/tollix.log" 2>&1) &
+pid=$!
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name '^Tollix File Manager$' 2>/dev/null | head -n 1 || true)
+  [[ -n "$window" ]] && break
+  alive "the second start-up"
+  sleep 0.1
+done
+[[ -n "$window" ]] || fail "no window titled \"Tollix File Manager\" the second time"
+xdotool windowfocus --sync "$window"
+sleep 1
+xdotool key ctrl+q
+for _ in $(seq 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
+status=0
+wait "$pid" || status=$?
+pid=
+[[ $status -eq 0 ]] || fail "the File Manager ended with status $status after Ctrl+Q"
 echo "ok: $step pictures in $shots"

@@ -5,13 +5,18 @@
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/space.hpp"
+#include "toolkit/src/stack.hpp"
+#include "vessmer-file-manager/src/app/menu_model.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
+#include "vessmer-file-manager/src/views/connections.hpp"
 #include "vessmer-file-manager/src/views/dialogs.hpp"
 #include "vessmer-file-manager/src/views/hex_viewer.hpp"
 #include "vessmer-file-manager/src/views/mutation_dialog.hpp"
 #include "vessmer-file-manager/src/views/notices_panel.hpp"
 #include "vessmer-file-manager/src/views/pane_view.hpp"
+#include "vessmer-file-manager/src/views/picker.hpp"
 #include "zqm-core/src/ui/context_menu.hpp"
+#include "zqm-core/src/ui/menu_view.hpp"
 #include "zqm-core/src/ui/style.hpp"
 
 namespace view {
@@ -26,13 +31,15 @@ bool menu_bar_shown(const app::FileManager& fm) {
 
 std::optional<Element> dialog_layer(const app::FileManager& fm) {
   if (fm.wait_dialog) return close_busy_dialog(fm);
-  // The picker and the other overlays draw nothing until their views are built, but still
-  // hold their place in the order.
-  if (fm.picker_filter) return std::nullopt;
+  if (fm.picker_filter) return go_to_picker(fm, *fm.picker_filter, fm.picker_selected);
   if (fm.mutation_dialog) return mutation_dialog(fm, *fm.mutation_dialog);
+  // The overlays draw nothing until their views are built, but still hold their place in the
+  // order.
   switch (fm.overlay) {
     case 0:
       return keyboard_help(fm);
+    case 2:
+      return connections_dialog(fm);
     case 3:
       return about_dialog(fm);
     case 4:
@@ -45,6 +52,16 @@ std::optional<Element> dialog_layer(const app::FileManager& fm) {
 }
 
 namespace {
+
+menu::MenuMessages<Message> menu_messages() {
+  return {[](std::optional<std::size_t> index) {
+            std::optional<std::uint64_t> menu;
+            if (index) menu = *index;
+            return Message(m::MenuBarPressed{menu});
+          },
+          [](std::size_t index) { return Message(m::MenuTitleHovered{index}); },
+          [](std::size_t entry) { return Message(m::MenuItemHovered{entry}); }};
+}
 
 // The row's context menu at its anchor, kept inside the File Manager's area.
 Element context_menu_layer(const app::FileManager& fm, const app::ContextMenu& menu) {
@@ -87,21 +104,37 @@ Root root(const app::FileManager& fm) {
                    .push(pane_frame(fm, app::Side::Left))
                    .push(std::move(swap_column))
                    .push(pane_frame(fm, app::Side::Right));
-  // The own menu bar needs the menu model, which is not built yet: its place stays empty.
+  const std::optional<MenuModel> menus = bar ? std::optional(view::menu_model(fm)) : std::nullopt;
+  Element top = menus ? menu::menu_bar_view(*menus, fm.menu_bar_state, fm.theme, s, menu_messages())
+                      : Element(toolkit::space(toolkit::px(fm.layout_size[0]), toolkit::px(0)));
   auto column = toolkit::column<Message>()
-                    .push(toolkit::space(toolkit::px(fm.layout_size[0]), toolkit::px(0)))
+                    .push(std::move(top))
                     .push(std::move(panes))
                     .push(notices_panel(fm));
   Element base = toolkit::container(std::move(column))
                      .width(toolkit::px(fm.layout_size[0]))
                      .height(toolkit::px(fm.layout_size[1]))
                      .background(theme::to_toolkit(fm.theme.surface));
-  // The own menu bar's drop-down is not drawn before the menu model exists, so the dialog, or
-  // else the row's context menu, is the overlay.
-  std::optional<Element> overlay = dialog_layer(fm);
+  // A dialog lies above the open menu's drop-down; the row's context menu shows only while
+  // neither is open.
+  std::optional<Element> dialog = dialog_layer(fm);
+  std::optional<Element> dropdown;
+  if (menus)
+    dropdown = menu::open_menu_view(*menus, fm.menu_bar_state, fm.theme, menu_advance(), 15, s,
+                                    menu_messages());
+  std::optional<Element> overlay;
+  if (dropdown && dialog) {
+    overlay =
+        Element(toolkit::stack<Message>().push(std::move(*dropdown)).push(std::move(*dialog)));
+  } else if (dropdown) {
+    overlay = std::move(dropdown);
+  } else {
+    overlay = std::move(dialog);
+  }
   const bool dialog_open =
       fm.wait_dialog || fm.picker_filter || fm.mutation_dialog || fm.overlay <= kLastOverlay;
-  if (!dialog_open && fm.context_menu) overlay = context_menu_layer(fm, *fm.context_menu);
+  if (!overlay && !dialog_open && fm.context_menu)
+    overlay = context_menu_layer(fm, *fm.context_menu);
   return {std::move(base), std::move(overlay)};
 }
 

@@ -47,6 +47,9 @@ struct TitleFocused {
 struct Open {
   std::size_t menu = 0;
   std::optional<std::size_t> highlighted;
+  // Opened from the keyboard: the pointer's hover over the titles leaves it where the keys put
+  // it, and a press on its title hands it to the pointer instead of closing it.
+  bool from_keys = false;
   friend bool operator==(const Open&, const Open&) = default;
 };
 using MenuState = std::variant<Closed, TitleFocused, Open>;
@@ -65,7 +68,8 @@ inline void press_title(MenuState& state, std::optional<std::size_t> index) {
     state = Closed{};
     return;
   }
-  if (const auto* open = std::get_if<Open>(&state); open && open->menu == *index) {
+  if (const auto* open = std::get_if<Open>(&state);
+      open && open->menu == *index && !open->from_keys) {
     state = Closed{};
   } else {
     state = Open{*index, std::nullopt};
@@ -74,7 +78,8 @@ inline void press_title(MenuState& state, std::optional<std::size_t> index) {
 
 // Hovering titles only switches between drop-downs; it never opens a closed or focused bar.
 inline void hover_title(MenuState& state, std::size_t index) {
-  if (const auto* open = std::get_if<Open>(&state); open && open->menu != index) {
+  if (const auto* open = std::get_if<Open>(&state);
+      open && open->menu != index && !open->from_keys) {
     state = Open{index, std::nullopt};
   }
 }
@@ -88,6 +93,10 @@ inline void close(MenuState& state) {
 }
 inline void focus_bar(MenuState& state) {
   state = TitleFocused{0};
+}
+// The menu's drop-down drawn as the keys opened it, nothing highlighted yet.
+inline void open_from_keys(MenuState& state, std::size_t menu) {
+  state = Open{menu, std::nullopt, true};
 }
 
 // --- keyboard -------------------------------------------------------------------------------
@@ -205,10 +214,10 @@ std::optional<Message> key_navigation(MenuState& state, const std::vector<Menu<M
       }
       break;
     case NamedKey::ArrowRight:
-      state = Open{(m + 1) % n, std::nullopt};
+      state = Open{(m + 1) % n, std::nullopt, open.from_keys};
       break;
     case NamedKey::ArrowLeft:
-      state = Open{(m + n - 1) % n, std::nullopt};
+      state = Open{(m + n - 1) % n, std::nullopt, open.from_keys};
       break;
     case NamedKey::Escape:
       state = TitleFocused{m};
