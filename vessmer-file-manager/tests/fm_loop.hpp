@@ -96,10 +96,12 @@ class FileManagerLoop : public ::testing::Test {
           }
           return task;
         },
-        [](const FileManager&) { return toolkit::column<FileManagerMessage>(); },
+        [this](const FileManager& fm) -> toolkit::Element<FileManagerMessage> {
+          if (draw) return draw(fm);
+          return toolkit::column<FileManagerMessage>();
+        },
         [](const FileManager& fm) { return app::subscription(fm); });
-    runtime =
-        std::make_unique<toolkit::Runtime>(*application, host, cells, toolkit::Size{800, 600});
+    runtime = std::make_unique<toolkit::Runtime>(*application, host, cells, window);
     host.attach(*runtime);
     runtime->boot();
     settle([&] { return !loading(Side::Left) && !loading(Side::Right); });
@@ -164,6 +166,9 @@ class FileManagerLoop : public ::testing::Test {
   std::shared_ptr<memory_provider::MemoryProvider> device;
   std::shared_ptr<memory_provider::MemoryProvider> remote;
   std::function<app::Task(FileManager&)> injected;
+  // The tree the loop lays out and operations walk; none drawn by default.
+  std::function<toolkit::Element<FileManagerMessage>(const FileManager&)> draw;
+  toolkit::Size window{800, 600};
   // Changes what the File Manager boots with (its surface, its keychain) before it boots.
   std::function<void(app::BootInputs&)> adjust_boot;
   std::unique_ptr<Application> application;

@@ -10,6 +10,7 @@
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/views/connections.hpp"
 #include "vessmer-file-manager/src/views/dialogs.hpp"
+#include "vessmer-file-manager/src/views/hex_viewer.hpp"
 #include "vessmer-file-manager/src/views/mutation_dialog.hpp"
 #include "vessmer-file-manager/src/views/notices_panel.hpp"
 #include "vessmer-file-manager/src/views/pane_view.hpp"
@@ -49,6 +50,8 @@ std::optional<Element> dialog_layer(const app::FileManager& fm) {
       return licences_page(fm);
     case 5:
       return run::run_dialog_view(fm);
+    case 6:
+      return hex_viewer(fm);
     default:
       return std::nullopt;
   }
