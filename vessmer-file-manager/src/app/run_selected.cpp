@@ -261,11 +261,6 @@ void select_boot_config(RunChoice& open, std::uint64_t index) {
       open.dialog);
 }
 
-Task not_built(FileManager& fm, std::string_view name) {
-  app::push_notice(fm, std::string(name) + " is not built yet.", 1);
-  return {};
-}
-
 }  // namespace
 
 std::expected<setup_store::SetupLaunchSettings, std::string> launch_settings(
@@ -396,37 +391,8 @@ void ultimate_mount_plan(FileManager& fm, const std::filesystem::path& path,
 }
 
 Task run_selected_file(FileManager& fm, RunAction& action) {
-  static constexpr std::array<std::string_view, std::variant_size_v<RunAction>> kNames = {
-      "MachineChosen",
-      "Run",
-      "RunOnMachine",
-      "PollExecutor",
-      "SetUpEmulator",
-      "SetUpMachine",
-      "EditToolSetting",
-      "ChooseToolPath",
-      "ToolPathChosen",
-      "SaveToolSettings",
-      "SaveAmigaEmulator",
-      "SaveFloppyEmulator",
-      "EditEtherloadLocation",
-      "SaveEtherloadLocation",
-      "EditVaradaDrawer",
-      "SaveVaradaDrawer",
-      "FloppyBootSelectConfig",
-      "FloppyBootSelectDrive",
-      "FloppyBootConfirm",
-      "HdfBootSelectConfig",
-      "HdfBootSelectMode",
-      "HdfBootConfirm",
-      "XemuMountSelectMode",
-      "XemuMountConfirm",
-      "UltimateMountSelectMode",
-      "UltimateMountConfirm",
-      "HeadRead"};
-  const std::string_view name = kNames.at(action.index());
   return std::visit(
-      [&fm, name](auto& a) -> Task {
+      [&fm](auto& a) -> Task {
         using A = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<A, action::HeadRead>) {
           return head_read(fm, a);
@@ -479,7 +445,7 @@ Task run_selected_file(FileManager& fm, RunAction& action) {
         } else if constexpr (requires { tool_location_action(fm, a); }) {
           return tool_location_action(fm, a);
         } else {
-          return not_built(fm, name);
+          static_assert(!sizeof(A*), "every run action has its handler");
         }
       },
       action);

@@ -23,16 +23,9 @@
 namespace app {
 namespace {
 
-// One handler per message, in tag order. A message whose handling is not built yet leaves one
-// refusal notice naming it; what the runtime sends unasked (pointer moves, modifier changes,
-// keys, window sizes, button releases) never does.
+// One handler per message, in tag order.
 struct Dispatch {
   FileManager& fm;
-
-  Task not_built(std::string_view name) {
-    push_notice(fm, std::string(name) + " is not built yet.", 1);
-    return {};
-  }
 
   Task operator()(message::Event&) {  // 0x00
     // Runtime events reach the File Manager through the host interface, never here.

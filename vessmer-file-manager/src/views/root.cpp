@@ -35,8 +35,7 @@ std::optional<Element> dialog_layer(const app::FileManager& fm) {
   if (fm.wait_dialog) return close_busy_dialog(fm);
   if (fm.picker_filter) return go_to_picker(fm, *fm.picker_filter, fm.picker_selected);
   if (fm.mutation_dialog) return mutation_dialog(fm, *fm.mutation_dialog);
-  // The overlays draw nothing until their views are built, but still hold their place in the
-  // order.
+  // The full-page overlays by number (255 none).
   switch (fm.overlay) {
     case 0:
       return keyboard_help(fm);
