@@ -19,6 +19,7 @@
 #include "vessmer-file-manager/src/views/connections.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
+#include "zqm-core/tests/ui/shots.hpp"
 
 namespace connections_views_test {
 
@@ -101,7 +102,7 @@ void to_end(Screen& screen) {
 }
 
 void save(Screen& screen, const std::string& name) {
-  ASSERT_TRUE(screen.image().save(QString::fromStdString("fm_connections_" + name + ".png")));
+  ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_connections_" + name + ".png"));
 }
 
 TEST(ConnectionsDialog, TheBoxesFollowTheWindowHeight) {

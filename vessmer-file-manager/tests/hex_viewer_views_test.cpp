@@ -21,6 +21,7 @@
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "vessmer-file-manager/tests/fm_loop.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
+#include "zqm-core/tests/ui/shots.hpp"
 
 namespace hex_viewer_views_test {
 
@@ -167,7 +168,7 @@ TEST_F(HexViewerShown, TheInformationLineAndTheRowsOfEachSize) {
     EXPECT_EQ(rows.size(), std::min<std::uint64_t>(hex::row_count(c.bytes), 26 + 32));
     for (const std::string& row : c.rows) EXPECT_TRUE(screen.find_text(row)) << row;
     if (std::string(c.name) == "seventeen") {
-      ASSERT_TRUE(screen.image().save("fm_hex_seventeen.png"));
+      ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_hex_seventeen.png"));
     }
   }
 }
@@ -200,7 +201,7 @@ TEST(HexViewerDrawn, TheEndOfALargeDumpBuildsOnlyTheRowsNearIt) {
   ASSERT_FALSE(top.empty());
   EXPECT_EQ(top.front(), 0u);
   EXPECT_EQ(top.back(), 26u + 32 - 1);  // 26 rows in 540, then 32 below
-  ASSERT_TRUE(screen.image().save("fm_hex_top.png"));
+  ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_hex_top.png"));
 
   const float end = float(kHold / 16) * 21 - hex::area_height(fm.window_size[1]);
   auto op = toolkit::operation::scroll_to_y(hex::kScrollId, 1e9f);
@@ -215,7 +216,7 @@ TEST(HexViewerDrawn, TheEndOfALargeDumpBuildsOnlyTheRowsNearIt) {
   EXPECT_EQ(last.front(), first_shown - 32);
   EXPECT_TRUE(screen.find_text(
       "00FFFFF0  6D 6E 6F 70 71 72 73 74  75 76 77 78 79 7A 7B 7C  |mnopqrstuvwxyz{||"));
-  ASSERT_TRUE(screen.image().save("fm_hex_end.png"));
+  ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_hex_end.png"));
 }
 
 TEST(HexViewerDrawn, ReadingFailingAndClosed) {
@@ -235,7 +236,7 @@ TEST(HexViewerDrawn, ReadingFailingAndClosed) {
     for (const auto& message : screen.messages())
       closes = closes || std::holds_alternative<m::CloseDialog>(message);
     EXPECT_TRUE(closes);
-    ASSERT_TRUE(screen.image().save("fm_hex_failed.png"));
+    ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_hex_failed.png"));
   }
   fm.hex_viewer.reset();
   Screen screen(drawn(fm), {fm.layout_size[0], fm.layout_size[1]});

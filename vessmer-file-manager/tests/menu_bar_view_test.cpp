@@ -23,6 +23,7 @@
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
 #include "zqm-core/src/ui/context_menu.hpp"
+#include "zqm-core/tests/ui/shots.hpp"
 
 namespace menu_bar_view_test {
 
@@ -88,7 +89,7 @@ TEST_F(MenuBarView, ThePointerOpensAMenuHighlightsAnItemAndChoosesIt) {
     for (const char* title : {"File", "Edit", "Go", "View", "Help"})
       EXPECT_TRUE(screen.find_text(title)) << title;
     EXPECT_FALSE(screen.find_text("Swap Sides")) << "no drop-down while closed";
-    ASSERT_TRUE(screen.image().save("fm_menu_bar.png"));
+    ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_menu_bar.png"));
     ASSERT_TRUE(screen.click_text("View"));
     play(fm, screen);
   }
@@ -107,7 +108,7 @@ TEST_F(MenuBarView, ThePointerOpensAMenuHighlightsAnItemAndChoosesIt) {
   ASSERT_EQ(fm.menu_bar_state, menu::MenuState(menu::Open{3, 0}));
   {
     Screen screen(drawn(fm), {1100, 700});
-    ASSERT_TRUE(screen.image().save("fm_menu_open.png"));
+    ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_menu_open.png"));
     // Hide Notices & Transfers, chosen.
     ASSERT_TRUE(screen.click_text("Hide Notices & Transfers"));
     const auto sent = screen.messages();
@@ -131,7 +132,7 @@ TEST_F(MenuBarView, TheKeysMenuIsDrawnAndAPressBesideItClosesIt) {
     Screen screen(drawn(fm), {1100, 700});
     for (const char* label : {"New File\u2026", "F4", "Open with Default App", "Quit", "Ctrl+Q"})
       EXPECT_TRUE(screen.find_text(label)) << label;
-    ASSERT_TRUE(screen.image().save("fm_menu_from_keys.png"));
+    ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_menu_from_keys.png"));
     screen.click({900, 600});
     play(fm, screen);
   }
@@ -156,7 +157,7 @@ TEST_F(MenuBarView, AnOpenMenuHoldsTheRowMenuBackAndLiesUnderADialog) {
     Screen screen(drawn(fm), {1100, 700});
     EXPECT_TRUE(screen.find_text("Parent Folder"));
     EXPECT_TRUE(screen.find_text("Close (Esc)"));
-    ASSERT_TRUE(screen.image().save("fm_menu_under_about.png"));
+    ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_menu_under_about.png"));
   }
   fm.overlay = app::kNoOverlay;
   fm.menu_bar_state = menu::Closed{};

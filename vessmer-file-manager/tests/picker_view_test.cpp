@@ -24,6 +24,7 @@
 #include "vessmer-file-manager/src/views/picker.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
+#include "zqm-core/tests/ui/shots.hpp"
 
 namespace picker_view_test {
 
@@ -81,7 +82,7 @@ TEST(GoToPicker, BookmarksThenRecentsWithTheHighlightedRow) {
   FileManager fm = with_picker(kBookmarks, kRecents);
   fm.picker_selected = 1;
   Screen screen(drawn(fm), window_of(fm));
-  ASSERT_TRUE(screen.image().save("fm_picker_places.png"));
+  ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_picker_places.png"));
   EXPECT_TRUE(screen.find_text("Go to — left pane"));
   for (const char* row : {"local:/home/ada/work", "ultimate:192.168.1.64:/Usb0/games",
                           "local:D:\\Retro\\games", "cbm-image:/disks/demo.d64"})
@@ -104,7 +105,7 @@ TEST(GoToPicker, EmptyAndUnmatchedLists) {
   {
     FileManager fm = with_picker({}, {});
     Screen screen(drawn(fm), window_of(fm));
-    ASSERT_TRUE(screen.image().save("fm_picker_no_places.png"));
+    ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_picker_no_places.png"));
     EXPECT_TRUE(screen.find_text(
         "No places yet. Ctrl+D bookmarks the current folder; visited folders appear here."));
     EXPECT_FALSE(screen.find_text("Nothing matches."));
@@ -117,7 +118,7 @@ TEST(GoToPicker, EmptyAndUnmatchedLists) {
     FileManager fm = with_picker(k.bookmarks, k.recents, "nowhere");
     Screen screen(drawn(fm), window_of(fm));
     if (k.bookmarks.size() == 1) {
-      ASSERT_TRUE(screen.image().save("fm_picker_nothing_matches.png"));
+      ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_picker_nothing_matches.png"));
     }
     EXPECT_TRUE(screen.find_text("Nothing matches.")) << k.what;
     EXPECT_FALSE(screen.find_text("local:/home/ada/work")) << k.what;
@@ -219,7 +220,7 @@ TEST(GoToPicker, TheArrowKeysKeepTheHighlightInView) {
   ASSERT_TRUE(seen && whole);
   EXPECT_NEAR(seen->height, whole->height, 0.01f) << "the whole row shows";
   EXPECT_TRUE(screen.find_text("local:/home/ada/folder-30"));
-  ASSERT_TRUE(screen.image().save("fm_picker_highlight_revealed.png"));
+  ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_picker_highlight_revealed.png"));
   for (int i = 0; i < 30; ++i) step(toolkit::NamedKey::ArrowUp);
   EXPECT_EQ(fm.picker_selected, 0u);
   const auto top = visible(screen, kHighlight);

@@ -21,6 +21,7 @@
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "vessmer-file-manager/src/views/run_dialogs.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
+#include "zqm-core/tests/ui/shots.hpp"
 
 namespace run_dialogs_view_test {
 
@@ -206,7 +207,7 @@ TEST(RunDialogs, EachKindSaysWhatItAsks) {
     for (const auto& text : c.shown) EXPECT_TRUE(screen.find_text(text)) << text;
     for (const auto& text : c.absent) EXPECT_FALSE(screen.find_text(text)) << text;
     ASSERT_TRUE(
-        screen.image().save(QString::fromStdString("fm_run_" + std::string(c.picture) + ".png")));
+        zqm_ui::testing::save_shot(screen.image(), "fm_run_" + std::string(c.picture) + ".png"));
   }
   // Both explanations are the 197 characters they were written as.
   EXPECT_EQ(QString::fromUtf8(kXemuExplanation).size(), 197);
@@ -394,8 +395,8 @@ TEST(RunDialogs, TheConfigurationBoxIsSixRowsHighAtMostAndScrolls) {
     ASSERT_NE(run, nullptr);
     EXPECT_TRUE(c.last(run->action));
     if (c.shown > 6) {
-      ASSERT_TRUE(screen.image().save(
-          QString::fromStdString("fm_run_scrolled_" + std::to_string(c.shown) + ".png")));
+      ASSERT_TRUE(zqm_ui::testing::save_shot(
+          screen.image(), "fm_run_scrolled_" + std::to_string(c.shown) + ".png"));
     }
   }
 }
@@ -416,8 +417,8 @@ TEST(RunDialogs, TheMountQuestionsStay640WideAtEveryTextSize) {
       ASSERT_TRUE(explanation) << size;
       EXPECT_LE(explanation->width, 640 - 48) << "it wraps inside the card";
       if (size == 30) {
-        ASSERT_TRUE(screen.image().save(QString::fromStdString(
-            "fm_run_mount_" + std::to_string(open.dialog.index()) + "_30.png")));
+        ASSERT_TRUE(zqm_ui::testing::save_shot(
+            screen.image(), "fm_run_mount_" + std::to_string(open.dialog.index()) + "_30.png"));
       }
     }
   }

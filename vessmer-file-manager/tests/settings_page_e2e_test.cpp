@@ -15,6 +15,7 @@
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "vessmer-file-manager/tests/run_fixture.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
+#include "zqm-core/tests/ui/shots.hpp"
 
 namespace settings_page_e2e_test {
 
@@ -92,7 +93,7 @@ TEST_F(SettingsPageLoop, ALocationChosenSavedAndASaveRefused) {
   EXPECT_TRUE(page->find_text(refused)) << "shown on the page";
   ASSERT_TRUE(page->click_text("Save"));
   EXPECT_TRUE(page->messages().empty()) << "Save stays off while the error stands";
-  ASSERT_TRUE(page->image().save("fm_settings_save_refused.png"));
+  ASSERT_TRUE(zqm_ui::testing::save_shot(page->image(), "fm_settings_save_refused.png"));
 }
 
 TEST_F(SettingsPageLoop, HelpSettingsOpensThePageOnItsSections) {

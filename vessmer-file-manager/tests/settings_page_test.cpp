@@ -18,6 +18,7 @@
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "vessmer-file-manager/src/views/settings_page.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
+#include "zqm-core/tests/ui/shots.hpp"
 
 namespace settings_page_test {
 
@@ -52,7 +53,7 @@ toolkit::Size window_of(const FileManager& fm) {
 }
 
 void shoot(Screen& screen, const std::string& name) {
-  ASSERT_TRUE(screen.image().save(QString::fromStdString(name + ".png")));
+  ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), name + ".png"));
 }
 
 // The one message a click on the text sent, or none.
