@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/src/doorbell.hpp"
+
 namespace platform {
 
 enum class SendResult : unsigned char { Sent, Full, Disconnected };
@@ -31,6 +33,7 @@ class Channel {
     std::size_t capacity = 0;  // 0: no bound
     std::size_t senders = 0;
     bool receiver = true;
+    std::shared_ptr<Doorbell> bell;  // rung after every send and when the last sender goes
   };
 
  public:
@@ -50,7 +53,10 @@ class Channel {
     void reset() {
       if (!state_) return;
       std::lock_guard lock(state_->mutex);
-      if (--state_->senders == 0) state_->readable.notify_all();
+      if (--state_->senders == 0) {
+        state_->readable.notify_all();
+        if (state_->bell) state_->bell->ring();
+      }
       state_.reset();
     }
     [[nodiscard]] bool valid() const { return state_ != nullptr; }
@@ -63,6 +69,7 @@ class Channel {
       if (!state_->receiver) return value;
       state_->items.push_back(std::move(value));
       state_->readable.notify_one();
+      if (state_->bell) state_->bell->ring();
       return std::nullopt;
     }
     // Sends the values in their order, waking the receiver once for all of them rather than
@@ -81,7 +88,10 @@ class Channel {
           state_->items.push_back(std::move(value));
           ++sent;
         }
-        if (sent > 0) state_->readable.notify_one();
+        if (sent > 0) {
+          state_->readable.notify_one();
+          if (state_->bell) state_->bell->ring();
+        }
       }
       values.clear();
       return sent;
@@ -94,6 +104,7 @@ class Channel {
       if (!has_room()) return SendResult::Full;
       state_->items.push_back(std::move(value));
       state_->readable.notify_one();
+      if (state_->bell) state_->bell->ring();
       return SendResult::Sent;
     }
 
@@ -136,6 +147,15 @@ class Channel {
       state_.reset();
     }
     [[nodiscard]] bool valid() const { return state_ != nullptr; }
+
+    // From now on every send, and the last sender going, rings `bell` (which may be shared by
+    // several channels); rung at once when something is already waiting or every sender is gone.
+    void ring_on_send(std::shared_ptr<Doorbell> bell) {
+      if (!state_) return;
+      std::lock_guard lock(state_->mutex);
+      state_->bell = std::move(bell);
+      if (state_->bell && (!state_->items.empty() || state_->senders == 0)) state_->bell->ring();
+    }
 
     // Waits for the next value; nothing once every sender is gone and the queue is empty.
     std::optional<T> recv() {

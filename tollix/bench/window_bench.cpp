@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -49,10 +50,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/bench/peer_run.hpp"
 #include "platform/src/files.hpp"
 #include "tollix/bench/search_tree.hpp"
 #include "tollix/src/app/dispatch/boot.hpp"
 #include "tollix/src/app/dispatch/subscription.hpp"
+#include "tollix/src/app/fm_bridge.hpp"
+#include "tollix/src/app/message.hpp"
+#include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/settings/settings_pages.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
@@ -68,6 +73,7 @@
 #include "toolkit/src/simulator.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/fs_agent/helper/helper.hpp"
+#include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-text/bench/file_shapes.hpp"
 #include "vessmer-text/src/context/grammar/grammar.hpp"
 
@@ -506,6 +512,162 @@ BENCHMARK(BM_SearchInFilesWindow)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// ---- the File Manager tab on a folder of 100,000 entries, beside ls ----
+
+// The workbench in the Qt host (offscreen) with a project of 100,000 empty files beside its
+// main.asm: Window ▸ File Manager until the frame that shows the left pane's listing of the
+// folder is painted, the pane made afresh each round, beside `LC_ALL=C ls -lan` of the folder as
+// a whole process (started through `env`) in the same rounds, each first in turn. Then, in the
+// same window, keys typed into the entry until their frames show them, and clicks on two rows of
+// the pane by turns until their frames show the row as the cursor.
+//
+// Measured on the build machine (15 cores shared with other builds, load 19 to 21), medians of
+// 5 rounds: the listing painted in 554 ms, ls in 813 ms, 0.68 x (0.71 x in a second sitting).
+// A click took 26.5 ms to its frame (23.1 ms in the second), a key into the entry 0.66 ms. The
+// largest share in a profile of the clicks is the pane's walk over all 100,000 rows, which the
+// press makes to find the row it selects and the pane's view again to build its rows.
+constexpr int kPaneEntries = 100000;
+constexpr int kPaneRounds = 5;
+constexpr int kPaneClicks = 20;
+// The first row of the left list below the pane's top: below its toolbar, its column header and
+// the ".." row.
+constexpr float kPaneRowY = 134;
+
+void post_click(QWidget& window, QPointF at) {
+  QCoreApplication::postEvent(
+      &window, new QMouseEvent(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton, Qt::LeftButton,
+                               Qt::NoModifier));
+  QCoreApplication::postEvent(
+      &window, new QMouseEvent(QEvent::MouseButtonRelease, at, at, at, Qt::LeftButton, Qt::NoButton,
+                               Qt::NoModifier));
+}
+
+double ls_ms(const std::filesystem::path& folder) {
+  const auto ran = bench_peer::run("env", {"LC_ALL=C", "ls", "-lan", folder.string()});
+  if (!ran || ran->exit_code != 0) return -1;
+  // The total line and one line for each entry, "." and ".." among them.
+  const auto lines = std::count(ran->output.begin(), ran->output.end(), '\n');
+  return lines >= kPaneEntries ? ran->ms : -1;
+}
+
+void BM_FileManagerPaneWindow(benchmark::State& state) {
+  auto made = platform::files::make_private_folder("window-bench-pane");
+  if (!made) return state.SkipWithError("no temporary folder");
+  const std::filesystem::path folder = *made;
+  std::ofstream(folder / "main.asm", std::ios::binary) << "  rts\n";
+  for (int i = 0; i < kPaneEntries; ++i) {
+    const std::string name = (folder / ("game-" + std::to_string(100000 + i) + ".prg")).string();
+    platform::UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  }
+  PaintWatch& qt = qt_app();
+  WorkbenchApplication application([&] { return boot_with_project(folder); }, tollix_app::update,
+                                   tollix_app::view, tollix_app::subscription);
+  application.on_frame_shown(tollix_app::frame_shown);
+  application.on_view_kept(tollix_app::view_kept);
+  application.on_subscriptions_kept(tollix_app::subscriptions_kept);
+  application.on_first_screen_ready(tollix_app::first_screen_ready);
+  auto window = toolkit::qt::open_window(application, {.size = {1024, 768}, .title = "Tollix"});
+  qt.watch(window.get());
+  Workbench& wb = application.state();
+  const auto settle = [&](std::chrono::milliseconds time) {
+    until_painted(
+        qt, [] { return false; }, time);
+  };
+  const auto fail = [&](const char* why) {
+    state.SkipWithError(why);
+    qt.watch(nullptr);
+    window.reset();
+    static_cast<void>(platform::files::remove_tree(folder.string()));
+  };
+  if (!until_painted(
+          qt, [&] { return tollix_test::entry_loaded(wb, folder); }, 60s))
+    return fail("the entry was not painted in time");
+  const auto fm_of = [&]() -> const app::FileManager* {
+    return wb.file_manager_pane ? wb.file_manager_pane->embedded() : nullptr;
+  };
+  const auto listed = [&] {
+    const app::FileManager* fm = fm_of();
+    return fm && std::holds_alternative<pane::Ready>(fm->left.listing) &&
+           fm->left.entries.size() > static_cast<std::size_t>(kPaneEntries);
+  };
+  const auto open_once = [&]() -> double {
+    // The pane of the last round goes, as a project change drops it.
+    tollix_app::next_file_manager_generation(wb);
+    const auto asked = Clock::now();
+    window->runtime().send(
+        toolkit::AnyMessage(WorkbenchMessage{tollix_app::message::OpenFileManager{}}));
+    const auto at = until_painted(qt, listed, 120s);
+    return at ? ms(*at - asked) : -1;
+  };
+
+  // Keys into the entry, each to its painted frame, before the tab is opened.
+  std::vector<double> keys;
+  post_key(*window, Qt::Key_I, "i");
+  settle(500ms);
+  for (int k = 0; k < kPaneClicks; ++k) {
+    settle(100ms);
+    const std::string want(static_cast<std::size_t>(k + 1), 'x');
+    const auto typed = Clock::now();
+    post_press(*window, Qt::Key_X, "x");
+    const auto at = until_painted(
+        qt,
+        [&] {
+          const auto* text = editor_app::focused_document(*wb.editor).text();
+          return text != nullptr && text->line_string(0).rfind(want, 0) == 0;
+        },
+        10s);
+    post_release(*window, Qt::Key_X, "x");
+    if (!at) return fail("a typed key was never painted");
+    keys.push_back(ms(*at - typed));
+  }
+  post_key(*window, Qt::Key_Escape, "\x1b");
+
+  for (auto _ : state) {
+    std::vector<double> ours, ls, ratio;
+    for (int round = 0; round < kPaneRounds; ++round) {
+      double times[2] = {};
+      for (int k = 0; k < 2; ++k) {
+        settle(200ms);
+        const int which = (round + k) % 2;
+        times[which] = which == 0 ? open_once() : ls_ms(folder);
+      }
+      if (times[0] < 0) return fail("the pane's listing was never painted");
+      if (times[1] < 0) return fail("ls did not list the folder");
+      ours.push_back(times[0]);
+      ls.push_back(times[1]);
+      ratio.push_back(times[0] / times[1]);
+    }
+    const fm_bridge::PaneRectangle r = fm_bridge::pane_rectangle(wb);
+    const QPointF rows[] = {{r.x + 120, r.y + kPaneRowY}, {r.x + 120, r.y + kPaneRowY + 26}};
+    std::vector<double> clicks;
+    for (int k = 0; k < kPaneClicks; ++k) {
+      // From rest, and far enough from the click before that the two make no double press.
+      settle(600ms);
+      const std::optional<provider::EntryId> before = fm_of()->left.cursor;
+      const auto clicked = Clock::now();
+      post_click(*window, rows[k % 2]);
+      const auto at = until_painted(
+          qt, [&] { return fm_of()->left.cursor && fm_of()->left.cursor != before; }, 10s);
+      if (!at) return fail("a clicked row was never painted as the cursor");
+      clicks.push_back(ms(*at - clicked));
+    }
+    double load[1] = {};
+    ::getloadavg(load, 1);
+    auto& c = state.counters;
+    c["open_100k_ms"] = median(ours);
+    c["ls_lan_ms"] = median(ls);
+    c["open_ratio"] = median(ratio);
+    c["click_ms"] = median(clicks);
+    c["editor_key_ms"] = median(keys);
+    c["click_key_ratio"] = median(clicks) / median(keys);
+    c["load"] = load[0];
+  }
+  qt.watch(nullptr);
+  window.reset();
+  static_cast<void>(platform::files::remove_tree(folder.string()));
+}
+BENCHMARK(BM_FileManagerPaneWindow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- beside vim in xterm, as users start them ----
 

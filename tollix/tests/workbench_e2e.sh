@@ -1191,11 +1191,193 @@ shot wizard-c64-first-program-opened
 quit_window
 HOME="$work/home"
 
+# The File Manager tab: file operations
+# In the File Manager tab of a project the left pane's toolbar button "New folder" opens the
+# New dialog with its name field focused; a typed name and the dialog's Create make the folder
+# (the workbench lets the File Manager write into the project), and the Explorer lists it. The
+# tab, the dialog with the typed name and the Explorer afterwards are pictured.
+mkdir -p "$work/fm-ops-project"
+printf 'rts\n' >"$work/fm-ops-project/main.asm"
+open_window file-operations-before "$work/fm-ops-project"
+editor_box=$(region 250 60 700 600)
+keys F10 Left Left Down Return
+changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
+sleep 1
+alive "opening the File Manager for its file operations"
+shot file-operations-tab
+pane_box=$(region 250 60 700 600)
+xdotool mousemove 534 85 click 1
+changes_from "$pane_box" 250 60 700 600 || fail "the toolbar's New folder opened no dialog"
+sleep 0.5
+alive "opening the New folder dialog"
+dialog_box=$(region 200 310 620 150)
+xdotool type --delay 40 "assets"
+changes_from "$dialog_box" 200 310 620 150 || fail "the typed name did not reach the dialog"
+shot file-operations-new-folder-named
+explorer_box=$(region 0 110 240 200)
+xdotool mousemove 255 424 click 1
+eventually test -d "$work/fm-ops-project/assets" || fail "Create made no folder \"assets\""
+changes_from "$explorer_box" 0 110 240 200 || fail "the Explorer did not list the new folder"
+sleep 0.5
+alive "creating a folder in the File Manager"
+shot file-operations-folder-made
+quit_window
+
+# The File Manager tab: connections
+# The Connections dialog of the File Manager tab against the C64 Ultimate's FTP stand-in: the
+# program and the stand-in run in user and network namespaces of their own where only loopback
+# is up, so the stand-in answers on the device's own port 21. The pane toolbar's Connections
+# button opens the dialog on its C64 Ultimate section; "localhost" typed into the host field
+# and Return (Save & Connect) connects, closes the dialog with the device's root in the left
+# pane and saves the machine into the shared setup; opened again, the dialog lists the connected
+# target and the saved machine with Open. Started again, the workbench's Settings ▸ Machine page
+# lists the same machine.
+HOME="$work/home-fm-connections"
+fmc="$work/fm-connections"
+mkdir -p "$HOME" "$fmc/root" "$fmc/project"
+printf 'rts\n' >"$fmc/project/main.asm"
+printf 'ab' >"$fmc/root/game.prg"
+cat >"$fmc/inside.sh" <<'SH'
+# In the namespaces: loopback up, the stand-in on port 21 (it ends by itself within two minutes),
+# then the program.
+set -euo pipefail
+folder=$1
+standin=$2
+shift 2
+"$(command -v ip || echo /usr/sbin/ip)" link set lo up
+ULTIMATE_STANDIN_PORT=21 timeout 120 python3 "$standin" "$folder/root" "$folder/log" \
+  "$folder/control" >"$folder/port" 2>&1 &
+for _ in $(seq 100); do [[ -s "$folder/port" ]] && break; sleep 0.1; done
+[[ "$(head -n 1 "$folder/port")" == 21 ]] || { cat "$folder/port" >&2; exit 3; }
+exec "$@"
+SH
+launch=(unshare -rn bash "$fmc/inside.sh" "$fmc"
+  "$(dirname "${BASH_SOURCE[0]}")/../../vessmer-file-manager/tests/ultimate_ftp_standin.py")
+open_window fm-connections-before "$fmc/project"
+editor_box=$(region 250 60 700 600)
+keys F10 Left Left Down Return
+changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
+sleep 1
+alive "opening the File Manager for its connections"
+# The left pane's toolbar: back, forward, parent, hidden files, tree, bookmark, Connections.
+panes=$(region 250 60 700 600)
+xdotool mousemove 463 85 click 1
+changes_from "$panes" 250 60 700 600 || fail "the toolbar's Connections button opened nothing"
+sleep 0.5
+alive "opening the Connections dialog"
+shot fm-connections-dialog
+xdotool mousemove 583 359 click 1
+sleep 0.3
+typed localhost
+keys Return
+setup_holds_desk() {
+  python3 - "$HOME/.config/vessmer-labs/config.json" <<'PY' 2>/dev/null
+import json, sys
+machines = json.load(open(sys.argv[1], encoding="utf-8")).get("machines", [])
+assert [(m.get("kind"), m.get("name"), m.get("address")) for m in machines] \
+    == [("c64u", "localhost", "localhost")], machines
+PY
+}
+eventually setup_holds_desk || fail "Save & Connect saved no C64 Ultimate into the shared setup"
+sleep 1
+alive "connecting the C64 Ultimate"
+shot fm-connections-connected
+# Opened again: the connected target and the saved machine, now with Open.
+panes=$(region 250 60 700 600)
+xdotool mousemove 463 85 click 1
+changes_from "$panes" 250 60 700 600 || fail "the Connections button did not open the dialog again"
+sleep 0.5
+alive "opening the Connections dialog again"
+shot fm-connections-listed
+dialog=$(region 250 60 700 600)
+xdotool mousemove 278 610 click 1
+changes_from "$dialog" 250 60 700 600 || fail "Close (Esc) left the Connections dialog open"
+sleep 0.3
+alive "closing the Connections dialog"
+quit_window
+launch=()
+# The workbench started again over the same home, the project's target now running on a
+# C64 Ultimate: Ctrl+, and two steps down show the Machine page, which lists the machine the
+# File Manager saved.
+cat >"$fmc/project/vessmer-project.json" <<'JSON'
+{"version": 1, "name": "project", "default_target": "u64",
+ "targets": [{"name": "u64", "machine": "c64", "language": "6502-assembly",
+              "dialect": "acme", "toolchain": "acme", "run_target": "c64-ultimate",
+              "entry": "main.asm", "source_roots": [], "settings": {}}]}
+JSON
+open_window fm-connections-workbench "$fmc/project"
+window_drawn=$(region 400 150 450 400)
+keys ctrl+comma
+changes_from "$window_drawn" 400 150 450 400 || fail "Ctrl+, drew no Settings dialog"
+sleep 0.3
+page_drawn=$(region 400 150 450 400)
+keys Down
+changes_from "$page_drawn" 400 150 450 400 || fail "Settings did not step to its Editor page"
+sleep 0.3
+page_drawn=$(region 400 150 450 400)
+keys Down
+changes_from "$page_drawn" 400 150 450 400 || fail "Settings did not step to its Machine page"
+sleep 0.5
+alive "the Machine page"
+shot fm-connections-settings-machine
+keys Escape
+sleep 0.3
+quit_window
+HOME="$work/home"
+
+echo "ok: $step pictures in $shots; Ctrl+Alt+T turned #$background into #$cycled"
+
+# The File Manager tab: keys
+# Window ▸ File Manager over a project of three files, the keys typed as a user types them:
+# Arrow Down puts the cursor on the first row, Ctrl+B opens the Go-to picker over the panes and
+# Escape closes it again, and Tab makes the right pane the active one, its location band lit.
+# Each step is grabbed.
+fm_keys_listing() { region 262 160 340 370; }
+fm_keys_middle() { region 420 250 300 200; }
+fm_keys_bands() { region 258 100 760 20; }
+mkdir -p "$work/fm-keys"
+for name in alpha.asm beta.asm gamma.prg; do printf 'rts\n' >"$work/fm-keys/$name"; done
+open_window fm-keys-editor "$work/fm-keys"
+fm_keys_editor=$(region 250 60 700 600)
+keys F10 Left Left Down Return
+changes_from "$fm_keys_editor" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
+sleep 1
+alive "opening the File Manager for its keys"
+shot fm-keys-tab
+fm_keys_before=$(fm_keys_listing)
+keys Down
+changes_from "$fm_keys_before" 262 160 340 370 || fail "Arrow Down put no cursor in the listing"
+sleep 0.3
+alive "Arrow Down in the File Manager tab"
+shot fm-keys-arrow-down
+fm_keys_closed=$(fm_keys_middle)
+keys ctrl+b
+changes_from "$fm_keys_closed" 420 250 300 200 || fail "Ctrl+B opened no Go-to picker"
+sleep 0.3
+alive "Ctrl+B in the File Manager tab"
+shot fm-keys-picker
+keys Escape
+eventually eval '[[ "$(fm_keys_middle)" == "$fm_keys_closed" ]]' \
+  || fail "Escape left the Go-to picker open"
+fm_keys_left_active=$(fm_keys_bands)
+keys Tab
+changes_from "$fm_keys_left_active" 258 100 760 20 || fail "Tab did not move to the right pane"
+sleep 0.3
+alive "Tab in the File Manager tab"
+shot fm-keys-right-active
+fm_keys_right_active=$(fm_keys_bands)
+keys Tab
+changes_from "$fm_keys_right_active" 258 100 760 20 || fail "Tab did not move back to the left pane"
+[[ "$(fm_keys_bands)" == "$fm_keys_left_active" ]] || fail "a second Tab left the left pane unlit"
+quit_window
+echo "ok: the File Manager tab's keys, pictured up to $last"
+
 # The File Manager tab: menus
 # With the File Manager's tab in front the workbench's bar holds the pane's menus: F10 arms it,
 # Right twice goes to Go, Down opens it on its first entry that can be chosen (Parent Folder:
 # there is no history yet), and two more Downs and Enter choose Bookmark This Folder, which the
-# pane's notices confirm. Go opened again names Remove Bookmark; View shows the pane's entries.
+# pane's notices confirm. Go opened again names Remove Bookmark; View shows the pane's entries;
+# Ctrl+D, typed into the tab, removes the bookmark again.
 mkdir -p "$work/fm-menus-project"
 printf 'rts\n' >"$work/fm-menus-project/main.asm"
 open_window file-manager-menus-before "$work/fm-menus-project"
@@ -1224,6 +1406,13 @@ sleep 0.5
 alive "the File Manager's View menu"
 shot file-manager-menu-view
 keys Escape Escape
+sleep 0.3
+# Ctrl+D reaches the pane and toggles the bookmark off again, as its notice tells.
+notices_box=$(region 250 380 700 200)
+keys ctrl+d
+changes_from "$notices_box" 250 380 700 200 || fail "Ctrl+D changed nothing in the File Manager's tab"
+sleep 0.3
+alive "Ctrl+D in the File Manager's tab"
+shot file-manager-ctrl-d
 quit_window
-
-echo "ok: $step pictures in $shots; Ctrl+Alt+T turned #$background into #$cycled"
+echo "ok: the File Manager tab's menus, pictured up to $last"

@@ -1,7 +1,7 @@
 // The copy a user starts: one 1 GiB host file copied to the other pane through the File
 // Manager's own messages (Copy to the Other Pane, then the dialog confirmed), the host
-// granting each approval when it drains its requests, and the queue collected on the 50 ms
-// tick until the job's row reads Completed; beside `cp` of the same file into a folder on the
+// granting each approval when it drains its requests, and the queue collected when the job
+// bell rings (else on the 50 ms tick) until the job's row reads Completed; beside `cp` of the same file into a folder on the
 // same file system (named in the label; ext4 has no shared extents, so `cp` copies the bytes).
 // Each copy is removed before the next. The counters are the medians of ours and of the peer
 // (its process started and waited for) and their ratio; the goal is one tick over `cp`.
@@ -22,6 +22,7 @@
 #include "vessmer-file-manager/bench/file_system.hpp"
 #include "vessmer-file-manager/src/app/boot.hpp"
 #include "vessmer-file-manager/src/app/host.hpp"
+#include "vessmer-file-manager/src/app/job_bell.hpp"
 #include "vessmer-file-manager/src/app/update.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
 #include "vessmer-file-manager/src/local/records.hpp"
@@ -66,11 +67,13 @@ bool copy_to_other_pane(app::FileManager& fm, const std::string& name) {
     if (entry.name == name) pane::select_only(fm.left, entry.id);
   (void)app::file_manager_update(fm, message::TransferToOtherPane{app::Side::Left, 0});
   (void)app::file_manager_update(fm, message::ConfirmMutation{});
+  // As the loop runs it: woken by the job bell, or else by the queue's tick.
   for (;;) {
-    std::this_thread::sleep_for(kTick);
+    const std::uint64_t seen = fm.job_bell->bell.count();
     grant_all(fm);
     (void)app::file_manager_update(fm, message::QueueTick{});
     if (!queue::is_active(*fm.queue) && fm.queue->queued.empty()) break;
+    fm.job_bell->bell.wait_past(seen, kTick);
   }
   return !fm.queue->finished.empty() &&
          fm.queue->finished.front().state == queue::state_code(queue::Completed{});

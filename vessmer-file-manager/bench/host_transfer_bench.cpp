@@ -1,8 +1,9 @@
 // Copies and moves between host folders as a user starts them, beside the programs a user
 // would run instead, the file system named in each label:
 // - a tree of 10,000 small files, and one 1 GiB file, copied into another folder on the same
-//   file system through the transfer queue (enqueued, then polled on the File Manager's 50 ms
-//   tick, or every millisecond to show the job's own time), without a host and with a host
+//   file system through the transfer queue (enqueued, then polled as the File Manager polls it:
+//   when the job's channel rings its bell, else on the 50 ms tick; or every millisecond to show
+//   the job's own time), without a host and with a host
 //   thread that grants every request at once, beside `cp -r` of the same tree into the same
 //   folder; each copy is removed before the next;
 // - the same small tree, and one 256 MiB file, moved through the transfer engine from the test
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "platform/bench/peer_run.hpp"
+#include "platform/src/doorbell.hpp"
 #include "platform/src/files.hpp"
 #include "vessmer-file-manager/bench/file_system.hpp"
 #include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
@@ -112,8 +114,9 @@ bool queue_copy(queue::TransferQueue& jobs, const std::string& from, const std::
     if (entry.name != name) continue;
     queue::enqueue(jobs, {entry}, *destination, 0, transfer::TransferKind::Copy, 255);
     for (;;) {
+      const std::uint64_t seen = jobs.bell->count();
       if (auto done = queue::poll_workers(jobs)) return done->outcome.has_value();
-      std::this_thread::sleep_for(tick);
+      jobs.bell->wait_past(seen, tick);
     }
   }
   return false;
@@ -136,6 +139,7 @@ void copy_beside_cp(benchmark::State& state, void (*make)(const std::string&),
   if (with_host) granting.emplace();
   queue::TransferQueue jobs;
   jobs.router = host_router();
+  jobs.bell = std::make_shared<platform::Doorbell>();
   if (granting) jobs.host = granting->host();
   std::vector<double> ours, theirs;
   for (auto _ : state) {

@@ -450,7 +450,6 @@ TEST(Dispatch, RuntimeMessagesAreStoredQuietly) {
       m::ModifiersChanged{app::kShift | app::kAlt},
       m::WindowOpened{800, 600},
       m::WindowResized{900, 700},
-      m::KeyPressed{app::kCtrl, toolkit::Key::character("q")},
       m::EndColumnResize{},
       m::Nothing{},
       m::Ignored{},

@@ -269,6 +269,55 @@ TEST_F(FileOperations, TwoConfirmedCopiesQueueWithConsecutiveIds) {
   EXPECT_TRUE(local_fixture::exists(root + "/src/docs/readme.txt"));
 }
 
+// The job wakes the loop itself: with no timer ever firing and no tick sent, approvals answered
+// as the workbench answers them after each of the pane's updates carry a copy to its end.
+TEST_F(FileOperations, ACopyRunsToItsEndWokenOnlyByItsJob) {
+  boot();
+  send(message::RowClicked{Side::Left, entry(root, "docs")});
+  send(message::TransferToOtherPane{Side::Left, 0});
+  send(message::ConfirmMutation{});
+  ASSERT_TRUE(settle([&] {
+    while (auto request = app::next_host_request(fm())) {
+      if (auto* asked = std::get_if<app::host_request::ApproveFileOperation>(&*request))
+        app::answer_approval(fm(), asked->id, std::nullopt);
+    }
+    return !queue::is_active(*fm().queue) && fm().queue->queued.empty();
+  }));
+  ASSERT_FALSE(fm().queue->finished.empty());
+  EXPECT_EQ(fm().queue->finished.front().state, queue::state_code(queue::Completed{}));
+  EXPECT_TRUE(local_fixture::exists(root + "/src/docs/readme.txt"));
+}
+
+// In the workbench's pane a finished copy tells its host what changed only through the
+// approvals of its steps, never as a change report of its own.
+TEST_F(FileOperations, InTheWorkbenchPaneACopyReportsItsChangesOnlyThroughItsApprovals) {
+  boot();
+  ASSERT_EQ(fm().surface, app::SurfaceKind::WorkbenchPane);
+  send(message::RowClicked{Side::Left, entry(root, "notes.txt")});
+  send(message::TransferToOtherPane{Side::Left, 0});
+  send(message::ConfirmMutation{});
+  std::vector<std::string> created;
+  bool reported = false;
+  const auto take_requests = [&] {
+    while (auto request = app::next_host_request(fm())) {
+      if (auto* asked = std::get_if<app::host_request::ApproveFileOperation>(&*request))
+        app::answer_approval(fm(), asked->id, std::nullopt);
+      if (auto* done = std::get_if<app::host_request::FileOperationDone>(&*request))
+        created.insert(created.end(), done->changes.created.begin(), done->changes.created.end());
+      reported = reported || std::holds_alternative<app::host_request::ChangesMade>(*request);
+    }
+  };
+  ASSERT_TRUE(settle([&] {
+    take_requests();
+    send(message::QueueTick{});
+    return !queue::is_active(*fm().queue) && fm().queue->queued.empty() && !fm().notices.empty();
+  }));
+  // What the worker sent before it ended.
+  take_requests();
+  EXPECT_FALSE(reported) << "no change report of the copy's own";
+  EXPECT_EQ(created, std::vector<std::string>{root + "/src/notes.txt"});
+}
+
 // A worker that stops without reporting (its thread gone with its channel) ends its job as
 // Failed at the next tick, and a close waiting for the queue goes ahead.
 TEST_F(FileOperations, AWorkerThatDiesEndsItsJobAndLetsAWaitingCloseGoAhead) {

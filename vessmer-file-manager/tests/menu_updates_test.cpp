@@ -61,8 +61,7 @@ TEST(ShowDialog, TheSettingsAndConnectionsOverlaysAreNotOpenedYet) {
     const char* notice;
   };
   for (const Case& c :
-       {Case{app::kSettingsOverlay, "The Settings page is not built yet."},
-        Case{app::kConnectionsOverlay, "The Connections dialog is not built yet."}}) {
+       {Case{app::kSettingsOverlay, "The Settings page is not built yet."}}) {
     FileManager fm;
     static_cast<void>(app::file_manager_update(fm, m::ShowDialog{c.dialog}));
     EXPECT_EQ(fm.overlay, app::kNoOverlay) << c.notice;

@@ -17,6 +17,7 @@
 #include "vessmer-file-manager/src/pane/pane.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
+#include "zqm-core/tests/ui/shots.hpp"
 
 namespace mutation_views_test {
 
@@ -188,8 +189,8 @@ TEST(MutationDialogs, EachVariantSaysWhatWillHappen) {
       EXPECT_TRUE(screen.find_text(text)) << c.picture << ": " << text;
     for (const auto& text : c.absent)
       EXPECT_FALSE(screen.find_text(text)) << c.picture << ": " << text;
-    ASSERT_TRUE(screen.image().save(
-        QString::fromStdString("fm_dialog_" + std::string(c.picture) + ".png")));
+    ASSERT_TRUE(
+        zqm_ui::testing::save_shot(screen.image(), "fm_dialog_" + std::string(c.picture) + ".png"));
     // The confirm button, just before "Cancel (Esc)" in the bottom row, is never disabled;
     // Cancel always cancels. (The title may read like the button.)
     auto cancel = screen.find_text("Cancel (Esc)");

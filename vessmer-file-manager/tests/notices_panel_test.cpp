@@ -19,6 +19,7 @@
 #include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
 #include "vessmer-file-manager/src/views/notices_panel.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
+#include "zqm-core/tests/ui/shots.hpp"
 
 namespace notices_panel_test {
 
@@ -69,7 +70,7 @@ void run_job(FileManager& fm, std::uint64_t bytes, std::optional<queue::Conflict
 }
 
 void save(Screen& screen, const std::string& name) {
-  ASSERT_TRUE(screen.image().save(QString::fromStdString("fm_panel_" + name + ".png")));
+  ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_panel_" + name + ".png"));
 }
 
 TEST(NoticesPanel, SizesOfTheRunningJob) {

@@ -3,10 +3,12 @@
 
     ultimate_ftp_standin.py ROOT LOG CONTROL [BANNER]
 
-Serves the folder ROOT to anonymous users on 127.0.0.1, on a port the system chooses, which it
-prints first. It answers as the device does where pyftpdlib differs: MLST of a missing path is
-501, MLST of a folder joined with "*" names an entry that listings hide (a name starting with
-".") or answers 501 when there is none, MLSD leaves those entries out, and times are local.
+Serves the folder ROOT to anonymous users on 127.0.0.1, on a port the system chooses (or the
+one ULTIMATE_STANDIN_PORT names, for a test in a network namespace of its own that stands in
+for the device's port 21), which it prints first. It answers as the device does where pyftpdlib
+differs: MLST of a missing path is 501, MLST of a folder joined with "*" names an entry that
+listings hide (a name starting with ".") or answers 501 when there is none, MLSD leaves those
+entries out, and times are local.
 Passive replies carry the address 192.168.1.64, which a client must not use. The greeting is
 "220 BANNER" ("220 Ultimate stand-in FTP: ready" without one).
 
@@ -25,6 +27,7 @@ first such line and is answered by its mode:
     half             (RETR) half the file sent, then the data connection broken off (426)
     drop-empty       (STOR) a file that arrived empty is not kept
     vanish           (STOR) the transfer started, then the whole session closed
+    pace BYTES       (STOR) this and later uploads of the session read at BYTES a second
 """
 import io
 import logging
@@ -43,7 +46,7 @@ except ImportError:
     raise
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import ThreadedFTPServer
 
 ROOT, LOG, CONTROL = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -92,8 +95,17 @@ class HalfFile(io.RawIOBase):
         super().close()
 
 
+class PacedDTPHandler(ThrottledDTPHandler):
+    """Reads as fast as it can unless its session asked for a pace."""
+
+    @property
+    def read_limit(self):
+        return getattr(self.cmd_channel, "pace", 0)
+
+
 class UltimateHandler(FTPHandler):
     banner = BANNER
+    dtp_handler = PacedDTPHandler
     use_gmt_times = False
     masquerade_address = "192.168.1.64"
     mode = None
@@ -138,6 +150,9 @@ class UltimateHandler(FTPHandler):
             pass
         elif mode == "close":
             self.close()
+        elif mode == "pace":
+            self.pace = int(argument)
+            return super().pre_process_command(line, cmd, arg)
         elif mode == "vanish":
             super().pre_process_command(line, cmd, arg)
             self.ioloop.call_later(0.3, self.close)
@@ -204,7 +219,8 @@ def main():
     authorizer = DummyAuthorizer()
     authorizer.add_anonymous(ROOT, perm="elradfmwMT")
     UltimateHandler.authorizer = authorizer
-    server = ThreadedFTPServer(("127.0.0.1", 0), UltimateHandler)
+    port = int(os.environ.get("ULTIMATE_STANDIN_PORT", "0"))
+    server = ThreadedFTPServer(("127.0.0.1", port), UltimateHandler)
     print(server.socket.getsockname()[1], flush=True)
     server.serve_forever(handle_exit=False)
 

@@ -21,6 +21,7 @@
 #include "vessmer-file-manager/src/views/pane_view.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
+#include "zqm-core/tests/ui/shots.hpp"
 
 namespace views_test {
 
@@ -120,7 +121,7 @@ toolkit::Size window_of(const FileManager& fm) {
 
 void shoot(const FileManager& fm, const std::string& name) {
   Screen screen(drawn(fm), window_of(fm));
-  ASSERT_TRUE(screen.image().save(QString::fromStdString(name + ".png")));
+  ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), name + ".png"));
 }
 
 TEST(FileManagerViews, ScaleAndButtonPaddings) {
@@ -514,7 +515,7 @@ TEST(FileManagerViews, TheRowMenuIsDrawnOnlyWithoutADialog) {
       if (auto* o = as<m::Open>(msg))
         closed = std::holds_alternative<app::context::CloseMenu>(o->action);
     EXPECT_TRUE(closed);
-    ASSERT_TRUE(screen.image().save("fm_row_menu.png"));
+    ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_row_menu.png"));
   }
   // Behind a dialog, even one not drawn yet (the Go-to picker), the menu waits.
   for (int open = 0; open < 2; ++open) {
@@ -596,8 +597,8 @@ TEST(FileManagerViews, CloseWhileBusyCountsTransfers) {
       ASSERT_EQ(sent.size(), 1u);
       EXPECT_TRUE(as<m::CancelTransfersAndClose>(sent[0]));
     }
-    ASSERT_TRUE(screen.image().save(
-        QString::fromStdString("fm_close_busy_" + std::to_string(c.queued) + ".png")));
+    ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(),
+                                           "fm_close_busy_" + std::to_string(c.queued) + ".png"));
   }
 }
 
@@ -630,10 +631,10 @@ TEST(FileManagerShots, PanesAtThreeSizesAndTheDialogs) {
     screen.advance(std::chrono::milliseconds(400));
     screen.move_to({cut->center().x + 1, cut->center().y});
     screen.redraw();
-    ASSERT_TRUE(screen.image().save("fm_shortened_name_tip.png"));
+    ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_shortened_name_tip.png"));
     auto sideways = toolkit::operation::scroll_to("fm-pane-tree-scroll-left", {400, 0});
     screen.ui().operate(*sideways);
-    ASSERT_TRUE(screen.image().save("fm_scrolled_sideways.png"));
+    ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_scrolled_sideways.png"));
   }
   FileManager fm = two_panes(15);
   fm.overlay = 3;

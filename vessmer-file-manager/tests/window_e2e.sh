@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The File Manager's own window under a private X server: a prepared folder listed on the left
 # and a small one on the right, the left list scrolled with the wheel, a row clicked, a menu of
-# its own menu bar opened and an entry chosen, and the window's close request ending the
-# program. A picture of the screen is kept for every step.
+# its own menu bar opened and an entry chosen, F10's drop-down, and the window's close request
+# ending the program, and started again, Ctrl+Q ending it. A picture of the screen is kept for
+# every step.
 #
 #   window_e2e.sh PROGRAM SHOTS_FOLDER
 # Runs itself again under a private X server (scripts/with-x); the whole run is bounded in time.
@@ -130,6 +131,18 @@ alive "Hide Notices & Transfers chosen"
 shot menu-notices-hidden
 changed_since "$opened" "Hide Notices & Transfers"
 cmp -s "$last" "$bar" && fail "Hide Notices & Transfers left the window as it was"
+hidden=$last
+
+# F10 opens the File menu's drop-down from the keys; Escape twice lets the bar go.
+xdotool key F10
+await_change 30
+alive "F10"
+shot menu-f10-file
+changed_since "$hidden" "F10"
+xdotool key Escape Escape
+await_change 30
+alive "Escape from the menu"
+shot menu-f10-closed
 
 # The window's close request, with nothing running, ends the program.
 close_request "$window"
@@ -142,4 +155,28 @@ status=0
 wait "$pid" || status=$?
 pid=
 [[ $status -eq 0 ]] || fail "the File Manager ended with status $status"
+
+# Keys reach the File Manager: started again on the same folders, Ctrl+Q ends it.
+(cd "$HOME" && exec "$program" "$left" "$right" >"$work/tollix.log" 2>&1) &
+pid=$!
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name '^Tollix File Manager$' 2>/dev/null | head -n 1 || true)
+  [[ -n "$window" ]] && break
+  alive "the second start-up"
+  sleep 0.1
+done
+[[ -n "$window" ]] || fail "no window titled \"Tollix File Manager\" the second time"
+xdotool windowfocus --sync "$window"
+sleep 1
+xdotool key ctrl+q
+for _ in $(seq 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
+status=0
+wait "$pid" || status=$?
+pid=
+[[ $status -eq 0 ]] || fail "the File Manager ended with status $status after Ctrl+Q"
 echo "ok: $step pictures in $shots"

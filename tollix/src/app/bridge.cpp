@@ -7,6 +7,7 @@
 #include "tollix/src/app/build_start.hpp"
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/metrics.hpp"
+#include "tollix/src/app/project_lifecycle.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/repository_trust.hpp"
 #include "tollix/src/app/view.hpp"
@@ -181,6 +182,10 @@ tollix_app::Task run_pending_transition(tollix_app::Workbench& wb) {
   if (!taken) return tollix_app::Task::none();
   if (auto* quit = std::get_if<tollix_app::transition::Quit>(&*taken))
     return tollix_app::confirm_leave(wb, quit->unsaved);
+  if (auto* open = std::get_if<tollix_app::transition::OpenProject>(&*taken))
+    return project::open(wb, std::move(open->project));
+  if (std::holds_alternative<tollix_app::transition::CloseProject>(*taken))
+    return project::close(wb);
   if (std::holds_alternative<tollix_app::transition::CloseFileManagerTab>(*taken)) {
     // The pane stays: reopening the tab shows it as it was.
     if (const app::FileManager* fm =

@@ -73,8 +73,8 @@ enum class Route : std::uint8_t { FileManager, Editor, Both };
 // A copy of the event for the pane; nothing without a pane.
 [[nodiscard]] tollix_app::Task forward_message(tollix_app::Workbench& wb,
                                                const toolkit::Event& event);
-// Keeps the request unless one is pending already (then the new one is dropped), and shows
-// the pane unless it is busy (its wait dialog then shows instead).
+// Keeps the location with a transition that shows the pane, unless a transition waits already
+// (then the new one is dropped); a busy pane shows its wait dialog instead until it is idle.
 [[nodiscard]] tollix_app::Task reveal_in_file_manager(tollix_app::Workbench& wb,
                                                       NavigationRequest request);
 // Shows the pane, which takes the pending request.

@@ -1,6 +1,6 @@
-// Opening and closing the one open project: the guard that refuses while work is pending, the
-// action that waits for the File Manager pane, and the two sequences themselves, each saving
-// the session of the project being left.
+// Opening and closing the one open project: the guard that refuses while work is pending and
+// the two sequences themselves, each saving the session of the project being left. Both wait
+// for a busy File Manager pane as the workbench's pending transition.
 #pragma once
 
 #include <optional>
@@ -11,11 +11,6 @@
 
 namespace tollix_app {
 struct Workbench;
-
-// A project action waiting for the File Manager pane: open the project, or close (none).
-struct ProjectAction {
-  std::optional<project::OpenProject> open;
-};
 }  // namespace tollix_app
 
 namespace project {
@@ -25,7 +20,7 @@ namespace project {
 // Why leaving the open project is refused now: a save being written, unsaved changes, a build.
 [[nodiscard]] std::optional<std::string> switch_guard(const tollix_app::Workbench& wb);
 // Opens the project when the guard allows it (its refusal on the status line otherwise),
-// through the File Manager pane's pending action.
+// through the pending transition that waits for a busy File Manager pane.
 [[nodiscard]] tollix_app::Task guarded_switch(tollix_app::Workbench& wb, OpenRequest request);
 // The project becomes the open one; the one left is saved first.
 [[nodiscard]] tollix_app::Task open(tollix_app::Workbench& wb, OpenProject project);
@@ -33,14 +28,3 @@ namespace project {
 [[nodiscard]] tollix_app::Task close(tollix_app::Workbench& wb);
 
 }  // namespace project
-
-namespace fm_bridge {
-
-// Keeps the action unless one is already waiting, and runs it at once while the File Manager
-// pane lets it.
-[[nodiscard]] tollix_app::Task request_project_action(tollix_app::Workbench& wb,
-                                                      tollix_app::ProjectAction action);
-// Runs the waiting action, if any.
-[[nodiscard]] tollix_app::Task run_pending_action(tollix_app::Workbench& wb);
-
-}  // namespace fm_bridge

@@ -162,16 +162,22 @@ using OpenTarget = tree_list::TreeActivation;
 // (document id, revision) of each document with unsaved changes, sorted.
 using UnsavedSnapshot = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
-// What waits for the File Manager pane to become idle.
+// The one request that waits for the File Manager pane to become idle: show the pane, open or
+// close a project, quit with the unsaved work seen when it was asked, or close the pane's tab.
 namespace transition {
 struct ShowFileManager {};
-struct CloseFileManagerTab {};
+struct OpenProject {
+  project::OpenProject project;
+};
+struct CloseProject {};
 struct Quit {
   UnsavedSnapshot unsaved;
 };
+struct CloseFileManagerTab {};
 }  // namespace transition
 using PendingTransition =
-    std::variant<transition::ShowFileManager, transition::CloseFileManagerTab, transition::Quit>;
+    std::variant<transition::ShowFileManager, transition::OpenProject, transition::CloseProject,
+                 transition::Quit, transition::CloseFileManagerTab>;
 
 struct Workbench {
   Workbench(editor_app::EditorApp editor, FileServices files);
@@ -188,8 +194,8 @@ struct Workbench {
   std::shared_ptr<fm_bridge::FileManagerPane> file_manager_pane;
   // A location waiting to be shown in the pane.
   std::optional<fm_bridge::NavigationRequest> file_manager_request;
+  // Only one request waits; one asked while another waits is dropped.
   std::optional<PendingTransition> pending_transition;
-  std::optional<ProjectAction> pending_project_action;
   // The File Manager pane's session as last stored, saved again while no pane gives a newer one.
   std::optional<tollix_config::FileManagerSession> file_manager_session;
   // The resolved paths of each approved File Manager operation, by request id, from its

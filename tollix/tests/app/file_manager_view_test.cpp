@@ -1,24 +1,38 @@
 // The File Manager's tab painted offscreen: the editor's tab strip above the pane with the
-// project's files listed, the ":" line typed below it, and pictures of both.
+// project's files listed, the ":" line typed below it, the colour picker above it, the pane's
+// wait question while a project switch waits for it, an editor dialog over the whole window,
+// and the keys held by the sidebar until a click into the pane; pictures of each.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
+#include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/dispatch/boot.hpp"
 #include "tollix/src/app/fm_bridge.hpp"
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/host_keys.hpp"
+#include "tollix/src/app/project_lifecycle.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
+#include "tollix/src/project/folders.hpp"
+#include "tollix/src/sidebar/sidebar_models.hpp"
 #include "tollix/tests/app/acme_source.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/tests/support/app_fixture.hpp"
+#include "vessmer-file-manager/src/app/state.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
 namespace file_manager_view_test {
+
+// The project switched to: one ACME target whose entry is main.asm.
+project::ProjectManifest other_manifest() {
+  return project::ProjectManifest{
+      1, "other", "c64-acme", {tollix_test::acme_target("c64-acme")}, {}};
+}
 
 using Screen = toolkit::testing::Screen<tollix_app::WorkbenchMessage>;
 using tollix_app::WorkbenchMessage;
@@ -113,6 +127,106 @@ TEST_F(FileManagerView, TheTabColourPickerLiesAboveThePane) {
   for (const WorkbenchMessage& sent : screen.messages())
     EXPECT_FALSE(std::holds_alternative<message::FileManager>(sent)) << "the pane got the press";
   zqm_ui::testing::save_shot(screen.image(), "file-manager-colour-picker.png");
+}
+
+TEST_F(FileManagerView, ASwitchWaitingForTheBusyPaneShowsItsQuestion) {
+  const std::filesystem::path other = home_ / "other";
+  std::filesystem::create_directories(other);
+  app::FileManager& fm = *wb().file_manager_pane->embedded();
+  fm.finishing_operations = 1;
+  static_cast<void>(project::guarded_switch(
+      wb(), project::OpenRequest{{project::OpenProject{other, other_manifest()}, false}, 0}));
+  ASSERT_TRUE(wb().pending_transition);
+  EXPECT_EQ(wb().project->folder, folder_);
+  Screen screen(tollix_app::view(wb()), kWindow);
+  const auto title = screen.find_text("Finishing file operations");
+  ASSERT_TRUE(title) << "the pane asks before the project goes";
+  EXPECT_TRUE(screen.find_text("Keep open"));
+  zqm_ui::testing::save_shot(screen.image(), "file-manager-busy-switch.png");
+}
+
+TEST_F(FileManagerView, AnEditorDialogCoversTheWholeWindow) {
+  ASSERT_TRUE(drive_until([&] { return tollix_test::entry_loaded(wb(), folder_); }));
+  editor_app::DocumentId entry = 0;
+  for (const auto& [id, doc] : wb().editor->documents)
+    if (doc.path == folder_ / "main.asm") entry = id;
+  app_fixture::edit(*wb().editor, entry, "; mine\n");
+  pump(runner_.run(tollix_app::update(wb(), message::OpenFileManager{})));
+  ASSERT_EQ(editor_app::active_host_tab(*wb().editor), std::string(tollix_app::kFileManagerKey));
+  // A point of the sidebar, left of the editor area.
+  const int x = 40, y = 400;
+  Screen before(tollix_app::view(wb()), kWindow);
+  const auto sidebar_before = before.image().pixel(x, y);
+
+  // The editor's Quit with unsaved work asks first, the File Manager's tab still in front.
+  send(editor_app::message::MenuAction{7});
+  ASSERT_TRUE(wb().editor->pending_close) << "the editor's save prompt is open";
+  ASSERT_EQ(editor_app::active_host_tab(*wb().editor), std::string(tollix_app::kFileManagerKey));
+  Screen screen(tollix_app::view(wb()), kWindow);
+  EXPECT_TRUE(screen.find_text("Cancel")) << "the prompt's buttons are drawn";
+  EXPECT_NE(screen.image().pixel(x, y), sidebar_before)
+      << "its backdrop lies over the sidebar too, not only over the editor area";
+  zqm_ui::testing::save_shot(screen.image(), "file-manager-editor-dialog.png");
+}
+
+TEST_F(FileManagerView, TheSidebarKeepsTheKeysUntilAClickIntoThePane) {
+  wb().explorer_tree = sidebar::files_model(folders::explorer_roots(*wb().project));
+  wb().sidebar_has_keyboard = true;
+  ASSERT_FALSE(fm_bridge::pane_has_focus(wb())) << "the focused sidebar holds the keys";
+  const std::size_t selected = wb().explorer_tree->selected;
+  toolkit::KeyPressed down;
+  down.key = toolkit::Key::named(toolkit::NamedKey::ArrowDown);
+  down.modified_key = down.key;
+  pump(runner_.run(
+      tollix_app::update(wb(), message::Event{toolkit::Event{toolkit::KeyboardEvent{down}}})));
+  EXPECT_NE(wb().explorer_tree->selected, selected) << "the key moved the Explorer's row";
+  {
+    Screen screen(tollix_app::view(wb()), kWindow);
+    zqm_ui::testing::save_shot(screen.image(), "file-manager-sidebar-keys.png");
+  }
+
+  // A press on the pane's row of main.asm: the window's listener hands the raw events to the
+  // workbench, the row's own widget sends its message.
+  const toolkit::Point row{340, 222};
+  for (toolkit::MouseEvent e : {toolkit::MouseEvent{toolkit::mouse::CursorMoved{row}},
+                                toolkit::MouseEvent{toolkit::mouse::ButtonPressed{}}}) {
+    pump(runner_.run(tollix_app::update(wb(), message::CapturedPointerEvent{toolkit::Event{e}})));
+  }
+  {
+    Screen screen(tollix_app::view(wb()), kWindow);
+    screen.click(row);
+    pump(screen.messages());
+  }
+  const app::FileManager& fm = *wb().file_manager_pane->embedded();
+  ASSERT_TRUE(fm.left.cursor);
+  EXPECT_EQ(fm.left.cursor->opaque, (folder_ / "main.asm").native()) << "the pane took the press";
+  EXPECT_FALSE(wb().sidebar_has_keyboard);
+  EXPECT_TRUE(fm_bridge::pane_has_focus(wb())) << "later keys reach the pane";
+  const std::size_t kept = wb().explorer_tree->selected;
+  pump(runner_.run(
+      tollix_app::update(wb(), message::Event{toolkit::Event{toolkit::KeyboardEvent{down}}})));
+  EXPECT_EQ(wb().explorer_tree->selected, kept) << "the Explorer no longer takes them";
+  Screen screen(tollix_app::view(wb()), kWindow);
+  zqm_ui::testing::save_shot(screen.image(), "file-manager-pane-keys.png");
+}
+
+TEST_F(FileManagerView, TheNewFolderDialogOpensOverThePaneInTheDefaultWindow) {
+  // The window's first size, as the real window opens.
+  constexpr toolkit::Size kDefault{1024, 768};
+  feed(runner_.run(tollix_app::update(
+      wb(), WorkbenchMessage{message::Event{
+                toolkit::Event{toolkit::WindowEvent{toolkit::window::Resized{kDefault}}}}})));
+  pump(runner_.run(
+      tollix_app::update(wb(), message::FileManager{wb().file_manager_pane_id,
+                                                    app::message::StartNew{app::Side::Left, 1}})));
+  ASSERT_TRUE(wb().file_manager_pane->embedded()->mutation_dialog);
+  Screen screen(tollix_app::view(wb()), kDefault);
+  const auto title = screen.find_text("Create folder");
+  const auto create = screen.find_text("Create");
+  ASSERT_TRUE(title);
+  ASSERT_TRUE(create);
+  EXPECT_TRUE(fm_bridge::pane_is_active(wb())) << "the dialog is a layer of the pane's own";
+  zqm_ui::testing::save_shot(screen.image(), "file-manager-new-folder.png");
 }
 
 }  // namespace file_manager_view_test

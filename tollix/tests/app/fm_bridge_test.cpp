@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,9 +13,12 @@
 #include "tollix/src/app/host_keys.hpp"
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/app/metrics.hpp"
+#include "tollix/src/app/project_lifecycle.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/write_guard.hpp"
+#include "tollix/src/machines/machine_settings.hpp"
+#include "tollix/tests/app/acme_source.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/host.hpp"
@@ -25,6 +29,12 @@
 #include "vessmer-file-manager/src/app/state.hpp"
 
 namespace fm_bridge_test {
+
+// The project switched to: one ACME target whose entry is main.asm.
+project::ProjectManifest other_manifest() {
+  return project::ProjectManifest{
+      1, "other", "c64-acme", {tollix_test::acme_target("c64-acme")}, {}};
+}
 
 namespace fs = std::filesystem;
 namespace message = tollix_app::message;
@@ -218,6 +228,82 @@ TEST_F(Pane, AProjectCloseWaitsWhileBusy) {
   pane_says(app::message::CancelTransfersAndClose{});
   EXPECT_FALSE(wb().project);
   EXPECT_FALSE(wb().file_manager_pane);
+}
+
+TEST_F(Pane, OneRequestWaitsForTheBusyPaneAndLaterOnesAreDropped) {
+  const fs::path other = home_ / "other";
+  fs::create_directories(other);
+  struct Request {
+    const char* what;
+    std::function<void()> ask;
+    std::size_t kind;  // the transition it files
+  };
+  using tollix_app::PendingTransition;
+  namespace transition = tollix_app::transition;
+  const Request requests[] = {
+      {"closing the tab", [&] { send(editor_app::message::CloseTab{wb().editor->tabs.active}); },
+       PendingTransition(transition::CloseFileManagerTab{}).index()},
+      {"closing the project", [&] { run(message::CloseProject{}); },
+       PendingTransition(transition::CloseProject{}).index()},
+      {"quitting", [&] { static_cast<void>(tollix_app::request_quit(wb())); },
+       PendingTransition(transition::Quit{}).index()},
+      {"switching the project",
+       [&] {
+         static_cast<void>(project::guarded_switch(
+             wb(),
+             project::OpenRequest{{project::OpenProject{other, other_manifest()}, false}, 0}));
+       },
+       PendingTransition(transition::OpenProject{}).index()},
+      {"showing a folder in the pane",
+       [&] { static_cast<void>(fm_bridge::reveal_in_file_manager(wb(), {project_ / "src"})); },
+       PendingTransition(transition::ShowFileManager{}).index()},
+  };
+  open_tab();
+  ASSERT_NE(fm(), nullptr);
+  fm()->finishing_operations = 1;
+  for (const Request& first : requests) {
+    first.ask();
+    ASSERT_TRUE(wb().pending_transition) << first.what;
+    EXPECT_EQ(wb().pending_transition->index(), first.kind) << first.what;
+    EXPECT_TRUE(fm()->wait_dialog) << first.what;
+    for (const Request& later : requests) {
+      later.ask();
+      EXPECT_EQ(wb().pending_transition->index(), first.kind)
+          << later.what << " while " << first.what << " waits";
+    }
+    EXPECT_TRUE(wb().project && wb().project->folder == project_) << first.what;
+    EXPECT_TRUE(tab_open()) << first.what;
+    // "Keep open" drops the wait and leaves the slot free.
+    pane_says(app::message::KeepOpen{});
+    EXPECT_FALSE(wb().pending_transition) << first.what;
+    EXPECT_FALSE(fm()->wait_dialog) << first.what;
+  }
+}
+
+TEST_F(Pane, ASwitchThatWaitedGoesAheadOnceThePaneIsIdleAndKeepsItsPlaces) {
+  // A project with a target: its session is stored when it is left.
+  wb().project->manifest = other_manifest();
+  wb().active_target = "c64-acme";
+  const fs::path other = home_ / "other";
+  fs::create_directories(other);
+  open_tab();
+  ASSERT_NE(fm(), nullptr);
+  pane_says(app::message::SwapSides{});
+  const auto places = app::session(*fm());
+  fm()->finishing_operations = 1;
+  static_cast<void>(project::guarded_switch(
+      wb(), project::OpenRequest{{project::OpenProject{other, other_manifest()}, false}, 0}));
+  EXPECT_EQ(wb().project->folder, project_) << "the switch waits for the pane";
+  fm()->finishing_operations = 0;
+  pane_says(app::message::CancelTransfersAndClose{});
+  ASSERT_TRUE(wb().project);
+  EXPECT_EQ(wb().project->folder, other);
+  EXPECT_FALSE(wb().pending_transition);
+  EXPECT_FALSE(wb().file_manager_pane) << "the old project's pane goes with it";
+  const tollix_config::TollixConfig config = stored();
+  const auto left = config.projects.find(machine_settings::canonical_path_text(project_));
+  ASSERT_NE(left, config.projects.end());
+  EXPECT_EQ(left->second.file_manager_session, places) << "the project left keeps the places";
 }
 
 TEST_F(Pane, AWriteDuringAnEditorSaveIsRefusedWithItsText) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/host_keys.hpp"
 #include "tollix/src/app/layers.hpp"
@@ -176,7 +177,6 @@ TEST_F(PaneInput, AnEscapeATextFieldTookClosesTheFirstThingThatTakesIt) {
     const char* what;
     std::function<void(Workbench&)> open;
     std::function<bool(const Workbench&)> expected;
-    bool pane_gets_it = false;
   } cases[] = {
       {"the setup wizard takes it, and nothing else happens",
        [&](Workbench& w) {
@@ -187,8 +187,8 @@ TEST_F(PaneInput, AnEscapeATextFieldTookClosesTheFirstThingThatTakesIt) {
        [](const Workbench& w) {
          return !w.setup_wizard && w.explorer_edit && w.settings && w.settings->rename;
        }},
-      {"an Explorer name prompt is cancelled, and with no dialog the pane is next", prompt,
-       [](const Workbench& w) { return !w.explorer_edit; }, true},
+      {"an Explorer name prompt is cancelled", prompt,
+       [](const Workbench& w) { return !w.explorer_edit; }},
       {"a target rename is dropped and the dialog stays", renaming,
        [](const Workbench& w) { return w.settings && !w.settings->rename; }},
       {"with no rename the dialog is dismissed", dialog,
@@ -199,8 +199,7 @@ TEST_F(PaneInput, AnEscapeATextFieldTookClosesTheFirstThingThatTakesIt) {
          prompt(w);
        },
        [](const Workbench& w) { return !w.explorer_edit && !w.settings; }},
-      {"nothing else open: the focused File Manager pane gets it", [](Workbench&) {},
-       [](const Workbench&) { return true; }, true},
+      {"nothing else open", [](Workbench&) {}, [](const Workbench&) { return true; }},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -210,13 +209,8 @@ TEST_F(PaneInput, AnEscapeATextFieldTookClosesTheFirstThingThatTakesIt) {
     c.open(wb());
     run(message::EscapeInWidget{});
     EXPECT_TRUE(c.expected(wb())) << c.what;
-    ASSERT_EQ(seen_.events.size(), c.pane_gets_it ? 1u : 0u) << c.what;
-    if (c.pane_gets_it) {
-      const auto* keyboard = std::get_if<toolkit::KeyboardEvent>(&seen_.events[0]);
-      const auto* pressed = keyboard ? std::get_if<toolkit::KeyPressed>(keyboard) : nullptr;
-      ASSERT_NE(pressed, nullptr) << c.what;
-      EXPECT_TRUE(pressed->key.is_named(NamedKey::Escape)) << c.what;
-    }
+    // The focused pane has no layer of its own open: a key its widgets took is not its to see.
+    EXPECT_TRUE(seen_.events.empty()) << c.what;
     TearDown();
   }
 }
@@ -226,10 +220,15 @@ TEST_F(PaneInput, ASecondRevealWhileTheFirstWaitsIsDropped) {
   seen_.busy = true;
   static_cast<void>(fm_bridge::reveal_in_file_manager(wb(), {"/first"}));
   EXPECT_TRUE(seen_.shown.empty()) << "the busy pane shows its wait dialog instead";
+  ASSERT_TRUE(wb().pending_transition);
+  EXPECT_TRUE(
+      std::holds_alternative<tollix_app::transition::ShowFileManager>(*wb().pending_transition));
   static_cast<void>(fm_bridge::reveal_in_file_manager(wb(), {"/second"}));
   EXPECT_EQ(seen_.busy_asked, 1) << "a dropped request does not even ask";
   seen_.busy = false;
-  static_cast<void>(fm_bridge::show_file_manager(wb()));
+  // The idle pane's report runs what waited.
+  static_cast<void>(fm_bridge::run_pending_transition(wb()));
+  EXPECT_FALSE(wb().pending_transition);
   EXPECT_EQ(seen_.shown, std::vector<fm_bridge::NavigationRequest>{{"/first"}});
   EXPECT_FALSE(wb().file_manager_request) << "taken by the pane";
   EXPECT_EQ(editor_app::active_host_tab(*wb().editor), std::string(tollix_app::kFileManagerKey));

@@ -1,11 +1,14 @@
 #include "vessmer-file-manager/src/app/boot.hpp"
 
+#include "vessmer-file-manager/src/app/job_bell.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <system_error>
 #include <vector>
 
+#include "vessmer-file-manager/src/app/job_bell.hpp"
 #include "vessmer-file-manager/src/app/jobs.hpp"
 #include "vessmer-file-manager/src/approval/approval.hpp"
 #include "vessmer-file-manager/src/config/config_file.hpp"
@@ -48,12 +51,16 @@ std::pair<FileManager, Task> file_manager_boot(BootInputs inputs) {
   fm.theme = std::move(theme.theme);
   fm.text_size = clamped_text_size(fm.config.font_size);
 
+  fm.job_bell = std::make_shared<JobBell>();
   if (!own_window) {
     auto [sender, inbox] = approval::make_host();
     fm.approval_sender = std::move(sender);
     fm.approval = std::make_unique<approval::ApprovalInbox>(std::move(inbox));
+    fm.approval->receiver.ring_on_send(
+        std::shared_ptr<platform::Doorbell>(fm.job_bell, &fm.job_bell->bell));
   }
   fm.queue = std::make_unique<queue::TransferQueue>();
+  fm.queue->bell = std::shared_ptr<platform::Doorbell>(fm.job_bell, &fm.job_bell->bell);
   fm.queue->router = fm.router;
   fm.queue->host = fm.approval_sender;
 

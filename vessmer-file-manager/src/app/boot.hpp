@@ -10,13 +10,13 @@
 #include <utility>
 
 #include "vessmer-file-manager/src/app/update.hpp"
+#include "vessmer-file-manager/src/machines/targets.hpp"
 
 namespace app {
 
 inline constexpr std::string_view kAppName = "vessmer-file-manager";
 inline constexpr std::string_view kFallbackTheme = "neon-retro";
-inline constexpr std::string_view kM65ConnectFtp =
-    "/Applications/M65Connect.app/Contents/Resources/mega65_ftp.osx";
+inline constexpr std::string_view kM65ConnectFtp = machines::kMega65FtpDefault;
 
 struct BootInputs {
   std::shared_ptr<router::ProviderRouter> router;

@@ -1,10 +1,13 @@
 #include "vessmer-file-manager/src/app/host.hpp"
 
 #include <chrono>
+#include <memory>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "vessmer-file-manager/src/app/focus.hpp"
+#include "vessmer-file-manager/src/app/job_bell.hpp"
 #include "vessmer-file-manager/src/app/navigation.hpp"
 #include "vessmer-file-manager/src/app/settings.hpp"
 #include "vessmer-file-manager/src/approval/approval.hpp"
@@ -89,6 +92,32 @@ toolkit::Subscription<FileManagerMessage> subscription(const FileManager& fm) {
   return toolkit::Subscription<FileManagerMessage>::batch(std::move(timers));
 }
 
+std::uint64_t job_bell_count(FileManager& fm) {
+  return fm.job_bell ? fm.job_bell->bell.count() : 0;
+}
+
+Task watch_jobs(FileManager& fm, std::uint64_t seen, Task task) {
+  const bool jobs = transfers(fm) > 0 || fm.finishing_operations > 0;
+  if (!fm.job_bell || !jobs || fm.job_bell->watcher.load() != 0) return task;
+  const std::uint64_t id = ++fm.job_bell->last_watcher;
+  fm.job_bell->watcher = id;
+  // Releases the waiter when its task is dropped without running, too.
+  auto out = std::shared_ptr<void>(nullptr, [bell = fm.job_bell, id](void*) { bell->release(id); });
+  std::vector<Task> both;
+  both.push_back(std::move(task));
+  both.push_back(Task::perform(
+      [bell = fm.job_bell, seen, id, out] {
+        bell->bell.wait_past(seen, 1s);
+        bell->release(id);
+        return FileManagerMessage(message::QueueTick{});
+      },
+      [bell = fm.job_bell, id, out](std::string) {
+        bell->release(id);
+        return FileManagerMessage(message::QueueTick{});
+      }));
+  return Task::batch(std::move(both));
+}
+
 void set_theme(FileManager& fm, theme::ResolvedTheme theme) {
   fm.theme = std::move(theme);
 }
@@ -117,9 +146,8 @@ Task restore_session(FileManager& fm, config::FileManagerSession session) {
   std::vector<Task> tasks;
   tasks.push_back(refresh_side(fm, Side::Left));
   tasks.push_back(refresh_side(fm, Side::Right));
-  tasks.push_back(toolkit::task::scroll_to<FileManagerMessage>(pane_scroll_id(Side::Left), {0, 0}));
-  tasks.push_back(
-      toolkit::task::scroll_to<FileManagerMessage>(pane_scroll_id(Side::Right), {0, 0}));
+  tasks.push_back(pane::scroll_tree_to_top(Side::Left));
+  tasks.push_back(pane::scroll_tree_to_top(Side::Right));
   return Task::batch(std::move(tasks));
 }
 

@@ -22,6 +22,11 @@ namespace app {
 // while a transfer is queued or running or a file operation is finishing.
 [[nodiscard]] toolkit::Subscription<FileManagerMessage> subscription(const FileManager& fm);
 void set_theme(FileManager& fm, theme::ResolvedTheme theme);
+// The job bell's count before an update, for `watch_jobs` after it.
+[[nodiscard]] std::uint64_t job_bell_count(FileManager& fm);
+// `task`, and while jobs run and no waiting task is out, one that answers a queue tick once
+// the bell rings past `seen` (what arrived during the update counts) or after a second.
+[[nodiscard]] Task watch_jobs(FileManager& fm, std::uint64_t seen, Task task);
 
 [[nodiscard]] config::FileManagerSession session(const FileManager& fm);
 [[nodiscard]] Task restore_session(FileManager& fm, config::FileManagerSession session);

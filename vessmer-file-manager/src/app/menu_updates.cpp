@@ -7,6 +7,7 @@
 
 #include "vessmer-file-manager/src/app/menu_model.hpp"
 #include "vessmer-file-manager/src/app/run_dialog.hpp"
+#include "vessmer-file-manager/src/app/shared_machines.hpp"
 
 namespace app {
 namespace {
@@ -39,8 +40,9 @@ Task handle_menu(FileManager& fm, message::ShowDialog& m) {
       push_notice(fm, "The Settings page is not built yet.", 1);
       return {};
     case kConnectionsOverlay:
-      push_notice(fm, "The Connections dialog is not built yet.", 1);
-      return {};
+      if (fm.overlay != kConnectionsOverlay) machines::refresh_shared_setup(fm);
+      fm.machine_review.reset();
+      break;
     default:
       break;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/src/invariant.hpp"
+#include "vessmer-file-manager/src/app/focus.hpp"
 #include "vessmer-file-manager/src/app/jobs.hpp"
 #include "vessmer-file-manager/src/app/run_selected.hpp"
 #include "vessmer-file-manager/src/app/settings.hpp"
@@ -20,13 +21,6 @@ namespace {
 
 std::uint64_t& generation_of(FileManager& fm, Side side) {
   return fm.nav_generation[index_of(side)];
-}
-
-// The scroll that brings the side's cursor row into view.
-Task reveal_cursor(FileManager& fm, Side side) {
-  (void)fm;
-  (void)side;
-  return {};
 }
 
 }  // namespace
@@ -103,7 +97,7 @@ Task handle_navigation(FileManager& fm, message::ReloadedSelecting& m) {
     }
   }
   pane::select_only(pane, m.entry);
-  return reveal_cursor(fm, m.side);
+  return pane::reveal_cursor(m.side);
 }
 
 Task handle_navigation(FileManager& fm, message::ActivateRow& m) {
@@ -238,10 +232,9 @@ Task handle_navigation(FileManager& fm, message::SwapSides&) {
   fm.config.last_right = places::place_of_location(fm.right.location.id);
   save_config(fm);
   std::vector<Task> tasks;
-  tasks.push_back(toolkit::task::scroll_to<FileManagerMessage>(pane_scroll_id(Side::Left), {0, 0}));
-  tasks.push_back(
-      toolkit::task::scroll_to<FileManagerMessage>(pane_scroll_id(Side::Right), {0, 0}));
-  tasks.push_back(reveal_cursor(fm, active_side(fm)));
+  tasks.push_back(pane::scroll_tree_to_top(Side::Left));
+  tasks.push_back(pane::scroll_tree_to_top(Side::Right));
+  tasks.push_back(pane::reveal_cursor(active_side(fm)));
   return Task::batch(std::move(tasks));
 }
 

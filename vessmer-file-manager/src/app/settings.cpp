@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "vessmer-file-manager/src/app/focus.hpp"
 #include "vessmer-file-manager/src/config/config_file.hpp"
 #include "vessmer-file-manager/src/places/places.hpp"
 
@@ -29,7 +30,7 @@ Task record_location(FileManager& fm, Side side) {
   if (place) places::record_recent(fm.config, *place);
   (side == Side::Right ? fm.config.last_right : fm.config.last_left) = std::move(place);
   save_config(fm);
-  return toolkit::task::scroll_to<FileManagerMessage>(pane_scroll_id(side), {0, 0});
+  return pane::scroll_tree_to_top(side);
 }
 
 }  // namespace app

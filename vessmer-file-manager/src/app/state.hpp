@@ -47,6 +47,7 @@ class Keychain;
 
 namespace app {
 
+struct JobBell;
 using Notice = notice::Notice;
 using SurfaceKind = config::Surface;
 
@@ -87,6 +88,7 @@ struct FileManager {
   std::unique_ptr<approval::ApprovalInbox> approval;  // absent for a File Manager's own window
   std::shared_ptr<approval::HostChannel> approval_sender;
   std::uint64_t finishing_operations = 0;
+  std::shared_ptr<JobBell> job_bell;  // rung by the approval inbox and the running transfer
   std::shared_ptr<keychain::Keychain> keychain;
   fm_state::RunBlock run;
 
@@ -128,6 +130,7 @@ struct FileManager {
   // 0 keyboard help, 1 settings, 2 connections, 3 about, 4 licences, 5 run setup, 6 hex viewer.
   std::uint8_t overlay = kNoOverlay;
   std::optional<HexViewer> hex_viewer;
+  std::uint64_t hex_reads = 0;  // the next hex read's number
   std::optional<ContextMenu> context_menu;
   menu::MenuState menu_bar_state;
   std::uint8_t settings_section = 0;

@@ -5,9 +5,13 @@
 #include <utility>
 #include <variant>
 
+#include "vessmer-file-manager/src/app/connections.hpp"
 #include "vessmer-file-manager/src/app/file_operations.hpp"
 #include "vessmer-file-manager/src/app/finished_jobs.hpp"
+#include "vessmer-file-manager/src/app/focus.hpp"
+#include "vessmer-file-manager/src/app/hex_viewer.hpp"
 #include "vessmer-file-manager/src/app/host.hpp"
+#include "vessmer-file-manager/src/app/key_handling.hpp"
 #include "vessmer-file-manager/src/app/menu_updates.hpp"
 #include "vessmer-file-manager/src/app/navigation.hpp"
 #include "vessmer-file-manager/src/app/run_selected.hpp"
@@ -49,7 +53,7 @@ struct Dispatch {
     }
     return not_built("Open");
   }
-  Task operator()(message::OpenHexViewer&) { return not_built("OpenHexViewer"); }          // 0x0a
+  Task operator()(message::OpenHexViewer& m) { return hex_viewer_message(fm, m.action); }  // 0x0a
   Task operator()(message::ToggleExpand& m) { return handle_navigation(fm, m); }  // 0x0b
   Task operator()(message::RowClicked& m) { return handle_navigation(fm, m); }  // 0x0c
   Task operator()(message::RowHovered& m) { return handle_navigation(fm, m); }  // 0x0d
@@ -59,89 +63,59 @@ struct Dispatch {
   Task operator()(message::GoBack& m) { return handle_navigation(fm, m); }  // 0x11
   Task operator()(message::GoForward& m) { return handle_navigation(fm, m); }  // 0x12
   Task operator()(message::ToggleHiddenFiles& m) { return handle_navigation(fm, m); }  // 0x13
-  Task operator()(message::KeyPressed&) {                                                  // 0x14
-    return {};
-  }
+  Task operator()(message::KeyPressed& m) { return handle_key(fm, m.key, m.modifiers); }  // 0x14
   Task operator()(message::WindowOpened& m) { return handle_settings(fm, m); }  // 0x15
   Task operator()(message::WindowResized& m) { return handle_settings(fm, m); }  // 0x16
   Task operator()(message::OpenGoToPicker& m) { return handle_navigation(fm, m); }  // 0x17
   Task operator()(message::PickerFilterChanged& m) { return handle_navigation(fm, m); }  // 0x18
   Task operator()(message::PickerChoose& m) { return handle_navigation(fm, m); }  // 0x19
   Task operator()(message::ClosePicker& m) { return handle_navigation(fm, m); }  // 0x1a
-  Task operator()(message::OpenConnections&) { return not_built("OpenConnections"); }      // 0x1b
-  Task operator()(message::ConnectionsTab&) { return not_built("ConnectionsTab"); }        // 0x1c
-  Task operator()(message::CancelDisconnect&) { return not_built("CancelDisconnect"); }    // 0x1d
-  Task operator()(message::ConnectSavedSshfs&) { return not_built("ConnectSavedSshfs"); }  // 0x1e
-  Task operator()(message::OpenSshfsMountPoint&) {
-    return not_built("OpenSshfsMountPoint");
-  }  // 0x1f
-  Task operator()(message::RemoveSshfsConnection&) {
-    return not_built("RemoveSshfsConnection");
-  }                                                                                          // 0x20
-  Task operator()(message::SshfsRemoteChanged&) { return not_built("SshfsRemoteChanged"); }  // 0x21
-  Task operator()(message::SshfsMountPointChanged&) {
-    return not_built("SshfsMountPointChanged");
-  }                                          // 0x22
+  Task operator()(message::OpenConnections& m) { return handle_connection(fm, m); }         // 0x1b
+  Task operator()(message::ConnectionsTab& m) { return handle_connection(fm, m); }          // 0x1c
+  Task operator()(message::CancelDisconnect& m) { return handle_connection(fm, m); }        // 0x1d
+  Task operator()(message::ConnectSavedSshfs& m) { return handle_connection(fm, m); }       // 0x1e
+  Task operator()(message::OpenSshfsMountPoint& m) { return handle_connection(fm, m); }     // 0x1f
+  Task operator()(message::RemoveSshfsConnection& m) { return handle_connection(fm, m); }   // 0x20
+  Task operator()(message::SshfsRemoteChanged& m) { return handle_connection(fm, m); }      // 0x21
+  Task operator()(message::SshfsMountPointChanged& m) { return handle_connection(fm, m); }  // 0x22
   Task operator()(message::ConnectSshfs&) {  // 0x23
     // This build mounts no remote folders.
     return {};
   }
-  Task operator()(message::DisconnectRemoteMount&) {
-    return not_built("DisconnectRemoteMount");
-  }  // 0x24
-  Task operator()(message::ConfirmDisconnectRemoteMount&) {
-    return not_built("ConfirmDisconnectRemoteMount");
-  }  // 0x25
-  Task operator()(message::SaveSshfsConnection&) {
-    return not_built("SaveSshfsConnection");
-  }  // 0x26
-  Task operator()(message::RemoteMountDisconnected&) {
-    return not_built("RemoteMountDisconnected");
-  }  // 0x27
-  Task operator()(message::ConnectSavedMachine&) {
-    return not_built("ConnectSavedMachine");
-  }                                                                                          // 0x28
-  Task operator()(message::EditSavedMachine&) { return not_built("EditSavedMachine"); }      // 0x29
-  Task operator()(message::RemoveSavedMachine&) { return not_built("RemoveSavedMachine"); }  // 0x2a
-  Task operator()(message::CancelMachineEdit&) { return not_built("CancelMachineEdit"); }    // 0x2b
-  Task operator()(message::MachineNameChanged&) { return not_built("MachineNameChanged"); }  // 0x2c
-  Task operator()(message::OpenConnectedTarget&) {
-    return not_built("OpenConnectedTarget");
-  }  // 0x2d
-  Task operator()(message::SaveUltimateMachine&) {
-    return not_built("SaveUltimateMachine");
-  }  // 0x2e
-  Task operator()(message::UltimateHostChanged&) {
-    return not_built("UltimateHostChanged");
-  }                                                                                    // 0x2f
-  Task operator()(message::ConnectUltimate&) { return not_built("ConnectUltimate"); }  // 0x30
-  Task operator()(message::DisconnectRetroTarget&) {
-    return not_built("DisconnectRetroTarget");
-  }                                                                                        // 0x31
-  Task operator()(message::ConfirmDisconnect&) { return not_built("ConfirmDisconnect"); }  // 0x32
-  Task operator()(message::SaveApolloMachine&) { return not_built("SaveApolloMachine"); }  // 0x33
-  Task operator()(message::ApolloHostChanged&) { return not_built("ApolloHostChanged"); }  // 0x34
-  Task operator()(message::ConnectApollo&) { return not_built("ConnectApollo"); }          // 0x35
-  Task operator()(message::ApolloConnected&) { return not_built("ApolloConnected"); }      // 0x36
-  Task operator()(message::Mega65ToolChanged&) { return not_built("Mega65ToolChanged"); }  // 0x37
-  Task operator()(message::Mega65AddressChanged&) {
-    return not_built("Mega65AddressChanged");
-  }                                                                                        // 0x38
-  Task operator()(message::SaveMega65Machine&) { return not_built("SaveMega65Machine"); }  // 0x39
-  Task operator()(message::ConnectMega65&) { return not_built("ConnectMega65"); }          // 0x3a
-  Task operator()(message::ConfirmMega65Warning&) {
-    return not_built("ConfirmMega65Warning");
-  }  // 0x3b
-  Task operator()(message::CancelMega65Warning&) {
-    return not_built("CancelMega65Warning");
-  }                                                                                    // 0x3c
-  Task operator()(message::Mega65Connected&) { return not_built("Mega65Connected"); }  // 0x3d
+  Task operator()(message::DisconnectRemoteMount& m) { return handle_connection(fm, m); }  // 0x24
+  Task operator()(message::ConfirmDisconnectRemoteMount& m) {
+    return handle_connection(fm, m);
+  }                                                                                          // 0x25
+  Task operator()(message::SaveSshfsConnection& m) { return handle_connection(fm, m); }      // 0x26
+  Task operator()(message::RemoteMountDisconnected& m) { return handle_connection(fm, m); }  // 0x27
+  Task operator()(message::ConnectSavedMachine& m) { return handle_connection(fm, m); }      // 0x28
+  Task operator()(message::EditSavedMachine& m) { return handle_connection(fm, m); }         // 0x29
+  Task operator()(message::RemoveSavedMachine& m) { return handle_connection(fm, m); }       // 0x2a
+  Task operator()(message::CancelMachineEdit& m) { return handle_connection(fm, m); }        // 0x2b
+  Task operator()(message::MachineNameChanged& m) { return handle_connection(fm, m); }       // 0x2c
+  Task operator()(message::OpenConnectedTarget& m) { return handle_connection(fm, m); }      // 0x2d
+  Task operator()(message::SaveUltimateMachine& m) { return handle_connection(fm, m); }      // 0x2e
+  Task operator()(message::UltimateHostChanged& m) { return handle_connection(fm, m); }      // 0x2f
+  Task operator()(message::ConnectUltimate& m) { return handle_connection(fm, m); }          // 0x30
+  Task operator()(message::DisconnectRetroTarget& m) { return handle_connection(fm, m); }    // 0x31
+  Task operator()(message::ConfirmDisconnect& m) { return handle_connection(fm, m); }        // 0x32
+  Task operator()(message::SaveApolloMachine& m) { return handle_connection(fm, m); }        // 0x33
+  Task operator()(message::ApolloHostChanged& m) { return handle_connection(fm, m); }        // 0x34
+  Task operator()(message::ConnectApollo& m) { return handle_connection(fm, m); }            // 0x35
+  Task operator()(message::ApolloConnected& m) { return handle_connection(fm, m); }          // 0x36
+  Task operator()(message::Mega65ToolChanged& m) { return handle_connection(fm, m); }        // 0x37
+  Task operator()(message::Mega65AddressChanged& m) { return handle_connection(fm, m); }     // 0x38
+  Task operator()(message::SaveMega65Machine& m) { return handle_connection(fm, m); }        // 0x39
+  Task operator()(message::ConnectMega65& m) { return handle_connection(fm, m); }            // 0x3a
+  Task operator()(message::ConfirmMega65Warning& m) { return handle_connection(fm, m); }     // 0x3b
+  Task operator()(message::CancelMega65Warning& m) { return handle_connection(fm, m); }      // 0x3c
+  Task operator()(message::Mega65Connected& m) { return handle_connection(fm, m); }          // 0x3d
   Task operator()(message::PaneScrolled& m) { return handle_navigation(fm, m); }  // 0x3e
   Task operator()(message::Ignored&) {                                                 // 0x3f
     return {};
   }
   Task operator()(message::SwapSides& m) { return handle_navigation(fm, m); }  // 0x40
-  Task operator()(message::UltimateConnected&) { return not_built("UltimateConnected"); }    // 0x41
+  Task operator()(message::UltimateConnected& m) { return handle_connection(fm, m); }  // 0x41
   Task operator()(message::ToggleBookmark& m) { return handle_settings(fm, m); }          // 0x42
   Task operator()(message::ToggleNoticesPanel& m) { return handle_menu(fm, m); }  // 0x43
   Task operator()(message::ShowPanelTab& m) { return handle_menu(fm, m); }              // 0x44
@@ -164,7 +138,7 @@ struct Dispatch {
   Task operator()(message::MenuItemChosen& m) { return handle_menu(fm, m); }      // 0x50
   Task operator()(message::ToggleMenuBar& m) {                                           // 0x51
     toggle_menu_bar(fm, m.show);
-    return {};
+    return pane::reveal_cursor(active_side(fm));
   }
   Task operator()(message::SelectAll& m) { return handle_navigation(fm, m); }  // 0x52
   Task operator()(message::SetTheme& m) { return handle_settings(fm, m); }        // 0x53
@@ -215,7 +189,9 @@ bool is_stale(const FileManager& fm, const FileManagerMessage& message) {
 
 Task file_manager_update(FileManager& fm, FileManagerMessage message) {
   if (is_stale(fm, message)) return {};
-  return std::visit(Dispatch{fm}, static_cast<FileManagerMessageVariant&>(message));
+  const std::uint64_t seen = job_bell_count(fm);
+  Task task = std::visit(Dispatch{fm}, static_cast<FileManagerMessageVariant&>(message));
+  return watch_jobs(fm, seen, std::move(task));
 }
 
 }  // namespace app

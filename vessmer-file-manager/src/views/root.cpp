@@ -8,10 +8,12 @@
 #include "toolkit/src/stack.hpp"
 #include "vessmer-file-manager/src/app/menu_model.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
+#include "vessmer-file-manager/src/views/connections.hpp"
 #include "vessmer-file-manager/src/views/dialogs.hpp"
 #include "vessmer-file-manager/src/views/mutation_dialog.hpp"
 #include "vessmer-file-manager/src/views/notices_panel.hpp"
 #include "vessmer-file-manager/src/views/pane_view.hpp"
+#include "vessmer-file-manager/src/views/picker.hpp"
 #include "zqm-core/src/ui/context_menu.hpp"
 #include "zqm-core/src/ui/menu_view.hpp"
 #include "zqm-core/src/ui/style.hpp"
@@ -28,13 +30,15 @@ bool menu_bar_shown(const app::FileManager& fm) {
 
 std::optional<Element> dialog_layer(const app::FileManager& fm) {
   if (fm.wait_dialog) return close_busy_dialog(fm);
-  // The picker and the other overlays draw nothing until their views are built, but still
-  // hold their place in the order.
-  if (fm.picker_filter) return std::nullopt;
+  if (fm.picker_filter) return go_to_picker(fm, *fm.picker_filter, fm.picker_selected);
   if (fm.mutation_dialog) return mutation_dialog(fm, *fm.mutation_dialog);
+  // The overlays draw nothing until their views are built, but still hold their place in the
+  // order.
   switch (fm.overlay) {
     case 0:
       return keyboard_help(fm);
+    case 2:
+      return connections_dialog(fm);
     case 3:
       return about_dialog(fm);
     case 4:

@@ -78,10 +78,10 @@ Task route_event(Workbench& wb, const toolkit::Event& event) {
 }
 
 Task reveal_in_file_manager(Workbench& wb, NavigationRequest request) {
-  if (wb.file_manager_request) return Task::none();
+  // The location waits with the transition that shows it, in the one slot.
+  if (wb.pending_transition) return Task::none();
   wb.file_manager_request = std::move(request);
-  if (wb.file_manager_pane && wb.file_manager_pane->busy_guard()) return Task::none();
-  return show_file_manager(wb);
+  return request_transition(wb, tollix_app::transition::ShowFileManager{});
 }
 
 Task show_file_manager(Workbench& wb) {

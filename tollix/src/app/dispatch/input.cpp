@@ -25,6 +25,7 @@
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/program/program.hpp"
+#include "vessmer-file-manager/src/app/message.hpp"
 
 namespace tollix_app::arms {
 namespace {
@@ -305,11 +306,12 @@ Task handle(Workbench& wb, message::EscapeInWidget&) {
     wb.settings->rename.reset();
     return Task::none();
   }
-  if (fm_bridge::pane_is_active(wb) || fm_bridge::pane_has_focus(wb)) {
-    toolkit::KeyPressed escape;
-    escape.key = toolkit::Key::named(NamedKey::Escape);
-    escape.modified_key = escape.key;
-    return fm_bridge::forward_message(wb, toolkit::Event{toolkit::KeyboardEvent{escape}});
+  // A layer of the pane's own (its dialog, menu or wait question) is closed by the pane: the
+  // key goes to it as its own message under the current instance.
+  if (fm_bridge::pane_is_active(wb)) {
+    message::FileManager escape{wb.file_manager_pane_id,
+                                app::message::KeyPressed{0, toolkit::Key::named(NamedKey::Escape)}};
+    return fm_bridge::apply_pane_message(wb, escape);
   }
   return Task::none();
 }

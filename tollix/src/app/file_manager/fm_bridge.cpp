@@ -102,7 +102,6 @@ Task carry_out(Workbench& wb, app::HostRequest request) {
           return Task::none();
         } else if constexpr (std::is_same_v<R, app::host_request::CloseCancelled>) {
           wb.pending_transition.reset();
-          wb.pending_project_action.reset();
           return Task::none();
         } else if constexpr (std::is_same_v<R, app::host_request::ApproveFileOperation>) {
           write_guard::check_file_operation(wb, r.id, r.operation);
@@ -110,9 +109,7 @@ Task carry_out(Workbench& wb, app::HostRequest request) {
         } else if constexpr (std::is_same_v<R, app::host_request::FileOperationDone>) {
           return write_guard::apply_file_operation(wb, r.id, change_set(r.changes));
         } else {
-          // At most one of the two waits: whichever was asked while the pane was busy.
-          Task transition = run_pending_transition(wb);
-          return Task::batch({std::move(transition), run_pending_action(wb)});
+          return run_pending_transition(wb);
         }
       },
       request);

@@ -8,6 +8,7 @@
 
 #include "platform/src/utf8.hpp"
 #include "tollix/src/app/arms.hpp"
+#include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/project_lifecycle.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/setup/setup_wizard.hpp"
@@ -243,7 +244,7 @@ Task handle(Workbench& wb, message::CloseProject&) {
     set_status(wb, "build in progress \u2014 close after it finishes", kWarning);
     return Task::none();
   }
-  return fm_bridge::request_project_action(wb, ProjectAction{});
+  return fm_bridge::request_transition(wb, transition::CloseProject{});
 }
 
 Task handle(Workbench& wb, message::OpenNewProjectDialog&) {

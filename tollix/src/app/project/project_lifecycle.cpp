@@ -61,11 +61,6 @@ void follow_the_project(Workbench& wb, docs::Catalogue catalogue = nullptr) {
   wb.next_diagnostic = 0;
 }
 
-// A busy pane shows its wait dialog and the action waits for its idle report.
-bool file_manager_busy(const Workbench& wb) {
-  return wb.file_manager_pane && wb.file_manager_pane->busy_guard();
-}
-
 }  // namespace
 
 namespace project {
@@ -88,8 +83,8 @@ Task guarded_switch(Workbench& wb, OpenRequest request) {
     tollix_app::set_status(wb, std::move(*refused), tollix_app::kWarning);
     return Task::none();
   }
-  return fm_bridge::request_project_action(
-      wb, tollix_app::ProjectAction{std::move(request.opened.project)});
+  return fm_bridge::request_transition(
+      wb, tollix_app::transition::OpenProject{std::move(request.opened.project)});
 }
 
 Task open(Workbench& wb, OpenProject project) {
@@ -166,22 +161,3 @@ Task close(Workbench& wb) {
 }
 
 }  // namespace project
-
-namespace fm_bridge {
-
-Task request_project_action(Workbench& wb, tollix_app::ProjectAction action) {
-  if (wb.pending_project_action) return Task::none();
-  wb.pending_project_action = std::move(action);
-  if (file_manager_busy(wb)) return Task::none();
-  return run_pending_action(wb);
-}
-
-Task run_pending_action(Workbench& wb) {
-  if (!wb.pending_project_action) return Task::none();
-  tollix_app::ProjectAction action = std::move(*wb.pending_project_action);
-  wb.pending_project_action.reset();
-  if (action.open) return project::open(wb, std::move(*action.open));
-  return project::close(wb);
-}
-
-}  // namespace fm_bridge

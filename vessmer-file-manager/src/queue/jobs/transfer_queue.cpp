@@ -66,6 +66,7 @@ void spawn_worker(TransferQueue& queue) {
   auto progress = std::make_shared<std::atomic<std::uint64_t>>(0);
   auto cancel_flag = std::make_shared<std::atomic<bool>>(false);
   auto [to_queue, messages] = platform::Channel<WorkerMessage>::make();
+  messages.ring_on_send(queue.bell);
   auto [choices, from_queue] = platform::Channel<ConflictChoice>::make();
   auto input = std::make_shared<WorkerInput>(WorkerInput{{},
                                                          std::move(from_queue),
@@ -109,6 +110,7 @@ std::optional<JobFinished> poll_workers(TransferQueue& queue) {
 
   if (active.discard_partial && finished.partial) {
     auto [sender, receiver] = platform::Channel<WorkerMessage>::make();
+    receiver.ring_on_send(queue.bell);
     active.messages = std::move(receiver);
     auto partial = std::move(*finished.partial);
     auto carried = std::make_shared<Finished>(std::move(finished));

@@ -79,6 +79,7 @@ struct TransferQueue {
   std::shared_ptr<router::ProviderRouter> router;
   std::uint64_t next_id = 1;
   std::shared_ptr<approval::HostChannel> host;  // absent outside the workbench
+  std::shared_ptr<platform::Doorbell> bell;     // rung by the running worker's messages
   ThreadStarter start_thread = start_detached;
   // Set by a close that cancelled every job: no waiting job starts any more.
   bool closing = false;
