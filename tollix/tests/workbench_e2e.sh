@@ -1325,6 +1325,104 @@ sleep 0.3
 quit_window
 HOME="$work/home"
 
+# The File Manager tab: run dialogs
+# An ADF in the project folder, run with Ctrl+R in the File Manager tab, asks how it boots: in
+# FS-UAE, the one Amiga emulator with a configuration in the shared setup, here a stand-in that
+# records its arguments. The question is pictured with its configuration and drives; DF1 is
+# clicked, the picture shows it chosen, and Return answers: the workbench starts the stand-in
+# with the configuration and the image in drive 1, the File Manager's settings file remembers
+# df1, and Ctrl+R again opens the question on DF1, which Return answers the same way.
+HOME="$work/home-fm-run"
+fm_run="$work/fm-run"
+mkdir -p "$HOME/.config/vessmer-labs" "$fm_run/bin" "$fm_run/uae" "$fm_run/project"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"$0.args"\n' >"$fm_run/bin/fs-uae"
+chmod 700 "$fm_run/bin/fs-uae"
+printf '[fs-uae]\namiga_model = A1200\nfloppy_drive_count = 1\n' >"$fm_run/uae/A1200.fs-uae"
+cat >"$HOME/.config/vessmer-labs/config.json" <<JSON
+{"tools": {"fs-uae": {"program": "$fm_run/bin/fs-uae", "config": "$fm_run/uae/A1200.fs-uae"}}}
+JSON
+printf 'rts\n' >"$fm_run/project/main.asm"
+head -c 901120 /dev/zero >"$fm_run/project/game.adf"
+open_window fm-run-before "$fm_run/project"
+editor_box=$(region 250 60 700 600)
+keys F10 Left Left Down Return
+changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
+sleep 1
+alive "opening the File Manager"
+shot fm-run-pane
+pane=$(region 250 60 700 600)
+xdotool mousemove 334 196 click 1
+sleep 0.5
+keys ctrl+r
+changes_from "$pane" 250 60 700 600 || fail "Ctrl+R on game.adf showed no question"
+sleep 0.5
+alive "running the ADF"
+shot fm-run-floppy-question
+question=$(region 190 230 640 300)
+xdotool mousemove 297 410 click 1
+changes_from "$question" 190 230 640 300 || fail "DF1 was not chosen"
+sleep 0.3
+alive "choosing DF1"
+shot fm-run-floppy-df1
+keys Return
+eventually test -s "$fm_run/bin/fs-uae.args" || fail "Return started no FS-UAE"
+want="$fm_run/uae/A1200.fs-uae
+--floppy-drive-1=$fm_run/project/game.adf
+--floppy-drive-count=2
+--floppy-drive-speed=0"
+[[ "$(cat "$fm_run/bin/fs-uae.args")" == "$want" ]] \
+  || fail "FS-UAE was started with: $(cat "$fm_run/bin/fs-uae.args")"
+fm_settings="$HOME/.config/vessmer-file-manager/config.json"
+eventually grep -q '"floppy_drive": "df1"' "$fm_settings" \
+  || fail "the File Manager did not remember df1: $(cat "$fm_settings" 2>&1)"
+sleep 0.5
+alive "booting the ADF"
+shot fm-run-booted
+pane=$(region 250 60 700 600)
+keys ctrl+r
+changes_from "$pane" 250 60 700 600 || fail "Ctrl+R again showed no question"
+sleep 0.5
+alive "running the ADF again"
+shot fm-run-floppy-again
+rm "$fm_run/bin/fs-uae.args"
+keys Return
+eventually test -s "$fm_run/bin/fs-uae.args" || fail "Return started no FS-UAE the second time"
+[[ "$(cat "$fm_run/bin/fs-uae.args")" == "$want" ]] \
+  || fail "FS-UAE was started again with: $(cat "$fm_run/bin/fs-uae.args")"
+quit_window
+HOME="$work/home"
+
+
+# The File Manager tab: row menu
+# A folder with a C64 program and a source, opened in the File Manager's tab (F10, Left twice
+# to Window, Down, Return). A right-click on the program's row opens its context menu at the
+# pointer; once the program's first bytes are read it offers to run it in VICE and on a C64
+# Ultimate, pictured. A left-click beside the menu closes it and leaves the rows below as they
+# were.
+mkdir -p "$work/fm-row-menu"
+printf '\001\010\013\010' >"$work/fm-row-menu/game.prg"
+printf 'rts\n' >"$work/fm-row-menu/main.asm"
+open_window file-manager-row-menu-before "$work/fm-row-menu"
+editor_box=$(region 250 60 700 600)
+keys F10 Left Left Down Return
+changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
+sleep 1
+alive "opening the File Manager for its row menu"
+shot file-manager-row-menu-pane
+pane_box=$(region 340 215 400 400)
+# Right of and below the pointer, where only a menu standing at the pointer reaches.
+at_pointer=$(region 450 300 200 100)
+xdotool mousemove 335 196 click 3
+changes_from "$at_pointer" 450 300 200 100 || fail "a right-click on a row opened no menu at the pointer"
+sleep 1
+alive "opening a row's context menu"
+shot file-manager-row-menu
+xdotool mousemove 880 480 click 1
+eventually test "$(region 340 215 400 400)" == "$pane_box" \
+  || fail "a click beside the row menu did not close it"
+alive "closing the row menu"
+quit_window
+
 echo "ok: $step pictures in $shots; Ctrl+Alt+T turned #$background into #$cycled"
 
 # The File Manager tab: keys

@@ -16,6 +16,7 @@
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/app/update.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"
+#include "zqm-core/src/ui/context_menu.hpp"
 
 namespace key_layers_test {
 
@@ -703,12 +704,13 @@ TEST(KeysCarriedOut, CtrlQAsksToCloseUnlessTheWaitDialogIsShown) {
 TEST(KeysCarriedOut, TheContextMenuMovesChoosesAndCloses) {
   const auto menu = [] {
     app::ContextMenu c;
+    using Entry = context_menu::ContextMenuEntry<FileManagerMessage>;
     c.items = {
-        {"Show hidden files", true, std::nullopt,
-         std::make_shared<const FileManagerMessage>(m::ToggleHiddenFiles{Side::Left})},
-        {"Run", false, "Nothing to run.", nullptr},
-        {"Open the picker", true, std::nullopt,
-         std::make_shared<const FileManagerMessage>(m::OpenGoToPicker{Side::Right})},
+        Entry::enabled("Show hidden files", std::nullopt, std::nullopt,
+                       m::ToggleHiddenFiles{Side::Left}),
+        Entry::disabled("Run", std::nullopt, "Nothing to run."),
+        Entry::enabled("Open the picker", std::nullopt, std::nullopt,
+                       m::OpenGoToPicker{Side::Right}),
     };
     return c;
   };

@@ -22,6 +22,7 @@
 #include "vessmer-file-manager/src/router.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
+#include "zqm-core/src/ui/context_menu.hpp"
 
 namespace menu_bar_view_test {
 
@@ -141,8 +142,8 @@ TEST_F(MenuBarView, AnOpenMenuHoldsTheRowMenuBackAndLiesUnderADialog) {
   FileManager fm = boot(app::SurfaceKind::OwnWindow);
   app::ContextMenu row_menu;
   row_menu.anchor = {600, 300};
-  row_menu.items.push_back({"Open here", true, std::nullopt,
-                            std::make_shared<const FileManagerMessage>(m::SwapSides{})});
+  row_menu.items.push_back(context_menu::ContextMenuEntry<FileManagerMessage>::enabled(
+      "Open here", std::nullopt, std::nullopt, m::SwapSides{}));
   fm.context_menu = row_menu;
   fm.menu_bar_state = menu::Open{2, std::nullopt};
   {

@@ -110,14 +110,15 @@ TEST_F(RunMessages, RunsThatStopAtADialogANoticeOrNothing) {
   ScopedPath path(bin);
   boot();
   // A program loading at $C000 asks which machine runs it.
+  const std::size_t before = fm().notices.size();
   run_on("high.prg", action::Run{});
   ASSERT_TRUE(fm().run.run_choice.has_value());
   const auto* which = std::get_if<dialog::WhichMachine>(&fm().run.run_choice->dialog);
   ASSERT_NE(which, nullptr);
   EXPECT_EQ(which->load_address, 0xc000);
   EXPECT_EQ(which->disk_image, 0);
-  EXPECT_EQ(fm().overlay, app::kNoOverlay);
-  EXPECT_EQ(last_notice(), "The machine question is not built yet.");
+  EXPECT_EQ(fm().overlay, 5) << "the question is shown";
+  EXPECT_EQ(fm().notices.size(), before) << last_notice();
   // Answering it plans the chosen emulator; an unknown answer only closes it.
   send(message::Run{action::MachineChosen{1}});
   EXPECT_EQ(queued_status(), "Xemu \u2014 high.prg");
@@ -348,7 +349,7 @@ TEST_F(BootDialogs, TheDialogStartsOnTheRememberedChoices) {
     EXPECT_EQ(open.selected_config, c.selected);
     EXPECT_EQ(open.choice, c.choice);
     EXPECT_EQ(open.emulator, c.emulator);
-    EXPECT_EQ(fm().overlay, app::kNoOverlay);
+    EXPECT_EQ(fm().overlay, 5);
   }
   // FS-UAE's configurations in name order, from the folder its setting names.
   fm().config.run = config::RunSettings{.floppy_emulator = "fs-uae"};

@@ -21,6 +21,7 @@
 #include "vessmer-file-manager/src/views/pane_view.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
+#include "zqm-core/src/ui/context_menu.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
 namespace views_test {
@@ -488,9 +489,9 @@ TEST(FileManagerViews, TheRowMenuIsDrawnOnlyWithoutADialog) {
   FileManager fm = two_panes(15);
   app::ContextMenu menu;
   menu.anchor = {200, 300};
-  menu.items.push_back({"Open", true, std::nullopt,
-                        std::make_shared<const FileManagerMessage>(m::GoParent{Side::Left})});
-  menu.items.push_back({"Run", false, "Not a program", nullptr});
+  using Entry = context_menu::ContextMenuEntry<FileManagerMessage>;
+  menu.items.push_back(Entry::enabled("Open", std::nullopt, std::nullopt, m::GoParent{Side::Left}));
+  menu.items.push_back(Entry::disabled("Run", std::nullopt, "Not a program"));
   fm.context_menu = menu;
   {
     Screen screen(drawn(fm), window_of(fm));

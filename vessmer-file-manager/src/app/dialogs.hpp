@@ -5,15 +5,20 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "vessmer-file-manager/src/app/context/file_probe.hpp"
 #include "vessmer-file-manager/src/app/records.hpp"
 #include "vessmer-file-manager/src/notice/notice.hpp"
 #include "vessmer-file-manager/src/provider/provider.hpp"
+
+namespace context_menu {
+template <class Message>
+struct ContextMenuEntry;
+}  // namespace context_menu
 
 namespace app {
 
@@ -69,33 +74,24 @@ struct HexViewer {
   float scroll_offset = 0;
 };
 
-namespace run_state {
-struct NotRunnable {};
-struct Reading {};
-// What the head bytes were found to be, or why they could not be read.
-struct Classified {
-  std::optional<std::uint8_t> file_kind;
-  std::optional<std::uint16_t> load_address;
-  std::optional<std::uint8_t> emulator;
-  std::optional<std::string> failure;
-};
-}  // namespace run_state
-using RunState = std::variant<run_state::NotRunnable, run_state::Reading, run_state::Classified>;
-
 class FileManagerMessage;
 
-struct ContextMenuItem {
-  std::string label;
-  bool enabled = true;
-  std::optional<std::string> reason;  // why a disabled item cannot act
-  // What choosing the item does, carried by the choose message; none while it cannot act.
-  std::shared_ptr<const FileManagerMessage> message;
-};
+// The row's context menu: a copy of the row, the highlighted item, the entries built from the
+// probe, the probe, the pointer position it opened at and the row's side. The entries are the
+// shared menu widget's own; its header is only needed where a menu is made, copied or drawn,
+// which is why the special members are defined out of line.
 struct ContextMenu {
+  ContextMenu();
+  ContextMenu(const ContextMenu&);
+  ContextMenu(ContextMenu&&) noexcept;
+  ContextMenu& operator=(const ContextMenu&);
+  ContextMenu& operator=(ContextMenu&&) noexcept;
+  ~ContextMenu();
+
   provider::ProviderEntry row;
   std::optional<std::uint64_t> hovered;
-  std::vector<ContextMenuItem> items;
-  RunState run_state;
+  std::vector<context_menu::ContextMenuEntry<FileManagerMessage>> items;
+  run::FileProbe run_state;
   std::array<float, 2> anchor{0, 0};
   Side side = Side::Left;
 };

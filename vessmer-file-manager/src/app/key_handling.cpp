@@ -112,25 +112,14 @@ Task handle_key(FileManager& fm, const toolkit::Key& key, std::uint32_t modifier
 Task context_menu_key(FileManager& fm, const toolkit::Key& key, std::uint32_t modifiers) {
   (void)modifiers;  // the menu's keys are the same with any modifiers
   if (!fm.context_menu) return {};
-  using Entry = context_menu::ContextMenuEntry<FileManagerMessage>;
-  std::vector<Entry> entries;
-  entries.reserve(fm.context_menu->items.size());
-  for (const ContextMenuItem& item : fm.context_menu->items) {
-    context_menu::ContextMenuItem<FileManagerMessage> row{
-        item.label, std::nullopt, context_menu::Disabled{item.reason.value_or("")}};
-    if (item.enabled && item.message)
-      row.availability = context_menu::Enabled<FileManagerMessage>{std::nullopt, *item.message};
-    entries.push_back(Entry{std::move(row)});
-  }
   std::optional<std::size_t> hovered;
   if (fm.context_menu->hovered) hovered = static_cast<std::size_t>(*fm.context_menu->hovered);
-  auto outcome = context_menu::handle_key<FileManagerMessage>(entries, hovered, key);
-  if (auto* chosen = std::get_if<context_menu::Activate<FileManagerMessage>>(&outcome)) {
-    // Choosing closes the menu before its message acts, as a click on the item does.
-    FileManagerMessage message = std::move(chosen->message);
-    fm.context_menu.reset();
-    return file_manager_update(fm, std::move(message));
-  }
+  auto outcome =
+      context_menu::handle_key<FileManagerMessage>(fm.context_menu->items, hovered, key);
+  // The chosen entry's message is the menu's own pick, which closes the menu before the
+  // item's message acts, as a click on the item does.
+  if (auto* chosen = std::get_if<context_menu::Activate<FileManagerMessage>>(&outcome))
+    return file_manager_update(fm, std::move(chosen->message));
   if (std::holds_alternative<context_menu::Close>(outcome)) {
     fm.context_menu.reset();
     return {};

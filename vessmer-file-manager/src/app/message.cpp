@@ -2,6 +2,8 @@
 // message_tables.hpp, instantiated here alone, once.
 #include "vessmer-file-manager/src/app/message.hpp"
 
+#include <utility>
+
 #include "toolkit/src/message_tables.hpp"
 
 namespace app {
@@ -47,6 +49,11 @@ FileManagerMessage& FileManagerMessage::operator=(const FileManagerMessage& othe
 FileManagerMessage& FileManagerMessage::operator=(FileManagerMessage&& other) noexcept {
   if (this != &other) Tables::move(*this, other);
   return *this;
+}
+
+FileManagerMessage FileManagerMessage::context_pick(FileManagerMessage action) {
+  return message::Open{
+      context::ChooseItem{context_menu::Boxed<FileManagerMessage>(std::move(action))}};
 }
 
 }  // namespace app

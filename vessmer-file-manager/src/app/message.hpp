@@ -466,6 +466,10 @@ class FileManagerMessage : public FileManagerMessageVariant {
   FileManagerMessage& operator=(FileManagerMessage&&) noexcept;
   ~FileManagerMessage();
 
+  // What an enabled item of the row menu sends: the choice that closes the menu and then
+  // applies `action`.
+  static FileManagerMessage context_pick(FileManagerMessage action);
+
  private:
   // Moves the alternative at `position`, which `value` points to, into this message.
   void place(std::size_t position, void* value) noexcept;

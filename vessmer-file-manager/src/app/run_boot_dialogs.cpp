@@ -2,15 +2,14 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "vessmer-file-manager/src/app/run/emulators.hpp"
 #include "vessmer-file-manager/src/app/run_dialog.hpp"
+#include "vessmer-file-manager/src/app/run_selected.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
-#include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_launch_settings.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 
@@ -26,10 +25,7 @@ void open_boot_dialog(app::FileManager& fm, const std::filesystem::path& path,
     app::push_notice(fm, failure + setup.error().text(), 2);
     return;
   }
-  static const std::shared_ptr<keychain::Keychain> no_keychain = keychain::unsupported();
-  auto settings = setup_store::SetupLaunchSettings::load(
-      fm.setup_path, fm.keychain ? *fm.keychain : *no_keychain, std::nullopt,
-      fm.surface == app::SurfaceKind::OwnWindow ? "Emulators" : "Machine");
+  auto settings = launch_settings(fm);
   if (!settings) {
     app::push_notice(fm, failure + settings.error(), 2);
     return;

@@ -15,6 +15,7 @@
 #include "vessmer-file-manager/src/app/run/head.hpp"
 #include "vessmer-file-manager/src/app/run/open_refusal.hpp"
 #include "vessmer-file-manager/src/app/run_boot_dialogs.hpp"
+#include "vessmer-file-manager/src/app/run_confirmations.hpp"
 #include "vessmer-file-manager/src/app/run_dialog.hpp"
 #include "vessmer-file-manager/src/app/run_dispatch.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"
@@ -33,15 +34,6 @@ using app::Task;
 std::optional<std::string_view> path_value() {
   if (const char* value = std::getenv("PATH")) return std::string_view(value);
   return std::nullopt;
-}
-
-std::expected<setup_store::SetupLaunchSettings, std::string> launch_settings(
-    const FileManager& fm) {
-  static const std::shared_ptr<keychain::Keychain> no_keychain = keychain::unsupported();
-  const keychain::Keychain& keys = fm.keychain ? *fm.keychain : *no_keychain;
-  return setup_store::SetupLaunchSettings::load(
-      fm.setup_path, keys, std::nullopt,
-      fm.surface == app::SurfaceKind::OwnWindow ? "Emulators" : "Machine");
 }
 
 RunRequest request_for(const std::filesystem::path& path, std::string_view format,
@@ -257,12 +249,32 @@ void while_open(FileManager& fm, Apply apply) {
     apply(*fm.run.run_choice);
 }
 
+// A boot dialog's configuration, chosen only from its list.
+void select_boot_config(RunChoice& open, std::uint64_t index) {
+  std::visit(
+      [&](const auto& d) {
+        if constexpr (std::is_base_of_v<dialog::BootChoice, std::decay_t<decltype(d)>>) {
+          if (index < d.configurations.size()) open.selected_config = index;
+        }
+      },
+      open.dialog);
+}
+
 Task not_built(FileManager& fm, std::string_view name) {
   app::push_notice(fm, std::string(name) + " is not built yet.", 1);
   return {};
 }
 
 }  // namespace
+
+std::expected<setup_store::SetupLaunchSettings, std::string> launch_settings(
+    const FileManager& fm) {
+  static const std::shared_ptr<keychain::Keychain> no_keychain = keychain::unsupported();
+  const keychain::Keychain& keys = fm.keychain ? *fm.keychain : *no_keychain;
+  return setup_store::SetupLaunchSettings::load(
+      fm.setup_path, keys, std::nullopt,
+      fm.surface == app::SurfaceKind::OwnWindow ? "Emulators" : "Machine");
+}
 
 std::optional<Task> selected_local_file(FileManager& fm, app::Side side,
                                         const provider::EntryId& id, RunIntent intent) {
@@ -430,26 +442,38 @@ Task run_selected_file(FileManager& fm, RunAction& action) {
           set_up_machine(fm);
           return {};
         } else if constexpr (std::is_same_v<A, action::FloppyBootSelectConfig>) {
-          while_open<dialog::FloppyBoot>(fm, [&](RunChoice& c) { c.selected_config = a.index; });
+          while_open<dialog::FloppyBoot>(fm, [&](RunChoice& c) { select_boot_config(c, a.index); });
           return {};
         } else if constexpr (std::is_same_v<A, action::FloppyBootSelectDrive>) {
           while_open<dialog::FloppyBoot>(fm, [&](RunChoice& c) { c.choice = a.drive; });
           return {};
+        } else if constexpr (std::is_same_v<A, action::FloppyBootConfirm>) {
+          confirm_floppy_boot(fm);
+          return {};
         } else if constexpr (std::is_same_v<A, action::HdfBootSelectConfig>) {
-          while_open<dialog::HdfBoot>(fm, [&](RunChoice& c) { c.selected_config = a.index; });
+          while_open<dialog::HdfBoot>(fm, [&](RunChoice& c) { select_boot_config(c, a.index); });
           return {};
         } else if constexpr (std::is_same_v<A, action::HdfBootSelectMode>) {
           while_open<dialog::HdfBoot>(fm, [&](RunChoice& c) { c.choice = a.mode; });
+          return {};
+        } else if constexpr (std::is_same_v<A, action::HdfBootConfirm>) {
+          confirm_hdf_boot(fm);
           return {};
         } else if constexpr (std::is_same_v<A, action::XemuMountSelectMode>) {
           while_open<dialog::XemuMount>(fm, [&](RunChoice& c) {
             std::get<dialog::XemuMount>(c.dialog).mount_and_run = a.mount_and_run;
           });
           return {};
+        } else if constexpr (std::is_same_v<A, action::XemuMountConfirm>) {
+          confirm_xemu_mount(fm);
+          return {};
         } else if constexpr (std::is_same_v<A, action::UltimateMountSelectMode>) {
           while_open<dialog::UltimateMount>(fm, [&](RunChoice& c) {
             std::get<dialog::UltimateMount>(c.dialog).mount_and_run = a.mount_and_run;
           });
+          return {};
+        } else if constexpr (std::is_same_v<A, action::UltimateMountConfirm>) {
+          confirm_ultimate_mount(fm);
           return {};
         } else {
           return not_built(fm, name);

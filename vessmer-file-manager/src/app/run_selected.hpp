@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +13,10 @@
 
 #include "vessmer-file-manager/src/app/run/run_action.hpp"
 #include "vessmer-file-manager/src/app/update.hpp"
+
+namespace setup_store {
+class SetupLaunchSettings;
+}  // namespace setup_store
 
 namespace app {
 namespace context {
@@ -30,6 +35,11 @@ namespace run {
 [[nodiscard]] std::optional<app::Task> selected_local_file(app::FileManager& fm, app::Side side,
                                                            const provider::EntryId& entry,
                                                            RunIntent intent);
+
+// The shared setup's launch settings, naming the Settings page that sets what is missing:
+// "Emulators" in a File Manager with its own window, "Machine" in the workbench.
+[[nodiscard]] std::expected<setup_store::SetupLaunchSettings, std::string> launch_settings(
+    const app::FileManager& fm);
 
 // Plans the file in that emulator and hands the plan on; reports by notice or dialog.
 void plan_in_emulator(app::FileManager& fm, const std::filesystem::path& path,

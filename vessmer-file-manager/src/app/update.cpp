@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "vessmer-file-manager/src/app/connections.hpp"
+#include "vessmer-file-manager/src/app/context_menu.hpp"
 #include "vessmer-file-manager/src/app/file_operations.hpp"
 #include "vessmer-file-manager/src/app/finished_jobs.hpp"
 #include "vessmer-file-manager/src/app/focus.hpp"
@@ -46,13 +47,7 @@ struct Dispatch {
   Task operator()(message::ChildrenListed& m) { return handle_navigation(fm, m); }  // 0x06
   Task operator()(message::ActivateRow& m) { return handle_navigation(fm, m); }  // 0x07
   Task operator()(message::Run& m) { return run::run_selected_file(fm, m.action); }  // 0x08
-  Task operator()(message::Open& m) {                                                // 0x09
-    if (const auto* opened = std::get_if<context::Opened>(&m.action)) {
-      run::report_opened(fm, *opened);
-      return {};
-    }
-    return not_built("Open");
-  }
+  Task operator()(message::Open& m) { return context_menu_message(fm, m.action); }   // 0x09
   Task operator()(message::OpenHexViewer& m) { return hex_viewer_message(fm, m.action); }  // 0x0a
   Task operator()(message::ToggleExpand& m) { return handle_navigation(fm, m); }  // 0x0b
   Task operator()(message::RowClicked& m) { return handle_navigation(fm, m); }  // 0x0c

@@ -14,6 +14,7 @@
 #include "vessmer-file-manager/src/views/notices_panel.hpp"
 #include "vessmer-file-manager/src/views/pane_view.hpp"
 #include "vessmer-file-manager/src/views/picker.hpp"
+#include "vessmer-file-manager/src/views/run_dialogs.hpp"
 #include "zqm-core/src/ui/context_menu.hpp"
 #include "zqm-core/src/ui/menu_view.hpp"
 #include "zqm-core/src/ui/style.hpp"
@@ -43,6 +44,8 @@ std::optional<Element> dialog_layer(const app::FileManager& fm) {
       return about_dialog(fm);
     case 4:
       return licences_page(fm);
+    case 5:
+      return run::run_dialog_view(fm);
     default:
       return std::nullopt;
   }
@@ -62,21 +65,10 @@ menu::MenuMessages<Message> menu_messages() {
 
 // The row's context menu at its anchor, kept inside the File Manager's area.
 Element context_menu_layer(const app::FileManager& fm, const app::ContextMenu& menu) {
-  using Entry = context_menu::ContextMenuEntry<Message>;
-  std::vector<Entry> entries;
-  entries.reserve(menu.items.size());
-  for (const app::ContextMenuItem& item : menu.items) {
-    context_menu::ContextMenuItem<Message> row{item.label, std::nullopt,
-                                               context_menu::Disabled{item.reason.value_or("")}};
-    if (item.enabled && item.message)
-      row.availability = context_menu::Enabled<Message>{
-          std::nullopt, Message(m::Open{app::context::ChooseItem{context_menu::Boxed<Message>(*item.message)}})};
-    entries.push_back(Entry{std::move(row)});
-  }
   std::optional<std::size_t> highlighted;
   if (menu.hovered) highlighted = static_cast<std::size_t>(*menu.hovered);
   return context_menu::view<Message>(
-      entries, highlighted, {menu.anchor[0], menu.anchor[1]},
+      menu.items, highlighted, {menu.anchor[0], menu.anchor[1]},
       {fm.window_size[0], fm.window_size[1]}, fm.theme, menu_advance(), 15, ui_scale(fm),
       Message(m::Open{app::context::CloseMenu{}}), [](std::size_t i) {
         return Message(m::Open{app::context::HoverItem{static_cast<std::uint64_t>(i)}});

@@ -137,6 +137,10 @@ Task mouse(Workbench& wb, const toolkit::Event& event, const toolkit::MouseEvent
   if (const auto* moved = std::get_if<toolkit::mouse::CursorMoved>(&m)) {
     wb.pointer_x = moved->position.x;
     wb.pointer_y = moved->position.y;
+    // The File Manager's tab follows the pointer too: a row's menu opens where it stands. A
+    // move asks nothing of the pane, so there is no task to keep.
+    if (editor_app::active_host_tab(*wb.editor) == std::string(kFileManagerKey))
+      static_cast<void>(fm_bridge::forward_message(wb, event));
   }
   const auto* pressed = std::get_if<toolkit::mouse::ButtonPressed>(&m);
   const auto* released = std::get_if<toolkit::mouse::ButtonReleased>(&m);
