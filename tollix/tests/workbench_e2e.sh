@@ -1423,41 +1423,6 @@ eventually test "$(region 340 215 400 400)" == "$pane_box" \
 alive "closing the row menu"
 quit_window
 
-# The File Manager tab: menus
-# With the File Manager's tab in front the workbench's bar holds the pane's menus: F10 arms it,
-# Right twice goes to Go, Down opens it on its first entry that can be chosen (Parent Folder:
-# there is no history yet), and two more Downs and Enter choose Bookmark This Folder, which the
-# pane's notices confirm. Go opened again names Remove Bookmark; View shows the pane's entries.
-mkdir -p "$work/fm-menus-project"
-printf 'rts\n' >"$work/fm-menus-project/main.asm"
-open_window file-manager-menus-before "$work/fm-menus-project"
-editor_box=$(region 250 60 700 600)
-keys F10 Left Left Down Return
-changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
-sleep 1
-alive "opening the File Manager for its menus"
-shot file-manager-menus-tab
-pane_box=$(region 0 26 1024 700)
-keys F10 Right Right Down
-changes_from "$pane_box" 0 26 1024 700 || fail "Go of the File Manager's tab did not open"
-sleep 0.3
-shot file-manager-menu-go
-keys Down Down Return
-sleep 0.5
-alive "bookmarking from the File Manager's Go menu"
-shot file-manager-bookmarked
-cmp -s "$last" "$shots/$(printf '%02d' $((step - 2)))-file-manager-menus-tab.png" \
-  && fail "Bookmark This Folder changed nothing"
-keys F10 Right Right Down
-sleep 0.5
-shot file-manager-menu-go-bookmarked
-keys Escape Escape F10 Right Right Right Down
-sleep 0.5
-alive "the File Manager's View menu"
-shot file-manager-menu-view
-keys Escape Escape
-quit_window
-
 # The File Manager tab: settings
 # With the File Manager's tab in front the workbench's bar holds the pane's menus: F10 arms it,
 # Left goes round to Help, Down opens it on Keyboard Shortcuts and a second Down and Enter
@@ -1534,6 +1499,51 @@ changes_from "$fm_keys_right_active" 258 100 760 20 || fail "Tab did not move ba
 [[ "$(fm_keys_bands)" == "$fm_keys_left_active" ]] || fail "a second Tab left the left pane unlit"
 quit_window
 echo "ok: the File Manager tab's keys, pictured up to $last"
+
+# The File Manager tab: menus
+# With the File Manager's tab in front the workbench's bar holds the pane's menus: F10 arms it,
+# Right twice goes to Go, Down opens it on its first entry that can be chosen (Parent Folder:
+# there is no history yet), and two more Downs and Enter choose Bookmark This Folder, which the
+# pane's notices confirm. Go opened again names Remove Bookmark; View shows the pane's entries;
+# Ctrl+D, typed into the tab, removes the bookmark again.
+mkdir -p "$work/fm-menus-project"
+printf 'rts\n' >"$work/fm-menus-project/main.asm"
+open_window file-manager-menus-before "$work/fm-menus-project"
+editor_box=$(region 250 60 700 600)
+keys F10 Left Left Down Return
+changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
+sleep 1
+alive "opening the File Manager for its menus"
+shot file-manager-menus-tab
+pane_box=$(region 0 26 1024 700)
+keys F10 Right Right Down
+changes_from "$pane_box" 0 26 1024 700 || fail "Go of the File Manager's tab did not open"
+sleep 0.3
+shot file-manager-menu-go
+keys Down Down Return
+sleep 0.5
+alive "bookmarking from the File Manager's Go menu"
+shot file-manager-bookmarked
+cmp -s "$last" "$shots/$(printf '%02d' $((step - 2)))-file-manager-menus-tab.png" \
+  && fail "Bookmark This Folder changed nothing"
+keys F10 Right Right Down
+sleep 0.5
+shot file-manager-menu-go-bookmarked
+keys Escape Escape F10 Right Right Right Down
+sleep 0.5
+alive "the File Manager's View menu"
+shot file-manager-menu-view
+keys Escape Escape
+sleep 0.3
+# Ctrl+D reaches the pane and toggles the bookmark off again, as its notice tells.
+notices_box=$(region 250 380 700 200)
+keys ctrl+d
+changes_from "$notices_box" 250 380 700 200 || fail "Ctrl+D changed nothing in the File Manager's tab"
+sleep 0.3
+alive "Ctrl+D in the File Manager's tab"
+shot file-manager-ctrl-d
+quit_window
+echo "ok: the File Manager tab's menus, pictured up to $last"
 
 # The File Manager tab: hex viewer
 # A 100 MB file beside a project's entry: its row in the File Manager tab right-clicked and the

@@ -2,8 +2,8 @@
 # The File Manager's own window under a private X server: a prepared folder listed on the left
 # and a small one on the right, the left list scrolled with the wheel, a row clicked, the
 # Settings page's Emulators section opened from the menu bar, a menu of its own menu bar opened
-# and an entry chosen, and the window's close request ending the program, and started again,
-# Ctrl+Q ending it. A picture of the screen is kept for every step.
+# and an entry chosen, F10's drop-down, and the window's close request ending the program, and
+# started again, Ctrl+Q ending it. A picture of the screen is kept for every step.
 #
 #   window_e2e.sh PROGRAM SHOTS_FOLDER
 # Runs itself again under a private X server (scripts/with-x); the whole run is bounded in time.
@@ -162,6 +162,18 @@ alive "Hide Notices & Transfers chosen"
 shot menu-notices-hidden
 changed_since "$opened" "Hide Notices & Transfers"
 cmp -s "$last" "$bar" && fail "Hide Notices & Transfers left the window as it was"
+hidden=$last
+
+# F10 opens the File menu's drop-down from the keys; Escape twice lets the bar go.
+xdotool key F10
+await_change 30
+alive "F10"
+shot menu-f10-file
+changed_since "$hidden" "F10"
+xdotool key Escape Escape
+await_change 30
+alive "Escape from the menu"
+shot menu-f10-closed
 
 # The window's close request, with nothing running, ends the program.
 close_request "$window"
