@@ -18,6 +18,7 @@
 #include "vessmer-file-manager/src/pane/pane.hpp"
 #include "vessmer-file-manager/src/views/connections.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
+#include "vessmer-file-manager/tests/root_view.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
@@ -87,13 +88,7 @@ FileManager with_machines(std::uint8_t tab) {
   return fm;
 }
 
-toolkit::Element<FileManagerMessage> drawn(const FileManager& fm) {
-  toolkit::testing::ensure_gui();
-  view::Root r = view::root(fm);
-  auto layers = toolkit::stack<FileManagerMessage>().push(std::move(r.base));
-  if (r.overlay) layers = std::move(layers).push(std::move(*r.overlay));
-  return layers;
-}
+using root_view::drawn;
 
 // Scrolls the section to its end, where the form's buttons are.
 void to_end(Screen& screen) {

@@ -26,6 +26,7 @@
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
+#include "vessmer-file-manager/tests/root_view.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 
 namespace focus_reveal_test {
@@ -59,13 +60,7 @@ class Runner final : public toolkit::TaskRunner {
   toolkit::Simulator& sim_;
 };
 
-toolkit::Element<FileManagerMessage> drawn(const FileManager& fm) {
-  toolkit::testing::ensure_gui();
-  view::Root r = view::root(fm);
-  auto layers = toolkit::stack<FileManagerMessage>().push(std::move(r.base));
-  if (r.overlay) layers = std::move(layers).push(std::move(*r.overlay));
-  return layers;
-}
+using root_view::drawn;
 
 // The ids of the focused widgets; "(no id)" for one without.
 std::vector<std::string> focused(toolkit::Simulator& sim) {

@@ -20,6 +20,7 @@
 #include "vessmer-file-manager/src/views/hex_viewer.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "vessmer-file-manager/tests/fm_loop.hpp"
+#include "vessmer-file-manager/tests/root_view.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
@@ -35,13 +36,7 @@ namespace content = app::hex_content;
 
 constexpr std::uint64_t kHold = 16 * 1024 * 1024;
 
-toolkit::Element<FileManagerMessage> drawn(const FileManager& fm) {
-  toolkit::testing::ensure_gui();
-  view::Root r = view::root(fm);
-  auto layers = toolkit::stack<FileManagerMessage>().push(std::move(r.base));
-  if (r.overlay) layers = std::move(layers).push(std::move(*r.overlay));
-  return layers;
-}
+using root_view::drawn;
 
 // The offsets of the dump's rows the tree holds, in order.
 std::vector<std::uint64_t> built_rows(toolkit::Simulator& screen) {

@@ -21,6 +21,7 @@
 #include "vessmer-file-manager/src/local/local_provider.hpp"
 #include "vessmer-file-manager/src/router.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
+#include "vessmer-file-manager/tests/root_view.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
 #include "zqm-core/src/ui/context_menu.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
@@ -68,13 +69,7 @@ class MenuBarView : public ::testing::Test {
   std::optional<std::string> saved_home;
 };
 
-toolkit::Element<FileManagerMessage> drawn(const FileManager& fm) {
-  toolkit::testing::ensure_gui();
-  view::Root r = view::root(fm);
-  auto layers = toolkit::stack<FileManagerMessage>().push(std::move(r.base));
-  if (r.overlay) layers = std::move(layers).push(std::move(*r.overlay));
-  return layers;
-}
+using root_view::drawn;
 
 // What the screen sent, applied to the state in order.
 void play(FileManager& fm, Screen& screen) {

@@ -16,6 +16,7 @@
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
+#include "vessmer-file-manager/tests/root_view.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
@@ -65,13 +66,7 @@ FileManager over_panes(app::MutationDialog dialog) {
   return fm;
 }
 
-toolkit::Element<FileManagerMessage> drawn(const FileManager& fm) {
-  toolkit::testing::ensure_gui();
-  view::Root r = view::root(fm);
-  auto layers = toolkit::stack<FileManagerMessage>().push(std::move(r.base));
-  if (r.overlay) layers = std::move(layers).push(std::move(*r.overlay));
-  return layers;
-}
+using root_view::drawn;
 
 mutation::New new_of(std::uint8_t kind, std::uint8_t format = 0, std::uint8_t filesystem = 0) {
   return mutation::New{

@@ -23,6 +23,7 @@
 #include "vessmer-file-manager/src/pane/pane.hpp"
 #include "vessmer-file-manager/src/views/picker.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
+#include "vessmer-file-manager/tests/root_view.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
@@ -54,13 +55,7 @@ FileManager with_picker(std::vector<config::Place> bookmarks, std::vector<config
   return fm;
 }
 
-toolkit::Element<FileManagerMessage> drawn(const FileManager& fm) {
-  toolkit::testing::ensure_gui();
-  view::Root r = view::root(fm);
-  auto layers = toolkit::stack<FileManagerMessage>().push(std::move(r.base));
-  if (r.overlay) layers = std::move(layers).push(std::move(*r.overlay));
-  return layers;
-}
+using root_view::drawn;
 
 toolkit::Size window_of(const FileManager& fm) {
   return {fm.window_size[0], fm.window_size[1]};

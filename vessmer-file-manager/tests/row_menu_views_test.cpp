@@ -26,6 +26,7 @@
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "vessmer-file-manager/tests/local_fixture.hpp"
 #include "vessmer-file-manager/tests/memory_provider.hpp"
+#include "vessmer-file-manager/tests/root_view.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
@@ -39,13 +40,7 @@ using Screen = toolkit::testing::Screen<FileManagerMessage>;
 namespace m = app::message;
 namespace context = app::context;
 
-toolkit::Element<FileManagerMessage> drawn(const FileManager& fm) {
-  toolkit::testing::ensure_gui();
-  view::Root r = view::root(fm);
-  auto layers = toolkit::stack<FileManagerMessage>().push(std::move(r.base));
-  if (r.overlay) layers = std::move(layers).push(std::move(*r.overlay));
-  return layers;
-}
+using root_view::drawn;
 
 // PATH is a folder with no emulators in it, so the run items say what is not set up.
 class RowMenuPictures : public ::testing::Test {

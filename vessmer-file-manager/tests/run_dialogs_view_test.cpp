@@ -20,6 +20,7 @@
 #include "vessmer-file-manager/src/pane/pane.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "vessmer-file-manager/src/views/run_dialogs.hpp"
+#include "vessmer-file-manager/tests/root_view.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
@@ -55,13 +56,7 @@ FileManager with_dialog(run::RunChoice open, float text_size = 15) {
   return fm;
 }
 
-toolkit::Element<FileManagerMessage> drawn(const FileManager& fm) {
-  toolkit::testing::ensure_gui();
-  view::Root r = view::root(fm);
-  auto layers = toolkit::stack<FileManagerMessage>().push(std::move(r.base));
-  if (r.overlay) layers = std::move(layers).push(std::move(*r.overlay));
-  return layers;
-}
+using root_view::drawn;
 
 std::vector<fs::path> configs(int n) {
   std::vector<fs::path> out;

@@ -17,6 +17,7 @@
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "vessmer-file-manager/src/views/settings_page.hpp"
+#include "vessmer-file-manager/tests/root_view.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
@@ -40,13 +41,7 @@ FileManager page(app::SurfaceKind surface, std::uint8_t section, float text_size
   return fm;
 }
 
-toolkit::Element<FileManagerMessage> drawn(const FileManager& fm) {
-  toolkit::testing::ensure_gui();
-  view::Root r = view::root(fm);
-  auto layers = toolkit::stack<FileManagerMessage>().push(std::move(r.base));
-  if (r.overlay) layers = std::move(layers).push(std::move(*r.overlay));
-  return layers;
-}
+using root_view::drawn;
 
 toolkit::Size window_of(const FileManager& fm) {
   return {fm.layout_size[0], fm.layout_size[1]};
