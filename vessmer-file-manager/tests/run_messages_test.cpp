@@ -184,6 +184,19 @@ TEST_F(RunMessages, OpeningAFileInTheWorkbench) {
   EXPECT_TRUE(settle([&] { return pane(Side::Left).location.id == at(root + "/docs").id; }));
 }
 
+TEST_F(RunMessages, ADiskImageRowIsBrowsedWhereRunRunsIt) {
+  ScopedPath path(bin);
+  boot();
+  // The fixture's image is too short to list: the browse is tried and refused, nothing runs.
+  open("disk.d64");
+  EXPECT_TRUE(last_notice().starts_with("invalid disk image " + root + "/disk.d64"))
+      << last_notice();
+  EXPECT_TRUE(drain_requests().empty());
+  EXPECT_FALSE(fm().run.run_choice);
+  run_on("disk.d64", action::Run{});
+  EXPECT_EQ(queued_status(), "VICE \u2014 disk.d64");
+}
+
 TEST_F(RunMessages, NothingIsSetUp) {
   ScopedPath path(std::nullopt);  // no PATH: no emulator can be found
   boot();
