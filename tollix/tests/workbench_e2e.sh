@@ -1331,7 +1331,8 @@ HOME="$work/home"
 # records its arguments. The question is pictured with its configuration and drives; DF1 is
 # clicked, the picture shows it chosen, and Return answers: the workbench starts the stand-in
 # with the configuration and the image in drive 1, the File Manager's settings file remembers
-# df1, and Ctrl+R again opens the question on DF1, which Return answers the same way.
+# df1, and Ctrl+R again opens the question on DF1; Escape puts it away, leaving the pane as it
+# was, and Ctrl+R once more opens it on DF1, which Return answers the same way.
 HOME="$work/home-fm-run"
 fm_run="$work/fm-run"
 mkdir -p "$HOME/.config/vessmer-labs" "$fm_run/bin" "$fm_run/uae" "$fm_run/project"
@@ -1384,6 +1385,14 @@ changes_from "$pane" 250 60 700 600 || fail "Ctrl+R again showed no question"
 sleep 0.5
 alive "running the ADF again"
 shot fm-run-floppy-again
+keys Escape
+eventually test "$(region 250 60 700 600)" == "$pane" || fail "Escape left the boot question drawn"
+alive "Escape on the boot question"
+shot fm-run-floppy-closed
+keys ctrl+r
+changes_from "$pane" 250 60 700 600 || fail "Ctrl+R after Escape showed no question"
+sleep 0.5
+alive "running the ADF after Escape"
 rm "$fm_run/bin/fs-uae.args"
 keys Return
 eventually test -s "$fm_run/bin/fs-uae.args" || fail "Return started no FS-UAE the second time"

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/tests/temp_folder.hpp"
 #include "vessmer-file-manager/src/app/run/run_action.hpp"
 #include "vessmer-file-manager/tests/run_fixture.hpp"
+#include "vessmer-run/src/execute/run_executor.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
 
 namespace run_messages_test {
@@ -109,9 +111,11 @@ TEST_F(RunMessages, TheWorkbenchHostReceivesEachPlanWithItsStatus) {
 TEST_F(RunMessages, RunsThatStopAtADialogANoticeOrNothing) {
   ScopedPath path(bin);
   boot();
-  // A program loading at $C000 asks which machine runs it.
+  // A program loading at $C000 asks which machine runs it, closing an open row menu.
   const std::size_t before = fm().notices.size();
+  fm().context_menu = app::ContextMenu{};
   run_on("high.prg", action::Run{});
+  EXPECT_FALSE(fm().context_menu) << "the row menu gives way to the question";
   ASSERT_TRUE(fm().run.run_choice.has_value());
   const auto* which = std::get_if<dialog::WhichMachine>(&fm().run.run_choice->dialog);
   ASSERT_NE(which, nullptr);
@@ -178,6 +182,19 @@ TEST_F(RunMessages, OpeningAFileInTheWorkbench) {
   EXPECT_TRUE(drain_requests().empty());
   send(message::ActivateRow{Side::Left, entry(root, "docs")});
   EXPECT_TRUE(settle([&] { return pane(Side::Left).location.id == at(root + "/docs").id; }));
+}
+
+TEST_F(RunMessages, ADiskImageRowIsBrowsedWhereRunRunsIt) {
+  ScopedPath path(bin);
+  boot();
+  // The fixture's image is too short to list: the browse is tried and refused, nothing runs.
+  open("disk.d64");
+  EXPECT_TRUE(last_notice().starts_with("invalid disk image " + root + "/disk.d64"))
+      << last_notice();
+  EXPECT_TRUE(drain_requests().empty());
+  EXPECT_FALSE(fm().run.run_choice);
+  run_on("disk.d64", action::Run{});
+  EXPECT_EQ(queued_status(), "VICE \u2014 disk.d64");
 }
 
 TEST_F(RunMessages, NothingIsSetUp) {
@@ -277,6 +294,34 @@ TEST_F(RunMessages, AFileManagerWithItsOwnWindowStartsTheEmulator) {
   const std::size_t notices = fm().notices.size();
   send(message::Run{action::PollExecutor{}});
   EXPECT_EQ(fm().notices.size(), notices);
+}
+
+// The worker's report goes out under the latest remote run's name, or none when no run set one.
+TEST_F(RunMessages, APolledReportIsToldUnderThePendingName) {
+  surface = app::SurfaceKind::OwnWindow;
+  boot();
+  struct Case {
+    std::optional<std::string> pending;
+    run::RunReport report;
+    std::string notice;
+    std::uint8_t level;
+  };
+  const std::vector<Case> cases = {
+      {"game.prg", "running on C64 Ultimate", "game.prg: running on C64 Ultimate", 0},
+      {std::nullopt, "running on C64 Ultimate", ": running on C64 Ultimate", 0},
+      {"hunk", std::unexpected("no volume named Work:"),
+       "Could not run hunk: no volume named Work:", 2},
+      {std::nullopt, std::unexpected("refused"), "Could not run : refused", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    fm().run.pending_remote_run = c.pending;
+    fm().run.run_executor->result = c.report;
+    send(message::Run{action::PollExecutor{}});
+    EXPECT_EQ(last_notice(), c.notice);
+    EXPECT_EQ(fm().notices.back().level, c.level);
+    EXPECT_FALSE(fm().run.pending_remote_run || fm().run.run_executor->result);
+  }
 }
 
 }  // namespace run_messages_test

@@ -98,4 +98,32 @@ TEST_F(OpenRow, APdfOpensThroughXdgOpenOrSaysWhyNot) {
   EXPECT_TRUE(drain_requests().empty());
 }
 
+// The opener is the state's command, whatever it is: the job starts that program with the
+// file's address and words its failure with the command's last component.
+TEST_F(OpenRow, TheStatesOpenerCommandIsTheOneStarted) {
+  boot();
+  script("recorder", "printf '%s\\n' \"$@\" > \"$0.record\"\n");
+  script("silent", "exit 1\n");
+  script("complaining", "printf '  no viewer for PDFs \\n' >&2\nexit 3\n");
+  struct Case {
+    const char* opener;
+    std::string notice;
+    std::uint8_t level;
+  };
+  const std::vector<Case> cases = {
+      {"recorder", "Opened Manual 1.pdf in its default app.", 0},
+      {"silent", "Could not open Manual 1.pdf: silent answered exit code: 1", 2},
+      {"complaining", "Could not open Manual 1.pdf: no viewer for PDFs", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opener);
+    fm().run.opener_command = tools + "/" + c.opener;
+    open("Manual 1.pdf");
+    EXPECT_EQ(last_notice(), c.notice);
+    EXPECT_EQ(fm().notices.back().level, c.level);
+  }
+  EXPECT_EQ(platform::testing::read_text(tools + "/recorder.record"),
+            "file://" + root + "/Manual%201.pdf\n");
+}
+
 }  // namespace run_open_peer_test

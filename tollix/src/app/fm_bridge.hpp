@@ -71,8 +71,9 @@ struct PaneElements {
 // or Ctrl+Shift+M), then whatever the pane asks of its host; nothing without a pane.
 [[nodiscard]] tollix_app::Task forward_to_pane(tollix_app::Workbench& wb,
                                                const toolkit::Event& event, bool captured);
-// Runs the plan. With a label (a run the pane asked for) the notice tells it started and the
-// Build tab opens below, whatever the outcome; a failure is shown in red either way.
+// Runs the plan. With a label (a run the pane asked for) the notice tells it started, or for a
+// remote plan that it is being sent (the worker's report follows), and the Build tab opens
+// below, whatever the outcome; a failure is shown in red either way.
 void execute_run_plan(tollix_app::Workbench& wb, run::RunPlan plan,
                       std::optional<std::string> label);
 

@@ -42,10 +42,14 @@
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "vessmer-file-manager/src/app/host.hpp"
 #include "vessmer-file-manager/src/app/navigation.hpp"
+#include "vessmer-file-manager/src/app/run/run_action.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
+#include "vessmer-file-manager/src/pane/pane.hpp"
 #include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
 #include "vessmer-file-manager/src/router.hpp"
 #include "vessmer-file-manager/tests/ultimate_fixture.hpp"
+#include "vessmer-run/src/setup/setup_store.hpp"
+#include "vessmer-transfer/tests/apollo_fixture.hpp"
 
 namespace fm_pane_peer_test {
 
@@ -405,6 +409,65 @@ TEST_F(BusyPane, ATabCloseWaitsForTheUploadAndKeepsThePane) {
   EXPECT_EQ(*wb().file_manager_session, app::session(*fm())) << "the pane's last places are kept";
   EXPECT_TRUE(on_device()) << "the device stays shown";
   EXPECT_EQ(fm(), pane) << "the pane outlives its tab";
+}
+
+// Run on Machine of an Amiga program in the pane: the workbench carries out the plan the pane
+// queued, so the Apollo stand-in on loopback receives the program and its start line in the
+// deploy drawer, and the status line says it is on its way, then what the machine answered; a
+// drawer on a volume the machine lacks and a machine where nothing listens give their texts.
+TEST_F(PaneLoop, AnAmigaProgramRunOnTheApolloLandsInItsDrawer) {
+  transfer_test::ApolloServer server(1);
+  ASSERT_EQ(server.failure(), "");
+  fs::create_directories(server.root() / "Work" / "dev");
+  const std::string bytes("\x00\x00\x03\xF3hunks", 9);
+  std::ofstream(project_ / "hunk", std::ios::binary) << bytes;
+  pane_runs(app::refresh_side(*fm(), Side::Left));
+  ASSERT_TRUE(until([&] {
+    return pane::entry_by_id(app::pane_of(*fm(), Side::Left), entry(Side::Left, "hunk"));
+  }));
+  fs::create_directories(setup_store::default_path().parent_path());
+  const struct {
+    const char* what;
+    std::string address;
+    const char* drawer;
+    std::string report;
+    std::uint8_t level;
+  } cases[] = {
+      {"the drawer's volume is there", server.address(), "Work:dev",
+       "9 bytes on Apollo (" + server.address() + ") at Work:dev/hunk \u2014 varadad notified",
+       tollix_app::kInfo},
+      {"the volume is missing", server.address(), "Games:dev",
+       "Apollo: no volume named Games: on the machine \u2014 it has Work (a wrong volume would "
+       "freeze the server behind a system requester)",
+       tollix_app::kError},
+      {"nothing listens", "127.0.0.249", "Work:dev",
+       std::string("Apollo: cannot reach 127.0.0.249:30302: Connection refused") +
+           transfer_test::kUnreachableTail,
+       tollix_app::kError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(setup_store::default_path())
+        << R"({"machines": [{"id": "a", "name": "Vampire", "kind": "apollo", "address": ")"
+        << c.address << R"(", "drawer": ")" << c.drawer << R"("}], "defaults": {"apollo": "a"}})";
+    wb().status.reset();
+    app::pane_of(*fm(), Side::Left).cursor = entry(Side::Left, "hunk");
+    pane_says(fm_message::Run{run::action::RunOnMachine{}});
+    ASSERT_TRUE(until([&] { return wb().status.has_value(); }))
+        << ::testing::PrintToString(notices()) << (fm()->run.run_choice ? ", a run dialog" : "");
+    EXPECT_EQ(*wb().status,
+              (tollix_app::StatusLine{"Sending Apollo \u2014 hunk\u2026", tollix_app::kInfo}));
+    ASSERT_TRUE(until([&] {
+      post(message::Tick{});
+      return wb().status->text != "Sending Apollo \u2014 hunk\u2026";
+    }));
+    EXPECT_EQ(wb().status->text, c.report);
+    EXPECT_EQ(wb().status->level, c.level);
+  }
+  EXPECT_EQ(slurp(server.root() / "Work" / "dev" / "hunk"), bytes);
+  EXPECT_EQ(slurp(server.root() / "Work" / "dev" / "deploy.txt"), "hunk\n");
+  EXPECT_FALSE(fs::exists(server.root() / "Games"));
+  EXPECT_TRUE(fm()->notices.empty()) << "the host reports the runs it carries out";
 }
 
 }  // namespace fm_pane_peer_test

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/src/open.hpp"
 #include "platform/src/utf8.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-file-manager/src/app/connect_works.hpp"
@@ -120,10 +121,13 @@ app::JobTask read_head_task(provider::EntryId entry, std::uint64_t limit, app::R
       });
 }
 
-app::JobTask open_with_default_app_task(std::filesystem::path path, std::string name) {
+app::JobTask open_with_default_app_task(std::filesystem::path path, std::string name,
+                                        std::string opener) {
   return app::JobTask::perform(
-      [path = std::move(path), name] {
-        auto error = run::open_file_task(path);
+      [path = std::move(path), name, opener = std::move(opener)] {
+        platform::desktop::OpenOptions options;
+        options.opener = opener;
+        auto error = run::open_file_task(path, options);
         return app::FileManagerMessage(app::message::Open{app::context::Opened{name, error}});
       },
       [name](std::string why) {

@@ -59,11 +59,11 @@ namespace context {
 // Answers Open's head-read form.
 [[nodiscard]] app::JobTask read_head_task(provider::EntryId entry, std::uint64_t limit,
                                           app::Router router);
-// Opens the host file with its default application and waits for the opener (at most its time
-// limit); answers Open's opened form with the file's name. A failed worker gives the runtime's
-// description alone.
-[[nodiscard]] app::JobTask open_with_default_app_task(std::filesystem::path path,
-                                                      std::string name);
+// Opens the host file with its default application through `opener` (the state's opener
+// command) and waits for it (at most its time limit); answers Open's opened form with the file's
+// name. A failed worker gives the runtime's description alone.
+[[nodiscard]] app::JobTask open_with_default_app_task(std::filesystem::path path, std::string name,
+                                                      std::string opener);
 }  // namespace context
 
 namespace run {

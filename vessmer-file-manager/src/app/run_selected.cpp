@@ -357,7 +357,7 @@ Task open_in_default_app(FileManager& fm, const std::filesystem::path& path, std
     app::push_notice(fm, "Did not open " + name + ". " + std::string(*reason) + ".", 1);
     return {};
   }
-  return context::open_with_default_app_task(path, std::move(name));
+  return context::open_with_default_app_task(path, std::move(name), fm.run.opener_command);
 }
 
 void report_opened(FileManager& fm, const app::context::Opened& opened) {

@@ -70,7 +70,8 @@ struct Answer {
   void operator()(app::host_request::OpenInEditor& r) {
     // No editor shares this window: the file goes to the application the desktop opens it with.
     std::string name = std::filesystem::path(r.path).filename().string();
-    tasks.push_back(lift(context::open_with_default_app_task(r.path, std::move(name))));
+    tasks.push_back(
+        lift(context::open_with_default_app_task(r.path, std::move(name), fm.run.opener_command)));
   }
   void operator()(app::host_request::ExecutePlan&) {
     // A File Manager with its own window runs its plans itself and never hands one out.

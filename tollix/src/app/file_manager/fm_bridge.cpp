@@ -261,7 +261,8 @@ std::optional<toolkit::Subscription<WorkbenchMessage>> pane_subscription(const W
 }
 
 void execute_run_plan(Workbench& wb, run::RunPlan plan, std::optional<std::string> label) {
-  const bool in_flight = wb.run.worker != nullptr;
+  // A remote plan is handed to the run worker: it is on its way, and its report comes later.
+  const bool remote = std::holds_alternative<run::Remote>(plan);
   wb.idle_ticks = 0;
   const run::RunOutcome outcome = run::execute_plan(wb.run, std::move(plan));
   if (const auto* failed = std::get_if<run::RunFailed>(&outcome)) {
@@ -272,7 +273,7 @@ void execute_run_plan(Workbench& wb, run::RunPlan plan, std::optional<std::strin
                                " already running; varadad notified",
                            tollix_app::kInfo);
   } else if (label) {
-    tollix_app::set_status(wb, in_flight ? "Sending " + *label + "\u2026" : "Started " + *label,
+    tollix_app::set_status(wb, remote ? "Sending " + *label + "\u2026" : "Started " + *label,
                            tollix_app::kInfo);
   }
   if (!label) return;
