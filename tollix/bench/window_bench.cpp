@@ -522,11 +522,12 @@ BENCHMARK(BM_SearchInFilesWindow)
 // same window, keys typed into the entry until their frames show them, and clicks on two rows of
 // the pane by turns until their frames show the row as the cursor.
 //
-// Measured on the build machine (15 cores shared with other builds, load 19 to 21), medians of
-// 5 rounds: the listing painted in 554 ms, ls in 813 ms, 0.68 x (0.71 x in a second sitting).
-// A click took 26.5 ms to its frame (23.1 ms in the second), a key into the entry 0.66 ms. The
-// largest share in a profile of the clicks is the pane's walk over all 100,000 rows, which the
-// press makes to find the row it selects and the pane's view again to build its rows.
+// Measured on the build machine (15 cores shared with other builds, load 8 to 11), medians of
+// 5 rounds: the listing painted in 321 ms, ls in 502 ms, 0.68 x (0.59 x in a second sitting).
+// A click took 3.1 ms to its frame (3.5 ms in the second), a key into the entry 0.55 ms: 5.6 x
+// (6.3 x). While the pane walked all 100,000 rows on the press and on each view pass, a click
+// took 14.4 ms (16.1 ms) in the same sittings. What is left is the workbench's view built on
+// the press and again on the release, and the pane's rows laid out and painted afresh.
 constexpr int kPaneEntries = 100000;
 constexpr int kPaneRounds = 5;
 constexpr int kPaneClicks = 20;

@@ -1,9 +1,9 @@
-// A pane recomputes its visible rows for every query that needs them, so the cost of a
-// listing's arrival and of one cursor step grows with the folder. Both on a folder of 100,000
-// entries as a host folder lists them (names of the usual length, one in 50 a folder, one in
-// 100 hidden) with one folder opened in place holding 1,000 more: the listing replacing the
-// rows of a pane whose cursor and selection survive it, and a cursor step near the end of the
-// rows, the farthest a step has to look. A step must fit in one 16 ms frame.
+// A pane works its visible rows out once for each change of its rows, opened folders or hidden
+// switch, so a listing's arrival costs what the folder holds and a cursor step what one row
+// costs. Both on a folder of 100,000 entries as a host folder lists them (names of the usual
+// length, one in 50 a folder, one in 100 hidden) with one folder opened in place holding 1,000
+// more: the listing replacing the rows of a pane whose cursor and selection survive it, and a
+// cursor step near the end of the rows. A step must fit in one 16 ms frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -76,6 +76,7 @@ Figures measure(const std::string& folder) {
   fm_window::Application application(
       [&] { return fm_window::boot({.left = folder, .right = std::nullopt}); }, fm_window::update,
       fm_window::view, fm_window::subscription);
+  application.on_view_kept(fm_window::view_kept);
   auto window = toolkit::qt::open_window(
       application, {.size = fm_window::kWindowSize, .title = fm_window::kWindowTitle});
   qt.watch(window.get());

@@ -5,6 +5,8 @@
 #include "vessmer-file-manager/src/pane/pane.hpp"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,90 @@ TEST(PaneRows, LookupFindsHiddenAndNestedRows) {
   // Equal names in another folder are other entries.
   EXPECT_EQ(pane::entry_by_id(p, {{{"local"}, "/elsewhere"}, "a"}), nullptr);
   EXPECT_EQ(pane::entry_by_id(p, {{{"cbm-image"}, "/top"}, "a"}), nullptr);
+}
+
+// The rows are kept between queries: each change below comes after they were worked out, and
+// the rows after it must be the new ones.
+TEST(PaneRows, KeptRowsFollowEveryChange) {
+  const auto seen = [](std::function<pane::Pane()> start) {
+    return [start] {
+      pane::Pane p = start();
+      static_cast<void>(rows(p));
+      return p;
+    };
+  };
+  run({
+      {"the hidden switch set by hand", seen(listed), [](pane::Pane& p) { p.show_hidden = true; },
+       "docs a b .h c"},
+      {"the hidden switch set with a rebuild", seen(listed),
+       [](pane::Pane& p) {
+         p.show_hidden = true;
+         pane::rebuild(p);
+       },
+       "docs a b .h c"},
+      {"a folder opened before its children arrive", seen(listed),
+       [](pane::Pane& p) { pane::expand(p, id("docs")); }, "docs+ a b c"},
+      {"its children arriving", seen([] {
+         pane::Pane p = listed();
+         pane::expand(p, id("docs"));
+         return p;
+       }),
+       [](pane::Pane& p) { pane::set_children(p, id("docs"), list("/top/docs", {"x"})); },
+       "docs+ -x a b c"},
+      {"a folder closed", seen(opened), [](pane::Pane& p) { pane::collapse(p, id("sub")); },
+       "docs+ -sub*@^ -x a b c"},
+      {"a listing of as many rows in another order", seen(listed),
+       [](pane::Pane& p) {
+         pane::apply_listing(p, list("/top", {"c", ".h", "b", "a", "docs/"}));
+       },
+       "c b a docs"},
+      {"a navigation", seen(listed),
+       [](pane::Pane& p) {
+         pane::navigate_to(p, folder_at("/other"));
+         EXPECT_EQ(rows(p), "") << "nothing while it loads";
+         pane::apply_listing(p, list("/other", {"z"}));
+       },
+       "z"},
+      {"the hidden switch with the cursor on a hidden row", seen([] {
+         pane::Pane p = listed();
+         p.show_hidden = true;
+         pane::select_only(p, id(".h"));
+         return p;
+       }),
+       [](pane::Pane& p) {
+         p.show_hidden = false;
+         pane::rebuild(p);
+       },
+       "docs a b c"},
+  });
+}
+
+TEST(PaneRows, KeptRowsBelongToTheirPane) {
+  pane::Pane p = opened();
+  const std::shared_ptr<const pane::Rows> before = pane::shown_rows(p);
+  pane::select_only(p, id("x"));
+  pane::toggle_selected(p, id("a"));
+  pane::move_cursor(p, 1);
+  pane::extend_selection_to(p, id("c"));
+  EXPECT_EQ(pane::shown_rows(p), before) << "a click, a step or a selection keeps the rows";
+  EXPECT_EQ(before->position(id("y")), 2u);
+  EXPECT_EQ(before->position(id(".h")), std::nullopt) << "hidden";
+  EXPECT_EQ(before->position({{{"local"}, "/elsewhere"}, "a"}), std::nullopt);
+  EXPECT_EQ(before->top_level, 4u);
+
+  // A copy's rows are its own, so they outlive the pane copied.
+  std::optional<pane::Pane> original = p;
+  const pane::Pane copy = *original;
+  original.reset();
+  const std::shared_ptr<const pane::Rows> own = pane::shown_rows(copy);
+  ASSERT_EQ(own->rows.size(), 7u);
+  EXPECT_EQ(own->rows.front().entry, &copy.entries.front());
+  EXPECT_EQ(rows(copy), "docs+ -sub+ --y -x a b*^ c*@");
+
+  // A moved pane keeps them: its rows stay where they were.
+  pane::Pane moved = std::move(p);
+  EXPECT_EQ(pane::shown_rows(moved), before);
+  EXPECT_EQ(rows(moved), "docs+ -sub+ --y -x a b*^ c*@");
 }
 
 TEST(PaneCursor, StepsAndEdges) {

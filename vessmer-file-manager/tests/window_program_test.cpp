@@ -1,9 +1,11 @@
 // The File Manager's own window as a program: which side a change report shows again, and the
-// window's close request ending the loop when nothing is running, under a test host.
+// window's close request ending the loop when nothing is running, under a test host, and which
+// updates leave the view standing.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +56,44 @@ TEST(WindowProgram, ChangeReportsRefreshTheSidesThatShowThem) {
   // A side that shows a device's folder is never a host folder.
   fm.left.location.id = {provider::ProviderId{"ultimate"}, "/data/left"};
   EXPECT_FALSE(fm_window::shows_change(fm, app::Side::Left, changes({"/data/left/new.prg"}, {})));
+}
+
+TEST(WindowProgram, OnlyAReleaseThatEndsNothingKeepsTheView) {
+  using toolkit::MouseButton;
+  const auto mouse = [](toolkit::MouseEvent m) {
+    return fm_window::Message{fm_window::Input{toolkit::Event{std::move(m)}, false}};
+  };
+  struct Case {
+    const char* what;
+    std::function<void(app::FileManager&)> before;
+    fm_window::Message message;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"a left release", [](app::FileManager&) {},
+       mouse(toolkit::mouse::ButtonReleased{MouseButton::Left}), true},
+      {"a left release ending a column drag", [](app::FileManager& fm) { fm.column_drag = 1; },
+       mouse(toolkit::mouse::ButtonReleased{MouseButton::Left}), false},
+      {"a left release in a window whose size changed",
+       [](app::FileManager& fm) {
+         fm.window_size = {900, 700};
+       },
+       mouse(toolkit::mouse::ButtonReleased{MouseButton::Left}), false},
+      {"a press", [](app::FileManager&) {}, mouse(toolkit::mouse::ButtonPressed{MouseButton::Left}),
+       false},
+      {"a message of the File Manager's own", [](app::FileManager&) {},
+       fm_window::Message{
+           app::FileManagerMessage{app::message::ToggleHiddenFiles{app::Side::Left}}},
+       false},
+  };
+  for (const Case& c : cases) {
+    fm_window::State state;
+    c.before(state.fm);
+    static_cast<void>(fm_window::update(state, c.message));
+    EXPECT_EQ(fm_window::view_kept(state), c.kept) << c.what;
+    EXPECT_FALSE(fm_window::view_kept(state)) << c.what << ": told once";
+    EXPECT_EQ(state.fm.column_drag, app::kNoColumnDrag) << c.what;
+  }
 }
 
 TEST(WindowProgram, ACloseRequestWithNothingRunningEndsTheLoop) {

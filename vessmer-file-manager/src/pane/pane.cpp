@@ -54,13 +54,6 @@ bool same(const EntryId& a, const EntryId& b) {
          a.location.provider == b.location.provider;
 }
 
-std::optional<std::size_t> position_of(const std::vector<VisibleRow>& rows, const EntryId& id) {
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (same(rows[i].entry->id, id)) return i;
-  }
-  return std::nullopt;
-}
-
 // Identities held by address, hashed and compared by value, so a set of every row copies no
 // bytes.
 // Not noexcept: the standard library then keeps each node's hash instead of hashing every
@@ -81,10 +74,19 @@ void select_row(Pane& pane, const EntryId& id) {
   pane.anchor = id;
 }
 
-bool is_visible(const std::vector<VisibleRow>& rows, const EntryId& id) {
-  return position_of(rows, id).has_value();
+bool is_visible(const Pane& pane, const EntryId& id) {
+  return shown_rows(pane)->position(id).has_value();
 }
 
+// Drops the kept rows: the rows, the opened folders or the hidden switch changed.
+void forget_rows(Pane& pane) {
+  pane.kept.rows.reset();
+}
+
+RowsKey key_of(const Pane& pane) {
+  return {pane.entries.data(), pane.entries.size(), pane.children.size(), pane.expanded.size(),
+          pane.show_hidden};
+}
 void mix(std::size_t& seed, std::string_view bytes) {
   seed ^= std::hash<std::string_view>{}(bytes) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
@@ -105,38 +107,51 @@ Pane make(provider::ProviderLocation location) {
   return pane;
 }
 
-std::vector<VisibleRow> visible_rows(const Pane& pane) {
-  return visible_rows(pane, nullptr).rows;
+struct Rows::Index {
+  std::unordered_map<const EntryId*, std::size_t, ByValueHash, ByValueEqual> at;
+};
+
+Rows::Rows() = default;
+Rows::~Rows() = default;
+
+std::optional<std::size_t> Rows::position(const EntryId& id) const {
+  if (rows.empty()) return std::nullopt;
+  if (!index_) {
+    auto index = std::make_unique<Index>();
+    index->at.reserve(rows.size());
+    // A folder listed twice in one tree keeps the first row, as a walk in order finds it.
+    for (std::size_t i = 0; i < rows.size(); ++i) index->at.emplace(&rows[i].entry->id, i);
+    index_ = std::move(index);
+  }
+  const auto found = index_->at.find(&id);
+  if (found == index_->at.end()) return std::nullopt;
+  return found->second;
 }
 
-namespace {
-
-// The top-level entry the hint names while it is the one with the id, else null.
-const ProviderEntry* hinted(const Pane& pane, const EntryId& id) {
-  if (!pane.cursor_hint || *pane.cursor_hint >= pane.entries.size()) return nullptr;
-  const ProviderEntry& entry = pane.entries[*pane.cursor_hint];
-  return same(entry.id, id) ? &entry : nullptr;
-}
-
-}  // namespace
-
-RowsWithCursor visible_rows(const Pane& pane, const EntryId* find) {
-  RowsWithCursor out;
-  out.rows.reserve(pane.entries.size());
-  // Where the hint holds, the rows are told apart by address alone.
-  const ProviderEntry* at = find != nullptr ? hinted(pane, *find) : nullptr;
+std::shared_ptr<const Rows> shown_rows(const Pane& pane) {
+  const RowsKey key = key_of(pane);
+  if (pane.kept.rows && pane.kept.key == key) return pane.kept.rows;
+  auto fresh = std::make_shared<Rows>();
+  fresh->rows.reserve(pane.entries.size());
   auto visit = [&](const VisibleRow& row) {
-    if (find != nullptr && !out.found &&
-        (at != nullptr ? row.entry == at : same(row.entry->id, *find)))
-      out.found = out.rows.size();
-    out.rows.push_back(row);
+    fresh->rows.push_back(row);
+    if (row.depth == 0) ++fresh->top_level;
     return true;
   };
   walk(pane, pane.entries, 0, visit);
-  return out;
+  pane.kept.rows = std::move(fresh);
+  pane.kept.key = key;
+  return pane.kept.rows;
+}
+
+std::vector<VisibleRow> visible_rows(const Pane& pane) {
+  return shown_rows(pane)->rows;
 }
 
 const ProviderEntry* entry_by_id(const Pane& pane, const EntryId& id) {
+  // A visible row is found by its identity; hidden rows and those of closed folders by a look.
+  const std::shared_ptr<const Rows> shown = shown_rows(pane);
+  if (const std::optional<std::size_t> at = shown->position(id)) return shown->rows[*at].entry;
   for (const ProviderEntry& entry : pane.entries) {
     if (entry.id == id) return &entry;
   }
@@ -151,7 +166,7 @@ const ProviderEntry* entry_by_id(const Pane& pane, const EntryId& id) {
 std::vector<ProviderEntry> selected_entries(const Pane& pane) {
   std::vector<ProviderEntry> targets;
   if (!pane.selected.empty()) {
-    for (const VisibleRow& row : visible_rows(pane)) {
+    for (const VisibleRow& row : shown_rows(pane)->rows) {
       if (pane.selected.contains(row.entry->id)) targets.push_back(*row.entry);
     }
   }
@@ -170,6 +185,7 @@ void reset_listing(Pane& pane) {
   pane.anchor.reset();
   pane.hovered.reset();
   pane.listing = Loading{};
+  forget_rows(pane);
 }
 
 void navigate_to(Pane& pane, provider::ProviderLocation location) {
@@ -218,7 +234,9 @@ void apply_listing(Pane& pane, std::vector<ProviderEntry> entries) {
 bool expand(Pane& pane, const EntryId& folder) {
   const ProviderEntry* entry = entry_by_id(pane, folder);
   if (entry == nullptr || entry->kind != provider::EntryKind::Directory) return false;
-  return pane.expanded.insert(folder).second;
+  if (!pane.expanded.insert(folder).second) return false;
+  forget_rows(pane);  // the folder's row now shows it open
+  return true;
 }
 
 void set_children(Pane& pane, const EntryId& folder, std::vector<ProviderEntry> entries) {
@@ -243,6 +261,7 @@ void collapse(Pane& pane, const EntryId& folder) {
 }
 
 void rebuild(Pane& pane) {
+  forget_rows(pane);
   if (!pane.children.empty() || !pane.expanded.empty()) {
     IdRefs reachable;
     std::vector<const EntryId*> work;
@@ -267,23 +286,21 @@ void rebuild(Pane& pane) {
   }
 
   if (!pane.selected.empty() || pane.cursor || pane.anchor) {
-    const std::vector<VisibleRow> rows = visible_rows(pane);
-    IdRefs visible;
-    visible.reserve(rows.size());
-    for (const VisibleRow& row : rows) visible.insert(&row.entry->id);
-    std::erase_if(pane.selected, [&](const EntryId& id) { return !visible.contains(&id); });
-    if (pane.cursor && !visible.contains(&*pane.cursor)) pane.cursor.reset();
-    if (pane.anchor && !visible.contains(&*pane.anchor)) pane.anchor.reset();
+    const std::shared_ptr<const Rows> rows = shown_rows(pane);
+    const auto visible = [&](const EntryId& id) { return rows->position(id).has_value(); };
+    std::erase_if(pane.selected, [&](const EntryId& id) { return !visible(id); });
+    if (pane.cursor && !visible(*pane.cursor)) pane.cursor.reset();
+    if (pane.anchor && !visible(*pane.anchor)) pane.anchor.reset();
   }
   pane.hovered.reset();
 }
 
 void select_only(Pane& pane, const EntryId& id) {
-  if (is_visible(visible_rows(pane), id)) select_row(pane, id);
+  if (is_visible(pane, id)) select_row(pane, id);
 }
 
 void toggle_selected(Pane& pane, const EntryId& id) {
-  if (!is_visible(visible_rows(pane), id)) return;
+  if (!is_visible(pane, id)) return;
   if (pane.selected.insert(id).second) {
     pane.cursor = id;
     pane.anchor = id;
@@ -299,26 +316,28 @@ void toggle_selected(Pane& pane, const EntryId& id) {
 
 namespace {
 
-void extend_in(Pane& pane, const std::vector<VisibleRow>& rows, const EntryId& id) {
-  const std::optional<std::size_t> target = position_of(rows, id);
+void extend_in(Pane& pane, const Rows& shown, const EntryId& id) {
+  const std::optional<std::size_t> target = shown.position(id);
   if (!target) return;
   const EntryId& fixed = pane.anchor ? *pane.anchor : pane.cursor ? *pane.cursor : id;
-  const std::size_t from = position_of(rows, fixed).value_or(*target);
+  const std::size_t from = shown.position(fixed).value_or(*target);
   pane.selected.clear();
   for (std::size_t i = std::min(from, *target); i <= std::max(from, *target); ++i) {
-    pane.selected.insert(rows[i].entry->id);
+    pane.selected.insert(shown.rows[i].entry->id);
   }
   pane.cursor = id;
 }
 
-// The row a one-row step from the cursor lands on; none without rows.
-const EntryId* stepped_row(const Pane& pane, const std::vector<VisibleRow>& rows,
-                           std::int64_t direction) {
+// The row a one-row step from the cursor lands on: the row before it going up, the one after
+// it going down, staying at either end; without the cursor among the rows, the first going
+// down and the last going up; none without rows.
+const EntryId* stepped_row(const Pane& pane, const Rows& shown, std::int64_t direction) {
+  const std::vector<VisibleRow>& rows = shown.rows;
   if (rows.empty()) return nullptr;
   const std::size_t last = rows.size() - 1;
   std::size_t next = direction < 0 ? last : 0;
   if (pane.cursor) {
-    if (const std::optional<std::size_t> at = position_of(rows, *pane.cursor)) {
+    if (const std::optional<std::size_t> at = shown.position(*pane.cursor)) {
       next = direction < 0 ? (*at == 0 ? 0 : *at - 1) : std::min(*at + 1, last);
     }
   }
@@ -328,83 +347,30 @@ const EntryId* stepped_row(const Pane& pane, const std::vector<VisibleRow>& rows
 }  // namespace
 
 void extend_selection_to(Pane& pane, const EntryId& id) {
-  extend_in(pane, visible_rows(pane), id);
+  extend_in(pane, *shown_rows(pane), id);
 }
 
 void move_cursor(Pane& pane, std::int64_t direction) {
-  // With no folder open in place the rows are the shown top-level entries in order: from an
-  // entry the hint finds, the step is a look at its neighbours.
-  if (pane.cursor && pane.expanded.empty()) {
-    if (const ProviderEntry* at = hinted(pane, *pane.cursor);
-        at != nullptr && (pane.show_hidden || !at->hidden)) {
-      const auto shown = [&](std::size_t i) { return pane.show_hidden || !pane.entries[i].hidden; };
-      std::size_t i = *pane.cursor_hint;
-      if (direction < 0) {
-        for (std::size_t j = i; j-- > 0;) {
-          if (shown(j)) {
-            i = j;
-            break;
-          }
-        }
-      } else {
-        for (std::size_t j = i + 1; j < pane.entries.size(); ++j) {
-          if (shown(j)) {
-            i = j;
-            break;
-          }
-        }
-      }
-      select_row(pane, EntryId(pane.entries[i].id));
-      pane.cursor_hint = i;
-      return;
-    }
-  }
-  // Otherwise one walk in display order that stops at the row it lands on: the row before the
-  // cursor going up, the one after it going down, the first row without a cursor going down;
-  // the last row only when the cursor is not among the rows, or there is none, going up.
-  const EntryId* cursor = pane.cursor ? &*pane.cursor : nullptr;
-  std::optional<VisibleRow> before;  // the row walked last
-  std::optional<VisibleRow> next;
-  std::optional<VisibleRow> first_row;
-  bool at_cursor = false;
-  auto visit = [&](const VisibleRow& row) {
-    if (at_cursor) return next = row, false;
-    if (!first_row) first_row = row;
-    if (cursor != nullptr && same(row.entry->id, *cursor)) {
-      at_cursor = true;
-      next = row;  // stays there at either end
-      if (direction < 0) {
-        if (before) next = before;
-        return false;
-      }
-    } else if (cursor == nullptr && direction >= 0) {
-      return next = row, false;
-    }
-    before = row;
-    return true;
-  };
-  walk(pane, pane.entries, 0, visit);
-  if (!at_cursor && !next) next = direction < 0 ? before : first_row;
-  if (!next) {
+  const std::shared_ptr<const Rows> shown = shown_rows(pane);
+  const EntryId* next = stepped_row(pane, *shown, direction);
+  if (next == nullptr) {
     pane.cursor.reset();
     pane.selected.clear();
     return;
   }
-  select_row(pane, EntryId(next->entry->id));
-  pane.cursor_hint.reset();
-  if (next->depth == 0)
-    pane.cursor_hint = static_cast<std::size_t>(next->entry - pane.entries.data());
+  select_row(pane, EntryId(*next));
 }
 
 void extend_selection_by(Pane& pane, std::int64_t direction) {
-  const std::vector<VisibleRow> rows = visible_rows(pane);
-  if (const EntryId* next = stepped_row(pane, rows, direction)) {
-    extend_in(pane, rows, EntryId(*next));
+  const std::shared_ptr<const Rows> shown = shown_rows(pane);
+  if (const EntryId* next = stepped_row(pane, *shown, direction)) {
+    extend_in(pane, *shown, EntryId(*next));
   }
 }
 
 std::optional<EntryId> edge_row_id(const Pane& pane, bool last) {
-  const std::vector<VisibleRow> rows = visible_rows(pane);
+  const std::shared_ptr<const Rows> shown = shown_rows(pane);
+  const std::vector<VisibleRow>& rows = shown->rows;
   if (rows.empty()) return std::nullopt;
   return (last ? rows.back() : rows.front()).entry->id;
 }
@@ -418,7 +384,8 @@ void extend_to_edge(Pane& pane, bool last) {
 }
 
 void select_all(Pane& pane) {
-  const std::vector<VisibleRow> rows = visible_rows(pane);
+  const std::shared_ptr<const Rows> shown = shown_rows(pane);
+  const std::vector<VisibleRow>& rows = shown->rows;
   if (rows.empty()) return;
   pane.selected.clear();
   for (const VisibleRow& row : rows) pane.selected.insert(row.entry->id);

@@ -2,13 +2,14 @@
 // folders opened in place below their rows, the cursor, the selection, the row under the
 // pointer, the back and forward history and the show-hidden switch. A pane does no input or
 // output: jobs list, the update hands their answers to these operations. The visible rows are
-// computed afresh by every query that needs them; nothing caches them. A query walks them
-// once, and a cursor step stops where it lands.
+// worked out once for the rows, the opened folders and the hidden switch, and kept until one
+// of them changes, so a click, a cursor step and a view cost what the rows on screen cost.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -45,6 +46,61 @@ struct Failed {
 };
 using ListingState = std::variant<Loading, Ready, Failed>;
 
+// One drawn row; `entry` points into the pane's rows and is valid until the pane changes.
+struct VisibleRow {
+  const provider::ProviderEntry* entry = nullptr;
+  std::uint64_t depth = 0;
+  bool expanded = false;
+};
+
+// The visible rows in display order, and where each identity stands among them.
+class Rows {
+ public:
+  Rows();
+  ~Rows();
+  Rows(const Rows&) = delete;
+  Rows& operator=(const Rows&) = delete;
+
+  std::vector<VisibleRow> rows;
+  std::size_t top_level = 0;  // the rows at depth 0
+
+  // Where the row with the id stands; none when it is not visible. The index of identities is
+  // made by the first look-up, so a listing that is only drawn never pays for it.
+  [[nodiscard]] std::optional<std::size_t> position(const provider::EntryId& id) const;
+
+ private:
+  struct Index;
+  mutable std::unique_ptr<Index> index_;
+};
+
+// What the kept rows were worked out from: the operations below drop them on every change of
+// the rows, the opened folders or the hidden switch; this catches a switch set by hand.
+struct RowsKey {
+  const provider::ProviderEntry* entries = nullptr;
+  std::size_t count = 0;
+  std::size_t folders = 0;
+  std::size_t opened = 0;
+  bool show_hidden = false;
+  friend bool operator==(const RowsKey&, const RowsKey&) = default;
+};
+
+// The visible rows as last worked out. They point into the pane's own rows, so a copy of the
+// pane starts without them; a moved pane keeps them, as its rows keep their places.
+struct KeptRows {
+  std::shared_ptr<const Rows> rows;
+  RowsKey key;
+
+  KeptRows() = default;
+  KeptRows(const KeptRows&) noexcept {}
+  KeptRows& operator=(const KeptRows&) noexcept {
+    rows.reset();
+    return *this;
+  }
+  KeptRows(KeptRows&&) noexcept = default;
+  KeptRows& operator=(KeptRows&&) noexcept = default;
+  ~KeptRows() = default;
+};
+
 struct Pane {
   provider::ProviderLocation location;
   std::vector<provider::ProviderEntry> entries;     // top-level rows, in the provider's order
@@ -57,29 +113,17 @@ struct Pane {
   ChildrenMap children;  // listed children of folders opened in place, by folder
   EntrySet expanded;
   EntrySet selected;
-  bool show_hidden = false;  // never saved
-  // Where among `entries` a cursor step left the cursor: only a guess where to look first,
-  // believed while the entry there is the cursor's.
-  std::optional<std::size_t> cursor_hint;
-};
-
-// One drawn row; `entry` points into the pane's rows and is valid until the pane changes.
-struct VisibleRow {
-  const provider::ProviderEntry* entry = nullptr;
-  std::uint64_t depth = 0;
-  bool expanded = false;
+  bool show_hidden = false;  // never saved (code that sets it calls `rebuild`)
+  mutable KeptRows kept;     // see `shown_rows`
 };
 
 [[nodiscard]] Pane make(provider::ProviderLocation location);  // the pane's `new`
 
+// The visible rows, worked out again only after the pane's rows, opened folders or hidden
+// switch changed; valid until then (a view may hold them while it stands for the pane).
+[[nodiscard]] std::shared_ptr<const Rows> shown_rows(const Pane& pane);
+// A copy of them.
 [[nodiscard]] std::vector<VisibleRow> visible_rows(const Pane& pane);
-// The same rows and, in the same walk, the position of the row with the id `find` (none when
-// it is not among them, or `find` is null).
-struct RowsWithCursor {
-  std::vector<VisibleRow> rows;
-  std::optional<std::size_t> found;
-};
-[[nodiscard]] RowsWithCursor visible_rows(const Pane& pane, const provider::EntryId* find);
 [[nodiscard]] const provider::ProviderEntry* entry_by_id(const Pane& pane,
                                                          const provider::EntryId& id);
 // The targets of a file operation: the selected visible rows in display order, else the

@@ -221,28 +221,23 @@ Element entry_row(const RowContext& rc, const pane::VisibleRow& vr) {
   return area;
 }
 
-// The pane's visible rows, computed once a view pass for the listing, the toolbar and the
-// status line, and where the cursor stands among them.
+// The pane's visible rows for the listing, the toolbar and the status line, as the pane keeps
+// them, and where the cursor stands among them.
 struct ShownRows {
-  std::shared_ptr<const std::vector<pane::VisibleRow>> rows;
+  std::shared_ptr<const pane::Rows> rows;
   std::optional<std::size_t> cursor;
 };
 
-ShownRows shown_rows(const pane::Pane& p) {
-  // The cursor's place is found in the same walk that lists the rows.
-  pane::RowsWithCursor walked = pane::visible_rows(p, p.cursor ? &*p.cursor : nullptr);
-  return {std::make_shared<const std::vector<pane::VisibleRow>>(std::move(walked.rows)),
-          walked.found};
+ShownRows shown_rows_of(const pane::Pane& p) {
+  std::shared_ptr<const pane::Rows> rows = pane::shown_rows(p);
+  std::optional<std::size_t> cursor = p.cursor ? rows->position(*p.cursor) : std::nullopt;
+  return {std::move(rows), cursor};
 }
 
-// The status line from the rows already computed: the top-level rows are the entries counted.
+// The status line from the rows already worked out: the top-level rows are the entries counted.
 std::string status_of(const pane::Pane& p, const ShownRows& shown) {
   if (!std::holds_alternative<pane::Ready>(p.listing)) return status_text(p);
-  std::size_t n = shown.rows->size();
-  if (!p.expanded.empty())
-    n = static_cast<std::size_t>(std::count_if(shown.rows->begin(), shown.rows->end(),
-                                               [](const auto& r) { return r.depth == 0; }));
-  return std::to_string(n) + " items";
+  return std::to_string(shown.rows->top_level) + " items";
 }
 
 bool has(const provider::ProviderLocation& location, LocationCapability code) {
@@ -380,11 +375,11 @@ Element listing_of(const app::FileManager& fm, Side side, float width, const Sho
   head.push_back(parent_row(fm, side, cols, s));
   auto column = toolkit::windowed_column<Message>(
       std::move(head),
-      {.count = rows->size(),
+      {.count = rows->rows.size(),
        .height = row_height(fm.text_size),
        .spacing = kRowGap,
        .kept = cursor_index},
-      [rows, rc](std::size_t i) { return entry_row(rc, (*rows)[i]); }, toolkit::px(cols.total));
+      [rows, rc](std::size_t i) { return entry_row(rc, rows->rows[i]); }, toolkit::px(cols.total));
   return toolkit::scrollable(std::move(column))
       .id("fm-pane-tree-scroll-" + side_suffix(side))
       .direction(toolkit::ScrollDirection::Both)
@@ -399,7 +394,7 @@ Element listing_of(const app::FileManager& fm, Side side, float width, const Sho
 }  // namespace
 
 Element pane_listing(const app::FileManager& fm, Side side, float width) {
-  return listing_of(fm, side, width, shown_rows(app::pane_of(fm, side)));
+  return listing_of(fm, side, width, shown_rows_of(app::pane_of(fm, side)));
 }
 
 // `cursor_visible`: the cursor is known to be among the visible rows, so its entry is listed.
@@ -490,7 +485,7 @@ Element pane_frame(const app::FileManager& fm, Side side) {
   const float f = fm.text_size;
   const pane::Pane& p = app::pane_of(fm, side);
   const bool active = app::active_side(fm) == side;
-  const ShownRows shown = shown_rows(p);
+  const ShownRows shown = shown_rows_of(p);
   auto listing_box = toolkit::container(listing_of(fm, side, listing_width(fm), shown))
                          .width(toolkit::Length::fill())
                          .height(toolkit::Length::fill())

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   QApplication qt(argc, argv);
   fm_window::Application application([folders] { return fm_window::boot(folders); },
                                      fm_window::update, fm_window::view, fm_window::subscription);
+  application.on_view_kept(fm_window::view_kept);
   auto window = toolkit::qt::open_window(
       application, {.size = fm_window::kWindowSize, .title = fm_window::kWindowTitle});
   return QApplication::exec();

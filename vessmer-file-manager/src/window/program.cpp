@@ -145,7 +145,11 @@ Task answer_host_requests(app::FileManager& fm) {
 Task update(State& state, Message message) {
   app::FileManager& fm = state.fm;
   Task task;
+  state.view_kept = false;
   if (auto* input = std::get_if<Input>(&message)) {
+    const auto* released = toolkit::event_as<toolkit::mouse::ButtonReleased>(input->event);
+    state.view_kept = released != nullptr && released->button == toolkit::MouseButton::Left &&
+                      fm.column_drag == app::kNoColumnDrag && fm.window_size == fm.layout_size;
     task = lift(app::handle_event(fm, input->event, input->captured));
     // The File Manager's area is the whole window.
     fm.layout_size = fm.window_size;
@@ -157,6 +161,10 @@ Task update(State& state, Message message) {
   tasks.push_back(std::move(task));
   tasks.push_back(answer_host_requests(fm));
   return Task::batch(std::move(tasks));
+}
+
+bool view_kept(State& state) {
+  return std::exchange(state.view_kept, false);
 }
 
 toolkit::Element<Message> view(const State& state) {

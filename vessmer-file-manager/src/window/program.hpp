@@ -29,6 +29,8 @@ using Task = toolkit::Task<Message>;
 
 struct State {
   app::FileManager fm;
+  // The last update changed nothing the view shows (see `view_kept`).
+  bool view_kept = false;
 };
 
 // Where the panes start: the first folder on the left, the second on the right; a side with
@@ -44,6 +46,9 @@ struct StartFolders {
 [[nodiscard]] Task update(State& state, Message message);
 [[nodiscard]] toolkit::Element<Message> view(const State& state);
 [[nodiscard]] toolkit::Subscription<Message> subscription(const State& state);
+// Whether the update just made left the view as it was, told once: a left release that ended
+// no column drag (a click's second half) builds no tree of its own.
+[[nodiscard]] bool view_kept(State& state);
 
 // Everything the File Manager asks of its host, taken until none is left and answered as a
 // window of its own can: changes shown again, a file for the editor handed to its default
