@@ -415,7 +415,7 @@ TEST_F(Engine, TheHostIsAskedBeforeEachStepAndToldWhatChanged) {
 // the ones after it are never written, and every request asked is closed by one report, empty
 // for those never written.
 TEST_F(Engine, FilesAskedAheadAreWrittenOnlyAfterTheirOwnVerdict) {
-  constexpr int kFiles = 40;  // more than are asked ahead at once
+  constexpr int kFiles = 72;  // more than are asked ahead at once
   for (int i = 0; i < kFiles; ++i) write("src/tree/f" + std::to_string(100 + i), std::to_string(i));
   for (const std::optional<int> refused :
        {std::optional<int>{}, std::optional(0), std::optional(7), std::optional(kFiles - 1)}) {

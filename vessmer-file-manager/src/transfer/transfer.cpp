@@ -299,7 +299,7 @@ ProviderResult<void> copy_folder(TransferContext& context, const ProviderEntry& 
 // at hand when it waits.
 class AskedAhead {
  public:
-  static constexpr std::size_t kAhead = 32;
+  static constexpr std::size_t kAhead = 64;  // four batches of the outbox
 
   void top_up(TransferContext& context, const std::vector<ProviderEntry>& children, std::size_t at,
               const LocationId& destination) {
