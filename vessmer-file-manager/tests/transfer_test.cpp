@@ -385,6 +385,19 @@ TEST_F(Engine, TheHostIsAskedBeforeEachStepAndToldWhatChanged) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(std::get<ReportedChanges>(seen[1]).changes, approval::FileChanges{});
 
+  // Copied under another name, as a conflict's Rename answer gives it: the source is still the
+  // file's own path, the destination the new name.
+  seen = with_host(granting, [&] {
+    auto renamed = host_entry("src/g");
+    renamed.name = renamed.display_name = "h";
+    EXPECT_EQ(run(TransferKind::Copy, renamed, folder("dst"), {}, granting.host),
+              queue::JobState(queue::Completed{}));
+  });
+  EXPECT_EQ(read("dst/h"), "g");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(std::get<AskedApproval>(seen[0]).request,
+            (approval::ApprovalRequest{at("src/g"), at("dst/h"), 0, approval::kCopy}));
+
   // A move within one file system is one rename, reported as such.
   seen = with_host(granting, [&] {
     EXPECT_EQ(run(TransferKind::Move, host_entry("src/g"), folder("src/tree"), {}, granting.host),
@@ -402,7 +415,7 @@ TEST_F(Engine, TheHostIsAskedBeforeEachStepAndToldWhatChanged) {
 // the ones after it are never written, and every request asked is closed by one report, empty
 // for those never written.
 TEST_F(Engine, FilesAskedAheadAreWrittenOnlyAfterTheirOwnVerdict) {
-  constexpr int kFiles = 40;  // more than are asked ahead at once
+  constexpr int kFiles = 72;  // more than are asked ahead at once
   for (int i = 0; i < kFiles; ++i) write("src/tree/f" + std::to_string(100 + i), std::to_string(i));
   for (const std::optional<int> refused :
        {std::optional<int>{}, std::optional(0), std::optional(7), std::optional(kFiles - 1)}) {

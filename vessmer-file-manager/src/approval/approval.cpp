@@ -82,10 +82,10 @@ using approval::ApprovalGuard;
 using provider::ProviderErrorKind;
 
 void HostOutbox::hold(approval::HostMessage message) {
-  const auto now = std::chrono::steady_clock::now();
-  if (held_.empty()) held_since_ = now;
+  // The clock is read once a batch; how long the first has waited is looked at between steps.
+  if (held_.empty()) held_since_ = std::chrono::steady_clock::now();
   held_.push_back(std::move(message));
-  if (held_.size() >= kBatch || now - held_since_ >= kHoldAtMost) flush();
+  if (held_.size() >= kBatch) flush();
 }
 
 void HostOutbox::hold_report(ApprovalGuard guard) {

@@ -118,12 +118,15 @@ inline constexpr std::chrono::milliseconds kApprovalPoll{50};
 
 // Messages to the host held for a moment so that several go in one send, which wakes the host
 // once for all of them: the requests a job asks ahead and the reports of the steps it has
-// finished. They go when a few are held, when the first has waited a little (so a report is
-// never held longer than that while the job works on), before the job waits for anything, and
-// when the outbox ends.
+// finished. They go when a batch is held, when the job looks between its steps and the first
+// has waited a little (so a report is never held much longer than that while the job works
+// on), before the job waits for anything, and when the outbox ends. A job that asks ahead
+// holds a request and a report for each step, so a batch is sixteen steps: the host wakes
+// once for those, and a job that asks more steps ahead than that still finds its verdicts
+// waiting.
 class HostOutbox {
  public:
-  static constexpr std::size_t kBatch = 16;
+  static constexpr std::size_t kBatch = 32;
   static constexpr std::chrono::milliseconds kHoldAtMost{2};
 
   explicit HostOutbox(std::shared_ptr<approval::HostChannel> host) : host_(std::move(host)) {}

@@ -35,10 +35,23 @@ std::string in_quotes(std::string_view text) {
   return "'" + std::string(text) + "'";
 }
 
-// The host path of an entry, when its folder is a host folder.
+// Whether the entry's id is its host folder's path joined with its name, as a host folder lists
+// its entries: that is then the entry's host path, with no NUL to refuse.
+bool listed_by_path(const ProviderEntry& entry) {
+  const std::string& folder = entry.id.location.opaque;
+  const std::string_view id = entry.id.opaque;
+  const std::size_t joint = folder.ends_with('/') ? folder.size() : folder.size() + 1;
+  return !entry.name.empty() && id.size() == joint + entry.name.size() && id.starts_with(folder) &&
+         id[joint - 1] == '/' && id.ends_with(entry.name) &&
+         id.find('\0') == std::string_view::npos;
+}
+
+// The host path of an entry, when its folder is a host folder. Each file of a folder asks for
+// its own, so the common case is read off the entry rather than built through the provider.
 std::optional<std::string> host_source(provider::Provider& provider, LocationKinds& kinds,
                                        const ProviderEntry& entry) {
   if (kinds.kind(provider, entry.id.location) != LocationKind::Local) return std::nullopt;
+  if (listed_by_path(entry)) return entry.id.opaque;
   auto path = provider.host_path(entry.id);
   if (!path) return std::nullopt;
   return path->string();
@@ -224,8 +237,13 @@ ProviderResult<void> copy_file(TransferContext& context, const ProviderEntry& en
   if (!reader) return std::unexpected(reader.error());
   if (auto named = checked_name(provider, context.kinds, destination.id, entry.name); !named)
     return named;
-  auto request = step_request(context, entry, destination.id);
-  const auto destination_path = request.destination;
+  const auto destination_path =
+      host_destination(provider, context.kinds, destination.id, entry.name);
+  // A request asked ahead already holds the paths; only one asked now is formed here.
+  approval::ApprovalRequest request;
+  if (!asked && context.host)
+    request = {host_source(provider, context.kinds, entry), destination_path, 0,
+               step_operation(context.mode)};
   auto guard = approve_step(context, std::move(request), std::move(asked));
   if (!guard) return std::unexpected(guard.error());
   // The report goes with the outbox's next send, or at once without one.
@@ -281,7 +299,7 @@ ProviderResult<void> copy_folder(TransferContext& context, const ProviderEntry& 
 // at hand when it waits.
 class AskedAhead {
  public:
-  static constexpr std::size_t kAhead = 32;
+  static constexpr std::size_t kAhead = 64;  // four batches of the outbox
 
   void top_up(TransferContext& context, const std::vector<ProviderEntry>& children, std::size_t at,
               const LocationId& destination) {
@@ -527,12 +545,17 @@ ProviderError conflict_error(ProviderError error, const ProviderEntry& source) {
 }
 
 std::optional<LocationKind> LocationKinds::kind(Provider& provider, const LocationId& location) {
-  auto key = std::pair(location.provider.text, location.opaque);
-  if (auto found = known_.find(key); found != known_.end()) return found->second;
-  auto described = provider.location(location);
+  for (const Known& known : recent_)
+    if (known.location == location) return known.kind;
   std::optional<LocationKind> kind;
-  if (described) kind = described->kind;
-  known_.emplace(std::move(key), kind);
+  if (auto found = known_.find(location); found != known_.end()) {
+    kind = found->second;
+  } else {
+    if (auto described = provider.location(location)) kind = described->kind;
+    known_.emplace(location, kind);
+  }
+  recent_[next_recent_] = {location, kind};
+  next_recent_ = (next_recent_ + 1) % std::size(recent_);
   return kind;
 }
 

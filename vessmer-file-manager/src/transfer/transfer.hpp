@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -36,7 +37,8 @@ inline constexpr std::size_t kCopyBufferSize = 1 << 20;
 using Progress = std::function<bool(std::uint64_t)>;
 
 // The kinds of the locations a job has looked at: every file of a folder asks about the same
-// two, and a host folder's record costs a look at the mount table.
+// two, and a host folder's record costs a look at the mount table. Those two are answered from
+// the last ones found, without copying or comparing their texts against every folder known.
 class LocationKinds {
  public:
   // None when the location cannot be described.
@@ -44,7 +46,18 @@ class LocationKinds {
                                                            const provider::LocationId& location);
 
  private:
-  std::map<std::pair<std::string, std::string>, std::optional<provider::LocationKind>> known_;
+  struct Known {
+    provider::LocationId location;
+    std::optional<provider::LocationKind> kind;
+  };
+  struct Order {
+    bool operator()(const provider::LocationId& a, const provider::LocationId& b) const {
+      return std::tie(a.provider.text, a.opaque) < std::tie(b.provider.text, b.opaque);
+    }
+  };
+  std::map<provider::LocationId, std::optional<provider::LocationKind>, Order> known_;
+  Known recent_[2];
+  std::size_t next_recent_ = 0;
 };
 
 // A source entry a move has copied, kept so that only what was copied is removed.
