@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/dispatch/boot.hpp"
@@ -227,6 +229,67 @@ TEST_F(FileManagerView, TheNewFolderDialogOpensOverThePaneInTheDefaultWindow) {
   ASSERT_TRUE(create);
   EXPECT_TRUE(fm_bridge::pane_is_active(wb())) << "the dialog is a layer of the pane's own";
   zqm_ui::testing::save_shot(screen.image(), "file-manager-new-folder.png");
+}
+
+// The pane's own layers are modal within the pane: the window's quit key still ends the
+// workbench, and the keys it does not take go to the layer.
+class PaneLayer : public FileManagerView {
+ protected:
+  void key(toolkit::Key k, toolkit::Modifiers modifiers = {}) {
+    toolkit::KeyPressed pressed;
+    pressed.key = k;
+    pressed.modified_key = k;
+    pressed.modifiers = modifiers;
+    pump(runner_.run(tollix_app::update(
+        wb(), message::Event{toolkit::Event{toolkit::KeyboardEvent{std::move(pressed)}}})));
+  }
+  void pane_says(app::FileManagerMessage m) {
+    pump(runner_.run(
+        tollix_app::update(wb(), message::FileManager{wb().file_manager_pane_id, std::move(m)})));
+  }
+  const app::FileManager& fm() { return *wb().file_manager_pane->embedded(); }
+
+  struct Layer {
+    const char* what;
+    std::function<void(PaneLayer&)> open;
+  };
+  static std::vector<Layer> layers() {
+    constexpr toolkit::Modifiers ctrl{.control = true};
+    return {
+        {"the Go-to picker", [](PaneLayer& t) { t.key(toolkit::Key::character("b"), ctrl); }},
+        {"the New folder dialog",
+         [](PaneLayer& t) {
+           t.pane_says(app::message::StartNew{app::Side::Left, 1});
+         }},
+        {"the Connections dialog", [](PaneLayer& t) { t.pane_says(app::message::ShowDialog{2}); }},
+    };
+  }
+};
+
+TEST_F(PaneLayer, TheQuitKeyEndsTheWorkbenchOverEachOfThePanesLayers) {
+  constexpr toolkit::Modifiers ctrl{.control = true};
+  for (const Layer& layer : layers()) {
+    SetUp();
+    layer.open(*this);
+    ASSERT_TRUE(fm_bridge::pane_is_active(wb())) << layer.what;
+    // A key the workbench has no use for stays with the layer.
+    key(toolkit::Key::named(toolkit::NamedKey::ArrowDown));
+    EXPECT_TRUE(fm_bridge::pane_is_active(wb())) << layer.what;
+    EXPECT_FALSE(runner_.exited) << layer.what;
+    key(toolkit::Key::character("q"), ctrl);
+    EXPECT_TRUE(runner_.exited) << layer.what << ": Ctrl+Q ended the workbench";
+    TearDown();
+    runner_.exited = false;
+  }
+}
+
+TEST_F(PaneLayer, TheGoToPickerTakesTheKeysTheWindowLeaves) {
+  constexpr toolkit::Modifiers ctrl{.control = true};
+  key(toolkit::Key::character("b"), ctrl);
+  ASSERT_TRUE(fm().picker_filter) << "Ctrl+B in the focused tab opens the picker";
+  key(toolkit::Key::named(toolkit::NamedKey::Escape));
+  EXPECT_FALSE(fm().picker_filter) << "the picker took the Escape";
+  EXPECT_FALSE(runner_.exited);
 }
 
 }  // namespace file_manager_view_test
