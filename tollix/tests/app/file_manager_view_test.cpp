@@ -4,6 +4,7 @@
 // and the keys held by the sidebar until a click into the pane; pictures of each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -232,7 +233,8 @@ TEST_F(FileManagerView, TheNewFolderDialogOpensOverThePaneInTheDefaultWindow) {
 }
 
 // The pane's own layers are modal within the pane: the window's quit key still ends the
-// workbench, and the keys it does not take go to the layer.
+// workbench, the keys it does not take go to the layer, and the pointer's wheel and presses
+// over the layer stop at it.
 class PaneLayer : public FileManagerView {
  protected:
   void key(toolkit::Key k, toolkit::Modifiers modifiers = {}) {
@@ -290,6 +292,55 @@ TEST_F(PaneLayer, TheGoToPickerTakesTheKeysTheWindowLeaves) {
   key(toolkit::Key::named(toolkit::NamedKey::Escape));
   EXPECT_FALSE(fm().picker_filter) << "the picker took the Escape";
   EXPECT_FALSE(runner_.exited);
+}
+
+TEST_F(PaneLayer, TheWheelAndPressesOverALayerStopAtItsBackdrop) {
+  const struct {
+    const char* what;
+    toolkit::Point at;
+  } points[] = {
+      {"the right pane's row of the project folder, beside the card", {1000, 197}},
+      {"the sidebar", {40, 400}},
+  };
+  {
+    // Without a layer the press is the row's.
+    Screen screen(tollix_app::view(wb()), kWindow);
+    screen.click(points[0].at);
+    const auto sent = screen.messages();
+    ASSERT_TRUE(std::ranges::any_of(sent, [](const WorkbenchMessage& m) {
+      const auto* pane = std::get_if<message::FileManager>(&m);
+      return pane && std::holds_alternative<app::message::RowClicked>(pane->message);
+    }));
+  }
+  const std::vector<Layer> all = layers();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    SetUp();
+    all[i].open(*this);
+    ASSERT_TRUE(fm_bridge::pane_is_active(wb())) << all[i].what;
+    for (const auto& point : points) {
+      Screen screen(tollix_app::view(wb()), kWindow);
+      screen.move_to(point.at);
+      static_cast<void>(screen.messages());
+      // Taken, so the window's listener sees them as taken, and answered with nothing: no
+      // scroll of a pane, no row pressed, no sidebar row.
+      EXPECT_EQ(screen.wheel({toolkit::ScrollDelta::Unit::Lines, 0, -3}),
+                toolkit::EventStatus::Captured)
+          << all[i].what << " over " << point.what;
+      for (toolkit::MouseButton button : {toolkit::MouseButton::Left, toolkit::MouseButton::Right,
+                                          toolkit::MouseButton::Middle}) {
+        EXPECT_EQ(screen.press(button), toolkit::EventStatus::Captured)
+            << all[i].what << " over " << point.what;
+        screen.release(button);
+      }
+      const auto sent = screen.messages();
+      EXPECT_TRUE(sent.empty()) << all[i].what << " over " << point.what << ": message "
+                                << (sent.empty() ? 0 : sent.front().index());
+      if (point.at.x == points[0].at.x)
+        zqm_ui::testing::save_shot(screen.image(),
+                                   "file-manager-layer-" + std::to_string(i) + ".png");
+    }
+    TearDown();
+  }
 }
 
 }  // namespace file_manager_view_test
