@@ -1604,3 +1604,24 @@ else
   xdotool key Escape
 fi
 quit_window
+
+# The File Manager tab: global keys over its dialogs
+# In the File Manager tab Ctrl+B opens the Go-to picker, a layer of the pane's own; Ctrl+Q over
+# it still ends the workbench, with status 0. Each step is grabbed.
+mkdir -p "$work/fm-global"
+for name in one.asm two.prg; do printf 'rts\n' >"$work/fm-global/$name"; done
+open_window fm-global-editor "$work/fm-global"
+fm_global_editor=$(region 250 60 700 600)
+keys F10 Left Left Down Return
+changes_from "$fm_global_editor" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
+sleep 1
+alive "opening the File Manager tab"
+shot fm-global-tab
+fm_global_closed=$(region 420 250 300 200)
+keys ctrl+b
+changes_from "$fm_global_closed" 420 250 300 200 || fail "Ctrl+B opened no Go-to picker"
+sleep 0.3
+alive "Ctrl+B in the File Manager tab"
+shot fm-global-picker
+quit_window
+echo "ok: Ctrl+Q over the File Manager's picker, pictured up to $last"

@@ -330,4 +330,32 @@ TEST(ConnectionsDialog, TheDeployDrawerSavesOnlyWhatChanged) {
         std::holds_alternative<run::action::SaveVaradaDrawer>(std::get<m::Run>(msg).action));
 }
 
+// The narrowest window the workbench gives the dialog: all three connect buttons of each device
+// section keep their whole labels inside the card, side by side or on a line of their own.
+TEST(ConnectionsDialog, TheConnectButtonsKeepTheirWholeLabelsInANarrowWindow) {
+  constexpr toolkit::Size kNarrow{640, 480};
+  for (std::uint8_t tab : {1, 2, 3}) {
+    FileManager fm = dialog_on(tab);
+    fm.window_size = {kNarrow.width, kNarrow.height};
+    fm.left = pane::make(place("ultimate", "desk.local:/", LocationKind::Retro));
+    pane::apply_listing(fm.left, {});
+    Screen screen(drawn(fm), kNarrow);
+    to_end(screen);
+    const auto save = screen.find_text("Save & Connect");
+    const auto once = screen.find_text("Connect once");
+    const auto disconnect = screen.find_text("Disconnect current\u2026");
+    ASSERT_TRUE(save && once && disconnect) << "tab " << int(tab);
+    // Hack gives every character one advance: a whole label is as wide as its length says.
+    const float advance = once->width / 12;
+    EXPECT_NEAR(save->width, 14 * advance, 1) << "tab " << int(tab);
+    EXPECT_NEAR(disconnect->width, 19 * advance, 1) << "tab " << int(tab);
+    // The card is 592 wide in the middle of the window, with a padding of 24.
+    const float card_right = (kNarrow.width + 592) / 2 - 24;
+    for (const auto& label : {*save, *once, *disconnect})
+      EXPECT_LE(label.x + label.width, card_right) << "tab " << int(tab);
+    zqm_ui::testing::save_shot(screen.image(),
+                               "connections-narrow-tab-" + std::to_string(tab) + ".png");
+  }
+}
+
 }  // namespace connections_views_test

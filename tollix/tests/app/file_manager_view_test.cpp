@@ -4,8 +4,11 @@
 // and the keys held by the sidebar until a click into the pane; pictures of each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/dispatch/boot.hpp"
@@ -227,6 +230,117 @@ TEST_F(FileManagerView, TheNewFolderDialogOpensOverThePaneInTheDefaultWindow) {
   ASSERT_TRUE(create);
   EXPECT_TRUE(fm_bridge::pane_is_active(wb())) << "the dialog is a layer of the pane's own";
   zqm_ui::testing::save_shot(screen.image(), "file-manager-new-folder.png");
+}
+
+// The pane's own layers are modal within the pane: the window's quit key still ends the
+// workbench, the keys it does not take go to the layer, and the pointer's wheel and presses
+// over the layer stop at it.
+class PaneLayer : public FileManagerView {
+ protected:
+  void key(toolkit::Key k, toolkit::Modifiers modifiers = {}) {
+    toolkit::KeyPressed pressed;
+    pressed.key = k;
+    pressed.modified_key = k;
+    pressed.modifiers = modifiers;
+    pump(runner_.run(tollix_app::update(
+        wb(), message::Event{toolkit::Event{toolkit::KeyboardEvent{std::move(pressed)}}})));
+  }
+  void pane_says(app::FileManagerMessage m) {
+    pump(runner_.run(
+        tollix_app::update(wb(), message::FileManager{wb().file_manager_pane_id, std::move(m)})));
+  }
+  const app::FileManager& fm() { return *wb().file_manager_pane->embedded(); }
+
+  struct Layer {
+    const char* what;
+    std::function<void(PaneLayer&)> open;
+  };
+  static std::vector<Layer> layers() {
+    constexpr toolkit::Modifiers ctrl{.control = true};
+    return {
+        {"the Go-to picker", [](PaneLayer& t) { t.key(toolkit::Key::character("b"), ctrl); }},
+        {"the New folder dialog",
+         [](PaneLayer& t) {
+           t.pane_says(app::message::StartNew{app::Side::Left, 1});
+         }},
+        {"the Connections dialog", [](PaneLayer& t) { t.pane_says(app::message::ShowDialog{2}); }},
+    };
+  }
+};
+
+TEST_F(PaneLayer, TheQuitKeyEndsTheWorkbenchOverEachOfThePanesLayers) {
+  constexpr toolkit::Modifiers ctrl{.control = true};
+  for (const Layer& layer : layers()) {
+    SetUp();
+    layer.open(*this);
+    ASSERT_TRUE(fm_bridge::pane_is_active(wb())) << layer.what;
+    // A key the workbench has no use for stays with the layer.
+    key(toolkit::Key::named(toolkit::NamedKey::ArrowDown));
+    EXPECT_TRUE(fm_bridge::pane_is_active(wb())) << layer.what;
+    EXPECT_FALSE(runner_.exited) << layer.what;
+    key(toolkit::Key::character("q"), ctrl);
+    EXPECT_TRUE(runner_.exited) << layer.what << ": Ctrl+Q ended the workbench";
+    TearDown();
+    runner_.exited = false;
+  }
+}
+
+TEST_F(PaneLayer, TheGoToPickerTakesTheKeysTheWindowLeaves) {
+  constexpr toolkit::Modifiers ctrl{.control = true};
+  key(toolkit::Key::character("b"), ctrl);
+  ASSERT_TRUE(fm().picker_filter) << "Ctrl+B in the focused tab opens the picker";
+  key(toolkit::Key::named(toolkit::NamedKey::Escape));
+  EXPECT_FALSE(fm().picker_filter) << "the picker took the Escape";
+  EXPECT_FALSE(runner_.exited);
+}
+
+TEST_F(PaneLayer, TheWheelAndPressesOverALayerStopAtItsBackdrop) {
+  const struct {
+    const char* what;
+    toolkit::Point at;
+  } points[] = {
+      {"the right pane's row of the project folder, beside the card", {1000, 197}},
+      {"the sidebar", {40, 400}},
+  };
+  {
+    // Without a layer the press is the row's.
+    Screen screen(tollix_app::view(wb()), kWindow);
+    screen.click(points[0].at);
+    const auto sent = screen.messages();
+    ASSERT_TRUE(std::ranges::any_of(sent, [](const WorkbenchMessage& m) {
+      const auto* pane = std::get_if<message::FileManager>(&m);
+      return pane && std::holds_alternative<app::message::RowClicked>(pane->message);
+    }));
+  }
+  const std::vector<Layer> all = layers();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    SetUp();
+    all[i].open(*this);
+    ASSERT_TRUE(fm_bridge::pane_is_active(wb())) << all[i].what;
+    for (const auto& point : points) {
+      Screen screen(tollix_app::view(wb()), kWindow);
+      screen.move_to(point.at);
+      static_cast<void>(screen.messages());
+      // Taken, so the window's listener sees them as taken, and answered with nothing: no
+      // scroll of a pane, no row pressed, no sidebar row.
+      EXPECT_EQ(screen.wheel({toolkit::ScrollDelta::Unit::Lines, 0, -3}),
+                toolkit::EventStatus::Captured)
+          << all[i].what << " over " << point.what;
+      for (toolkit::MouseButton button : {toolkit::MouseButton::Left, toolkit::MouseButton::Right,
+                                          toolkit::MouseButton::Middle}) {
+        EXPECT_EQ(screen.press(button), toolkit::EventStatus::Captured)
+            << all[i].what << " over " << point.what;
+        screen.release(button);
+      }
+      const auto sent = screen.messages();
+      EXPECT_TRUE(sent.empty()) << all[i].what << " over " << point.what << ": message "
+                                << (sent.empty() ? 0 : sent.front().index());
+      if (point.at.x == points[0].at.x)
+        zqm_ui::testing::save_shot(screen.image(),
+                                   "file-manager-layer-" + std::to_string(i) + ".png");
+    }
+    TearDown();
+  }
 }
 
 }  // namespace file_manager_view_test

@@ -10,6 +10,7 @@
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/text_input.hpp"
+#include "toolkit/src/wrap_row.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/machines/targets.hpp"
 #include "vessmer-file-manager/src/views/dialogs.hpp"
@@ -118,7 +119,13 @@ Element connect_buttons(const Frame& f, Message save, Message once) {
     first = std::move(first).on_press(std::move(save));
     second = std::move(second).on_press(std::move(once));
   }
-  auto row = toolkit::row<Message>().spacing(8).push(std::move(first)).push(std::move(second));
+  // A narrow window has no room for all three side by side: the last ones go onto a line of
+  // their own rather than losing the ends of their labels.
+  auto row = toolkit::wrap_row<Message>()
+                 .spacing(8)
+                 .line_spacing(8)
+                 .push(std::move(first))
+                 .push(std::move(second));
   const provider::ProviderLocation& at = app::pane_of(f.fm, app::active_side(f.fm)).location;
   if (at.kind == provider::LocationKind::Retro)
     row = std::move(row).push(text_button("Disconnect current\u2026", f.th.danger, f.scale)

@@ -4,6 +4,7 @@
 
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
+#include "toolkit/src/pointer_claim.hpp"
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/stack.hpp"
 #include "vessmer-file-manager/src/app/menu_model.hpp"
@@ -112,6 +113,9 @@ Root root(const app::FileManager& fm) {
   // A dialog lies above the open menu's drop-down; the row's context menu shows only while
   // neither is open.
   std::optional<Element> dialog = dialog_layer(fm);
+  // An open dialog holds the pointer over its whole backdrop: the presses its controls leave
+  // and the wheel stop there, and the panes beneath see the pointer leave.
+  if (dialog) dialog = toolkit::claim_pointer(std::move(*dialog));
   std::optional<Element> dropdown;
   if (menus)
     dropdown = menu::open_menu_view(*menus, fm.menu_bar_state, fm.theme, menu_advance(), 15, s,

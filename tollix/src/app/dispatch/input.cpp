@@ -1,8 +1,8 @@
 // Window input that no widget took, routed in a fixed order: the frontmost layer, the menu
-// bar's keys, the File Manager pane's keys, the Explorer's name field, the editor's own prompts,
-// the global shortcuts, the quit and F10 keys, the sidebar, the splits and finally the editor;
-// window events become layout updates, session saves and the quit. Also the pointer presses a
-// widget took, an Escape a widget took, and the text-size steps.
+// bar's keys, the Explorer's name field, the editor's own prompts, the global shortcuts, the
+// quit key, the File Manager pane's own layers, F10, the sidebar, the splits and finally the
+// editor; window events become layout updates, session saves and the quit. Also the pointer
+// presses a widget took, an Escape a widget took, and the text-size steps.
 #include <cmath>
 #include <variant>
 
@@ -237,20 +237,23 @@ Task handle(Workbench& wb, message::Event& m) {
       return end_drags(wb, event);
     if (!keyboard && wb.explorer_edit) return Task::none();
   }
-  // The File Manager pane's own layers take every key.
   const bool keys_event = std::holds_alternative<toolkit::KeyboardEvent>(event);
-  if (keys_event && fm_bridge::pane_is_active(wb)) return fm_bridge::forward_message(wb, event);
-  if (wb.explorer_edit && key) {
+  // A layer of the File Manager pane's own (its dialog, picker or menu) is modal within the
+  // pane only: the window's global shortcuts and its quit key come first, then the editor's
+  // tab keys, and the pane takes the rest.
+  const bool pane_layer = keys_event && fm_bridge::pane_is_active(wb);
+  if (wb.explorer_edit && key && !pane_layer) {
     if (named(*key, NamedKey::Escape)) return update(wb, message::CancelNamePrompt{});
     return Task::none();
   }
-  if (key && editor_app::has_modal_state(*wb.editor)) return to_editor(wb, event);
+  if (key && !pane_layer && editor_app::has_modal_state(*wb.editor)) return to_editor(wb, event);
   // The global shortcuts, as if their menu item had been chosen.
   if (key) {
     if (auto command = shortcuts::windows_shortcut(*key)) return by_key(wb, std::move(*command));
   }
   if (key && key->modifiers.control && key->key.as_character() && *key->key.as_character() == "q")
     return update_editor(wb, editor_app::message::MenuAction{kEditorQuit});
+  if (pane_layer) return fm_bridge::route_event(wb, event);
   if (key && named(*key, NamedKey::F10)) {
     wb.menu_bar = menu::TitleFocused{0};
     return Task::none();
