@@ -1557,8 +1557,7 @@ echo "ok: the File Manager tab's menus, pictured up to $last"
 # The File Manager tab: hex viewer
 # A 100 MB file beside a project's entry: its row in the File Manager tab right-clicked and the
 # row menu's "Open in Hex Viewer" chosen, the viewer shows the file's first 16 MiB; Page Down
-# moves the dump a page on and End to its last rows, each pictured; Escape closes it. A build
-# whose rows open no menu on a right-click says so and leaves the viewer out.
+# moves the dump a page on and End to its last rows, each pictured; Escape closes it.
 mkdir -p "$work/fm-hex"
 printf 'rts\n' >"$work/fm-hex/main.asm"
 python3 -c 'import sys; sys.stdout.buffer.write(bytes(range(256)) * 390625)' \
@@ -1573,36 +1572,32 @@ shot fm-hex-tab
 # The listing below the rows, where the row menu opens under the pointer.
 below_rows=$(region 340 240 320 100)
 xdotool mousemove 330 196 click 3
-if changes_from "$below_rows" 340 240 320 100; then
-  sleep 0.5
-  alive "the row menu"
-  shot fm-hex-row-menu
-  menu=$(region 250 60 700 600)
-  xdotool mousemove 423 216 click 1
-  changes_from "$menu" 250 60 700 600 || fail "Open in Hex Viewer showed nothing"
-  sleep 1
-  alive "opening the hex viewer"
-  shot fm-hex-top
-  dump=$(region 150 140 700 500)
-  keys Next
-  changes_from "$dump" 150 140 700 500 || fail "Page Down did not move the dump"
-  sleep 0.3
-  shot fm-hex-page-down
-  dump=$(region 150 140 700 500)
-  keys End
-  changes_from "$dump" 150 140 700 500 || fail "End did not move the dump"
-  sleep 0.3
-  shot fm-hex-end
-  viewer=$(region 250 60 700 600)
-  keys Escape
-  changes_from "$viewer" 250 60 700 600 || fail "Escape did not close the hex viewer"
-  sleep 0.3
-  alive "closing the hex viewer"
-  shot fm-hex-closed
-else
-  echo "skipped the hex viewer: a right-click on a row opens no menu in this build" >&2
-  xdotool key Escape
-fi
+changes_from "$below_rows" 340 240 320 100 || fail "a right-click on big.bin's row opened no menu"
+sleep 0.5
+alive "the row menu"
+shot fm-hex-row-menu
+menu=$(region 250 60 700 600)
+xdotool mousemove 423 216 click 1
+changes_from "$menu" 250 60 700 600 || fail "Open in Hex Viewer showed nothing"
+sleep 1
+alive "opening the hex viewer"
+shot fm-hex-top
+dump=$(region 150 140 700 500)
+keys Next
+changes_from "$dump" 150 140 700 500 || fail "Page Down did not move the dump"
+sleep 0.3
+shot fm-hex-page-down
+dump=$(region 150 140 700 500)
+keys End
+changes_from "$dump" 150 140 700 500 || fail "End did not move the dump"
+sleep 0.3
+shot fm-hex-end
+viewer=$(region 250 60 700 600)
+keys Escape
+changes_from "$viewer" 250 60 700 600 || fail "Escape did not close the hex viewer"
+sleep 0.3
+alive "closing the hex viewer"
+shot fm-hex-closed
 quit_window
 
 # The File Manager tab: global keys over its dialogs
