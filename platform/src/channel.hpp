@@ -137,11 +137,11 @@ class Channel {
 
     void reset() {
       if (!state_) return;
-      std::deque<T> dropped;
+      std::optional<std::deque<T>> dropped;  // made only when there is something to drop
       {
         std::lock_guard lock(state_->mutex);
         state_->receiver = false;
-        dropped.swap(state_->items);
+        if (!state_->items.empty()) dropped.emplace().swap(state_->items);
         state_->writable.notify_all();
       }
       state_.reset();
