@@ -162,7 +162,8 @@ provider::ProviderError interrupted_or_other(const ProviderEntry& entry,
 // Adds the destination path to the step's report as created and changed.
 void report_written(approval::ApprovalGuard& guard, const TransferContext& context,
                     const ProviderEntry& entry, const std::optional<std::string>& path) {
-  if (!path || (context.report_exempt && *context.report_exempt == entry.id)) return;
+  // A guard without a host sends nothing: what it would hold is not formed.
+  if (!guard.host || !path || (context.report_exempt && *context.report_exempt == entry.id)) return;
   guard.changes.created.push_back(*path);
   guard.changes.changed.push_back(*path);
 }
@@ -237,8 +238,11 @@ ProviderResult<void> copy_file(TransferContext& context, const ProviderEntry& en
   if (!reader) return std::unexpected(reader.error());
   if (auto named = checked_name(provider, context.kinds, destination.id, entry.name); !named)
     return named;
+  const bool into_host_folder = context.kinds.kind(provider, destination.id) == LocationKind::Local;
+  // The path the host is asked about and told of; without a host nobody reads it.
   const auto destination_path =
-      host_destination(provider, context.kinds, destination.id, entry.name);
+      context.host ? host_destination(provider, context.kinds, destination.id, entry.name)
+                   : std::nullopt;
   // A request asked ahead already holds the paths; only one asked now is formed here.
   approval::ApprovalRequest request;
   if (!asked && context.host)
@@ -252,13 +256,13 @@ ProviderResult<void> copy_file(TransferContext& context, const ProviderEntry& en
   };
   auto opened = provider.open_write(destination.id, entry.name);
   if (!opened) return std::unexpected(conflict_error(opened.error(), entry));
-  if (destination_path) context.wrote_host_files = true;
+  if (into_host_folder) context.wrote_host_files = true;
   // Nothing stays held while a file of more than one step is copied.
   if (context.outbox && (!entry.size || *entry.size > kCopyBufferSize)) context.outbox->flush();
   auto streamed = stream(context, entry, **reader, *opened->upload);
   if (streamed) {
     reader->reset();
-    completed.push_back(opened->id);
+    completed.push_back(std::move(opened->id));
     if (context.mode == TransferKind::Move) context.copied.push_back({entry});
     report_written(*guard, context, entry, destination_path);
     report();
