@@ -137,11 +137,11 @@ class Channel {
 
     void reset() {
       if (!state_) return;
-      std::deque<T> dropped;
+      std::optional<std::deque<T>> dropped;  // made only when there is something to drop
       {
         std::lock_guard lock(state_->mutex);
         state_->receiver = false;
-        dropped.swap(state_->items);
+        if (!state_->items.empty()) dropped.emplace().swap(state_->items);
         state_->writable.notify_all();
       }
       state_.reset();
@@ -183,9 +183,41 @@ class Channel {
       return std::unexpected(ready ? RecvError::Closed : RecvError::TimedOut);
     }
 
+    // Takes everything queued, in its order, onto the back of `into` under one hold of the lock
+    // (an empty `into` trades places with the queue, so nothing is moved one by one); never
+    // waits. Answers how many were taken; Empty or Closed, as try_recv, when none was there.
+    std::expected<std::size_t, RecvError> try_recv_all(std::deque<T>& into) {
+      if (!state_) return std::unexpected(RecvError::Closed);
+      std::unique_lock lock(state_->mutex);
+      if (state_->items.empty())
+        return std::unexpected(state_->senders == 0 ? RecvError::Closed : RecvError::Empty);
+      return take_all(into);
+    }
+    // Waits for a value as recv does, then takes everything queued as try_recv_all does. Closed
+    // once every sender is gone and the queue is empty.
+    std::expected<std::size_t, RecvError> recv_all(std::deque<T>& into) {
+      if (!state_) return std::unexpected(RecvError::Closed);
+      std::unique_lock lock(state_->mutex);
+      state_->readable.wait(lock, [&] { return !state_->items.empty() || state_->senders == 0; });
+      if (state_->items.empty()) return std::unexpected(RecvError::Closed);
+      return take_all(into);
+    }
+
    private:
     friend class Channel;
     explicit Receiver(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    // With the lock held and something queued.
+    std::size_t take_all(std::deque<T>& into) {
+      const std::size_t taken = state_->items.size();
+      if (into.empty()) {
+        into.swap(state_->items);
+      } else {
+        for (T& value : state_->items) into.push_back(std::move(value));
+        state_->items.clear();
+      }
+      state_->writable.notify_all();  // room for every sender waiting on a bound
+      return taken;
+    }
     std::optional<T> take(std::unique_lock<std::mutex>&) {
       if (state_->items.empty()) return std::nullopt;
       T value = std::move(state_->items.front());

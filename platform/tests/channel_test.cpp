@@ -1,11 +1,12 @@
 // The channel between threads: what a receive that does not wait for ever tells apart (a value,
 // nothing yet, the time running out, every sender gone), and the values still queued when the
-// last sender goes; several values sent at once.
+// last sender goes; several values sent at once, and everything queued taken at once.
 #include "platform/src/channel.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +96,83 @@ TEST(Channel, SendingSeveralAtOnceKeepsTheirOrderThroughABoundAndStopsAtAGoneRec
   std::vector<int> values{1, 2};
   EXPECT_EQ(sender.send_all(values), 0u);
   EXPECT_TRUE(values.empty());
+}
+
+TEST(Channel, TakingEverythingQueuedKeepsTheOrderAndTellsEmptyAndClosedApart) {
+  const struct {
+    const char* state;
+    std::vector<int> queued;
+    bool senders_gone;
+    std::deque<int> already;  // what the caller's queue holds before
+    std::expected<std::size_t, RecvError> answer;
+    std::deque<int> after;
+  } cases[] = {
+      {"three wait", {1, 2, 3}, false, {}, 3u, {1, 2, 3}},
+      {"three wait behind two taken before", {3, 4, 5}, false, {1, 2}, 3u, {1, 2, 3, 4, 5}},
+      {"nothing yet", {}, false, {9}, std::unexpected(RecvError::Empty), {9}},
+      {"every sender gone, two left", {1, 2}, true, {}, 2u, {1, 2}},
+      {"every sender gone, nothing left", {}, true, {}, std::unexpected(RecvError::Closed), {}},
+  };
+  for (const auto& c : cases) {
+    // recv_all is asked only where it does not wait for ever.
+    for (bool waiting : {false, true}) {
+      if (waiting && c.queued.empty() && !c.senders_gone) continue;
+      SCOPED_TRACE(std::string(c.state) + (waiting ? " (recv_all)" : " (try_recv_all)"));
+      auto [sender, receiver] = Channel<int>::make();
+      for (int value : c.queued) ASSERT_FALSE(sender.send(value).has_value());
+      if (c.senders_gone) sender.reset();
+      std::deque<int> into = c.already;
+      EXPECT_EQ(waiting ? receiver.recv_all(into) : receiver.try_recv_all(into), c.answer);
+      EXPECT_EQ(into, c.after);
+      // What was taken is gone from the channel.
+      EXPECT_EQ(receiver.try_recv(),
+                std::unexpected(c.senders_gone ? RecvError::Closed : RecvError::Empty));
+    }
+  }
+}
+
+TEST(Channel, TakingEverythingWhileSendersRaceLosesNothingAndFreesABound) {
+  // Two senders, one sending one at a time and one several at once, into an unbounded channel
+  // and into one that holds three, so that senders wait for the room each taking makes.
+  constexpr int kEach = 20000;
+  for (const std::size_t capacity : {std::size_t{0}, std::size_t{3}}) {
+    SCOPED_TRACE(capacity);
+    auto [sender, receiver] = Channel<int>::make(capacity);
+    std::thread one([sender]() mutable {
+      for (int i = 0; i < kEach; ++i) (void)sender.send(i);
+    });
+    std::thread batches([sender]() mutable {
+      std::vector<int> batch;
+      for (int i = 0; i < kEach; ++i) {
+        batch.push_back(kEach + i);
+        if (batch.size() == 7 || i + 1 == kEach) (void)sender.send_all(batch);
+      }
+    });
+    sender.reset();
+    std::deque<int> got;
+    std::size_t counted = 0;
+    for (bool waiting = false;; waiting = !waiting) {
+      auto taken = waiting ? receiver.recv_all(got) : receiver.try_recv_all(got);
+      if (taken) {
+        counted += *taken;
+      } else if (taken.error() == RecvError::Closed) {
+        break;
+      }
+    }
+    one.join();
+    batches.join();
+    ASSERT_EQ(got.size(), std::size_t{2 * kEach});
+    EXPECT_EQ(counted, got.size());
+    // Each sender's values come in the order it sent them.
+    int next_single = 0, next_batched = kEach;
+    for (int value : got) {
+      if (value < kEach) {
+        ASSERT_EQ(value, next_single++);
+      } else {
+        ASSERT_EQ(value, next_batched++);
+      }
+    }
+  }
 }
 
 }  // namespace channel_test

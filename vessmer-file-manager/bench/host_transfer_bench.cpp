@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -81,16 +82,21 @@ std::shared_ptr<router::ProviderRouter> host_router() {
       std::make_shared<local::LocalProvider>(kLocal, std::move(services)));
 }
 
-// Answers every approval the moment it arrives, blocked on the channel in between.
+// Answers every approval the moment it arrives, blocked on the channel in between; what a job
+// sent together is taken together.
 class GrantingHost {
  public:
   GrantingHost() {
     auto [host, inbox] = approval::make_host();
     host_ = std::move(host);
     thread_ = std::thread([inbox = std::move(inbox)]() mutable {
-      while (auto message = inbox.receiver.recv()) {
-        if (auto* asked = std::get_if<approval::Approval>(&*message))
-          asked->reply.send(std::nullopt);
+      std::deque<approval::HostMessage> taken;
+      while (inbox.receiver.recv_all(taken)) {
+        for (auto& message : taken) {
+          if (auto* asked = std::get_if<approval::Approval>(&message))
+            asked->reply.send(std::nullopt);
+        }
+        taken.clear();
       }
     });
   }

@@ -1,13 +1,16 @@
 // The approval hand-shake between jobs and a host thread that grants, refuses, goes away or
 // never answers: what the job gets, what the host is told afterwards, and a cancel that ends
-// a wait nobody answers.
+// a wait nobody answers; messages a job sends together, handed to the host one at a time.
 #include "vessmer-file-manager/src/approval/approval.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "vessmer-file-manager/src/queue/worker_guard.hpp"
 
@@ -258,6 +261,37 @@ TEST(Approval, AGuardReportsOnceWhetherFinishedEndedOrDroppedByItsWorker) {
 }  // namespace approval_test
 
 namespace approval_test {
+
+TEST(Approval, MessagesSentTogetherReachTheHostOneAtATimeInTheirOrder) {
+  auto [host, inbox] = approval::make_host();
+  queue::HostOutbox outbox(host);  // outlives the tickets that hold into it
+  std::optional<queue::ApprovalTicket> first(queue::ask_approval(outbox, kCopy));
+  std::optional<queue::ApprovalTicket> withdrawn(
+      queue::ask_approval(outbox, ApprovalRequest{"/src/b", "/dst/b", 0, approval::kCopy}));
+  std::optional<queue::ApprovalTicket> kept(
+      queue::ask_approval(outbox, ApprovalRequest{"/src/c", "/dst/c", 0, approval::kCopy}));
+  const std::vector<std::uint64_t> ids{first->id(), withdrawn->id(), kept->id()};
+  withdrawn.reset();  // these two steps will not be taken
+  first.reset();
+  outbox.flush();  // all five messages in one send
+  auto late = queue::ask_approval(host, ApprovalRequest{"/src/d", "/dst/d", 0, approval::kCopy});
+  ASSERT_TRUE(late);
+
+  std::vector<std::pair<bool, std::uint64_t>> seen;  // (a request, id)
+  while (auto request = approval::next_request(inbox))
+    seen.emplace_back(std::holds_alternative<approval::AskedApproval>(*request), id_of(*request));
+  const std::vector<std::pair<bool, std::uint64_t>> expected{{true, ids[0]},  {true, ids[1]},
+                                                             {true, ids[2]},  {false, ids[1]},
+                                                             {false, ids[0]}, {true, late->id()}};
+  EXPECT_EQ(seen, expected);
+  // Only the requests still waiting are kept, and an answer reaches its own.
+  EXPECT_EQ(inbox.pending.size(), 2u);
+  EXPECT_EQ(inbox.pending.count(ids[2]), 1u);
+  approval::answer(inbox, ids[2], approval::Verdict{"In use by the Editor."});
+  const auto answered = queue::await_approval(std::move(*kept), nullptr);
+  ASSERT_FALSE(answered);
+  EXPECT_EQ(answered.error().message, "In use by the Editor.");
+}
 
 TEST(Approval, AReportAfterTheHostIsGoneIsDroppedQuietly) {
   auto [host, inbox] = approval::make_host();

@@ -42,14 +42,16 @@ TEST(HostPathBytes, OnlyANulIsRefused) {
     auto path = host_path::to_path(c.bytes);
     auto text = host_path::to_string(std::filesystem::path(c.bytes));
     auto wide = local::to_wide_path(std::filesystem::path(c.bytes));
+    auto native = host_path::to_native(c.bytes);
     if (c.refusal == nullptr) {
-      ASSERT_TRUE(path && text && wide) << c.what;
+      ASSERT_TRUE(path && text && wide && native) << c.what;
       EXPECT_EQ(path->native(), c.bytes) << c.what;
       EXPECT_EQ(*text, c.bytes) << c.what;
+      EXPECT_EQ(*native, c.bytes) << c.what;
       // The system gets the bytes and one terminating NUL.
       EXPECT_EQ(std::string(wide->c_str()), c.bytes) << c.what;
     } else {
-      for (const auto* error : {&path.error(), &text.error(), &wide.error()}) {
+      for (const auto* error : {&path.error(), &text.error(), &wide.error(), &native.error()}) {
         EXPECT_EQ(error->kind, ProviderErrorKind::InvalidInput) << c.what;
         EXPECT_EQ(error->message, c.refusal) << c.what;
       }

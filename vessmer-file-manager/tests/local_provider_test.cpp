@@ -176,6 +176,12 @@ TEST_F(ForeignIds, AnotherProvidersIdsAndPathsWithANulAreRefused) {
   EXPECT_EQ(provider->open_read(with_nul).error().message,
             "Path contains a NUL: " + path("file") + "\xef\xbf\xbdx");
   EXPECT_FALSE(provider->host_path(with_nul));
+  // A folder's bytes are held to the same rule before a file is made in it.
+  const provider::LocationId folder_with_nul{here().provider, root + "\0x"s};
+  const auto written = provider->open_write(folder_with_nul, "new");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().kind, ProviderErrorKind::InvalidInput);
+  EXPECT_EQ(written.error().message, "Path contains a NUL: " + root + "\xef\xbf\xbdx");
 }
 
 class Browsing : public LocalFolder {};

@@ -7,7 +7,8 @@ namespace approval {
 
 std::pair<std::shared_ptr<HostChannel>, ApprovalInbox> make_host() {
   auto [sender, receiver] = platform::Channel<HostMessage>::make();
-  return {std::make_shared<HostChannel>(std::move(sender)), ApprovalInbox{std::move(receiver), {}}};
+  return {std::make_shared<HostChannel>(std::move(sender)),
+          ApprovalInbox{std::move(receiver), {}, {}}};
 }
 
 ApprovalGuard::ApprovalGuard(ApprovalGuard&& other) noexcept
@@ -54,14 +55,15 @@ void report_changes_on_drop(ApprovalGuard& guard) {
 }
 
 std::optional<HostRequest> next_request(ApprovalInbox& inbox) {
-  auto message = inbox.receiver.try_recv();
-  if (!message) return std::nullopt;
-  if (auto* asked = std::get_if<Approval>(&*message)) {
+  if (inbox.taken.empty() && !inbox.receiver.try_recv_all(inbox.taken)) return std::nullopt;
+  HostMessage message = std::move(inbox.taken.front());
+  inbox.taken.pop_front();
+  if (auto* asked = std::get_if<Approval>(&message)) {
     // A sender left under the same id is replaced, and so dropped.
     inbox.pending.insert_or_assign(asked->id, std::move(asked->reply));
     return AskedApproval{std::move(asked->request), asked->id};
   }
-  auto& reported = std::get<Changes>(*message);
+  auto& reported = std::get<Changes>(message);
   inbox.pending.erase(reported.id);
   return ReportedChanges{std::move(reported.changes), reported.id};
 }

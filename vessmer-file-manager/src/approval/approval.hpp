@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,6 +51,9 @@ struct HostChannel {
 struct ApprovalInbox {
   platform::Receiver<HostMessage> receiver;
   std::map<std::uint64_t, platform::Sender<Verdict>> pending;
+  // Messages taken off the channel together and not handed out yet: one hold of the channel's
+  // lock serves a whole batch a job sent, instead of one for each message while the job sends.
+  std::deque<HostMessage> taken;
 };
 
 // The host channel and its inbox, made together when the File Manager starts inside the

@@ -24,6 +24,11 @@ provider::ProviderResult<std::filesystem::path> to_path(std::string_view bytes) 
   return std::filesystem::path(std::string(bytes));
 }
 
+provider::ProviderResult<std::string> to_native(std::string_view bytes) {
+  if (auto checked = check(bytes); !checked) return std::unexpected(checked.error());
+  return std::string(bytes);
+}
+
 provider::ProviderResult<std::string> to_string(const std::filesystem::path& path) {
   const std::string& bytes = path.native();
   if (auto checked = check(bytes); !checked) return std::unexpected(checked.error());

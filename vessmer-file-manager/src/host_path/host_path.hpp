@@ -19,6 +19,9 @@ namespace host_path {
 // The host path an identity's bytes stand for; bytes holding a NUL are refused (InvalidInput,
 // "Path contains a NUL: {}").
 [[nodiscard]] provider::ProviderResult<std::filesystem::path> to_path(std::string_view bytes);
+// The same host path as the system's calls take it, without building a path on the way: what
+// every operation on one file asks for.
+[[nodiscard]] provider::ProviderResult<std::string> to_native(std::string_view bytes);
 // The bytes of a host path for an identity; refused as to_path refuses.
 [[nodiscard]] provider::ProviderResult<std::string> to_string(const std::filesystem::path& path);
 

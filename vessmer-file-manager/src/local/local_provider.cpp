@@ -239,8 +239,8 @@ ProviderResult<provider::OpenedUpload> LocalProvider::open_write(
   if (!path) return std::unexpected(path.error());
   auto created = create_new_file(*path);
   if (!created) return std::unexpected(created.error());
-  provider::EntryId id{location, *path};
-  auto upload = std::make_unique<LocalUpload>(id, std::move(*path), std::move(*created));
+  provider::EntryId id{location, std::move(*path)};
+  auto upload = std::make_unique<LocalUpload>(id, std::move(*created));
   return provider::OpenedUpload{std::move(id), std::move(upload)};
 }
 

@@ -63,9 +63,7 @@ provider::ProviderResult<std::string> path_of(const provider::ProviderId& ours,
     return provider::refuse(ProviderErrorKind::InvalidInput,
                             std::string(provider::kForeignLocation));
   }
-  auto path = host_path::to_path(location.opaque);
-  if (!path) return std::unexpected(path.error());
-  return path->native();
+  return host_path::to_native(location.opaque);
 }
 
 provider::ProviderResult<std::string> path_of(const provider::ProviderId& ours,
@@ -73,9 +71,7 @@ provider::ProviderResult<std::string> path_of(const provider::ProviderId& ours,
   if (entry.location.provider != ours) {
     return provider::refuse(ProviderErrorKind::InvalidInput, std::string(provider::kForeignEntry));
   }
-  auto path = host_path::to_path(entry.opaque);
-  if (!path) return std::unexpected(path.error());
-  return path->native();
+  return host_path::to_native(entry.opaque);
 }
 
 provider::ProviderLocation location_record(const provider::ProviderId& id,

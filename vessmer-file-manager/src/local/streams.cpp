@@ -18,7 +18,7 @@ provider::IoResult<std::size_t> FileReader::read(std::span<char> buffer) {
 
 provider::IoResult<std::size_t> LocalUpload::write(std::string_view bytes) {
   const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
-  if (n < 0) return platform::os_fail(errno, "cannot write " + path_);
+  if (n < 0) return platform::os_fail(errno, "cannot write " + path());
   count_written(static_cast<std::size_t>(n));
   return static_cast<std::size_t>(n);
 }
@@ -27,7 +27,7 @@ std::optional<provider::IoResult<std::size_t>> LocalUpload::write_from(int from,
                                                                        std::size_t limit) {
   auto moved = platform::copy_in_kernel(from, fd_.get(), limit);
   if (!moved) return std::nullopt;
-  if (!*moved) return platform::os_fail(moved->error(), "cannot write " + path_);
+  if (!*moved) return platform::os_fail(moved->error(), "cannot write " + path());
   // Not handed to the device early: the kernel's copy keeps pace with cp only while the pages
   // stay in the cache, as cp's do.
   written_ += **moved;
@@ -59,13 +59,13 @@ provider::ProviderResult<std::optional<provider::EntryId>> LocalUpload::abort() 
   struct stat ours {};
   if (::fstat(written.get(), &ours) != 0) {
     return std::unexpected(
-        provider::error_from_io(platform::os_fail(errno, "cannot read " + path_).error()));
+        provider::error_from_io(platform::os_fail(errno, "cannot read " + path()).error()));
   }
   struct stat there {};
-  if (::lstat(path_.c_str(), &there) != 0) {
+  if (::lstat(path().c_str(), &there) != 0) {
     if (errno == ENOENT) return std::nullopt;
     return std::unexpected(
-        provider::error_from_io(platform::os_fail(errno, "cannot read " + path_).error()));
+        provider::error_from_io(platform::os_fail(errno, "cannot read " + path()).error()));
   }
   if (S_ISDIR(there.st_mode) || S_ISLNK(there.st_mode)) return std::nullopt;
   if (there.st_dev != ours.st_dev || there.st_ino != ours.st_ino) return std::nullopt;

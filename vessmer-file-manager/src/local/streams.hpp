@@ -24,8 +24,9 @@ class FileReader final : public provider::Reader {
 // and never removes anything.
 class LocalUpload final : public provider::Upload {
  public:
-  LocalUpload(provider::EntryId id, std::string path, platform::UniqueFd fd)
-      : id_(std::move(id)), path_(std::move(path)), fd_(std::move(fd)) {}
+  // The id's bytes are the new file's path.
+  LocalUpload(provider::EntryId id, platform::UniqueFd fd)
+      : id_(std::move(id)), fd_(std::move(fd)) {}
 
   [[nodiscard]] provider::IoResult<std::size_t> write(std::string_view bytes) override;
   // Writes the first buffer that is not empty: several at once are not supported.
@@ -42,8 +43,9 @@ class LocalUpload final : public provider::Upload {
   static constexpr std::uint64_t kWritebackStep = 8 << 20;
   void count_written(std::size_t n);
 
+  [[nodiscard]] const std::string& path() const { return id_.opaque; }
+
   provider::EntryId id_;
-  std::string path_;
   platform::UniqueFd fd_;
   std::uint64_t written_ = 0, handed_to_device_ = 0;
 };

@@ -62,9 +62,12 @@ std::optional<std::string> host_destination(provider::Provider& provider, Locati
   if (kinds.kind(provider, destination) != LocationKind::Local) return std::nullopt;
   if (!platform::utf8::valid(destination.opaque) || !platform::utf8::valid(name))
     return std::nullopt;
-  std::string path = destination.opaque;
+  std::string path;
+  path.reserve(destination.opaque.size() + 1 + name.size());
+  path += destination.opaque;
   if (!path.ends_with('/')) path += '/';
-  return path + std::string(name);
+  path += name;
+  return path;
 }
 
 ProviderResult<void> checked_name(provider::Provider& provider, LocationKinds& kinds,
@@ -162,7 +165,8 @@ provider::ProviderError interrupted_or_other(const ProviderEntry& entry,
 // Adds the destination path to the step's report as created and changed.
 void report_written(approval::ApprovalGuard& guard, const TransferContext& context,
                     const ProviderEntry& entry, const std::optional<std::string>& path) {
-  if (!path || (context.report_exempt && *context.report_exempt == entry.id)) return;
+  // A guard without a host sends nothing: what it would hold is not formed.
+  if (!guard.host || !path || (context.report_exempt && *context.report_exempt == entry.id)) return;
   guard.changes.created.push_back(*path);
   guard.changes.changed.push_back(*path);
 }
@@ -213,32 +217,40 @@ approval::ApprovalRequest step_request(TransferContext& context, const ProviderE
           step_operation(context.mode)};
 }
 
+// A step asked ahead: the host's ticket, and the destination path it was asked about, which
+// the step's report names.
+struct AskedStep {
+  queue::ApprovalTicket ticket;
+  std::optional<std::string> destination;
+};
+
 // The host's verdict on the step: on the request asked ahead for it, else asked now.
-provider::ProviderResult<approval::ApprovalGuard> approve_step(
-    TransferContext& context, approval::ApprovalRequest request,
-    std::optional<queue::ApprovalTicket> asked) {
-  if (!asked) {
-    if (context.outbox) {
-      asked = queue::ask_approval(*context.outbox, std::move(request));
-    } else {
-      auto ticket = queue::ask_approval(context.host, std::move(request));
-      if (!ticket) return std::unexpected(std::move(ticket.error()));
-      asked = std::move(*ticket);
-    }
-  }
-  return queue::await_approval(std::move(*asked), context.cancel);
+provider::ProviderResult<approval::ApprovalGuard> approve_step(TransferContext& context,
+                                                               approval::ApprovalRequest request,
+                                                               std::optional<AskedStep> asked) {
+  if (asked) return queue::await_approval(std::move(asked->ticket), context.cancel);
+  if (context.outbox)
+    return queue::await_approval(queue::ask_approval(*context.outbox, std::move(request)),
+                                 context.cancel);
+  auto ticket = queue::ask_approval(context.host, std::move(request));
+  if (!ticket) return std::unexpected(std::move(ticket.error()));
+  return queue::await_approval(std::move(*ticket), context.cancel);
 }
 
 ProviderResult<void> copy_file(TransferContext& context, const ProviderEntry& entry,
                                const ProviderLocation& destination, std::vector<EntryId>& completed,
-                               std::optional<queue::ApprovalTicket> asked) {
+                               std::optional<AskedStep> asked) {
   Provider& provider = *context.provider;
   auto reader = provider.open_read(entry.id);
   if (!reader) return std::unexpected(reader.error());
   if (auto named = checked_name(provider, context.kinds, destination.id, entry.name); !named)
     return named;
+  const bool into_host_folder = context.kinds.kind(provider, destination.id) == LocationKind::Local;
+  // The path the host is asked about and told of; without a host nobody reads it.
   const auto destination_path =
-      host_destination(provider, context.kinds, destination.id, entry.name);
+      asked          ? std::move(asked->destination)
+      : context.host ? host_destination(provider, context.kinds, destination.id, entry.name)
+                     : std::nullopt;
   // A request asked ahead already holds the paths; only one asked now is formed here.
   approval::ApprovalRequest request;
   if (!asked && context.host)
@@ -252,13 +264,13 @@ ProviderResult<void> copy_file(TransferContext& context, const ProviderEntry& en
   };
   auto opened = provider.open_write(destination.id, entry.name);
   if (!opened) return std::unexpected(conflict_error(opened.error(), entry));
-  if (destination_path) context.wrote_host_files = true;
+  if (into_host_folder) context.wrote_host_files = true;
   // Nothing stays held while a file of more than one step is copied.
   if (context.outbox && (!entry.size || *entry.size > kCopyBufferSize)) context.outbox->flush();
   auto streamed = stream(context, entry, **reader, *opened->upload);
   if (streamed) {
     reader->reset();
-    completed.push_back(opened->id);
+    completed.push_back(std::move(opened->id));
     if (context.mode == TransferKind::Move) context.copied.push_back({entry});
     report_written(*guard, context, entry, destination_path);
     report();
@@ -287,8 +299,7 @@ bool is_folder(const ProviderEntry& entry) {
 
 ProviderResult<void> copy_folder(TransferContext& context, const ProviderEntry& entry,
                                  const ProviderLocation& destination,
-                                 std::vector<EntryId>& completed,
-                                 std::optional<queue::ApprovalTicket> asked);
+                                 std::vector<EntryId>& completed, std::optional<AskedStep> asked);
 
 // The approvals asked for the next files and sub-folders of one folder, before the one at hand
 // is written, so that a host answers them while the job works instead of between its entries.
@@ -311,29 +322,31 @@ class AskedAhead {
       if ((!is_file(child) && !is_folder(child)) ||
           !checked_name(*context.provider, context.kinds, destination, child.name))
         return;
+      auto request = step_request(context, child, destination);
+      auto path = request.destination;
       asked_.emplace_back(
-          next_++, queue::ask_approval(*context.outbox, step_request(context, child, destination)));
+          next_++,
+          AskedStep{queue::ask_approval(*context.outbox, std::move(request)), std::move(path)});
     }
   }
 
-  // The ticket asked for the child at `at`, when there is one.
-  std::optional<queue::ApprovalTicket> take(std::size_t at) {
+  // The step asked for the child at `at`, when there is one.
+  std::optional<AskedStep> take(std::size_t at) {
     while (!asked_.empty() && asked_.front().first < at) asked_.pop_front();
     if (asked_.empty() || asked_.front().first != at) return std::nullopt;
-    auto ticket = std::move(asked_.front().second);
+    auto step = std::move(asked_.front().second);
     asked_.pop_front();
-    return ticket;
+    return step;
   }
 
  private:
-  std::deque<std::pair<std::size_t, queue::ApprovalTicket>> asked_;
+  std::deque<std::pair<std::size_t, AskedStep>> asked_;
   std::size_t next_ = 0;
 };
 
 ProviderResult<void> copy_folder(TransferContext& context, const ProviderEntry& entry,
                                  const ProviderLocation& destination,
-                                 std::vector<EntryId>& completed,
-                                 std::optional<queue::ApprovalTicket> asked) {
+                                 std::vector<EntryId>& completed, std::optional<AskedStep> asked) {
   Provider& provider = *context.provider;
   auto folder = provider.open_folder(entry.id);
   if (!folder) return std::unexpected(folder.error());
