@@ -641,17 +641,28 @@ void BM_FileManagerPaneWindow(benchmark::State& state) {
     }
     const fm_bridge::PaneRectangle r = fm_bridge::pane_rectangle(wb);
     const QPointF rows[] = {{r.x + 120, r.y + kPaneRowY}, {r.x + 120, r.y + kPaneRowY + 26}};
-    std::vector<double> clicks;
-    for (int k = 0; k < kPaneClicks; ++k) {
-      // From rest, and far enough from the click before that the two make no double press.
+    // Each click from rest, and far enough from the click before that the two make no double
+    // press: first with the press carrying the pointer onto the row, then with the pointer moved
+    // there before, as a hand's pointer comes to rest on a row before it clicks.
+    std::vector<double> clicks[2], click_views[2];
+    for (int k = 0; k < 2 * kPaneClicks; ++k) {
+      const int moved_first = k / kPaneClicks;
+      const QPointF at_row = rows[k % 2];
+      if (moved_first)
+        QCoreApplication::postEvent(
+            window.get(), new QMouseEvent(QEvent::MouseMove, at_row, at_row, at_row, Qt::NoButton,
+                                          Qt::NoButton, Qt::NoModifier));
       settle(600ms);
       const std::optional<provider::EntryId> before = fm_of()->left.cursor;
+      const std::size_t builds = window->runtime().view_builds();
       const auto clicked = Clock::now();
-      post_click(*window, rows[k % 2]);
+      post_click(*window, at_row);
       const auto at = until_painted(
           qt, [&] { return fm_of()->left.cursor && fm_of()->left.cursor != before; }, 10s);
       if (!at) return fail("a clicked row was never painted as the cursor");
-      clicks.push_back(ms(*at - clicked));
+      clicks[moved_first].push_back(ms(*at - clicked));
+      click_views[moved_first].push_back(
+          static_cast<double>(window->runtime().view_builds() - builds));
     }
     double load[1] = {};
     ::getloadavg(load, 1);
@@ -659,9 +670,14 @@ void BM_FileManagerPaneWindow(benchmark::State& state) {
     c["open_100k_ms"] = median(ours);
     c["ls_lan_ms"] = median(ls);
     c["open_ratio"] = median(ratio);
-    c["click_ms"] = median(clicks);
+    c["click_ms"] = median(clicks[0]);
     c["editor_key_ms"] = median(keys);
-    c["click_key_ratio"] = median(clicks) / median(keys);
+    c["click_key_ratio"] = median(clicks[0]) / median(keys);
+    c["rest_click_ms"] = median(clicks[1]);
+    c["rest_click_key_ratio"] = median(clicks[1]) / median(keys);
+    // The views a click built until its frame was painted.
+    c["click_views"] = median(click_views[0]);
+    c["rest_click_views"] = median(click_views[1]);
     c["load"] = load[0];
   }
   qt.watch(nullptr);
