@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -465,9 +466,10 @@ TEST(FileManagerViews, TheCursorRowIsBuiltFarDownAndTheWheelReportsTheScroll) {
   // The host draws the view of the state after the message.
   screen.rebuild(drawn(fm));
   // 2,400 down, rows of 26.5 after 52 of header and "..": row 88 leads, and the rows there
-  // and 32 below the screen are built now.
-  EXPECT_TRUE(screen.find_text("file-140"));
-  EXPECT_TRUE(screen.find_text("file-60"));
+  // and 4 above the screen are built now, none further up.
+  EXPECT_TRUE(screen.find_text("file-88"));
+  EXPECT_TRUE(screen.find_text("file-84"));
+  EXPECT_FALSE(screen.find_text("file-83"));
   EXPECT_FALSE(screen.find_text("file-40"));
   // Ctrl and Shift presses send the same row press; the update reads the modifiers.
   const auto row = screen.find_text("file-95");

@@ -34,6 +34,10 @@ namespace {
 
 constexpr toolkit::Padding kCellPadding{3, 8, 3, 8};
 constexpr float kRowGap = 1;
+// Rows built above and below those on show. Every scroll of a listing is a message that lays
+// the listing out again, and the cursor's row is built wherever it lies, so a few suffice: the
+// rows of a press's frame are built for the two panes each time.
+constexpr std::size_t kRowsBeyondView = 4;
 
 std::string side_suffix(Side side) {
   return side == Side::Right ? "right" : "left";
@@ -378,6 +382,7 @@ Element listing_of(const app::FileManager& fm, Side side, float width, const Sho
       {.count = rows->rows.size(),
        .height = row_height(fm.text_size),
        .spacing = kRowGap,
+       .margin = kRowsBeyondView,
        .kept = cursor_index},
       [rows, rc](std::size_t i) { return entry_row(rc, rows->rows[i]); }, toolkit::px(cols.total));
   return toolkit::scrollable(std::move(column))
