@@ -520,14 +520,22 @@ BENCHMARK(BM_SearchInFilesWindow)
 // folder is painted, the pane made afresh each round, beside `LC_ALL=C ls -lan` of the folder as
 // a whole process (started through `env`) in the same rounds, each first in turn. Then, in the
 // same window, keys typed into the entry until their frames show them, and clicks on two rows of
-// the pane by turns until their frames show the row as the cursor.
+// the pane by turns until their frames show the row as the cursor: first with the press carrying
+// the pointer onto the row, then with the pointer resting on the row before the click.
 //
 // Measured on the build machine (15 cores shared with other builds, load 8 to 11), medians of
 // 5 rounds: the listing painted in 321 ms, ls in 502 ms, 0.68 x (0.59 x in a second sitting).
 // A click took 3.1 ms to its frame (3.5 ms in the second), a key into the entry 0.55 ms: 5.6 x
 // (6.3 x). While the pane walked all 100,000 rows on the press and on each view pass, a click
-// took 14.4 ms (16.1 ms) in the same sittings. What is left is the workbench's view built on
-// the press and again on the release, and the pane's rows laid out and painted afresh.
+// took 14.4 ms (16.1 ms) in the same sittings.
+// Later, two runs each by turns in one sitting (load 4 to 7), the key 0.58 to 0.69 ms: a click
+// that carries the pointer took 3.6 and 3.8 ms and built the view 4 times (a move and a press,
+// a move and a release) while a click's move to where the pointer stood and a release that ends
+// nothing built it too, and every build laid out 32 rows beyond the listing's screen and each
+// row afresh; without them it takes 1.5 and 1.7 ms with 2 builds, 2.5 x and 2.4 x the key, and
+// from a resting pointer 1.0 and 1.2 ms with 1 build (3.4 and 3.6 ms before), 1.7 x. What is
+// left is the one view built for the press: the workbench's view and the pane's toolbars,
+// bands and status lines made and laid out again around the two rows that changed.
 constexpr int kPaneEntries = 100000;
 constexpr int kPaneRounds = 5;
 constexpr int kPaneClicks = 20;
