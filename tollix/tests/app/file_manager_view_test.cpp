@@ -301,6 +301,12 @@ TEST_F(FileManagerView, AReleaseKeepsTheViewUnlessItEndsADrag) {
       pane.column_drag = app::kNoColumnDrag;
     }
   }
+
+  // A release that meets the File Manager's tab without its pane, as a restored session has it,
+  // makes the pane, which the view must then show.
+  wb().file_manager_pane.reset();
+  EXPECT_FALSE(kept_after(message::Event{release}));
+  EXPECT_TRUE(wb().file_manager_pane);
 }
 
 TEST_F(FileManagerView, TheNewFolderDialogOpensOverThePaneInTheDefaultWindow) {
