@@ -520,14 +520,22 @@ BENCHMARK(BM_SearchInFilesWindow)
 // folder is painted, the pane made afresh each round, beside `LC_ALL=C ls -lan` of the folder as
 // a whole process (started through `env`) in the same rounds, each first in turn. Then, in the
 // same window, keys typed into the entry until their frames show them, and clicks on two rows of
-// the pane by turns until their frames show the row as the cursor.
+// the pane by turns until their frames show the row as the cursor: first with the press carrying
+// the pointer onto the row, then with the pointer resting on the row before the click.
 //
 // Measured on the build machine (15 cores shared with other builds, load 8 to 11), medians of
 // 5 rounds: the listing painted in 321 ms, ls in 502 ms, 0.68 x (0.59 x in a second sitting).
 // A click took 3.1 ms to its frame (3.5 ms in the second), a key into the entry 0.55 ms: 5.6 x
 // (6.3 x). While the pane walked all 100,000 rows on the press and on each view pass, a click
-// took 14.4 ms (16.1 ms) in the same sittings. What is left is the workbench's view built on
-// the press and again on the release, and the pane's rows laid out and painted afresh.
+// took 14.4 ms (16.1 ms) in the same sittings.
+// Later, two runs each by turns in one sitting (load 4 to 7), the key 0.58 to 0.69 ms: a click
+// that carries the pointer took 3.6 and 3.8 ms and built the view 4 times (a move and a press,
+// a move and a release) while a click's move to where the pointer stood and a release that ends
+// nothing built it too, and every build laid out 32 rows beyond the listing's screen and each
+// row afresh; without them it takes 1.5 and 1.7 ms with 2 builds, 2.5 x and 2.4 x the key, and
+// from a resting pointer 1.0 and 1.2 ms with 1 build (3.4 and 3.6 ms before), 1.7 x. What is
+// left is the one view built for the press: the workbench's view and the pane's toolbars,
+// bands and status lines made and laid out again around the two rows that changed.
 constexpr int kPaneEntries = 100000;
 constexpr int kPaneRounds = 5;
 constexpr int kPaneClicks = 20;
@@ -641,17 +649,28 @@ void BM_FileManagerPaneWindow(benchmark::State& state) {
     }
     const fm_bridge::PaneRectangle r = fm_bridge::pane_rectangle(wb);
     const QPointF rows[] = {{r.x + 120, r.y + kPaneRowY}, {r.x + 120, r.y + kPaneRowY + 26}};
-    std::vector<double> clicks;
-    for (int k = 0; k < kPaneClicks; ++k) {
-      // From rest, and far enough from the click before that the two make no double press.
+    // Each click from rest, and far enough from the click before that the two make no double
+    // press: first with the press carrying the pointer onto the row, then with the pointer moved
+    // there before, as a hand's pointer comes to rest on a row before it clicks.
+    std::vector<double> clicks[2], click_views[2];
+    for (int k = 0; k < 2 * kPaneClicks; ++k) {
+      const int moved_first = k / kPaneClicks;
+      const QPointF at_row = rows[k % 2];
+      if (moved_first)
+        QCoreApplication::postEvent(
+            window.get(), new QMouseEvent(QEvent::MouseMove, at_row, at_row, at_row, Qt::NoButton,
+                                          Qt::NoButton, Qt::NoModifier));
       settle(600ms);
       const std::optional<provider::EntryId> before = fm_of()->left.cursor;
+      const std::size_t builds = window->runtime().view_builds();
       const auto clicked = Clock::now();
-      post_click(*window, rows[k % 2]);
+      post_click(*window, at_row);
       const auto at = until_painted(
           qt, [&] { return fm_of()->left.cursor && fm_of()->left.cursor != before; }, 10s);
       if (!at) return fail("a clicked row was never painted as the cursor");
-      clicks.push_back(ms(*at - clicked));
+      clicks[moved_first].push_back(ms(*at - clicked));
+      click_views[moved_first].push_back(
+          static_cast<double>(window->runtime().view_builds() - builds));
     }
     double load[1] = {};
     ::getloadavg(load, 1);
@@ -659,9 +678,14 @@ void BM_FileManagerPaneWindow(benchmark::State& state) {
     c["open_100k_ms"] = median(ours);
     c["ls_lan_ms"] = median(ls);
     c["open_ratio"] = median(ratio);
-    c["click_ms"] = median(clicks);
+    c["click_ms"] = median(clicks[0]);
     c["editor_key_ms"] = median(keys);
-    c["click_key_ratio"] = median(clicks) / median(keys);
+    c["click_key_ratio"] = median(clicks[0]) / median(keys);
+    c["rest_click_ms"] = median(clicks[1]);
+    c["rest_click_key_ratio"] = median(clicks[1]) / median(keys);
+    // The views a click built until its frame was painted.
+    c["click_views"] = median(click_views[0]);
+    c["rest_click_views"] = median(click_views[1]);
     c["load"] = load[0];
   }
   qt.watch(nullptr);

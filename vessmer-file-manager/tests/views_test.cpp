@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -249,6 +250,52 @@ TEST(FileManagerViews, RowsIndentShortenAndMarkTheCursor) {
   EXPECT_TRUE(screen.find_text("IMAGE · /home/ada/disks/game.d64"));
 }
 
+// Rows are kept from one frame to the next while nothing they show changes: after each change
+// below, the tree built over the kept rows paints what a tree built afresh paints.
+TEST(FileManagerViews, KeptRowsFollowEveryChangeTheyShow) {
+  FileManager fm = two_panes(15);
+  Screen kept(drawn(fm), window_of(fm));
+  static_cast<void>(kept.image());
+  const auto rows = pane::visible_rows(fm.left);
+  const auto disk = place("/home/ada/disks/game.d64", provider::LocationKind::Image,
+                          {LocationCapability::Browse, LocationCapability::Read});
+  provider::ProviderEntry loader = entry(disk, "loader", EntryKind::File);
+  struct Change {
+    const char* what;
+    std::function<void(FileManager&)> make;
+  };
+  const Change changes[] = {
+      {"the cursor moves", [&](FileManager& f) { pane::select_only(f.left, rows[0].entry->id); }},
+      {"a second row is selected",
+       [&](FileManager& f) { pane::toggle_selected(f.left, rows[3].entry->id); }},
+      {"the pointer is over a row", [&](FileManager& f) { f.left.hovered = rows[1].entry->id; }},
+      {"a folder collapses", [&](FileManager& f) { pane::collapse(f.left, rows[0].entry->id); }},
+      {"a file is listed", [&](FileManager& f) { pane::apply_listing(f.right, {loader}); }},
+      {"its size changes",
+       [&](FileManager& f) {
+         loader.size = 99;
+         pane::apply_listing(f.right, {loader});
+       }},
+      {"its time changes",
+       [&](FileManager& f) {
+         loader.modified = provider::Clock::time_point(std::chrono::seconds(1009802300));
+         pane::apply_listing(f.right, {loader});
+       }},
+      {"sizes are shown exactly",
+       [&](FileManager& f) { f.config.file.exact_size = !f.config.file.exact_size; }},
+      {"a column is wider", [&](FileManager& f) { f.config.file.widths.size += 40; }},
+      {"the theme", [&](FileManager& f) { f.theme = theme::builtin_themes().back(); }},
+      {"the text size", [&](FileManager& f) { f.text_size = 17; }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make(fm);
+    kept.rebuild(drawn(fm));
+    Screen afresh(drawn(fm), window_of(fm));
+    EXPECT_TRUE(kept.image() == afresh.image());
+  }
+}
+
 template <class T>
 const T* as(const FileManagerMessage& message) {
   return std::get_if<T>(&message);
@@ -465,9 +512,10 @@ TEST(FileManagerViews, TheCursorRowIsBuiltFarDownAndTheWheelReportsTheScroll) {
   // The host draws the view of the state after the message.
   screen.rebuild(drawn(fm));
   // 2,400 down, rows of 26.5 after 52 of header and "..": row 88 leads, and the rows there
-  // and 32 below the screen are built now.
-  EXPECT_TRUE(screen.find_text("file-140"));
-  EXPECT_TRUE(screen.find_text("file-60"));
+  // and 4 above the screen are built now, none further up.
+  EXPECT_TRUE(screen.find_text("file-88"));
+  EXPECT_TRUE(screen.find_text("file-84"));
+  EXPECT_FALSE(screen.find_text("file-83"));
   EXPECT_FALSE(screen.find_text("file-40"));
   // Ctrl and Shift presses send the same row press; the update reads the modifiers.
   const auto row = screen.find_text("file-95");

@@ -31,6 +31,8 @@ bool is_save_finished(const editor_app::EditorMessage& m) {
 Task update(Workbench& wb, WorkbenchMessage message) {
   const bool tick = std::holds_alternative<message::Tick>(message);
   const bool quiet = tick && tick_finds_nothing(wb);
+  const bool idle_release = release_ends_nothing(wb, message);
+  const void* pane_before = wb.file_manager_pane.get();
   std::vector<Task> tasks;
   tasks.push_back(handle_message(wb, std::move(message)));
   // A restored session may hold the File Manager's tab before any pane was made for it.
@@ -64,6 +66,10 @@ Task update(Workbench& wb, WorkbenchMessage message) {
   // Nothing found before the tick, and nothing started by it.
   wb.view_kept = quiet && tick_finds_nothing(wb);
   wb.quiet_tick_before = wb.view_kept;
+  // Nor does a release that ended no drag, unless the editor's reads or saves were routed on it
+  // or the File Manager's restored tab got its pane.
+  if (idle_release && routed.empty() && wb.file_manager_pane.get() == pane_before)
+    wb.view_kept = true;
   return Task::batch(std::move(tasks));
 }
 

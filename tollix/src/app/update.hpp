@@ -27,6 +27,11 @@ void frame_shown(Workbench& wb);
 // own, no periodic git refresh on show, and the editor has no reads, colouring or scrolling
 // pending.
 [[nodiscard]] bool tick_finds_nothing(const Workbench& wb);
+// Whether the message is a left release, taken by a widget or not, while no drag is under way:
+// no divider, Explorer entry, tab, text selection, press in a text pane or sidebar edge held,
+// and no column of the File Manager's being resized. Such a release ends nothing, so the view
+// stands as it was.
+[[nodiscard]] bool release_ends_nothing(const Workbench& wb, const WorkbenchMessage& message);
 // Whether the first screen is complete: with a project, once the reads whose answers change
 // what the window shows (the reopened documents, the Explorer's folders) have come back and
 // their text is coloured, since until then the screen is not the one it settles on.

@@ -213,6 +213,102 @@ TEST_F(FileManagerView, TheSidebarKeepsTheKeysUntilAClickIntoThePane) {
   zqm_ui::testing::save_shot(screen.image(), "file-manager-pane-keys.png");
 }
 
+// A left release that ends no drag leaves the view as it was, so the loop keeps the tree built
+// for the press; the next change builds it again. A release that ends a drag never keeps it.
+TEST_F(FileManagerView, AReleaseKeepsTheViewUnlessItEndsADrag) {
+  const toolkit::Event release{toolkit::MouseEvent{toolkit::mouse::ButtonReleased{}}};
+  const auto kept_after = [&](WorkbenchMessage m) {
+    pump(runner_.run(tollix_app::update(wb(), std::move(m))));
+    return tollix_app::view_kept(wb());
+  };
+  // A press on the row of main.asm makes it the cursor.
+  const toolkit::Point row{340, 222};
+  {
+    Screen screen(tollix_app::view(wb()), kWindow);
+    screen.move_to(row);
+    screen.press();
+    pump(screen.messages());
+  }
+  const app::FileManager& fm = *wb().file_manager_pane->embedded();
+  ASSERT_TRUE(fm.left.cursor);
+  EXPECT_FALSE(tollix_app::view_kept(wb())) << "the press changed the cursor";
+  const QImage pressed = Screen(tollix_app::view(wb()), kWindow).image();
+
+  // No widget takes the row's release; a widget's release reaches the window as a captured one.
+  EXPECT_TRUE(kept_after(message::Event{release}));
+  EXPECT_TRUE(kept_after(message::CapturedPointerEvent{release}));
+  EXPECT_FALSE(kept_after(message::Event{toolkit::Event{
+      toolkit::MouseEvent{toolkit::mouse::ButtonReleased{toolkit::MouseButton::Right}}}}))
+      << "only the left button ends drags";
+  EXPECT_TRUE(Screen(tollix_app::view(wb()), kWindow).image() == pressed)
+      << "the kept tree still shows the state";
+
+  // The next change is shown: the cursor steps up to the row above (main.asm is listed last).
+  const std::optional<provider::EntryId> at_press = fm.left.cursor;
+  toolkit::KeyPressed up;
+  up.key = toolkit::Key::named(toolkit::NamedKey::ArrowUp);
+  up.modified_key = up.key;
+  EXPECT_FALSE(kept_after(message::Event{toolkit::Event{toolkit::KeyboardEvent{up}}}));
+  EXPECT_NE(fm.left.cursor, at_press);
+  EXPECT_FALSE(Screen(tollix_app::view(wb()), kWindow).image() == pressed);
+
+  // Each drag a release ends: the view is built again, taken by a widget or not.
+  editor_app::EditorApp& editor = *wb().editor;
+  app::FileManager& pane = *wb().file_manager_pane->embedded();
+  struct Drag {
+    const char* what;
+    std::function<void()> start;
+  };
+  const Drag drags[] = {
+      {"a divider",
+       [&] {
+         wb().split_drag = tollix_app::SplitDrag{0, 10, 10, 200};
+       }},
+      {"an Explorer entry",
+       [&] {
+         wb().explorer_drag = tollix_app::ExplorerDrag{folder_ / "main.asm", std::nullopt};
+       }},
+      {"a tab in the strip",
+       [&] {
+         editor.drag = editor_app::StripDrag{tabs::drag::Tab{0}, {40, 40}};
+       }},
+      {"a text selection", [&] { editor.drag_selecting = true; }},
+      {"a press in a text pane", [&] { editor.pointer_press = editor_app::PointerPress{}; }},
+      {"the pointer's line of a selection", [&] { editor.drag_pointer_y = 12.0f; }},
+      {"the character a selection starts on",
+       [&] { editor.press_offset = vessmer_text::CharOffset{0}; }},
+      {"the sidebar's edge",
+       [&] {
+         editor.sidebar_resize = std::pair{200.0f, 240.0f};
+       }},
+      {"a column of the pane", [&] { pane.column_drag = 1; }},
+  };
+  for (const Drag& drag : drags) {
+    for (bool captured : {false, true}) {
+      SCOPED_TRACE(std::string(drag.what) + (captured ? ", taken by a widget" : ""));
+      drag.start();
+      EXPECT_FALSE(captured ? kept_after(message::CapturedPointerEvent{release})
+                            : kept_after(message::Event{release}));
+      // What the release left of it goes, for the next case.
+      wb().split_drag.reset();
+      wb().explorer_drag.reset();
+      editor.drag.reset();
+      editor.drag_selecting = false;
+      editor.pointer_press.reset();
+      editor.drag_pointer_y.reset();
+      editor.press_offset.reset();
+      editor.sidebar_resize.reset();
+      pane.column_drag = app::kNoColumnDrag;
+    }
+  }
+
+  // A release that meets the File Manager's tab without its pane, as a restored session has it,
+  // makes the pane, which the view must then show.
+  wb().file_manager_pane.reset();
+  EXPECT_FALSE(kept_after(message::Event{release}));
+  EXPECT_TRUE(wb().file_manager_pane);
+}
+
 TEST_F(FileManagerView, TheNewFolderDialogOpensOverThePaneInTheDefaultWindow) {
   // The window's first size, as the real window opens.
   constexpr toolkit::Size kDefault{1024, 768};

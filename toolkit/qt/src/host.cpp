@@ -424,13 +424,21 @@ void HostWindow::mouseMoveEvent(QMouseEvent* e) {
   runtime_->dispatch(MouseEvent{mouse::CursorMoved{logical(e->position())}});
 }
 
+void HostWindow::pointer_at(const QPointF& position) {
+  // A button's event carries the pointer's place: a move first where it is somewhere else. Where
+  // the pointer already stands, as after the moves Qt sends, a move would only make the
+  // application build its view again for nothing, before the button's own event.
+  const Point at = logical(position);
+  if (runtime_->cursor().position != at) runtime_->dispatch(MouseEvent{mouse::CursorMoved{at}});
+}
+
 void HostWindow::mousePressEvent(QMouseEvent* e) {
-  runtime_->dispatch(MouseEvent{mouse::CursorMoved{logical(e->position())}});
+  pointer_at(e->position());
   runtime_->dispatch(MouseEvent{mouse::ButtonPressed{button_of(e->button())}});
 }
 
 void HostWindow::mouseReleaseEvent(QMouseEvent* e) {
-  runtime_->dispatch(MouseEvent{mouse::CursorMoved{logical(e->position())}});
+  pointer_at(e->position());
   runtime_->dispatch(MouseEvent{mouse::ButtonReleased{button_of(e->button())}});
 }
 

@@ -120,6 +120,8 @@ class HostWindow final : public QWidget, public Host {
   // for what it must draw itself, opens on `device`.
   void paint_area(QPaintDevice& device, QImage& picture, const QRegion& area);
   void key_event(QKeyEvent* e, bool pressed);
+  // The pointer's place a button's event carries, as a move unless the pointer stands there.
+  void pointer_at(const QPointF& position);
   void set_modifiers(Modifiers m);
   void tell_input_method();
 

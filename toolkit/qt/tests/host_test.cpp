@@ -159,6 +159,39 @@ TEST_F(ToolkitHost, QtInputBecomesEventsAndTheWindowNeverClosesItself) {
   EXPECT_TRUE(window->isVisible());
 }
 
+// A button's event where the pointer already stands is the button's alone; one elsewhere moves
+// the pointer there first. Beside the button every event reaches the application, which builds
+// its view once for each.
+TEST_F(ToolkitHost, AButtonsEventMovesThePointerFirstOnlyWhereItIsNotYet) {
+  const auto send_at = [&](QEvent::Type type, QPointF at) {
+    const bool press = type == QEvent::MouseButtonPress;
+    QMouseEvent e(type, at, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  press ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    send(e);
+  };
+  send_at(QEvent::MouseMove, {150, 80});
+  struct Case {
+    const char* what;
+    QEvent::Type type;
+    QPointF at;
+    std::size_t views;
+  };
+  const Case cases[] = {
+      {"a press where the pointer stands", QEvent::MouseButtonPress, {150, 80}, 1},
+      {"its release", QEvent::MouseButtonRelease, {150, 80}, 1},
+      {"a press elsewhere", QEvent::MouseButtonPress, {160, 80}, 2},
+      {"a release after the pointer moved on", QEvent::MouseButtonRelease, {170, 80}, 2},
+      {"a double click's second press", QEvent::MouseButtonDblClick, {170, 80}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t before = window->runtime().view_builds();
+    send_at(c.type, c.at);
+    EXPECT_EQ(window->runtime().view_builds() - before, c.views);
+    EXPECT_EQ(window->runtime().cursor().position, (Point{float(c.at.x()), float(c.at.y())}));
+  }
+}
+
 // The pointer's shape follows what lies under it, and is told to Qt only when it changes: the
 // frames in between (here, the pointer moving over the button) leave it alone.
 TEST_F(ToolkitHost, ThePointersShapeIsSetOnlyWhenItChanges) {

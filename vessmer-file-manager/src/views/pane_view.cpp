@@ -4,11 +4,15 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
+#include "toolkit/src/lazy.hpp"
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/space.hpp"
@@ -34,6 +38,10 @@ namespace {
 
 constexpr toolkit::Padding kCellPadding{3, 8, 3, 8};
 constexpr float kRowGap = 1;
+// Rows built above and below those on show. Every scroll of a listing is a message that lays
+// the listing out again, and the cursor's row is built wherever it lies, so a few suffice: the
+// rows of a press's frame are built for the two panes each time.
+constexpr std::size_t kRowsBeyondView = 4;
 
 std::string side_suffix(Side side) {
   return side == Side::Right ? "right" : "left";
@@ -150,7 +158,7 @@ Element parent_row(const app::FileManager& fm, Side side, const ColumnLayout& co
       .interaction(toolkit::Interaction::Pointer);
 }
 
-// What every entry row of one listing shares.
+// What every entry row of one listing shares; `look` is the part of each row's key it makes.
 struct RowContext {
   const app::FileManager* fm;
   const pane::Pane* pane;
@@ -158,9 +166,72 @@ struct RowContext {
   ColumnLayout cols;
   float s;
   bool outline_cursor;
+  std::shared_ptr<const std::string> look;
 };
 
-Element entry_row(const RowContext& rc, const pane::VisibleRow& vr) {
+// A row's key takes the bytes of plain values, and strings with their length, so that two
+// strings never read as other two.
+template <class T>
+void put(std::string& key, const T& value) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void put_text(std::string& key, std::string_view text) {
+  put(key, text.size());
+  key.append(text);
+}
+
+// What a listing's rows are drawn from besides their entries and marks: the side their
+// messages name, the theme's colours, the scale and text size, the columns and the size format.
+std::string row_look(const app::FileManager& fm, Side side, const ColumnLayout& cols, float s,
+                     bool outline_cursor) {
+  const ResolvedTheme& th = fm.theme;
+  std::string key;
+  put(key, side);
+  for (const Color& c :
+       {th.bg, th.surface, th.surface_2, th.border, th.fg, th.muted, th.scrim, th.accent,
+        th.accent_2, th.accent_3, th.danger, th.attention, th.ok, th.cursor, th.selection,
+        th.boundary_ok, th.boundary_err, th.boundary_neutral})
+    put(key, c);
+  put(key, s);
+  put(key, fm.text_size);
+  put(key, cols.width);
+  put(key, cols.total);
+  put(key, outline_cursor);
+  put(key, fm.config.file.exact_size);
+  return key;
+}
+
+// Everything one row is built from: the listing's look, the entry whole, its depth and
+// expansion, and whether it is the cursor, selected or under the pointer.
+std::string row_key(const RowContext& rc, const pane::VisibleRow& vr, bool cursor, bool strong,
+                    bool light) {
+  const provider::ProviderEntry& e = *vr.entry;
+  std::string key = *rc.look;
+  put_text(key, e.id.location.provider.text);
+  put_text(key, e.id.location.opaque);
+  put_text(key, e.id.opaque);
+  put_text(key, e.display_name);
+  put(key, e.size.has_value());
+  put(key, e.size.value_or(0));
+  put(key, e.modified.has_value());
+  put(key, e.modified ? e.modified->time_since_epoch().count() : 0);
+  put(key, e.permissions.has_value());
+  put(key, e.permissions.value_or(0));
+  put(key, e.type_label.has_value());
+  put_text(key, e.type_label ? std::string_view(*e.type_label) : std::string_view());
+  put(key, e.hidden);
+  put(key, e.kind);
+  put(key, vr.depth);
+  put(key, vr.expanded);
+  put(key, cursor);
+  put(key, strong);
+  put(key, light);
+  return key;
+}
+
+Element entry_row_built(const RowContext& rc, const pane::VisibleRow& vr) {
   const app::FileManager& fm = *rc.fm;
   const ResolvedTheme& th = fm.theme;
   const float t = fm.text_size;
@@ -218,7 +289,24 @@ Element entry_row(const RowContext& rc, const pane::VisibleRow& vr) {
                   .interaction(toolkit::Interaction::Pointer);
   if (e.kind == EntryKind::File || e.kind == EntryKind::DiskImage || directory)
     area = std::move(area).on_double_click(m::ActivateRow{rc.side, e.id});
-  return area;
+  // Exactly the row's place in the listing, so that it can be kept with its layout.
+  return toolkit::container(Element(std::move(area)))
+      .width(toolkit::px(rc.cols.total))
+      .height(toolkit::px(row_height(fm.text_size)));
+}
+
+// A row is built again only when something it is built from changed: a click rebuilds the rows
+// it marks, and the listing keeps the others with their layout.
+Element entry_row(const RowContext& rc, const pane::VisibleRow& vr) {
+  const pane::Pane& p = *rc.pane;
+  const provider::EntryId& id = vr.entry->id;
+  const bool cursor = p.cursor && *p.cursor == id;
+  const bool strong = cursor || p.selected.contains(id);
+  const bool light = p.hovered && *p.hovered == id;
+  const toolkit::Sizing sizing{toolkit::px(rc.cols.total),
+                               toolkit::px(row_height(rc.fm->text_size))};
+  return toolkit::lazy<Message>(row_key(rc, vr, cursor, strong, light), sizing,
+                                [rc, vr] { return entry_row_built(rc, vr); });
 }
 
 // The pane's visible rows for the listing, the toolbar and the status line, as the pane keeps
@@ -368,7 +456,14 @@ Element listing_of(const app::FileManager& fm, Side side, float width, const Sho
   // built for the current state, so they may point into the pane.
   auto rows = shown.rows;
   const std::optional<std::size_t> cursor_index = shown.cursor;
-  RowContext rc{&fm, &p, side, cols, s, p.selected.size() >= 2};
+  const bool outline_cursor = p.selected.size() >= 2;
+  RowContext rc{&fm,
+                &p,
+                side,
+                cols,
+                s,
+                outline_cursor,
+                std::make_shared<const std::string>(row_look(fm, side, cols, s, outline_cursor))};
 
   std::vector<Element> head;
   head.push_back(header_row(fm, cols, s));
@@ -378,6 +473,7 @@ Element listing_of(const app::FileManager& fm, Side side, float width, const Sho
       {.count = rows->rows.size(),
        .height = row_height(fm.text_size),
        .spacing = kRowGap,
+       .margin = kRowsBeyondView,
        .kept = cursor_index},
       [rows, rc](std::size_t i) { return entry_row(rc, rows->rows[i]); }, toolkit::px(cols.total));
   return toolkit::scrollable(std::move(column))

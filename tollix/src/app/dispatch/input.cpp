@@ -26,6 +26,7 @@
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/program/program.hpp"
 #include "vessmer-file-manager/src/app/message.hpp"
+#include "vessmer-file-manager/src/app/state.hpp"
 
 namespace tollix_app::arms {
 namespace {
@@ -329,3 +330,19 @@ Task handle(Workbench& wb, message::ZoomText& m) {
 }
 
 }  // namespace tollix_app::arms
+
+namespace tollix_app {
+
+bool release_ends_nothing(const Workbench& wb, const WorkbenchMessage& message) {
+  const toolkit::Event* event = nullptr;
+  if (const auto* e = std::get_if<message::Event>(&message)) event = &e->event;
+  if (const auto* c = std::get_if<message::CapturedPointerEvent>(&message)) event = &c->event;
+  if (event == nullptr || !arms::left_release(*event)) return false;
+  if (wb.split_drag || wb.explorer_drag) return false;
+  const editor_app::EditorApp& editor = *wb.editor;
+  if (arms::editor_dragging(editor) || editor.drag_pointer_y || editor.press_offset) return false;
+  const app::FileManager* pane = wb.file_manager_pane ? wb.file_manager_pane->embedded() : nullptr;
+  return pane == nullptr || pane->column_drag == app::kNoColumnDrag;
+}
+
+}  // namespace tollix_app
