@@ -14,6 +14,7 @@
 #include "tollix/src/app/update.hpp"
 #include "vessmer-editor/src/app/message.hpp"
 #include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/src/app/syntax_requests.hpp"
 
 namespace tollix_test {
 
@@ -130,6 +131,9 @@ bool WorkbenchTest::drive_until(const std::function<bool()>& done) {
     feed({});
     for (auto& arrived : tollix_app::collect_editor_io_answers(wb().files))
       send(std::move(arrived));
+    // Colours are picked up as the window's tick picks them up: a colouring that ends after
+    // the last answer has no message behind it to bring it in.
+    static_cast<void>(editor_app::request_syntax(*wb().editor));
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;

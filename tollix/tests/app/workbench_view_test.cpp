@@ -6,10 +6,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <variant>
 
 #include "tollix/src/app/dispatch/boot.hpp"
+#include "tollix/src/app/file_services.hpp"
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/update.hpp"
@@ -22,8 +27,12 @@
 #include "toolkit/src/recording_painter.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/src/app/syntax_port.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
+#include "vessmer-text/src/context/service.hpp"
+#include "vessmer-text/src/context/syntax_result.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
 namespace workbench_view_test {
@@ -118,6 +127,57 @@ TEST_F(WorkbenchView, TheFirstScreenIsCompleteOnceTheBootsReadsHaveComeBack) {
   ASSERT_TRUE(drive_until([&] { return tollix_app::first_screen_ready(wb()); }));
   EXPECT_TRUE(entry_loaded());
   EXPECT_FALSE(editor_app::syntax_pending(*wb().editor));
+}
+
+// The service's own engines, each job held until the test lets it go: colours that are worked
+// out after the last read has come back, as on a loaded machine.
+class HeldColours final : public vessmer_text::SyntaxEngines {
+ public:
+  std::expected<vessmer_text::SyntaxResult, std::string> run(
+      const vessmer_text::SyntaxJob& job, std::chrono::steady_clock::time_point) override {
+    {
+      std::unique_lock lock(mutex_);
+      held_ = true;
+      let_go_.wait(lock, [this] { return going_; });
+    }
+    return real_->run(job, std::chrono::steady_clock::now() + std::chrono::seconds(30));
+  }
+  bool held() {
+    std::lock_guard lock(mutex_);
+    return held_;
+  }
+  void let_go() {
+    std::lock_guard lock(mutex_);
+    going_ = true;
+    let_go_.notify_all();
+  }
+
+ private:
+  std::shared_ptr<vessmer_text::SyntaxEngines> real_ = vessmer_text::default_syntax_engines();
+  std::mutex mutex_;
+  std::condition_variable let_go_;
+  bool held_ = false;
+  bool going_ = false;
+};
+
+TEST_F(WorkbenchView, TheFirstScreenIsCompleteWhenItsColoursComeAfterTheLastRead) {
+  open_project("start:\n        rts\n");
+  auto engines = std::make_shared<HeldColours>();
+  // A failed step still lets the job go, so the service's workers can end with the test.
+  struct LetGo {
+    HeldColours& colours;
+    ~LetGo() { colours.let_go(); }
+  } let_go_at_end{*engines};
+  wb().editor->syntax = editor_app::start_syntax_service(engines, std::chrono::seconds(30));
+  ASSERT_TRUE(drive_until([&] {
+    return engines->held() && !editor_app::has_pending_reads(*wb().editor) &&
+           tollix_app::file_services_idle(wb().files);
+  }));
+  EXPECT_FALSE(tollix_app::first_screen_ready(wb())) << "the colours are still being worked out";
+  engines->let_go();
+  ASSERT_TRUE(drive_until([&] { return tollix_app::first_screen_ready(wb()); }))
+      << "colours that came after every answer were never picked up";
+  EXPECT_TRUE(entry_loaded());
 }
 
 TEST_F(WorkbenchView, ALargeEntryReadByTheHelperFillsTheWorkspace) {
