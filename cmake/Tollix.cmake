@@ -1,14 +1,18 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# tollix_unity(<target>)
-# Compiles the target's sources TOLLIX_UNITY_BATCH at a time, in the order listed, as one
-# translation unit each: most of a source's compile time is parsing the headers it shares with
-# its neighbours. A source that must stand alone sets SKIP_UNITY_BUILD_INCLUSION; names private
-# to a source (an anonymous namespace's) must not meet those of another source of the library.
+# tollix_unity(<target> [BATCH])
+# Compiles the target's sources BATCH (TOLLIX_UNITY_BATCH unless given) at a time, in the order
+# listed, as one translation unit each: most of a source's compile time is what it shares with
+# its neighbours (headers, and the templates and inline functions they all instantiate). A source
+# that must stand alone sets SKIP_UNITY_BUILD_INCLUSION; names private to a source (an anonymous
+# namespace's) must not meet those of another source of the library.
 function(tollix_unity target)
-  if(TOLLIX_UNITY_BATCH GREATER 1)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-      UNITY_BUILD_BATCH_SIZE ${TOLLIX_UNITY_BATCH})
+  set(batch ${TOLLIX_UNITY_BATCH})
+  if(ARGC GREATER 1)
+    set(batch ${ARGV1})
+  endif()
+  if(batch GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   endif()
 endfunction()
 
@@ -85,7 +89,7 @@ function(tollix_tests)
     set_target_properties(${ARG_NAME} PROPERTIES CXX_COMPILER_LAUNCHER "")
   endif()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  tollix_unity(${ARG_NAME})
+  tollix_unity(${ARG_NAME} ${TOLLIX_TEST_UNITY_BATCH})
   # The folder's precompiled headers (tollix_test_pch) when it has them, else the common ones.
   if(TOLLIX_TEST_PCH)
     target_precompile_headers(${ARG_NAME} REUSE_FROM ${TOLLIX_TEST_PCH})

@@ -32,17 +32,24 @@ target_include_directories(vessmer_tree_sitter SYSTEM
 set_target_properties(vessmer_tree_sitter PROPERTIES C_STANDARD 11)
 target_compile_options(vessmer_tree_sitter PRIVATE -w -O2)
 
-# vessmer_grammar(<name> <src dir> [extra sources...])
+# The grammars' tables (about 12 MB) are one shared library, vessmer_grammars: linked statically,
+# every test program and benchmark carried its own copy of them, most of the build folder.
+add_library(vessmer_grammars SHARED)
+set_target_properties(vessmer_grammars PROPERTIES LINKER_LANGUAGE C)
+target_link_libraries(vessmer_text PRIVATE vessmer_grammars)
+
+# vessmer_grammar(<name> <src dir>): its parser and scanner, compiled into vessmer_grammars.
 function(vessmer_grammar name dir)
   set(sources ${dir}/parser.c)
   if(EXISTS ${dir}/scanner.c)
     list(APPEND sources ${dir}/scanner.c)
   endif()
-  add_library(vessmer_grammar_${name} STATIC ${sources})
+  add_library(vessmer_grammar_${name} OBJECT ${sources})
   tollix_third_party(COMPILED ${sources})
   target_include_directories(vessmer_grammar_${name} PRIVATE ${dir})
   vessmer_third_party_c(vessmer_grammar_${name})
-  target_link_libraries(vessmer_text PRIVATE vessmer_grammar_${name})
+  set_target_properties(vessmer_grammar_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_sources(vessmer_grammars PRIVATE $<TARGET_OBJECTS:vessmer_grammar_${name}>)
 endfunction()
 
 vessmer_grammar(bash ${TOLLIX_NPM_DIR}/tree-sitter-bash/src)

@@ -29,9 +29,6 @@ namespace {
 // Themes are looked up in the workbench's own settings folder.
 constexpr std::string_view kThemesApp = "tollix";
 
-// The editor's menu command that quits: with unsaved work it asks first.
-constexpr std::uint8_t kEditorQuit = 7;
-
 // What the request asks of the workbench; `quit` is set for the two quit requests, whose
 // transition task replaces everything else of this message.
 Task act_on(Workbench& wb, editor_app::HostRequest request, bool& quit) {

@@ -4,6 +4,7 @@
 // theme and the text size follow the editor.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "tollix/src/app/host_keys.hpp"
@@ -11,6 +12,9 @@
 #include "tollix/src/app/workbench.hpp"
 
 namespace tollix_app {
+
+// The editor's menu command that quits: with unsaved work it asks first.
+inline constexpr std::uint8_t kEditorQuit = 7;
 
 [[nodiscard]] Task update_editor(Workbench& wb, editor_app::EditorMessage message);
 // The workbench's own Quit.

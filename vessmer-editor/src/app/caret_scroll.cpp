@@ -131,6 +131,16 @@ void scroll_caret_into_view(EditorApp& app) {
   }
 }
 
+void follow_caret(EditorApp& app) {
+  scroll_caret_into_view(app);
+  follow_comparison_scroll(app);
+}
+
+void follow_editor_caret(EditorApp& app) {
+  if (active_host_tab(app)) return;
+  follow_caret(app);
+}
+
 void set_document_path(EditorDocument& document, std::optional<Path> path, const EditorApp& app) {
   document.language = detect_language(path, document, app);
   document.path = std::move(path);

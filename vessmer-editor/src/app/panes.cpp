@@ -28,7 +28,7 @@ bool shows_document(const PaneTree& tree, DocumentId document) {
 
 bool any_tab_shows(const EditorApp& app, DocumentId document) {
   for (const auto& tab : app.tabs.tabs) {
-    if (const PaneTree* tree = tab.content.tree(); tree && shows_document(*tree, document))
+    if (const PaneTree* tree = tab.content.tree(); tree && editor_app::shows_document(*tree, document))
       return true;
   }
   return false;

@@ -7,11 +7,6 @@
 
 namespace tollix_app::arms {
 
-namespace {
-// The editor's menu command that quits: with unsaved work it asks first.
-constexpr std::uint8_t kEditorQuit = 7;
-}  // namespace
-
 Task handle(Workbench& wb, message::MenuItem& m) {
   // Chosen with the pointer: the menu closes before the item's own arm runs.
   wb.menu_bar = menu::Closed{};

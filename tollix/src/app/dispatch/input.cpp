@@ -33,9 +33,8 @@ namespace {
 
 using toolkit::NamedKey;
 
-// The editor's text-size commands: larger, smaller, actual size.
+// The editor's command that makes the text larger.
 constexpr std::uint8_t kTextSizeLarger = 59;
-constexpr std::uint8_t kEditorQuit = 7;
 
 Task to_editor(Workbench& wb, const toolkit::Event& event) {
   return update_editor(wb, editor_app::message::Event{editor_program::input_event(event)});

@@ -70,12 +70,6 @@ bool dropped_while_held(const EditorMessage& message) {
          std::holds_alternative<m::ExternalChangeKeepMine>(message);
 }
 
-// After an arm that moved the focused caret.
-void follow_up(EditorApp& app) {
-  scroll_caret_into_view(app);
-  follow_comparison_scroll(app);
-}
-
 Task on_input(EditorApp& app, InputEvent event) {
   if (const auto* key = std::get_if<toolkit::KeyPressed>(&event)) return route_key(app, *key);
   if (const auto* input = std::get_if<toolkit::Event>(&event))
@@ -104,7 +98,7 @@ struct Arms {
   Task operator()(m::MenuAction& x) {
     app.menu = menu::Closed{};
     Task task = run_menu_command(app, x.command);
-    if (!active_host_tab(app)) follow_up(app);
+    if (!active_host_tab(app)) follow_caret(app);
     return task;
   }
 

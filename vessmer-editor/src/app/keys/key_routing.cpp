@@ -94,12 +94,6 @@ char ascii_lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
-void follow_up(EditorApp& app) {
-  if (active_host_tab(app)) return;
-  scroll_caret_into_view(app);
-  follow_comparison_scroll(app);
-}
-
 std::optional<EditContext> focused_context(EditorApp& app) {
   if (active_host_tab(app)) return std::nullopt;
   std::optional<std::uint64_t> columns;
@@ -371,7 +365,7 @@ std::optional<Task> remaining_chord(EditorApp& app, const KeyPressed& key, char 
       const std::int64_t half = std::max<std::int64_t>(rows / 2, 1);
       const std::int64_t delta = c == 'f' ? rows : c == 'b' ? -rows : c == 'd' ? half : -half;
       if (auto context = focused_context(app)) vim::scroll_rows(*context, delta);
-      follow_up(app);
+      follow_editor_caret(app);
       return Task::none();
     }
     default:
@@ -413,7 +407,7 @@ Task standard_key(EditorApp& app, const KeyPressed& key) {
   auto context = focused_context(app);
   if (!context) return Task::none();
   if (!command_modifier_held(key.modifiers)) {
-    if (edit_keys::handle_key(*context, key.key, key.text, key.modifiers)) follow_up(app);
+    if (edit_keys::handle_key(*context, key.key, key.text, key.modifiers)) follow_editor_caret(app);
     return Task::none();
   }
   const edit_keys::CommandOutcome outcome =
@@ -440,7 +434,7 @@ Task standard_key(EditorApp& app, const KeyPressed& key) {
         }
       },
       outcome);
-  if (!std::holds_alternative<edit_keys::outcome::NotHandled>(outcome)) follow_up(app);
+  if (!std::holds_alternative<edit_keys::outcome::NotHandled>(outcome)) follow_editor_caret(app);
   return task;
 }
 
@@ -460,7 +454,7 @@ Task mark_prompt_key(EditorApp& app, const KeyPressed& key) {
   if (!context) return Task::none();
   const std::string letter = edit_keys::key_text(key.key, key.text).value_or(std::string());
   vim::run_prompt(*context, kind, letter);
-  follow_up(app);
+  follow_editor_caret(app);
   return Task::none();
 }
 
@@ -496,7 +490,7 @@ Task line_prompt_key(EditorApp& app, const KeyPressed& key) {
     auto context = focused_context(app);
     if (!context) return Task::none();
     vim::run_prompt(*context, vim::PromptKind::GoToLine, input);
-    follow_up(app);
+    follow_editor_caret(app);
     return Task::none();
   }
   if (key.modifiers.control || key.modifiers.logo) return Task::none();
@@ -512,14 +506,14 @@ Task window_keys(EditorApp& app, const KeyPressed& key) {
   if (app.find_bar && !host && !leased) {
     if (named(key, NamedKey::Shift)) return Task::none();
     editor_search::find_bar_key(app, key.key, key.text, key.modifiers);
-    follow_up(app);
+    follow_editor_caret(app);
     return Task::none();
   }
   if (!std::holds_alternative<menu::Closed>(app.menu)) {
     const auto command = editor_menu::update(app, key);
     if (!command) return Task::none();
     Task task = run_command(app, *command);
-    follow_up(app);
+    follow_editor_caret(app);
     return task;
   }
   if (host || leased) return handle_held_tab_key(app, key.key, key.text, key.modifiers);
@@ -547,7 +541,7 @@ Task pane_keys(EditorApp& app, const KeyPressed& key) {
   const char lower = character && character->size() == 1 ? ascii_lower((*character)[0]) : '\0';
   if (lower == 'w' && editing_chord(app, key.modifiers)) {
     Task task = run_pane_command(app, 0, false);
-    follow_up(app);
+    follow_editor_caret(app);
     return task;
   }
   if (auto page = page_pane_key(app, key)) return std::move(*page);
@@ -571,12 +565,12 @@ Task pane_keys(EditorApp& app, const KeyPressed& key) {
     const auto rows = static_cast<std::int64_t>(std::max<std::size_t>(pane.visible_rows, 1));
     if (auto context = focused_context(app))
       vim::scroll_rows(*context, named(key, NamedKey::PageDown) ? rows : -rows);
-    follow_up(app);
+    follow_editor_caret(app);
     return Task::none();
   }
   if (!vim && named(key, NamedKey::F7)) {
     Task task = run_command(app, key.modifiers.alt ? 52 : key.modifiers.shift ? 51 : 50);
-    follow_up(app);
+    follow_editor_caret(app);
     return task;
   }
   if (key.modifiers.control || key.modifiers.logo) {

@@ -39,13 +39,6 @@ constexpr const char* kNeedsAbsolutePath =
 // The fold command each key after "z" sends, in the order of its numbers.
 constexpr std::string_view kFoldKeys = "acoMRjk";
 
-// After a key that may have moved the focused caret.
-void follow_up(EditorApp& app) {
-  if (active_host_tab(app)) return;
-  scroll_caret_into_view(app);
-  follow_comparison_scroll(app);
-}
-
 bool printable(std::string_view text) {
   if (text.empty()) return false;
   return std::ranges::none_of(text, [](char c) {
@@ -257,7 +250,7 @@ Task run_command_line(EditorApp& app, std::string text) {
   close_prompt(app);
   if (!command) return Task::none();
   Task task = run_editor_command(app, *command);
-  follow_up(app);
+  follow_editor_caret(app);
   return task;
 }
 
@@ -284,7 +277,7 @@ Task prompt_key(EditorApp& app, const vim::KeyPress& press) {
       }
       vim::run_search_prompt(focused_edit_context(app), text);
       close_prompt(app);
-      follow_up(app);
+      follow_editor_caret(app);
       return Task::none();
     }
     return run_command_line(app, std::string(trim(text)));
@@ -325,7 +318,7 @@ Task vim_pane_key(EditorApp& app, const toolkit::KeyPressed& key) {
   } else {
     task = normal_key(app, press);
   }
-  follow_up(app);
+  follow_editor_caret(app);
   return task;
 }
 

@@ -14,11 +14,6 @@ namespace {
 using vessmer_text::CharOffset;
 using vessmer_text::TextPosition;
 
-// The Visual modes follow the four plain ones.
-bool in_visual_mode(const EditorPane& pane) {
-  return pane.mode > kModeSearch;
-}
-
 std::optional<std::uint64_t> caret_line(const EditorPane& pane,
                                         const vessmer_text::TextDocument& text) {
   const auto position = text.offset_to_position(pane.caret());
@@ -50,7 +45,7 @@ bool land_caret_on_line(EditorApp& app, std::uint64_t line, bool scroll) {
   if (!offset) return false;
   const std::size_t length = text->len_chars();
   const CharOffset caret{std::min(offset->value, length)};
-  const bool keep_anchor = app.keymap_profile == 1 || in_visual_mode(pane);
+  const bool keep_anchor = app.keymap_profile == 1 || vim::is_visual(pane.mode);
   const CharOffset anchor = keep_anchor ? CharOffset{std::min(pane.anchor().value, length)} : caret;
   const auto checked = text->check_range(anchor, caret);
   if (!checked) return false;

@@ -18,11 +18,6 @@ namespace {
 using vessmer_text::CharOffset;
 using vessmer_text::TextDocument;
 
-void follow_up(EditorApp& app) {
-  scroll_caret_into_view(app);
-  follow_comparison_scroll(app);
-}
-
 // The caret moves to `target` (clamped); the anchor follows it outside the Visual modes.
 void move_caret(EditorPane& pane, const TextDocument& text, CharOffset target) {
   const CharOffset length{text.len_chars()};
@@ -55,7 +50,7 @@ Task handle(EditorApp& app, message::RevertHunkAt& x) {
   if (x.line < text->len_lines())
     move_caret(*pane, *text, text->line_range(static_cast<std::size_t>(x.line)).start);
   hunk::revert_change(app);
-  follow_up(app);
+  follow_caret(app);
   return Task::none();
 }
 
@@ -77,7 +72,7 @@ Task handle(EditorApp& app, message::FoldCommand& x) {
 Task handle(EditorApp& app, message::PasteText& x) {
   if (!x.text) return Task::none();
   Task task = paste_text(app, std::move(*x.text));
-  follow_up(app);
+  follow_caret(app);
   return task;
 }
 

@@ -164,10 +164,6 @@ std::optional<CharOffset> selection_offset_at_point(const EditorApp& app, const 
 namespace editor_app {
 namespace {
 
-bool in_visual_mode(const EditorPane& pane) {
-  return pane.mode > kModeSearch;
-}
-
 PaneTree* active_tree(EditorApp& app) {
   if (active_host_tab(app)) return nullptr;
   return app.tabs.active_tab_mut().content.tree();
@@ -203,7 +199,7 @@ void left_press(EditorApp& app) {
   } else {
     app.press_offset = render::text_position_at_point(app, *pane, under->x, under->y, false);
     if (const auto offset = render::text_position_at_point(app, *pane, under->x, under->y, true)) {
-      if (in_visual_mode(*pane)) pane->mode = kModeNormal;
+      if (vim::is_visual(pane->mode)) pane->mode = kModeNormal;
       select(*pane, *document.text(), *offset, *offset);
       if (app.modifiers.control) go_to_definition(app, *offset);
     }
@@ -287,7 +283,7 @@ void extend_drag_selection(EditorApp& app, CharOffset target) {
 void enter_visual_for_drag(EditorApp& app) {
   if (app.keymap_profile != 1 || active_host_tab(app)) return;
   EditorPane& pane = focused_leaf_mut(app);
-  if (!in_visual_mode(pane)) pane.mode = vim::kModeVisual;
+  if (!vim::is_visual(pane.mode)) pane.mode = vim::kModeVisual;
 }
 
 void drag_scroll_tick(EditorApp& app) {
@@ -359,7 +355,7 @@ Task handle(EditorApp& app, message::PanePointerMoved& x) {
   const auto cell = render::text_position_at_point(app, *pane, x.position.x, x.position.y, false);
   if (!cell) return Task::none();
   // A click only starts selecting once the pointer leaves the cell it landed on.
-  if (app.press_offset == cell && focused.caret() == focused.anchor() && !in_visual_mode(focused))
+  if (app.press_offset == cell && focused.caret() == focused.anchor() && !vim::is_visual(focused.mode))
     return Task::none();
   const auto target =
       app.keymap_profile == 1
