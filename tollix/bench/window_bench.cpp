@@ -904,6 +904,11 @@ BENCHMARK(BM_RestBesideVimInXterm)
 
 // 200 keys typed back to back into the 200-line entry, until the screen shows the last, beside
 // vim in xterm.
+//
+// Measured on the build machine (fifteen cores shared, load 4.4 to 9.4), three runs each taking
+// turns with the build before: 7.2 to 7.3 ms against vim's 3.4 to 4.3 (1.70 to 2.14 x), where
+// the loop asked every typed key for the subscriptions again and every update built a new set
+// of open documents and read the lines its colouring asks for: 7.8 to 10.7 ms (2.28 to 2.72 x).
 void BM_BurstBesideVimInXterm(benchmark::State& state) {
   const ProjectOnDisk project(tollix_test::acme_source(200));
   if (!project.made()) {
@@ -928,7 +933,8 @@ BENCHMARK(BM_BurstBesideVimInXterm)->Iterations(1)->Unit(benchmark::kMillisecond
 
 // The same burst in this process, offscreen, on the 200-line entry: 200 keys waiting at once,
 // until the frame that shows the last; many rounds, so that a profile of this process sees the
-// keys' own work rather than a start. `us_per_key` is a burst's time over its keys.
+// keys' own work rather than a start. `us_per_key` is a burst's time over its keys: 12.5 to 14
+// on the build machine, 34 before the three changes named above.
 void BM_BurstInThisProcess(benchmark::State& state) {
   const ProjectOnDisk project(tollix_test::acme_source(200));
   if (!project.made()) {
