@@ -928,6 +928,11 @@ BENCHMARK(BM_RestBesideVimInXterm)
 
 // 200 keys typed back to back into the 200-line entry, until the screen shows the last, beside
 // vim in xterm.
+//
+// Measured on the build machine (fifteen cores shared, load 4.4 to 9.4), three runs each taking
+// turns with the build before: 7.2 to 7.3 ms against vim's 3.4 to 4.3 (1.70 to 2.14 x), where
+// the loop asked every typed key for the subscriptions again and every update built a new set
+// of open documents and read the lines its colouring asks for: 7.8 to 10.7 ms (2.28 to 2.72 x).
 void BM_BurstBesideVimInXterm(benchmark::State& state) {
   const ProjectOnDisk project(tollix_test::acme_source(200));
   if (!project.made()) {
@@ -949,6 +954,78 @@ void BM_BurstBesideVimInXterm(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BurstBesideVimInXterm)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same burst in this process, offscreen, on the 200-line entry: 200 keys waiting at once,
+// until the frame that shows the last; many rounds, so that a profile of this process sees the
+// keys' own work rather than a start. `us_per_key` is a burst's time over its keys: 12.5 to 14
+// on the build machine, 34 before the three changes named above.
+void BM_BurstInThisProcess(benchmark::State& state) {
+  const ProjectOnDisk project(tollix_test::acme_source(200));
+  if (!project.made()) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  PaintWatch& qt = qt_app();
+  WorkbenchApplication application([&] { return boot_with_project(project.folder); },
+                                   tollix_app::update, tollix_app::view, tollix_app::subscription);
+  application.on_frame_shown(tollix_app::frame_shown);
+  application.on_view_kept(tollix_app::view_kept);
+  application.on_subscriptions_kept(tollix_app::subscriptions_kept);
+  application.on_first_screen_ready(tollix_app::first_screen_ready);
+  auto window = toolkit::qt::open_window(application, {.size = {1024, 768}, .title = "Tollix"});
+  qt.watch(window.get());
+  const Workbench& wb = application.state();
+  const auto settle = [&](std::chrono::milliseconds time) {
+    until_painted(
+        qt, [] { return false; }, time);
+  };
+  if (!until_painted(
+          qt, [&] { return tollix_test::entry_loaded(wb, project.folder); }, 60s)) {
+    state.SkipWithError("the entry was not painted in time");
+    return;
+  }
+  post_key(*window, Qt::Key_I, "i");
+  settle(300ms);
+  const auto line = [&] { return editor_app::focused_document(*wb.editor).text()->line_string(0); };
+  std::vector<double> bursts, frames;
+  for (auto _ : state) {
+    for (int round = 0; round < 40; ++round) {
+      settle(30ms);
+      const std::string want = "xy" + line();
+      int painted = 0;
+      window->set_paint_listener([&](const QRegion&) {
+        ++painted;
+        if (qt.painted) qt.painted();
+      });
+      const auto typed = Clock::now();
+      for (int k = 0; k < 99; ++k) {
+        post_key(*window, Qt::Key_X, "x");
+        post_key(*window, Qt::Key_Backspace, "");
+      }
+      post_key(*window, Qt::Key_X, "x");
+      post_key(*window, Qt::Key_Y, "y");
+      const auto at = until_painted(
+          qt, [&] { return line() == want; }, 10s);
+      qt.watch(window.get());
+      if (!at) {
+        state.SkipWithError("a burst of keys was never painted");
+        break;
+      }
+      bursts.push_back(ms(*at - typed));
+      frames.push_back(painted);
+      // Back to the start of the line, as the next round expects it.
+      post_key(*window, Qt::Key_Backspace, "");
+      post_key(*window, Qt::Key_Backspace, "");
+    }
+  }
+  auto& c = state.counters;
+  c["burst_200_ms"] = median(bursts);
+  c["us_per_key"] = median(bursts) * 1000 / 200;
+  c["frames"] = median(frames);
+  qt.watch(nullptr);
+  window.reset();
+}
+BENCHMARK(BM_BurstInThisProcess)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The start of `tollix FOLDER` on the 200-line entry to its settled first screen, beside vim in
 // xterm on the entry and the workbench's own start with no project; `first_ink_shown` is how

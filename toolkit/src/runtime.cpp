@@ -148,16 +148,18 @@ void Runtime::process(bool typed) {
       queue_.pop_front();
       run_task(program_.update(std::move(m)));
       updated = true;
-      if (!program_.view_kept())
-        view_stale = true;
-      else if (!program_.subscriptions_kept())
-        subscriptions_stale = true;
+      if (!program_.view_kept()) view_stale = true;
+      if (!program_.subscriptions_kept()) subscriptions_stale = true;
     }
     if (updated && view_stale) {
-      if (host_.shows_frames())
-        subscriptions_owed_ = true;
-      else
-        sync_subscriptions();
+      // Keys typed faster than frames mostly leave what the subscriptions read: then no key
+      // asks for them again before the next one meets the listeners.
+      if (subscriptions_stale) {
+        if (host_.shows_frames())
+          subscriptions_owed_ = true;
+        else
+          sync_subscriptions();
+      }
       // After a typed key, with nothing to run on the new tree and no widget holding the
       // keyboard, the tree is built when the frame is made or the next event needs it: keys
       // that come faster than frames then build it once.

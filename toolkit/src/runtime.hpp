@@ -75,8 +75,8 @@ class Program {
   // Asked after each update: whether it left everything the view shows as it was, so that
   // the tree built before still stands for the state (a periodic poll that found nothing).
   virtual bool view_kept() { return false; }
-  // Asked after an update that kept the view: whether it also left what the subscriptions read
-  // as it was, so that the timers and listeners running stand as they are, unasked.
+  // Asked after each update: whether it left what the subscriptions read as the update before
+  // left it, so that the timers and listeners running (or owed) stand as they are, unasked.
   virtual bool subscriptions_kept() { return false; }
   // Whether the state's first screen is complete (what the boot asked for has come back): a
   // host that shows frames shows only the window's background until it is, or until a bound,

@@ -454,6 +454,30 @@ TEST(ToolkitRuntime, AnUpdateThatKeepsViewAndSubscriptionsLeavesTheTimersUnasked
   EXPECT_EQ(h.host.timers.begin()->second.interval, 33ms);
 }
 
+// An update that changes the view but leaves what the subscriptions read (here: anything but a
+// change of the idle count) is not asked for them either, with or without a host that shows
+// frames; the one that changes it is, and the timer follows.
+TEST(ToolkitRuntime, AnUpdateThatChangesTheViewButKeepsTheSubscriptionsLeavesThemUnasked) {
+  for (const bool frames : {false, true}) {
+    Harness h;
+    h.host.frames = frames;
+    h.app.on_subscriptions_kept(
+        [](State& s) { return !std::holds_alternative<SetIdle>(s.log.back()); });
+    const int asked = h.state().subscribed;
+    const std::size_t builds = h.rt.view_builds();
+    h.rt.send(AnyMessage(Msg(Press{})));
+    h.rt.send(AnyMessage(Msg(Emit{{1, 2}})));
+    h.rt.frame_shown();
+    EXPECT_GT(h.rt.view_builds(), builds) << frames;
+    EXPECT_EQ(h.state().subscribed, asked) << frames << ": the listener Press asks for waits";
+    h.rt.send(AnyMessage(Msg(SetIdle{95})));
+    h.rt.frame_shown();
+    EXPECT_GT(h.state().subscribed, asked) << frames;
+    ASSERT_EQ(h.host.timers.size(), 1u);
+    EXPECT_EQ(h.host.timers.begin()->second.interval, 500ms) << frames;
+  }
+}
+
 // Typed keys whose tree waits for the frame: a window whose keys, where no field takes them,
 // are counted; a field whose text is the state's; a key that opens and focuses the field.
 namespace typing {

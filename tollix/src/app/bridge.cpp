@@ -149,9 +149,13 @@ void save_session_now(Workbench& wb) {
 }
 
 void sync_open_documents(Workbench& wb) {
-  std::set<std::filesystem::path> paths;
-  for (auto& open : editor_app::open_document_paths(*wb.editor)) paths.insert(std::move(open.path));
-  if (wb.open_documents != paths) wb.open_documents = std::move(paths);
+  // Mostly as they were (a typed key opens and closes nothing): told without copying them.
+  if (!wb.open_documents || !editor_app::open_document_paths_are(*wb.editor, *wb.open_documents)) {
+    std::set<std::filesystem::path> paths;
+    for (auto& open : editor_app::open_document_paths(*wb.editor))
+      paths.insert(std::move(open.path));
+    wb.open_documents = std::move(paths);
+  }
   // The Outline follows the focused document only while it is on show.
   if (!chrome_metrics(wb).sidebar_shown || wb.sidebar_panel != SidebarPanel::Outline) return;
   sidebar::OutlineState now =

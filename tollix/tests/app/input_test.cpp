@@ -14,6 +14,7 @@
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/report/report.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
+#include "tollix/tests/app/file_manager_standin.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/src/app/messages/settings.hpp"
@@ -620,6 +621,43 @@ TEST_F(Ticks, ATickThatKeepsTheViewLeavesTheSubscriptions) {
   wb().idle_ticks = 89;
   static_cast<void>(runner_.run(tollix_app::update(wb(), message::Tick{})));
   EXPECT_FALSE(tollix_app::view_kept(wb())) << "the tick that crosses to the slow timer";
+}
+
+// The loop asks for no subscriptions after an update that leaves what they read (a typed key,
+// mostly): whenever the workbench says so, they are the ones it had; a change of the tick's
+// speed, a glide of the wheel or a File Manager pane (whose state only its own subscription
+// reads) always asks again.
+TEST_F(Ticks, AnUpdateKeepsTheSubscriptionsOnlyWhileWhatTheyReadStands) {
+  struct Case {
+    const char* what;
+    std::function<void(tollix_app::Workbench&)> change;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](tollix_app::Workbench&) {}, true},
+      {"a busy tick", [](tollix_app::Workbench& wb) { wb.idle_ticks = 40; }, true},
+      {"the slow tick", [](tollix_app::Workbench& wb) { wb.idle_ticks = 90; }, false},
+      {"slow still", [](tollix_app::Workbench& wb) { wb.idle_ticks = 500; }, true},
+      {"busy again", [](tollix_app::Workbench& wb) { wb.idle_ticks = 0; }, false},
+      {"the wheel glides", [](tollix_app::Workbench& wb) { wb.editor->wheel.glide.pending = 12; },
+       false},
+      {"it glides on", [](tollix_app::Workbench& wb) { wb.editor->wheel.glide.pending = 6; }, true},
+      {"it stops", [](tollix_app::Workbench& wb) { wb.editor->wheel.glide.pending = 0; }, false},
+      {"a pane", [](tollix_app::Workbench& wb) { tollix_test::FileManagerStandIn::open(wb); },
+       false},
+      {"the pane still there", [](tollix_app::Workbench&) {}, false},
+      {"the pane gone", [](tollix_app::Workbench& wb) { wb.file_manager_pane.reset(); }, false},
+      {"nothing again", [](tollix_app::Workbench&) {}, true},
+  };
+  wb().idle_ticks = 10;
+  EXPECT_FALSE(tollix_app::subscriptions_kept(wb())) << "nothing to compare the first with";
+  for (const Case& c : cases) {
+    const auto before = keys();
+    c.change(wb());
+    const bool kept = tollix_app::subscriptions_kept(wb());
+    EXPECT_EQ(kept, c.kept) << c.what;
+    if (kept) EXPECT_EQ(keys(), before) << c.what;
+  }
 }
 
 // The editor's colouring is asked for on every tick but on a quiet one that follows another:

@@ -167,17 +167,41 @@ editor_app::Task notify_written(EditorApp& app, const path& written) {
 
 namespace editor_app {
 
-std::vector<OpenDocumentPath> open_document_paths(const EditorApp& app) {
-  std::vector<OpenDocumentPath> out;
+namespace {
+
+// The path of each document a tab shows or a pending save names, when it has one.
+template <typename Visit>
+void each_open_document(const EditorApp& app, const Visit& visit) {
   for (const auto& [id, document] : app.documents) {
     const bool saving = std::any_of(app.pending_saves.begin(), app.pending_saves.end(),
                                     [&](const auto& s) { return s.second.document == id; });
     if (!saving && !any_tab_shows(app, id)) continue;
     const auto& file = document.second_path ? document.second_path : document.path;
     if (!file) continue;
-    out.push_back(OpenDocumentPath{*file, document.is_dirty()});
+    visit(*file, document);
   }
+}
+
+}  // namespace
+
+std::vector<OpenDocumentPath> open_document_paths(const EditorApp& app) {
+  std::vector<OpenDocumentPath> out;
+  each_open_document(app, [&](const Path& file, const EditorDocument& document) {
+    out.push_back(OpenDocumentPath{file, document.is_dirty()});
+  });
   return out;
+}
+
+bool open_document_paths_are(const EditorApp& app, const std::set<Path>& paths) {
+  std::vector<const Path*> files;
+  files.reserve(paths.size());
+  each_open_document(app, [&](const Path& file, const EditorDocument&) { files.push_back(&file); });
+  std::sort(files.begin(), files.end(), [](const Path* a, const Path* b) { return *a < *b; });
+  files.erase(std::unique(files.begin(), files.end(),
+                          [](const Path* a, const Path* b) { return *a == *b; }),
+              files.end());
+  return std::equal(files.begin(), files.end(), paths.begin(), paths.end(),
+                    [](const Path* a, const Path& b) { return *a == b; });
 }
 
 }  // namespace editor_app

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include "vessmer-editor/src/app/app.hpp"
@@ -36,5 +37,8 @@ struct OpenDocumentPath {
 };
 // Every document a tab shows or a pending save names, by its canonical path when known.
 std::vector<OpenDocumentPath> open_document_paths(const EditorApp& app);
+// Whether `paths` holds exactly the paths `open_document_paths` lists, each once: a copy kept of
+// them is then up to date, told without copying a path.
+bool open_document_paths_are(const EditorApp& app, const std::set<Path>& paths);
 
 }  // namespace editor_app

@@ -429,6 +429,15 @@ struct SettingsSnapshot {
   std::unordered_map<TabId, unsigned> tab_colours;
 };
 
+// The ranges of a document's last colouring request, with what they were made from: its text
+// and, per pane that shows it, the first line, the end line and the caret.
+struct SyntaxRangesMade {
+  DocumentId document = 0;
+  vessmer_text::Rope text;
+  std::vector<std::size_t> views;  // first, end, caret of each pane in turn
+  std::vector<vessmer_text::CharRange> ranges;
+};
+
 struct EditorApp {
   // Made, moved and destroyed in state.cpp: inline, the members' constructors and destructors
   // (maps of documents, variants, the Explorer) cost every file that makes a window state
@@ -503,6 +512,9 @@ struct EditorApp {
   std::unordered_set<DocumentId> leased_documents;
   std::vector<DeferredAnswer> deferred_requests;
   std::unique_ptr<SyntaxPort> syntax;
+  // A message that leaves a document's text, lines on show and caret asks for the ranges made
+  // before, without reading the text again.
+  std::vector<SyntaxRangesMade> syntax_ranges_made;
 
   // Status and overlays.
   std::optional<StatusLine> status;

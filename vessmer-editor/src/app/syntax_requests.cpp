@@ -1,6 +1,7 @@
 #include "vessmer-editor/src/app/syntax_requests.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/rows.hpp"
@@ -27,9 +28,35 @@ std::size_t end_line(const EditorPane& pane, const std::vector<DisplayRow>& rows
   return e;
 }
 
-}  // namespace
+// The merged ranges of one document's views.
+std::vector<CharRange> ranges_of(const vessmer_text::TextDocument& text,
+                                 std::span<const PaneView> views) {
+  const std::size_t last = text.len_lines() - 1;
+  const std::size_t len = text.len_chars();
+  std::vector<CharRange> ranges;
+  for (const PaneView& v : views) {
+    const CharOffset start = text.line_range(std::min(v.first, last)).start;
+    const CharOffset end = text.line_range(std::min(std::max(v.end, v.first), last)).next_start;
+    ranges.push_back({start, end});
+    const std::size_t caret = std::min(v.caret.value, len);
+    ranges.push_back({CharOffset{caret}, CharOffset{std::min(caret + 1, len)}});
+  }
+  std::sort(ranges.begin(), ranges.end(),
+            [](const CharRange& a, const CharRange& b) { return a.start < b.start; });
+  std::vector<CharRange> merged;
+  for (const CharRange& r : ranges) {
+    if (!merged.empty() && r.start <= merged.back().end) {
+      merged.back().end = std::max(merged.back().end, r.end);
+    } else {
+      merged.push_back(r);
+    }
+  }
+  return merged;
+}
 
-std::vector<SyntaxRequest> syntax_requests(const EditorApp& app) {
+// The requests; with `made`, the ranges of a document whose text and views are those of the
+// request before are taken from it, and `made` then holds this request's.
+std::vector<SyntaxRequest> requests_of(const EditorApp& app, std::vector<SyntaxRangesMade>* made) {
   std::vector<SyntaxRequest> out;
   if (app.tabs.active >= app.tabs.tabs.size()) return out;
   const PaneTree* tree = app.tabs.active_tab().content.tree();
@@ -52,38 +79,44 @@ std::vector<SyntaxRequest> syntax_requests(const EditorApp& app) {
   std::stable_sort(views.begin(), views.end(),
                    [](const PaneView& a, const PaneView& b) { return a.document < b.document; });
 
+  std::vector<SyntaxRangesMade> now;
   for (std::size_t i = 0; i < views.size();) {
     const DocumentId id = views[i].document;
     const auto& text = *app.documents.at(id).text();
-    const std::size_t last = text.len_lines() - 1;
-    const std::size_t len = text.len_chars();
-    std::vector<CharRange> ranges;
-    for (; i < views.size() && views[i].document == id; ++i) {
-      const PaneView& v = views[i];
-      const CharOffset start = text.line_range(std::min(v.first, last)).start;
-      const CharOffset end = text.line_range(std::min(std::max(v.end, v.first), last)).next_start;
-      ranges.push_back({start, end});
-      const std::size_t caret = std::min(v.caret.value, len);
-      ranges.push_back({CharOffset{caret}, CharOffset{std::min(caret + 1, len)}});
+    std::size_t next = i;
+    while (next < views.size() && views[next].document == id) ++next;
+    const std::span<const PaneView> these(views.data() + i, next - i);
+    i = next;
+    if (made == nullptr) {
+      out.push_back(SyntaxRequest{id, ranges_of(text, these)});
+      continue;
     }
-    std::sort(ranges.begin(), ranges.end(),
-              [](const CharRange& a, const CharRange& b) { return a.start < b.start; });
-    std::vector<CharRange> merged;
-    for (const CharRange& r : ranges) {
-      if (!merged.empty() && r.start <= merged.back().end) {
-        merged.back().end = std::max(merged.back().end, r.end);
-      } else {
-        merged.push_back(r);
-      }
+    SyntaxRangesMade entry{id, text.rope(), {}, {}};
+    for (const PaneView& v : these)
+      entry.views.insert(entry.views.end(), {v.first, v.end, v.caret.value});
+    const auto before = std::ranges::find(*made, id, &SyntaxRangesMade::document);
+    if (before != made->end() && before->text.shares_root(entry.text) &&
+        before->views == entry.views) {
+      entry.ranges = std::move(before->ranges);
+    } else {
+      entry.ranges = ranges_of(text, these);
     }
-    out.push_back(SyntaxRequest{id, std::move(merged)});
+    out.push_back(SyntaxRequest{id, entry.ranges});
+    now.push_back(std::move(entry));
   }
+  if (made != nullptr) *made = std::move(now);
   return out;
+}
+
+}  // namespace
+
+std::vector<SyntaxRequest> syntax_requests(const EditorApp& app) {
+  return requests_of(app, nullptr);
 }
 
 bool request_syntax(EditorApp& app) {
   bool installed = false;
-  for (auto& request : syntax_requests(app)) {
+  for (auto& request : requests_of(app, &app.syntax_ranges_made)) {
     auto& document = app.documents.at(request.document);
     auto* text = document.text();
     text->set_language(effective_language(document));

@@ -2,6 +2,8 @@
 // end and a written file reload.
 #include "vessmer-editor/tests/editor/support.hpp"
 
+#include <set>
+
 #include "vessmer-editor/src/app/external_write.hpp"
 #include "vessmer-editor/src/app/io_requests.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
@@ -225,6 +227,33 @@ TEST(Leases, OpenDocumentPaths) {
   ASSERT_EQ(paths.size(), 1u);
   EXPECT_EQ(paths[0].path, Path("/real/a.txt"));
   EXPECT_FALSE(paths[0].dirty);
+}
+
+// A kept set of the open paths is told apart from the paths now open without copying them:
+// one the same path twice (two documents of one file) still counts once.
+TEST(Leases, OpenDocumentPathsAreASetExactly) {
+  EditorApp app = window("x", Path("/w/a.txt"));
+  run(app, message::MenuAction{kNewTab});
+  load_into_focused_pane(app, "y", Path("/w/b.txt"));
+  run(app, message::MenuAction{kNewTab});
+  load_into_focused_pane(app, "z", Path("/w/a.txt"));
+  run(app, message::MenuAction{kNewTab});  // untitled: no path
+  const struct {
+    std::set<Path> kept;
+    bool same;
+  } cases[] = {
+      {{Path("/w/a.txt"), Path("/w/b.txt")}, true},
+      {{Path("/w/a.txt")}, false},
+      {{Path("/w/b.txt"), Path("/w/c.txt")}, false},
+      {{Path("/w/a.txt"), Path("/w/b.txt"), Path("/w/c.txt")}, false},
+      {{}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(open_document_paths_are(app, c.kept), c.same) << c.kept.size();
+    std::set<Path> listed;
+    for (auto& open : open_document_paths(app)) listed.insert(open.path);
+    EXPECT_EQ(listed == c.kept, c.same) << "as the list says";
+  }
 }
 
 TEST(Leases, HeldFocusedDocumentDropsDocumentMessages) {

@@ -2,6 +2,7 @@
 // service.
 #include "vessmer-editor/tests/editor/support.hpp"
 
+#include <functional>
 #include <string>
 
 #include "vessmer-editor/src/app/caret_scroll.hpp"
@@ -219,6 +220,42 @@ TEST(SyntaxRequests, NothingForBytesAndHostTabsAndPlainBindsNoLanguage) {
   EditorApp bytes = window();
   focused_leaf_mut(bytes).document = add_byte_document(bytes, "xyz");
   EXPECT_TRUE(syntax_requests(bytes).empty());
+}
+
+// Every message asks again; one that leaves the text, the lines on show and the caret asks for
+// the ranges made before, and any change of one of them for ranges made afresh.
+TEST(SyntaxRequests, RangesMadeBeforeServeOnlyWhileTextLinesAndCaretStand) {
+  std::vector<std::pair<std::string, std::vector<CharRange>>> log;
+  EditorApp app =
+      new_app(text_of(numbered_lines(100)), std::nullopt, std::make_unique<RecordingSyntax>(&log));
+  focused_leaf_mut(app).visible_rows = 10;
+  const auto edit = [](EditorApp& a, std::size_t at, std::string_view text) {
+    static_cast<void>(a.documents.at(1).text()->replace(CharOffset{at}, CharOffset{at}, text));
+  };
+  const struct {
+    const char* what;
+    std::function<void(EditorApp&)> change;
+  } cases[] = {
+      {"nothing", [](EditorApp&) {}},
+      {"the caret off screen", [](EditorApp& a) { put_caret_on_line(a, 50, 2); }},
+      {"nothing again", [](EditorApp&) {}},
+      {"a longer first line", [&](EditorApp& a) { edit(a, 0, "a much longer first line "); }},
+      {"the caret's line longer",
+       [&](EditorApp& a) { edit(a, a.documents.at(1).text()->line_range(50).start.value, "xx"); }},
+      {"scrolled", [](EditorApp& a) { focused_leaf_mut(a).top_line = 45; }},
+      {"more rows", [](EditorApp& a) { focused_leaf_mut(a).visible_rows = 30; }},
+      {"a second pane", [](EditorApp& a) { run(a, message::MenuAction{kSplitLeftRight}); }},
+      {"nothing at last", [](EditorApp&) {}},
+  };
+  for (const auto& c : cases) {
+    c.change(app);
+    log.clear();
+    request_syntax(app);
+    const auto fresh = syntax_requests(app);
+    ASSERT_EQ(log.size(), 1u) << c.what;
+    ASSERT_EQ(fresh.size(), 1u) << c.what;
+    EXPECT_EQ(log[0].second, fresh[0].ranges) << c.what;
+  }
 }
 
 }  // namespace scroll_syntax_test

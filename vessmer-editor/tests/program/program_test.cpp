@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 
+#include "toolkit/src/recording_painter.hpp"
+#include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
@@ -395,6 +397,81 @@ TEST_F(ProgramLoop, AColouringResultIsPickedUpOnTheTickWithoutFurtherInput) {
   }
   EXPECT_EQ(text.syntax_status().kind(), vessmer_text::SyntaxStatus::Kind::Ready);
   EXPECT_EQ(loop.runtime().running_timers(), 0u);
+}
+
+// Keys that come faster than frames are each handled in full and share the frame after them
+// (the tree is built once, for it): what they leave is what the same keys typed one frame each
+// leave, the text, the caret, the undo steps and, once the service has answered, the colouring.
+TEST_F(ProgramLoop, ABurstOfKeysLeavesWhatTheSameKeysOneFrameEachLeave) {
+  struct Left {
+    std::string text;
+    std::size_t caret = 0;
+    std::vector<std::string> undone;  // the text after each undo step, back to the start
+    std::vector<vessmer_text::HighlightSpan> colours;
+    std::size_t builds = 0;
+  };
+  const auto type = [](bool one_frame_each) {
+    auto application = application_over(
+        editor_app::new_app(app_fixture::text_of("start  lda #0\n  sta $d020\nloop  jmp loop\n"),
+                            editor_app::Path("/src/prog.asm")));
+    Loop loop(application);
+    loop.host.frames = true;
+    loop.boot();
+    const auto frame = [&] {
+      toolkit::RecordingPainter painter;
+      loop.runtime().draw(painter);
+      loop.runtime().frame_shown();
+    };
+    frame();
+    const std::size_t builds = loop.runtime().view_builds();
+    const auto keys = [&](std::string_view typed) {
+      for (const char c : typed) {
+        loop.type(std::string_view(&c, 1));
+        if (one_frame_each) frame();
+      }
+    };
+    const auto named = [&](toolkit::NamedKey k) {
+      loop.key(k);
+      if (one_frame_each) frame();
+    };
+    keys("Go");
+    for (int i = 0; i < 40; ++i) {
+      keys("x");
+      named(toolkit::NamedKey::Backspace);
+    }
+    keys("  inc $d020 ; border");
+    named(toolkit::NamedKey::Enter);
+    keys("\"");
+    named(toolkit::NamedKey::Escape);
+    keys("kx");
+    frame();
+    Left left;
+    left.builds = loop.runtime().view_builds() - builds;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (editor_app::syntax_pending(loop.app()) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(1ms);
+      loop.host.advance(16ms);
+    }
+    EXPECT_FALSE(editor_app::syntax_pending(loop.app())) << "the colouring never came";
+    vessmer_text::TextDocument& document = *editor_app::focused_document_mut(loop.app()).text();
+    left.text = document.rope().to_string();
+    left.caret = editor_app::focused_leaf(loop.app()).caret().value;
+    left.colours = document.spans_in({}, vessmer_text::CharOffset{document.len_chars()})
+                       .value_or(std::vector<vessmer_text::HighlightSpan>{});
+    while (document.undo()) left.undone.push_back(document.rope().to_string());
+    return left;
+  };
+  const Left burst = type(false);
+  const Left single = type(true);
+  // The quote is paired; Escape, k and x take the n of the line above out again.
+  EXPECT_NE(burst.text.find("  ic $d020 ; border\n  \"\""), std::string::npos) << burst.text;
+  EXPECT_EQ(burst.text, single.text);
+  EXPECT_EQ(burst.caret, single.caret);
+  EXPECT_EQ(burst.undone, single.undone);
+  EXPECT_FALSE(burst.colours.empty());
+  EXPECT_EQ(burst.colours, single.colours);
+  EXPECT_EQ(burst.builds, 1u) << "one tree for the frame after the keys";
+  EXPECT_GT(single.builds, 100u);
 }
 
 }  // namespace program_test

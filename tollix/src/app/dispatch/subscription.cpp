@@ -36,6 +36,11 @@ bool edge_scrolling(const editor_app::EditorApp& editor) {
   return moved_beyond_press(dx, dy);
 }
 
+bool wheel_gliding(const editor_app::EditorApp& editor) {
+  const float wheel = editor.wheel.glide.pending;
+  return wheel != 0 || std::isnan(wheel);
+}
+
 }  // namespace
 
 bool moved_beyond_press(float dx, float dy) {
@@ -47,8 +52,16 @@ bool moved_beyond_press(float dx, float dy) {
   return far > 5.0f;
 }
 
-bool subscriptions_kept(Workbench&) {
-  return true;
+bool subscriptions_kept(Workbench& wb) {
+  // Everything `subscription` reads but the File Manager pane's own state, which only its own
+  // subscription knows: while a pane exists they are asked for after every update.
+  const bool pane = wb.file_manager_pane != nullptr;
+  const std::uint8_t read = (wb.idle_ticks < kIdleAfterTicks ? 1 : 0) |
+                            (edge_scrolling(*wb.editor) ? 2 : 0) |
+                            (wheel_gliding(*wb.editor) ? 4 : 0) | (pane ? 8 : 0);
+  const bool kept = !pane && wb.subscriptions_read == read;
+  wb.subscriptions_read = read;
+  return kept;
 }
 
 Subscription<WorkbenchMessage> subscription(const Workbench& wb) {
@@ -82,8 +95,7 @@ Subscription<WorkbenchMessage> subscription(const Workbench& wb) {
       return WorkbenchMessage{message::Editor{editor_app::message::DragScrollTick{}}};
     }));
   }
-  const float wheel = wb.editor->wheel.glide.pending;
-  if (wheel != 0 || std::isnan(wheel)) {
+  if (wheel_gliding(*wb.editor)) {
     wanted.push_back(toolkit::subscription::every(kWheelScrollInterval).map([](toolkit::Instant) {
       return WorkbenchMessage{message::Editor{editor_app::message::ScrollAnimationTick{}}};
     }));

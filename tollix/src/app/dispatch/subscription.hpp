@@ -21,10 +21,11 @@ inline constexpr std::chrono::milliseconds kWheelScrollInterval{8};
 
 [[nodiscard]] toolkit::Subscription<WorkbenchMessage> subscription(const Workbench& wb);
 
-// Asked after an update that kept the view (`view_kept`): whether the subscriptions stand too.
-// The workbench keeps its view only for a slow tick that found nothing, and such a tick leaves
-// what `subscription` reads: the slow interval stays once reached, and drags and the wheel's
-// glide are work the tick finds none of. So the loop asks for no new subscriptions then.
+// Asked after every update: whether the subscriptions stand as the update before left them.
+// They read only which tick runs (busy or slow), whether a drag scrolls past the text's edge,
+// whether the wheel's glide runs, and the File Manager pane's own state: an update that leaves
+// the first three and finds no pane (a typed key, a slow tick that found nothing) keeps them,
+// so that keys typed faster than frames do not each ask for them again.
 [[nodiscard]] bool subscriptions_kept(Workbench& wb);
 
 // Whether a drag has left its press point: the larger of the two distances is beyond 5; a
