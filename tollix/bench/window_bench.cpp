@@ -209,6 +209,7 @@ using tollix_app::WorkbenchMessage;
 using WorkbenchApplication = toolkit::Application<Workbench, WorkbenchMessage>;
 
 using toolkit::testing::PaintWatch;
+using toolkit::testing::post_burst;
 using toolkit::testing::post_key;
 using toolkit::testing::post_press;
 using toolkit::testing::post_release;
@@ -309,12 +310,7 @@ EditFigures measure_editing(const std::filesystem::path& folder) {
         if (qt.painted) qt.painted();
       });
       const auto typed = Clock::now();
-      for (int k = 0; k < 99; ++k) {
-        post_key(*window, Qt::Key_X, "x");
-        post_key(*window, Qt::Key_Backspace, "");
-      }
-      post_key(*window, Qt::Key_X, "x");
-      post_key(*window, Qt::Key_Y, "y");
+      post_burst(*window);
       const auto at = until_painted(
           qt,
           [&] { return editor_app::focused_document(*wb.editor).text()->line_string(0) == want; },
@@ -998,12 +994,7 @@ void BM_BurstInThisProcess(benchmark::State& state) {
         if (qt.painted) qt.painted();
       });
       const auto typed = Clock::now();
-      for (int k = 0; k < 99; ++k) {
-        post_key(*window, Qt::Key_X, "x");
-        post_key(*window, Qt::Key_Backspace, "");
-      }
-      post_key(*window, Qt::Key_X, "x");
-      post_key(*window, Qt::Key_Y, "y");
+      post_burst(*window);
       const auto at = until_painted(
           qt, [&] { return line() == want; }, 10s);
       qt.watch(window.get());

@@ -77,5 +77,15 @@ inline void post_key(QWidget& window, Qt::Key key, const QString& text) {
   post_press(window, key, text);
   post_release(window, key, text);
 }
+// A burst of 200 keys waiting at once: x and Backspace 99 times, then x and y, which leave "xy"
+// at the caret.
+inline void post_burst(QWidget& window) {
+  for (int k = 0; k < 99; ++k) {
+    post_key(window, Qt::Key_X, "x");
+    post_key(window, Qt::Key_Backspace, "");
+  }
+  post_key(window, Qt::Key_X, "x");
+  post_key(window, Qt::Key_Y, "y");
+}
 
 }  // namespace toolkit::testing
