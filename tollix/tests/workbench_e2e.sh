@@ -1004,9 +1004,14 @@ tick_machine MEGA65 416
 xdotool mousemove 257 545 click 1
 steps_after_search "$steps"
 bottom_step wizard-mega65-hardware 348 160 500 400 xdotool mousemove 252 177 click 1
-# The look-up button and the line beneath it.
-bottom_step wizard-mega65-listening 356 252 480 64 xdotool mousemove 449 267 click 1
+# The look-up button and the line beneath it. The listening line is taken as soon as it shows,
+# before the picture: on a loaded machine picturing it can outlast the three seconds.
+before=$(region 356 252 480 64)
+xdotool mousemove 449 267 click 1
+changes_from "$before" 356 252 480 64 || fail "the look-up button left the screen as it was"
 listening=$(region 356 252 480 64)
+alive wizard-mega65-listening
+shot wizard-mega65-listening
 eventually region_changed "$listening" 356 252 480 64 \
   || fail "the look-up told nothing after three seconds of listening"
 sleep 0.5
