@@ -25,7 +25,7 @@ class WindowedColumnWidget final : public Widget {
     float height = 0;                 // every row's
     float spacing = 0;                // between rows, and between the leading children and the rows
     std::size_t margin = 32;          // rows built above and below those on screen
-    std::optional<std::size_t> kept;  // built wherever it lies
+    std::optional<std::size_t> kept = {};  // built wherever it lies
   };
 
   WindowedColumnWidget(std::vector<std::unique_ptr<Widget>> head, Rows rows, BuildRow build,

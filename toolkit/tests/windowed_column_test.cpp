@@ -75,8 +75,12 @@ TEST(WindowedColumn, BuildsTheRowsOnScreenAndAMarginWhileTheScrollLengthCountsEv
     sim.ui().operate(*op);
     EXPECT_TRUE(sim.find(label(c.first_built))) << c.what;
     EXPECT_TRUE(sim.find(label(c.last_built))) << c.what;
-    if (c.first_built > 0) EXPECT_FALSE(sim.find(label(c.first_built - 1))) << c.what;
-    if (c.last_built < 999) EXPECT_FALSE(sim.find(label(c.last_built + 1))) << c.what;
+    if (c.first_built > 0) {
+      EXPECT_FALSE(sim.find(label(c.first_built - 1))) << c.what;
+    }
+    if (c.last_built < 999) {
+      EXPECT_FALSE(sim.find(label(c.last_built + 1))) << c.what;
+    }
     // A built row sits where the whole column would put it.
     const auto r = sim.find(label(c.first_built));
     ASSERT_TRUE(r) << c.what;

@@ -89,7 +89,7 @@ struct Content {
 };
 
 Content content(const Workbench& wb) {
-  if (!wb.project) return {welcome::welcome_page_view(wb), std::nullopt};
+  if (!wb.project) return {welcome::welcome_page_view(wb), std::nullopt, std::nullopt};
   std::optional<fm_bridge::PaneElements> pane = fm_bridge::pane_view(wb);
   std::optional<Element> pane_dialog;
   if (pane) pane_dialog = std::move(pane->overlay);

@@ -656,7 +656,9 @@ TEST_F(Ticks, AnUpdateKeepsTheSubscriptionsOnlyWhileWhatTheyReadStands) {
     c.change(wb());
     const bool kept = tollix_app::subscriptions_kept(wb());
     EXPECT_EQ(kept, c.kept) << c.what;
-    if (kept) EXPECT_EQ(keys(), before) << c.what;
+    if (kept) {
+      EXPECT_EQ(keys(), before) << c.what;
+    }
   }
 }
 

@@ -67,8 +67,8 @@ struct Failed {
 }  // namespace hex_content
 struct HexViewer {
   using Content = std::variant<hex_content::Reading, hex_content::Loaded, hex_content::Failed>;
-  std::optional<std::uint64_t> total_size;
-  std::string title;
+  std::optional<std::uint64_t> total_size = {};
+  std::string title = {};
   Content content;
   std::uint64_t generation = 0;
   float scroll_offset = 0;

@@ -45,14 +45,14 @@ struct Mega65Settings {
 
 // The run actions' remembered choices; unset leaves the choice to the action.
 struct RunSettings {
-  std::optional<std::string> amiga;
-  std::optional<std::string> floppy_emulator;
-  std::optional<std::string> floppy_config;
-  std::optional<std::string> floppy_drive;
-  std::optional<std::string> hdf_config;
-  std::optional<std::string> hdf_mode;
-  std::optional<std::string> d81_mode;
-  std::optional<std::string> ultimate_disk_mode;
+  std::optional<std::string> amiga = {};
+  std::optional<std::string> floppy_emulator = {};
+  std::optional<std::string> floppy_config = {};
+  std::optional<std::string> floppy_drive = {};
+  std::optional<std::string> hdf_config = {};
+  std::optional<std::string> hdf_mode = {};
+  std::optional<std::string> d81_mode = {};
+  std::optional<std::string> ultimate_disk_mode = {};
   friend bool operator==(const RunSettings&, const RunSettings&) = default;
 };
 

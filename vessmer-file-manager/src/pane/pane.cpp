@@ -7,6 +7,18 @@
 #include <utility>
 
 namespace pane {
+
+// Identities held by address, hashed and compared by value, so a set of every row copies no
+// bytes. Named outside the file's private namespace, since the kept rows' index holds them.
+// Not noexcept: the standard library then keeps each node's hash instead of hashing every
+// identity it walks past again.
+struct ByValueHash {
+  std::size_t operator()(const provider::EntryId* id) const;
+};
+struct ByValueEqual {
+  bool operator()(const provider::EntryId* a, const provider::EntryId* b) const noexcept;
+};
+
 namespace {
 
 using provider::EntryId;
@@ -54,16 +66,6 @@ bool same(const EntryId& a, const EntryId& b) {
          a.location.provider == b.location.provider;
 }
 
-// Identities held by address, hashed and compared by value, so a set of every row copies no
-// bytes.
-// Not noexcept: the standard library then keeps each node's hash instead of hashing every
-// identity it walks past again.
-struct ByValueHash {
-  std::size_t operator()(const EntryId* id) const { return EntryIdHash{}(*id); }
-};
-struct ByValueEqual {
-  bool operator()(const EntryId* a, const EntryId* b) const noexcept { return same(*a, *b); }
-};
 using IdRefs = std::unordered_set<const EntryId*, ByValueHash, ByValueEqual>;
 
 // The row at a position the caller found visible becomes the only selected one.
@@ -105,6 +107,14 @@ Pane make(provider::ProviderLocation location) {
   Pane pane;
   pane.location = std::move(location);
   return pane;
+}
+
+std::size_t ByValueHash::operator()(const provider::EntryId* id) const {
+  return EntryIdHash{}(*id);
+}
+bool ByValueEqual::operator()(const provider::EntryId* a,
+                              const provider::EntryId* b) const noexcept {
+  return same(*a, *b);
 }
 
 struct Rows::Index {
