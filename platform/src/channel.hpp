@@ -5,8 +5,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <expected>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,12 +29,38 @@ class Channel {
   struct State {
     std::mutex mutex;
     std::condition_variable readable, writable;
-    std::deque<T> items;
+    // The queue is items[head...]: a taken value only moves the head, and the slots before it
+    // are reused once they are half the vector. An empty queue holds no memory, and a batch
+    // receive trades the whole vector with the caller's.
+    std::vector<T> items;
+    std::size_t head = 0;
     std::size_t capacity = 0;  // 0: no bound
     std::size_t senders = 0;
     bool receiver = true;
     std::shared_ptr<Doorbell> bell;  // rung after every send and when the last sender goes
+
+    [[nodiscard]] bool empty() const { return head == items.size(); }
+    [[nodiscard]] std::size_t size() const { return items.size() - head; }
+    T pop_front() {
+      T value = std::move(items[head]);
+      if (++head == items.size()) {
+        items.clear();
+        head = 0;
+      } else if (head >= 32 && head * 2 >= items.size()) {
+        items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+      }
+      return value;
+    }
   };
+
+  // Wakes the receiver and rings the bell (copied under the lock) once the lock is released:
+  // woken under it, a receiver on another core would find it still held and sleep again, and
+  // a send would cost the sender two switches to the receiver's thread instead of one.
+  static void wake_receiver(State& state, const std::shared_ptr<Doorbell>& bell) {
+    state.readable.notify_one();
+    if (bell) bell->ring();
+  }
 
  public:
   class Receiver;
@@ -52,10 +78,16 @@ class Channel {
 
     void reset() {
       if (!state_) return;
-      std::lock_guard lock(state_->mutex);
-      if (--state_->senders == 0) {
+      bool last = false;
+      std::shared_ptr<Doorbell> bell;
+      {
+        std::lock_guard lock(state_->mutex);
+        last = --state_->senders == 0;
+        if (last) bell = state_->bell;
+      }
+      if (last) {
         state_->readable.notify_all();
-        if (state_->bell) state_->bell->ring();
+        if (bell) bell->ring();
       }
       state_.reset();
     }
@@ -64,12 +96,15 @@ class Channel {
     // Waits for room. Gives the value back when the receiver is gone.
     std::optional<T> send(T value) {
       if (!state_) return value;
-      std::unique_lock lock(state_->mutex);
-      state_->writable.wait(lock, [&] { return !state_->receiver || has_room(); });
-      if (!state_->receiver) return value;
-      state_->items.push_back(std::move(value));
-      state_->readable.notify_one();
-      if (state_->bell) state_->bell->ring();
+      std::shared_ptr<Doorbell> bell;
+      {
+        std::unique_lock lock(state_->mutex);
+        state_->writable.wait(lock, [&] { return !state_->receiver || has_room(); });
+        if (!state_->receiver) return value;
+        state_->items.push_back(std::move(value));
+        bell = state_->bell;
+      }
+      wake_receiver(*state_, bell);
       return std::nullopt;
     }
     // Sends the values in their order, waking the receiver once for all of them rather than
@@ -78,20 +113,21 @@ class Channel {
     std::size_t send_all(std::vector<T>& values) {
       std::size_t sent = 0;
       if (state_) {
-        std::unique_lock lock(state_->mutex);
-        for (T& value : values) {
-          if (state_->receiver && !has_room()) {
-            state_->readable.notify_one();  // what is queued so far, so that room is made
-            state_->writable.wait(lock, [&] { return !state_->receiver || has_room(); });
+        std::shared_ptr<Doorbell> bell;
+        {
+          std::unique_lock lock(state_->mutex);
+          for (T& value : values) {
+            if (state_->receiver && !has_room()) {
+              state_->readable.notify_one();  // what is queued so far, so that room is made
+              state_->writable.wait(lock, [&] { return !state_->receiver || has_room(); });
+            }
+            if (!state_->receiver) break;
+            state_->items.push_back(std::move(value));
+            ++sent;
           }
-          if (!state_->receiver) break;
-          state_->items.push_back(std::move(value));
-          ++sent;
+          if (sent > 0) bell = state_->bell;
         }
-        if (sent > 0) {
-          state_->readable.notify_one();
-          if (state_->bell) state_->bell->ring();
-        }
+        if (sent > 0) wake_receiver(*state_, bell);
       }
       values.clear();
       return sent;
@@ -99,12 +135,15 @@ class Channel {
     // Never waits; `value` is moved from only when it was sent.
     SendResult try_send(T& value) {
       if (!state_) return SendResult::Disconnected;
-      std::lock_guard lock(state_->mutex);
-      if (!state_->receiver) return SendResult::Disconnected;
-      if (!has_room()) return SendResult::Full;
-      state_->items.push_back(std::move(value));
-      state_->readable.notify_one();
-      if (state_->bell) state_->bell->ring();
+      std::shared_ptr<Doorbell> bell;
+      {
+        std::lock_guard lock(state_->mutex);
+        if (!state_->receiver) return SendResult::Disconnected;
+        if (!has_room()) return SendResult::Full;
+        state_->items.push_back(std::move(value));
+        bell = state_->bell;
+      }
+      wake_receiver(*state_, bell);
       return SendResult::Sent;
     }
 
@@ -116,9 +155,7 @@ class Channel {
       std::lock_guard lock(state_->mutex);
       ++state_->senders;
     }
-    bool has_room() const {
-      return state_->capacity == 0 || state_->items.size() < state_->capacity;
-    }
+    bool has_room() const { return state_->capacity == 0 || state_->size() < state_->capacity; }
     std::shared_ptr<State> state_;
   };
 
@@ -137,13 +174,14 @@ class Channel {
 
     void reset() {
       if (!state_) return;
-      std::optional<std::deque<T>> dropped;  // made only when there is something to drop
+      std::vector<T> dropped;  // destroyed once the lock is released
       {
         std::lock_guard lock(state_->mutex);
         state_->receiver = false;
-        if (!state_->items.empty()) dropped.emplace().swap(state_->items);
-        state_->writable.notify_all();
+        dropped.swap(state_->items);
+        state_->head = 0;
       }
+      state_->writable.notify_all();
       state_.reset();
     }
     [[nodiscard]] bool valid() const { return state_ != nullptr; }
@@ -154,21 +192,21 @@ class Channel {
       if (!state_) return;
       std::lock_guard lock(state_->mutex);
       state_->bell = std::move(bell);
-      if (state_->bell && (!state_->items.empty() || state_->senders == 0)) state_->bell->ring();
+      if (state_->bell && (!state_->empty() || state_->senders == 0)) state_->bell->ring();
     }
 
     // Waits for the next value; nothing once every sender is gone and the queue is empty.
     std::optional<T> recv() {
       if (!state_) return std::nullopt;
       std::unique_lock lock(state_->mutex);
-      state_->readable.wait(lock, [&] { return !state_->items.empty() || state_->senders == 0; });
+      state_->readable.wait(lock, [&] { return !state_->empty() || state_->senders == 0; });
       return take(lock);
     }
     // Never waits.
     std::expected<T, RecvError> try_recv() {
       if (!state_) return std::unexpected(RecvError::Closed);
       std::unique_lock lock(state_->mutex);
-      if (state_->items.empty())
+      if (state_->empty())
         return std::unexpected(state_->senders == 0 ? RecvError::Closed : RecvError::Empty);
       return *take(lock);
     }
@@ -178,51 +216,62 @@ class Channel {
       if (!state_) return std::unexpected(RecvError::Closed);
       std::unique_lock lock(state_->mutex);
       const bool ready = state_->readable.wait_for(
-          lock, limit, [&] { return !state_->items.empty() || state_->senders == 0; });
-      if (!state_->items.empty()) return *take(lock);
+          lock, limit, [&] { return !state_->empty() || state_->senders == 0; });
+      if (!state_->empty()) return *take(lock);
       return std::unexpected(ready ? RecvError::Closed : RecvError::TimedOut);
     }
 
     // Takes everything queued, in its order, onto the back of `into` under one hold of the lock
-    // (an empty `into` trades places with the queue, so nothing is moved one by one); never
-    // waits. Answers how many were taken; Empty or Closed, as try_recv, when none was there.
-    std::expected<std::size_t, RecvError> try_recv_all(std::deque<T>& into) {
+    // (an empty `into` trades places with the queue, which keeps the vector `into` had for
+    // what comes next, so nothing is moved one by one and nothing allocated); never waits.
+    // Answers how many were taken; Empty or Closed, as try_recv, when none was there.
+    std::expected<std::size_t, RecvError> try_recv_all(std::vector<T>& into) {
       if (!state_) return std::unexpected(RecvError::Closed);
       std::unique_lock lock(state_->mutex);
-      if (state_->items.empty())
+      if (state_->empty())
         return std::unexpected(state_->senders == 0 ? RecvError::Closed : RecvError::Empty);
-      return take_all(into);
+      return take_all(lock, into);
     }
     // Waits for a value as recv does, then takes everything queued as try_recv_all does. Closed
     // once every sender is gone and the queue is empty.
-    std::expected<std::size_t, RecvError> recv_all(std::deque<T>& into) {
+    std::expected<std::size_t, RecvError> recv_all(std::vector<T>& into) {
       if (!state_) return std::unexpected(RecvError::Closed);
       std::unique_lock lock(state_->mutex);
-      state_->readable.wait(lock, [&] { return !state_->items.empty() || state_->senders == 0; });
-      if (state_->items.empty()) return std::unexpected(RecvError::Closed);
-      return take_all(into);
+      state_->readable.wait(lock, [&] { return !state_->empty() || state_->senders == 0; });
+      if (state_->empty()) return std::unexpected(RecvError::Closed);
+      return take_all(lock, into);
     }
 
    private:
     friend class Channel;
     explicit Receiver(std::shared_ptr<State> state) : state_(std::move(state)) {}
-    // With the lock held and something queued.
-    std::size_t take_all(std::deque<T>& into) {
-      const std::size_t taken = state_->items.size();
-      if (into.empty()) {
-        into.swap(state_->items);
-      } else {
-        for (T& value : state_->items) into.push_back(std::move(value));
-        state_->items.clear();
+    // With the lock held and something queued; releases the lock.
+    std::size_t take_all(std::unique_lock<std::mutex>& lock, std::vector<T>& into) {
+      State& state = *state_;
+      const std::size_t taken = state.size();
+      if (state.head > 0) {
+        state.items.erase(state.items.begin(),
+                          state.items.begin() + static_cast<std::ptrdiff_t>(state.head));
+        state.head = 0;
       }
-      state_->writable.notify_all();  // room for every sender waiting on a bound
+      if (into.empty()) {
+        into.swap(state.items);
+      } else {
+        into.insert(into.end(), std::make_move_iterator(state.items.begin()),
+                    std::make_move_iterator(state.items.end()));
+        state.items.clear();
+      }
+      const bool bounded = state.capacity != 0;
+      lock.unlock();
+      if (bounded) state.writable.notify_all();  // room for every sender waiting on the bound
       return taken;
     }
-    std::optional<T> take(std::unique_lock<std::mutex>&) {
-      if (state_->items.empty()) return std::nullopt;
-      T value = std::move(state_->items.front());
-      state_->items.pop_front();
-      state_->writable.notify_one();
+    std::optional<T> take(std::unique_lock<std::mutex>& lock) {
+      if (state_->empty()) return std::nullopt;
+      T value = state_->pop_front();
+      const bool bounded = state_->capacity != 0;
+      lock.unlock();
+      if (bounded) state_->writable.notify_one();
       return value;
     }
     std::shared_ptr<State> state_;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,9 +102,9 @@ TEST(Channel, TakingEverythingQueuedKeepsTheOrderAndTellsEmptyAndClosedApart) {
     const char* state;
     std::vector<int> queued;
     bool senders_gone;
-    std::deque<int> already;  // what the caller's queue holds before
+    std::vector<int> already;  // what the caller's queue holds before
     std::expected<std::size_t, RecvError> answer;
-    std::deque<int> after;
+    std::vector<int> after;
   } cases[] = {
       {"three wait", {1, 2, 3}, false, {}, 3u, {1, 2, 3}},
       {"three wait behind two taken before", {3, 4, 5}, false, {1, 2}, 3u, {1, 2, 3, 4, 5}},
@@ -121,7 +120,7 @@ TEST(Channel, TakingEverythingQueuedKeepsTheOrderAndTellsEmptyAndClosedApart) {
       auto [sender, receiver] = Channel<int>::make();
       for (int value : c.queued) ASSERT_FALSE(sender.send(value).has_value());
       if (c.senders_gone) sender.reset();
-      std::deque<int> into = c.already;
+      std::vector<int> into = c.already;
       EXPECT_EQ(waiting ? receiver.recv_all(into) : receiver.try_recv_all(into), c.answer);
       EXPECT_EQ(into, c.after);
       // What was taken is gone from the channel.
@@ -129,6 +128,27 @@ TEST(Channel, TakingEverythingQueuedKeepsTheOrderAndTellsEmptyAndClosedApart) {
                 std::unexpected(c.senders_gone ? RecvError::Closed : RecvError::Empty));
     }
   }
+}
+
+TEST(Channel, ValuesTakenOneAtATimeWhileMoreArriveKeepTheirOrder) {
+  // The queue never runs empty here, so the slots of taken values are reused under it again
+  // and again; a batch receive then takes the rest from wherever the queue's head stands.
+  auto [sender, receiver] = Channel<std::string>::make();
+  int next_taken = 0;
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_FALSE(sender.send(std::to_string(i)).has_value());
+    if (i % 3 != 0) {
+      ASSERT_EQ(receiver.try_recv(), std::to_string(next_taken)) << "after sending " << i;
+      ++next_taken;
+    }
+  }
+  std::vector<std::string> rest{"before"};
+  ASSERT_EQ(receiver.try_recv_all(rest), std::size_t(1000 - next_taken));
+  ASSERT_EQ(rest.size(), std::size_t(1001 - next_taken));
+  EXPECT_EQ(rest.front(), "before");
+  for (std::size_t at = 1; at < rest.size(); ++at)
+    ASSERT_EQ(rest[at], std::to_string(next_taken + int(at) - 1));
+  EXPECT_EQ(receiver.try_recv(), std::unexpected(RecvError::Empty));
 }
 
 TEST(Channel, TakingEverythingWhileSendersRaceLosesNothingAndFreesABound) {
@@ -149,7 +169,7 @@ TEST(Channel, TakingEverythingWhileSendersRaceLosesNothingAndFreesABound) {
       }
     });
     sender.reset();
-    std::deque<int> got;
+    std::vector<int> got;
     std::size_t counted = 0;
     for (bool waiting = false;; waiting = !waiting) {
       auto taken = waiting ? receiver.recv_all(got) : receiver.try_recv_all(got);

@@ -17,7 +17,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -90,7 +89,7 @@ class GrantingHost {
     auto [host, inbox] = approval::make_host();
     host_ = std::move(host);
     thread_ = std::thread([inbox = std::move(inbox)]() mutable {
-      std::deque<approval::HostMessage> taken;
+      std::vector<approval::HostMessage> taken;
       while (inbox.receiver.recv_all(taken)) {
         for (auto& message : taken) {
           if (auto* asked = std::get_if<approval::Approval>(&message))

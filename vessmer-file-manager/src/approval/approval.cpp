@@ -8,7 +8,7 @@ namespace approval {
 std::pair<std::shared_ptr<HostChannel>, ApprovalInbox> make_host() {
   auto [sender, receiver] = platform::Channel<HostMessage>::make();
   return {std::make_shared<HostChannel>(std::move(sender)),
-          ApprovalInbox{std::move(receiver), {}, {}}};
+          ApprovalInbox{std::move(receiver), {}, {}, 0}};
 }
 
 ApprovalGuard::ApprovalGuard(ApprovalGuard&& other) noexcept
@@ -55,9 +55,12 @@ void report_changes_on_drop(ApprovalGuard& guard) {
 }
 
 std::optional<HostRequest> next_request(ApprovalInbox& inbox) {
-  if (inbox.taken.empty() && !inbox.receiver.try_recv_all(inbox.taken)) return std::nullopt;
-  HostMessage message = std::move(inbox.taken.front());
-  inbox.taken.pop_front();
+  if (inbox.next_taken == inbox.taken.size()) {
+    inbox.taken.clear();
+    inbox.next_taken = 0;
+    if (!inbox.receiver.try_recv_all(inbox.taken)) return std::nullopt;
+  }
+  HostMessage message = std::move(inbox.taken[inbox.next_taken++]);
   if (auto* asked = std::get_if<Approval>(&message)) {
     // A sender left under the same id is replaced, and so dropped.
     inbox.pending.insert_or_assign(asked->id, std::move(asked->reply));

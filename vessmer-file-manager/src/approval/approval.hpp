@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,9 +50,11 @@ struct HostChannel {
 struct ApprovalInbox {
   platform::Receiver<HostMessage> receiver;
   std::map<std::uint64_t, platform::Sender<Verdict>> pending;
-  // Messages taken off the channel together and not handed out yet: one hold of the channel's
-  // lock serves a whole batch a job sent, instead of one for each message while the job sends.
-  std::deque<HostMessage> taken;
+  // Messages taken off the channel together, handed out from `next_taken` on: one hold of the
+  // channel's lock serves a whole batch a job sent, instead of one for each message while the
+  // job sends, and the vector goes back to the channel for the next batch.
+  std::vector<HostMessage> taken;
+  std::size_t next_taken = 0;
 };
 
 // The host channel and its inbox, made together when the File Manager starts inside the
