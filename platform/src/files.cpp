@@ -87,12 +87,11 @@ std::expected<UniqueFd, int> open_without_waiting(const std::string& path, int f
   return fd;
 }
 
-// Reads on the descriptor wait again, as they do for a regular file anyway.
+// Reads on the descriptor wait again, as they do for a regular file anyway. F_SETFL sets only
+// the append, async, direct, no-atime and non-blocking flags, and open_without_waiting set none
+// of them but the last: setting them all clear is one call, with no F_GETFL before it.
 OsResult<void> make_blocking(int fd, const std::string& path) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return os_fail(errno, "cannot read " + path);
-  }
+  if (::fcntl(fd, F_SETFL, 0) != 0) return os_fail(errno, "cannot read " + path);
   return {};
 }
 
