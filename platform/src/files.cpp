@@ -612,8 +612,10 @@ bool is_under(std::string_view path, std::string_view base) {
 }
 
 std::string join(std::string_view base, std::string_view name) {
-  std::string path(base);
-  if (path.empty()) return std::string(name);
+  if (base.empty()) return std::string(name);
+  std::string path;
+  path.reserve(base.size() + 1 + name.size());
+  path.append(base);
   if (path.back() != '/') path += '/';
   path.append(name);
   return path;

@@ -148,9 +148,9 @@ ProviderResult<std::string> child_path(const provider::ProviderId& id_,
                             std::string(kThisPc) + " only lists drives.");
   }
   if (auto checked = check_new_name(name); !checked) return std::unexpected(checked.error());
-  auto folder = path_of(id_, location);
+  auto folder = checked_path(id_, location);
   if (!folder) return std::unexpected(folder.error());
-  return platform::files::join(*folder, name);
+  return platform::files::join(**folder, name);
 }
 
 ProviderResult<provider::ProviderEntry> LocalProvider::create_folder(
@@ -219,14 +219,14 @@ ProviderResult<bool> LocalProvider::delete_entry(const provider::EntryId& entry,
 
 ProviderResult<std::unique_ptr<provider::Reader>> LocalProvider::open_read(
     const provider::EntryId& entry) {
-  auto path = path_of(id_, entry);
+  auto path = checked_path(id_, entry);
   if (!path) return std::unexpected(path.error());
-  auto opened = platform::files::open_regular(*path, platform::files::Links::NoFollow);
+  auto opened = platform::files::open_regular(**path, platform::files::Links::NoFollow);
   if (!opened) {
     // A folder, a link, a FIFO, a device, or a socket (which no open reads).
     if (opened.error().kind == platform::OsErrorKind::Unsupported) {
       return provider::refuse(ProviderErrorKind::Unsupported,
-                              "Not a regular file: " + provider::display_text(*path));
+                              "Not a regular file: " + provider::display_text(**path));
     }
     return std::unexpected(provider::error_from_io(opened.error()));
   }

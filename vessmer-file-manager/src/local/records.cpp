@@ -74,6 +74,29 @@ provider::ProviderResult<std::string> path_of(const provider::ProviderId& ours,
   return host_path::to_native(entry.opaque);
 }
 
+provider::ProviderResult<const std::string*> checked_path(const provider::ProviderId& ours,
+                                                          const provider::EntryId& entry) {
+  if (entry.location.provider != ours) {
+    return provider::refuse(ProviderErrorKind::InvalidInput, std::string(provider::kForeignEntry));
+  }
+  // Only bytes that to_native refuses (a NUL) cost its copy, for its message.
+  if (entry.opaque.find('\0') != std::string::npos)
+    return std::unexpected(host_path::to_native(entry.opaque).error());
+  return &entry.opaque;
+}
+
+provider::ProviderResult<const std::string*> checked_path(const provider::ProviderId& ours,
+                                                          const provider::LocationId& location) {
+  if (location.provider != ours) {
+    return provider::refuse(ProviderErrorKind::InvalidInput,
+                            std::string(provider::kForeignLocation));
+  }
+  // Only bytes that to_native refuses (a NUL) cost its copy, for its message.
+  if (location.opaque.find('\0') != std::string::npos)
+    return std::unexpected(host_path::to_native(location.opaque).error());
+  return &location.opaque;
+}
+
 provider::ProviderLocation location_record(const provider::ProviderId& id,
                                            const std::string& absolute_path, bool remote,
                                            const TrashChoice& trash) {

@@ -31,6 +31,12 @@ using TrashChoice = std::optional<platform::trash::TrashContext>;
                                                             const provider::LocationId& location);
 [[nodiscard]] provider::ProviderResult<std::string> path_of(const provider::ProviderId& ours,
                                                             const provider::EntryId& entry);
+// The same checks, answering the id's own bytes instead of a copy of them: a file opened once
+// per copy needs no string of its own.
+[[nodiscard]] provider::ProviderResult<const std::string*> checked_path(
+    const provider::ProviderId& ours, const provider::EntryId& entry);
+[[nodiscard]] provider::ProviderResult<const std::string*> checked_path(
+    const provider::ProviderId& ours, const provider::LocationId& location);
 
 // A host folder's record: everything a host folder allows, the Trash only where one serves it.
 [[nodiscard]] provider::ProviderLocation location_record(const provider::ProviderId& id,
