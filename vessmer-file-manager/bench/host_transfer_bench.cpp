@@ -4,8 +4,9 @@
 //   file system through the transfer queue (enqueued, then polled as the File Manager polls it:
 //   when the job's channel rings its bell, else on the 50 ms tick; or every millisecond to show
 //   the job's own time), without a host and with a host
-//   thread that grants every request at once, beside `cp -r` of the same tree into the same
-//   folder; each copy is removed before the next;
+//   thread that grants every request at once, beside `cp -r` of the same tree, the two taking
+//   turns at going first; each small tree is copied into a folder of its own and kept until
+//   the end, each large file removed before the next copy;
 // - the same small tree, and one 256 MiB file, moved through the transfer engine from the test
 //   folder into the shared-memory folder (another file system) and back, beside `mv` of the
 //   same tree each way followed by `sync -f` of its destination; each direction is timed on its
@@ -128,18 +129,22 @@ bool queue_copy(queue::TransferQueue& jobs, const std::string& from, const std::
 }
 
 // range(0): the polling tick in milliseconds (50 as the File Manager polls).
+// The small tree's copies stay until the end, each in a folder of its own: ext4 without a
+// journal passes over inodes freed in the last minutes when it makes new ones, so a copy made
+// after another's removal would pay for that removal, and by how much depends on where the
+// folder's inodes lie. The large file's copies are removed as they go (there is no room for all
+// of them); one inode each, they meet nothing of the kind. The two copies take turns at going
+// first either way.
 void copy_beside_cp(benchmark::State& state, void (*make)(const std::string&),
-                    const std::string& name, bool with_host) {
+                    const std::string& name, bool with_host, bool keep_copies) {
   const std::chrono::milliseconds tick(state.range(0));
   const std::string root = platform::files::make_private_folder("fm-copy-bench").value_or("");
   if (root.empty()) {
     state.SkipWithError("no folder for the trees");
     return;
   }
-  const std::string source = root + "/src", ours_dir = root + "/ours", cp_dir = root + "/cp";
+  const std::string source = root + "/src";
   make(source + "/" + name);
-  fs::create_directories(ours_dir);
-  fs::create_directories(cp_dir);
   std::optional<GrantingHost> granting;
   if (with_host) granting.emplace();
   queue::TransferQueue jobs;
@@ -147,21 +152,38 @@ void copy_beside_cp(benchmark::State& state, void (*make)(const std::string&),
   jobs.bell = std::make_shared<platform::Doorbell>();
   if (granting) jobs.host = granting->host();
   std::vector<double> ours, theirs;
-  for (auto _ : state) {
+  int round = 0;
+  const auto folder_for = [&](const char* whose) {
+    const std::string folder = root + "/" + whose + std::to_string(keep_copies ? round : 0);
+    fs::create_directories(folder);
+    return folder;
+  };
+  const auto copy_ours = [&] {
+    const std::string into = folder_for("ours");
     const auto start = std::chrono::steady_clock::now();
-    if (!queue_copy(jobs, source, name, ours_dir, tick)) {
+    if (!queue_copy(jobs, source, name, into, tick)) {
       state.SkipWithError("the queue's copy failed");
-      break;
+      return false;
     }
     ours.push_back(ms_since(start));
-    (void)platform::files::remove_tree(ours_dir + "/" + name);
-    auto copied = bench_peer::run("cp", {"-r", source + "/" + name, cp_dir + "/"});
+    if (!keep_copies) (void)platform::files::remove_tree(into + "/" + name);
+    return true;
+  };
+  const auto copy_theirs = [&] {
+    const std::string into = folder_for("cp");
+    auto copied = bench_peer::run("cp", {"-r", source + "/" + name, into + "/"});
     if (!copied || copied->exit_code != 0) {
       state.SkipWithError("cp failed");
-      break;
+      return false;
     }
     theirs.push_back(copied->ms);
-    (void)platform::files::remove_tree(cp_dir + "/" + name);
+    if (!keep_copies) (void)platform::files::remove_tree(into + "/" + name);
+    return true;
+  };
+  for (auto _ : state) {
+    const bool ours_first = round % 2 == 0;
+    if (ours_first ? !copy_ours() || !copy_theirs() : !copy_theirs() || !copy_ours()) break;
+    ++round;
   }
   state.SetLabel(bench_files::file_system_of(root));
   (void)platform::files::remove_tree(root);
@@ -174,16 +196,16 @@ void copy_beside_cp(benchmark::State& state, void (*make)(const std::string&),
 }
 
 void copy_small_files(benchmark::State& state) {
-  copy_beside_cp(state, make_small_tree, "small", false);
+  copy_beside_cp(state, make_small_tree, "small", false, true);
 }
 void copy_small_files_with_host(benchmark::State& state) {
-  copy_beside_cp(state, make_small_tree, "small", true);
+  copy_beside_cp(state, make_small_tree, "small", true, true);
 }
 void copy_large_file(benchmark::State& state) {
-  copy_beside_cp(state, make_gibibyte, "large", false);
+  copy_beside_cp(state, make_gibibyte, "large", false, false);
 }
 void copy_large_file_with_host(benchmark::State& state) {
-  copy_beside_cp(state, make_gibibyte, "large", true);
+  copy_beside_cp(state, make_gibibyte, "large", true, false);
 }
 BENCHMARK(copy_small_files)
     ->Arg(50)
