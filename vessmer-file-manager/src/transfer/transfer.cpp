@@ -162,13 +162,14 @@ provider::ProviderError interrupted_or_other(const ProviderEntry& entry,
           could_not_copy(entry, error.message)};
 }
 
-// Adds the destination path to the step's report as created and changed.
+// Adds the destination path, the step's last use of it, to the step's report as created and
+// changed.
 void report_written(approval::ApprovalGuard& guard, const TransferContext& context,
-                    const ProviderEntry& entry, const std::optional<std::string>& path) {
+                    const ProviderEntry& entry, std::optional<std::string>&& path) {
   // A guard without a host sends nothing: what it would hold is not formed.
   if (!guard.host || !path || (context.report_exempt && *context.report_exempt == entry.id)) return;
   guard.changes.created.push_back(*path);
-  guard.changes.changed.push_back(*path);
+  guard.changes.changed.push_back(std::move(*path));
 }
 
 std::uint8_t step_operation(TransferKind mode) {
@@ -228,6 +229,8 @@ struct AskedStep {
 provider::ProviderResult<approval::ApprovalGuard> approve_step(TransferContext& context,
                                                                approval::ApprovalRequest request,
                                                                std::optional<AskedStep> asked) {
+  // Without a host every step is granted at once and its guard reports nothing.
+  if (!context.host) return approval::ApprovalGuard{};
   if (asked) return queue::await_approval(std::move(asked->ticket), context.cancel);
   if (context.outbox)
     return queue::await_approval(queue::ask_approval(*context.outbox, std::move(request)),
@@ -247,7 +250,7 @@ ProviderResult<void> copy_file(TransferContext& context, const ProviderEntry& en
     return named;
   const bool into_host_folder = context.kinds.kind(provider, destination.id) == LocationKind::Local;
   // The path the host is asked about and told of; without a host nobody reads it.
-  const auto destination_path =
+  auto destination_path =
       asked          ? std::move(asked->destination)
       : context.host ? host_destination(provider, context.kinds, destination.id, entry.name)
                      : std::nullopt;
@@ -272,7 +275,7 @@ ProviderResult<void> copy_file(TransferContext& context, const ProviderEntry& en
     reader->reset();
     completed.push_back(std::move(opened->id));
     if (context.mode == TransferKind::Move) context.copied.push_back({entry});
-    report_written(*guard, context, entry, destination_path);
+    report_written(*guard, context, entry, std::move(destination_path));
     report();
     return {};
   }
@@ -284,7 +287,7 @@ ProviderResult<void> copy_file(TransferContext& context, const ProviderEntry& en
     error.message += " Could not determine the remaining partial file: " + left.error().message;
     if (error.kind == ProviderErrorKind::Interrupted) error.kind = ProviderErrorKind::Other;
   }
-  report_written(*guard, context, entry, destination_path);
+  report_written(*guard, context, entry, std::move(destination_path));
   report();
   return std::unexpected(std::move(error));
 }
