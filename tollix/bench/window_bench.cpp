@@ -66,6 +66,7 @@
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/tests/app/acme_source.hpp"
 #include "toolkit/qt/src/host.hpp"
+#include "toolkit/qt/testing/burst_floor.hpp"
 #include "toolkit/qt/testing/paint_watch.hpp"
 #include "toolkit/qt/testing/private_display.hpp"
 #include "toolkit/qt/testing/side_by_side.hpp"
@@ -923,7 +924,9 @@ BENCHMARK(BM_RestBesideVimInXterm)
     ->UseRealTime();
 
 // 200 keys typed back to back into the 200-line entry, until the screen shows the last, beside
-// vim in xterm.
+// the floor under them (a bare Qt widget that takes each key into a line of text and repaints
+// it once the keys waiting are handled) and vim in xterm, taking turns. The window's time over
+// the floor's is its own work; the floor's is what Qt and the display cost any program.
 //
 // Measured on the build machine (fifteen cores shared, load 4.4 to 9.4), three runs each taking
 // turns with the build before: 7.2 to 7.3 ms against vim's 3.4 to 4.3 (1.70 to 2.14 x), where
@@ -936,17 +939,26 @@ void BM_BurstBesideVimInXterm(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    const SideFigures f =
-        measure_side_by_side({tollix_with(project.folder), vim_in_xterm(project.entry.string())}, 5,
-                             Drill{.keys = 0, .burst = 200}, true, kOwnHome);
+    const SideFigures f = measure_side_by_side(
+        {tollix_with(project.folder),
+         {std::filesystem::read_symlink("/proc/self/exe").string(), "--bare-qt-text"},
+         vim_in_xterm(project.entry.string())},
+        5, Drill{.keys = 0, .burst = 200}, true, kOwnHome);
     if (!f.error.empty()) {
       state.SkipWithError(f.error.c_str());
       break;
     }
+    const double win = f.programs[0].burst_ms, qt = f.programs[1].burst_ms,
+                 vim = f.programs[2].burst_ms;
     auto& c = state.counters;
-    c["win_burst_ms"] = f.programs[0].burst_ms;
-    c["vim_burst_ms"] = f.programs[1].burst_ms;
-    c["burst_ratio"] = f.programs[0].burst_ms / f.programs[1].burst_ms;
+    c["win_burst_ms"] = win;
+    c["bare_qt_burst_ms"] = qt;
+    c["vim_burst_ms"] = vim;
+    c["burst_ratio"] = win / vim;
+    c["floor_ratio"] = win / qt;
+    c["bare_qt_ratio"] = qt / vim;
+    // The window's own share: what it spends beyond the floor.
+    c["win_over_floor_ms"] = win - qt;
   }
 }
 BENCHMARK(BM_BurstBesideVimInXterm)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -1206,6 +1218,8 @@ BENCHMARK(BM_TargetPageDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->Rep
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--bare-qt") == 0) return toolkit::testing::bare_qt_main();
+  if (argc == 2 && std::strcmp(argv[1], "--bare-qt-text") == 0)
+    return toolkit::testing::bare_qt_text_main();
   // The workbench's file services start this program as their helper.
   if (fs_helper::is_helper_invocation(std::span<char* const>(argv, static_cast<std::size_t>(argc))))
     std::_Exit(fs_helper::main());
