@@ -932,6 +932,13 @@ BENCHMARK(BM_RestBesideVimInXterm)
 // turns with the build before: 7.2 to 7.3 ms against vim's 3.4 to 4.3 (1.70 to 2.14 x), where
 // the loop asked every typed key for the subscriptions again and every update built a new set
 // of open documents and read the lines its colouring asks for: 7.8 to 10.7 ms (2.28 to 2.72 x).
+//
+// With the floor beside them (load 3.1 to 4.8, two runs each, taking turns with the build
+// before): the floor 4.0 to 4.5 ms (one run 6.4), vim 5.1 to 5.6; the window 8.3 and 9.6 ms,
+// 3.2 to 3.9 over the floor (1.59 and 1.73 x vim), where the rope counted and compared each
+// key's leaf byte by byte and every key laid out its pane's rows and the tab strip: 8.6 and
+// 9.3 ms, 4.6 and 4.8 over the floor (1.70 and 1.75 x). Qt and the display take about half of
+// the window's time for 200 keys, as much as vim's whole; the rest is the window's own work.
 void BM_BurstBesideVimInXterm(benchmark::State& state) {
   const ProjectOnDisk project(tollix_test::acme_source(200));
   if (!project.made()) {
@@ -966,7 +973,8 @@ BENCHMARK(BM_BurstBesideVimInXterm)->Iterations(1)->Unit(benchmark::kMillisecond
 // The same burst in this process, offscreen, on the 200-line entry: 200 keys waiting at once,
 // until the frame that shows the last; many rounds, so that a profile of this process sees the
 // keys' own work rather than a start. `us_per_key` is a burst's time over its keys: 12.5 to 14
-// on the build machine, 34 before the three changes named above.
+// on the build machine, 34 before the three changes named above; in the later sitting, by
+// turns, 21.7 to 23.0 against 23.3 to 25.5 before the rope, the rows and the strip changes.
 void BM_BurstInThisProcess(benchmark::State& state) {
   const ProjectOnDisk project(tollix_test::acme_source(200));
   if (!project.made()) {
