@@ -66,6 +66,7 @@
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/tests/app/acme_source.hpp"
 #include "toolkit/qt/src/host.hpp"
+#include "toolkit/qt/testing/burst_floor.hpp"
 #include "toolkit/qt/testing/paint_watch.hpp"
 #include "toolkit/qt/testing/private_display.hpp"
 #include "toolkit/qt/testing/side_by_side.hpp"
@@ -923,12 +924,21 @@ BENCHMARK(BM_RestBesideVimInXterm)
     ->UseRealTime();
 
 // 200 keys typed back to back into the 200-line entry, until the screen shows the last, beside
-// vim in xterm.
+// the floor under them (a bare Qt widget that takes each key into a line of text and repaints
+// it once the keys waiting are handled) and vim in xterm, taking turns. The window's time over
+// the floor's is its own work; the floor's is what Qt and the display cost any program.
 //
 // Measured on the build machine (fifteen cores shared, load 4.4 to 9.4), three runs each taking
 // turns with the build before: 7.2 to 7.3 ms against vim's 3.4 to 4.3 (1.70 to 2.14 x), where
 // the loop asked every typed key for the subscriptions again and every update built a new set
 // of open documents and read the lines its colouring asks for: 7.8 to 10.7 ms (2.28 to 2.72 x).
+//
+// With the floor beside them (load 3.1 to 4.8, two runs each, taking turns with the build
+// before): the floor 4.0 to 4.5 ms (one run 6.4), vim 5.1 to 5.6; the window 8.3 and 9.6 ms,
+// 3.2 to 3.9 over the floor (1.59 and 1.73 x vim), where the rope counted and compared each
+// key's leaf byte by byte and every key laid out its pane's rows and the tab strip: 8.6 and
+// 9.3 ms, 4.6 and 4.8 over the floor (1.70 and 1.75 x). Qt and the display take about half of
+// the window's time for 200 keys, as much as vim's whole; the rest is the window's own work.
 void BM_BurstBesideVimInXterm(benchmark::State& state) {
   const ProjectOnDisk project(tollix_test::acme_source(200));
   if (!project.made()) {
@@ -936,17 +946,26 @@ void BM_BurstBesideVimInXterm(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    const SideFigures f =
-        measure_side_by_side({tollix_with(project.folder), vim_in_xterm(project.entry.string())}, 5,
-                             Drill{.keys = 0, .burst = 200}, true, kOwnHome);
+    const SideFigures f = measure_side_by_side(
+        {tollix_with(project.folder),
+         {std::filesystem::read_symlink("/proc/self/exe").string(), "--bare-qt-text"},
+         vim_in_xterm(project.entry.string())},
+        5, Drill{.keys = 0, .burst = 200}, true, kOwnHome);
     if (!f.error.empty()) {
       state.SkipWithError(f.error.c_str());
       break;
     }
+    const double win = f.programs[0].burst_ms, qt = f.programs[1].burst_ms,
+                 vim = f.programs[2].burst_ms;
     auto& c = state.counters;
-    c["win_burst_ms"] = f.programs[0].burst_ms;
-    c["vim_burst_ms"] = f.programs[1].burst_ms;
-    c["burst_ratio"] = f.programs[0].burst_ms / f.programs[1].burst_ms;
+    c["win_burst_ms"] = win;
+    c["bare_qt_burst_ms"] = qt;
+    c["vim_burst_ms"] = vim;
+    c["burst_ratio"] = win / vim;
+    c["floor_ratio"] = win / qt;
+    c["bare_qt_ratio"] = qt / vim;
+    // The window's own share: what it spends beyond the floor.
+    c["win_over_floor_ms"] = win - qt;
   }
 }
 BENCHMARK(BM_BurstBesideVimInXterm)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -954,7 +973,8 @@ BENCHMARK(BM_BurstBesideVimInXterm)->Iterations(1)->Unit(benchmark::kMillisecond
 // The same burst in this process, offscreen, on the 200-line entry: 200 keys waiting at once,
 // until the frame that shows the last; many rounds, so that a profile of this process sees the
 // keys' own work rather than a start. `us_per_key` is a burst's time over its keys: 12.5 to 14
-// on the build machine, 34 before the three changes named above.
+// on the build machine, 34 before the three changes named above; in the later sitting, by
+// turns, 21.7 to 23.0 against 23.3 to 25.5 before the rope, the rows and the strip changes.
 void BM_BurstInThisProcess(benchmark::State& state) {
   const ProjectOnDisk project(tollix_test::acme_source(200));
   if (!project.made()) {
@@ -1206,6 +1226,8 @@ BENCHMARK(BM_TargetPageDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->Rep
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--bare-qt") == 0) return toolkit::testing::bare_qt_main();
+  if (argc == 2 && std::strcmp(argv[1], "--bare-qt-text") == 0)
+    return toolkit::testing::bare_qt_text_main();
   // The workbench's file services start this program as their helper.
   if (fs_helper::is_helper_invocation(std::span<char* const>(argv, static_cast<std::size_t>(argc))))
     std::_Exit(fs_helper::main());

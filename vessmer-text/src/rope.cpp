@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -306,13 +307,42 @@ std::size_t count_utf8_chars(std::string_view text) {
 
 namespace {
 
-Child make_leaf(std::string text) {
+// A leaf of `text`, whose counts are `sum`.
+Child make_leaf(std::string text, const Summary& sum) {
   auto node = std::make_shared<Node>();
   node->own = std::move(text);
   node->text = node->own;
-  node->sum = count_prefix(node->text, node->text.size());
-  const Summary sum = node->sum;
+  node->sum = sum;
   return {std::move(node), sum};
+}
+
+Child make_leaf(std::string text) {
+  const Summary sum = count_prefix(text, text.size());
+  return make_leaf(std::move(text), sum);
+}
+
+// The counts of a leaf's text after bytes [from, to) are replaced by `text`, from the counts
+// before: what went and what came are counted, not the rest of the leaf. Counts add up over
+// pieces of text but for a CR that ends one piece and an LF that begins the next, which are
+// one break together.
+Summary edited_sum(const Node& leaf, std::size_t from, std::size_t to, std::string_view text) {
+  const std::string_view before = leaf.text.substr(0, from),
+                         gone = leaf.text.substr(from, to - from);
+  const std::string_view after = leaf.text.substr(to);
+  const auto pair = [](std::string_view left, std::string_view right) -> std::size_t {
+    return !left.empty() && !right.empty() && left.back() == '\r' && right.front() == '\n';
+  };
+  // The text just before `after`: the last of the replaced or the new bytes, else `before`'s.
+  const std::string_view old_left = gone.empty() ? before : gone;
+  const std::string_view new_left = text.empty() ? before : text;
+  const Summary went = count_prefix(gone, gone.size()), came = count_prefix(text, text.size());
+  Summary sum = leaf.sum;
+  sum.bytes = sum.bytes - went.bytes + came.bytes;
+  sum.chars = sum.chars - went.chars + came.chars;
+  sum.lfs = sum.lfs - went.lfs + came.lfs;
+  sum.breaks = sum.breaks - went.breaks + came.breaks + pair(before, gone) + pair(old_left, after) -
+               pair(before, text) - pair(new_left, after);
+  return sum;
 }
 
 Child make_internal(std::vector<Child> children) {
@@ -415,6 +445,11 @@ void edit(const Node& node, std::size_t from, std::size_t to, std::string_view t
     std::string s;
     s.reserve(node.text.size() - (to - from) + text.size());
     s.append(node.text, 0, from).append(text).append(node.text, to);
+    // A typed key's leaf stays one leaf: its counts follow from the edit alone.
+    if (!s.empty() && s.size() <= kMaxChunkBytes) {
+      out.push_back(make_leaf(std::move(s), edited_sum(node, from, to, text)));
+      return;
+    }
     chunk_text(s, out);
     return;
   }
@@ -531,14 +566,31 @@ void validate_node(const Node& n, bool is_root, std::string& problem) {
 
 // The common prefix of the two nodes' texts, or less: shared children are skipped whole and
 // only where the trees part are they read.
+// How many bytes two texts share at their start, and at their end. A typed key's edit leaves a
+// leaf of a kilobyte or two equal but for a few bytes, and every key compares it with the leaf
+// it replaced: eight bytes at a time, then the bytes of the word that differs.
+std::size_t common_prefix(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i + 8 <= n && load8(a.data() + i) == load8(b.data() + i)) i += 8;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+std::size_t common_suffix(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  const char* x = a.data() + a.size();
+  const char* y = b.data() + b.size();
+  std::size_t i = 0;
+  while (i + 8 <= n && load8(x - i - 8) == load8(y - i - 8)) i += 8;
+  while (i < n && x[-1 - static_cast<std::ptrdiff_t>(i)] == y[-1 - static_cast<std::ptrdiff_t>(i)])
+    ++i;
+  return i;
+}
+
 std::size_t shared_prefix(const Node* a, const Node* b) {
   if (a == b) return a->sum.bytes;
-  if (a->is_leaf() && b->is_leaf()) {
-    const std::size_t n = std::min(a->text.size(), b->text.size());
-    std::size_t i = 0;
-    while (i < n && a->text[i] == b->text[i]) ++i;
-    return i;
-  }
+  if (a->is_leaf() && b->is_leaf()) return common_prefix(a->text, b->text);
   // A node's text begins with its first child's: what that child shares, the node shares.
   if (a->height > b->height) return shared_prefix(a->children.front().node.get(), b);
   if (b->height > a->height) return shared_prefix(a, b->children.front().node.get());
@@ -555,12 +607,7 @@ std::size_t shared_prefix(const Node* a, const Node* b) {
 
 std::size_t shared_suffix(const Node* a, const Node* b) {
   if (a == b) return a->sum.bytes;
-  if (a->is_leaf() && b->is_leaf()) {
-    const std::size_t n = std::min(a->text.size(), b->text.size());
-    std::size_t i = 0;
-    while (i < n && a->text[a->text.size() - 1 - i] == b->text[b->text.size() - 1 - i]) ++i;
-    return i;
-  }
+  if (a->is_leaf() && b->is_leaf()) return common_suffix(a->text, b->text);
   if (a->height > b->height) return shared_suffix(a->children.back().node.get(), b);
   if (b->height > a->height) return shared_suffix(a, b->children.back().node.get());
   std::size_t done = 0;

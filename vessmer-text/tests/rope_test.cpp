@@ -154,6 +154,64 @@ TEST(Rope, SharedEndsOfAnEditReachTheLeavesItChanged) {
   EXPECT_EQ(before.shared_ends(before).prefix, text.size());
 }
 
+// Within one leaf the shared ends are exact to the byte, wherever the edit falls against the
+// words they are compared in: a key typed anywhere on a short line, a character replaced.
+TEST(Rope, SharedEndsOfOneLeafAreExactToTheByte) {
+  const std::string text = "start  lda #$00 ; \xc3\xa9t\xc3\xa9\n  sta $d020\nloop  jmp loop\n";
+  const Rope before = Rope::from_utf8(text);
+  for (std::size_t at = 0; at <= text.size(); ++at) {
+    if (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xc0) == 0x80) continue;
+    SCOPED_TRACE(at);
+    Rope inserted = before;
+    inserted.insert(before.byte_to_char(ByteOffset{at}), "x");
+    const auto grown = before.shared_ends(inserted);
+    EXPECT_EQ(grown.prefix, at);
+    EXPECT_EQ(grown.suffix, text.size() - at);
+    if (at == text.size() || text[at] & 0x80) continue;
+    Rope replaced = before;
+    const CharOffset c = before.byte_to_char(ByteOffset{at});
+    replaced.replace(CharRange{c, c + 1}, "#");
+    const auto same = before.shared_ends(replaced);
+    const bool unchanged = text[at] == '#';
+    EXPECT_EQ(same.prefix, unchanged ? text.size() : at);
+    if (!unchanged) {
+      EXPECT_EQ(same.suffix, text.size() - at - 1);
+    }
+  }
+}
+
+// An edit inside one leaf counts only what it took out and put in; where that makes or parts a
+// CR LF pair at either end, the leaf's breaks are still those of its text counted afresh.
+TEST(Rope, AnEditInsideALeafCountsItsBreaksAsTheTextHasThem) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t from, to;  // characters
+    std::string put;
+  };
+  const Case cases[] = {
+      {"a deletion joins CR and LF", "a\rb\nc", 2, 3, ""},
+      {"an insertion parts CR and LF", "a\r\nc", 2, 2, "x"},
+      {"an inserted CR meets an LF", "a\nc", 1, 1, "\r"},
+      {"an inserted LF meets a CR", "a\rc", 2, 2, "\n"},
+      {"the CR of a pair is replaced", "a\r\nc", 1, 2, "\r\r"},
+      {"the LF of a pair goes", "a\r\nc", 2, 3, ""},
+      {"a pair is replaced by one", "\r\n\r\n", 1, 3, ""},
+      {"NEL, LS and a typed character", "a\u0085b\u2028c\r", 3, 3, "\u2029\n"},
+      {"the whole text goes but a CR", "ab\r\n", 0, 3, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rope rope = Rope::from_utf8(c.text);
+    rope.replace(CharRange{CharOffset{c.from}, CharOffset{c.to}}, c.put);
+    ASSERT_EQ(rope.validate(), "");
+    const Rope fresh = Rope::from_utf8(rope.to_string());
+    EXPECT_EQ(rope.len_breaks(), fresh.len_breaks());
+    EXPECT_EQ(rope.len_lfs(), fresh.len_lfs());
+    EXPECT_EQ(rope.len_chars(), fresh.len_chars());
+  }
+}
+
 TEST(Rope, AnAdoptedTextLargeEnoughToBeCountedInPartsCountsAsOneCopiedWhole) {
   // Lines of every break kind and of multi-byte characters, so that parts and leaves end
   // inside CR LF pairs and sequences if the cuts let them.

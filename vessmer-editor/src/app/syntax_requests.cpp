@@ -28,6 +28,17 @@ std::size_t end_line(const EditorPane& pane, const std::vector<DisplayRow>& rows
   return e;
 }
 
+// The same end for a pane that neither wraps nor hides lines, whose rows are the lines from its
+// top one: every key asks, and laying the rows out is most of the asking.
+std::size_t shown_end(const EditorApp& app, const EditorPane& pane, std::size_t line_count) {
+  if (app.wrap || !pane.folds.hidden.empty())
+    return end_line(pane, pane_rows_layout(app, pane), line_count);
+  const std::size_t wanted = pane.visible_rows + (pane.row_offset > 0 ? 1 : 0);
+  if (wanted == 0 || pane.top_line >= line_count) return pane.top_line;
+  const std::size_t last = std::min(pane.top_line + wanted, line_count) - 1;
+  return last + 1 >= line_count ? last : last + 1;
+}
+
 // The merged ranges of one document's views.
 std::vector<CharRange> ranges_of(const vessmer_text::TextDocument& text,
                                  std::span<const PaneView> views) {
@@ -70,9 +81,8 @@ std::vector<SyntaxRequest> requests_of(const EditorApp& app, std::vector<SyntaxR
     if (pane == nullptr) continue;
     const auto found = app.documents.find(pane->document);
     if (found == app.documents.end() || found->second.text() == nullptr) continue;
-    const auto rows = pane_rows_layout(app, *pane);
     views.push_back(PaneView{pane->document, pane->top_line,
-                             end_line(*pane, rows, found->second.text()->len_lines()),
+                             shown_end(app, *pane, found->second.text()->len_lines()),
                              pane->caret()});
   }
   // Stable, so the views of one document keep their pane order.

@@ -184,6 +184,20 @@ TEST(Frame, RevealFollowsTheActiveTabsStripPosition) {
 
   before = note_frame(app);
   EXPECT_FALSE(strip_must_reveal(before, app)) << "nothing moved";
+
+  // Grouped tabs before the active one: collapsing them moves it in the strip, though it keeps
+  // its place among the tabs; opening the group again moves it back.
+  app.tabs.update(tabs::message::GroupTabs{app.tabs.tabs[0].id, app.tabs.tabs[1].id});
+  app.tabs.activate(2);
+  const tabs::GroupId group = app.tabs.groups.at(0).id;
+  for (int fold = 0; fold < 2; ++fold) {
+    before = note_frame(app);
+    run(app, message::ToggleGroupCollapsed{group});
+    EXPECT_TRUE(strip_must_reveal(before, app)) << fold;
+  }
+  before = note_frame(app);
+  run(app, message::ResetZoom{});
+  EXPECT_FALSE(strip_must_reveal(before, app)) << "nothing moved among groups";
 }
 
 TEST(Frame, ClosingTheLastTabOfAStandaloneWindowClosesIt) {

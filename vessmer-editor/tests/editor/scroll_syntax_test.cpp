@@ -188,6 +188,34 @@ TEST(SyntaxRequests, EndLines) {
       << "to the end of the text";
 }
 
+// Without folds or wrapping a pane shows the lines from its top one: the rows it asks for end
+// one line after its last row, or at the text's end, with a row more while scrolled part-way
+// into a line, and at the top line when it shows no row.
+TEST(SyntaxRequests, EndLinesOfAPaneWithoutFoldsOrWrapping) {
+  struct Case {
+    std::size_t top, rows;
+    float offset;
+    std::size_t end;  // the last line asked for (its break included)
+  };
+  const Case cases[] = {
+      {0, 4, 0, 4}, {0, 4, 0.5f, 5}, {6, 4, 0, 9}, {5, 20, 0, 9}, {3, 0, 0, 3}, {2, 7, 0.25f, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.top << " " << c.rows << " " << c.offset);
+    EditorApp app = window("a\nb\nc\nd\ne\nf\ng\nh\ni\nj");
+    auto& p = focused_leaf_mut(app);
+    p.top_line = c.top;
+    p.visible_rows = c.rows;
+    p.row_offset = c.offset;
+    const auto requests = syntax_requests(app);
+    ASSERT_EQ(requests.size(), 1u);
+    const CharRange shown = lines_range(app, 1, c.top, c.end);
+    std::vector<CharRange> want{shown};
+    if (shown.start.value > 1) want.insert(want.begin(), {CharOffset{0}, CharOffset{1}});
+    EXPECT_EQ(requests[0].ranges, want);
+  }
+}
+
 TEST(SyntaxRequests, CaretOffScreenAddsItsCharacter) {
   EditorApp app = window(numbered_lines(100));
   focused_leaf_mut(app).visible_rows = 5;

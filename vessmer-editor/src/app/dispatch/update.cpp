@@ -11,9 +11,23 @@
 
 namespace editor_app {
 
+namespace {
+
+// Where the active tab stands in the strip. Without groups the strip is the tabs in their
+// order, so a typed key need not lay the strip out to learn it.
+std::optional<std::size_t> strip_position(const EditorApp& app) {
+  const auto& tabs = app.tabs.tabs;
+  if (app.tabs.active >= tabs.size()) return std::nullopt;
+  if (std::ranges::none_of(tabs, [](const auto& tab) { return tab.group.has_value(); }))
+    return app.tabs.active;
+  return app.tabs.active_strip_position();
+}
+
+}  // namespace
+
 FrameNote note_frame(const EditorApp& app) {
   FrameNote note;
-  note.strip_position = app.tabs.active_strip_position();
+  note.strip_position = strip_position(app);
   note.tab_count = app.tabs.tabs.size();
   note.active_index = app.tabs.active;
   if (app.tabs.active < app.tabs.tabs.size()) note.active_id = app.tabs.tabs[app.tabs.active].id;
@@ -29,7 +43,7 @@ bool strip_must_reveal(const FrameNote& before, const EditorApp& app) {
         valid == before_valid && (!valid || app.tabs.tabs[app.tabs.active].id == *before.active_id);
     if (same_tab) return false;
   }
-  return app.tabs.active_strip_position() != before.strip_position;
+  return strip_position(app) != before.strip_position;
 }
 
 void prune_pending_for_closed_panes(EditorApp& app) {
