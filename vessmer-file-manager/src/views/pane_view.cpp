@@ -184,16 +184,19 @@ void put_text(std::string& key, std::string_view text) {
 
 // What a listing's rows are drawn from besides their entries and marks: the side their
 // messages name, the theme's colours, the scale and text size, the columns and the size format.
-std::string row_look(const app::FileManager& fm, Side side, const ColumnLayout& cols, float s,
-                     bool outline_cursor) {
-  const ResolvedTheme& th = fm.theme;
-  std::string key;
-  put(key, side);
+void put_colours(std::string& key, const ResolvedTheme& th) {
   for (const Color& c :
        {th.bg, th.surface, th.surface_2, th.border, th.fg, th.muted, th.scrim, th.accent,
         th.accent_2, th.accent_3, th.danger, th.attention, th.ok, th.cursor, th.selection,
         th.boundary_ok, th.boundary_err, th.boundary_neutral})
     put(key, c);
+}
+
+std::string row_look(const app::FileManager& fm, Side side, const ColumnLayout& cols, float s,
+                     bool outline_cursor) {
+  std::string key;
+  put(key, side);
+  put_colours(key, fm.theme);
   put(key, s);
   put(key, fm.text_size);
   put(key, cols.width);
@@ -557,7 +560,7 @@ std::vector<ToolButton> toolbar_buttons(const app::FileManager& fm, Side side) {
 
 namespace {
 
-Element toolbar(const app::FileManager& fm, Side side, bool cursor_visible) {
+Element toolbar_built(const app::FileManager& fm, Side side, bool cursor_visible) {
   const ResolvedTheme& th = fm.theme;
   const float s = ui_scale(fm);
   const auto groups = toolbar_groups(fm, side, cursor_visible);
@@ -572,6 +575,44 @@ Element toolbar(const app::FileManager& fm, Side side, bool cursor_visible) {
     bar = std::move(bar).push(std::move(group));
   }
   return bar;
+}
+
+// Everything the toolbar's buttons show and send: the side, the theme, the scale, and each
+// condition that enables a button or picks its icon or tip.
+std::string toolbar_key(const app::FileManager& fm, Side side, bool cursor_visible) {
+  const pane::Pane& p = app::pane_of(fm, side);
+  const pane::Pane& other = app::pane_of(fm, app::other(side));
+  std::string key;
+  put(key, side);
+  put_colours(key, fm.theme);
+  put(key, ui_scale(fm));
+  put(key, p.back.empty());
+  put(key, p.forward.empty());
+  put(key, p.show_hidden);
+  bool bookmarked = false;
+  if (auto place = places::place_of_location(p.location.id))
+    bookmarked = std::ranges::any_of(fm.config.bookmarks, [&](const config::Place& b) {
+      return b.provider == place->provider && b.path == place->path;
+    });
+  put(key, bookmarked);
+  put(key, p.cursor.has_value() || !p.selected.empty());
+  put(key, p.cursor && (cursor_visible || pane::entry_by_id(p, *p.cursor) != nullptr));
+  for (LocationCapability code :
+       {LocationCapability::NewEmptyFile, LocationCapability::NewFolder, LocationCapability::Rename,
+        LocationCapability::Trash, LocationCapability::DeletePermanently})
+    put(key, has(p.location, code));
+  put(key, has(other.location, LocationCapability::CopyInto));
+  put(key, has(other.location, LocationCapability::MoveInto));
+  return key;
+}
+
+// The toolbar is built again only when a button it shows changes: a click on a row that leaves
+// the buttons as they were keeps it, with its layout.
+Element toolbar(const app::FileManager& fm, Side side, bool cursor_visible) {
+  const toolkit::Sizing sizing{toolkit::Length::shrink(), toolkit::Length::shrink()};
+  return toolkit::lazy<Message>(
+      toolbar_key(fm, side, cursor_visible), sizing,
+      [&fm, side, cursor_visible] { return toolbar_built(fm, side, cursor_visible); });
 }
 
 }  // namespace
