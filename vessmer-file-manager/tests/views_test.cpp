@@ -296,10 +296,11 @@ TEST(FileManagerViews, KeptRowsFollowEveryChangeTheyShow) {
   }
 }
 
-// The toolbars are kept while no button they show changes: after each change of what enables
-// a button or picks its icon, the tree built over the kept toolbars paints what a fresh one
-// paints, and the change shows.
-TEST(FileManagerViews, KeptToolbarsFollowEveryChangeTheyShow) {
+// The toolbars, the location bands and the listings' header and ".." rows are kept while
+// nothing they show changes: after each change of what enables a button or picks its icon, of
+// a band's place or focus, or of the columns, the tree built over the kept parts paints what a
+// fresh one paints, and the change shows.
+TEST(FileManagerViews, KeptChromeFollowsEveryChangeItShows) {
   FileManager fm = two_panes(15);
   Screen kept(drawn(fm), window_of(fm));
   QImage before = kept.image();
@@ -332,6 +333,16 @@ TEST(FileManagerViews, KeptToolbarsFollowEveryChangeTheyShow) {
       {"the other side takes copies", [](FileManager& f) { f.right.location.capabilities = kAll; }},
       {"this side offers no new files",
        [](FileManager& f) { f.left.location.capabilities = {LocationCapability::Browse}; }},
+      {"the other side is focused", [](FileManager& f) { app::make_active(f, Side::Right); }},
+      {"this side shows another place",
+       [](FileManager& f) { f.left.location.display = "/home/ada/projects/demo"; }},
+      {"a column is wider", [](FileManager& f) { f.config.file.widths.name += 30; }},
+      {"two columns trade width",
+       [](FileManager& f) {
+         f.config.file.widths.name += 20;
+         f.config.file.widths.size -= 20;
+       }},
+      {"a column is hidden", [](FileManager& f) { f.config.file.show_size = false; }},
       {"the theme", [](FileManager& f) { f.theme = theme::builtin_themes().back(); }},
       {"the text size", [](FileManager& f) { f.text_size = 18; }},
   };

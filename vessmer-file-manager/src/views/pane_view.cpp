@@ -451,6 +451,40 @@ Element location_band(const app::FileManager& fm, Side side, float width) {
 
 namespace {
 
+// The column header, or the ".." row below it, kept with its layout while the columns, the
+// theme and the text size stay.
+Element kept_head_row(const app::FileManager& fm, Side side, const ColumnLayout& cols, float s,
+                      bool parent) {
+  std::string key;
+  put(key, parent);
+  put(key, side);
+  put_colours(key, fm.theme);
+  put(key, s);
+  put(key, fm.text_size);
+  put(key, cols.width);
+  put(key, cols.total);
+  const toolkit::Sizing sizing =
+      parent ? toolkit::Sizing{toolkit::Length::shrink(), toolkit::Length::shrink()}
+             : toolkit::Sizing{toolkit::px(cols.total), toolkit::Length::shrink()};
+  return toolkit::lazy<Message>(std::move(key), sizing, [&fm, side, cols, s, parent] {
+    return parent ? parent_row(fm, side, cols, s) : header_row(fm, cols, s);
+  });
+}
+
+// The location band kept with its layout while its text, its colour and its room stay.
+Element kept_location_band(const app::FileManager& fm, Side side, float width) {
+  std::string key;
+  put(key, side);
+  put_colours(key, fm.theme);
+  put(key, fm.text_size);
+  put(key, width);
+  put(key, app::active_side(fm) == side);
+  put_text(key, location_text(app::pane_of(fm, side).location));
+  const toolkit::Sizing sizing{toolkit::px(width), toolkit::px(band_height(fm.text_size))};
+  return toolkit::lazy<Message>(std::move(key), sizing,
+                                [&fm, side, width] { return location_band(fm, side, width); });
+}
+
 Element listing_of(const app::FileManager& fm, Side side, float width, const ShownRows& shown) {
   const pane::Pane& p = app::pane_of(fm, side);
   const float s = ui_scale(fm);
@@ -469,8 +503,8 @@ Element listing_of(const app::FileManager& fm, Side side, float width, const Sho
                 std::make_shared<const std::string>(row_look(fm, side, cols, s, outline_cursor))};
 
   std::vector<Element> head;
-  head.push_back(header_row(fm, cols, s));
-  head.push_back(parent_row(fm, side, cols, s));
+  head.push_back(kept_head_row(fm, side, cols, s, false));
+  head.push_back(kept_head_row(fm, side, cols, s, true));
   auto column = toolkit::windowed_column<Message>(
       std::move(head),
       {.count = rows->rows.size(),
@@ -634,7 +668,7 @@ Element pane_frame(const app::FileManager& fm, Side side) {
   auto frame = toolkit::column<Message>()
                    .spacing(8)
                    .push(toolbar(fm, side, shown.cursor.has_value()))
-                   .push(location_band(fm, side, band_width(fm)))
+                   .push(kept_location_band(fm, side, band_width(fm)))
                    .push(std::move(listing_box))
                    .push(label(status_of(p, shown), f - 2, failed ? th.danger : th.muted));
   return toolkit::container(std::move(frame))
