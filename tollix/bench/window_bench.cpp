@@ -533,6 +533,13 @@ BENCHMARK(BM_SearchInFilesWindow)
 // from a resting pointer 1.0 and 1.2 ms with 1 build (3.4 and 3.6 ms before), 1.7 x. What is
 // left is the one view built for the press: the workbench's view and the pane's toolbars,
 // bands and status lines made and laid out again around the two rows that changed.
+// A profile of the clicks then: the view's build 29 %, its layout 22 %, the tree's diff and
+// the old tree's release 13 %, the frame's recording 10 % and its paint 15 %; the pane made 60 %
+// of the build, its toolbars' buttons and tips a quarter of it. With the toolbars, the location
+// bands, the listings' header and ".." rows and the Explorer's action bar kept while they show
+// the same, two runs each by turns in one sitting (load 2.4 to 3.4, the key 0.76 to 0.84 ms): a
+// click 1.59 and 1.90 ms against 1.84 and 2.16 ms before, 2.1 and 2.3 x the key (2.2 and 2.7 x),
+// from a resting pointer 1.27 and 1.32 ms against 1.47 and 1.47 ms, 1.7 and 1.6 x (1.8 x).
 constexpr int kPaneEntries = 100000;
 constexpr int kPaneRounds = 5;
 constexpr int kPaneClicks = 20;

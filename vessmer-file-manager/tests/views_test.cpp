@@ -296,6 +296,68 @@ TEST(FileManagerViews, KeptRowsFollowEveryChangeTheyShow) {
   }
 }
 
+// The toolbars, the location bands and the listings' header and ".." rows are kept while
+// nothing they show changes: after each change of what enables a button or picks its icon, of
+// a band's place or focus, or of the columns, the tree built over the kept parts paints what a
+// fresh one paints, and the change shows.
+TEST(FileManagerViews, KeptChromeFollowsEveryChangeItShows) {
+  FileManager fm = two_panes(15);
+  Screen kept(drawn(fm), window_of(fm));
+  QImage before = kept.image();
+  const auto disk = place("/home/ada/disks/other.d64", provider::LocationKind::Image,
+                          {LocationCapability::Browse, LocationCapability::Read});
+  struct Change {
+    const char* what;
+    std::function<void(FileManager&)> make;
+    bool shows = true;
+  };
+  const Change changes[] = {
+      {"a place to go back to", [&](FileManager& f) { f.left.back.push_back(disk); }},
+      {"a place to go forward to", [&](FileManager& f) { f.left.forward.push_back(disk); }},
+      // The eye's two icons differ only in their tips.
+      {"dotfiles shown",
+       [](FileManager& f) {
+         f.left.show_hidden = true;
+         pane::rebuild(f.left);
+       },
+       false},
+      {"the folder bookmarked",
+       [](FileManager& f) {
+         f.config.bookmarks.push_back({"local", "/home/ada/projects"});
+       }},
+      {"nothing chosen",
+       [](FileManager& f) {
+         f.left.cursor.reset();
+         f.left.selected.clear();
+       }},
+      {"the other side takes copies", [](FileManager& f) { f.right.location.capabilities = kAll; }},
+      {"this side offers no new files",
+       [](FileManager& f) { f.left.location.capabilities = {LocationCapability::Browse}; }},
+      {"the other side is focused", [](FileManager& f) { app::make_active(f, Side::Right); }},
+      {"this side shows another place",
+       [](FileManager& f) { f.left.location.display = "/home/ada/projects/demo"; }},
+      {"a column is wider", [](FileManager& f) { f.config.file.widths.name += 30; }},
+      {"two columns trade width",
+       [](FileManager& f) {
+         f.config.file.widths.name += 20;
+         f.config.file.widths.size -= 20;
+       }},
+      {"a column is hidden", [](FileManager& f) { f.config.file.show_size = false; }},
+      {"the theme", [](FileManager& f) { f.theme = theme::builtin_themes().back(); }},
+      {"the text size", [](FileManager& f) { f.text_size = 18; }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make(fm);
+    kept.rebuild(drawn(fm));
+    const QImage now = kept.image();
+    if (change.shows) EXPECT_FALSE(now == before);
+    Screen afresh(drawn(fm), window_of(fm));
+    EXPECT_TRUE(now == afresh.image());
+    before = now;
+  }
+}
+
 template <class T>
 const T* as(const FileManagerMessage& message) {
   return std::get_if<T>(&message);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/tests/sidebar/widget_walk.hpp"
+#include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
 namespace sidebar_view_test {
@@ -365,6 +367,34 @@ TEST_F(SidebarView, TheActionBarFollowsTheSelectedRow) {
   select("zlast.asm");
   draw();
   zqm_ui::testing::save_shot(screen_->image(), "sidebar-explorer-pinned.png");
+}
+
+// The action bar is kept while its buttons stay as they are: after each change of what they
+// show, the window drawn over the kept bar is the window drawn afresh.
+TEST_F(SidebarView, TheKeptActionBarFollowsEveryChangeItShows) {
+  const fs::path assets = home_ / "assets";
+  fs::create_directories(assets);
+  wb().project->manifest.folders = {assets};
+  explorer({game_, assets});
+  draw();
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"a file is selected", [&] { select("zlast.asm"); }},
+      {"it is pinned", [&] { deliver({message::TogglePin{}}); }},
+      {"an attached folder is selected", [&] { select("assets"); }},
+      {"the theme", [&] { wb().theme = theme::builtin_themes().back(); }},
+      {"the text size", [&] { wb().text_size = 19; }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    const QImage kept = draw().image();
+    Screen afresh(tollix_app::view(wb()), kWindow);
+    EXPECT_TRUE(kept == afresh.image());
+  }
 }
 
 TEST_F(SidebarView, ThePinnedListOpensMovesAndUnpinsItsEntries) {

@@ -184,16 +184,19 @@ void put_text(std::string& key, std::string_view text) {
 
 // What a listing's rows are drawn from besides their entries and marks: the side their
 // messages name, the theme's colours, the scale and text size, the columns and the size format.
-std::string row_look(const app::FileManager& fm, Side side, const ColumnLayout& cols, float s,
-                     bool outline_cursor) {
-  const ResolvedTheme& th = fm.theme;
-  std::string key;
-  put(key, side);
+void put_colours(std::string& key, const ResolvedTheme& th) {
   for (const Color& c :
        {th.bg, th.surface, th.surface_2, th.border, th.fg, th.muted, th.scrim, th.accent,
         th.accent_2, th.accent_3, th.danger, th.attention, th.ok, th.cursor, th.selection,
         th.boundary_ok, th.boundary_err, th.boundary_neutral})
     put(key, c);
+}
+
+std::string row_look(const app::FileManager& fm, Side side, const ColumnLayout& cols, float s,
+                     bool outline_cursor) {
+  std::string key;
+  put(key, side);
+  put_colours(key, fm.theme);
   put(key, s);
   put(key, fm.text_size);
   put(key, cols.width);
@@ -448,6 +451,40 @@ Element location_band(const app::FileManager& fm, Side side, float width) {
 
 namespace {
 
+// The column header, or the ".." row below it, kept with its layout while the columns, the
+// theme and the text size stay.
+Element kept_head_row(const app::FileManager& fm, Side side, const ColumnLayout& cols, float s,
+                      bool parent) {
+  std::string key;
+  put(key, parent);
+  put(key, side);
+  put_colours(key, fm.theme);
+  put(key, s);
+  put(key, fm.text_size);
+  put(key, cols.width);
+  put(key, cols.total);
+  const toolkit::Sizing sizing =
+      parent ? toolkit::Sizing{toolkit::Length::shrink(), toolkit::Length::shrink()}
+             : toolkit::Sizing{toolkit::px(cols.total), toolkit::Length::shrink()};
+  return toolkit::lazy<Message>(std::move(key), sizing, [&fm, side, cols, s, parent] {
+    return parent ? parent_row(fm, side, cols, s) : header_row(fm, cols, s);
+  });
+}
+
+// The location band kept with its layout while its text, its colour and its room stay.
+Element kept_location_band(const app::FileManager& fm, Side side, float width) {
+  std::string key;
+  put(key, side);
+  put_colours(key, fm.theme);
+  put(key, fm.text_size);
+  put(key, width);
+  put(key, app::active_side(fm) == side);
+  put_text(key, location_text(app::pane_of(fm, side).location));
+  const toolkit::Sizing sizing{toolkit::px(width), toolkit::px(band_height(fm.text_size))};
+  return toolkit::lazy<Message>(std::move(key), sizing,
+                                [&fm, side, width] { return location_band(fm, side, width); });
+}
+
 Element listing_of(const app::FileManager& fm, Side side, float width, const ShownRows& shown) {
   const pane::Pane& p = app::pane_of(fm, side);
   const float s = ui_scale(fm);
@@ -466,8 +503,8 @@ Element listing_of(const app::FileManager& fm, Side side, float width, const Sho
                 std::make_shared<const std::string>(row_look(fm, side, cols, s, outline_cursor))};
 
   std::vector<Element> head;
-  head.push_back(header_row(fm, cols, s));
-  head.push_back(parent_row(fm, side, cols, s));
+  head.push_back(kept_head_row(fm, side, cols, s, false));
+  head.push_back(kept_head_row(fm, side, cols, s, true));
   auto column = toolkit::windowed_column<Message>(
       std::move(head),
       {.count = rows->rows.size(),
@@ -557,7 +594,7 @@ std::vector<ToolButton> toolbar_buttons(const app::FileManager& fm, Side side) {
 
 namespace {
 
-Element toolbar(const app::FileManager& fm, Side side, bool cursor_visible) {
+Element toolbar_built(const app::FileManager& fm, Side side, bool cursor_visible) {
   const ResolvedTheme& th = fm.theme;
   const float s = ui_scale(fm);
   const auto groups = toolbar_groups(fm, side, cursor_visible);
@@ -572,6 +609,44 @@ Element toolbar(const app::FileManager& fm, Side side, bool cursor_visible) {
     bar = std::move(bar).push(std::move(group));
   }
   return bar;
+}
+
+// Everything the toolbar's buttons show and send: the side, the theme, the scale, and each
+// condition that enables a button or picks its icon or tip.
+std::string toolbar_key(const app::FileManager& fm, Side side, bool cursor_visible) {
+  const pane::Pane& p = app::pane_of(fm, side);
+  const pane::Pane& other = app::pane_of(fm, app::other(side));
+  std::string key;
+  put(key, side);
+  put_colours(key, fm.theme);
+  put(key, ui_scale(fm));
+  put(key, p.back.empty());
+  put(key, p.forward.empty());
+  put(key, p.show_hidden);
+  bool bookmarked = false;
+  if (auto place = places::place_of_location(p.location.id))
+    bookmarked = std::ranges::any_of(fm.config.bookmarks, [&](const config::Place& b) {
+      return b.provider == place->provider && b.path == place->path;
+    });
+  put(key, bookmarked);
+  put(key, p.cursor.has_value() || !p.selected.empty());
+  put(key, p.cursor && (cursor_visible || pane::entry_by_id(p, *p.cursor) != nullptr));
+  for (LocationCapability code :
+       {LocationCapability::NewEmptyFile, LocationCapability::NewFolder, LocationCapability::Rename,
+        LocationCapability::Trash, LocationCapability::DeletePermanently})
+    put(key, has(p.location, code));
+  put(key, has(other.location, LocationCapability::CopyInto));
+  put(key, has(other.location, LocationCapability::MoveInto));
+  return key;
+}
+
+// The toolbar is built again only when a button it shows changes: a click on a row that leaves
+// the buttons as they were keeps it, with its layout.
+Element toolbar(const app::FileManager& fm, Side side, bool cursor_visible) {
+  const toolkit::Sizing sizing{toolkit::Length::shrink(), toolkit::Length::shrink()};
+  return toolkit::lazy<Message>(
+      toolbar_key(fm, side, cursor_visible), sizing,
+      [&fm, side, cursor_visible] { return toolbar_built(fm, side, cursor_visible); });
 }
 
 }  // namespace
@@ -593,7 +668,7 @@ Element pane_frame(const app::FileManager& fm, Side side) {
   auto frame = toolkit::column<Message>()
                    .spacing(8)
                    .push(toolbar(fm, side, shown.cursor.has_value()))
-                   .push(location_band(fm, side, band_width(fm)))
+                   .push(kept_location_band(fm, side, band_width(fm)))
                    .push(std::move(listing_box))
                    .push(label(status_of(p, shown), f - 2, failed ? th.danger : th.muted));
   return toolkit::container(std::move(frame))

@@ -12,12 +12,14 @@
 #include "tollix/src/app/zoom.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
+#include "toolkit/src/lazy.hpp"
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "toolkit/src/tooltip.hpp"
 #include "toolkit/src/wrap_row.hpp"
 #include "vessmer-editor/src/bookmarks/store.hpp"
+#include "vessmer-editor/src/render/kept.hpp"
 #include "zqm-core/src/ui/icons.hpp"
 #include "zqm-core/src/ui/style.hpp"
 
@@ -81,11 +83,10 @@ toolkit::Text row_label(std::string text, float size, theme::Color color) {
                        .no_wrap());
 }
 
-Element action_bar(const Workbench& wb) {
+namespace {
+
+Element action_bar_built(const Workbench& wb, bool has_row, bool pinned, bool attached) {
   const theme::Color accent = wb.theme.accent;
-  const tree_list::TreeRow* selected = selected_row(wb);
-  const bool has_row = selected != nullptr;
-  const bool pinned = has_row && is_pinned(wb, *selected);
   const auto below = toolkit::TooltipPosition::Bottom;
   auto bar = toolkit::wrap_row<WorkbenchMessage>().spacing(2).line_spacing(2);
   bar.push(tipped(wb, kNewFile, message::NewExplorerFile{}, accent, "New File", below));
@@ -100,13 +101,30 @@ Element action_bar(const Workbench& wb) {
   bar.push(toolkit::horizontal_space(8));
   bar.push(tipped(wb, kAttachFolder, message::ExplorerFolders{tollix_app::folder_request::Add{}},
                   accent, "Add Folder to Explorer", below));
-  const bool attached = explorer_folders::selected_attached_root(wb).has_value();
   bar.push(tipped(wb, kDetachFolder,
                   when(attached, message::ExplorerFolders{tollix_app::folder_request::Remove{}}),
                   accent, "Remove Folder from Explorer", below));
   return Element(toolkit::container(std::move(bar).width(Length::fill()))
                      .width(Length::fill())
                      .padding(Padding::symmetric(2, 6)));
+}
+
+}  // namespace
+
+// Kept with its layout while what its buttons show stays: the theme, the scale, and whether
+// the selected row takes the row actions, is pinned, or is an attached folder.
+Element action_bar(const Workbench& wb) {
+  const tree_list::TreeRow* selected = selected_row(wb);
+  const bool has_row = selected != nullptr;
+  const bool pinned = has_row && is_pinned(wb, *selected);
+  const bool attached = explorer_folders::selected_attached_root(wb).has_value();
+  editor_render::KeyWriter key;
+  key.put(editor_render::theme_serial(wb.theme)).put(tollix_app::ui_scale(wb.text_size));
+  key.put(has_row).put(pinned).put(attached);
+  const toolkit::Sizing sizing{Length::fill(), Length::shrink()};
+  return toolkit::lazy<WorkbenchMessage>(key.take(), sizing, [&wb, has_row, pinned, attached] {
+    return action_bar_built(wb, has_row, pinned, attached);
+  });
 }
 
 std::optional<Element> pinned_section(const Workbench& wb) {
