@@ -69,9 +69,14 @@ function(tollix_library)
   endif()
 endfunction()
 
-# tollix_tests(NAME <target> LABEL unit|peer|gui SOURCES ... [DEPS ...])
+# tollix_tests(NAME <target> LABEL unit|peer|gui SOURCES ... [DEPS ...] [TIMEOUT <seconds>])
 # One GoogleTest executable; every test in it carries the label. Tests are listed when
 # ctest runs, so building stays quick.
+# A folder that sets TOLLIX_TEST_GROUP to a program's name before its tollix_tests calls has
+# those of LABEL unit without a TIMEOUT of their own built into that one program instead of one
+# each: every test keeps its name and label, and the small programs share their units (each of
+# which first loads the precompiled headers and instantiates what its sources share) and one link.
+# After each call TOLLIX_TEST_PROGRAM names the program its sources went into.
 function(tollix_tests)
   if(NOT TOLLIX_TESTS)
     return()
@@ -80,23 +85,30 @@ function(tollix_tests)
   if(NOT ARG_LABEL MATCHES "^(unit|peer|gui)$")
     message(FATAL_ERROR "tollix_tests(${ARG_NAME}): LABEL must be unit, peer or gui")
   endif()
+  set(program ${ARG_NAME})
+  if(TOLLIX_TEST_GROUP AND ARG_LABEL STREQUAL "unit" AND NOT ARG_TIMEOUT)
+    set(program ${TOLLIX_TEST_GROUP})
+  endif()
+  set(TOLLIX_TEST_PROGRAM ${program} PARENT_SCOPE)
+  if(TARGET ${program})
+    target_sources(${program} PRIVATE ${ARG_SOURCES})
+    target_link_libraries(${program} PRIVATE ${ARG_DEPS})
+    return()
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  add_executable(${ARG_NAME} ${ARG_SOURCES})
-  target_compile_options(${ARG_NAME} PRIVATE ${TOLLIX_WARNINGS} ${TOLLIX_TEST_FLAGS})
-  if(ARG_HEADERS)
-    set_target_properties(${ARG_NAME} PROPERTIES CXX_COMPILER_LAUNCHER "")
-  endif()
-  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  tollix_unity(${ARG_NAME} ${TOLLIX_TEST_UNITY_BATCH})
+  add_executable(${program} ${ARG_SOURCES})
+  target_compile_options(${program} PRIVATE ${TOLLIX_WARNINGS} ${TOLLIX_TEST_FLAGS})
+  target_link_libraries(${program} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  tollix_unity(${program} ${TOLLIX_TEST_UNITY_BATCH})
   # The folder's precompiled headers (tollix_test_pch) when it has them, else the common ones.
   if(TOLLIX_TEST_PCH)
-    target_precompile_headers(${ARG_NAME} REUSE_FROM ${TOLLIX_TEST_PCH})
+    target_precompile_headers(${program} REUSE_FROM ${TOLLIX_TEST_PCH})
   elseif(TARGET tollix_common_test_pch)
-    target_precompile_headers(${ARG_NAME} REUSE_FROM tollix_common_test_pch)
+    target_precompile_headers(${program} REUSE_FROM tollix_common_test_pch)
   endif()
-  gtest_discover_tests(${ARG_NAME}
+  gtest_discover_tests(${program}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
