@@ -192,15 +192,22 @@ void put_colours(std::string& key, const ResolvedTheme& th) {
     put(key, c);
 }
 
-std::string row_look(const app::FileManager& fm, Side side, const ColumnLayout& cols, float s,
-                     bool outline_cursor) {
-  std::string key;
+// What every row of a listing shares: its side, the theme, the scale, the text size and the
+// columns.
+void put_listing_look(std::string& key, const app::FileManager& fm, Side side,
+                      const ColumnLayout& cols, float s) {
   put(key, side);
   put_colours(key, fm.theme);
   put(key, s);
   put(key, fm.text_size);
   put(key, cols.width);
   put(key, cols.total);
+}
+
+std::string row_look(const app::FileManager& fm, Side side, const ColumnLayout& cols, float s,
+                     bool outline_cursor) {
+  std::string key;
+  put_listing_look(key, fm, side, cols, s);
   put(key, outline_cursor);
   put(key, fm.config.file.exact_size);
   return key;
@@ -457,12 +464,7 @@ Element kept_head_row(const app::FileManager& fm, Side side, const ColumnLayout&
                       bool parent) {
   std::string key;
   put(key, parent);
-  put(key, side);
-  put_colours(key, fm.theme);
-  put(key, s);
-  put(key, fm.text_size);
-  put(key, cols.width);
-  put(key, cols.total);
+  put_listing_look(key, fm, side, cols, s);
   const toolkit::Sizing sizing =
       parent ? toolkit::Sizing{toolkit::Length::shrink(), toolkit::Length::shrink()}
              : toolkit::Sizing{toolkit::px(cols.total), toolkit::Length::shrink()};
