@@ -352,6 +352,7 @@ TEST(FileManagerViews, KeptChromeFollowsEveryChangeItShows) {
       {"the notices unfolded", [](FileManager& f) { f.notices_hidden = false; }},
       {"the queue tab", [](FileManager& f) { f.notices_tab = 1; }},
       {"the notices tab", [](FileManager& f) { f.notices_tab = 0; }},
+      {"a menu bar above", [](FileManager& f) { f.surface = config::Surface::OwnWindow; }},
       {"the theme", [](FileManager& f) { f.theme = theme::builtin_themes().back(); }},
       {"the text size", [](FileManager& f) { f.text_size = 18; }},
   };
