@@ -540,6 +540,16 @@ BENCHMARK(BM_SearchInFilesWindow)
 // the same, two runs each by turns in one sitting (load 2.4 to 3.4, the key 0.76 to 0.84 ms): a
 // click 1.59 and 1.90 ms against 1.84 and 2.16 ms before, 2.1 and 2.3 x the key (2.2 and 2.7 x),
 // from a resting pointer 1.27 and 1.32 ms against 1.47 and 1.47 ms, 1.7 and 1.6 x (1.8 x).
+// A profile of the clicks after that: of the view's build, the pane 36 % (its listings' windows
+// and rows a quarter of that, its notices panel nearly as much), the bottom panel's bar and Search
+// body 18 %, the menu bar 15 %, the sidebar 11 % (its panel tabs two thirds of it), the tab
+// strip 10 %; the layout built the two rows that changed. With the sidebar's panel tabs, the
+// bottom panel's bar, the closed menu bar, the Search query row, the pane's notices panel and
+// its Swap sides column kept as well, two runs each by turns in one sitting (load 2.9 to 4.9):
+// a click 0.94 and 0.88 ms against 1.09 and 1.07 ms before, from a resting pointer 0.73 and
+// 0.71 ms against 0.88 and 0.88 ms; but the key builds the same workbench view around the
+// editor and fell with it, 0.40 and 0.41 ms against 0.52 and 0.48 ms, so the click stays 2.4
+// and 2.2 x the key (2.1 and 2.2 x before), 1.9 and 1.7 x from rest (1.7 and 1.8 x).
 constexpr int kPaneEntries = 100000;
 constexpr int kPaneRounds = 5;
 constexpr int kPaneClicks = 20;

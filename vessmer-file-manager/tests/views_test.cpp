@@ -343,6 +343,16 @@ TEST(FileManagerViews, KeptChromeFollowsEveryChangeItShows) {
          f.config.file.widths.size -= 20;
        }},
       {"a column is hidden", [](FileManager& f) { f.config.file.show_size = false; }},
+      {"a notice", [](FileManager& f) { app::push_notice(f, "Copied 3 files", 0); }},
+      {"a failure", [](FileManager& f) { app::push_notice(f, "Copy failed", 2); }},
+      {"its text, in place", [](FileManager& f) { f.notices.back().text = "Copy failed: full"; }},
+      {"the notices folded", [](FileManager& f) { f.notices_hidden = true; }},
+      {"a notice while folded", [](FileManager& f) { app::push_notice(f, "Renamed a file", 0); },
+       false},
+      {"the notices unfolded", [](FileManager& f) { f.notices_hidden = false; }},
+      {"the queue tab", [](FileManager& f) { f.notices_tab = 1; }},
+      {"the notices tab", [](FileManager& f) { f.notices_tab = 0; }},
+      {"a menu bar above", [](FileManager& f) { f.surface = config::Surface::OwnWindow; }},
       {"the theme", [](FileManager& f) { f.theme = theme::builtin_themes().back(); }},
       {"the text size", [](FileManager& f) { f.text_size = 18; }},
   };

@@ -20,10 +20,12 @@
 #include "tollix/src/app/zoom.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
+#include "toolkit/src/lazy.hpp"
 #include "toolkit/src/stack.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/host.hpp"
+#include "vessmer-editor/src/render/kept.hpp"
 #include "vessmer-editor/src/render/tab_strip.hpp"
 #include "vessmer-editor/src/render/window.hpp"
 #include "zqm-core/src/ui/menu_view.hpp"
@@ -79,6 +81,20 @@ Element label_row(const Workbench& wb, float s) {
                      .padding(toolkit::Padding{0, 8, 0, 8})
                      .align_x(toolkit::Alignment::Start)
                      .center_y());
+}
+
+// The closed bar, kept with its layout while its titles, the project's label, the theme and the
+// scale stay.
+Element closed_menu_bar(const Workbench& wb, const std::vector<menus::Menu>& titles, float s) {
+  editor_render::KeyWriter key;
+  key.put(editor_render::theme_serial(wb.theme)).put(s).text(project_label(wb));
+  for (const menus::Menu& m : titles)
+    key.text(m.title).put(m.prefix.has_value()).text(m.prefix.value_or(""));
+  const toolkit::Sizing sizing{toolkit::Length::fill(), toolkit::Length::fixed(kMenuBarHeight * s)};
+  return toolkit::lazy<WorkbenchMessage>(key.take(), sizing, [&wb, s] {
+    return menu::menu_bar_view(menus::menu_bar_titles(wb), wb.menu_bar, wb.theme, s,
+                               menu_messages(), label_row(wb, s));
+  });
 }
 
 struct Content {
@@ -142,8 +158,12 @@ Element view(const Workbench& wb) {
   Content middle = content(wb);
 
   auto base = toolkit::column<WorkbenchMessage>();
-  base.push(
-      menu::menu_bar_view(menus, wb.menu_bar, wb.theme, s, menu_messages(), label_row(wb, s)));
+  if (std::holds_alternative<menu::Closed>(wb.menu_bar)) {
+    base.push(closed_menu_bar(wb, menus, s));
+  } else {
+    base.push(
+        menu::menu_bar_view(menus, wb.menu_bar, wb.theme, s, menu_messages(), label_row(wb, s)));
+  }
   if (metrics.sidebar_shown) {
     base.push(
         Element(toolkit::row<WorkbenchMessage>()

@@ -4,8 +4,11 @@
 // window. A picture of each state.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "tollix/tests/app/acme_source.hpp"
 #include "tollix/tests/app/view_probes.hpp"
 #include "vessmer-run/src/execute/execute.hpp"
+#include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
@@ -552,6 +556,50 @@ TEST_F(BottomPanel, TheSelectedTabIsLit) {
                 color(lit ? &theme::ResolvedTheme::accent : &theme::ResolvedTheme::muted))
           << names[i];
     }
+  }
+}
+
+// The bar is kept while what it shows stays: after each change of it, the window drawn over
+// the kept bar is the window drawn afresh, and the change shows.
+TEST_F(BottomPanel, TheKeptBarFollowsEveryChangeItShows) {
+  open_project();
+  wb().status.reset();
+  Screen kept(tollix_app::view(wb()), window);
+  QImage before = kept.image();
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"a notice",
+       [&] {
+         wb().status = StatusLine{"Started x64sc", tollix_app::kInfo};
+       }},
+      {"its tone", [&] { wb().status->level = tollix_app::kError; }},
+      {"the notice gone", [&] { wb().status.reset(); }},
+      {"a build that failed", [&] { wb().build.status = BuildStatus::Failed; }},
+      {"the Search tab", [&] { wb().bottom_tab = BottomTab::Search; }},
+      {"the Source Control tab", [&] { wb().bottom_tab = BottomTab::SourceControl; }},
+      {"the panel expanded", [&] { wb().output_visible = !wb().output_visible; }},
+      {"a C64 Ultimate target",
+       [&] { wb().project->manifest.targets[0].run_target = "c64-ultimate"; }},
+      {"the machine paused", [&] { wb().machine_paused = true; }},
+      {"a MEGA65 target",
+       [&] { wb().project->manifest.targets[0].run_target = "mega65-etherload"; }},
+      {"a release offered", [&] { *wb().update_check = offering("0.6.0"); }},
+      {"another release", [&] { *wb().update_check = offering("0.7.0"); }},
+      {"the theme", [&] { wb().theme = theme::builtin_themes().back(); }},
+      {"the text size", [&] { wb().text_size = 19; }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    kept.rebuild(tollix_app::view(wb()));
+    const QImage drawn = kept.image();
+    Screen afresh(tollix_app::view(wb()), window);
+    EXPECT_TRUE(drawn == afresh.image());
+    EXPECT_FALSE(drawn == before) << "the change shows";
+    before = drawn;
   }
 }
 

@@ -2,6 +2,9 @@
 // their location texts, what pressing each control sends, and pictures of the tab.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -119,6 +122,37 @@ TEST_F(SearchView, QueryRowAndHitRowsInEveryState) {
     const auto got = pressed(screen, c.text);
     ASSERT_EQ(got.size(), 1u) << c.text;
     EXPECT_EQ(got[0].index(), c.variant) << c.text;
+  }
+}
+
+// The query row is kept while what it shows stays: after each change of it, the panel drawn
+// over the kept row is the panel drawn afresh, and the change shows.
+TEST_F(SearchView, TheKeptQueryRowFollowsEveryChangeItShows) {
+  Screen kept(search::panel_view(wb()), kPanel);
+  QImage before = picture(kept);
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"a query", [&] { wb().search.query = "lda"; }},
+      {"a longer one", [&] { wb().search.query = "lda #"; }},
+      {"match case", [&] { wb().search.options.match_case = true; }},
+      {"whole word", [&] { wb().search.options.whole_word = true; }},
+      {"regular expression", [&] { wb().search.options.regex = true; }},
+      {"the query cleared", [&] { wb().search.query.clear(); }},
+      {"the theme", [&] { wb().theme = theme::builtin_themes().back(); }},
+      {"the text size", [&] { wb().text_size = 19; }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    kept.rebuild(search::panel_view(wb()));
+    const QImage drawn = picture(kept);
+    Screen afresh(search::panel_view(wb()), kPanel);
+    EXPECT_TRUE(drawn == picture(afresh));
+    EXPECT_FALSE(drawn == before) << "the change shows";
+    before = drawn;
   }
 }
 

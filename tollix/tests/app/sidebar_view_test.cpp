@@ -397,6 +397,35 @@ TEST_F(SidebarView, TheKeptActionBarFollowsEveryChangeItShows) {
   }
 }
 
+// The panel tabs are kept while the panel shown, the theme and the scale stay: after each
+// change of them the kept strip draws as a fresh one, and the change shows.
+TEST_F(SidebarView, TheKeptPanelTabsFollowEveryChangeTheyShow) {
+  QImage before = draw().image();
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const auto show = [&](tollix_app::SidebarPanel panel) {
+    deliver({message::ShowSidebarPanel{static_cast<std::uint8_t>(panel)}});
+  };
+  const Change changes[] = {
+      {"Docs", [&] { show(tollix_app::SidebarPanel::Docs); }},
+      {"Outline", [&] { show(tollix_app::SidebarPanel::Outline); }},
+      {"Explorer", [&] { show(tollix_app::SidebarPanel::Explorer); }},
+      {"the theme", [&] { wb().theme = theme::builtin_themes().back(); }},
+      {"the text size", [&] { wb().text_size = 19; }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    const QImage kept = draw().image();
+    Screen afresh(tollix_app::view(wb()), kWindow);
+    EXPECT_TRUE(kept == afresh.image());
+    EXPECT_FALSE(kept == before) << "the change shows";
+    before = kept;
+  }
+}
+
 TEST_F(SidebarView, ThePinnedListOpensMovesAndUnpinsItsEntries) {
   for (const char* name : {"zlast.asm", "src"}) {
     select(name);

@@ -4,10 +4,13 @@
 // on the drop-down, and a picture of each.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,6 +36,7 @@
 #include "vessmer-editor/tests/support/app_fixture.hpp"
 #include "vessmer-text/src/context/service.hpp"
 #include "vessmer-text/src/context/syntax_result.hpp"
+#include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
 namespace workbench_view_test {
@@ -244,6 +248,36 @@ TEST_F(WorkbenchView, AnOpenMenuDrawsEachItemOnItsDropDownInsideTheWindow) {
       zqm_ui::testing::save_shot(
           screen.image(), "menu-" + name + (with_project ? "-project.png" : "-no-project.png"));
     }
+  }
+}
+
+// The closed menu bar is kept while its titles, the label, the theme and the scale stay: after
+// each change of them the window drawn over the kept bar is the window drawn afresh, and the
+// change shows.
+TEST_F(WorkbenchView, TheKeptMenuBarFollowsEveryChangeItShows) {
+  Screen kept(tollix_app::view(wb()), kWindow);
+  QImage before = kept.image();
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"a project opened", [&] { open_project(""); }},
+      {"another run target", [&] { wb().project->manifest.targets[0].run_target = "x64sc"; }},
+      {"a title focused", [&] { wb().menu_bar = menu::TitleFocused{1}; }},
+      {"the bar closed again", [&] { wb().menu_bar = menu::Closed{}; }},
+      {"the theme", [&] { wb().theme = theme::builtin_themes().back(); }},
+      {"the text size", [&] { wb().text_size = 19; }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    kept.rebuild(tollix_app::view(wb()));
+    const QImage drawn = kept.image();
+    Screen afresh(tollix_app::view(wb()), kWindow);
+    EXPECT_TRUE(drawn == afresh.image());
+    EXPECT_FALSE(drawn == before) << "the change shows";
+    before = drawn;
   }
 }
 

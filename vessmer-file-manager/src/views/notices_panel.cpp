@@ -7,12 +7,14 @@
 
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
+#include "toolkit/src/lazy.hpp"
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/text_input.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
+#include "vessmer-file-manager/src/views/kept_key.hpp"
 #include "zqm-core/src/ui/view_styles.hpp"
 
 namespace view {
@@ -160,7 +162,9 @@ std::string transfer_size_text(std::uint64_t bytes) {
   return text;
 }
 
-Element notices_panel(const app::FileManager& fm) {
+namespace {
+
+Element notices_panel_built(const app::FileManager& fm) {
   if (fm.notices_hidden) return panel_header(fm);
   const ResolvedTheme& th = fm.theme;
   auto body = toolkit::column<Message>().spacing(4).padding(toolkit::Padding{6, 12, 6, 12});
@@ -176,6 +180,27 @@ Element notices_panel(const app::FileManager& fm) {
                  .width(toolkit::Length::fill())
                  .background(theme::to_toolkit(th.surface_2));
   return toolkit::column<Message>().push(panel_header(fm)).push(std::move(box));
+}
+
+}  // namespace
+
+// Kept with its layout and its scroll while what it shows stays: the theme, the text size,
+// whether it is folded and, unfolded on the notices tab, each notice's level and text.
+// The queue's rows follow running transfers and are built each time.
+Element notices_panel(const app::FileManager& fm) {
+  if (!fm.notices_hidden && fm.notices_tab != 0) return notices_panel_built(fm);
+  std::string key;
+  put_colours(key, fm.theme);
+  put(key, fm.text_size);
+  put(key, fm.notices_hidden);
+  if (!fm.notices_hidden) {
+    for (const notice::Notice& n : fm.notices) {
+      put(key, n.level);
+      put_text(key, n.text);
+    }
+  }
+  const toolkit::Sizing sizing{toolkit::Length::fill(), toolkit::Length::shrink()};
+  return toolkit::lazy<Message>(std::move(key), sizing, [&fm] { return notices_panel_built(fm); });
 }
 
 }  // namespace view

@@ -22,6 +22,7 @@
 #include "vessmer-file-manager/src/columns/columns.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"
 #include "vessmer-file-manager/src/places/places.hpp"
+#include "vessmer-file-manager/src/views/kept_key.hpp"
 #include "zqm-core/src/keys.hpp"
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/src/ui/view_styles.hpp"
@@ -169,29 +170,6 @@ struct RowContext {
   std::shared_ptr<const std::string> look;
 };
 
-// A row's key takes the bytes of plain values, and strings with their length, so that two
-// strings never read as other two.
-template <class T>
-void put(std::string& key, const T& value) {
-  static_assert(std::is_trivially_copyable_v<T>);
-  key.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-void put_text(std::string& key, std::string_view text) {
-  put(key, text.size());
-  key.append(text);
-}
-
-// What a listing's rows are drawn from besides their entries and marks: the side their
-// messages name, the theme's colours, the scale and text size, the columns and the size format.
-void put_colours(std::string& key, const ResolvedTheme& th) {
-  for (const Color& c :
-       {th.bg, th.surface, th.surface_2, th.border, th.fg, th.muted, th.scrim, th.accent,
-        th.accent_2, th.accent_3, th.danger, th.attention, th.ok, th.cursor, th.selection,
-        th.boundary_ok, th.boundary_err, th.boundary_neutral})
-    put(key, c);
-}
-
 // What every row of a listing shares: its side, the theme, the scale, the text size and the
 // columns.
 void put_listing_look(std::string& key, const app::FileManager& fm, Side side,
@@ -204,6 +182,8 @@ void put_listing_look(std::string& key, const app::FileManager& fm, Side side,
   put(key, cols.total);
 }
 
+// What a listing's rows are drawn from besides their entries and marks: the side their
+// messages name, the theme's colours, the scale and text size, the columns and the size format.
 std::string row_look(const app::FileManager& fm, Side side, const ColumnLayout& cols, float s,
                      bool outline_cursor) {
   std::string key;

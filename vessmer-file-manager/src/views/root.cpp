@@ -1,9 +1,11 @@
 #include "vessmer-file-manager/src/views/root.hpp"
 
+#include <string>
 #include <vector>
 
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
+#include "toolkit/src/lazy.hpp"
 #include "toolkit/src/pointer_claim.hpp"
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/stack.hpp"
@@ -12,6 +14,7 @@
 #include "vessmer-file-manager/src/views/connections.hpp"
 #include "vessmer-file-manager/src/views/dialogs.hpp"
 #include "vessmer-file-manager/src/views/hex_viewer.hpp"
+#include "vessmer-file-manager/src/views/kept_key.hpp"
 #include "vessmer-file-manager/src/views/mutation_dialog.hpp"
 #include "vessmer-file-manager/src/views/notices_panel.hpp"
 #include "vessmer-file-manager/src/views/pane_view.hpp"
@@ -81,23 +84,38 @@ Element context_menu_layer(const app::FileManager& fm, const app::ContextMenu& m
       });
 }
 
+Element swap_column_built(const app::FileManager& fm, float s, bool bar) {
+  auto swap = with_tooltip(icon_button(icon::kSwap, Message(m::SwapSides{}), fm.theme.accent, s),
+                           "Swap sides", fm.theme, TipAt::Below);
+  // The button is wider than its column and reaches past both of its edges alike.
+  return toolkit::container(std::move(swap))
+      .width(toolkit::px(24 * s))
+      .height(toolkit::Length::fill())
+      .padding(toolkit::Padding{42 * s + (bar ? 28 : 0), 0, 0, 0})
+      .center_x();
+}
+
+// The column between the panes, kept with its layout while the theme, the scale and the menu
+// bar above it stay.
+Element swap_column(const app::FileManager& fm, float s, bool bar) {
+  std::string key;
+  put_colours(key, fm.theme);
+  put(key, s);
+  put(key, bar);
+  const toolkit::Sizing sizing{toolkit::px(24 * s), toolkit::Length::fill()};
+  return toolkit::lazy<Message>(std::move(key), sizing,
+                                [&fm, s, bar] { return swap_column_built(fm, s, bar); });
+}
+
 }  // namespace
 
 Root root(const app::FileManager& fm) {
   const float s = ui_scale(fm);
   const bool bar = menu_bar_shown(fm);
-  auto swap = with_tooltip(icon_button(icon::kSwap, Message(m::SwapSides{}), fm.theme.accent, s),
-                           "Swap sides", fm.theme, TipAt::Below);
-  // The button is wider than its column and reaches past both of its edges alike.
-  auto swap_column = toolkit::container(std::move(swap))
-                         .width(toolkit::px(24 * s))
-                         .height(toolkit::Length::fill())
-                         .padding(toolkit::Padding{42 * s + (bar ? 28 : 0), 0, 0, 0})
-                         .center_x();
   auto panes = toolkit::row<Message>()
                    .height(toolkit::Length::fill())
                    .push(pane_frame(fm, app::Side::Left))
-                   .push(std::move(swap_column))
+                   .push(swap_column(fm, s, bar))
                    .push(pane_frame(fm, app::Side::Right));
   const std::optional<MenuModel> menus = bar ? std::optional(view::menu_model(fm)) : std::nullopt;
   Element top = menus ? menu::menu_bar_view(*menus, fm.menu_bar_state, fm.theme, s, menu_messages())

@@ -11,10 +11,12 @@
 #include "tollix/src/search/search.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
+#include "toolkit/src/lazy.hpp"
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/text_input.hpp"
 #include "toolkit/src/text_widget.hpp"
+#include "vessmer-editor/src/render/kept.hpp"
 #include "zqm-core/src/os.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/src/ui/style.hpp"
@@ -55,7 +57,7 @@ std::string shown_part(const std::string& text, float window_width, float s) {
   return text.substr(0, cut);
 }
 
-Element query_row(const tollix_app::Workbench& wb, float s) {
+Element query_row_built(const tollix_app::Workbench& wb, float s) {
   const theme::ResolvedTheme& th = wb.theme;
   auto field = toolkit::text_input<WorkbenchMessage>(
                    "Search in project, attached folders and include paths", wb.search.query)
@@ -84,6 +86,18 @@ Element query_row(const tollix_app::Workbench& wb, float s) {
                             search_message::ToggleWholeWord{}))
           .push(option_chip(th, s, ".*", "Regular expression", o.regex,
                             search_message::ToggleRegex{})));
+}
+
+// The query row, kept with its layout and the field's caret while the query, the options, the
+// theme and the scale stay.
+Element query_row(const tollix_app::Workbench& wb, float s) {
+  const SearchOptions& o = wb.search.options;
+  editor_render::KeyWriter key;
+  key.put(editor_render::theme_serial(wb.theme)).put(s).text(wb.search.query);
+  key.put(o.match_case).put(o.whole_word).put(o.regex);
+  const toolkit::Sizing sizing{Length::fill(), Length::shrink()};
+  return toolkit::lazy<WorkbenchMessage>(key.take(), sizing,
+                                         [&wb, s] { return query_row_built(wb, s); });
 }
 
 Element hit_rows(const tollix_app::Workbench& wb, float s) {

@@ -14,11 +14,13 @@
 #include "tollix/src/sidebar/sidebar_models.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
+#include "toolkit/src/lazy.hpp"
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/text_input.hpp"
 #include "toolkit/src/text_widget.hpp"
+#include "vessmer-editor/src/render/kept.hpp"
 #include "vessmer-editor/src/workspace/scroll_into_view.hpp"
 #include "zqm-core/src/ui/icons.hpp"
 #include "zqm-core/src/ui/style.hpp"
@@ -84,7 +86,7 @@ Element tab(const Workbench& wb, std::string name, SidebarPanel panel, float s) 
                      .interaction(toolkit::Interaction::Pointer));
 }
 
-Element header(const Workbench& wb, float s) {
+Element header_built(const Workbench& wb, float s) {
   auto tabs = toolkit::row<WorkbenchMessage>()
                   .push(tab(wb, "Explorer", SidebarPanel::Explorer, s))
                   .push(tab(wb, "Docs", SidebarPanel::Docs, s))
@@ -105,6 +107,16 @@ Element header(const Workbench& wb, float s) {
           .padding(Padding::symmetric(0, 8 * s))
           .align(toolkit::Alignment::Center)
           .width(Length::fill()));
+}
+
+// The tab strip, kept with its layout and its scroll while the panel shown, the theme and the
+// scale stay.
+Element header(const Workbench& wb, float s) {
+  editor_render::KeyWriter key;
+  key.put(editor_render::theme_serial(wb.theme)).put(s).put(wb.sidebar_panel);
+  const toolkit::Sizing sizing{Length::fill(), Length::shrink()};
+  return toolkit::lazy<WorkbenchMessage>(key.take(), sizing,
+                                         [&wb, s] { return header_built(wb, s); });
 }
 
 std::string empty_text(const Workbench& wb) {

@@ -16,9 +16,11 @@
 #include "tollix/src/updates/updates.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
+#include "toolkit/src/lazy.hpp"
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/text_widget.hpp"
+#include "vessmer-editor/src/render/kept.hpp"
 #include "zqm-core/src/ui/style.hpp"
 
 namespace bottom_panel {
@@ -168,7 +170,23 @@ Element body(const Workbench& wb, float s) {
                      .clip());
 }
 
-Element bar(const Workbench& wb, float s) {
+// What the bar shows besides the workbench's theme and scale, worked out once for its key and
+// its build.
+struct BarShown {
+  Summary line;
+  machine_control::Hardware hardware;
+  std::optional<std::string> newer_release;
+};
+
+BarShown bar_shown(const Workbench& wb) {
+  BarShown shown{summary(wb), machine_control::active_hardware(wb), std::nullopt};
+  const updates::UpdateStatus update = updates::compare_release_version(*wb.update_check);
+  if (const auto* newer = std::get_if<updates::update_status::Newer>(&update))
+    shown.newer_release = newer->release.version;
+  return shown;
+}
+
+Element bar_built(const Workbench& wb, float s, BarShown shown) {
   const theme::ResolvedTheme& th = wb.theme;
   const auto selected = static_cast<std::uint8_t>(wb.bottom_tab);
   auto row = toolkit::row<WorkbenchMessage>().spacing(10).align(toolkit::Alignment::Center);
@@ -177,16 +195,15 @@ Element bar(const Workbench& wb, float s) {
   row.push(tab_button(th, "Build", 0, selected, s));
   row.push(tab_button(th, "Source Control", 1, selected, s));
   row.push(tab_button(th, "Search", 2, selected, s));
-  Summary line = summary(wb);
+  Summary& line = shown.line;
   row.push(pressable(toolkit::container(label(std::move(line.text), 12 * s, line.color))
                          .width(Length::fill())
                          .clip(),
                      message::ToggleBottomPanel{}));
   if (auto machine = machine_control::machine_buttons_view(wb)) row.push(std::move(*machine));
-  const updates::UpdateStatus update = updates::compare_release_version(*wb.update_check);
-  if (const auto* newer = std::get_if<updates::update_status::Newer>(&update)) {
+  if (shown.newer_release) {
     row.push(
-        pressable(label("Tollix " + newer->release.version + " is available \u2014 release notes",
+        pressable(label("Tollix " + *shown.newer_release + " is available \u2014 release notes",
                         12 * s, th.ok),
                   message::Updates{tollix_app::updates_action::OpenReleaseNotes{}}));
   }
@@ -197,6 +214,20 @@ Element bar(const Workbench& wb, float s) {
                      .align_y(toolkit::Alignment::Start)
                      .background(theme::to_toolkit(th.surface))
                      .clip());
+}
+
+// The bar, kept with its layout while everything it shows stays: the theme, the scale, the
+// arrow, the tab shown, the summary line, the machine's buttons and the release offered.
+Element bar(const Workbench& wb, float s) {
+  BarShown shown = bar_shown(wb);
+  editor_render::KeyWriter key;
+  key.put(editor_render::theme_serial(wb.theme)).put(s).put(wb.output_visible).put(wb.bottom_tab);
+  key.text(shown.line.text).color(shown.line.color).put(shown.hardware);
+  key.put(wb.machine_request.has_value()).put(wb.machine_paused);
+  key.put(shown.newer_release.has_value()).text(shown.newer_release.value_or(""));
+  const toolkit::Sizing sizing{Length::fill(), Length::fixed(kBarHeight * s)};
+  return toolkit::lazy<WorkbenchMessage>(
+      key.take(), sizing, [&wb, s, shown = std::move(shown)] { return bar_built(wb, s, shown); });
 }
 
 }  // namespace
