@@ -23,6 +23,7 @@
 #include "tollix/src/search/search.hpp"
 #include "tollix/src/updates/updates.hpp"
 #include "tollix/tests/app/acme_source.hpp"
+#include "tollix/tests/app/kept_views.hpp"
 #include "tollix/tests/app/view_probes.hpp"
 #include "vessmer-run/src/execute/execute.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
@@ -565,12 +566,7 @@ TEST_F(BottomPanel, TheKeptBarFollowsEveryChangeItShows) {
   open_project();
   wb().status.reset();
   Screen kept(tollix_app::view(wb()), window);
-  QImage before = kept.image();
-  struct Change {
-    const char* what;
-    std::function<void()> make;
-  };
-  const Change changes[] = {
+  const tollix_test::ViewChange changes[] = {
       {"a notice",
        [&] {
          wb().status = StatusLine{"Started x64sc", tollix_app::kInfo};
@@ -591,16 +587,13 @@ TEST_F(BottomPanel, TheKeptBarFollowsEveryChangeItShows) {
       {"the theme", [&] { wb().theme = theme::builtin_themes().back(); }},
       {"the text size", [&] { wb().text_size = 19; }},
   };
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.what);
-    change.make();
-    kept.rebuild(tollix_app::view(wb()));
-    const QImage drawn = kept.image();
-    Screen afresh(tollix_app::view(wb()), window);
-    EXPECT_TRUE(drawn == afresh.image());
-    EXPECT_FALSE(drawn == before) << "the change shows";
-    before = drawn;
-  }
+  tollix_test::expect_kept_parts_follow(
+      changes,
+      [&] {
+        kept.rebuild(tollix_app::view(wb()));
+        return kept.image();
+      },
+      [&] { return Screen(tollix_app::view(wb()), window).image(); });
 }
 
 }  // namespace bottom_panel_view_test

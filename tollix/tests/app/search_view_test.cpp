@@ -12,6 +12,7 @@
 #include "tollix/src/app/search/search_view.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/search/search.hpp"
+#include "tollix/tests/app/kept_views.hpp"
 #include "tollix/tests/app/view_probes.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
@@ -129,12 +130,7 @@ TEST_F(SearchView, QueryRowAndHitRowsInEveryState) {
 // over the kept row is the panel drawn afresh, and the change shows.
 TEST_F(SearchView, TheKeptQueryRowFollowsEveryChangeItShows) {
   Screen kept(search::panel_view(wb()), kPanel);
-  QImage before = picture(kept);
-  struct Change {
-    const char* what;
-    std::function<void()> make;
-  };
-  const Change changes[] = {
+  const tollix_test::ViewChange changes[] = {
       {"a query", [&] { wb().search.query = "lda"; }},
       {"a longer one", [&] { wb().search.query = "lda #"; }},
       {"match case", [&] { wb().search.options.match_case = true; }},
@@ -144,16 +140,16 @@ TEST_F(SearchView, TheKeptQueryRowFollowsEveryChangeItShows) {
       {"the theme", [&] { wb().theme = theme::builtin_themes().back(); }},
       {"the text size", [&] { wb().text_size = 19; }},
   };
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.what);
-    change.make();
-    kept.rebuild(search::panel_view(wb()));
-    const QImage drawn = picture(kept);
-    Screen afresh(search::panel_view(wb()), kPanel);
-    EXPECT_TRUE(drawn == picture(afresh));
-    EXPECT_FALSE(drawn == before) << "the change shows";
-    before = drawn;
-  }
+  tollix_test::expect_kept_parts_follow(
+      changes,
+      [&] {
+        kept.rebuild(search::panel_view(wb()));
+        return picture(kept);
+      },
+      [&] {
+        Screen afresh(search::panel_view(wb()), kPanel);
+        return picture(afresh);
+      });
 }
 
 }  // namespace search_view_test

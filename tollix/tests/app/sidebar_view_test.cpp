@@ -25,6 +25,7 @@
 #include "tollix/src/project/project.hpp"
 #include "tollix/src/sidebar/sidebar_models.hpp"
 #include "tollix/tests/app/acme_source.hpp"
+#include "tollix/tests/app/kept_views.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/mouse_area.hpp"
@@ -377,53 +378,34 @@ TEST_F(SidebarView, TheKeptActionBarFollowsEveryChangeItShows) {
   wb().project->manifest.folders = {assets};
   explorer({game_, assets});
   draw();
-  struct Change {
-    const char* what;
-    std::function<void()> make;
-  };
-  const Change changes[] = {
+  const tollix_test::ViewChange changes[] = {
       {"a file is selected", [&] { select("zlast.asm"); }},
       {"it is pinned", [&] { deliver({message::TogglePin{}}); }},
       {"an attached folder is selected", [&] { select("assets"); }},
       {"the theme", [&] { wb().theme = theme::builtin_themes().back(); }},
       {"the text size", [&] { wb().text_size = 19; }},
   };
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.what);
-    change.make();
-    const QImage kept = draw().image();
-    Screen afresh(tollix_app::view(wb()), kWindow);
-    EXPECT_TRUE(kept == afresh.image());
-  }
+  tollix_test::expect_kept_parts_follow(
+      changes, [&] { return draw().image(); },
+      [&] { return Screen(tollix_app::view(wb()), kWindow).image(); }, false);
 }
 
 // The panel tabs are kept while the panel shown, the theme and the scale stay: after each
 // change of them the kept strip draws as a fresh one, and the change shows.
 TEST_F(SidebarView, TheKeptPanelTabsFollowEveryChangeTheyShow) {
-  QImage before = draw().image();
-  struct Change {
-    const char* what;
-    std::function<void()> make;
-  };
   const auto show = [&](tollix_app::SidebarPanel panel) {
     deliver({message::ShowSidebarPanel{static_cast<std::uint8_t>(panel)}});
   };
-  const Change changes[] = {
+  const tollix_test::ViewChange changes[] = {
       {"Docs", [&] { show(tollix_app::SidebarPanel::Docs); }},
       {"Outline", [&] { show(tollix_app::SidebarPanel::Outline); }},
       {"Explorer", [&] { show(tollix_app::SidebarPanel::Explorer); }},
       {"the theme", [&] { wb().theme = theme::builtin_themes().back(); }},
       {"the text size", [&] { wb().text_size = 19; }},
   };
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.what);
-    change.make();
-    const QImage kept = draw().image();
-    Screen afresh(tollix_app::view(wb()), kWindow);
-    EXPECT_TRUE(kept == afresh.image());
-    EXPECT_FALSE(kept == before) << "the change shows";
-    before = kept;
-  }
+  tollix_test::expect_kept_parts_follow(
+      changes, [&] { return draw().image(); },
+      [&] { return Screen(tollix_app::view(wb()), kWindow).image(); });
 }
 
 TEST_F(SidebarView, ThePinnedListOpensMovesAndUnpinsItsEntries) {

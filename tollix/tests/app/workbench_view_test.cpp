@@ -25,6 +25,7 @@
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/tests/app/acme_source.hpp"
 #include "tollix/tests/app/drawn_text.hpp"
+#include "tollix/tests/app/kept_views.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/recording_painter.hpp"
@@ -256,12 +257,7 @@ TEST_F(WorkbenchView, AnOpenMenuDrawsEachItemOnItsDropDownInsideTheWindow) {
 // change shows.
 TEST_F(WorkbenchView, TheKeptMenuBarFollowsEveryChangeItShows) {
   Screen kept(tollix_app::view(wb()), kWindow);
-  QImage before = kept.image();
-  struct Change {
-    const char* what;
-    std::function<void()> make;
-  };
-  const Change changes[] = {
+  const tollix_test::ViewChange changes[] = {
       {"a project opened", [&] { open_project(""); }},
       {"another run target", [&] { wb().project->manifest.targets[0].run_target = "x64sc"; }},
       {"a title focused", [&] { wb().menu_bar = menu::TitleFocused{1}; }},
@@ -269,16 +265,13 @@ TEST_F(WorkbenchView, TheKeptMenuBarFollowsEveryChangeItShows) {
       {"the theme", [&] { wb().theme = theme::builtin_themes().back(); }},
       {"the text size", [&] { wb().text_size = 19; }},
   };
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.what);
-    change.make();
-    kept.rebuild(tollix_app::view(wb()));
-    const QImage drawn = kept.image();
-    Screen afresh(tollix_app::view(wb()), kWindow);
-    EXPECT_TRUE(drawn == afresh.image());
-    EXPECT_FALSE(drawn == before) << "the change shows";
-    before = drawn;
-  }
+  tollix_test::expect_kept_parts_follow(
+      changes,
+      [&] {
+        kept.rebuild(tollix_app::view(wb()));
+        return kept.image();
+      },
+      [&] { return Screen(tollix_app::view(wb()), kWindow).image(); });
 }
 
 TEST_F(WorkbenchView, TheLabelNamesProjectTargetAndRunTargetOnlyWithAnActiveTarget) {
