@@ -417,6 +417,39 @@ TEST(SyntaxService, BothQueuesFull) {
   EXPECT_TRUE(wait_collect(f.service, docs[10]));
 }
 
+// Each edit cancels the job before it; a burst of edits faster than the workers (both busy)
+// leaves only the last job wanted, and the jobs it cancelled give their room back: the burst's
+// last request is queued and coloured, never refused as if the queues held live work.
+TEST(SyntaxService, EditsFasterThanTheWorkersNeverFillTheQueues) {
+  for (const bool deferred : {false, true}) {
+    auto gate = std::make_shared<GateEngines>();
+    SyntaxService::Options options{gate, kSyntaxDeadline};
+    options.defer_wakes = deferred;
+    SyntaxService service{options};
+    std::vector<TextDocument> busy;
+    for (int i = 0; i < 2; ++i) busy.push_back(make("lda\n", "6502-acme-assembly"));
+    for (TextDocument& doc : busy) service.request(doc, std::vector{range(0, 1)});
+    service.wake();
+    ASSERT_TRUE(gate->wait_waiting(2)) << deferred;  // one running job on each worker
+    TextDocument typed = make("lda\n", "6502-acme-assembly");
+    for (int key = 0; key < 3 * static_cast<int>(2 * kSyntaxQueueCapacity); ++key) {
+      typed.replace(CharOffset{0}, CharOffset{0}, " ");
+      const std::size_t length = typed.len_chars();
+      EXPECT_EQ(service.request(typed, std::vector{range(0, length)}).kind(), Kind::Pending)
+          << "key " << key << (deferred ? ", wakes deferred" : "");
+    }
+    service.wake();
+    gate->open();
+    ASSERT_TRUE(wait_collect(service, typed)) << deferred;
+    EXPECT_EQ(typed.syntax_status().kind(), Kind::Ready);
+    const auto spans = typed.spans_in(CharOffset{0}, CharOffset{typed.len_chars()});
+    ASSERT_TRUE(spans.has_value());
+    EXPECT_EQ(testing::show(typed.text().to_string(), *spans),
+              (std::vector<std::string>{"Mnemonic\"lda\""}));
+    EXPECT_EQ(gate->runs(), 3) << "the cancelled jobs were run";
+  }
+}
+
 TEST(SyntaxService, UndoBringsBackTheKeptResult) {
   Fixture f;
   f.gate->open();

@@ -22,7 +22,9 @@ class JobQueue {
  public:
   bool try_push(SyntaxJob&& job, bool wake) {
     std::lock_guard lock(mutex_);
-    if (closed_ || jobs_.size() >= kSyntaxQueueCapacity) return false;
+    if (closed_) return false;
+    if (jobs_.size() >= kSyntaxQueueCapacity) drop_cancelled();
+    if (jobs_.size() >= kSyntaxQueueCapacity) return false;
     jobs_.push_back(std::move(job));
     if (wake) {
       owed_ = 0;  // what waited goes with it
@@ -61,6 +63,22 @@ class JobQueue {
   }
 
  private:
+  // A job cancelled before it started would only be skipped by the worker: it gives its room
+  // back, so that a burst of edits faster than the worker (each cancelling the job before it)
+  // never fills the queue with work nobody wants. Only the editor's thread sets the flags, and
+  // it is the one offering here, so they cannot change while the queue is looked through.
+  void drop_cancelled() {
+    const std::size_t woken = jobs_.size() - owed_;
+    std::size_t index = 0;
+    std::size_t still_owed = 0;
+    for (const SyntaxJob& queued : jobs_)
+      if (index++ >= woken && !queued.cancel->load(std::memory_order_seq_cst)) ++still_owed;
+    std::erase_if(jobs_, [](const SyntaxJob& queued) {
+      return queued.cancel->load(std::memory_order_seq_cst);
+    });
+    owed_ = still_owed;
+  }
+
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<SyntaxJob> jobs_;
