@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <numeric>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/src/fd.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
@@ -47,6 +50,10 @@ provider::ProviderResult<std::vector<provider::ProviderEntry>> list_folder(
 
   const std::string prefix = path.ends_with('/') ? path : path + "/";
   std::vector<provider::ProviderEntry> entries;
+  entries.reserve(32);  // most folders need no regrowth, or few
+  // Each entry's rank beside it, so that sorting reads no entry's kind again.
+  std::vector<std::uint8_t> ranks;
+  ranks.reserve(32);
   for (;;) {
     errno = 0;
     const dirent* item = ::readdir(listing);
@@ -60,16 +67,19 @@ provider::ProviderResult<std::vector<provider::ProviderEntry>> list_folder(
     if (::fstatat(folder_fd, item->d_name, &metadata, AT_SYMLINK_NOFOLLOW) != 0) {
       return std::unexpected(listing_error(errno, prefix + std::string(name)));
     }
-    entries.push_back(entry_from_metadata(location, prefix + std::string(name), name, metadata));
+    std::string entry_path;
+    entry_path.reserve(prefix.size() + name.size());
+    entry_path += prefix;
+    entry_path += name;
+    entries.push_back(entry_from_metadata(location, std::move(entry_path), name, metadata));
+    ranks.push_back(static_cast<std::uint8_t>(rank(entries.back().kind)));
   }
 
   // Sorting positions, not the records themselves, moves each record once.
   std::vector<std::uint32_t> order(entries.size());
   std::iota(order.begin(), order.end(), 0u);
   std::ranges::stable_sort(order, [&](std::uint32_t a, std::uint32_t b) {
-    const int ra = rank(entries[a].kind);
-    const int rb = rank(entries[b].kind);
-    if (ra != rb) return ra < rb;
+    if (ranks[a] != ranks[b]) return ranks[a] < ranks[b];
     return entries[a].name < entries[b].name;
   });
   std::vector<provider::ProviderEntry> sorted;
