@@ -149,7 +149,11 @@ class Channel {
 
    private:
     friend class Channel;
+    friend class Receiver;
     explicit Sender(std::shared_ptr<State> state) : state_(std::move(state)) { attach(); }
+    // Counted among the senders already.
+    enum Attached { kAttached };
+    Sender(std::shared_ptr<State> state, Attached) : state_(std::move(state)) {}
     void attach() {
       if (!state_) return;
       std::lock_guard lock(state_->mutex);
@@ -193,6 +197,25 @@ class Channel {
       std::lock_guard lock(state_->mutex);
       state_->bell = std::move(bell);
       if (state_->bell && (!state_->empty() || state_->senders == 0)) state_->bell->ring();
+    }
+
+    // A sender for the next use of a channel that carries one answer at a time, made only
+    // once every earlier sender is gone; what they sent and was not taken is dropped, so
+    // whatever this receiver takes from now on came through the new sender. None while an
+    // earlier sender lives.
+    std::optional<Sender> reopen() {
+      if (!state_) return std::nullopt;
+      std::vector<T> dropped;  // destroyed once the lock is released
+      {
+        std::lock_guard lock(state_->mutex);
+        if (state_->senders != 0) return std::nullopt;
+        if (!state_->empty()) {
+          dropped.swap(state_->items);
+          state_->head = 0;
+        }
+        state_->senders = 1;
+      }
+      return Sender(state_, Sender::kAttached);
     }
 
     // Waits for the next value; nothing once every sender is gone and the queue is empty.

@@ -1,6 +1,7 @@
 // The channel between threads: what a receive that does not wait for ever tells apart (a value,
 // nothing yet, the time running out, every sender gone), and the values still queued when the
-// last sender goes; several values sent at once, and everything queued taken at once.
+// last sender goes; several values sent at once, everything queued taken at once, and a
+// channel used again for its next answer.
 #include "platform/src/channel.hpp"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,35 @@ TEST(Channel, TakingEverythingWhileSendersRaceLosesNothingAndFreesABound) {
         ASSERT_EQ(value, next_batched++);
       }
     }
+  }
+}
+
+TEST(Channel, AReopenedChannelDeliversOnlyWhatItsNewSenderSends) {
+  // A channel used again for one answer at a time: refused while an earlier sender lives, and
+  // an answer an earlier sender left untaken is dropped, so it never reaches a later use.
+  for (const bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "the first answer taken" : "the first answer left");
+    auto [first, receiver] = Channel<std::string>::make();
+    EXPECT_FALSE(receiver.reopen().has_value()) << "the first sender lives";
+    ASSERT_FALSE(first.send("for the first").has_value());
+    EXPECT_FALSE(receiver.reopen().has_value()) << "the first sender lives";
+    first.reset();
+    if (taken) {
+      EXPECT_EQ(receiver.try_recv(), std::string("for the first"));
+    }
+
+    auto second = receiver.reopen();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_FALSE(receiver.reopen().has_value()) << "the second sender lives";
+    EXPECT_EQ(receiver.try_recv(), std::unexpected(RecvError::Empty));
+    std::thread answering([sender = std::move(*second)]() mutable {
+      std::this_thread::sleep_for(5ms);
+      (void)sender.send("for the second");
+    });
+    EXPECT_EQ(receiver.recv(), std::string("for the second"));
+    answering.join();
+    EXPECT_EQ(receiver.recv_for(1ms), std::unexpected(RecvError::Closed));
+    EXPECT_TRUE(receiver.reopen().has_value());
   }
 }
 

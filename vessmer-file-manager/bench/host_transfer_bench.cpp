@@ -12,9 +12,12 @@
 //   same tree each way followed by `sync -f` of its destination; each direction is timed on its
 //   own and the pair summed.
 // The trees are removed at the end. The counters are the medians of ours and of the peer (its
-// processes started and waited for) and their ratio.
+// processes started and waited for) and their ratio; the copies also give the medians of the
+// processor time each side spent in user space and in the kernel (ours: every thread of the
+// process, the host's and the poller's with the job's).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -43,6 +46,27 @@ double ms_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
       .count();
 }
+
+// Processor time in user space and in the kernel, in milliseconds, of this process's threads
+// (RUSAGE_SELF) or of its children waited for (RUSAGE_CHILDREN).
+struct CpuTime {
+  double user = 0, system = 0;
+};
+CpuTime cpu_time(int who) {
+  struct rusage used {};
+  ::getrusage(who, &used);
+  const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+  return {ms(used.ru_utime), ms(used.ru_stime)};
+}
+
+// The processor times of a set of runs, one run each.
+struct CpuTimes {
+  std::vector<double> user, system;
+  void add(const CpuTime& before, const CpuTime& after) {
+    user.push_back(after.user - before.user);
+    system.push_back(after.system - before.system);
+  }
+};
 
 void make_small_tree(const std::string& folder) {
   std::mt19937 random(10);
@@ -152,6 +176,7 @@ void copy_beside_cp(benchmark::State& state, void (*make)(const std::string&),
   jobs.bell = std::make_shared<platform::Doorbell>();
   if (granting) jobs.host = granting->host();
   std::vector<double> ours, theirs;
+  CpuTimes ours_cpu, theirs_cpu;
   int round = 0;
   const auto folder_for = [&](const char* whose) {
     const std::string folder = root + "/" + whose + std::to_string(keep_copies ? round : 0);
@@ -160,23 +185,27 @@ void copy_beside_cp(benchmark::State& state, void (*make)(const std::string&),
   };
   const auto copy_ours = [&] {
     const std::string into = folder_for("ours");
+    const CpuTime cpu_before = cpu_time(RUSAGE_SELF);
     const auto start = std::chrono::steady_clock::now();
     if (!queue_copy(jobs, source, name, into, tick)) {
       state.SkipWithError("the queue's copy failed");
       return false;
     }
     ours.push_back(ms_since(start));
+    ours_cpu.add(cpu_before, cpu_time(RUSAGE_SELF));
     if (!keep_copies) (void)platform::files::remove_tree(into + "/" + name);
     return true;
   };
   const auto copy_theirs = [&] {
     const std::string into = folder_for("cp");
+    const CpuTime cpu_before = cpu_time(RUSAGE_CHILDREN);
     auto copied = bench_peer::run("cp", {"-r", source + "/" + name, into + "/"});
     if (!copied || copied->exit_code != 0) {
       state.SkipWithError("cp failed");
       return false;
     }
     theirs.push_back(copied->ms);
+    theirs_cpu.add(cpu_before, cpu_time(RUSAGE_CHILDREN));
     if (!keep_copies) (void)platform::files::remove_tree(into + "/" + name);
     return true;
   };
@@ -193,6 +222,10 @@ void copy_beside_cp(benchmark::State& state, void (*make)(const std::string&),
   state.counters["ours_ms"] = ours_ms;
   state.counters["cp_ms"] = peer_ms;
   state.counters["ratio"] = peer_ms > 0 ? ours_ms / peer_ms : 0;
+  state.counters["ours_user_ms"] = bench_peer::median(ours_cpu.user);
+  state.counters["ours_sys_ms"] = bench_peer::median(ours_cpu.system);
+  state.counters["cp_user_ms"] = bench_peer::median(theirs_cpu.user);
+  state.counters["cp_sys_ms"] = bench_peer::median(theirs_cpu.system);
 }
 
 void copy_small_files(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // The approval hand-shake between jobs and a host thread that grants, refuses, goes away or
 // never answers: what the job gets, what the host is told afterwards, and a cancel that ends
-// a wait nobody answers; messages a job sends together, handed to the host one at a time.
+// a wait nobody answers; messages a job sends together, handed to the host one at a time, and
+// the reply channels a job uses again.
 #include "vessmer-file-manager/src/approval/approval.hpp"
 
 #include <gtest/gtest.h>
@@ -300,6 +301,47 @@ TEST(Approval, AReportAfterTheHostIsGoneIsDroppedQuietly) {
   { approval::ApprovalInbox closed = std::move(inbox); }  // the File Manager was dropped
   guard.reset();
   EXPECT_FALSE(guard.has_value());
+}
+
+TEST(Approval, AReplyChannelUsedAgainNeverBringsAVerdictMeantForAnEarlierStep) {
+  // A host that keeps a step's reply sender after answering and answers on it once more: the
+  // steps asked after it get their own verdicts, while that sender lives and after it is gone.
+  auto [host, inbox] = approval::make_host();
+  queue::HostOutbox outbox(host);
+  const auto asked = [&outbox, &inbox](const ApprovalRequest& request) {
+    auto ticket = queue::ask_approval(outbox, request);
+    outbox.flush();
+    for (;;) {
+      auto message = inbox.receiver.try_recv();
+      if (!message) ADD_FAILURE() << "the request never came";
+      if (!message) return std::pair{std::move(ticket), approval::Approval{}};
+      if (auto* approval = std::get_if<approval::Approval>(&*message))
+        return std::pair{std::move(ticket), std::move(*approval)};
+    }
+  };
+  auto [first, first_asked] = asked(kCopy);
+  ASSERT_FALSE(first_asked.reply.send(std::nullopt).has_value());
+  ASSERT_TRUE(queue::await_approval(std::move(first), nullptr));
+
+  const ApprovalRequest second_copy{"/src/b", "/dst/b", 0, approval::kCopy};
+  auto [second, second_asked] = asked(second_copy);
+  EXPECT_EQ(second_asked.request, second_copy);
+  (void)first_asked.reply.send(std::nullopt);  // a stray grant for the first step
+  ASSERT_FALSE(second_asked.reply.send("In use by the Editor.").has_value());
+  auto refused = queue::await_approval(std::move(second), nullptr);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "In use by the Editor.");
+
+  // The first sender goes, its stray grant still untaken.
+  first_asked.reply.reset();
+  for (const char* verdict : {"Saving in the Editor.", "Changing the git worktree."}) {
+    auto [next, next_asked] = asked(ApprovalRequest{"/src/c", "/dst/c", 0, approval::kCopy});
+    ASSERT_FALSE(next_asked.reply.send(verdict).has_value());
+    next_asked.reply.reset();
+    auto answered = queue::await_approval(std::move(next), nullptr);
+    ASSERT_FALSE(answered) << verdict;
+    EXPECT_EQ(answered.error().message, verdict);
+  }
 }
 
 }  // namespace approval_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -353,14 +354,18 @@ TEST_F(Engine, TheHostIsAskedBeforeEachStepAndToldWhatChanged) {
   });
   using approval::AskedApproval;
   using approval::ReportedChanges;
+  // The folder's file is asked for before the folder is made, after the folder itself.
   ASSERT_EQ(seen.size(), 4u);
   const auto& folder_asked = std::get<AskedApproval>(seen[0]);
   EXPECT_EQ(folder_asked.request,
             (approval::ApprovalRequest{at("src/tree"), at("dst/tree"), 0, approval::kCopy}));
-  EXPECT_EQ(std::get<ReportedChanges>(seen[1]).changes,
-            (approval::FileChanges{{at("dst/tree")}, {}, {}, {}}));
-  EXPECT_EQ(std::get<AskedApproval>(seen[2]).request,
+  const auto& file_asked = std::get<AskedApproval>(seen[1]);
+  EXPECT_EQ(file_asked.request,
             (approval::ApprovalRequest{at("src/tree/f"), at("dst/tree/f"), 0, approval::kCopy}));
+  EXPECT_EQ(std::get<ReportedChanges>(seen[2]).id, folder_asked.id);
+  EXPECT_EQ(std::get<ReportedChanges>(seen[2]).changes,
+            (approval::FileChanges{{at("dst/tree")}, {}, {}, {}}));
+  EXPECT_EQ(std::get<ReportedChanges>(seen[3]).id, file_asked.id);
   EXPECT_EQ(std::get<ReportedChanges>(seen[3]).changes,
             (approval::FileChanges{{at("dst/tree/f")}, {}, {}, {at("dst/tree/f")}}));
 
@@ -410,15 +415,17 @@ TEST_F(Engine, TheHostIsAskedBeforeEachStepAndToldWhatChanged) {
             (approval::FileChanges{{}, {{at("src/g"), at("src/tree/g")}}, {}, {}}));
 }
 
-// The next files of a folder are asked for while the job works, yet each is written only after
-// its own verdict: a slow host finds no file written before it answered, a refused file and
-// the ones after it are never written, and every request asked is closed by one report, empty
-// for those never written.
+// The next files of a folder are asked for while the job works, the first of them before the
+// folder is made, yet each is written only after its own verdict: a slow host finds no file
+// written before it answered, a refused file and the ones after it are never written, nor is
+// anything of a refused folder, and every request asked is closed by one report, empty for
+// those never written.
 TEST_F(Engine, FilesAskedAheadAreWrittenOnlyAfterTheirOwnVerdict) {
   constexpr int kFiles = 72;  // more than are asked ahead at once
+  constexpr int kFolder = -1;
   for (int i = 0; i < kFiles; ++i) write("src/tree/f" + std::to_string(100 + i), std::to_string(i));
-  for (const std::optional<int> refused :
-       {std::optional<int>{}, std::optional(0), std::optional(7), std::optional(kFiles - 1)}) {
+  for (const std::optional<int> refused : {std::optional<int>{}, std::optional(0), std::optional(7),
+                                           std::optional(kFiles - 1), std::optional(kFolder)}) {
     SCOPED_TRACE(refused ? std::to_string(*refused) : "none refused");
     const auto name = [](int i) { return "f" + std::to_string(100 + i); };
     auto [host, inbox] = approval::make_host();
@@ -435,7 +442,9 @@ TEST_F(Engine, FilesAskedAheadAreWrittenOnlyAfterTheirOwnVerdict) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (exists(target.substr(root.size() + 1))) written_before_verdict.push_back(target);
             approval::Verdict verdict;
-            if (refused && target == at("dst/tree/" + name(*refused))) verdict = "busy";
+            if (refused && target == at(*refused == kFolder ? std::string("dst/tree")
+                                                            : "dst/tree/" + name(*refused)))
+              verdict = "busy";
             approval::answer(inbox, ask->id, verdict);
           } else {
             auto& report = std::get<approval::ReportedChanges>(*request);
@@ -454,7 +463,7 @@ TEST_F(Engine, FilesAskedAheadAreWrittenOnlyAfterTheirOwnVerdict) {
     answering.join();
 
     EXPECT_EQ(written_before_verdict, std::vector<std::string>{});
-    const int kept = refused.value_or(kFiles);
+    const int kept = std::max(refused.value_or(kFiles), 0);
     for (int i = 0; i < kFiles; ++i) {
       if (i < kept) {
         EXPECT_EQ(read("dst/tree/" + name(i)), std::to_string(i)) << name(i);
@@ -472,7 +481,7 @@ TEST_F(Engine, FilesAskedAheadAreWrittenOnlyAfterTheirOwnVerdict) {
       const bool file = target.starts_with(at("dst/tree/"));
       const bool kept_file = file && exists(target.substr(root.size() + 1));
       approval::FileChanges expected;
-      if (!file) expected.created = {target};
+      if (!file && refused != kFolder) expected.created = {target};
       if (kept_file) expected = {{target}, {}, {}, {target}};
       EXPECT_EQ(reported[id].front(), expected) << target;
     }

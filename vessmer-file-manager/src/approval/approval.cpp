@@ -97,6 +97,33 @@ void HostOutbox::hold_report(ApprovalGuard guard) {
   if (auto report = std::move(guard).take_report()) hold(std::move(*report));
 }
 
+std::pair<platform::Sender<approval::Verdict>, platform::Receiver<approval::Verdict>>
+HostOutbox::reply_channel() {
+  if (oldest_spare_ < spare_replies_.size()) {
+    // Only the oldest is looked at: while the host still holds its sender, it most likely
+    // holds the younger ones' too.
+    if (auto reply = spare_replies_[oldest_spare_].reopen()) {
+      auto replies = std::move(spare_replies_[oldest_spare_]);
+      if (++oldest_spare_ == spare_replies_.size()) {
+        spare_replies_.clear();
+        oldest_spare_ = 0;
+      }
+      return {std::move(*reply), std::move(replies)};
+    }
+  }
+  return platform::Channel<approval::Verdict>::make();
+}
+
+void HostOutbox::give_back(platform::Receiver<approval::Verdict> replies) {
+  if (spare_replies_.size() - oldest_spare_ >= kSpareReplies) return;
+  if (oldest_spare_ >= kSpareReplies) {
+    spare_replies_.erase(spare_replies_.begin(),
+                         spare_replies_.begin() + static_cast<std::ptrdiff_t>(oldest_spare_));
+    oldest_spare_ = 0;
+  }
+  spare_replies_.push_back(std::move(replies));
+}
+
 void HostOutbox::flush_if_due() {
   if (!held_.empty() && std::chrono::steady_clock::now() - held_since_ >= kHoldAtMost) flush();
 }
@@ -154,7 +181,7 @@ ApprovalTicket ask_approval(HostOutbox& outbox, approval::ApprovalRequest reques
   const auto& host = outbox.host();
   if (!host || (!request.source && !request.destination)) return ApprovalTicket{};
   const std::uint64_t id = host->next_request_id.fetch_add(1, std::memory_order_relaxed);
-  auto [reply, verdicts] = platform::Channel<approval::Verdict>::make();
+  auto [reply, verdicts] = outbox.reply_channel();
   outbox.hold(approval::Approval{std::move(request), id, std::move(reply)});
   return ApprovalTicket{host, id, std::move(verdicts), &outbox};
 }
@@ -180,6 +207,8 @@ provider::ProviderResult<ApprovalGuard> await_approval(
       if (verdict.error() == platform::RecvError::TimedOut) continue;
       return provider::refuse(ProviderErrorKind::Interrupted, std::string(approval::kHostClosed));
     }
+    // The verdict is read: the channel may serve a later request of the job.
+    if (ticket.outbox_ != nullptr) ticket.outbox_->give_back(std::move(ticket.verdicts_));
     if (*verdict) return provider::refuse(ProviderErrorKind::Unsupported, **verdict);
     ApprovalGuard granted{std::move(ticket.host_), ticket.id_};
     ticket.verdicts_.reset();

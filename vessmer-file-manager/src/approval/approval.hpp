@@ -141,6 +141,12 @@ class HostOutbox {
 
   [[nodiscard]] const std::shared_ptr<approval::HostChannel>& host() const { return host_; }
   void hold(approval::HostMessage message);
+  // A reply channel for the next request: one whose verdict was read and whose sender the host
+  // has let go, else a new one. Reused, a file's request costs no channel of its own.
+  std::pair<platform::Sender<approval::Verdict>, platform::Receiver<approval::Verdict>>
+  reply_channel();
+  // Keeps a reply channel whose verdict has been read for a later request.
+  void give_back(platform::Receiver<approval::Verdict> replies);
   // Holds the guard's report in place of the guard sending it.
   void hold_report(approval::ApprovalGuard guard);
   // Sends what is held when the first held message has waited long enough.
@@ -149,8 +155,15 @@ class HostOutbox {
 
  private:
   std::shared_ptr<approval::HostChannel> host_;
+  // Up to this many reply channels wait for reuse: more than a job asks ahead.
+  static constexpr std::size_t kSpareReplies = 128;
+
   std::vector<approval::HostMessage> held_;
   std::chrono::steady_clock::time_point held_since_;
+  // Oldest first from `oldest_spare_` on: the longest given back is the likeliest to have
+  // been let go by the host.
+  std::vector<platform::Receiver<approval::Verdict>> spare_replies_;
+  std::size_t oldest_spare_ = 0;
 };
 
 // A request sent to the host whose verdict has not been taken yet. A job may ask for the next

@@ -1,10 +1,14 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <numeric>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/src/fd.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
@@ -12,18 +16,12 @@
 namespace local {
 namespace {
 
-int rank(provider::EntryKind kind) {
-  switch (kind) {
-    case provider::EntryKind::Directory:
-      return 0;
-    case provider::EntryKind::Symlink:
-      return 1;
-    case provider::EntryKind::File:
-    case provider::EntryKind::DiskImage:
-      return 2;
-    case provider::EntryKind::Other:
-      break;
-  }
+// Folders first, then links, then files (disk images among them), then anything else: the
+// order of the kinds entry_from_metadata gives.
+std::uint8_t rank(mode_t mode) {
+  if (S_ISDIR(mode)) return 0;
+  if (S_ISLNK(mode)) return 1;
+  if (S_ISREG(mode)) return 2;
   return 3;
 }
 
@@ -46,7 +44,15 @@ provider::ProviderResult<std::vector<provider::ProviderEntry>> list_folder(
   } closer{listing};
 
   const std::string prefix = path.ends_with('/') ? path : path + "/";
-  std::vector<provider::ProviderEntry> entries;
+  // What the folder holds is read and sorted first, and each entry's record made once, in its
+  // place in the answer: records are large, and moving them as a vector grows and again into
+  // the sorted order cost more than making them.
+  struct Listed {
+    std::string name;
+    struct stat metadata;
+    std::uint8_t rank;
+  };
+  std::vector<Listed> listed;
   for (;;) {
     errno = 0;
     const dirent* item = ::readdir(listing);
@@ -60,21 +66,26 @@ provider::ProviderResult<std::vector<provider::ProviderEntry>> list_folder(
     if (::fstatat(folder_fd, item->d_name, &metadata, AT_SYMLINK_NOFOLLOW) != 0) {
       return std::unexpected(listing_error(errno, prefix + std::string(name)));
     }
-    entries.push_back(entry_from_metadata(location, prefix + std::string(name), name, metadata));
+    listed.push_back({std::string(name), metadata, rank(metadata.st_mode)});
   }
 
-  // Sorting positions, not the records themselves, moves each record once.
-  std::vector<std::uint32_t> order(entries.size());
+  std::vector<std::uint32_t> order(listed.size());
   std::iota(order.begin(), order.end(), 0u);
   std::ranges::stable_sort(order, [&](std::uint32_t a, std::uint32_t b) {
-    const int ra = rank(entries[a].kind);
-    const int rb = rank(entries[b].kind);
-    if (ra != rb) return ra < rb;
-    return entries[a].name < entries[b].name;
+    if (listed[a].rank != listed[b].rank) return listed[a].rank < listed[b].rank;
+    return listed[a].name < listed[b].name;
   });
   std::vector<provider::ProviderEntry> sorted;
-  sorted.reserve(entries.size());
-  for (std::uint32_t at : order) sorted.push_back(std::move(entries[at]));
+  sorted.reserve(listed.size());
+  for (std::uint32_t at : order) {
+    const Listed& item = listed[at];
+    std::string entry_path;
+    entry_path.reserve(prefix.size() + item.name.size());
+    entry_path += prefix;
+    entry_path += item.name;
+    sorted.push_back(
+        entry_from_metadata(location, std::move(entry_path), item.name, item.metadata));
+  }
   return sorted;
 }
 

@@ -69,7 +69,8 @@ provider::ProviderResult<std::optional<provider::EntryId>> LocalUpload::abort() 
   }
   if (S_ISDIR(there.st_mode) || S_ISLNK(there.st_mode)) return std::nullopt;
   if (there.st_dev != ours.st_dev || there.st_ino != ours.st_ino) return std::nullopt;
-  return std::optional<provider::EntryId>(id_);
+  return std::optional<provider::EntryId>(
+      provider::EntryId{{provider_, path_.substr(0, folder_bytes_)}, path_});
 }
 
 }  // namespace local

@@ -24,9 +24,14 @@ class FileReader final : public provider::Reader {
 // and never removes anything.
 class LocalUpload final : public provider::Upload {
  public:
-  // The id's bytes are the new file's path.
-  LocalUpload(provider::EntryId id, platform::UniqueFd fd)
-      : id_(std::move(id)), fd_(std::move(fd)) {}
+  // The new file's id, whose bytes are its path, and whose folder's are the path's first
+  // `folder_bytes`: only the path is kept, and the id is formed again only where an abort
+  // answers it.
+  LocalUpload(const provider::EntryId& id, platform::UniqueFd fd)
+      : provider_(id.location.provider),
+        path_(id.opaque),
+        folder_bytes_(id.location.opaque.size()),
+        fd_(std::move(fd)) {}
 
   [[nodiscard]] provider::IoResult<std::size_t> write(std::string_view bytes) override;
   // Writes the first buffer that is not empty: several at once are not supported.
@@ -43,9 +48,11 @@ class LocalUpload final : public provider::Upload {
   static constexpr std::uint64_t kWritebackStep = 8 << 20;
   void count_written(std::size_t n);
 
-  [[nodiscard]] const std::string& path() const { return id_.opaque; }
+  [[nodiscard]] const std::string& path() const { return path_; }
 
-  provider::EntryId id_;
+  provider::ProviderId provider_;
+  std::string path_;
+  std::size_t folder_bytes_ = 0;
   platform::UniqueFd fd_;
   std::uint64_t written_ = 0, handed_to_device_ = 0;
 };

@@ -57,17 +57,23 @@ std::optional<std::string> host_source(provider::Provider& provider, LocationKin
   return path->string();
 }
 
-std::optional<std::string> host_destination(provider::Provider& provider, LocationKinds& kinds,
-                                            const LocationId& destination, std::string_view name) {
-  if (kinds.kind(provider, destination) != LocationKind::Local) return std::nullopt;
-  if (!platform::utf8::valid(destination.opaque) || !platform::utf8::valid(name))
-    return std::nullopt;
+// The host path of `name` in the host folder at `folder` (valid UTF-8); none when the name is
+// not UTF-8.
+std::optional<std::string> host_child(const std::string& folder, std::string_view name) {
+  if (!platform::utf8::valid(name)) return std::nullopt;
   std::string path;
-  path.reserve(destination.opaque.size() + 1 + name.size());
-  path += destination.opaque;
+  path.reserve(folder.size() + 1 + name.size());
+  path += folder;
   if (!path.ends_with('/')) path += '/';
   path += name;
   return path;
+}
+
+std::optional<std::string> host_destination(provider::Provider& provider, LocationKinds& kinds,
+                                            const LocationId& destination, std::string_view name) {
+  if (kinds.kind(provider, destination) != LocationKind::Local) return std::nullopt;
+  if (!platform::utf8::valid(destination.opaque)) return std::nullopt;
+  return host_child(destination.opaque, name);
 }
 
 ProviderResult<void> checked_name(provider::Provider& provider, LocationKinds& kinds,
@@ -319,18 +325,31 @@ class AskedAhead {
               const LocationId& destination) {
     if (!context.outbox) return;
     context.outbox->flush_if_due();
-    next_ = std::max(next_, at);
-    while (asked_.size() < kAhead && next_ < children.size()) {
-      const ProviderEntry& child = children[next_];
-      if ((!is_file(child) && !is_folder(child)) ||
-          !checked_name(*context.provider, context.kinds, destination, child.name))
-        return;
-      auto request = step_request(context, child, destination);
-      auto path = request.destination;
-      asked_.emplace_back(
-          next_++,
-          AskedStep{queue::ask_approval(*context.outbox, std::move(request)), std::move(path)});
-    }
+    ask(context, children, at, [&](const ProviderEntry& child) {
+      std::optional<approval::ApprovalRequest> request;
+      if (checked_name(*context.provider, context.kinds, destination, child.name))
+        request = step_request(context, child, destination);
+      return request;
+    });
+  }
+
+  // Asks for the first children of a folder about to be made in a host folder, at the host
+  // path it will have, and sends the requests at once: the host answers them while the job
+  // waits for the folder's own verdict and makes it. The folder's first file then finds its
+  // verdict waiting instead of a round trip to the host. Unless the folder made is that host
+  // folder, the caller withdraws them.
+  void ask_before_made(TransferContext& context, const std::vector<ProviderEntry>& children,
+                       const std::string& folder) {
+    if (!context.outbox) return;
+    ask(context, children, 0, [&](const ProviderEntry& child) {
+      std::optional<approval::ApprovalRequest> request;
+      if (local::check_new_name(child.name))
+        request = approval::ApprovalRequest{host_source(*context.provider, context.kinds, child),
+                                            host_child(folder, child.name), 0,
+                                            step_operation(context.mode)};
+      return request;
+    });
+    context.outbox->flush();
   }
 
   // The step asked for the child at `at`, when there is one.
@@ -343,6 +362,23 @@ class AskedAhead {
   }
 
  private:
+  // `request_for` forms a child's request, or none where the asking stops.
+  template <class RequestFor>
+  void ask(TransferContext& context, const std::vector<ProviderEntry>& children, std::size_t at,
+           RequestFor&& request_for) {
+    next_ = std::max(next_, at);
+    while (asked_.size() < kAhead && next_ < children.size()) {
+      const ProviderEntry& child = children[next_];
+      if (!is_file(child) && !is_folder(child)) return;
+      auto request = request_for(child);
+      if (!request) return;
+      auto path = request->destination;
+      asked_.emplace_back(
+          next_++,
+          AskedStep{queue::ask_approval(*context.outbox, std::move(*request)), std::move(path)});
+    }
+  }
+
   std::deque<std::pair<std::size_t, AskedStep>> asked_;
   std::size_t next_ = 0;
 };
@@ -361,12 +397,15 @@ ProviderResult<void> copy_folder(TransferContext& context, const ProviderEntry& 
   const auto source_path = host_source(provider, context.kinds, entry);
   const auto destination_path =
       host_destination(provider, context.kinds, destination.id, entry.name);
+  approval::ApprovalRequest request{source_path, destination_path, 0, step_operation(context.mode)};
+  // The folder's own request goes to the host before its children's.
+  if (!asked && context.outbox)
+    asked = AskedStep{queue::ask_approval(*context.outbox, std::move(request)), destination_path};
+  AskedAhead ahead;
+  if (destination_path) ahead.ask_before_made(context, *children, *destination_path);
   ProviderEntry created;
   {
-    auto guard = approve_step(
-        context,
-        approval::ApprovalRequest{source_path, destination_path, 0, step_operation(context.mode)},
-        std::move(asked));
+    auto guard = approve_step(context, std::move(request), std::move(asked));
     if (!guard) return std::unexpected(guard.error());
     auto made = provider.create_folder(destination.id, entry.name);
     if (!made) return std::unexpected(conflict_error(made.error(), entry));
@@ -379,7 +418,10 @@ ProviderResult<void> copy_folder(TransferContext& context, const ProviderEntry& 
   }
   auto inside = provider.open_folder(created.id);
   if (!inside) return std::unexpected(inside.error());
-  AskedAhead ahead;
+  // What was asked before the folder was made named it by the host path it was to have.
+  if (destination_path && (inside->id.opaque != *destination_path ||
+                           context.kinds.kind(provider, inside->id) != LocationKind::Local))
+    ahead = AskedAhead{};
   for (std::size_t at = 0; at < children->size(); ++at) {
     const ProviderEntry& child = (*children)[at];
     ahead.top_up(context, *children, at, inside->id);
