@@ -78,7 +78,7 @@ expect_run() {  # STATUS STDOUT STDERR-FIRST-LINE-PREFIX ARGUMENTS...
 }
 
 if ! x_session_inside; then
-  x_session_require Xvfb xauth xdotool xwd xwdtopnm pnmtopng timeout setpriv
+  x_session_require Xvfb xauth xdotool xwd xwdtopnm pnmtopng pamcut ppmhist timeout setpriv
 
   # The console modes, and the windowed mode with no display to open on.
   # With no shared setup file the report reads an empty one and searches this computer: its
@@ -202,6 +202,12 @@ pixel_is() {  # X Y COLOUR
 pixel_is_not() {  # X Y COLOUR
   [[ "$(window_pixel "$1" "$2")" != "$3" ]]
 }
+# Whether the screen's box LEFT TOP WIDTH HEIGHT holds more than one colour: a line of text
+# drawn there, not the plain background alone.
+box_drawn() {  # LEFT TOP WIDTH HEIGHT
+  xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width "$3" -height "$4" \
+    | ppmhist -noheader 2>/dev/null | sed -n 2p | grep -q .
+}
 # The screen's pixels in the box LEFT TOP WIDTH HEIGHT, as one digest.
 region() {
   xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width "$3" -height "$4" \
@@ -254,7 +260,8 @@ open_window() {
   [[ "$geometry" == "1024x768" ]] || fail "the window is $geometry, not 1024x768"
   xdotool windowfocus --sync "$window"
   window_id=$window
-  sleep 0.5
+  await_painted "$window"
+  settled
   alive "showing the window"
   shot "$name"
 }
@@ -284,8 +291,7 @@ window_round() {
   open_window "$@"
   if [[ -n "${menu_keys:-}" ]]; then
     # shellcheck disable=SC2086 # one word per key
-    xdotool key --delay 120 $menu_keys
-    sleep 0.5
+    acted "the menu keys" xdotool key --delay 120 $menu_keys
     alive "the menu keys"
     shot "$menu_shot"
   fi
@@ -357,7 +363,7 @@ dialog_round() {  # NAME X Y KEYS...
   window_before=$(window_pixel 900 600)
   xdotool key --delay 120 "$@"
   eventually pixel_is_not "$x" "$y" "$card_before" || fail "no $name dialog drawn"
-  sleep 0.5
+  settled
   alive "opening $name"
   shot "$name"
   (($(brightness "$(window_pixel 900 600)") < $(brightness "$window_before"))) \
@@ -382,11 +388,11 @@ sized() {
 }
 eventually sized || fail "the window did not become 1024x520"
 xdotool windowfocus --sync "$window_id"
-sleep 0.5
+settled
 card_before=$(window_pixel 250 300)
 xdotool key --delay 120 F10 Left Down Down Return
 eventually pixel_is_not 250 300 "$card_before" || fail "no Report a Problem drawn"
-sleep 0.5
+settled
 alive "Report a Problem in a short window"
 shot report-problem-520
 for edge in "3 20" "516 505"; do
@@ -402,45 +408,38 @@ sized() {
   [[ "$(xdotool getwindowgeometry "$window_id" | sed -n 's/.*Geometry: //p')" == 1024x768 ]]
 }
 eventually sized || fail "the window did not become 1024x768 again"
-sleep 0.5
+settled
 quit_window
 
 open_window fresh-folder-again "$work/fresh"
-sleep 0.5
-xdotool mousemove 20 13 click 1
-sleep 0.5
+acted "opening the File menu" xdotool mousemove 20 13 click 1
 alive "opening the File menu"
 shot menu-open
-keys Escape
-sleep 0.3
+acted "Escape on the File menu" keys Escape
 shot menu-escaped
-xdotool mousemove 500 400 click 1
-sleep 0.3
+acted "a click into the text" xdotool mousemove 500 400 click 1
 typed "inop"
 keys Return
 typed "rts"
 keys Escape ctrl+s
 holds $'nop\nrts'
-sleep 0.3
+settled
 alive "typing after Escape on a menu"
 shot menu-escaped-typed
 # From the second line: F10 focuses the first title; Find is the fourth; its fifth entry, past
 # a separator, is Go to Line.
-keys F10 Right Right Right Down Down Down Down Down Return
-sleep 0.3
-typed "1"
-sleep 0.3
+acted "Find ▸ Go to Line" keys F10 Right Right Right Down Down Down Down Down Return
+acted "the go-to-line digit" typed "1"
 alive "the go-to-line prompt"
 shot go-to-line-typed
 keys Return
 typed "iX"
 keys Escape ctrl+s
 holds $'Xnop\nrts'
-sleep 0.3
+settled
 shot go-to-line-done
 typed ":renumber 10 a-step-that-is-no-line-number-and-far-too-long-for-any-status-line-to-show-whole"
-keys Return
-sleep 0.5
+acted "a long status message" keys Return
 alive "a long status message"
 shot status-long-message
 quit_window
@@ -475,7 +474,7 @@ open_window locked-before "$work/locked-project"
 editor_box=$(region 250 60 700 600)
 keys F10 Left Left Down Down Down Return
 changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ Open Start Page showed no start page"
-sleep 0.5
+settled
 alive "opening the start page"
 shot locked-start-page
 page=$(region 250 60 700 600)
@@ -487,16 +486,23 @@ for _ in $(seq "$(tries 100)"); do
   sleep 0.1
 done
 [[ -n "$dialog" ]] || fail "Ctrl+O opened no file dialog"
-sleep 0.5
+settled
 typed "$work/locked.asm"
 keys Return
 eventually red_in 250 744 774 20 || fail "opening an unreadable file said nothing in red"
-sleep 0.3
+settled
 alive "opening an unreadable file"
 shot locked-refused
 [[ "$(region 250 60 700 600)" == "$page" ]] || fail "the start page did not stay"
 quit_window
 launch=()
+
+# The File Manager's tab shown, its left pane lists its rows: the first below "..", where the
+# offscreen pictures lay it out, holds a name; then the panes settle.
+fm_tab_listed() {
+  eventually box_drawn 295 190 80 12 || fail "the File Manager's left pane listed no rows"
+  settled 3
+}
 
 # Window ▸ File Manager over a project: F10 arms the bar, Left twice goes round to Window, Down
 # opens it on its first entry. The File Manager's tab shows both panes where the editor was, the
@@ -507,7 +513,7 @@ open_window file-manager-before "$work/fm-project"
 editor_box=$(region 250 60 700 600)
 keys F10 Left Left Down Return
 changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
-sleep 1
+fm_tab_listed
 alive "opening the File Manager"
 shot file-manager
 quit_window
@@ -567,7 +573,7 @@ xdotool mousemove 500 110 click 1
 for _ in $(seq "$(tries 100)"); do paused && break; sleep 0.1; done
 paused || fail "choosing Pause sent no pause to the C64 Ultimate"
 # The reply is collected on the next tick.
-sleep 0.5
+settled 3
 alive "pausing"
 open_machine_menu
 shot machine-menu-resume
@@ -605,13 +611,15 @@ open_window explorer "$work/explorer"
 sidebar_before=$(region 0 30 240 300)
 for _ in $(seq "$(tries 5)"); do
   xdotool mousemove 60 161 click 1
-  sleep 0.5
-  [[ "$(region 0 30 240 300)" != "$sidebar_before" ]] && break
+  for _ in 1 2 3 4 5; do
+    [[ "$(region 0 30 240 300)" != "$sidebar_before" ]] && break 2
+    sleep 0.1
+  done
 done
+settled
 alive "a click on a file row"
 shot explorer-file-opened
-xdotool mousemove 500 400 click 1
-sleep 0.3
+acted "a click into the opened file" xdotool mousemove 500 400 click 1
 typed "iX"
 keys Escape ctrl+s
 holds $'# Sprites\n\n## Multiplexer\nX'
@@ -659,17 +667,16 @@ changes_from "$sidebar_before" 0 30 240 300 || fail "Ctrl+Shift+D left the sideb
 alive "showing the Docs tab"
 shot docs-shown
 groups_shown=$(region 0 100 240 300)
-xdotool mousemove 80 80 click 1
-sleep 0.3
+acted "a click into the Docs search field" xdotool mousemove 80 80 click 1
 typed "kernal"
 changes_from "$groups_shown" 0 100 240 300 || fail "typing kernal left the Docs tree as it was"
-sleep 0.3
+settled
 alive "searching the Docs"
 shot docs-kernal-hits
 editor_before=$(region 250 60 700 600)
 xdotool mousemove 100 117 click 1
 changes_from "$editor_before" 250 60 700 600 || fail "a click on the first hit opened nothing"
-sleep 0.5
+settled
 alive "opening a Docs hit"
 shot docs-hit-opened
 quit_window
@@ -768,7 +775,7 @@ window_drawn=$(card_box)
 window_before=$(window_pixel 60 600)
 keys ctrl+comma
 eventually region_is_not "$window_drawn" || fail "Ctrl+, drew no Settings dialog"
-sleep 0.3
+settled
 alive "opening Settings"
 shot settings-general
 (($(brightness "$(window_pixel 60 600)") < $(brightness "$window_before"))) \
@@ -777,7 +784,7 @@ page_drawn=$(card_box)
 for page in editor machine project target up-project up-machine up-editor up-general; do
   if [[ $page == up-* ]]; then keys Up; else keys Down; fi
   eventually region_is_not "$page_drawn" || fail "the Settings page did not change to $page"
-  sleep 0.3
+  settled
   alive "the $page page"
   shot "settings-$page"
   page_drawn=$(card_box)
@@ -809,25 +816,22 @@ open_window amiga-before "$work/amiga"
 deploy_line_box() {
   region 172 518 600 18
 }
-keys ctrl+comma
-sleep 0.5
-for _ in 1 2 3 4; do keys Down; sleep 0.3; done
+acted "Ctrl+, over the Amiga project" keys ctrl+comma
+for _ in 1 2 3 4; do acted "Down on Settings" keys Down; done
 alive "the Amiga target's page"
 shot settings-target-amiga
 line_before=$(deploy_line_box)
-xdotool mousemove 590 500 click 1
-sleep 0.3
+acted "a click into the run arguments" xdotool mousemove 590 500 click 1
 typed "game.map"
 deploy_line_changed() {
   [[ "$(deploy_line_box)" != "$line_before" ]]
 }
 eventually deploy_line_changed \
   || fail "typing run arguments did not change the deploy line"
-sleep 0.3
+settled
 alive "typing run arguments"
 shot settings-target-amiga-arguments
-keys Escape
-sleep 0.5
+acted "Escape on the Amiga target's Settings" keys Escape
 cmp -s "$work/amiga/vessmer-project.json" "$work/amiga-project.before" \
   || fail "closing Settings with Escape changed the Amiga project file"
 quit_window
@@ -917,13 +921,15 @@ no_marks() {
 }
 open_window hostile-opened "$hostile"
 bottom_step hostile-source-control 0 560 1024 208 xdotool mousemove 130 752 click 1
-sleep 1
+# The status is read once main.asm's row, where the offscreen pictures lay it out, is listed.
+eventually box_drawn 40 669 100 12 || fail "the Source Control tab listed no changes"
+settled 3
 no_marks "reading the status"
 shot hostile-source-control-read
 # main.asm's row, then the toolbar's "+", as the offscreen pictures lay them out.
 bottom_step hostile-marked 0 660 400 30 xdotool mousemove 80 675 click 1
 bottom_step hostile-stage-refused 200 200 800 400 xdotool mousemove 42 606 click 1
-sleep 0.5
+settled
 no_marks "staging in an untrusted repository"
 shot hostile-trust-asked
 # Trust, the question's first button: the file is staged again, and this time git starts
@@ -934,7 +940,7 @@ staged_through_both() {
 }
 eventually staged_through_both || fail "Trust did not stage through the filter and hook"
 [[ "$(git -C "$hostile" diff --cached --name-only)" == main.asm ]] || fail "Trust staged nothing"
-sleep 0.5
+settled
 alive "trusting the repository"
 shot hostile-trusted-staged
 grep -q '"trusted"' "$HOME/.config/tollix/trusted-repositories.json" \
@@ -970,15 +976,14 @@ steps_after_search() {  # DIGEST
     eventually region_changed "$1" 172 96 28 150 && break
   done
   region_changed "$1" 172 96 28 150 || fail "the wizard shows no step list after its search"
-  sleep 0.5
+  settled
   alive "the wizard's search"
 }
 open_window chooser
 steps=$(region 172 96 28 150)
 tick_machine "Commodore 64" 355
 shot chooser-ticked
-xdotool mousemove 257 545 click 1
-sleep 0.5
+acted "Set up" xdotool mousemove 257 545 click 1
 alive "opening the wizard"
 shot wizard-search
 steps_after_search "$steps"
@@ -1014,7 +1019,7 @@ alive wizard-mega65-listening
 shot wizard-mega65-listening
 eventually region_changed "$listening" 356 252 480 64 \
   || fail "the look-up told nothing after three seconds of listening"
-sleep 0.5
+settled
 alive "the MEGA65's look-up"
 shot wizard-mega65-looked-up
 # An address set by hand: typed into the form and saved with Enter into the shared setup.
@@ -1023,9 +1028,8 @@ xdotool mousemove 471 349 click 1
 eventually region_changed "$manual" 356 330 480 110 || fail "Set the address by hand… opened no form"
 # The pointer leaves the help mark that now sits under it before the input is clicked.
 xdotool mousemove 900 700
-sleep 0.5
-xdotool mousemove 420 372 click 1
-sleep 0.3
+settled
+acted "a click into the address" xdotool mousemove 420 372 click 1
 xdotool type --delay 40 'fe80::1%lo'
 keys Return
 saved_address() {
@@ -1036,7 +1040,7 @@ assert [m.get("address") for m in machines if m.get("kind") == "mega65"] == ["fe
 PY
 }
 eventually saved_address || fail "the typed MEGA65 address was not saved"
-sleep 0.5
+settled
 alive "saving the MEGA65's address"
 shot wizard-mega65-address-saved
 shown=$(region 172 96 28 150)
@@ -1073,12 +1077,11 @@ tick_machine "Commodore 64" 355
 xdotool mousemove 257 545 click 1
 steps_after_search "$steps"
 bottom_step wizard-c64-hardware 348 160 500 400 xdotool mousemove 252 177 click 1
-xdotool mousemove 478 270 click 1
-sleep 0.3
+acted "a click into the host" xdotool mousemove 478 270 click 1
 typed "127.0.0.1:$port"
 keys Return
 eventually saved_machine c64u "127.0.0.1:$port" || fail "the typed C64 Ultimate host was not saved"
-sleep 0.5
+settled
 alive "saving the C64 Ultimate's host"
 shot wizard-c64-hardware-saved
 xdotool mousemove 750 270 click 1
@@ -1087,7 +1090,7 @@ asked() {
 }
 eventually asked || fail "Test connection asked the C64 Ultimate nothing"
 eventually green_in 356 310 470 30 || fail "Test connection told no answer in green"
-sleep 0.3
+settled
 alive "testing the C64 Ultimate"
 shot wizard-c64-hardware-tested
 shown=$(region 172 96 28 150)
@@ -1116,11 +1119,9 @@ tick_machine Amiga 477
 xdotool mousemove 257 545 click 1
 steps_after_search "$steps"
 bottom_step wizard-amiga-hardware 348 160 500 400 xdotool mousemove 252 177 click 1
-xdotool mousemove 478 310 click 1
-sleep 0.3
+acted "a click into the host" xdotool mousemove 478 310 click 1
 typed "$apollo"
-xdotool mousemove 487 402 click 1
-sleep 0.3
+acted "a click into the drawer" xdotool mousemove 487 402 click 1
 typed "Work:Code"
 xdotool mousemove 758 402 click 1
 eventually saved_machine apollo "$apollo" Work:Code \
@@ -1128,12 +1129,12 @@ eventually saved_machine apollo "$apollo" Work:Code \
 eventually green_in 356 443 470 18 || fail "Check drawer told no drawer found in green"
 grep -q '^20 .*path=Work:Code$' "$work/apollo/frames.log" \
   || fail "Check drawer did not list Work:Code: $(cat "$work/apollo/frames.log")"
-sleep 0.3
+settled
 alive "checking the Apollo's drawer"
 shot wizard-amiga-hardware-drawer
 xdotool mousemove 750 310 click 1
 eventually green_in 356 350 470 16 || fail "Test connection told no ping reply in green"
-sleep 0.3
+settled
 alive "testing the Apollo"
 shot wizard-amiga-hardware-tested
 shown=$(region 172 96 28 150)
@@ -1162,7 +1163,7 @@ steps_after_search "$steps"
 body=$(region 348 180 480 400)
 xdotool mousemove 250 220 click 1
 eventually region_changed "$body" 348 180 480 400 || fail "the step list did not open the first program"
-sleep 0.5
+settled
 alive "opening the first program"
 shot wizard-c64-first-program
 green_in 356 308 451 31 && fail "a success line before any check"
@@ -1177,7 +1178,7 @@ xdotool mousemove 540 515 click 1
 eventually test -s "$projects/c64-acme-hello/vessmer-project.json" \
   || fail "Copy put no c64-acme-hello into $projects"
 [[ -s "$projects/c64-acme-hello/main.asm" ]] || fail "the copy has no main.asm"
-sleep 0.5
+settled 3
 alive "copying the sample"
 shot wizard-c64-first-program-copied
 notice=$(region 348 530 480 40)
@@ -1189,7 +1190,7 @@ shot wizard-c64-first-program-copied-again
 shown=$(region 172 96 28 150)
 xdotool mousemove 500 481 click 1
 eventually region_changed "$shown" 172 96 28 150 || fail "Open left the wizard open"
-sleep 0.5
+settled
 alive "opening the sample"
 shot wizard-c64-first-program-opened
 [[ ! -e "$projects/c64-acme-hello-2" ]] || fail "Open made a second copy"
@@ -1207,13 +1208,13 @@ open_window file-operations-before "$work/fm-ops-project"
 editor_box=$(region 250 60 700 600)
 keys F10 Left Left Down Return
 changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
-sleep 1
+fm_tab_listed
 alive "opening the File Manager for its file operations"
 shot file-operations-tab
 pane_box=$(region 250 60 700 600)
 xdotool mousemove 534 85 click 1
 changes_from "$pane_box" 250 60 700 600 || fail "the toolbar's New folder opened no dialog"
-sleep 0.5
+settled
 alive "opening the New folder dialog"
 dialog_box=$(region 200 310 620 150)
 xdotool type --delay 40 "assets"
@@ -1223,7 +1224,7 @@ explorer_box=$(region 0 110 240 200)
 xdotool mousemove 255 424 click 1
 eventually test -d "$work/fm-ops-project/assets" || fail "Create made no folder \"assets\""
 changes_from "$explorer_box" 0 110 240 200 || fail "the Explorer did not list the new folder"
-sleep 0.5
+settled
 alive "creating a folder in the File Manager"
 shot file-operations-folder-made
 quit_window
@@ -1262,17 +1263,16 @@ open_window fm-connections-before "$fmc/project"
 editor_box=$(region 250 60 700 600)
 keys F10 Left Left Down Return
 changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
-sleep 1
+fm_tab_listed
 alive "opening the File Manager for its connections"
 # The left pane's toolbar: back, forward, parent, hidden files, tree, bookmark, Connections.
 panes=$(region 250 60 700 600)
 xdotool mousemove 463 85 click 1
 changes_from "$panes" 250 60 700 600 || fail "the toolbar's Connections button opened nothing"
-sleep 0.5
+settled
 alive "opening the Connections dialog"
 shot fm-connections-dialog
-xdotool mousemove 583 359 click 1
-sleep 0.3
+acted "a click into the host" xdotool mousemove 583 359 click 1
 typed localhost
 keys Return
 setup_holds_desk() {
@@ -1284,20 +1284,20 @@ assert [(m.get("kind"), m.get("name"), m.get("address")) for m in machines] \
 PY
 }
 eventually setup_holds_desk || fail "Save & Connect saved no C64 Ultimate into the shared setup"
-sleep 1
+settled 3
 alive "connecting the C64 Ultimate"
 shot fm-connections-connected
 # Opened again: the connected target and the saved machine, now with Open.
 panes=$(region 250 60 700 600)
 xdotool mousemove 463 85 click 1
 changes_from "$panes" 250 60 700 600 || fail "the Connections button did not open the dialog again"
-sleep 0.5
+settled
 alive "opening the Connections dialog again"
 shot fm-connections-listed
 dialog=$(region 250 60 700 600)
 xdotool mousemove 278 610 click 1
 changes_from "$dialog" 250 60 700 600 || fail "Close (Esc) left the Connections dialog open"
-sleep 0.3
+settled
 alive "closing the Connections dialog"
 quit_window
 launch=()
@@ -1314,19 +1314,18 @@ open_window fm-connections-workbench "$fmc/project"
 window_drawn=$(region 400 150 450 400)
 keys ctrl+comma
 changes_from "$window_drawn" 400 150 450 400 || fail "Ctrl+, drew no Settings dialog"
-sleep 0.3
+settled
 page_drawn=$(region 400 150 450 400)
 keys Down
 changes_from "$page_drawn" 400 150 450 400 || fail "Settings did not step to its Editor page"
-sleep 0.3
+settled
 page_drawn=$(region 400 150 450 400)
 keys Down
 changes_from "$page_drawn" 400 150 450 400 || fail "Settings did not step to its Machine page"
-sleep 0.5
+settled
 alive "the Machine page"
 shot fm-connections-settings-machine
-keys Escape
-sleep 0.3
+acted "Escape on Settings" keys Escape
 quit_window
 HOME="$work/home"
 
@@ -1353,21 +1352,20 @@ open_window fm-run-before "$fm_run/project"
 editor_box=$(region 250 60 700 600)
 keys F10 Left Left Down Return
 changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
-sleep 1
+fm_tab_listed
 alive "opening the File Manager"
 shot fm-run-pane
+acted "a click on game.adf's row" xdotool mousemove 334 196 click 1
 pane=$(region 250 60 700 600)
-xdotool mousemove 334 196 click 1
-sleep 0.5
 keys ctrl+r
 changes_from "$pane" 250 60 700 600 || fail "Ctrl+R on game.adf showed no question"
-sleep 0.5
+settled
 alive "running the ADF"
 shot fm-run-floppy-question
 question=$(region 190 230 640 300)
 xdotool mousemove 297 410 click 1
 changes_from "$question" 190 230 640 300 || fail "DF1 was not chosen"
-sleep 0.3
+settled
 alive "choosing DF1"
 shot fm-run-floppy-df1
 keys Return
@@ -1381,13 +1379,13 @@ want="$fm_run/uae/A1200.fs-uae
 fm_settings="$HOME/.config/vessmer-file-manager/config.json"
 eventually grep -q '"floppy_drive": "df1"' "$fm_settings" \
   || fail "the File Manager did not remember df1: $(cat "$fm_settings" 2>&1)"
-sleep 0.5
+settled
 alive "booting the ADF"
 shot fm-run-booted
 pane=$(region 250 60 700 600)
 keys ctrl+r
 changes_from "$pane" 250 60 700 600 || fail "Ctrl+R again showed no question"
-sleep 0.5
+settled
 alive "running the ADF again"
 shot fm-run-floppy-again
 keys Escape
@@ -1396,7 +1394,7 @@ alive "Escape on the boot question"
 shot fm-run-floppy-closed
 keys ctrl+r
 changes_from "$pane" 250 60 700 600 || fail "Ctrl+R after Escape showed no question"
-sleep 0.5
+settled
 alive "running the ADF after Escape"
 rm "$fm_run/bin/fs-uae.args"
 keys Return
@@ -1420,7 +1418,7 @@ open_window file-manager-row-menu-before "$work/fm-row-menu"
 editor_box=$(region 250 60 700 600)
 keys F10 Left Left Down Return
 changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
-sleep 1
+fm_tab_listed
 alive "opening the File Manager for its row menu"
 shot file-manager-row-menu-pane
 pane_box=$(region 340 215 400 400)
@@ -1428,7 +1426,8 @@ pane_box=$(region 340 215 400 400)
 at_pointer=$(region 450 300 200 100)
 xdotool mousemove 335 196 click 3
 changes_from "$at_pointer" 450 300 200 100 || fail "a right-click on a row opened no menu at the pointer"
-sleep 1
+# The run entries join the menu once the program's first bytes are read.
+settled 3
 alive "opening a row's context menu"
 shot file-manager-row-menu
 xdotool mousemove 880 480 click 1
@@ -1449,20 +1448,20 @@ open_window file-manager-settings-before "$work/fm-settings-project"
 editor_box=$(region 250 60 700 600)
 keys F10 Left Left Down Return
 changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
-sleep 1
+fm_tab_listed
 alive "opening the File Manager for its Settings page"
 shot file-manager-settings-tab
 pane_box=$(region 0 26 1024 700)
 keys F10 Left Down Down Return
 changes_from "$pane_box" 0 26 1024 700 || fail "Help ▸ Settings… of the File Manager's tab showed nothing"
-sleep 0.5
+settled
 alive "the File Manager's Settings page"
 shot file-manager-settings
 # Its Close (Esc) button gives the tab back, and Ctrl+Q then ends the program.
 settings_box=$(region 250 60 700 600)
 xdotool mousemove 278 670 click 1
 changes_from "$settings_box" 250 60 700 600 || fail "Close (Esc) left the File Manager's Settings page open"
-sleep 0.5
+settled
 alive "closing the File Manager's Settings page"
 shot file-manager-settings-closed
 quit_window
@@ -1483,19 +1482,19 @@ open_window fm-keys-editor "$work/fm-keys"
 fm_keys_editor=$(region 250 60 700 600)
 keys F10 Left Left Down Return
 changes_from "$fm_keys_editor" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
-sleep 1
+fm_tab_listed
 alive "opening the File Manager for its keys"
 shot fm-keys-tab
 fm_keys_before=$(fm_keys_listing)
 keys Down
 changes_from "$fm_keys_before" 262 160 340 370 || fail "Arrow Down put no cursor in the listing"
-sleep 0.3
+settled
 alive "Arrow Down in the File Manager tab"
 shot fm-keys-arrow-down
 fm_keys_closed=$(fm_keys_middle)
 keys ctrl+b
 changes_from "$fm_keys_closed" 420 250 300 200 || fail "Ctrl+B opened no Go-to picker"
-sleep 0.3
+settled
 alive "Ctrl+B in the File Manager tab"
 shot fm-keys-picker
 keys Escape
@@ -1504,7 +1503,7 @@ eventually eval '[[ "$(fm_keys_middle)" == "$fm_keys_closed" ]]' \
 fm_keys_left_active=$(fm_keys_bands)
 keys Tab
 changes_from "$fm_keys_left_active" 258 100 760 20 || fail "Tab did not move to the right pane"
-sleep 0.3
+settled
 alive "Tab in the File Manager tab"
 shot fm-keys-right-active
 fm_keys_right_active=$(fm_keys_bands)
@@ -1526,34 +1525,32 @@ open_window file-manager-menus-before "$work/fm-menus-project"
 editor_box=$(region 250 60 700 600)
 keys F10 Left Left Down Return
 changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
-sleep 1
+fm_tab_listed
 alive "opening the File Manager for its menus"
 shot file-manager-menus-tab
 pane_box=$(region 0 26 1024 700)
 keys F10 Right Right Down
 changes_from "$pane_box" 0 26 1024 700 || fail "Go of the File Manager's tab did not open"
-sleep 0.3
+settled
 shot file-manager-menu-go
-keys Down Down Return
-sleep 0.5
+menus_tab="$shots/$(printf '%02d' $((step - 1)))-file-manager-menus-tab.png"
+acted "Bookmark This Folder" keys Down Down Return
+# The menu closes at once; the pane's notice of the bookmark follows.
+screen_changes_from "${x_session_digests[$menus_tab]}" && settled
 alive "bookmarking from the File Manager's Go menu"
 shot file-manager-bookmarked
-cmp -s "$last" "$shots/$(printf '%02d' $((step - 2)))-file-manager-menus-tab.png" \
-  && fail "Bookmark This Folder changed nothing"
-keys F10 Right Right Down
-sleep 0.5
+cmp -s "$last" "$menus_tab" && fail "Bookmark This Folder changed nothing"
+acted "Go opened again" keys F10 Right Right Down
 shot file-manager-menu-go-bookmarked
-keys Escape Escape F10 Right Right Right Down
-sleep 0.5
+acted "the View menu" keys Escape Escape F10 Right Right Right Down
 alive "the File Manager's View menu"
 shot file-manager-menu-view
-keys Escape Escape
-sleep 0.3
+acted "Escape on the View menu" keys Escape Escape
 # Ctrl+D reaches the pane and toggles the bookmark off again, as its notice tells.
 notices_box=$(region 250 380 700 200)
 keys ctrl+d
 changes_from "$notices_box" 250 380 700 200 || fail "Ctrl+D changed nothing in the File Manager's tab"
-sleep 0.3
+settled
 alive "Ctrl+D in the File Manager's tab"
 shot file-manager-ctrl-d
 quit_window
@@ -1571,36 +1568,38 @@ open_window fm-hex-before "$work/fm-hex"
 editor_box=$(region 250 60 700 600)
 keys F10 Left Left Down Return
 changes_from "$editor_box" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
-sleep 1
+fm_tab_listed
 alive "opening the File Manager for the hex viewer"
 shot fm-hex-tab
 # The listing below the rows, where the row menu opens under the pointer.
 below_rows=$(region 340 240 320 100)
 xdotool mousemove 330 196 click 3
 changes_from "$below_rows" 340 240 320 100 || fail "a right-click on big.bin's row opened no menu"
-sleep 0.5
+settled
 alive "the row menu"
 shot fm-hex-row-menu
 menu=$(region 250 60 700 600)
 xdotool mousemove 423 216 click 1
 changes_from "$menu" 250 60 700 600 || fail "Open in Hex Viewer showed nothing"
-sleep 1
+# The dump is drawn once the file's head is read: its rows reach the card's foot.
+eventually box_drawn 160 620 80 10 || fail "the hex viewer showed no dump"
+settled
 alive "opening the hex viewer"
 shot fm-hex-top
 dump=$(region 150 140 700 500)
 keys Next
 changes_from "$dump" 150 140 700 500 || fail "Page Down did not move the dump"
-sleep 0.3
+settled
 shot fm-hex-page-down
 dump=$(region 150 140 700 500)
 keys End
 changes_from "$dump" 150 140 700 500 || fail "End did not move the dump"
-sleep 0.3
+settled
 shot fm-hex-end
 viewer=$(region 250 60 700 600)
 keys Escape
 changes_from "$viewer" 250 60 700 600 || fail "Escape did not close the hex viewer"
-sleep 0.3
+settled
 alive "closing the hex viewer"
 shot fm-hex-closed
 quit_window
@@ -1614,13 +1613,13 @@ open_window fm-global-editor "$work/fm-global"
 fm_global_editor=$(region 250 60 700 600)
 keys F10 Left Left Down Return
 changes_from "$fm_global_editor" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
-sleep 1
+fm_tab_listed
 alive "opening the File Manager tab"
 shot fm-global-tab
 fm_global_closed=$(region 420 250 300 200)
 keys ctrl+b
 changes_from "$fm_global_closed" 420 250 300 200 || fail "Ctrl+B opened no Go-to picker"
-sleep 0.3
+settled
 alive "Ctrl+B in the File Manager tab"
 shot fm-global-picker
 quit_window

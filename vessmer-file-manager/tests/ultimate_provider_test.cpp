@@ -7,7 +7,10 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 #include <thread>
+#include <utility>
 
 #include "vessmer-file-manager/src/router.hpp"
 #include "vessmer-file-manager/src/ultimate/ftp/ftp.hpp"
@@ -653,20 +656,42 @@ TEST_F(UltimateReplies, PassiveReplyAddressIsNotUsed) {
   EXPECT_TRUE(connection->broken);
 }
 
-// A reply must arrive whole within the control time-out, however its bytes trickle.
+// A reply must arrive whole within the control time-out, however its bytes trickle. Each case
+// waits out the whole time-out against a stand-in of its own, the cases at once: what each
+// checks is its own connection and its own clock.
 TEST_F(UltimateReplies, SlowOrSilentRepliesEndAtTheTimeOut) {
-  for (const char* misbehave : {"STAT trickle 60", "STAT silent"}) {
-    SetUp();
-    standin.misbehave(misbehave);
-    const auto start = std::chrono::steady_clock::now();
-    const auto reply = ultimate_ftp::command(*connection, "STAT", "");
-    const auto took = std::chrono::steady_clock::now() - start;
-    ASSERT_FALSE(reply) << misbehave;
+  using Clock = std::chrono::steady_clock;
+  struct Case {
+    const char* misbehave;
+    std::unique_ptr<FtpStandin> standin = std::make_unique<FtpStandin>();
+    std::unique_ptr<ultimate_ftp::FtpConnection> connection{};
+    std::future<std::pair<provider::ProviderResult<ultimate_ftp::FtpReply>, Clock::duration>>
+        done{};
+  };
+  Case cases[] = {{"STAT trickle 60"}, {"STAT silent"}};
+  for (Case& c : cases) {
+    ASSERT_EQ(c.standin->server.failure(), "") << c.misbehave;
+    auto login = ultimate_ftp::ultimate_ftp_login(
+        "127.0.0.1", static_cast<std::uint16_t>(c.standin->server.port()));
+    ASSERT_TRUE(login) << login.error().message;
+    c.connection = std::move(login->connection);
+    c.standin->misbehave(c.misbehave);
+  }
+  for (Case& c : cases) {
+    c.done = std::async(std::launch::async, [&c] {
+      const auto start = Clock::now();
+      auto reply = ultimate_ftp::command(*c.connection, "STAT", "");
+      return std::pair{std::move(reply), Clock::now() - start};
+    });
+  }
+  for (Case& c : cases) {
+    const auto [reply, took] = c.done.get();
+    ASSERT_FALSE(reply) << c.misbehave;
     EXPECT_TRUE(reply.error().message.starts_with("Lost the connection to 127.0.0.1: "))
-        << misbehave;
-    EXPECT_TRUE(connection->broken);
-    EXPECT_GE(took, ultimate_fixture::kControlTimeoutLower) << misbehave;
-    EXPECT_LT(took, ultimate_ftp::kControlTimeout + std::chrono::seconds(10)) << misbehave;
+        << c.misbehave;
+    EXPECT_TRUE(c.connection->broken) << c.misbehave;
+    EXPECT_GE(took, ultimate_fixture::kControlTimeoutLower) << c.misbehave;
+    EXPECT_LT(took, ultimate_ftp::kControlTimeout + std::chrono::seconds(10)) << c.misbehave;
   }
 }
 

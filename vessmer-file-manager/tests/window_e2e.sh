@@ -15,7 +15,7 @@ shots=$(realpath -m "$2")
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/x-session.sh"
 
 if ! x_session_inside; then
-  x_session_require Xvfb xauth xdotool xwd xwdtopnm pnmtopng python3
+  x_session_require Xvfb xauth xdotool xwd xwdtopnm pnmtopng ppmhist python3
   x_session_enter 1280x1024x24 100 "$program" "$shots"
 fi
 
@@ -97,13 +97,14 @@ geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
 xdotool windowmove --sync "$window" 0 0
 xdotool windowfocus --sync "$window"
 # Both listings arrive from workers: the screen settles once they are drawn.
-sleep 1
+await_painted "$window"
+settled 5
 shot listed
 listed=$last
 
 # The wheel over the left list, ten notches down.
 xdotool mousemove "${FM_E2E_ROW_X:-200}" "${FM_E2E_ROW_Y:-300}"
-sleep 0.2
+settled
 xdotool click --repeat 10 --delay 30 5
 await_change 30
 alive "the wheel"
@@ -199,7 +200,8 @@ for _ in $(seq 100); do
 done
 [[ -n "$window" ]] || fail "no window titled \"Tollix File Manager\" the second time"
 xdotool windowfocus --sync "$window"
-sleep 1
+await_painted "$window"
+settled 5
 xdotool key ctrl+q
 for _ in $(seq 50); do
   kill -0 "$pid" 2>/dev/null || break

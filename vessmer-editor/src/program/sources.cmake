@@ -15,9 +15,8 @@ if(TOLLIX_TESTS)
   add_test(NAME vessmer_editor_window_e2e
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../../tests/program/window_e2e.sh
       $<TARGET_FILE:vessmer-editor-window> ${CMAKE_BINARY_DIR}/shots/editor-window)
-  # One private X server at a time; its cost starts it early in a run without timings.
-  set_tests_properties(vessmer_editor_window_e2e PROPERTIES LABELS peer TIMEOUT 120
-    RESOURCE_LOCK x-display COST 30)
+  # Its cost starts it early in a run without timings.
+  set_tests_properties(vessmer_editor_window_e2e PROPERTIES LABELS peer TIMEOUT 120 COST 30)
 endif()
 
 tollix_tests(NAME vessmer_program_tests LABEL unit DEPS vessmer_editor SOURCES

@@ -17,7 +17,7 @@ shots=$(realpath -m "$2")
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/x-session.sh"
 
 if ! x_session_inside; then
-  x_session_require Xvfb xauth xdotool xwd xwdtopnm pnmtopng
+  x_session_require Xvfb xauth xdotool xwd xwdtopnm pnmtopng ppmhist
   x_session_enter 1024x768x24 100 "$tollix" "$shots"
 fi
 
@@ -73,7 +73,8 @@ done
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
 [[ "$geometry" == "1024x768" ]] || fail "the window is $geometry, not 1024x768"
 xdotool windowfocus --sync "$window"
-sleep 0.5
+await_painted "$window"
+settled
 shot start-page
 start_page=$last
 
@@ -87,10 +88,10 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [[ -n "$dialog" ]] || fail "Ctrl+O showed no file dialog"
-sleep 0.5
+settled
 shot open-dialog
 typed "$file"
-sleep 0.3
+settled
 shot path-typed
 keys Return
 for _ in $(seq 50); do
@@ -191,8 +192,7 @@ keys Escape
 await_change 20
 alive "Escape on the open menu"
 shot menu-escaped
-xdotool mousemove 600 400 click 1
-sleep 0.3
+acted "a click into the text" xdotool mousemove 600 400 click 1
 keys ctrl+Down
 typed "Y"
 keys ctrl+s
@@ -208,7 +208,7 @@ strip_y=44  # below the 26-pixel menu bar
 drag() {  # from x to x, along the strip, in small steps as a hand moves
   local from=$1 to=$2
   xdotool mousemove "$from" "$strip_y"
-  sleep 0.2
+  settled
   xdotool mousedown 1
   local x
   for ((x = from; x != to; x += (to > from ? 10 : -10))); do
@@ -217,7 +217,7 @@ drag() {  # from x to x, along the strip, in small steps as a hand moves
     sleep 0.02
   done
   xdotool mousemove "$to" "$strip_y"
-  sleep 0.3
+  settled
   shot "$3"
   xdotool mouseup 1
 }
