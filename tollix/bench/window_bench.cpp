@@ -251,6 +251,7 @@ EditFigures measure_editing(const std::filesystem::path& folder) {
   // As the program's entry sets them.
   application.on_frame_shown(tollix_app::frame_shown);
   application.on_view_kept(tollix_app::view_kept);
+  application.on_layout_kept(tollix_app::layout_kept);
   application.on_subscriptions_kept(tollix_app::subscriptions_kept);
   application.on_first_screen_ready(tollix_app::first_screen_ready);
   const auto opened = Clock::now();
@@ -588,6 +589,7 @@ void BM_FileManagerPaneWindow(benchmark::State& state) {
                                    tollix_app::view, tollix_app::subscription);
   application.on_frame_shown(tollix_app::frame_shown);
   application.on_view_kept(tollix_app::view_kept);
+  application.on_layout_kept(tollix_app::layout_kept);
   application.on_subscriptions_kept(tollix_app::subscriptions_kept);
   application.on_first_screen_ready(tollix_app::first_screen_ready);
   auto window = toolkit::qt::open_window(application, {.size = {1024, 768}, .title = "Tollix"});
@@ -1003,6 +1005,7 @@ void BM_BurstInThisProcess(benchmark::State& state) {
                                    tollix_app::update, tollix_app::view, tollix_app::subscription);
   application.on_frame_shown(tollix_app::frame_shown);
   application.on_view_kept(tollix_app::view_kept);
+  application.on_layout_kept(tollix_app::layout_kept);
   application.on_subscriptions_kept(tollix_app::subscriptions_kept);
   application.on_first_screen_ready(tollix_app::first_screen_ready);
   auto window = toolkit::qt::open_window(application, {.size = {1024, 768}, .title = "Tollix"});

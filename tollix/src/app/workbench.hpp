@@ -246,6 +246,11 @@ struct Workbench {
   bool reveal_request = false;
   // The last update changed nothing the view shows (see `view_kept`).
   bool view_kept = false;
+  // The last update left the view's layout as it was (see `layout_kept`).
+  bool layout_kept = false;
+  // The File Manager pane's requests carried out so far: an update that carried any out may
+  // have changed anything.
+  std::uint64_t file_manager_requests_carried = 0;
   // The last update was such a tick, and kept its view: the colouring it asked for then still
   // covers what the editor shows.
   bool quiet_tick_before = false;
