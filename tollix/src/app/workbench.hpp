@@ -256,7 +256,7 @@ struct Workbench {
   bool quiet_tick_before = false;
   // What the subscriptions read, as the update before this one left it (see
   // `subscriptions_kept`); none before the first update.
-  std::optional<std::uint8_t> subscriptions_read;
+  std::optional<std::uint64_t> subscriptions_read;
   // Closed, armed from the keyboard (a title focused) or a menu open.
   menu::MenuState menu_bar = menu::Closed{};
 
