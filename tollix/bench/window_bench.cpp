@@ -251,6 +251,7 @@ EditFigures measure_editing(const std::filesystem::path& folder) {
   // As the program's entry sets them.
   application.on_frame_shown(tollix_app::frame_shown);
   application.on_view_kept(tollix_app::view_kept);
+  application.on_layout_kept(tollix_app::layout_kept);
   application.on_subscriptions_kept(tollix_app::subscriptions_kept);
   application.on_first_screen_ready(tollix_app::first_screen_ready);
   const auto opened = Clock::now();
@@ -550,6 +551,17 @@ BENCHMARK(BM_SearchInFilesWindow)
 // 0.71 ms against 0.88 and 0.88 ms; but the key builds the same workbench view around the
 // editor and fell with it, 0.40 and 0.41 ms against 0.52 and 0.48 ms, so the click stays 2.4
 // and 2.2 x the key (2.1 and 2.2 x before), 1.9 and 1.7 x from rest (1.7 and 1.8 x).
+// A profile of 400 clicks then: the press 43 % (the move it carries 17 %), the frame 43 % (its
+// recording 16 %, its paint 21 %, of which borders stroked again 6 %); the
+// view's builds 27 % (the build 11 %, its layout 14 %, the tree's diff 7 %), the tree's event
+// walks 16 %, the subscriptions asked again 7 %, the updates 6 %. Nothing of a click walked the
+// 100,000 entries but the first click after an open, which indexes the rows once. With the press
+// meeting the tree its move left while the move only shades rows, the pane's timers kept while
+// they stay, and a frame's ring left out of a repaint inside it, two runs each by turns in one
+// sitting (load 3.4 to 1.2): a click 0.76 and 0.75 ms with one build, against 0.94 and 0.99 ms
+// with two, from a resting pointer 0.73 and 0.72 ms against 0.80 and 0.80 ms; the key 0.46 and
+// 0.38 ms (0.44 and 0.44 ms), so 1.65 and 1.97 x the key (2.12 and 2.22 x), 1.58 and 1.88 x from
+// rest (1.80 and 1.79 x).
 constexpr int kPaneEntries = 100000;
 constexpr int kPaneRounds = 5;
 constexpr int kPaneClicks = 20;
@@ -588,6 +600,7 @@ void BM_FileManagerPaneWindow(benchmark::State& state) {
                                    tollix_app::view, tollix_app::subscription);
   application.on_frame_shown(tollix_app::frame_shown);
   application.on_view_kept(tollix_app::view_kept);
+  application.on_layout_kept(tollix_app::layout_kept);
   application.on_subscriptions_kept(tollix_app::subscriptions_kept);
   application.on_first_screen_ready(tollix_app::first_screen_ready);
   auto window = toolkit::qt::open_window(application, {.size = {1024, 768}, .title = "Tollix"});
@@ -1003,6 +1016,7 @@ void BM_BurstInThisProcess(benchmark::State& state) {
                                    tollix_app::update, tollix_app::view, tollix_app::subscription);
   application.on_frame_shown(tollix_app::frame_shown);
   application.on_view_kept(tollix_app::view_kept);
+  application.on_layout_kept(tollix_app::layout_kept);
   application.on_subscriptions_kept(tollix_app::subscriptions_kept);
   application.on_first_screen_ready(tollix_app::first_screen_ready);
   auto window = toolkit::qt::open_window(application, {.size = {1024, 768}, .title = "Tollix"});

@@ -67,6 +67,7 @@ int windowed(int argc, char** argv, std::vector<std::string> arguments) {
       tollix_app::update, tollix_app::view, tollix_app::subscription);
   application.on_frame_shown(tollix_app::frame_shown);
   application.on_view_kept(tollix_app::view_kept);
+  application.on_layout_kept(tollix_app::layout_kept);
   application.on_subscriptions_kept(tollix_app::subscriptions_kept);
   application.on_first_screen_ready(tollix_app::first_screen_ready);
   auto window = toolkit::qt::open_window(

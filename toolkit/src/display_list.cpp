@@ -293,9 +293,22 @@ void DisplayList::replay(Painter& painter, std::span<const Rect> areas) const {
     for (std::size_t k = 0; k < areas.size(); ++k)
       if (holds(op.rect, areas[k]) && holds(op.clip, areas[k])) cover[k] = i;
   }
-  // Whether call i shows in area k: it reaches it and nothing later paints it all over.
+  // A border paints only its ring: an area inside the ring's hole, clear of its corners'
+  // rounding and of a pixel of edge smoothing, gets nothing from it (a list's frame around
+  // the rows a click changed).
+  const auto in_hole = [&](const DisplayOp& op, const Rect& area) {
+    if (op.kind != DisplayOp::Kind::Border) return false;
+    const Radius& r = extra_of(op).radius;
+    const float inset =
+        op.width + std::max({r.top_left, r.top_right, r.bottom_right, r.bottom_left}) + 1;
+    const Rect hole{op.rect.x + inset, op.rect.y + inset, op.rect.width - 2 * inset,
+                    op.rect.height - 2 * inset};
+    return hole.width > 0 && hole.height > 0 && holds(hole, area);
+  };
+  // Whether call i shows in area k: it reaches it, paints there, and nothing later paints it
+  // all over.
   const auto shows = [&](std::size_t i, std::size_t k) {
-    return i >= cover[k] && ops_[i].reach.intersects(areas[k]);
+    return i >= cover[k] && ops_[i].reach.intersects(areas[k]) && !in_hole(ops_[i], areas[k]);
   };
   const Rect* clipped = nullptr;
   for (std::size_t i = 0; i < ops_.size(); ++i) {

@@ -61,9 +61,12 @@ EventStatus Runtime::dispatch(const Event& event) {
   // subscriptions of the state it arrives in.
   const bool redraw = event_as<window::RedrawRequested>(event) != nullptr;
   const bool key = std::holds_alternative<KeyboardEvent>(event);
+  const bool pointer = std::holds_alternative<MouseEvent>(event);
   // An event meets the tree of the state it arrives in; a key may meet the tree of a state
-  // before while no widget holds the keyboard, since none of it would take the key.
-  if (!key || ui_.holds_keyboard()) settle_view();
+  // before while no widget holds the keyboard, since none of it would take the key, and the
+  // pointer while every update since kept the tree's layout, since it would find the same
+  // parts where it is.
+  if (key ? ui_.holds_keyboard() : !(pointer && tree_stands_)) settle_view();
   if (!redraw) settle_subscriptions();
   if (const auto* m = event_as<mouse::CursorMoved>(event)) cursor_ = Cursor::at(m->position);
   if (event_as<mouse::CursorLeft>(event)) cursor_ = Cursor::unavailable();
@@ -77,7 +80,7 @@ EventStatus Runtime::dispatch(const Event& event) {
   }
   host_.request_redraw(result.redraw);
   if (redraw) host_.set_input_method(result.input_method);
-  process(key);
+  process(key ? Source::Typed : pointer ? Source::Pointer : Source::Other);
   // Only the pointer moves the pointer's shape at once; after a key or a tick the shape can
   // wait for the frame the change shows in.
   interaction_owed_ = true;
@@ -119,6 +122,7 @@ void Runtime::draw(Painter& painter, Color text_color) {
 void Runtime::settle_view() {
   if (!view_owed_) return;
   view_owed_ = false;
+  tree_stands_ = false;
   ui_.rebuild(program_.view());
   ++view_builds_;
 }
@@ -135,20 +139,23 @@ void Runtime::run_task(Task<AnyMessage> task) {
       *this, [this](std::any v) { queue_.push_back(std::any_cast<AnyMessage>(std::move(v))); });
 }
 
-void Runtime::process(bool typed) {
+void Runtime::process(Source source) {
   // Messages produced while processing join the queue of the loop already running.
   if (processing_) return;
   processing_ = true;
   while (!queue_.empty() || !operations_.empty()) {
     bool updated = false;
     bool view_stale = false;
+    bool layout_stale = false;
     bool subscriptions_stale = false;
     while (!queue_.empty()) {
       AnyMessage m = std::move(queue_.front());
       queue_.pop_front();
       run_task(program_.update(std::move(m)));
       updated = true;
-      if (!program_.view_kept()) view_stale = true;
+      const bool view = program_.view_kept();
+      if (!program_.layout_kept() && !view) layout_stale = true;
+      if (!view) view_stale = true;
       if (!program_.subscriptions_kept()) subscriptions_stale = true;
     }
     if (updated && view_stale) {
@@ -163,8 +170,19 @@ void Runtime::process(bool typed) {
       // After a typed key, with nothing to run on the new tree and no widget holding the
       // keyboard, the tree is built when the frame is made or the next event needs it: keys
       // that come faster than frames then build it once.
-      if (typed && host_.shows_frames() && operations_.empty() && !ui_.holds_keyboard()) {
+      const bool waits = host_.shows_frames() && operations_.empty();
+      // After the pointer's event, with nothing to run on the new tree and every part left
+      // where it stood, the tree is built when the frame is made or an event needs the new
+      // one: a press that follows its pointer's move meets the parts the move left.
+      const bool standing =
+          source == Source::Pointer && !layout_stale && (!view_owed_ || tree_stands_);
+      if (waits && standing) {
         view_owed_ = true;
+        tree_stands_ = true;
+        host_.request_redraw({RedrawRequest::Kind::NextFrame, {}});
+      } else if (source == Source::Typed && waits && !ui_.holds_keyboard()) {
+        view_owed_ = true;
+        tree_stands_ = false;
         host_.request_redraw({RedrawRequest::Kind::NextFrame, {}});
       } else {
         rebuild();
@@ -183,6 +201,7 @@ void Runtime::process(bool typed) {
 
 void Runtime::rebuild() {
   view_owed_ = false;
+  tree_stands_ = false;
   ui_.rebuild(program_.view());
   ++view_builds_;
   host_.request_redraw({RedrawRequest::Kind::NextFrame, {}});

@@ -75,6 +75,11 @@ class Program {
   // Asked after each update: whether it left everything the view shows as it was, so that
   // the tree built before still stands for the state (a periodic poll that found nothing).
   virtual bool view_kept() { return false; }
+  // Asked after each update: whether it left every part of the view where it stood, with the
+  // same handlers, and changed at most how some look (the shade of a row under the pointer).
+  // The pointer's next event may then meet the tree built before, and the tree is built once,
+  // for the frame or for the first event that needs the new one.
+  virtual bool layout_kept() { return false; }
   // Asked after each update: whether it left what the subscriptions read as the update before
   // left it, so that the timers and listeners running (or owed) stand as they are, unasked.
   virtual bool subscriptions_kept() { return false; }
@@ -128,8 +133,10 @@ class Runtime final : private TaskRunner {
   void pick(const FileDialog& dialog, PathsSink done) override;
 
   void run_task(Task<AnyMessage> task);
-  // `typed`: the messages come from a typed key, whose tree may wait for the frame.
-  void process(bool typed = false);
+  // What the messages being processed come from: a typed key's and the pointer's tree may wait
+  // for the frame.
+  enum class Source : std::uint8_t { Other, Typed, Pointer };
+  void process(Source source = Source::Other);
   void rebuild();
   void sync_subscriptions();
   // What a host that shows frames gets after the frame (see Host::shows_frames), done now.
@@ -165,6 +172,9 @@ class Runtime final : private TaskRunner {
   bool exit_requested_ = false;
   bool subscriptions_owed_ = false;
   bool view_owed_ = false;  // the state changed since the tree was built
+  // While the view is owed: every update since the tree was built kept its layout, so the
+  // pointer's events may still meet it.
+  bool tree_stands_ = false;
   bool interaction_owed_ = false;
   // Answers that arrive after the loop is gone (a picker still open) are dropped.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -220,6 +230,8 @@ class Application final : public Program {
   void on_frame_shown(FrameShownFn f) { frame_shown_ = std::move(f); }
   bool view_kept() override { return view_kept_ && state_ && view_kept_(*state_); }
   void on_view_kept(ViewKeptFn f) { view_kept_ = std::move(f); }
+  bool layout_kept() override { return layout_kept_ && state_ && layout_kept_(*state_); }
+  void on_layout_kept(ViewKeptFn f) { layout_kept_ = std::move(f); }
   bool subscriptions_kept() override {
     return subscriptions_kept_ && state_ && subscriptions_kept_(*state_);
   }
@@ -239,6 +251,7 @@ class Application final : public Program {
   SubscriptionFn subscription_;
   FrameShownFn frame_shown_;
   ViewKeptFn view_kept_;
+  ViewKeptFn layout_kept_;
   ViewKeptFn subscriptions_kept_;
   ReadyFn ready_;
   std::optional<State> state_;

@@ -284,5 +284,31 @@ TEST(DisplayListReplay, LeavesOutWhatALaterOpaqueFillPaintsOver) {
   }
 }
 
+// A border is repainted where its ring meets the area, not over an area in its hole: a frame
+// around a list is left alone when a row inside it changes.
+TEST(DisplayListReplay, LeavesOutABorderWhoseRingMissesTheArea) {
+  struct Case {
+    const char* what;
+    Rect area;
+    Radius radius;
+    bool painted;
+  };
+  const Case cases[] = {
+      {"a row well inside", {20, 40, 200, 20}, {}, false},
+      {"a row inside a rounded frame", {20, 40, 200, 20}, Radius::all(6), false},
+      {"a row in a rounded corner", {11, 11, 8, 8}, Radius::all(6), true},
+      {"a row across the left edge", {5, 40, 200, 20}, {}, true},
+      {"a row a pixel inside the ring", {11, 40, 200, 20}, {}, true},
+  };
+  for (const Case& c : cases) {
+    DisplayList d(kWindow);
+    d.fill_rect(kWindow, {}, Color::white());
+    d.stroke_border({10, 10, 300, 200}, c.radius, 1, Color::black());
+    RecordingPainter r;
+    d.replay(r, c.area);
+    EXPECT_EQ(r.strokes.size(), c.painted ? 1u : 0u) << c.what;
+  }
+}
+
 }  // namespace display_list_test
 }  // namespace toolkit

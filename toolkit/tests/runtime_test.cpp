@@ -12,6 +12,7 @@
 #include "toolkit/src/button.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
+#include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/simulator.hpp"
 #include "toolkit/src/space.hpp"
@@ -565,6 +566,79 @@ TEST(ToolkitRuntime, KeysNoWidgetTakesBuildTheTreeOnceForTheirFrame) {
   EXPECT_EQ(h.app.state().field, "xyz");
   EXPECT_EQ(h.app.state().typed, "abc") << "the field took them";
   EXPECT_EQ(h.rt.view_builds(), focused + 3);
+}
+
+// The pointer's events whose updates keep the layout: a box that shades while the pointer is
+// over it, or instead drops below a gap that opens above it; a press on it is counted.
+namespace pointing {
+struct Entered {};
+struct Pressed {};
+using Msg = std::variant<Entered, Pressed>;
+struct State {
+  bool entering_moves = false;  // the pointer's entry opens the gap above the box
+  bool shaded = false;
+  float gap = 0;
+  int presses = 0;
+  bool layout_kept = false;  // what the last update left
+};
+Task<Msg> update(State& s, Msg m) {
+  s.layout_kept = false;
+  if (std::holds_alternative<Pressed>(m)) {
+    ++s.presses;
+  } else if (s.entering_moves) {
+    s.gap = 40;
+  } else {
+    s.shaded = true;
+    s.layout_kept = true;
+  }
+  return Task<Msg>::none();
+}
+Element<Msg> view(const State& s) {
+  auto box =
+      container(space(px(50), px(20))).background(s.shaded ? Color::black() : Color::transparent());
+  return column<Msg>()
+      .push(space(px(50), px(s.gap)))
+      .push(mouse_area<Msg>(Element<Msg>(std::move(box))).on_enter(Entered{}).on_press(Pressed{}));
+}
+struct Harness {
+  Application<State, Msg> app{[] { return std::pair{State{}, Task<Msg>::none()}; }, update, view};
+  TestHost host;
+  FixedCellMeasurer cells;
+  Runtime rt{app, host, cells, {400, 300}};
+  Harness() {
+    host.frames = true;
+    host.attach(rt);
+    app.on_layout_kept([](State& s) { return std::exchange(s.layout_kept, false); });
+    rt.boot();
+  }
+  // A press that carries the pointer onto the box, as a host sends it: the move, then the press.
+  void press_at(Point at) {
+    rt.dispatch(MouseEvent{mouse::CursorMoved{at}});
+    rt.dispatch(MouseEvent{mouse::ButtonPressed{MouseButton::Left}});
+  }
+};
+}  // namespace pointing
+
+// A press that follows its move meets the tree of the state the move left: while the move's
+// update only shades the box, the press meets the tree built before and the view is built once
+// for both; when the move's update opens a gap that moves the box away, the press meets the
+// tree built for that state and misses the box.
+TEST(ToolkitRuntime, APressMeetsTheLayoutItsMoveLeft) {
+  for (const bool moves : {false, true}) {
+    SCOPED_TRACE(moves ? "the entry moves the box" : "the entry shades the box");
+    pointing::Harness h;
+    h.app.state().entering_moves = moves;
+    const std::size_t builds = h.rt.view_builds();
+    h.press_at({10, 10});
+    EXPECT_EQ(h.app.state().presses, moves ? 0 : 1);
+    // One build: for the press's update after a shade, for the move's before its press.
+    EXPECT_EQ(h.rt.view_builds(), builds + 1);
+    h.rt.settle_view();  // as the frame does
+    EXPECT_EQ(h.rt.view_builds(), builds + 1) << "nothing was left to build";
+    // The box where it now stands takes a press.
+    h.press_at({10, moves ? 50.0f : 10.0f});
+    EXPECT_EQ(h.app.state().presses, moves ? 1 : 2);
+  }
 }
 
 }  // namespace runtime_test

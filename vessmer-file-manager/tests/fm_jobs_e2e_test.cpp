@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <variant>
@@ -365,21 +366,31 @@ TEST_F(Host, TheTimersOfEachState) {
        {{30, 0x3f}}},
       {"scrolled 1.3 s ago", [now](app::FileManager& fm) { fm.scrolled_at[0] = now - 1300ms; }, {}},
   };
+  // A host keeps the timers running while the reads stay: equal reads must mean equal timers.
+  std::map<std::uint8_t, Timers> by_reads;
+  const auto reads_stand_for_timers = [&](const char* state) {
+    const auto [seen, first] = by_reads.emplace(app::subscription_reads(fm()), timers(fm()));
+    EXPECT_EQ(seen->second, timers(fm())) << state;
+  };
   for (const auto& c : cases) {
     c.set(fm());
     EXPECT_EQ(timers(fm()), c.expected) << c.state;
+    reads_stand_for_timers(c.state);
     fm().finishing_operations = 0;
     fm().scrolled_at = {};
   }
   copy(root, "notes.txt", root + "/docs");  // a transfer runs
   EXPECT_EQ(timers(fm()), (Timers{{50, 0x04}, {50, 0x45}}));
+  reads_stand_for_timers("a transfer runs");
   fm().surface = app::SurfaceKind::OwnWindow;  // no approval channel to wake for
   EXPECT_EQ(timers(fm()), (Timers{{50, 0x45}}));
+  reads_stand_for_timers("a transfer in the own window");
   fm().surface = app::SurfaceKind::WorkbenchPane;
   auto asked = next();
   app::answer_approval(fm(), std::get<host_request::ApproveFileOperation>(asked).id, {});
   finish_transfers();
   EXPECT_EQ(timers(fm()), Timers{});
+  reads_stand_for_timers("the transfer done");
 }
 
 TEST_F(Host, RuntimeEventsBecomeTheirMessages) {

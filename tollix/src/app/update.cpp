@@ -32,7 +32,9 @@ Task update(Workbench& wb, WorkbenchMessage message) {
   const bool tick = std::holds_alternative<message::Tick>(message);
   const bool quiet = tick && tick_finds_nothing(wb);
   const bool idle_release = release_ends_nothing(wb, message);
+  const bool idle_move = moves_nothing(wb, message);
   const void* pane_before = wb.file_manager_pane.get();
+  const std::uint64_t requests_before = wb.file_manager_requests_carried;
   std::vector<Task> tasks;
   tasks.push_back(handle_message(wb, std::move(message)));
   // A restored session may hold the File Manager's tab before any pane was made for it.
@@ -70,11 +72,19 @@ Task update(Workbench& wb, WorkbenchMessage message) {
   // or the File Manager's restored tab got its pane.
   if (idle_release && routed.empty() && wb.file_manager_pane.get() == pane_before)
     wb.view_kept = true;
+  // A move or a row's shade keeps every part in its place unless the pane carried out a
+  // request of its own on it (a file opened, folders refreshed) or the editor's answers came.
+  wb.layout_kept = idle_move && routed.empty() && wb.file_manager_pane.get() == pane_before &&
+                   wb.file_manager_requests_carried == requests_before;
   return Task::batch(std::move(tasks));
 }
 
 bool view_kept(Workbench& wb) {
   return std::exchange(wb.view_kept, false);
+}
+
+bool layout_kept(Workbench& wb) {
+  return std::exchange(wb.layout_kept, false);
 }
 
 bool tick_finds_nothing(const Workbench& wb) {

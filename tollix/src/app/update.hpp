@@ -32,6 +32,14 @@ void frame_shown(Workbench& wb);
 // and no column of the File Manager's being resized. Such a release ends nothing, so the view
 // stands as it was.
 [[nodiscard]] bool release_ends_nothing(const Workbench& wb, const WorkbenchMessage& message);
+// Whether the last update left every part of the view where it stood with the same handlers:
+// a shade of a File Manager row under the pointer, or a pointer's move while no drag is under
+// way, which carried out no request of the pane's and routed no answer of the editor's. The
+// pointer's next event may then meet the tree built before.
+[[nodiscard]] bool layout_kept(Workbench& wb);
+// Whether the message is a pointer's move, taken by a widget or not, while no drag is under way
+// (as for `release_ends_nothing`), or a File Manager row's shade under the pointer.
+[[nodiscard]] bool moves_nothing(const Workbench& wb, const WorkbenchMessage& message);
 // Whether the first screen is complete: with a project, once the reads whose answers change
 // what the window shows (the reopened documents, the Explorer's folders) have come back and
 // their text is coloured, since until then the screen is not the one it settles on.

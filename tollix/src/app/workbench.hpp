@@ -246,12 +246,17 @@ struct Workbench {
   bool reveal_request = false;
   // The last update changed nothing the view shows (see `view_kept`).
   bool view_kept = false;
+  // The last update left the view's layout as it was (see `layout_kept`).
+  bool layout_kept = false;
+  // The File Manager pane's requests carried out so far: an update that carried any out may
+  // have changed anything.
+  std::uint64_t file_manager_requests_carried = 0;
   // The last update was such a tick, and kept its view: the colouring it asked for then still
   // covers what the editor shows.
   bool quiet_tick_before = false;
   // What the subscriptions read, as the update before this one left it (see
   // `subscriptions_kept`); none before the first update.
-  std::optional<std::uint8_t> subscriptions_read;
+  std::optional<std::uint64_t> subscriptions_read;
   // Closed, armed from the keyboard (a title focused) or a menu open.
   menu::MenuState menu_bar = menu::Closed{};
 

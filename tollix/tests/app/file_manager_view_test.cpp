@@ -309,6 +309,53 @@ TEST_F(FileManagerView, AReleaseKeepsTheViewUnlessItEndsADrag) {
   EXPECT_TRUE(wb().file_manager_pane);
 }
 
+// A move that drags nothing and a row's shade under the pointer leave every part where it
+// stood, so the pointer's next press may meet the tree built before; a move that drags
+// something, a press, and a move on which the pane carries out a request of its own do not.
+TEST_F(FileManagerView, AMoveOrARowShadeKeepsTheLayoutUnlessItDragsOrCarriesOutARequest) {
+  const toolkit::Event move{toolkit::MouseEvent{toolkit::mouse::CursorMoved{{340, 222}}}};
+  const auto layout_kept_after = [&](WorkbenchMessage m) {
+    pump(runner_.run(tollix_app::update(wb(), std::move(m))));
+    return tollix_app::layout_kept(wb());
+  };
+  app::FileManager& fm = *wb().file_manager_pane->embedded();
+  const provider::EntryId row = pane::visible_rows(fm.left).back().entry->id;
+  EXPECT_TRUE(layout_kept_after(message::Event{move}));
+  EXPECT_TRUE(layout_kept_after(message::CapturedPointerEvent{move}));
+  EXPECT_TRUE(layout_kept_after(message::FileManager{
+      wb().file_manager_pane_id, app::message::RowHovered{app::Side::Left, row}}));
+  EXPECT_FALSE(layout_kept_after(message::FileManager{
+      wb().file_manager_pane_id, app::message::RowClicked{app::Side::Left, row}}))
+      << "a click moves the cursor";
+  EXPECT_FALSE(tollix_app::layout_kept(wb())) << "asked once";
+
+  struct Case {
+    const char* what;
+    std::function<void()> start;
+  };
+  const Case cases[] = {
+      {"a divider dragged",
+       [&] {
+         wb().split_drag = tollix_app::SplitDrag{0, 10, 10, 200};
+       }},
+      {"a column of the pane dragged", [&] { fm.column_drag = 1; }},
+      {"a tab dragged",
+       [&] {
+         wb().editor->drag = editor_app::StripDrag{tabs::drag::Tab{0}, {40, 40}};
+       }},
+      {"a request of the pane's", [&] { fm.host_requests.push_back(app::host_request::Close{}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.start();
+    EXPECT_FALSE(layout_kept_after(message::Event{move}));
+    wb().split_drag.reset();
+    fm.column_drag = app::kNoColumnDrag;
+    wb().editor->drag.reset();
+  }
+  EXPECT_TRUE(layout_kept_after(message::Event{move})) << "nothing dragged again";
+}
+
 TEST_F(FileManagerView, TheNewFolderDialogOpensOverThePaneInTheDefaultWindow) {
   // The window's first size, as the real window opens.
   constexpr toolkit::Size kDefault{1024, 768};

@@ -645,7 +645,7 @@ TEST_F(Ticks, AnUpdateKeepsTheSubscriptionsOnlyWhileWhatTheyReadStands) {
       {"it stops", [](tollix_app::Workbench& wb) { wb.editor->wheel.glide.pending = 0; }, false},
       {"a pane", [](tollix_app::Workbench& wb) { tollix_test::FileManagerStandIn::open(wb); },
        false},
-      {"the pane still there", [](tollix_app::Workbench&) {}, false},
+      {"the pane still there", [](tollix_app::Workbench&) {}, true},
       {"the pane gone", [](tollix_app::Workbench& wb) { wb.file_manager_pane.reset(); }, false},
       {"nothing again", [](tollix_app::Workbench&) {}, true},
   };

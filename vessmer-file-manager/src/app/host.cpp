@@ -67,24 +67,47 @@ Task handle_event(FileManager& fm, const toolkit::Event& event, bool captured) {
   return {};
 }
 
+namespace {
+
+enum SubscriptionRead : std::uint8_t {
+  kTimerWake = 1,
+  kTimerQueue = 2,
+  kTimerScrolled = 4,
+  kTimerRun = 8
+};
+
+}  // namespace
+
+std::uint8_t subscription_reads(const FileManager& fm) {
+  std::uint8_t read = 0;
+  const bool jobs = transfers(fm) > 0 || fm.finishing_operations > 0;
+  if (fm.surface != SurfaceKind::OwnWindow && jobs) read |= kTimerWake;
+  if (fm.queue && queue::is_active(*fm.queue)) read |= kTimerQueue;
+  const auto now = std::chrono::steady_clock::now();
+  if (recently_scrolled(fm.scrolled_at[0], now) || recently_scrolled(fm.scrolled_at[1], now))
+    read |= kTimerScrolled;
+  if (fm.run.run_executor && (fm.run.run_executor->running || fm.run.run_executor->worker))
+    read |= kTimerRun;
+  return read;
+}
+
 toolkit::Subscription<FileManagerMessage> subscription(const FileManager& fm) {
   using toolkit::Instant;
   std::vector<toolkit::Subscription<FileManagerMessage>> timers;
-  const bool jobs = transfers(fm) > 0 || fm.finishing_operations > 0;
-  if (fm.surface != SurfaceKind::OwnWindow && jobs) {
+  const std::uint8_t read = subscription_reads(fm);
+  if ((read & kTimerWake) != 0) {
     timers.push_back(toolkit::subscription::every(50ms).map(
         "wake", [](Instant) { return FileManagerMessage(message::Nothing{}); }));
   }
-  if (fm.queue && queue::is_active(*fm.queue)) {
+  if ((read & kTimerQueue) != 0) {
     timers.push_back(toolkit::subscription::every(50ms).map(
         "queue", [](Instant) { return FileManagerMessage(message::QueueTick{}); }));
   }
-  const auto now = std::chrono::steady_clock::now();
-  if (recently_scrolled(fm.scrolled_at[0], now) || recently_scrolled(fm.scrolled_at[1], now)) {
+  if ((read & kTimerScrolled) != 0) {
     timers.push_back(toolkit::subscription::every(30ms).map(
         "scrolled", [](Instant) { return FileManagerMessage(message::Ignored{}); }));
   }
-  if (fm.run.run_executor && (fm.run.run_executor->running || fm.run.run_executor->worker)) {
+  if ((read & kTimerRun) != 0) {
     timers.push_back(toolkit::subscription::every(100ms).map("run", [](Instant) {
       return FileManagerMessage(message::Run{run::action::PollExecutor{}});
     }));

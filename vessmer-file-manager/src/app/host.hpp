@@ -21,6 +21,9 @@ namespace app {
 // The timers the state needs now. The wake-up that lets the host drain approvals ticks only
 // while a transfer is queued or running or a file operation is finishing.
 [[nodiscard]] toolkit::Subscription<FileManagerMessage> subscription(const FileManager& fm);
+// Which of those timers the state needs now, one bit each: equal bits make equal timers, so a
+// host may keep the timers running while the bits stay.
+[[nodiscard]] std::uint8_t subscription_reads(const FileManager& fm);
 void set_theme(FileManager& fm, theme::ResolvedTheme theme);
 // The job bell's count before an update, for `watch_jobs` after it.
 [[nodiscard]] std::uint64_t job_bell_count(FileManager& fm);

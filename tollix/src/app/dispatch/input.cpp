@@ -332,16 +332,42 @@ Task handle(Workbench& wb, message::ZoomText& m) {
 
 namespace tollix_app {
 
-bool release_ends_nothing(const Workbench& wb, const WorkbenchMessage& message) {
-  const toolkit::Event* event = nullptr;
-  if (const auto* e = std::get_if<message::Event>(&message)) event = &e->event;
-  if (const auto* c = std::get_if<message::CapturedPointerEvent>(&message)) event = &c->event;
-  if (event == nullptr || !arms::left_release(*event)) return false;
+namespace {
+
+const toolkit::Event* pointer_event(const WorkbenchMessage& message) {
+  if (const auto* e = std::get_if<message::Event>(&message)) return &e->event;
+  if (const auto* c = std::get_if<message::CapturedPointerEvent>(&message)) return &c->event;
+  return nullptr;
+}
+
+// No divider, Explorer entry, tab, text selection, press in a text pane, sidebar edge or File
+// Manager column is held.
+bool nothing_dragged(const Workbench& wb) {
   if (wb.split_drag || wb.explorer_drag) return false;
   const editor_app::EditorApp& editor = *wb.editor;
   if (arms::editor_dragging(editor) || editor.drag_pointer_y || editor.press_offset) return false;
   const app::FileManager* pane = wb.file_manager_pane ? wb.file_manager_pane->embedded() : nullptr;
   return pane == nullptr || pane->column_drag == app::kNoColumnDrag;
+}
+
+}  // namespace
+
+bool release_ends_nothing(const Workbench& wb, const WorkbenchMessage& message) {
+  const toolkit::Event* event = pointer_event(message);
+  if (event == nullptr || !arms::left_release(*event)) return false;
+  return nothing_dragged(wb);
+}
+
+bool moves_nothing(const Workbench& wb, const WorkbenchMessage& message) {
+  if (const auto* m = std::get_if<message::FileManager>(&message)) {
+    // A row's shade: the row keeps its place, size and messages.
+    return m->pane == wb.file_manager_pane_id &&
+           std::holds_alternative<app::message::RowHovered>(m->message);
+  }
+  const toolkit::Event* event = pointer_event(message);
+  if (event == nullptr || toolkit::event_as<toolkit::mouse::CursorMoved>(*event) == nullptr)
+    return false;
+  return nothing_dragged(wb);
 }
 
 }  // namespace tollix_app

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "tollix/src/app/fm_bridge.hpp"
+#include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-file-manager/src/app/host.hpp"
 
 namespace tollix_app {
 namespace {
@@ -53,13 +55,15 @@ bool moved_beyond_press(float dx, float dy) {
 }
 
 bool subscriptions_kept(Workbench& wb) {
-  // Everything `subscription` reads but the File Manager pane's own state, which only its own
-  // subscription knows: while a pane exists they are asked for after every update.
+  // Everything `subscription` reads, the File Manager pane's own timers with the pane's
+  // instance, which keys them.
   const bool pane = wb.file_manager_pane != nullptr;
-  const std::uint8_t read = (wb.idle_ticks < kIdleAfterTicks ? 1 : 0) |
-                            (edge_scrolling(*wb.editor) ? 2 : 0) |
-                            (wheel_gliding(*wb.editor) ? 4 : 0) | (pane ? 8 : 0);
-  const bool kept = !pane && wb.subscriptions_read == read;
+  std::uint64_t read = (wb.idle_ticks < kIdleAfterTicks ? 1 : 0) |
+                       (edge_scrolling(*wb.editor) ? 2 : 0) | (wheel_gliding(*wb.editor) ? 4 : 0) |
+                       (pane ? 8 : 0);
+  if (const app::FileManager* fm = pane ? wb.file_manager_pane->embedded() : nullptr)
+    read |= std::uint64_t{app::subscription_reads(*fm)} << 8 | wb.file_manager_pane_id << 16;
+  const bool kept = wb.subscriptions_read == read;
   wb.subscriptions_read = read;
   return kept;
 }

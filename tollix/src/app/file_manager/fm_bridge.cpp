@@ -122,6 +122,7 @@ Task process_host_requests(Workbench& wb, Task first) {
   while (EmbeddedPane* pane = embedded_pane(wb)) {
     auto request = app::next_host_request(*pane->embedded());
     if (!request) break;
+    ++wb.file_manager_requests_carried;
     tasks.push_back(carry_out(wb, std::move(*request)));
   }
   return Task::batch(std::move(tasks));
