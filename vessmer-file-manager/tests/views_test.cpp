@@ -361,7 +361,9 @@ TEST(FileManagerViews, KeptChromeFollowsEveryChangeItShows) {
     change.make(fm);
     kept.rebuild(drawn(fm));
     const QImage now = kept.image();
-    if (change.shows) EXPECT_FALSE(now == before);
+    if (change.shows) {
+      EXPECT_FALSE(now == before);
+    }
     Screen afresh(drawn(fm), window_of(fm));
     EXPECT_TRUE(now == afresh.image());
     before = now;
