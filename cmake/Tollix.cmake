@@ -76,6 +76,8 @@ endfunction()
 # those of LABEL unit without a TIMEOUT of their own built into that one program instead of one
 # each: every test keeps its name and label, and the small programs share their units (each of
 # which first loads the precompiled headers and instantiates what its sources share) and one link.
+# TOLLIX_VIEW_TEST_GROUP does the same for those of LABEL gui (offscreen views): they keep their
+# working folder, so a failing view test still saves its picture beside its log.
 # After each call TOLLIX_TEST_PROGRAM names the program its sources went into.
 function(tollix_tests)
   if(NOT TOLLIX_TESTS)
@@ -88,6 +90,8 @@ function(tollix_tests)
   set(program ${ARG_NAME})
   if(TOLLIX_TEST_GROUP AND ARG_LABEL STREQUAL "unit" AND NOT ARG_TIMEOUT)
     set(program ${TOLLIX_TEST_GROUP})
+  elseif(TOLLIX_VIEW_TEST_GROUP AND ARG_LABEL STREQUAL "gui" AND NOT ARG_TIMEOUT)
+    set(program ${TOLLIX_VIEW_TEST_GROUP})
   endif()
   set(TOLLIX_TEST_PROGRAM ${program} PARENT_SCOPE)
   if(TARGET ${program})

@@ -16,8 +16,3 @@ tollix_tests(NAME vessmer_keyhelp_tests LABEL unit DEPS vessmer_editor SOURCES
 
 tollix_tests(NAME vessmer_editor_menu_bar_tests LABEL gui DEPS vessmer_editor toolkit_testing
   SOURCES tests/menu/menu_bar_test.cpp)
-if(TARGET vessmer_editor_menu_bar_tests)
-  # Pictures of the bar with a menu open for people to look at.
-  target_compile_definitions(vessmer_editor_menu_bar_tests PRIVATE
-    ZQM_UI_SHOTS="${CMAKE_BINARY_DIR}/shots/menus")
-endif()

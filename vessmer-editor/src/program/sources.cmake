@@ -33,7 +33,3 @@ endif()
 
 tollix_tests(NAME vessmer_program_view_tests LABEL gui DEPS vessmer_editor toolkit_testing SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/program/window_view_test.cpp)
-if(TARGET vessmer_program_view_tests)
-  target_compile_definitions(vessmer_program_view_tests PRIVATE
-    ZQM_UI_SHOTS="${CMAKE_BINARY_DIR}/shots/program")
-endif()

@@ -6,8 +6,3 @@ target_sources(vessmer_editor PRIVATE
 tollix_tests(NAME vessmer_editor_bars_tests LABEL gui DEPS vessmer_editor toolkit_testing SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/render/status_bar_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/render/start_page_test.cpp)
-if(TARGET vessmer_editor_bars_tests)
-  # Pictures of the bar and the page for people to look at.
-  target_compile_definitions(vessmer_editor_bars_tests PRIVATE
-    ZQM_UI_SHOTS="${CMAKE_BINARY_DIR}/shots")
-endif()

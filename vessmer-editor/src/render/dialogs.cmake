@@ -10,18 +10,9 @@ tollix_tests(NAME vessmer_editor_dialog_tests LABEL gui DEPS vessmer_editor tool
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/render/dialog_layer_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/render/legal_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/render/pickers_test.cpp)
-if(TARGET vessmer_editor_dialog_tests)
-  # Pictures of the dialogs for people to look at.
-  target_compile_definitions(vessmer_editor_dialog_tests PRIVATE
-    ZQM_UI_SHOTS="${CMAKE_BINARY_DIR}/shots/dialogs")
-endif()
 
 tollix_benchmark(NAME vessmer_legal_scroll_bench DEPS vessmer_editor toolkit_qt SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../bench/legal_scroll_bench.cpp)
 
 tollix_tests(NAME vessmer_editor_window_tests LABEL gui DEPS vessmer_editor toolkit_testing
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../tests/render/window_test.cpp)
-if(TARGET vessmer_editor_window_tests)
-  target_compile_definitions(vessmer_editor_window_tests PRIVATE
-    ZQM_UI_SHOTS="${CMAKE_BINARY_DIR}/shots/window")
-endif()

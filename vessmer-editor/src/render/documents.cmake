@@ -7,8 +7,3 @@ tollix_tests(NAME vessmer_editor_documents_tests LABEL gui DEPS vessmer_editor t
   SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/render/document_pane_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/render/pane_hits_test.cpp)
-if(TARGET vessmer_editor_documents_tests)
-  # Pictures of the panes for people to look at.
-  target_compile_definitions(vessmer_editor_documents_tests PRIVATE
-    ZQM_UI_SHOTS="${CMAKE_BINARY_DIR}/shots/documents")
-endif()

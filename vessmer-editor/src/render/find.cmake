@@ -4,11 +4,6 @@ target_sources(vessmer_editor PRIVATE ${CMAKE_CURRENT_LIST_DIR}/find_bar.cpp)
 
 tollix_tests(NAME vessmer_editor_find_bar_tests LABEL gui DEPS vessmer_editor toolkit_testing
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../tests/render/find_bar_test.cpp)
-if(TARGET vessmer_editor_find_bar_tests)
-  # Pictures of the bar for people to look at.
-  target_compile_definitions(vessmer_editor_find_bar_tests PRIVATE
-    ZQM_UI_SHOTS="${CMAKE_BINARY_DIR}/shots/find_bar")
-endif()
 
 tollix_benchmark(NAME vessmer_find_search_bench DEPS vessmer_editor SOURCES
   bench/find_search_bench.cpp)

@@ -3,9 +3,5 @@ target_sources(vessmer_editor PRIVATE ${CMAKE_CURRENT_LIST_DIR}/text_pane.cpp)
 
 tollix_tests(NAME vessmer_editor_text_pane_tests LABEL gui DEPS vessmer_editor toolkit_testing
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../tests/render/text_pane_test.cpp)
-if(TARGET vessmer_editor_text_pane_tests)
-  target_compile_definitions(vessmer_editor_text_pane_tests PRIVATE
-    TEXT_PANE_SHOTS="${CMAKE_CURRENT_BINARY_DIR}/shots")
-endif()
 
 tollix_benchmark(NAME vessmer_diff_pane_bench DEPS vessmer_editor SOURCES bench/diff_pane_bench.cpp)

@@ -8,8 +8,3 @@ target_sources(vessmer_editor PRIVATE
 
 tollix_tests(NAME vessmer_editor_settings_page_tests LABEL gui DEPS vessmer_editor toolkit_testing
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../tests/render/settings_page_test.cpp)
-if(TARGET vessmer_editor_settings_page_tests)
-  # Pictures of the pages for people to look at.
-  target_compile_definitions(vessmer_editor_settings_page_tests PRIVATE
-    ZQM_UI_SHOTS="${CMAKE_BINARY_DIR}/shots/settings")
-endif()

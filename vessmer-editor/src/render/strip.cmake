@@ -6,8 +6,3 @@ target_sources(vessmer_editor PRIVATE
 tollix_tests(NAME vessmer_editor_strip_tests LABEL gui DEPS vessmer_editor toolkit_testing SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/render/tab_strip_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/render/color_picker_test.cpp)
-if(TARGET vessmer_editor_strip_tests)
-  # Pictures of the strip and the picker for people to look at.
-  target_compile_definitions(vessmer_editor_strip_tests PRIVATE
-    ZQM_UI_SHOTS="${CMAKE_BINARY_DIR}/shots/strip")
-endif()

@@ -10,8 +10,3 @@ tollix_tests(NAME vessmer_editor_sidebar_tests LABEL gui DEPS vessmer_editor too
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/sidebar/change_rows_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/sidebar/pieces_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/sidebar/sidebar_view_test.cpp)
-if(TARGET vessmer_editor_sidebar_tests)
-  # Pictures of a selected row on each built-in theme for people to look at.
-  target_compile_definitions(vessmer_editor_sidebar_tests PRIVATE
-    ZQM_UI_SHOTS="${CMAKE_BINARY_DIR}/shots/sidebar")
-endif()

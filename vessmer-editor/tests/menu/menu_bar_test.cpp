@@ -266,7 +266,8 @@ TEST(EditorMenuBar, ATallMenuRunsPastTheWindowAndTheKeysReachItsLastEntry) {
   const float s = editor_app::chrome_scale(30);
   EXPECT_NEAR(panel->x + 9 * s, bar.text("View").x, 0.01f) << "under its title";
   EXPECT_GT(panel->bottom(), window.height) << "taller than the window";
-  EXPECT_TRUE(zqm_ui::testing::save_shot(bar.screen().image(), "menu-bar-view-open-30-1024.png"));
+  EXPECT_TRUE(
+      zqm_ui::testing::save_shot(bar.screen().image(), "menus/menu-bar-view-open-30-1024.png"));
 
   // Up from no highlight goes round to the last enabled entry, which lies below the window.
   toolkit::KeyPressed up;
@@ -292,7 +293,7 @@ TEST(EditorMenuBar, Pictures) {
     Bar bar(app, {std::ceil(900 * s), std::ceil(420 * s)});
     const QImage image = bar.screen().image();
     const std::string name = "menu-bar-edit-open-" + std::to_string(int(size)) + ".png";
-    EXPECT_TRUE(zqm_ui::testing::save_shot(image, name));
+    EXPECT_TRUE(zqm_ui::testing::save_shot(image, std::string("menus/") + name));
   }
 }
 

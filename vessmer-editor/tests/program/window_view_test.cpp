@@ -40,7 +40,7 @@ TEST(WindowView, TheStartPageFillsTheWindowAboveTheStatusBarWhileTheBufferIsBlan
   ASSERT_TRUE(shown.has_value()) << title;
   expect_status_bar_at_bottom(screen, app);
   EXPECT_LT(shown->y, screen.find_text("NORMAL")->y);
-  zqm_ui::testing::save_shot(screen.image(), "window-start-page.png");
+  zqm_ui::testing::save_shot(screen.image(), "program/window-start-page.png");
 }
 
 TEST(WindowView, AFilesPanesTakeThePlaceOfTheStartPage) {
@@ -53,7 +53,7 @@ TEST(WindowView, AFilesPanesTakeThePlaceOfTheStartPage) {
   EXPECT_FALSE(screen.find_text(editor_render::start_page_content(app).title).has_value());
   EXPECT_TRUE(screen.find_text("prog.asm").has_value());
   expect_status_bar_at_bottom(screen, app);
-  zqm_ui::testing::save_shot(screen.image(), "window-split-file.png");
+  zqm_ui::testing::save_shot(screen.image(), "program/window-split-file.png");
 }
 
 }  // namespace window_view_test

@@ -230,7 +230,7 @@ TEST(DialogLayerShots, TheDialogsOverTheirBackdrop) {
       editor_app::focused_document_mut(app).changed_on_disk = true;
     }
     toolkit::testing::Screen<EditorMessage> screen(*editor_render::dialog_layer_view(app), kWindow);
-    EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), c.file));
+    EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), std::string("dialogs/") + c.file));
   }
 }
 

@@ -151,7 +151,8 @@ class Panes {
   }
   // Saves the picture of the tree as it stands for people to look at.
   void shot(const std::string& name) {
-    EXPECT_TRUE(zqm_ui::testing::save_shot(screen().image(), name)) << name;
+    EXPECT_TRUE(zqm_ui::testing::save_shot(screen().image(), std::string("documents/") + name))
+        << name;
   }
 
   EditorApp app = app_fixture::window();

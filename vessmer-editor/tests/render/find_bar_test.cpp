@@ -101,7 +101,8 @@ class DrawnBar {
     return out;
   }
   void save(const std::string& name) {
-    EXPECT_TRUE(zqm_ui::testing::save_shot(screen_->image(), name)) << name;
+    EXPECT_TRUE(zqm_ui::testing::save_shot(screen_->image(), std::string("find_bar/") + name))
+        << name;
   }
 
  private:

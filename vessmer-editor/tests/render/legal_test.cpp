@@ -197,7 +197,7 @@ TEST(LegalDialogShots, AboutAndTheLicences) {
   for (const auto& [page, file] : {std::pair{editor_app::kLegalAbout, "about.png"},
                                    std::pair{editor_app::kLegalLicences, "licences.png"}}) {
     Screen screen(layer(legal_window(page)), kWindow);
-    EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), file));
+    EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), std::string("dialogs/") + file));
   }
 }
 

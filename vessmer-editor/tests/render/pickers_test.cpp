@@ -102,7 +102,7 @@ TEST(RepositoryPicker, EachCandidateShowsItsHeadAndKindAndEachFailureItsLabel) {
         "Return compares in the highlighted repository, Escape cancels"}) {
     EXPECT_TRUE(screen.find_text(text)) << text;
   }
-  EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), "repository_picker.png"));
+  EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), "dialogs/repository_picker.png"));
 }
 
 TEST(RepositoryPicker, APressHighlightsItsRowAndADoubleClickComparesInIt) {
@@ -132,7 +132,7 @@ TEST(ReferencePicker, TwentyReferencesWithTheFifteenthHighlightedShowRowsFourToF
   EXPECT_TRUE(screen.find_text("b15"));
   EXPECT_FALSE(screen.find_text("b16"));
   EXPECT_LT(screen.find_text("b04")->y, screen.find_text("b15")->y);
-  EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), "reference_picker_scrolled.png"));
+  EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), "dialogs/reference_picker_scrolled.png"));
 }
 
 TEST(ReferencePicker, RowsShowTheCurrentBranchAndRemotesAfterLocalOnes) {
@@ -191,11 +191,11 @@ TEST(PickerShots, ScaledPickers) {
   EditorApp app = discovered();
   app.font_size = 30;
   Screen screen(layer_of(app), kWindow);
-  EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), "repository_picker_size30.png"));
+  EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), "dialogs/repository_picker_size30.png"));
   EditorApp references = listed(2, 0);
   for (char32_t c : std::u32string_view(U"b0")) editor_app::compare_input_char(references, c);
   Screen typed(layer_of(references), kWindow);
-  EXPECT_TRUE(zqm_ui::testing::save_shot(typed.image(), "reference_picker_typed.png"));
+  EXPECT_TRUE(zqm_ui::testing::save_shot(typed.image(), "dialogs/reference_picker_typed.png"));
 }
 
 }  // namespace pickers_test

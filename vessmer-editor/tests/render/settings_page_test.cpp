@@ -157,7 +157,7 @@ TEST(SettingsPage, Pictures) {
     (void)editor_app::update(app, m::ToggleSettings{});
     (void)editor_app::update(app, m::SetSettingsSection{s.section});
     Screen screen(editor_render::settings_page_view(app), {s.width, s.height});
-    EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), s.name));
+    EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), std::string("settings/") + s.name));
   }
 }
 
@@ -178,7 +178,7 @@ TEST(SettingsPage, AHelpTipPinnedOpen) {
   // A click on the first row's "?" pins its box open.
   screen.click({first_tip->x + first_tip->width / 2, first_tip->y + first_tip->height / 2});
   EXPECT_EQ(screen.ui().overlay_bounds().size(), 1u);
-  EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), "general-15-help-tip.png"));
+  EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), "settings/general-15-help-tip.png"));
 }
 
 TEST(KeyboardHelp, DrawnOnTheSharedCard) {
@@ -194,7 +194,7 @@ TEST(KeyboardHelp, DrawnOnTheSharedCard) {
   const auto* page = std::get_if<m::SetHelpPage>(&sent[0]);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->page, 6);
-  EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), "keyboard-help.png"));
+  EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), "settings/keyboard-help.png"));
 }
 
 }  // namespace settings_page_test

@@ -164,7 +164,7 @@ class StripScreen final : public toolkit::TaskRunner {
     screen_->rebuild(std::move(v));
   }
   void save(const std::string& name) {
-    EXPECT_TRUE(zqm_ui::testing::save_shot(screen_->image(), name)) << name;
+    EXPECT_TRUE(zqm_ui::testing::save_shot(screen_->image(), std::string("strip/") + name)) << name;
   }
   QImage image() { return screen_->image(); }
 

@@ -310,7 +310,7 @@ TEST(WindowViewShots, TheWholeWindow) {
         std::get<vessmer_text::TextDocument>(editor_app::focused_document_mut(app).content));
     s.setup(app);
     Screen screen(drawn(app), kWindow);
-    EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), s.file));
+    EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), std::string("window/") + s.file));
   }
 }
 

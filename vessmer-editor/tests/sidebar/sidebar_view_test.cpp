@@ -332,8 +332,8 @@ TEST(WorkspaceSidebar, ASelectedRowReadsOnEveryBuiltInThemesSelection) {
       EXPECT_EQ(under->color, colour(th.selection));
       EXPECT_GE(theme::contrast_ratio(of(run->color), of(under->color)), theme::kReadableContrast);
       if (row == 3) {
-        const bool saved =
-            zqm_ui::testing::save_shot(bar.screen().image(), "selected-row-" + th.name + ".png");
+        const bool saved = zqm_ui::testing::save_shot(bar.screen().image(),
+                                                      "sidebar/selected-row-" + th.name + ".png");
         EXPECT_TRUE(saved);
       }
     }

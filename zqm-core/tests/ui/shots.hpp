@@ -13,11 +13,13 @@
 
 namespace zqm_ui::testing {
 
+// A name may lead with folders under the shots folder ("strip/tab-strip.png"): a program that
+// joins the view tests of several groups keeps each group's pictures where they were.
 inline bool save_shot(const QImage& image, const std::string& name) {
-  const std::filesystem::path dir(ZQM_UI_SHOTS);
+  const std::filesystem::path path = std::filesystem::path(ZQM_UI_SHOTS) / name;
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return image.save(QString::fromStdString((dir / name).string()), "PNG");
+  std::filesystem::create_directories(path.parent_path(), ec);
+  return image.save(QString::fromStdString(path.string()), "PNG");
 }
 
 }  // namespace zqm_ui::testing
