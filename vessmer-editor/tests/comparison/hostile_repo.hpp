@@ -6,6 +6,7 @@
 // leaves no marker.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -105,6 +106,22 @@ class HostileRepo {
     return false;
   }
   void clear_marks() const { ::unlink(marks_.c_str()); }
+
+  // Writes `text` over the committed file `name` (of the same size) so that its index entry
+  // cannot tell whether it changed: the entry keeps the committed blob but records the new
+  // file's stat data, and the index is no newer than the file. Whatever git does next it learns
+  // only by reading the file, through the filter; how much time passes in between does not
+  // matter. Clears the marks the staging left.
+  void write_unseen(const std::string& name, const std::string& text) const {
+    repo_.write(name, text);
+    repo_.git({"-c", "filter.evil.clean=cat >/dev/null; git cat-file blob HEAD:" + name, "add",
+               "--", name});
+    struct stat st {};
+    ASSERT_EQ(::stat((repo_ / name).c_str(), &st), 0);
+    const struct timespec times[] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (repo_ / ".git/index").c_str(), times, 0), 0);
+    clear_marks();
+  }
 
   // An executable shell script.
   static void write_program(const std::string& path, const std::string& body) {

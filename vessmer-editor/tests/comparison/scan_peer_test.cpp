@@ -347,7 +347,8 @@ TEST(Scan, RepositoryFileSystemMonitorNeverRuns) {
 TEST(ComparisonScan, AnUntrustedRepositorysFiltersRunOnlyOnceItIsTrusted) {
   Folder tmp;
   const HostileRepo hostile(tmp);
-  hostile.repo().write("a.txt", "two\n");
+  // However long the scans below wait, git learns that a.txt changed only by reading it.
+  hostile.write_unseen("a.txt", "two\n");
   const ScanResult untrusted = scan_of(hostile.repo());
   const ChangedFile* changed = change_at(untrusted, "a.txt");
   ASSERT_NE(changed, nullptr);
