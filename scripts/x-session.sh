@@ -35,6 +35,7 @@ x_session_finish() {
     for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$pid" 2>/dev/null || true
   fi
+  [[ -z "${x_session_reader_PID:-}" ]] || kill "$x_session_reader_PID" 2>/dev/null || true
   rm -rf "$work"
 }
 trap x_session_finish EXIT
@@ -74,20 +75,112 @@ x_session_enter() {
 # How many times longer than on an idle machine a wait may last.
 x_session_patience=${TOLLIX_E2E_PATIENCE:-1}
 
+# The pictures the server gives (xwd's files) are read by one Python process that lives as
+# long as the script: a wait that looks at the screen many times then costs a grab and a
+# question each time, not a converter and an interpreter started for every look.
+#
+#   x_session_ask QUESTION...         prints the reader's one-line answer; stops the script
+#                                     when the reader cannot answer
+#
+# The questions, each on a picture FILE: `pixel FILE X Y` (six hex digits), `digest FILE LEFT
+# TOP WIDTH HEIGHT` (the box's pixels as one digest), `colours`, `green` and `red` on a box,
+# the whole picture when none is given (how many colours it holds, counted up to two; how many
+# of its pixels are far greener, or redder, than their other channels), and `png FILE OUT` (the
+# picture written as a PNG file).
+x_session_reader_program='
+import hashlib, struct, sys, zlib
+
+def load(path):
+    data = open(path, "rb").read()
+    h = struct.unpack(">25I", data[:100])
+    size, pixmap_format, width, height = h[0], h[2], h[4], h[5]
+    order, bits, line, masks, colours = h[7], h[11], h[12], h[14:17], h[19]
+    if pixmap_format != 2 or bits not in (24, 32) or masks != (0xFF0000, 0xFF00, 0xFF):
+        raise ValueError(f"a picture of {bits} bits a pixel, masks {masks}")
+    return data, size + 12 * colours, width, height, line, order, bits // 8
+
+def rgb(picture, left, top, width, height):
+    data, at, w, h, line, order, step = picture
+    if left < 0 or top < 0 or width < 1 or height < 1 or left + width > w or top + height > h:
+        raise ValueError(f"the box {left} {top} {width} {height} is not inside {w}x{h}")
+    raw = b"".join(data[at + y * line + step * left:at + y * line + step * (left + width)]
+                   for y in range(top, top + height))
+    if step == 3 and order == 1:
+        return raw
+    out = bytearray(3 * width * height)
+    r, g, b = (2, 1, 0) if order == 0 else (step - 3, step - 2, step - 1)
+    out[0::3], out[1::3], out[2::3] = raw[r::step], raw[g::step], raw[b::step]
+    return bytes(out)
+
+def count(pixels, far):
+    return sum(1 for at in range(0, len(pixels), 3) if far(pixels[at], pixels[at + 1], pixels[at + 2]))
+
+def png(picture, path):
+    width, height = picture[2], picture[3]
+    pixels = rgb(picture, 0, 0, width, height)
+    row = 3 * width
+    body = b"".join(b"\0" + pixels[y * row:(y + 1) * row] for y in range(height))
+    def chunk(kind, payload):
+        return (struct.pack(">I", len(payload)) + kind + payload
+                + struct.pack(">I", zlib.crc32(kind + payload)))
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                  + chunk(b"IDAT", zlib.compress(body, 1)) + chunk(b"IEND", b""))
+
+for question in sys.stdin:
+    words = question.split()
+    try:
+        picture = load(words[1])
+        box = [int(word) for word in words[2:6]] if words[0] != "png" else []
+        box = box or [0, 0, picture[2], picture[3]]
+        if words[0] == "pixel":
+            answer = rgb(picture, box[0], box[1], 1, 1).hex()
+        elif words[0] == "digest":
+            answer = hashlib.md5(rgb(picture, *box)).hexdigest()
+        elif words[0] == "colours":
+            pixels = rgb(picture, *box)
+            answer = "1" if pixels == pixels[:3] * (len(pixels) // 3) else "2"
+        elif words[0] == "green":
+            answer = count(rgb(picture, *box), lambda r, g, b: g > r + 60 and g > b + 30)
+        elif words[0] == "red":
+            answer = count(rgb(picture, *box), lambda r, g, b: r > g + 60 and r > b + 60)
+        elif words[0] == "png":
+            png(picture, words[2])
+            answer = "written"
+        else:
+            raise ValueError("no such question")
+        print(answer, flush=True)
+    except (OSError, ValueError, IndexError, struct.error) as e:
+        print(f"error: {e}", flush=True)
+'
+if x_session_inside; then
+  coproc x_session_reader { exec python3 -S -c "$x_session_reader_program"; }
+fi
+x_session_ask() {  # QUESTION...
+  local answer=
+  if ! { echo "$*" >&"${x_session_reader[1]}" && read -r answer <&"${x_session_reader[0]}"; }; then
+    fail "the picture reader ended"
+  fi
+  [[ "$answer" != error:* ]] || fail "the picture reader cannot answer \"$*\": $answer"
+  echo "$answer"
+}
+# The screen's picture as one file for questions, grabbed again for every look.
+x_session_grab() {  # FILE
+  for _ in 1 2 3 4 5; do
+    xwd -root -silent >"$1" 2>/dev/null && [[ -s "$1" ]] && return 0
+    sleep 0.1
+  done
+  fail "cannot read the screen"
+}
+
 # A window that goes away while the screen is read (a closing menu, say) fails that read, so it
 # is tried again. Every picture's digest is kept by its file's name, so that a wait can tell the
 # screen from a picture without reading the picture back.
 declare -A x_session_digests=()
 capture() {
-  for _ in 1 2 3 4 5; do
-    if xwd -root -silent >"$work/screen.xwd" 2>/dev/null &&
-      xwdtopnm <"$work/screen.xwd" 2>/dev/null | pnmtopng >"$1" 2>/dev/null && [[ -s "$1" ]]; then
-      x_session_digests[$1]=$(md5sum <"$work/screen.xwd")
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "cannot read the screen"
+  x_session_grab "$work/screen.xwd"
+  x_session_ask png "$work/screen.xwd" "$1" >/dev/null
+  x_session_digests[$1]=$(md5sum <"$work/screen.xwd")
 }
 
 step=0
@@ -142,8 +235,8 @@ settled() {  # [CALM]
 # to ten seconds on an idle machine.
 await_painted() {  # WINDOW
   for _ in $(seq $((100 * x_session_patience))); do
-    xwd -id "$1" -silent 2>/dev/null | xwdtopnm 2>/dev/null | ppmhist -noheader 2>/dev/null \
-      | sed -n 2p | grep -q . && return 0
+    xwd -id "$1" -silent >"$work/painted.xwd" 2>/dev/null \
+      && [[ "$(x_session_ask colours "$work/painted.xwd")" == 2 ]] && return 0
     sleep 0.1
   done
   fail "the window was never drawn"

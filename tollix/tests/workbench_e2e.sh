@@ -78,7 +78,7 @@ expect_run() {  # STATUS STDOUT STDERR-FIRST-LINE-PREFIX ARGUMENTS...
 }
 
 if ! x_session_inside; then
-  x_session_require Xvfb xauth xdotool xwd xwdtopnm pnmtopng pamcut ppmhist timeout setpriv
+  x_session_require Xvfb xauth xdotool xwd xwdtopnm pamcut pamdepth python3 timeout setpriv
 
   # The console modes, and the windowed mode with no display to open on.
   # With no shared setup file the report reads an empty one and searches this computer: its
@@ -166,25 +166,8 @@ alive() {
 }
 # The colour of one pixel of the window, as six hex digits.
 window_pixel() {  # X Y
-  xwd -id "$window_id" -silent | xwdtopnm 2>/dev/null | python3 -c '
-import sys
-data = sys.stdin.buffer.read()
-fields, at = [], 0
-while len(fields) < 4:  # P6, width, height, the largest value
-    while data[at:at + 1].isspace():
-        at += 1
-    if data[at:at + 1] == b"#":
-        at = data.index(b"\n", at)
-        continue
-    end = at
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[at:end])
-    at = end
-assert fields[0] == b"P6" and fields[3] == b"255", fields
-at += 1 + 3 * (int(sys.argv[2]) * int(fields[1]) + int(sys.argv[1]))
-print(data[at:at + 3].hex())
-' "$1" "$2"
+  xwd -id "$window_id" -silent >"$work/window.xwd" 2>/dev/null || return 1
+  x_session_ask pixel "$work/window.xwd" "$1" "$2"
 }
 # The sum of a colour's three channels, from six hex digits.
 brightness() {
@@ -205,13 +188,13 @@ pixel_is_not() {  # X Y COLOUR
 # Whether the screen's box LEFT TOP WIDTH HEIGHT holds more than one colour: a line of text
 # drawn there, not the plain background alone.
 box_drawn() {  # LEFT TOP WIDTH HEIGHT
-  xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width "$3" -height "$4" \
-    | ppmhist -noheader 2>/dev/null | sed -n 2p | grep -q .
+  x_session_grab "$work/look.xwd"
+  [[ "$(x_session_ask colours "$work/look.xwd" "$@")" == 2 ]]
 }
 # The screen's pixels in the box LEFT TOP WIDTH HEIGHT, as one digest.
-region() {
-  xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width "$3" -height "$4" \
-    | md5sum
+region() {  # LEFT TOP WIDTH HEIGHT
+  x_session_grab "$work/look.xwd"
+  x_session_ask digest "$work/look.xwd" "$@"
 }
 # Waits for the box LEFT TOP WIDTH HEIGHT to differ from the digest given: up to two seconds on
 # an idle machine.
@@ -225,18 +208,10 @@ changes_from() {  # DIGEST LEFT TOP WIDTH HEIGHT
 # Whether the box LEFT TOP WIDTH HEIGHT holds the green of a success line: some thirty pixels
 # far greener than they are red or blue (the accent's teal is nearly as blue as green).
 green_in() {  # LEFT TOP WIDTH HEIGHT
+  x_session_grab "$work/look.xwd"
   local green
-  # The root window's picture has two bytes a channel; pamdepth makes them one.
-  green=$(xwd -root -silent | xwdtopnm 2>/dev/null \
-    | pamcut -left "$1" -top "$2" -width "$3" -height "$4" | pamdepth 255 | python3 -c '
-import sys
-data = sys.stdin.buffer.read()
-width, height = int(sys.argv[1]), int(sys.argv[2])
-pixels = data[-3 * width * height:]
-print(sum(1 for at in range(0, len(pixels), 3)
-          if pixels[at + 1] > pixels[at] + 60 and pixels[at + 1] > pixels[at + 2] + 30))
-' "$3" "$4")
-  (( green >= 30 ))
+  green=$(x_session_ask green "$work/look.xwd" "$@") || return 1
+  ((green >= 30))
 }
 # What the program is started through: nothing, unless a round says otherwise.
 launch=()
@@ -456,17 +431,10 @@ chmod 000 "$work/locked.asm"
 # Whether the box LEFT TOP WIDTH HEIGHT holds the red of a failure line: some thirty pixels far
 # redder than they are green or blue.
 red_in() {  # LEFT TOP WIDTH HEIGHT
+  x_session_grab "$work/look.xwd"
   local red
-  red=$(xwd -root -silent | xwdtopnm 2>/dev/null \
-    | pamcut -left "$1" -top "$2" -width "$3" -height "$4" | pamdepth 255 | python3 -c '
-import sys
-data = sys.stdin.buffer.read()
-width, height = int(sys.argv[1]), int(sys.argv[2])
-pixels = data[-3 * width * height:]
-print(sum(1 for at in range(0, len(pixels), 3)
-          if pixels[at] > pixels[at + 1] + 60 and pixels[at] > pixels[at + 2] + 60))
-' "$3" "$4")
-  (( red >= 30 ))
+  red=$(x_session_ask red "$work/look.xwd" "$@") || return 1
+  ((red >= 30))
 }
 open_window locked-before "$work/locked-project"
 # F10 arms the bar, Left goes round to Help, a second Left to Window; its third entry is Open

@@ -17,7 +17,7 @@ shots=$(realpath -m "$2")
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/x-session.sh"
 
 if ! x_session_inside; then
-  x_session_require Xvfb xauth xdotool xwd xwdtopnm pnmtopng ppmhist
+  x_session_require Xvfb xauth xdotool xwd python3
   x_session_enter 1024x768x24 100 "$tollix" "$shots"
 fi
 
