@@ -78,7 +78,7 @@ expect_run() {  # STATUS STDOUT STDERR-FIRST-LINE-PREFIX ARGUMENTS...
 }
 
 if ! x_session_inside; then
-  x_session_require Xvfb xauth xdotool xwd xwdtopnm pamcut pamdepth python3 timeout setpriv
+  x_session_require Xvfb xauth xdotool xwd xwdtopnm pamcut pamdepth python3 timeout setpriv ss
 
   # The console modes, and the windowed mode with no display to open on.
   # With no shared setup file the report reads an empty one and searches this computer: its
@@ -978,15 +978,26 @@ xdotool mousemove 257 545 click 1
 steps_after_search "$steps"
 bottom_step wizard-mega65-hardware 348 160 500 400 xdotool mousemove 252 177 click 1
 # The look-up button and the line beneath it. The listening line is taken as soon as it shows,
-# before the picture: on a loaded machine picturing it can outlast the three seconds.
+# before the picture: on a loaded machine picturing it can outlast the three seconds. The
+# look-up listens on the machine's own UDP port 4510: while another program holds it (another
+# run of this script, a transfer tool), it tells at once that it could not listen, and the
+# button never reads "Listening…".
+port_held() {
+  [[ -n "$(ss -Huln 'sport = :4510' 2>/dev/null)" ]]
+}
+held=0
+port_held && held=1
 before=$(region 356 252 480 64)
 xdotool mousemove 449 267 click 1
 changes_from "$before" 356 252 480 64 || fail "the look-up button left the screen as it was"
 listening=$(region 356 252 480 64)
 alive wizard-mega65-listening
 shot wizard-mega65-listening
-eventually region_changed "$listening" 356 252 480 64 \
-  || fail "the look-up told nothing after three seconds of listening"
+if ! eventually region_changed "$listening" 356 252 480 64; then
+  # Not ours: the program's own socket is closed once it has told what it heard.
+  ((held)) || port_held || fail "the look-up told nothing after three seconds of listening"
+  echo "note: UDP port 4510 was held by another program; the look-up told that at once"
+fi
 settled
 alive "the MEGA65's look-up"
 shot wizard-mega65-looked-up
