@@ -16,6 +16,68 @@ function(tollix_unity target)
   endif()
 endfunction()
 
+# tollix_unity_batch(<target> <batch>)
+# A program whose units are light (or heavy) takes a batch size of its own; nothing changes where
+# the target is not built or not compiled in batches (a batch size of 1 asked for).
+function(tollix_unity_batch target batch)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  get_target_property(unity ${target} UNITY_BUILD)
+  if(unity)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${batch})
+  endif()
+endfunction()
+
+# tollix_unity_from(<target> <source> <batch>)
+# The target's sources from <source> on, in the order listed, are compiled <batch> at a time;
+# those before it keep the target's own batch size. Most of a test unit's time is what its
+# sources share (the templates they all instantiate and the code generated for them): three
+# light units of the workbench's unit tests took 30 s, the same eighteen sources as one 22 s.
+# A program lists its heavy sources first, in small units that keep every step short, and its
+# light ones after, in large units. Sources that stand alone stay alone.
+function(tollix_unity_from target first batch)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  get_target_property(unity ${target} UNITY_BUILD)
+  if(NOT unity)
+    return()
+  endif()
+  get_target_property(size ${target} UNITY_BUILD_BATCH_SIZE)
+  get_target_property(sources ${target} SOURCES)
+  if(NOT first IN_LIST sources)
+    message(FATAL_ERROR "tollix_unity_from(${target}): ${first} is not one of its sources")
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  set(group 0)
+  set(count 0)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_source_file_property(alone ${source} TARGET_DIRECTORY ${target}
+      SKIP_UNITY_BUILD_INCLUSION)
+    if(alone)
+      continue()
+    endif()
+    if(source STREQUAL first)
+      set(size ${batch})
+      if(count GREATER 0)
+        math(EXPR group "${group} + 1")
+        set(count 0)
+      endif()
+    endif()
+    if(count EQUAL size)
+      math(EXPR group "${group} + 1")
+      set(count 0)
+    endif()
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
+      UNITY_GROUP ${target}_${group})
+    math(EXPR count "${count} + 1")
+  endforeach()
+endfunction()
+
 # The standard library headers our sources include most, precompiled once for the libraries and
 # benchmarks (tollix_library_pch) and with GoogleTest for the tests (tollix_test_pch).
 set(TOLLIX_STD_PCH_HEADERS

@@ -33,6 +33,8 @@ tollix_tests(NAME zqm_ui_tests LABEL gui DEPS zqm_ui toolkit_testing SOURCES
   tests/ui/context_menu_test.cpp
   tests/ui/ime_anchor_test.cpp
   tests/ui/command_text_guard_test.cpp)
+# Its sources are light (its two units took 5 s as one): twelve to a unit.
+tollix_unity_batch(zqm_ui_tests 12)
 if(TARGET zqm_ui_tests)
   target_compile_definitions(zqm_ui_tests PRIVATE ZQM_UI_SHOTS="${CMAKE_BINARY_DIR}/shots")
 endif()
