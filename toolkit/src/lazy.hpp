@@ -36,7 +36,7 @@ class LazyWidget final : public Widget {
                    drawing_kept) {}
 
   const char* name() const override { return "lazy"; }
-  Concerns concerns() const override { return kNoConcerns; }
+  Concerns concerns() const override { return kDrawsOnly; }
   Sizing size() const override { return sizing_; }
   TypeTag tag() const override;
   std::unique_ptr<StateBase> state() const override;
@@ -75,7 +75,7 @@ class KeptColumnWidget final : public Widget {
   explicit KeptColumnWidget(std::vector<Part> parts);
 
   const char* name() const override { return "kept column"; }
-  Concerns concerns() const override { return kNoConcerns; }
+  Concerns concerns() const override { return kDrawsOnly; }
   Sizing size() const override { return sizing_; }
   TypeTag tag() const override;
   std::unique_ptr<StateBase> state() const override;
