@@ -24,6 +24,7 @@ void note_subtree(const Widget& w, Tree& t) {
     c.redraws = c.redraws || child.below.redraws;
     c.overlays = c.overlays || child.below.overlays;
     c.pointer = c.pointer || child.below.pointer;
+    c.shows_state = c.shows_state || child.below.shows_state;
   }
 }
 

@@ -42,19 +42,23 @@ struct StateOf final : StateBase {
 // What a widget itself (not its children) does beyond drawing: take the keyboard's events,
 // follow the redraw before each frame (a tip's delay, a caret's blink), show a floating layer
 // (a list's choices, a tip), take the pointer's events or claim the pointer (a press, a hover,
-// a shape). The input method's events reach every widget. A widget says no to what it never
-// does.
+// a shape), draw what the pointer or its widget state makes it show (a hover's shade, a
+// caret, a scroll). The input method's events reach every widget. A widget says no to what it
+// never does.
 struct Concerns {
   bool keys = true;
   bool redraws = true;
   bool overlays = true;
   bool pointer = true;
+  bool shows_state = true;
 };
-// Follows the pointer and nothing else.
+// Follows the pointer and shows it.
 inline constexpr Concerns kNoConcerns{false, false, false};
+// Follows the pointer, and draws the same wherever it is (an area that reports presses).
+inline constexpr Concerns kPointerOnly{false, false, false, true, false};
 // Draws, and hands what reaches it to its children: the pointer's events pass by a part made
 // only of such widgets, as the keyboard's do.
-inline constexpr Concerns kDrawsOnly{false, false, false, false};
+inline constexpr Concerns kDrawsOnly{false, false, false, false, false};
 
 // Persistent widget state, kept between frames by position and type tag.
 class Tree {
