@@ -562,6 +562,20 @@ BENCHMARK(BM_SearchInFilesWindow)
 // with two, from a resting pointer 0.73 and 0.72 ms against 0.80 and 0.80 ms; the key 0.46 and
 // 0.38 ms (0.44 and 0.44 ms), so 1.65 and 1.97 x the key (2.12 and 2.22 x), 1.58 and 1.88 x from
 // rest (1.80 and 1.79 x).
+// A profile of 240 clicks then: the frame's recording 24 % (most of it kept parts drawn again
+// because the press reached them, every row of the listing among them), its paint 18 % (the
+// rows' rounded backgrounds through Qt's painter half of it), the tree's event walks 18 %, the
+// view's build, layout and diff 35 % (the two marked rows built whole 5 %). With the pointer's
+// events passing by the parts made only of widgets that draw, rounded and see-through fills
+// painted straight into the picture, kept parts whose widgets draw the same whatever the
+// pointer kept as plain ones (the listing's file rows), and a row's cells kept apart from its
+// marks, two runs each by turns in one sitting (load 2.3 to 2.8): a click 0.57 and 0.58 ms
+// against 0.71 and 0.68 ms, from a resting pointer 0.54 and 0.55 ms against 0.65 and 0.62 ms;
+// the key 0.41 and 0.41 ms (0.38 and 0.41 ms), so 1.38 and 1.42 x the key (1.86 and 1.67 x),
+// 1.30 and 1.35 x from rest (1.69 and 1.52 x). What a click costs then: the press 43 % (the
+// move it carries 10 %), the frame 50 % (its recording 26 %, of which the toolbars' buttons and
+// other kept parts with widget state drawn again after the press, its paint 17 %, of which the
+// fills under the two rows 10 %), the tree's event walks 18 %, the view's build and layout 25 %.
 constexpr int kPaneEntries = 100000;
 constexpr int kPaneRounds = 5;
 constexpr int kPaneClicks = 20;

@@ -62,7 +62,8 @@ EventStatus ContainerWidget::on_event(Tree& tree, EventContext& ctx, Layout layo
 
 Interaction ContainerWidget::mouse_interaction(const Tree& tree, Layout layout,
                                                const Cursor& cursor, const Rect& viewport) const {
-  if (clip && !cursor.is_over(layout.bounds())) return Interaction::None;
+  if ((clip && !cursor.is_over(layout.bounds())) || !tree.children[0].below.pointer)
+    return Interaction::None;
   return content_->mouse_interaction(tree.children[0], layout.child(0), cursor, viewport);
 }
 

@@ -28,7 +28,7 @@ class ContainerWidget final : public Widget {
   bool clip = false;
 
   const char* name() const override { return "container"; }
-  Concerns concerns() const override { return kNoConcerns; }
+  Concerns concerns() const override { return kDrawsOnly; }
   Sizing size() const override;
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

@@ -19,7 +19,7 @@ class FlexWidget final : public Widget {
   bool fits_items = false;
 
   const char* name() const override { return params.axis == Axis::Horizontal ? "row" : "column"; }
-  Concerns concerns() const override { return kNoConcerns; }
+  Concerns concerns() const override { return kDrawsOnly; }
   Sizing size() const override;
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

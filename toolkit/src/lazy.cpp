@@ -78,6 +78,14 @@ struct LazyState {
   mutable Drawn drawn;
 };
 
+// Whether a part built without `drawing_kept` is plain all the same: nothing in it takes keys,
+// follows the redraw, shows a pop-up or draws what the pointer or its state makes it show.
+bool plain_content(const Tree& tree) {
+  if (tree.children.size() != 1) return false;
+  const Concerns& c = tree.children[0].below;
+  return !c.keys && !c.redraws && !c.overlays && !c.shows_state;
+}
+
 bool same_key(const LazyKey& a, const LazyKey& b) {
   return a == b || (a != nullptr && b != nullptr && *a == *b);
 }
@@ -137,7 +145,7 @@ Node LazyWidget::layout(Tree& tree, LayoutContext& ctx, const Limits& limits) {
     s.laid.note(ctx, limits);
     // A part with widget state may draw differently in its new layout (a field scrolled
     // along); a plain one draws by its key and place alone.
-    if (!drawing_kept_) s.drawn.list = 0;
+    if (!plain(tree)) s.drawn.list = 0;
   }
   // The kept layout is shared with the frame's tree, not copied into it.
   return Node(s.node->size(), s.node);
@@ -151,12 +159,16 @@ void LazyWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) const {
   if (list == nullptr) return draw_children(children(), tree, ctx, layout);
   const LazyState& s = tree.state_as<LazyState>("lazy");
   s.drawn.copy_or_draw(
-      *list, Drawn::at(*list, ctx, layout, drawing_kept_ ? std::nullopt : ctx.cursor.position),
+      *list, Drawn::at(*list, ctx, layout, plain(tree) ? std::nullopt : ctx.cursor.position),
       [&] { draw_children(children(), tree, ctx, layout); });
 }
 
+bool LazyWidget::plain(const Tree& tree) const {
+  return drawing_kept_ || plain_content(tree);
+}
+
 EventStatus LazyWidget::on_event(Tree& tree, EventContext& ctx, Layout layout, const Event& event) {
-  if (drawing_kept_) {
+  if (plain(tree)) {
     if (as_mouse(event) == nullptr) return EventStatus::Ignored;
   } else {
     of(tree).drawn.list = 0;  // its widgets may change what they show
@@ -165,12 +177,12 @@ EventStatus LazyWidget::on_event(Tree& tree, EventContext& ctx, Layout layout, c
 }
 
 void LazyWidget::operate(Tree& tree, Layout layout, Operation& op) {
-  if (!drawing_kept_ && op.changes_state()) of(tree).drawn.list = 0;
+  if (!plain(tree) && op.changes_state()) of(tree).drawn.list = 0;
   Widget::operate(tree, layout, op);
 }
 
 std::unique_ptr<Overlay> LazyWidget::overlay(Tree& tree, Layout layout, Vector translation) {
-  if (drawing_kept_) return nullptr;
+  if (plain(tree)) return nullptr;
   return Widget::overlay(tree, layout, translation);
 }
 

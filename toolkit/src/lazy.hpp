@@ -24,8 +24,9 @@ class LazyWidget final : public Widget {
   // alone (it draws nothing from the pointer or from widget state), it shows no pop-ups and
   // only the pointer's events concern it. A recording of it is then copied from the last
   // frame while its key, place and clip stay, and other events and the overlay walk pass it
-  // by. Without it, a recording is copied only while, besides those, the pointer stays and
-  // no event or operation reaches the part.
+  // by. Without it, a part whose widgets all draw so is kept as plain all the same; any other
+  // recording is copied only while, besides those, the pointer stays and no event or operation
+  // reaches the part.
   LazyWidget(LazyKey key, Sizing sizing, Build build, bool drawing_kept = false)
       : key_(std::move(key)),
         sizing_(sizing),
@@ -36,7 +37,7 @@ class LazyWidget final : public Widget {
                    drawing_kept) {}
 
   const char* name() const override { return "lazy"; }
-  Concerns concerns() const override { return kNoConcerns; }
+  Concerns concerns() const override { return kDrawsOnly; }
   Sizing size() const override { return sizing_; }
   TypeTag tag() const override;
   std::unique_ptr<StateBase> state() const override;
@@ -51,6 +52,9 @@ class LazyWidget final : public Widget {
 
  private:
   std::unique_ptr<Widget> built() const;
+  // Kept as a plain part: built so, or made only of widgets that draw the same whatever the
+  // pointer and their state (texts, boxes, areas that report presses).
+  bool plain(const Tree& tree) const;
 
   LazyKey key_;
   Sizing sizing_;
@@ -75,7 +79,7 @@ class KeptColumnWidget final : public Widget {
   explicit KeptColumnWidget(std::vector<Part> parts);
 
   const char* name() const override { return "kept column"; }
-  Concerns concerns() const override { return kNoConcerns; }
+  Concerns concerns() const override { return kDrawsOnly; }
   Sizing size() const override { return sizing_; }
   TypeTag tag() const override;
   std::unique_ptr<StateBase> state() const override;

@@ -87,7 +87,9 @@ EventStatus MouseAreaWidget::on_event(Tree& tree, EventContext& ctx, Layout layo
 Interaction MouseAreaWidget::mouse_interaction(const Tree& tree, Layout layout,
                                                const Cursor& cursor, const Rect& viewport) const {
   Interaction inner =
-      content_->mouse_interaction(tree.children[0], layout.child(0), cursor, viewport);
+      tree.children[0].below.pointer
+          ? content_->mouse_interaction(tree.children[0], layout.child(0), cursor, viewport)
+          : Interaction::None;
   if (inner != Interaction::None) return inner;
   return cursor.is_over(layout.bounds()) ? interaction : Interaction::None;
 }

@@ -35,7 +35,7 @@ class MouseAreaWidget final : public Widget {
   };
 
   const char* name() const override { return "mouse area"; }
-  Concerns concerns() const override { return kNoConcerns; }
+  Concerns concerns() const override { return kPointerOnly; }
   Sizing size() const override { return content_->size(); }
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

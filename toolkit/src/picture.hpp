@@ -37,7 +37,7 @@ class PictureWidget final : public Widget {
   float opacity = 1;
 
   const char* name() const override { return "picture"; }
-  Concerns concerns() const override { return kNoConcerns; }
+  Concerns concerns() const override { return kDrawsOnly; }
   Sizing size() const override { return {width, height}; }
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

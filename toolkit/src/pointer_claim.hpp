@@ -14,7 +14,7 @@ class PointerClaimWidget final : public Widget {
   explicit PointerClaimWidget(std::unique_ptr<Widget> content) : content_(std::move(content)) {}
 
   const char* name() const override { return "pointer claim"; }
-  Concerns concerns() const override { return kNoConcerns; }
+  Concerns concerns() const override { return kPointerOnly; }
   Sizing size() const override { return content_->size(); }
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

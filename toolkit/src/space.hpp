@@ -12,7 +12,7 @@ class SpaceWidget final : public Widget {
   Length height;
 
   const char* name() const override { return "space"; }
-  Concerns concerns() const override { return kNoConcerns; }
+  Concerns concerns() const override { return kDrawsOnly; }
   Sizing size() const override { return {width, height}; }
   Node layout(Tree&, LayoutContext&, const Limits& limits) override {
     return sized(limits, width, height, {});
@@ -60,7 +60,7 @@ class RuleWidget final : public Widget {
   RuleStyle style;
 
   const char* name() const override { return "rule"; }
-  Concerns concerns() const override { return kNoConcerns; }
+  Concerns concerns() const override { return kDrawsOnly; }
   Sizing size() const override;
   Node layout(Tree&, LayoutContext&, const Limits& limits) override;
   void draw(const Tree&, DrawContext& ctx, Layout layout) const override;

@@ -31,7 +31,7 @@ std::vector<Cursor> StackWidget::layer_cursors(const Tree& tree, Layout layout,
   // all it holds, would decide nothing.
   for (std::size_t i = layers.size(); i-- > 0;) {
     cursors[i] = c;
-    if (i > 0 && c.position &&
+    if (i > 0 && c.position && tree.children[i].below.pointer &&
         layers[i]->mouse_interaction(tree.children[i], layout.child(i), c, viewport) !=
             Interaction::None)
       c = Cursor::unavailable();
@@ -59,7 +59,8 @@ EventStatus StackWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
     if (tree.children[i].passes_by(event)) continue;
     for (std::size_t above = unasked_from; above-- > i + 1;) {
       if (!c.position) break;
-      if (layers[above]->mouse_interaction(tree.children[above], layout.child(above), c,
+      if (tree.children[above].below.pointer &&
+          layers[above]->mouse_interaction(tree.children[above], layout.child(above), c,
                                            ctx.viewport) != Interaction::None)
         c = Cursor::unavailable();
     }
@@ -77,6 +78,7 @@ EventStatus StackWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
 Interaction StackWidget::mouse_interaction(const Tree& tree, Layout layout, const Cursor& cursor,
                                            const Rect& viewport) const {
   for (std::size_t i = layers.size(); i-- > 0;) {
+    if (!tree.children[i].below.pointer) continue;
     Interaction in =
         layers[i]->mouse_interaction(tree.children[i], layout.child(i), cursor, viewport);
     if (in != Interaction::None) return in;

@@ -15,7 +15,7 @@ class StackWidget final : public Widget {
   Length height = Length::shrink();
 
   const char* name() const override { return "stack"; }
-  Concerns concerns() const override { return kNoConcerns; }
+  Concerns concerns() const override { return kDrawsOnly; }
   Sizing size() const override;
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

@@ -40,7 +40,7 @@ class TextWidget final : public Widget {
   Alignment align_y = Alignment::Start;
 
   const char* name() const override { return "text"; }
-  Concerns concerns() const override { return kNoConcerns; }
+  Concerns concerns() const override { return kDrawsOnly; }
   TypeTag tag() const override { return type_tag<TextLayoutCache>(); }
   std::unique_ptr<StateBase> state() const override { return make_state<TextLayoutCache>(); }
   Sizing size() const override { return {width, height}; }

@@ -152,6 +152,7 @@ Interaction UserInterface::interaction(const Cursor& cursor) const {
     Interaction in = l.overlay->mouse_interaction(Layout(*l.node), c, viewport);
     if (in != Interaction::None) return in;
   }
+  if (!tree_.below.pointer) return Interaction::None;
   return root_->mouse_interaction(tree_, Layout(node_), c, viewport);
 }
 

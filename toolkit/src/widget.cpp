@@ -23,6 +23,8 @@ void note_subtree(const Widget& w, Tree& t) {
     c.keys = c.keys || child.below.keys;
     c.redraws = c.redraws || child.below.redraws;
     c.overlays = c.overlays || child.below.overlays;
+    c.pointer = c.pointer || child.below.pointer;
+    c.shows_state = c.shows_state || child.below.shows_state;
   }
 }
 
@@ -50,6 +52,7 @@ void Tree::diff(const Widget& w) {
 
 bool Tree::passes_by(const Event& event) const {
   if (std::holds_alternative<KeyboardEvent>(event)) return !below.keys;
+  if (std::holds_alternative<MouseEvent>(event)) return !below.pointer;
   return !below.redraws && event_as<window::RedrawRequested>(event) != nullptr;
 }
 
@@ -101,6 +104,7 @@ Interaction Widget::mouse_interaction(const Tree& tree, Layout layout, const Cur
                                       const Rect& viewport) const {
   auto kids = children();
   for (std::size_t i = 0; i < kids.size(); ++i) {
+    if (!tree.children[i].below.pointer) continue;
     Interaction in =
         kids[i]->mouse_interaction(tree.children[i], layout.child(i), cursor, viewport);
     if (in != Interaction::None) return in;

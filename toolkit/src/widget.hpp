@@ -39,16 +39,26 @@ struct StateOf final : StateBase {
 
 [[noreturn]] void state_mismatch(const char* widget_name);
 
-// What a widget itself (not its children) does beyond drawing and following the pointer: take
-// the keyboard's events, follow the redraw before each frame (a tip's delay, a caret's blink),
-// show a floating layer (a list's choices, a tip). The input method's events reach every
-// widget. A widget says no to what it never does.
+// What a widget itself (not its children) does beyond drawing: take the keyboard's events,
+// follow the redraw before each frame (a tip's delay, a caret's blink), show a floating layer
+// (a list's choices, a tip), take the pointer's events or claim the pointer (a press, a hover,
+// a shape), draw what the pointer or its widget state makes it show (a hover's shade, a
+// caret, a scroll). The input method's events reach every widget. A widget says no to what it
+// never does.
 struct Concerns {
   bool keys = true;
   bool redraws = true;
   bool overlays = true;
+  bool pointer = true;
+  bool shows_state = true;
 };
+// Follows the pointer and shows it.
 inline constexpr Concerns kNoConcerns{false, false, false};
+// Follows the pointer, and draws the same wherever it is (an area that reports presses).
+inline constexpr Concerns kPointerOnly{false, false, false, true, false};
+// Draws, and hands what reaches it to its children: the pointer's events pass by a part made
+// only of such widgets, as the keyboard's do.
+inline constexpr Concerns kDrawsOnly{false, false, false, false, false};
 
 // Persistent widget state, kept between frames by position and type tag.
 class Tree {
@@ -57,8 +67,8 @@ class Tree {
   std::unique_ptr<StateBase> state;
   std::vector<Tree> children;
   // What the widget here and those below it concern themselves with (Widget::concerns): the
-  // keyboard's events, the redraw and the search for floating layers pass a part by that has
-  // no widget for them.
+  // keyboard's events, the redraw, the search for floating layers and the pointer's events and
+  // shape pass a part by that has no widget for them.
   Concerns below;
 
   static Tree make(const Widget& w);
@@ -66,7 +76,8 @@ class Tree {
   void diff(const Widget& w);
   // Diffs children by position: extra states are dropped, missing ones made.
   void diff_children(std::span<const std::unique_ptr<Widget>> widgets);
-  // Whether `event` is one of the keyboard's, or the redraw, and nothing here takes it.
+  // Whether `event` is one of the keyboard's, the pointer's or the redraw, and nothing here
+  // takes it.
   bool passes_by(const Event& event) const;
 
   template <class T>

@@ -140,7 +140,8 @@ Interaction WindowedColumnWidget::mouse_interaction(const Tree& tree, Layout lay
                                                     const Rect& viewport) const {
   Interaction found = Interaction::None;
   each(*this, tree, layout, [&](const Widget& w, const Tree& t, Layout l) {
-    if (found == Interaction::None) found = w.mouse_interaction(t, l, cursor, viewport);
+    if (found == Interaction::None && t.below.pointer)
+      found = w.mouse_interaction(t, l, cursor, viewport);
   });
   return found;
 }

@@ -18,7 +18,7 @@ class WrapRowWidget final : public Widget {
   Length width = Length::fill();
 
   const char* name() const override { return "wrapping row"; }
-  Concerns concerns() const override { return kNoConcerns; }
+  Concerns concerns() const override { return kDrawsOnly; }
   Sizing size() const override { return {width, Length::shrink()}; }
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

@@ -397,5 +397,190 @@ TEST(ToolkitEvents, KeysReachWhatTakesThemWhereverItLiesAndPassTheRestBy) {
   EXPECT_EQ(events, 2);
 }
 
+// Hands everything to its one part, and takes the pointer itself, so that no part beneath it is
+// passed by: the walk every pointer event made before draw-only parts were passed by.
+class TakesPointer final : public Widget {
+ public:
+  explicit TakesPointer(std::unique_ptr<Widget> content) : content_(std::move(content)) {}
+  const char* name() const override { return "takes pointer"; }
+  Sizing size() const override { return content_->size(); }
+  std::span<const std::unique_ptr<Widget>> children() const override { return {&content_, 1}; }
+  Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override {
+    return content_->layout(tree.children[0], ctx, limits);
+  }
+  void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override {
+    content_->draw(tree.children[0], ctx, layout);
+  }
+  EventStatus on_event(Tree& tree, EventContext& ctx, Layout layout, const Event& event) override {
+    return content_->on_event(tree.children[0], ctx, layout, event);
+  }
+  Interaction mouse_interaction(const Tree& tree, Layout layout, const Cursor& cursor,
+                                const Rect& viewport) const override {
+    return content_->mouse_interaction(tree.children[0], layout, cursor, viewport);
+  }
+
+ private:
+  std::unique_ptr<Widget> content_;
+};
+
+// Draws nothing, takes nothing, and counts the pointer's events that still reach it.
+class DrawsOnlyWitness final : public Widget {
+ public:
+  explicit DrawsOnlyWitness(int& heard) : heard_(heard) {}
+  const char* name() const override { return "draws-only witness"; }
+  Concerns concerns() const override { return kDrawsOnly; }
+  Sizing size() const override { return {px(10), px(10)}; }
+  Node layout(Tree&, LayoutContext&, const Limits&) override { return Node({10, 10}); }
+  void draw(const Tree&, DrawContext&, Layout) const override {}
+  EventStatus on_event(Tree&, EventContext&, Layout, const Event& event) override {
+    if (as_mouse(event)) ++heard_;
+    return EventStatus::Ignored;
+  }
+
+ private:
+  int& heard_;
+};
+
+struct Said {
+  std::string what;
+  friend bool operator==(const Said&, const Said&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const Said& s) { return os << s.what; }
+};
+
+// Scenes whose pointer-taking parts lie among draw-only ones: with `whole`, every draw-only leaf
+// takes the pointer, so that the walk reaches every part.
+struct PointerScene {
+  bool whole;
+  int* heard;
+
+  Element<Said> leaf(Element<Said> e) const {
+    if (!whole) return e;
+    return Element<Said>(std::make_unique<TakesPointer>(std::move(e).into_widget()));
+  }
+  Element<Said> label(const char* t) const { return leaf(text(t)); }
+  Element<Said> area(const std::string& name, Element<Said> content) const {
+    return mouse_area<Said>(std::move(content))
+        .on_press({name + " press"})
+        .on_release({name + " release"})
+        .on_enter({name + " enter"})
+        .on_exit({name + " exit"})
+        .interaction(Interaction::Pointer);
+  }
+  // Three rows of a listing in a clipping box that shows two and a half of them.
+  Element<Said> rows() const {
+    auto list = column<Said>();
+    for (const char* name : {"first", "second", "third"})
+      list = std::move(list).push(
+          area(name,
+               container(row<Said>()
+                             .push(leaf(horizontal_space(8)))
+                             .push(label(name))
+                             .push(label("12 KB"))
+                             .push(leaf(Element<Said>(std::make_unique<DrawsOnlyWitness>(*heard)))))
+                   .padding(2)
+                   .width(Length::fill())
+                   .height(px(20))));
+    return container(std::move(list)).clip(true).height(px(50)).width(px(150));
+  }
+  // A lower area under a panel that claims the pointer and a layer of text that claims nothing.
+  Element<Said> layers() const {
+    auto panel = area("panel", container(label("panel")).width(px(100)).height(px(50)));
+    auto upper =
+        column(leaf(vertical_space(50)), row(leaf(horizontal_space(50)), std::move(panel)));
+    auto note = column(leaf(vertical_space(20)), label("over everything"));
+    return stack(
+        area("lower", container(label("lower")).width(Length::fill()).height(Length::fill())),
+        std::move(upper), std::move(note));
+  }
+  // A button row under a modal scrim that takes every press, with the dialog's button above.
+  Element<Said> modal() const {
+    auto below = row<Said>()
+                     .push(button<Said>(label("Open")).on_press({"open"}))
+                     .push(button<Said>(label("Save")).on_press({"save"}));
+    auto scrim = mouse_area<Said>(container(leaf(space(Length::fill(), Length::fill()))))
+                     .on_press({"scrim press"})
+                     .interaction(Interaction::Idle);
+    auto dialog = container(column<Said>()
+                                .push(label("Close the project?"))
+                                .push(button<Said>(label("OK")).on_press({"ok"})))
+                      .width(Length::fill())
+                      .height(Length::fill())
+                      .center();
+    return stack(std::move(below), std::move(scrim), std::move(dialog));
+  }
+  // A tall list in a scroll area whose bar is dragged out of the area.
+  Element<Said> dragged() const {
+    auto list = column<Said>();
+    for (int i = 0; i < 20; ++i) list = std::move(list).push(label("line"));
+    auto scroll = scrollable(std::move(list))
+                      .width(px(100))
+                      .height(px(60))
+                      .on_scroll([](const ScrollViewport& v) {
+                        return Said{"scrolled " + std::to_string(int(v.offset.y))};
+                      });
+    return row<Said>().push(std::move(scroll)).push(area("beside", label("beside")));
+  }
+};
+
+TEST(ToolkitEvents, PointerEventsReachWhatTheyReachedWhenDrawOnlyPartsArePassedBy) {
+  struct Step {
+    enum Kind { Move, Press, Release, Wheel, Leave } kind;
+    Point at = {};
+  };
+  using S = Step;
+  const std::vector<Step> walk = {
+      {S::Move, {5, 5}},   {S::Press},           {S::Release},        {S::Move, {30, 30}},
+      {S::Move, {60, 45}}, {S::Press},           {S::Move, {60, 58}}, {S::Release},
+      {S::Move, {97, 3}},  {S::Press},           {S::Move, {97, 40}}, {S::Move, {160, 90}},
+      {S::Release},        {S::Move, {120, 70}}, {S::Press},          {S::Release},
+      {S::Wheel},          {S::Move, {170, 10}}, {S::Leave},
+  };
+  struct Case {
+    const char* name;
+    Element<Said> (PointerScene::*scene)() const;
+  };
+  for (const Case& c : {Case{"listing rows in a clipping box", &PointerScene::rows},
+                        Case{"overlapping layers", &PointerScene::layers},
+                        Case{"a modal dialog over buttons", &PointerScene::modal},
+                        Case{"a scroll bar's captured drag", &PointerScene::dragged}}) {
+    SCOPED_TRACE(c.name);
+    int heard = 0;
+    ViewSimulator<Said> passed((PointerScene{false, &heard}.*c.scene)(), {200, 100});
+    ViewSimulator<Said> walked((PointerScene{true, &heard}.*c.scene)(), {200, 100});
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i));
+      const Step& step = walk[i];
+      const auto run = [&](Simulator& sim) {
+        switch (step.kind) {
+          case S::Move:
+            return sim.move_to(step.at);
+          case S::Press:
+            return sim.press();
+          case S::Release:
+            return sim.release();
+          case S::Wheel:
+            return sim.wheel({ScrollDelta::Unit::Lines, 0, -2});
+          case S::Leave:
+            return sim.event(MouseEvent{mouse::CursorLeft{}});
+        }
+        return EventStatus::Ignored;
+      };
+      EXPECT_EQ(run(passed), run(walked));
+      EXPECT_EQ(passed.messages(), walked.messages());
+      EXPECT_EQ(passed.interaction(), walked.interaction());
+    }
+  }
+  // What draws only hears none of it.
+  int heard = 0;
+  ViewSimulator<Said> sim(PointerScene{false, &heard}.rows(), {200, 100});
+  sim.click({20, 10});
+  sim.move_to({20, 30});
+  EXPECT_EQ(heard, 0);
+  EXPECT_EQ(
+      sim.messages(),
+      (std::vector<Said>{
+          {"first enter"}, {"first press"}, {"first release"}, {"first exit"}, {"second enter"}}));
+}
+
 }  // namespace event_test
 }  // namespace toolkit

@@ -11,9 +11,11 @@
 #include "toolkit/src/display_list.hpp"
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/lazy.hpp"
+#include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/operation.hpp"
 #include "toolkit/src/simulator.hpp"
 #include "toolkit/src/text_widget.hpp"
+#include "toolkit/src/tooltip.hpp"
 #include "toolkit/src/user_interface.hpp"
 #include "toolkit/tests/listening.hpp"
 
@@ -183,6 +185,59 @@ TEST(Lazy, APartWithWidgetStateIsCopiedOnlyWhileNothingReachedItAndThePointerSta
     const auto [same, copied] = frames.next(sim.ui(), step.cursor);
     EXPECT_TRUE(same) << step.what;
     EXPECT_EQ(copied > 0, step.copied) << step.what;
+  }
+}
+
+// A part whose widgets draw the same wherever the pointer is and whatever their state (a box
+// of texts in an area that reports presses) is copied as a plain part, while a part that
+// shows the pointer (a button's shade) or a pop-up (a tip) is drawn again after an event.
+TEST(Lazy, APartMadeOnlyOfWhatDrawsTheSameIsCopiedAfterThePointersEvents) {
+  struct Case {
+    const char* name;
+    std::function<Element<Pressed>()> part;
+    bool copied_after_events;
+  };
+  const std::vector<Case> cases{
+      {"texts in an area that reports presses",
+       [] {
+         return Element<Pressed>(
+             mouse_area<Pressed>(container(row<Pressed>(text("name"), text("size")))
+                                     .padding(2)
+                                     .background(Color::rgb(0, 0, 1)))
+                 .on_press(Pressed{"row"})
+                 .on_enter(Pressed{"in"}));
+       },
+       true},
+      {"a button", [] { return Element<Pressed>(button(text("name")).on_press(Pressed{"b"})); },
+       false},
+      {"a text with a tip",
+       [] {
+         return Element<Pressed>(
+             tooltip(text("name"), text("the whole name"), TooltipPosition::Bottom));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewSimulator<Pressed> sim(
+        column<Pressed>(text("above"),
+                        lazy<Pressed>("k", Sizing{Length::shrink(), Length::shrink()}, c.part)),
+        {300, 200});
+    const auto at = sim.find_text("name");
+    ASSERT_TRUE(at);
+    const Point over{at->x + 2, at->y + 2};
+    Frames frames;
+    frames.next(sim.ui(), Cursor::at({250, 190}));
+    sim.move_to(over);
+    sim.press();
+    sim.release();
+    const auto [same, copied] = frames.next(sim.ui(), Cursor::at(over));
+    EXPECT_TRUE(same);
+    EXPECT_EQ(copied > 0, c.copied_after_events);
+    // Its areas still hear the pointer.
+    if (c.copied_after_events) {
+      EXPECT_EQ(sim.messages().size(), 2u);
+    }
   }
 }
 

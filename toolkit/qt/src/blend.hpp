@@ -95,4 +95,25 @@ inline void by_coverage(uchar* __restrict bits, qsizetype stride, int width, int
   }
 }
 
+// `over` for `width` pixels of a row by one coverage, as a fill's rows between its edges take it.
+inline void span(QRgb* __restrict row, int width, QRgb pen, unsigned coverage, QRgb opaque) {
+  if (coverage == 0) return;
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i pen16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(pen)), zero);
+  const __m128i c = _mm_set1_epi16(short(coverage));
+  const __m128i b = detail::kept(c, _mm_set1_epi16(short(qAlpha(pen))));
+  const __m128i opaque4 = _mm_set1_epi32(int(opaque));
+  for (; x + 4 <= width; x += 4) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const __m128i lo = detail::over_wide(pen16, _mm_unpacklo_epi8(d, zero), c, b);
+    const __m128i hi = detail::over_wide(pen16, _mm_unpackhi_epi8(d, zero), c, b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
+                     _mm_or_si128(_mm_packus_epi16(lo, hi), opaque4));
+  }
+#endif
+  for (; x < width; ++x) row[x] = over(pen, coverage, row[x], opaque);
+}
+
 }  // namespace toolkit::qt::blend

@@ -183,8 +183,46 @@ void QtPainter::blit(const Face::Mask& mask, const std::uint8_t* coverage, int x
   each_piece(system_clip_, area, one);
 }
 
-void QtPainter::fill_direct(const Rect& r, Color color) {
-  // Each pixel gets the share of it the rectangle covers, as Qt's antialiased fill gives it.
+namespace {
+
+// One rounded corner of a fill, in the target's pixels: the square [x0, x1) x [y0, y1) it cuts
+// from, and the centre and radius of its arc.
+struct Corner {
+  double x0, x1, y0, y1;
+  double cx, cy, r;
+};
+
+// How much of the pixel (x, y) the corner cuts away: the part of the pixel inside the corner's
+// square and outside its arc, summed over narrow columns across the pixel.
+double cut_by(const Corner& k, int x, int y) {
+  const double from = std::max(double(x), k.x0), to = std::min(double(x) + 1, k.x1);
+  const double top = std::max(double(y), k.y0), bottom = std::min(double(y) + 1, k.y1);
+  if (!(to > from && bottom > top)) return 0;
+  // The part of the square in the pixel lies wholly inside the arc, or wholly outside it.
+  const double near_x = std::abs(k.cx - std::clamp(k.cx, from, to));
+  const double near_y = std::abs(k.cy - std::clamp(k.cy, top, bottom));
+  const double far_x = std::max(std::abs(k.cx - from), std::abs(k.cx - to));
+  const double far_y = std::max(std::abs(k.cy - top), std::abs(k.cy - bottom));
+  if (far_x * far_x + far_y * far_y <= k.r * k.r) return 0;
+  if (near_x * near_x + near_y * near_y >= k.r * k.r) return (to - from) * (bottom - top);
+  constexpr int kColumns = 32;
+  const double step = (to - from) / kColumns;
+  const bool upper = k.cy > k.y0;  // the arc bounds the corner's square from below
+  double cut = 0;
+  for (int i = 0; i < kColumns; ++i) {
+    const double d = k.cx - (from + (i + 0.5) * step);
+    const double rise = std::sqrt(std::max(0.0, k.r * k.r - d * d));
+    // The square's part outside the arc in this column, as a span of rows.
+    const double a = upper ? k.y0 : k.cy + rise, b = upper ? k.cy - rise : k.y1;
+    cut += std::max(0.0, std::min(b, bottom) - std::max(a, top));
+  }
+  return cut * step;
+}
+
+}  // namespace
+
+void QtPainter::fill_direct(const Rect& r, const Radius& radius, Color color) {
+  // Each pixel gets the share of it the shape covers, as Qt's antialiased fill gives it.
   const QPointF o = origin();
   const double left = double(r.x) + o.x(), top = double(r.y) + o.y();
   const double right = left + double(r.width), bottom = top + double(r.height);
@@ -194,6 +232,23 @@ void QtPainter::fill_direct(const Rect& r, Color color) {
   area &= target_->rect();
   if (clip_.on) area &= clip_.rect;
   if (area.isEmpty()) return;
+  // Each radius is at most half the shorter side, as the shape Qt would fill has it.
+  const double limit = std::min(double(r.width), double(r.height)) / 2;
+  const auto radius_of = [&](float v) { return std::clamp(double(v), 0.0, limit); };
+  const double tl = radius_of(radius.top_left), tr = radius_of(radius.top_right);
+  const double br = radius_of(radius.bottom_right), bl = radius_of(radius.bottom_left);
+  Corner corners[4];
+  int corner_count = 0;
+  const auto corner = [&](double rad, double x0, double y0, double cx, double cy) {
+    if (rad > 0) corners[corner_count++] = {x0, x0 + rad, y0, y0 + rad, cx, cy, rad};
+  };
+  corner(tl, left, top, left + tl, top + tl);
+  corner(tr, right - tr, top, right - tr, top + tr);
+  corner(br, right - br, bottom - br, right - br, bottom - br);
+  corner(bl, left, bottom - bl, left + bl, bottom - bl);
+  // The rows the corners reach: above `plain_from` and from `plain_to` on.
+  const int plain_from = int(std::ceil(top + std::max(tl, tr)));
+  const int plain_to = int(std::floor(bottom - std::max(bl, br)));
   const QRgb pen = to_qcolor(color).rgba64().premultiplied().toArgb32();
   const unsigned pen_alpha = qAlpha(pen);
   const int first_column = int(std::floor(left)), last_column = int(std::ceil(right)) - 1;
@@ -205,19 +260,52 @@ void QtPainter::fill_direct(const Rect& r, Color color) {
     }
     pixel = blend::over(pen, c, pixel, opaque_);
   };
+  const auto edge_of = [&](double down, int x) {
+    return unsigned(std::lround(down * covered(x, left, right) * 255));
+  };
   const auto one = [&](const QRect& piece) {
     // Whole rows of the pen are copied from the first one made: the copy runs wide.
     const QRgb* made = nullptr;
     for (int y = piece.top(); y <= piece.bottom(); ++y) {
       auto* row = reinterpret_cast<QRgb*>(target_bits_ + target_stride_ * y);
       const double down = covered(y, top, bottom);
-      const auto edge = [&](int x) {
-        return unsigned(std::lround(down * covered(x, left, right) * 255));
-      };
       int from = piece.left(), to = piece.right();
+      if (corner_count > 0 && (y < plain_from || y >= plain_to)) {
+        // A row the corners reach: the pixels under a corner by what it leaves of each, the
+        // rest as any row.
+        int left_end = first_column - 1, right_begin = last_column + 1;
+        for (int k = 0; k < corner_count; ++k) {
+          const Corner& c = corners[k];
+          if (!(c.y1 > double(y) && c.y0 < double(y) + 1)) continue;
+          if (c.x0 == left)
+            left_end = std::max(left_end, int(std::ceil(c.x1)) - 1);
+          else
+            right_begin = std::min(right_begin, int(std::floor(c.x0)));
+        }
+        const auto by_pixel = [&](int a, int b) {
+          for (int x = a; x <= b; ++x) {
+            double c = down * covered(x, left, right);
+            for (int k = 0; k < corner_count; ++k) c -= cut_by(corners[k], x, y);
+            put(row[x], unsigned(std::lround(std::clamp(c, 0.0, 1.0) * 255)));
+          }
+        };
+        by_pixel(from, std::min(to, left_end));
+        by_pixel(std::max(from, right_begin), to);
+        from = std::max(from, left_end + 1);
+        to = std::min(to, right_begin - 1);
+        if (from > to) continue;
+        if (from == first_column) put(row[from++], edge_of(down, first_column));
+        if (to == last_column && to >= from) put(row[to--], edge_of(down, last_column));
+        const unsigned inner = unsigned(std::lround(down * 255));
+        if (inner == 255 && pen_alpha == 255)
+          std::fill(row + from, row + to + 1, pen);
+        else
+          blend::span(row + from, to - from + 1, pen, inner, opaque_);
+        continue;
+      }
       // The columns at the rectangle's two sides may be covered in part; those between whole.
-      if (from == first_column) put(row[from++], edge(first_column));
-      if (to == last_column && to >= from) put(row[to--], edge(last_column));
+      if (from == first_column) put(row[from++], edge_of(down, first_column));
+      if (to == last_column && to >= from) put(row[to--], edge_of(down, last_column));
       if (from > to) continue;
       const unsigned inner = unsigned(std::lround(down * 255));
       if (inner == 255 && pen_alpha == 255) {
@@ -229,19 +317,21 @@ void QtPainter::fill_direct(const Rect& r, Color color) {
         }
         continue;
       }
-      for (int x = from; x <= to; ++x) put(row[x], inner);
+      blend::span(row + from, to - from + 1, pen, inner, opaque_);
     }
   };
   each_piece(system_clip_, area, one);
 }
 
 void QtPainter::fill_rect(const Rect& r, const Radius& radius, Color color) {
+  // A large see-through fill is Qt's: its blend of a whole area runs wider than ours. Rounded
+  // ones go straight into the picture too, so that a row's rounded background does not open
+  // Qt's painter.
+  if (direct() && (color.a >= 1 || double(r.width) * double(r.height) <= kDirectBlendArea)) {
+    fill_direct(r, radius, color);
+    return;
+  }
   if (radius.is_zero()) {
-    // A large see-through fill is Qt's: its blend of a whole area runs wider than ours.
-    if (direct() && (color.a >= 1 || double(r.width) * double(r.height) <= kDirectBlendArea)) {
-      fill_direct(r, color);
-      return;
-    }
     painter().fillRect(to_qrect(r), to_qcolor(color));
     return;
   }

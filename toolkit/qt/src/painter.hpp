@@ -18,9 +18,9 @@ class QtPainter final : public Painter {
  public:
   // Over a painter the caller opened.
   QtPainter(QPainter& p, const QtTextMeasurer& m);
-  // Over a window's picture in the middle of its paint: plain fills and text go straight into
+  // Over a window's picture in the middle of its paint: fills and text go straight into
   // `target`'s pixels inside `area`, and a painter on `device` (which paints into `target`) is
-  // opened only for what needs Qt: rounded shapes, borders, shadows, pictures.
+  // opened only for what needs Qt: borders, shadows, pictures, large see-through fills.
   QtPainter(QPaintDevice& device, QImage& target, const QRegion& area, const QtTextMeasurer& m);
 
   void fill_rect(const Rect& r, const Radius& radius, Color color) override;
@@ -49,10 +49,11 @@ class QtPainter final : public Painter {
   QPainter& painter();
   void apply_state();      // the opened painter's origin and clip from this painter's own
   QPointF origin() const;  // where the drawing's origin lies in the target's pixels
-  // Plain fills and text go straight into the target's pixels when the painter only moves
-  // what it draws; the glyphs are Qt's own coverage (Face::mask), blended as Qt blends them.
+  // Fills, square or rounded, and text go straight into the target's pixels when the painter
+  // only moves what it draws; the glyphs are Qt's own coverage (Face::mask), blended as Qt
+  // blends them.
   bool direct() const;
-  void fill_direct(const Rect& r, Color color);
+  void fill_direct(const Rect& r, const Radius& radius, Color color);
   static constexpr double kDirectBlendArea = 32768;  // pixels
   void blit(const Face::Mask& mask, const std::uint8_t* coverage, int x, int y, QRgb premultiplied);
 

@@ -59,6 +59,16 @@ void draw_scene(Painter& painter) {
   painter.pop_clip();
   painter.pop_translation();
   painter.fill_rect({180.2f, 3.5f, 14.6f, 40.25f}, {}, Color::rgb(0.7f, 0.2f, 0.7f));
+  // Rounded fills with edges between pixels: corners of their own sizes, see-through over the
+  // text, radii past half the shorter side, and one cut by a clip through its corner.
+  painter.fill_rect({150.3f, 4.6f, 25.7f, 18.2f}, {1.5f, 6.25f, 0, 9.4f},
+                    Color::rgb(0.2f, 0.6f, 0.9f));
+  painter.fill_rect({8.6f, 8.2f, 52.3f, 15.1f}, Radius::all(3.3f),
+                    Color::rgb(0.95f, 0.9f, 0.4f).with_alpha(0.35f));
+  painter.fill_rect({120.4f, 30.7f, 22.5f, 7.3f}, Radius::all(12), Color::rgb(0.8f, 0.3f, 0.3f));
+  painter.push_clip({122.6f, 60.3f, 8.1f, 6.4f});
+  painter.fill_rect({120.3f, 58.6f, 20, 20}, Radius::all(5.5f), Color::rgb(0.4f, 0.9f, 0.5f));
+  painter.pop_clip();
   painter.replace_clip(Rect{150.4f, 55, 20.3f, 30});
   painter.draw_text({145.55f, 72.4f}, "cut", mono, 15, ink);
   painter.replace_clip(std::nullopt);
@@ -89,6 +99,28 @@ QImage paint_scene(const Way& way) {
   return image.convertToFormat(QImage::Format_RGB32);
 }
 
+// Whether the pixel lies among the arcs of the scene's rounded fills: inside a corner's square,
+// widened by a pixel for the edge's antialiasing.
+bool on_arc(int x, int y) {
+  struct Rounded {
+    Rect r;
+    float radius;  // the largest of its corners, limited to half the shorter side
+  };
+  static const Rounded fills[] = {{{150.3f, 4.6f, 25.7f, 18.2f}, 9.1f},
+                                  {{8.6f, 8.2f, 52.3f, 15.1f}, 3.3f},
+                                  {{120.4f, 30.7f, 22.5f, 7.3f}, 3.65f},
+                                  {{120.3f, 58.6f, 20, 20}, 5.5f},
+                                  {{83.5f, 62.5f, 30, 12}, 4}};
+  const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+  for (const Rounded& f : fills) {
+    const float reach = f.radius + 1.5f;
+    const bool across = px < f.r.x + reach || px > f.r.right() - reach;
+    const bool down = py < f.r.y + reach || py > f.r.bottom() - reach;
+    if (across && down && f.r.expanded(1.5f).contains({px, py})) return true;
+  }
+  return false;
+}
+
 TEST(QtPainterPicture, DrawnIntoThePictureAsQtDrawsIt) {
   testing::ensure_gui();
   const QColor background(20, 24, 30);
@@ -102,17 +134,22 @@ TEST(QtPainterPicture, DrawnIntoThePictureAsQtDrawsIt) {
     const QImage by_qt = paint_scene({QImage::Format_ARGB32, way.clipped});
     const QImage blitted = paint_scene(way);
     const bool clipped = way.clipped;
-    int inked = 0, worst = 0;
+    int inked = 0, worst = 0, worst_on_arcs = 0;
     for (int y = 0; y < by_qt.height(); ++y) {
       for (int x = 0; x < by_qt.width(); ++x) {
         const QRgb a = by_qt.pixel(x, y), b = blitted.pixel(x, y);
-        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                          std::abs(qBlue(a) - qBlue(b))});
+        const int off = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+        int& bound = on_arc(x, y) ? worst_on_arcs : worst;
+        bound = std::max(bound, off);
         if (b != background.rgb()) ++inked;
       }
     }
     // Qt rounds its blend a little differently; a misplaced or unclipped glyph is far more.
     EXPECT_LE(worst, 2);
+    // An arc's pixels get their exact share, which Qt's rasteriser gives a little less (up to a
+    // sixteenth); a corner a pixel off is a quarter and more.
+    EXPECT_LE(worst_on_arcs, 20);
     EXPECT_GT(inked, clipped ? 150 : 400);
     testing::save_if_failed(blitted);
   }
@@ -269,9 +306,21 @@ TEST(GlyphBlend, ABlockBlendsAsItsPixelsOneByOne) {
             if (c != 0) p = blend::over(pen, c, p, opaque);
           }
         }
+        std::vector<QRgb> spans = picture;
         blend::by_coverage(reinterpret_cast<uchar*>(picture.data()), kStride * 4, width, kHeight,
                            coverage.data(), width, pen, opaque);
         EXPECT_EQ(picture, one_by_one);
+        // A fill's rows: one coverage along each, as each of its pixels takes it.
+        std::vector<QRgb> pixels = spans;
+        for (int y = 0; y < kHeight; ++y) {
+          const unsigned c = coverage[std::size_t(y * width)];
+          for (int x = 0; x < width; ++x) {
+            QRgb& p = pixels[std::size_t(y * kStride + x)];
+            if (c != 0) p = blend::over(pen, c, p, opaque);
+          }
+          blend::span(spans.data() + y * kStride, width, pen, c, opaque);
+        }
+        EXPECT_EQ(spans, pixels);
       }
     }
   }

@@ -193,10 +193,9 @@ std::string row_look(const app::FileManager& fm, Side side, const ColumnLayout& 
   return key;
 }
 
-// Everything one row is built from: the listing's look, the entry whole, its depth and
-// expansion, and whether it is the cursor, selected or under the pointer.
-std::string row_key(const RowContext& rc, const pane::VisibleRow& vr, bool cursor, bool strong,
-                    bool light) {
+// Everything one row's cells are built from: the listing's look, the entry whole, its depth
+// and expansion.
+std::string cells_key(const RowContext& rc, const pane::VisibleRow& vr) {
   const provider::ProviderEntry& e = *vr.entry;
   std::string key = *rc.look;
   put_text(key, e.id.location.provider.text);
@@ -215,13 +214,11 @@ std::string row_key(const RowContext& rc, const pane::VisibleRow& vr, bool curso
   put(key, e.kind);
   put(key, vr.depth);
   put(key, vr.expanded);
-  put(key, cursor);
-  put(key, strong);
-  put(key, light);
   return key;
 }
 
-Element entry_row_built(const RowContext& rc, const pane::VisibleRow& vr) {
+// A row's cells: its name with its indent and arrow, and the other columns' texts.
+Element row_cells(const RowContext& rc, const pane::VisibleRow& vr) {
   const app::FileManager& fm = *rc.fm;
   const ResolvedTheme& th = fm.theme;
   const float t = fm.text_size;
@@ -263,12 +260,24 @@ Element entry_row_built(const RowContext& rc, const pane::VisibleRow& vr) {
     if (cut) box = with_tooltip(std::move(box), text, th, TipAt::Pointer);
     cells = std::move(cells).push(std::move(box));
   }
+  return cells;
+}
 
+// A row around its cells, kept by `cells`, their key: a click that marks the row builds its
+// box again around the cells it had.
+Element entry_row_built(const RowContext& rc, const pane::VisibleRow& vr, toolkit::LazyKey cells) {
+  const app::FileManager& fm = *rc.fm;
+  const ResolvedTheme& th = fm.theme;
+  const provider::ProviderEntry& e = *vr.entry;
+  const bool directory = e.kind == EntryKind::Directory;
+  const toolkit::Sizing cells_sizing{toolkit::px(rc.cols.total), toolkit::Length::shrink()};
+  auto kept_cells = toolkit::lazy<Message>(std::move(cells), cells_sizing,
+                                           [rc, vr] { return row_cells(rc, vr); });
   const pane::Pane& p = *rc.pane;
   const bool cursor = p.cursor && *p.cursor == e.id;
   const bool strong = cursor || p.selected.contains(e.id);
   const bool light = p.hovered && *p.hovered == e.id;
-  auto box = toolkit::container(std::move(cells))
+  auto box = toolkit::container(std::move(kept_cells))
                  .style(row_look(th, strong, light, cursor && rc.outline_cursor));
   if (cursor) box = std::move(box).id("fm-pane-cursor-row-" + side_suffix(rc.side));
   auto area = toolkit::mouse_area<Message>(Element(std::move(box)))
@@ -295,8 +304,16 @@ Element entry_row(const RowContext& rc, const pane::VisibleRow& vr) {
   const bool light = p.hovered && *p.hovered == id;
   const toolkit::Sizing sizing{toolkit::px(rc.cols.total),
                                toolkit::px(row_height(rc.fm->text_size))};
-  return toolkit::lazy<Message>(row_key(rc, vr, cursor, strong, light), sizing,
-                                [rc, vr] { return entry_row_built(rc, vr); });
+  auto cells = std::make_shared<const std::string>(cells_key(rc, vr));
+  // Everything the row is built from: its cells' inputs, and whether it is the cursor, selected
+  // or under the pointer.
+  std::string key = *cells;
+  put(key, cursor);
+  put(key, strong);
+  put(key, light);
+  return toolkit::lazy<Message>(std::move(key), sizing, [rc, vr, cells = std::move(cells)] {
+    return entry_row_built(rc, vr, cells);
+  });
 }
 
 // The pane's visible rows for the listing, the toolbar and the status line, as the pane keeps
