@@ -98,8 +98,20 @@ for _ in $(seq 50); do
   xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$dialog" || break
   sleep 0.1
 done
-# The start page gives way to the file once the helper has read it.
+# The start page gives way to the file once the helper has read it: first to "Loading
+# prog.asm…", which takes no keys, then to the text with its first line number in the gutter.
 await_change 50 "$start_page"
+gutter_drawn() {
+  x_session_grab "$work/look.xwd"
+  [[ "$(x_session_ask colours "$work/look.xwd" 4 72 14 14)" == 2 ]]
+}
+for _ in $(seq $((50 * x_session_patience))); do
+  gutter_drawn && break
+  alive "loading the file"
+  sleep 0.1
+done
+gutter_drawn || fail "the file's text did not show"
+settled
 alive "opening the file"
 shot file-open
 
