@@ -576,6 +576,12 @@ BENCHMARK(BM_SearchInFilesWindow)
 // move it carries 10 %), the frame 50 % (its recording 26 %, of which the toolbars' buttons and
 // other kept parts with widget state drawn again after the press, its paint 17 %, of which the
 // fills under the two rows 10 %), the tree's event walks 18 %, the view's build and layout 25 %.
+// With the kept parts whose buttons, fields, tips and scroll strips all ask for a redraw when an
+// event changes what they show copied after events that asked for none while the pointer stays
+// off them (the pane's toolbars among them), two runs each by turns in one sitting (load 3.7 to
+// 0.3): a click 0.58 and 0.57 ms against 0.62 and 0.64 ms, from a resting pointer 0.50 and
+// 0.57 ms against 0.59 and 0.60 ms; the key 0.42 and 0.46 ms (0.42 and 0.43 ms), so 1.37 and
+// 1.23 x the key (1.46 and 1.48 x), 1.18 and 1.23 x from rest (1.40 and 1.39 x).
 constexpr int kPaneEntries = 100000;
 constexpr int kPaneRounds = 5;
 constexpr int kPaneClicks = 20;

@@ -43,7 +43,7 @@ class ButtonWidget final : public Widget {
   ButtonStatus status(const State& st, const Cursor& cursor, const Rect& bounds) const;
 
   const char* name() const override { return "button"; }
-  Concerns concerns() const override { return kNoConcerns; }
+  Concerns concerns() const override { return kShowsPointerAsking; }
   Sizing size() const override { return {width, height}; }
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

@@ -86,6 +86,12 @@ bool plain_content(const Tree& tree) {
   return !c.keys && !c.redraws && !c.overlays && !c.shows_state;
 }
 
+// Whether every widget in a part that draws from the pointer or its state asks for a redraw
+// whenever an event changes what it shows, and shows the pointer only over its own bounds.
+bool asks_for_redraws(const Tree& tree) {
+  return tree.children.size() == 1 && !tree.children[0].below.shows_unasked;
+}
+
 bool same_key(const LazyKey& a, const LazyKey& b) {
   return a == b || (a != nullptr && b != nullptr && *a == *b);
 }
@@ -155,12 +161,15 @@ void LazyWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) const {
   // A part with widget state is copied too while no event or operation has reached it since
   // it was drawn and the pointer stands where it stood: its widgets' state and what they show
   // of the pointer are then as they were.
+  // A part whose widgets ask for redraws depends on the pointer only while it is over the part.
   DisplayList* list = recording_over_shown(ctx);
   if (list == nullptr) return draw_children(children(), tree, ctx, layout);
   const LazyState& s = tree.state_as<LazyState>("lazy");
-  s.drawn.copy_or_draw(
-      *list, Drawn::at(*list, ctx, layout, plain(tree) ? std::nullopt : ctx.cursor.position),
-      [&] { draw_children(children(), tree, ctx, layout); });
+  std::optional<Point> cursor = ctx.cursor.position;
+  if (plain(tree) || (cursor && asks_for_redraws(tree) && !layout.bounds().contains(*cursor)))
+    cursor.reset();
+  s.drawn.copy_or_draw(*list, Drawn::at(*list, ctx, layout, cursor),
+                       [&] { draw_children(children(), tree, ctx, layout); });
 }
 
 bool LazyWidget::plain(const Tree& tree) const {
@@ -170,6 +179,12 @@ bool LazyWidget::plain(const Tree& tree) const {
 EventStatus LazyWidget::on_event(Tree& tree, EventContext& ctx, Layout layout, const Event& event) {
   if (plain(tree)) {
     if (as_mouse(event) == nullptr) return EventStatus::Ignored;
+  } else if (asks_for_redraws(tree)) {
+    // Its widgets ask for a redraw when the event changes what they show.
+    const std::uint64_t asked = ctx.shell.redraws_asked();
+    const EventStatus status = Widget::on_event(tree, ctx, layout, event);
+    if (ctx.shell.redraws_asked() != asked) of(tree).drawn.list = 0;
+    return status;
   } else {
     of(tree).drawn.list = 0;  // its widgets may change what they show
   }

@@ -24,9 +24,11 @@ class LazyWidget final : public Widget {
   // alone (it draws nothing from the pointer or from widget state), it shows no pop-ups and
   // only the pointer's events concern it. A recording of it is then copied from the last
   // frame while its key, place and clip stay, and other events and the overlay walk pass it
-  // by. Without it, a part whose widgets all draw so is kept as plain all the same; any other
-  // recording is copied only while, besides those, the pointer stays and no event or operation
-  // reaches the part.
+  // by. Without it, a part whose widgets all draw so is kept as plain all the same. A part
+  // whose widgets ask for a redraw whenever an event changes what they show (buttons, fields,
+  // tips) is copied while, besides those, no event that reached it asked for one, no operation
+  // changed its state, and the pointer stays where it was over it or stays off it; any other
+  // recording is copied only while the pointer stays and no event or operation reaches it.
   LazyWidget(LazyKey key, Sizing sizing, Build build, bool drawing_kept = false)
       : key_(std::move(key)),
         sizing_(sizing),

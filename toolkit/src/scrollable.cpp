@@ -194,6 +194,8 @@ EventStatus ScrollableWidget::on_event(Tree& tree, EventContext& ctx, Layout lay
                             : len / 2;
       st.dragging = a;
       if (!on_scroller) drag_to(a, at);
+      // A held scroller draws as held.
+      ctx.shell.request_redraw();
       ctx.shell.capture_event();
       return finish(EventStatus::Captured);
     }

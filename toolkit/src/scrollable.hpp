@@ -81,7 +81,7 @@ class ScrollableWidget final : public Widget {
 
   bool scrolls(Axis a) const;
   const char* name() const override { return "scrollable"; }
-  Concerns concerns() const override { return kNoConcerns; }
+  Concerns concerns() const override { return kShowsPointerAsking; }
   Sizing size() const override { return {width, height}; }
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

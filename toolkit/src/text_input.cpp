@@ -171,8 +171,10 @@ EventStatus TextInputWidget::on_event(Tree& tree, EventContext& ctx, Layout layo
   // edit must fit the value this widget holds before they cut it. Other events leave them be,
   // so a key's release does not move the caret of the edit its press made.
   auto fit = [&] {
+    const std::size_t caret = st.caret, anchor = st.anchor;
     st.caret = floor_char(value, st.caret);
     st.anchor = floor_char(value, st.anchor);
+    if (st.caret != caret || st.anchor != anchor) ctx.shell.request_redraw();
   };
   const Rect b = layout.bounds();
   const float text_x = b.x + padding.left;

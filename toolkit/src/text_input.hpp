@@ -56,7 +56,9 @@ class TextInputWidget final : public Widget {
   };
 
   const char* name() const override { return "text_input"; }
-  Concerns concerns() const override { return {.keys = true, .redraws = true, .overlays = false}; }
+  Concerns concerns() const override {
+    return {.keys = true, .redraws = true, .overlays = false, .shows_unasked = false};
+  }
   bool holds_keyboard(const Tree& tree) const override;
   Sizing size() const override { return {width, Length::shrink()}; }
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;

@@ -39,7 +39,14 @@ class TooltipWidget final : public Widget {
   Point place(Size tip, const Rect& target, Point pointer, Size window) const;
 
   const char* name() const override { return "tooltip"; }
-  Concerns concerns() const override { return {.keys = false, .redraws = true, .overlays = true}; }
+  // The tip itself is a floating layer: in the tree it draws its content alone.
+  Concerns concerns() const override {
+    return {.keys = false,
+            .redraws = true,
+            .overlays = true,
+            .shows_state = false,
+            .shows_unasked = false};
+  }
   Sizing size() const override { return children_[0]->size(); }
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

@@ -25,6 +25,7 @@ void note_subtree(const Widget& w, Tree& t) {
     c.overlays = c.overlays || child.below.overlays;
     c.pointer = c.pointer || child.below.pointer;
     c.shows_state = c.shows_state || child.below.shows_state;
+    c.shows_unasked = c.shows_unasked || child.below.shows_unasked;
   }
 }
 
@@ -76,6 +77,7 @@ void Shell::merge(Shell&& child, const MessageMapper* mapper) {
   for (auto& m : child.messages_)
     messages_.push_back(mapper ? (*mapper)(std::move(m)) : std::move(m));
   redraw_.merge(child.redraw_);
+  redraws_asked_ += child.redraws_asked_;
   captured_ = captured_ || child.captured_;
   layout_invalid_ = layout_invalid_ || child.layout_invalid_;
   if (!input_method_) input_method_ = std::move(child.input_method_);

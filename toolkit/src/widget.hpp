@@ -43,22 +43,27 @@ struct StateOf final : StateBase {
 // follow the redraw before each frame (a tip's delay, a caret's blink), show a floating layer
 // (a list's choices, a tip), take the pointer's events or claim the pointer (a press, a hover,
 // a shape), draw what the pointer or its widget state makes it show (a hover's shade, a
-// caret, a scroll). The input method's events reach every widget. A widget says no to what it
-// never does.
+// caret, a scroll), and draw so without asking for a redraw whenever an event changes what it
+// shows, or from where the pointer is outside its own bounds. The input method's events reach
+// every widget. A widget says no to what it never does.
 struct Concerns {
   bool keys = true;
   bool redraws = true;
   bool overlays = true;
   bool pointer = true;
   bool shows_state = true;
+  bool shows_unasked = true;
 };
 // Follows the pointer and shows it.
 inline constexpr Concerns kNoConcerns{false, false, false};
+// Follows the pointer and shows it over its bounds, asking for a redraw whenever an event
+// changes what it shows (a button's shade).
+inline constexpr Concerns kShowsPointerAsking{false, false, false, true, true, false};
 // Follows the pointer, and draws the same wherever it is (an area that reports presses).
-inline constexpr Concerns kPointerOnly{false, false, false, true, false};
+inline constexpr Concerns kPointerOnly{false, false, false, true, false, false};
 // Draws, and hands what reaches it to its children: the pointer's events pass by a part made
 // only of such widgets, as the keyboard's do.
-inline constexpr Concerns kDrawsOnly{false, false, false, false, false};
+inline constexpr Concerns kDrawsOnly{false, false, false, false, false, false};
 
 // Persistent widget state, kept between frames by position and type tag.
 class Tree {
@@ -143,8 +148,17 @@ class Shell {
   void publish(AnyMessage m) { messages_.push_back(std::move(m)); }
   void capture_event() { captured_ = true; }
   bool is_event_captured() const { return captured_; }
-  void request_redraw() { redraw_.merge({RedrawRequest::Kind::NextFrame, {}}); }
-  void request_redraw_at(Instant at) { redraw_.merge({RedrawRequest::Kind::At, at}); }
+  void request_redraw() {
+    ++redraws_asked_;
+    redraw_.merge({RedrawRequest::Kind::NextFrame, {}});
+  }
+  void request_redraw_at(Instant at) {
+    ++redraws_asked_;
+    redraw_.merge({RedrawRequest::Kind::At, at});
+  }
+  // How many times a redraw was asked for: a part compares it around an event to learn
+  // whether a widget in it asked.
+  std::uint64_t redraws_asked() const { return redraws_asked_; }
   void invalidate_layout() { layout_invalid_ = true; }
 
   std::vector<AnyMessage>& messages() { return messages_; }
@@ -156,6 +170,7 @@ class Shell {
  private:
   std::vector<AnyMessage> messages_;
   RedrawRequest redraw_;
+  std::uint64_t redraws_asked_ = 0;
   bool captured_ = false;
   bool layout_invalid_ = false;
   Clipboard* clipboard_ = nullptr;

@@ -13,7 +13,9 @@
 #include "toolkit/src/lazy.hpp"
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/operation.hpp"
+#include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/simulator.hpp"
+#include "toolkit/src/text_input.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "toolkit/src/tooltip.hpp"
 #include "toolkit/src/user_interface.hpp"
@@ -186,6 +188,90 @@ TEST(Lazy, APartWithWidgetStateIsCopiedOnlyWhileNothingReachedItAndThePointerSta
     EXPECT_TRUE(same) << step.what;
     EXPECT_EQ(copied > 0, step.copied) << step.what;
   }
+}
+
+// Whether two recordings make the same calls.
+bool same_calls(const DisplayList& a, const DisplayList& b) {
+  if (a.ops().size() != b.ops().size()) return false;
+  for (std::size_t i = 0; i < a.ops().size(); ++i)
+    if (!same_op(a, a.ops()[i], b, b.ops()[i])) return false;
+  return true;
+}
+
+// A toolbar of a button with a tip, a field and a strip that scrolls asks for a redraw whenever an
+// event changes what it shows: it is drawn again after those events and after the pointer comes
+// over it or leaves it, and copied after events that change nothing of it (the pointer moving or
+// pressing elsewhere with nothing in it focused), each frame as a fresh drawing would make it.
+TEST(Lazy, APartThatAsksForRedrawsIsDrawnAgainOnlyAfterWhatChangesItsLook) {
+  const auto toolbar = [] {
+    return row<Pressed>(
+        tooltip(button(text("press")).on_press(Pressed{"p"}), text("presses"),
+                TooltipPosition::Bottom),
+        text_input<Pressed>("", "field").id("f").width(px(80)).on_input([](std::string v) {
+          return Pressed{std::move(v)};
+        }),
+        text("label"),
+        scrollable(row<Pressed>(text("one"), text("two"), text("three"), text("four")).spacing(8))
+            .id("strip")
+            .horizontal()
+            .width(px(60)));
+  };
+  ViewSimulator<Pressed> sim(
+      column<Pressed>(text("above"),
+                      lazy<Pressed>("k", Sizing{Length::shrink(), Length::shrink()}, toolbar)),
+      {300, 200});
+  const auto button_at = sim.find_text("press");
+  const auto field_at = sim.find(WidgetId("f"));
+  ASSERT_TRUE(button_at && field_at);
+  const Point on_button{button_at->x + 2, button_at->y + 2};
+  const Point on_field{field_at->x + 4, field_at->y + 4};
+  const auto strip_at = sim.find(WidgetId("strip"));
+  ASSERT_TRUE(strip_at);
+  const Point on_strip{strip_at->x + 10, strip_at->y + 4};
+  const Point off{250, 190}, off_too{260, 150};
+  sim.move_to(off);
+  Frames frames;
+  frames.next(sim.ui(), sim.cursor());
+  struct Step {
+    const char* what;
+    std::function<void()> event;
+    bool copied;
+    bool looks_changed;
+  };
+  auto focus_field = operation::focus(WidgetId("f"));
+  const std::vector<Step> steps{
+      {"a quiet frame", [] {}, true, false},
+      {"the pointer moved elsewhere", [&] { sim.move_to(off_too); }, true, false},
+      {"pressed and released elsewhere", [&] { sim.click(off); }, true, false},
+      {"the pointer came over the button", [&] { sim.move_to(on_button); }, false, true},
+      {"a quiet frame over the button", [] {}, true, false},
+      {"the pointer left the part", [&] { sim.move_to(off); }, false, true},
+      {"the button pressed", [&] { sim.move_to(on_button), sim.press(); }, false, true},
+      {"the pointer dragged off while held", [&] { sim.move_to(off); }, false, false},
+      {"the button released off it", [&] { sim.release(); }, false, true},
+      {"a click into the field", [&] { sim.click(on_field); }, false, true},
+      {"the pointer moved off with the field focused", [&] { sim.move_to(off); }, false, false},
+      {"a redraw with the field focused", [&] { sim.redraw(); }, true, false},
+      {"a key that moves the field's caret", [&] { sim.key(NamedKey::ArrowRight); }, false, true},
+      {"a key the field does nothing with", [&] { sim.key(NamedKey::Escape); }, true, false},
+      {"a press elsewhere takes the focus from the field", [&] { sim.press(); }, false, true},
+      {"the release elsewhere", [&] { sim.release(); }, true, false},
+      {"the field focused by an operation", [&] { sim.ui().operate(*focus_field); }, false, true},
+      {"the wheel scrolls the strip", [&] { sim.move_to(on_strip), sim.wheel({.x = -2}); }, false,
+       true},
+      {"a quiet frame over the strip", [] {}, true, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const DisplayList before = frames.shown;
+    step.event();
+    const auto [same, copied] = frames.next(sim.ui(), sim.cursor());
+    EXPECT_TRUE(same);
+    EXPECT_EQ(copied > 0, step.copied);
+    EXPECT_EQ(!same_calls(before, frames.shown), step.looks_changed);
+  }
+  // The click on the button was released off it: it pressed nothing.
+  EXPECT_TRUE(sim.messages().empty());
 }
 
 // A part whose widgets draw the same wherever the pointer is and whatever their state (a box
