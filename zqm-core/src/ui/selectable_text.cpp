@@ -162,7 +162,7 @@ EventStatus SelectableText::on_event(Tree& tree, EventContext& ctx, Layout layou
       st.focused = st.dragging = true;
       st.highlight.reset();
       ctx.shell.request_redraw();
-    } else if (!st.dragging) {
+    } else if (!st.dragging && (st.focused || st.head != st.anchor || st.highlight)) {
       st.focused = false;
       st.head = st.anchor;
       st.highlight.reset();
