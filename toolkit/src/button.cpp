@@ -52,8 +52,7 @@ void ButtonWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) const
 
 EventStatus ButtonWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
                                    const Event& event) {
-  if (!tree.children[0].passes_by(event) &&
-      content_->on_event(tree.children[0], ctx, layout.child(0), event) == EventStatus::Captured)
+  if (deliver(*content_, tree.children[0], ctx, layout.child(0), event) == EventStatus::Captured)
     return EventStatus::Captured;
   auto& st = tree.state_as<State>(name());
   const Rect bounds = layout.bounds();
@@ -83,6 +82,11 @@ EventStatus ButtonWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
     ctx.shell.request_redraw();
   }
   return result;
+}
+
+bool ButtonWidget::holds_pointer(const Tree& tree) const {
+  const auto& st = tree.state_as<State>(name());
+  return st.pressed || st.last_status != (on_press ? ButtonStatus::Active : ButtonStatus::Disabled);
 }
 
 Interaction ButtonWidget::mouse_interaction(const Tree&, Layout layout, const Cursor& cursor,

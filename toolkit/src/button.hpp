@@ -53,6 +53,8 @@ class ButtonWidget final : public Widget {
   EventStatus on_event(Tree& tree, EventContext& ctx, Layout layout, const Event& event) override;
   Interaction mouse_interaction(const Tree& tree, Layout layout, const Cursor& cursor,
                                 const Rect& viewport) const override;
+  // Held down, or showing a look other than the one it shows with the pointer away.
+  bool holds_pointer(const Tree& tree) const override;
 
  private:
   std::unique_ptr<Widget> content_;

@@ -27,7 +27,9 @@ Node ContainerWidget::layout(Tree& tree, LayoutContext& ctx, const Limits& limit
            padding.top + align(align_y, inner_h, child.size().height)};
   std::vector<Node> kids;
   kids.push_back(std::move(child).moved_to(at));
-  return Node(size, std::move(kids));
+  Node node(size, std::move(kids));
+  // Off a clipping box its content sees no pointer.
+  return clip ? std::move(node).clipped() : node;
 }
 
 void ContainerWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) const {
@@ -51,20 +53,18 @@ void ContainerWidget::operate(Tree& tree, Layout layout, Operation& op) {
 
 EventStatus ContainerWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
                                       const Event& event) {
-  if (tree.children[0].passes_by(event)) return EventStatus::Ignored;
   if (!clip || ctx.cursor.is_over(layout.bounds()))
-    return content_->on_event(tree.children[0], ctx, layout.child(0), event);
+    return deliver(*content_, tree.children[0], ctx, layout.child(0), event);
   // Outside a clipping box the content is out of sight: it sees no pointer.
   EventContext inner = ctx;
   inner.cursor = Cursor::unavailable();
-  return content_->on_event(tree.children[0], inner, layout.child(0), event);
+  return deliver(*content_, tree.children[0], inner, layout.child(0), event);
 }
 
 Interaction ContainerWidget::mouse_interaction(const Tree& tree, Layout layout,
                                                const Cursor& cursor, const Rect& viewport) const {
-  if ((clip && !cursor.is_over(layout.bounds())) || !tree.children[0].below.pointer)
-    return Interaction::None;
-  return content_->mouse_interaction(tree.children[0], layout.child(0), cursor, viewport);
+  if (clip && !cursor.is_over(layout.bounds())) return Interaction::None;
+  return ask_interaction(*content_, tree.children[0], layout.child(0), cursor, viewport);
 }
 
 }  // namespace toolkit

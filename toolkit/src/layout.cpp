@@ -80,6 +80,30 @@ Size Limits::resolve(Length width, Length height, Size intrinsic) const {
           one(height, min_.height, max_.height, intrinsic.height)};
 }
 
+namespace {
+
+// Grows `reach` over where a child's reach lies; a child that covers nothing adds nothing.
+void cover(Rect& reach, const Node& child) {
+  const Rect r = child.reach.translated({child.bounds.x, child.bounds.y});
+  if (r.width <= 0 || r.height <= 0) return;
+  const float left = std::min(reach.x, r.x), top = std::min(reach.y, r.y);
+  const float right = std::max(reach.right(), r.right());
+  const float bottom = std::max(reach.bottom(), r.bottom());
+  reach = {left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
+Node::Node(Size s, std::vector<Node> c)
+    : bounds{0, 0, s.width, s.height}, children(std::move(c)), reach{0, 0, s.width, s.height} {
+  for (const Node& child : children) cover(reach, child);
+}
+
+Node::Node(Size s, std::shared_ptr<const Node> child)
+    : bounds{0, 0, s.width, s.height}, shared(std::move(child)), reach{0, 0, s.width, s.height} {
+  if (shared) cover(reach, *shared);
+}
+
 float align(Alignment a, float space, float inner) {
   switch (a) {
     case Alignment::Start:

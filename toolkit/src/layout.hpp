@@ -84,18 +84,28 @@ struct Node {
   // Instead of `children`: one child whose layout is kept elsewhere (a kept part's, laid out
   // once) and shared rather than copied.
   std::shared_ptr<const Node> shared;
+  // What the node and the nodes below it cover where the pointer can reach them, relative to
+  // the node's own place: a child may stick out of its parent (a row too narrow for its
+  // items), a scroll area or a clipping box hides what sticks out of it from the pointer.
+  // Made with the node from its children as they are placed then; a node made bare and
+  // filled in later covers everything.
+  Rect reach{-1e9f, -1e9f, 2e9f, 2e9f};
 
   Node() = default;
-  explicit Node(Size s) : bounds{0, 0, s.width, s.height} {}
-  Node(Size s, std::vector<Node> c) : bounds{0, 0, s.width, s.height}, children(std::move(c)) {}
-  Node(Size s, std::shared_ptr<const Node> child)
-      : bounds{0, 0, s.width, s.height}, shared(std::move(child)) {}
+  explicit Node(Size s) : bounds{0, 0, s.width, s.height}, reach{0, 0, s.width, s.height} {}
+  Node(Size s, std::vector<Node> c);
+  Node(Size s, std::shared_ptr<const Node> child);
   Size size() const { return bounds.size(); }
   std::size_t child_count() const { return shared ? 1 : children.size(); }
   const Node& child(std::size_t i) const { return shared ? *shared : children[i]; }
   [[nodiscard]] Node moved_to(Point p) && {
     bounds.x = p.x;
     bounds.y = p.y;
+    return std::move(*this);
+  }
+  // The pointer reaches nothing below the node outside its own bounds.
+  [[nodiscard]] Node clipped() && {
+    reach = {0, 0, bounds.width, bounds.height};
     return std::move(*this);
   }
 };
@@ -116,6 +126,10 @@ class Layout {
     return Layout(node_->child(i), offset_ + Vector{node_->bounds.x, node_->bounds.y});
   }
   Layout translated(Vector v) const { return Layout(*node_, offset_ + v); }
+  // Node::reach in window coordinates.
+  Rect reach() const {
+    return node_->reach.translated(offset_ + Vector{node_->bounds.x, node_->bounds.y});
+  }
   const Node& node() const { return *node_; }
 
  private:

@@ -40,6 +40,7 @@ class Wrapper : public Widget {
   }
   Concerns concerns() const override { return content_->concerns(); }
   bool holds_keyboard(const Tree& tree) const override { return content_->holds_keyboard(tree); }
+  bool holds_pointer(const Tree& tree) const override { return content_->holds_pointer(tree); }
 
  protected:
   std::unique_ptr<Widget> content_;

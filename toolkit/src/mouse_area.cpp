@@ -18,8 +18,7 @@ void MouseAreaWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) co
 
 EventStatus MouseAreaWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
                                       const Event& event) {
-  if (!tree.children[0].passes_by(event) &&
-      content_->on_event(tree.children[0], ctx, layout.child(0), event) == EventStatus::Captured)
+  if (deliver(*content_, tree.children[0], ctx, layout.child(0), event) == EventStatus::Captured)
     return EventStatus::Captured;
   auto& st = tree.state_as<State>(name());
   const Rect bounds = layout.bounds();
@@ -87,9 +86,7 @@ EventStatus MouseAreaWidget::on_event(Tree& tree, EventContext& ctx, Layout layo
 Interaction MouseAreaWidget::mouse_interaction(const Tree& tree, Layout layout,
                                                const Cursor& cursor, const Rect& viewport) const {
   Interaction inner =
-      tree.children[0].below.pointer
-          ? content_->mouse_interaction(tree.children[0], layout.child(0), cursor, viewport)
-          : Interaction::None;
+      ask_interaction(*content_, tree.children[0], layout.child(0), cursor, viewport);
   if (inner != Interaction::None) return inner;
   return cursor.is_over(layout.bounds()) ? interaction : Interaction::None;
 }

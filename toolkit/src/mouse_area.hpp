@@ -45,6 +45,10 @@ class MouseAreaWidget final : public Widget {
   EventStatus on_event(Tree& tree, EventContext& ctx, Layout layout, const Event& event) override;
   Interaction mouse_interaction(const Tree& tree, Layout layout, const Cursor& cursor,
                                 const Rect& viewport) const override;
+  // While hovered: the pointer's leaving is its to hear.
+  bool holds_pointer(const Tree& tree) const override {
+    return tree.state_as<State>(name()).hovered;
+  }
 
  private:
   std::unique_ptr<Widget> content_;

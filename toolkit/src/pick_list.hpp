@@ -77,6 +77,11 @@ class PickListWidget final : public Widget {
   bool holds_keyboard(const Tree& tree) const override {
     return tree.state_as<State>(name()).focused_;
   }
+  // Focused or open: a press elsewhere closes and unfocuses it.
+  bool holds_pointer(const Tree& tree) const override {
+    const State& st = tree.state_as<State>(name());
+    return st.focused_ || st.open;
+  }
 
   float row_height() const { return line_height.pixels(text_size) + padding.vertical(); }
   // Opens the list with the current choice highlighted, or closes it.

@@ -19,8 +19,7 @@ void PointerClaimWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout)
 
 EventStatus PointerClaimWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
                                          const Event& event) {
-  if (!tree.children[0].passes_by(event) &&
-      content_->on_event(tree.children[0], ctx, layout.child(0), event) == EventStatus::Captured)
+  if (deliver(*content_, tree.children[0], ctx, layout.child(0), event) == EventStatus::Captured)
     return EventStatus::Captured;
   const auto* m = as_mouse(event);
   if (m == nullptr || !ctx.cursor.is_over(layout.bounds())) return EventStatus::Ignored;
@@ -35,7 +34,7 @@ Interaction PointerClaimWidget::mouse_interaction(const Tree& tree, Layout layou
                                                   const Cursor& cursor,
                                                   const Rect& viewport) const {
   const Interaction inner =
-      content_->mouse_interaction(tree.children[0], layout.child(0), cursor, viewport);
+      ask_interaction(*content_, tree.children[0], layout.child(0), cursor, viewport);
   if (inner != Interaction::None) return inner;
   return cursor.is_over(layout.bounds()) ? Interaction::Idle : Interaction::None;
 }

@@ -22,6 +22,7 @@ class PointerClaimWidget final : public Widget {
   EventStatus on_event(Tree& tree, EventContext& ctx, Layout layout, const Event& event) override;
   Interaction mouse_interaction(const Tree& tree, Layout layout, const Cursor& cursor,
                                 const Rect& viewport) const override;
+  bool holds_pointer(const Tree&) const override { return false; }
 
  private:
   std::unique_ptr<Widget> content_;

@@ -59,7 +59,8 @@ Node ScrollableWidget::layout(Tree& tree, LayoutContext& ctx, const Limits& limi
   ctx.windowed = outer_windowed;
   std::vector<Node> kids;
   kids.push_back(std::move(child));
-  return Node(size, std::move(kids));
+  // Off its bounds the content sees no pointer.
+  return Node(size, std::move(kids)).clipped();
 }
 
 std::optional<ScrollableWidget::Bar> ScrollableWidget::bar(const State& st, Rect b,
@@ -204,9 +205,8 @@ EventStatus ScrollableWidget::on_event(Tree& tree, EventContext& ctx, Layout lay
   EventContext inner = ctx;
   inner.viewport = ctx.viewport.intersection(b);
   if (!ctx.cursor.is_over(b) || over_bar) inner.cursor = Cursor::unavailable();
-  if (!tree.children[0].passes_by(event) &&
-      content_->on_event(tree.children[0], inner, layout.child(0).translated(-st.offset_), event) ==
-          EventStatus::Captured)
+  if (deliver(*content_, tree.children[0], inner, layout.child(0).translated(-st.offset_), event) ==
+      EventStatus::Captured)
     return finish(EventStatus::Captured);
 
   if (const auto* w = event_as<mouse::WheelScrolled>(event); w && ctx.cursor.is_over(b)) {
@@ -233,8 +233,8 @@ Interaction ScrollableWidget::mouse_interaction(const Tree& tree, Layout layout,
   auto h = bar(st, b, Axis::Horizontal);
   if (st.dragging || (v && cursor.is_over(v->rail)) || (h && cursor.is_over(h->rail)))
     return Interaction::Idle;
-  return content_->mouse_interaction(tree.children[0], layout.child(0).translated(-st.offset_),
-                                     cursor, viewport.intersection(b));
+  return ask_interaction(*content_, tree.children[0], layout.child(0).translated(-st.offset_),
+                         cursor, viewport.intersection(b));
 }
 
 std::unique_ptr<Overlay> ScrollableWidget::overlay(Tree& tree, Layout layout, Vector translation) {

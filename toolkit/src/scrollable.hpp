@@ -93,6 +93,10 @@ class ScrollableWidget final : public Widget {
   std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Vector translation) override;
   Interaction mouse_interaction(const Tree& tree, Layout layout, const Cursor& cursor,
                                 const Rect& viewport) const override;
+  // While its scroller is dragged.
+  bool holds_pointer(const Tree& tree) const override {
+    return tree.state_as<State>(name()).dragging.has_value();
+  }
 
  private:
   struct Bar {

@@ -31,8 +31,8 @@ std::vector<Cursor> StackWidget::layer_cursors(const Tree& tree, Layout layout,
   // all it holds, would decide nothing.
   for (std::size_t i = layers.size(); i-- > 0;) {
     cursors[i] = c;
-    if (i > 0 && c.position && tree.children[i].below.pointer &&
-        layers[i]->mouse_interaction(tree.children[i], layout.child(i), c, viewport) !=
+    if (i > 0 && c.position &&
+        ask_interaction(*layers[i], tree.children[i], layout.child(i), c, viewport) !=
             Interaction::None)
       c = Cursor::unavailable();
   }
@@ -56,19 +56,20 @@ EventStatus StackWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
   // redraw pass most layers by.
   std::size_t unasked_from = layers.size();
   for (std::size_t i = layers.size(); i-- > 0;) {
-    if (tree.children[i].passes_by(event)) continue;
+    // A layer the event misses with the pointer it would see misses it with less.
+    if (tree.children[i].passes_by(event) || tree.children[i].misses(event, c, layout.child(i)))
+      continue;
     for (std::size_t above = unasked_from; above-- > i + 1;) {
       if (!c.position) break;
-      if (tree.children[above].below.pointer &&
-          layers[above]->mouse_interaction(tree.children[above], layout.child(above), c,
-                                           ctx.viewport) != Interaction::None)
+      if (ask_interaction(*layers[above], tree.children[above], layout.child(above), c,
+                          ctx.viewport) != Interaction::None)
         c = Cursor::unavailable();
     }
     unasked_from = i + 1;
     EventContext layer = ctx;
     layer.cursor = c;
     // A layer that took the event keeps it from the layers beneath.
-    if (layers[i]->on_event(tree.children[i], layer, layout.child(i), event) ==
+    if (deliver(*layers[i], tree.children[i], layer, layout.child(i), event) ==
         EventStatus::Captured)
       return EventStatus::Captured;
   }
@@ -78,9 +79,8 @@ EventStatus StackWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
 Interaction StackWidget::mouse_interaction(const Tree& tree, Layout layout, const Cursor& cursor,
                                            const Rect& viewport) const {
   for (std::size_t i = layers.size(); i-- > 0;) {
-    if (!tree.children[i].below.pointer) continue;
     Interaction in =
-        layers[i]->mouse_interaction(tree.children[i], layout.child(i), cursor, viewport);
+        ask_interaction(*layers[i], tree.children[i], layout.child(i), cursor, viewport);
     if (in != Interaction::None) return in;
   }
   return Interaction::None;

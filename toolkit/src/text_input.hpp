@@ -60,6 +60,11 @@ class TextInputWidget final : public Widget {
     return {.keys = true, .redraws = true, .overlays = false, .shows_unasked = false};
   }
   bool holds_keyboard(const Tree& tree) const override;
+  // Focused (a press elsewhere takes the focus) or selecting with the button held.
+  bool holds_pointer(const Tree& tree) const override {
+    const State& st = tree.state_as<State>(name());
+    return st.focused || st.dragging;
+  }
   Sizing size() const override { return {width, Length::shrink()}; }
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

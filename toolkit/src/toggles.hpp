@@ -50,6 +50,7 @@ class ToggleWidget final : public Widget {
 
   const char* name() const override { return kind == Kind::Checkbox ? "checkbox" : "toggler"; }
   Concerns concerns() const override { return kNoConcerns; }
+  bool holds_pointer(const Tree&) const override { return false; }
   Sizing size() const override { return {Length::shrink(), Length::shrink()}; }
   Node layout(Tree& tree, LayoutContext& ctx, const Limits& limits) override;
   void draw(const Tree& tree, DrawContext& ctx, Layout layout) const override;

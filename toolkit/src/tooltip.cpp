@@ -92,9 +92,7 @@ void TooltipWidget::operate(Tree& tree, Layout layout, Operation& op) {
 
 EventStatus TooltipWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
                                     const Event& event) {
-  EventStatus status = tree.children[0].passes_by(event)
-                           ? EventStatus::Ignored
-                           : content().on_event(tree.children[0], ctx, layout.child(0), event);
+  EventStatus status = deliver(content(), tree.children[0], ctx, layout.child(0), event);
   if (!as_mouse(event) && !event_as<window::RedrawRequested>(event)) return status;
   auto& st = tree.state_as<State>(name());
   const bool was_shown = st.shown;
@@ -121,7 +119,7 @@ EventStatus TooltipWidget::on_event(Tree& tree, EventContext& ctx, Layout layout
 
 Interaction TooltipWidget::mouse_interaction(const Tree& tree, Layout layout, const Cursor& cursor,
                                              const Rect& viewport) const {
-  return content().mouse_interaction(tree.children[0], layout.child(0), cursor, viewport);
+  return ask_interaction(content(), tree.children[0], layout.child(0), cursor, viewport);
 }
 
 std::unique_ptr<Overlay> TooltipWidget::overlay(Tree& tree, Layout layout, Vector translation) {

@@ -58,6 +58,11 @@ class TooltipWidget final : public Widget {
   Interaction mouse_interaction(const Tree& tree, Layout layout, const Cursor& cursor,
                                 const Rect& viewport) const override;
   std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Vector translation) override;
+  // From the pointer's coming onto the target until it leaves it.
+  bool holds_pointer(const Tree& tree) const override {
+    const State& st = tree.state_as<State>(name());
+    return st.hovered_since || st.shown || st.pressed;
+  }
 
  private:
   // The target, then the tip.

@@ -100,8 +100,7 @@ EventResult UserInterface::dispatch(const Event& event, const Cursor& cursor, In
   }
   if (r.status == EventStatus::Captured || shell.is_event_captured()) base = Cursor::unavailable();
   EventContext ctx{shell, measurer_, base, viewport, now};
-  if (!tree_.passes_by(event) &&
-      root_->on_event(tree_, ctx, Layout(node_), event) == EventStatus::Captured)
+  if (deliver(*root_, tree_, ctx, Layout(node_), event) == EventStatus::Captured)
     r.status = EventStatus::Captured;
   if (shell.is_event_captured()) r.status = EventStatus::Captured;
   r.messages = std::move(shell.messages());
@@ -138,6 +137,8 @@ void UserInterface::operate(Operation& op) {
   ensure_layers();
   root_->operate(tree_, Layout(node_), op);
   for (auto& l : layers_) l.overlay->operate(Layout(*l.node), op);
+  // A focus moved by an operation holds the pointer as one a press gave.
+  if (op.changes_state()) note_pointer_state(*root_, tree_);
   // A scroll moves what a windowed column builds.
   if (op.changes_state() && windowed_) relayout();
 }
@@ -152,8 +153,7 @@ Interaction UserInterface::interaction(const Cursor& cursor) const {
     Interaction in = l.overlay->mouse_interaction(Layout(*l.node), c, viewport);
     if (in != Interaction::None) return in;
   }
-  if (!tree_.below.pointer) return Interaction::None;
-  return root_->mouse_interaction(tree_, Layout(node_), c, viewport);
+  return ask_interaction(*root_, tree_, Layout(node_), c, viewport);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "toolkit/src/widget.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/src/invariant.hpp"
@@ -15,6 +16,15 @@ void state_mismatch(const char* widget_name) {
 
 namespace {
 
+bool walk_missed_parts = false;
+
+// Whether the widget or a part below it holds pointer state, from the parts' own marks.
+void note_held(const Widget& w, Tree& t) {
+  bool held = w.holds_pointer(t);
+  for (std::size_t i = 0; i < t.children.size() && !held; ++i) held = t.children[i].pointer_held;
+  t.pointer_held = held;
+}
+
 // What the widget and the parts below it take and show, into its tree.
 void note_subtree(const Widget& w, Tree& t) {
   Concerns& c = t.below;
@@ -27,9 +37,47 @@ void note_subtree(const Widget& w, Tree& t) {
     c.shows_state = c.shows_state || child.below.shows_state;
     c.shows_unasked = c.shows_unasked || child.below.shows_unasked;
   }
+  note_held(w, t);
+}
+
+// Off what the part covers; a pixel around it stands for the rounding of the places its parts
+// are summed up from.
+bool off(const Cursor& cursor, const Layout& layout) {
+  return !cursor.position || !layout.reach().expanded(1).contains(*cursor.position);
 }
 
 }  // namespace
+
+void walk_parts_the_pointer_misses(bool walk) {
+  walk_missed_parts = walk;
+}
+
+bool Tree::misses(const Event& event, const Cursor& cursor, const Layout& layout) const {
+  return !pointer_held && !walk_missed_parts && std::holds_alternative<MouseEvent>(event) &&
+         off(cursor, layout);
+}
+
+EventStatus deliver(Widget& widget, Tree& tree, EventContext& ctx, Layout layout,
+                    const Event& event) {
+  if (tree.passes_by(event) || tree.misses(event, ctx.cursor, layout)) return EventStatus::Ignored;
+  const EventStatus status = widget.on_event(tree, ctx, layout, event);
+  note_held(widget, tree);
+  return status;
+}
+
+Interaction ask_interaction(const Widget& widget, const Tree& tree, Layout layout,
+                            const Cursor& cursor, const Rect& viewport) {
+  if (!tree.below.pointer || (!walk_missed_parts && off(cursor, layout))) return Interaction::None;
+  return widget.mouse_interaction(tree, layout, cursor, viewport);
+}
+
+void note_pointer_state(const Widget& widget, Tree& tree) {
+  const auto kids = widget.children();
+  const std::size_t n = std::min(kids.size(), tree.children.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (kids[i]) note_pointer_state(*kids[i], tree.children[i]);
+  note_held(widget, tree);
+}
 
 Tree Tree::make(const Widget& w) {
   Tree t;
@@ -94,11 +142,9 @@ void Widget::operate(Tree& tree, Layout layout, Operation& op) {
 EventStatus Widget::on_event(Tree& tree, EventContext& ctx, Layout layout, const Event& event) {
   auto kids = children();
   EventStatus status = EventStatus::Ignored;
-  for (std::size_t i = 0; i < kids.size(); ++i) {
-    if (tree.children[i].passes_by(event)) continue;
-    if (kids[i]->on_event(tree.children[i], ctx, layout.child(i), event) == EventStatus::Captured)
+  for (std::size_t i = 0; i < kids.size(); ++i)
+    if (deliver(*kids[i], tree.children[i], ctx, layout.child(i), event) == EventStatus::Captured)
       status = EventStatus::Captured;
-  }
   return status;
 }
 
@@ -106,9 +152,7 @@ Interaction Widget::mouse_interaction(const Tree& tree, Layout layout, const Cur
                                       const Rect& viewport) const {
   auto kids = children();
   for (std::size_t i = 0; i < kids.size(); ++i) {
-    if (!tree.children[i].below.pointer) continue;
-    Interaction in =
-        kids[i]->mouse_interaction(tree.children[i], layout.child(i), cursor, viewport);
+    Interaction in = ask_interaction(*kids[i], tree.children[i], layout.child(i), cursor, viewport);
     if (in != Interaction::None) return in;
   }
   return Interaction::None;

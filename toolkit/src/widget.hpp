@@ -75,6 +75,10 @@ class Tree {
   // keyboard's events, the redraw, the search for floating layers and the pointer's events and
   // shape pass a part by that has no widget for them.
   Concerns below;
+  // Whether a widget here or below holds pointer state that an event can change with the
+  // pointer off it (Widget::holds_pointer): the pointer's events pass a part by that holds
+  // none and that the pointer is off, and so does the search for the pointer's shape.
+  bool pointer_held = true;
 
   static Tree make(const Widget& w);
   // Keeps this state when the widget has the same tag, otherwise starts afresh.
@@ -84,6 +88,10 @@ class Tree {
   // Whether `event` is one of the keyboard's, the pointer's or the redraw, and nothing here
   // takes it.
   bool passes_by(const Event& event) const;
+  // Whether the pointer's `event`, with the pointer where `cursor` says, changes nothing in
+  // the part laid out at `layout`: the pointer is off what the part covers (Node::reach) and
+  // nothing in it holds pointer state.
+  bool misses(const Event& event, const Cursor& cursor, const Layout& layout) const;
 
   template <class T>
   T& state_as(const char* widget_name) {
@@ -246,7 +254,31 @@ class Widget {
     static_cast<void>(tree);
     return false;
   }
+  // Whether the widget (not its children) keeps state now that one of the pointer's events
+  // can change while the pointer is off its bounds: a press held, a drag, a hover it keeps or
+  // shows, a focus that a press elsewhere takes, an open list, a tip's delay running. A
+  // widget that holds none hears the pointer only where the pointer is, and asks for no shape
+  // elsewhere; one that takes the pointer's events and does not say holds it always.
+  virtual bool holds_pointer(const Tree& tree) const {
+    static_cast<void>(tree);
+    return concerns().pointer;
+  }
 };
+
+// Hands `event` to a child part, as a widget hands events to its children: the part is passed
+// by when nothing in it takes the event (Tree::passes_by) or, for the pointer's events, when
+// the event misses it (Tree::misses). Afterwards the part's pointer mark says what it holds.
+EventStatus deliver(Widget& widget, Tree& tree, EventContext& ctx, Layout layout,
+                    const Event& event);
+// The pointer shape a child part asks for, None without asking it when the pointer is off what
+// it covers or nothing in it takes the pointer.
+Interaction ask_interaction(const Widget& widget, const Tree& tree, Layout layout,
+                            const Cursor& cursor, const Rect& viewport);
+// Brings the pointer marks of a part and everything below it up to date, after its widgets'
+// state changed other than through an event (an operation moved the focus).
+void note_pointer_state(const Widget& widget, Tree& tree);
+// Tests switch the passing by of parts the pointer's events miss off, to compare.
+void walk_parts_the_pointer_misses(bool walk);
 
 // A floating layer a widget hands out while it shows something above the tree.
 class Overlay {

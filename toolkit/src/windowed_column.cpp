@@ -129,8 +129,7 @@ EventStatus WindowedColumnWidget::on_event(Tree& tree, EventContext& ctx, Layout
                                            const Event& event) {
   EventStatus status = EventStatus::Ignored;
   each(*this, tree, layout, [&](Widget& w, Tree& t, Layout l) {
-    if (t.passes_by(event)) return;
-    if (w.on_event(t, ctx, l, event) == EventStatus::Captured) status = EventStatus::Captured;
+    if (deliver(w, t, ctx, l, event) == EventStatus::Captured) status = EventStatus::Captured;
   });
   return status;
 }
@@ -140,8 +139,7 @@ Interaction WindowedColumnWidget::mouse_interaction(const Tree& tree, Layout lay
                                                     const Rect& viewport) const {
   Interaction found = Interaction::None;
   each(*this, tree, layout, [&](const Widget& w, const Tree& t, Layout l) {
-    if (found == Interaction::None && t.below.pointer)
-      found = w.mouse_interaction(t, l, cursor, viewport);
+    if (found == Interaction::None) found = ask_interaction(w, t, l, cursor, viewport);
   });
   return found;
 }

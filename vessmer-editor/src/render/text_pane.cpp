@@ -868,6 +868,8 @@ class CellRowWidget final : public toolkit::Widget {
 
   const char* name() const override { return "cell row"; }
   toolkit::Concerns concerns() const override { return toolkit::kNoConcerns; }
+  // A press counts where it lands; nothing is kept.
+  bool holds_pointer(const toolkit::Tree&) const override { return false; }
   toolkit::Sizing size() const override { return row_sizing(*model_); }
 
   toolkit::Node layout(toolkit::Tree&, toolkit::LayoutContext&,

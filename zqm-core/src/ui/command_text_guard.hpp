@@ -45,6 +45,9 @@ class CommandTextGuardWidget final : public toolkit::Widget {
   bool holds_keyboard(const toolkit::Tree& tree) const override {
     return inner_->holds_keyboard(tree);
   }
+  bool holds_pointer(const toolkit::Tree& tree) const override {
+    return inner_->holds_pointer(tree);
+  }
   toolkit::Interaction mouse_interaction(const toolkit::Tree& tree, toolkit::Layout layout,
                                          const toolkit::Cursor& cursor,
                                          const toolkit::Rect& viewport) const override {

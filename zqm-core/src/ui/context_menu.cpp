@@ -91,7 +91,7 @@ class SwallowWidget final : public toolkit::Widget {
   }
   toolkit::EventStatus on_event(toolkit::Tree& tree, toolkit::EventContext& ctx,
                                 toolkit::Layout layout, const toolkit::Event& event) override {
-    if (content_->on_event(tree.children[0], ctx, layout.child(0), event) ==
+    if (toolkit::deliver(*content_, tree.children[0], ctx, layout.child(0), event) ==
         toolkit::EventStatus::Captured)
       return toolkit::EventStatus::Captured;
     const bool pointer = toolkit::event_as<toolkit::mouse::ButtonPressed>(event) != nullptr ||

@@ -28,7 +28,7 @@ class HelpTipOverlay final : public Overlay {
   void draw(DrawContext& ctx, Layout layout) const override { content_.draw(tree_, ctx, layout); }
 
   EventStatus on_event(EventContext& ctx, Layout layout, const Event& event) override {
-    EventStatus s = content_.on_event(tree_, ctx, layout, event);
+    EventStatus s = deliver(content_, tree_, ctx, layout, event);
     // A press in the box reaches nothing behind it.
     if (event_as<mouse::ButtonPressed>(event) && ctx.cursor.is_over(layout.bounds())) {
       ctx.shell.capture_event();

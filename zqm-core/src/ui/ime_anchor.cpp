@@ -24,7 +24,7 @@ void ImeAnchorWidget::operate(Tree& tree, Layout layout, Operation& op) {
 
 Interaction ImeAnchorWidget::mouse_interaction(const Tree& tree, Layout layout,
                                                const Cursor& cursor, const Rect& viewport) const {
-  return content_->mouse_interaction(tree.children[0], layout.child(0), cursor, viewport);
+  return ask_interaction(*content_, tree.children[0], layout.child(0), cursor, viewport);
 }
 
 std::unique_ptr<Overlay> ImeAnchorWidget::overlay(Tree& tree, Layout layout, Vector translation) {
@@ -33,7 +33,7 @@ std::unique_ptr<Overlay> ImeAnchorWidget::overlay(Tree& tree, Layout layout, Vec
 
 EventStatus ImeAnchorWidget::on_event(Tree& tree, EventContext& ctx, Layout layout,
                                       const Event& event) {
-  auto pass = [&] { return content_->on_event(tree.children[0], ctx, layout.child(0), event); };
+  auto pass = [&] { return deliver(*content_, tree.children[0], ctx, layout.child(0), event); };
   if (!caret) return pass();
   auto& st = tree.state_as<ImeAnchorState>(name());
 

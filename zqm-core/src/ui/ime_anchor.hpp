@@ -32,6 +32,8 @@ class ImeAnchorWidget final : public toolkit::Widget {
   toolkit::Concerns concerns() const override {
     return {.keys = false, .redraws = true, .overlays = true};
   }
+  // Only the input method changes what it keeps.
+  bool holds_pointer(const toolkit::Tree&) const override { return false; }
   toolkit::Sizing size() const override { return content_->size(); }
   toolkit::Sizing size_hint() const override { return content_->size_hint(); }
   toolkit::Node layout(toolkit::Tree& tree, toolkit::LayoutContext& ctx,

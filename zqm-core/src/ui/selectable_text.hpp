@@ -69,6 +69,11 @@ class SelectableText final : public toolkit::Widget {
   bool holds_keyboard(const toolkit::Tree& tree) const override {
     return tree.state_as<SelectableTextState>(name()).focused;
   }
+  // Focused, selecting, or showing a selection: a press elsewhere clears them.
+  bool holds_pointer(const toolkit::Tree& tree) const override {
+    const auto& st = tree.state_as<SelectableTextState>(name());
+    return st.focused || st.dragging || st.anchor != st.head || st.highlight.has_value();
+  }
   toolkit::Interaction mouse_interaction(const toolkit::Tree& tree, toolkit::Layout layout,
                                          const toolkit::Cursor& cursor,
                                          const toolkit::Rect& viewport) const override;
