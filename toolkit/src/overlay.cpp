@@ -59,7 +59,7 @@ std::unique_ptr<Overlay> children_overlay(std::span<const std::unique_ptr<Widget
                                           Tree& tree, Layout layout, Vector translation) {
   std::vector<std::unique_ptr<Overlay>> found;
   for (std::size_t i = 0; i < children.size() && i < layout.child_count(); ++i) {
-    if (!tree.children[i].below.overlays) continue;
+    if (tree.children[i].shows_no_overlay()) continue;
     if (auto o = children[i]->overlay(tree.children[i], layout.child(i), translation))
       found.push_back(std::move(o));
   }

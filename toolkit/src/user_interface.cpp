@@ -51,7 +51,7 @@ void UserInterface::resize(Size window) {
 void UserInterface::collect_layers() {
   layers_stale_ = false;
   layers_.clear();
-  if (!root_ || !tree_.below.overlays) return;
+  if (!root_ || tree_.shows_no_overlay()) return;
   LayoutContext ctx{measurer_, layout_epoch_};
   std::unique_ptr<Overlay> next = root_->overlay(tree_, Layout(node_), {});
   // An overlay may show one of its own (a submenu); those stack above it.

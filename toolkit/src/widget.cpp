@@ -57,6 +57,10 @@ bool Tree::misses(const Event& event, const Cursor& cursor, const Layout& layout
          off(cursor, layout);
 }
 
+bool Tree::shows_no_overlay() const {
+  return !below.overlays || (!pointer_held && !walk_missed_parts);
+}
+
 EventStatus deliver(Widget& widget, Tree& tree, EventContext& ctx, Layout layout,
                     const Event& event) {
   if (tree.passes_by(event) || tree.misses(event, ctx.cursor, layout)) return EventStatus::Ignored;

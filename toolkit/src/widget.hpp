@@ -92,6 +92,10 @@ class Tree {
   // the part laid out at `layout`: the pointer is off what the part covers (Node::reach) and
   // nothing in it holds pointer state.
   bool misses(const Event& event, const Cursor& cursor, const Layout& layout) const;
+  // Whether the search for floating layers passes the part by: nothing in it shows one, or
+  // nothing in it holds the pointer, since a widget shows its layer (a tip, an open list) only
+  // while it does.
+  bool shows_no_overlay() const;
 
   template <class T>
   T& state_as(const char* widget_name) {
@@ -258,7 +262,8 @@ class Widget {
   // can change while the pointer is off its bounds: a press held, a drag, a hover it keeps or
   // shows, a focus that a press elsewhere takes, an open list, a tip's delay running. A
   // widget that holds none hears the pointer only where the pointer is, and asks for no shape
-  // elsewhere; one that takes the pointer's events and does not say holds it always.
+  // elsewhere; one that takes the pointer's events and does not say holds it always. A widget
+  // that shows a floating layer holds the pointer while it does.
   virtual bool holds_pointer(const Tree& tree) const {
     static_cast<void>(tree);
     return concerns().pointer;

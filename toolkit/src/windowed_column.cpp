@@ -148,7 +148,7 @@ std::unique_ptr<Overlay> WindowedColumnWidget::overlay(Tree& tree, Layout layout
                                                        Vector translation) {
   std::vector<std::unique_ptr<Overlay>> found;
   each(*this, tree, layout, [&](Widget& w, Tree& t, Layout l) {
-    if (!t.below.overlays) return;
+    if (t.shows_no_overlay()) return;
     if (auto o = w.overlay(t, l, translation)) found.push_back(std::move(o));
   });
   return group_overlays(std::move(found));
