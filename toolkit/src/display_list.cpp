@@ -76,37 +76,52 @@ bool DisplayList::copy_from_previous(std::uint64_t serial, std::size_t begin, st
     else
       copied_.push_back({begin, ops_.size(), end - begin});
   }
-  // The calls come over in one piece; then their texts, fonts and pictures are made this
-  // list's own. A font is looked up here once per frame, not once per text.
+  // The calls come over in one piece, and so do their texts, pictures and extras: a list's
+  // tables hold those of its calls one after the other, in the calls' order, so those of a run
+  // of calls lie together and only move. A font is looked up here once per frame, not once per
+  // text.
   const std::size_t first = ops_.size();
   ops_.insert(ops_.end(), from.ops_.begin() + std::ptrdiff_t(begin),
               from.ops_.begin() + std::ptrdiff_t(end));
+  constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  std::uint32_t text_from = kNone, text_to = 0, picture_from = kNone, picture_to = 0;
+  std::uint32_t extra_from = kNone, extra_to = 0;
+  const auto text_base = static_cast<std::uint32_t>(texts_.size());
+  const auto picture_base = static_cast<std::uint32_t>(pictures_.size());
+  const auto extra_base = static_cast<std::uint32_t>(extras_.size());
   for (std::size_t i = first; i < ops_.size(); ++i) {
     DisplayOp& op = ops_[i];
     switch (op.kind) {
       case DisplayOp::Kind::Text: {
-        const std::string_view text = from.text_of(op);
-        op.text_at = static_cast<std::uint32_t>(texts_.size());
-        texts_.append(text);
+        if (text_from == kNone) text_from = op.text_at;
+        text_to = op.text_at + op.text_length;
+        op.text_at = op.text_at - text_from + text_base;
         std::uint16_t& mine = font_map_[op.font];
         if (mine == kNoFont) mine = font_index(from.fonts_[op.font]);
         op.font = mine;
         break;
       }
-      case DisplayOp::Kind::Picture: {
-        const PictureHandle& picture = from.pictures_[op.picture];
-        op.picture = static_cast<std::uint32_t>(pictures_.size());
-        pictures_.push_back(picture);
+      case DisplayOp::Kind::Picture:
+        if (picture_from == kNone) picture_from = op.picture;
+        picture_to = op.picture + 1;
+        op.picture = op.picture - picture_from + picture_base;
         break;
-      }
       default:
         break;
     }
     if (op.extra != 0) {
-      extras_.push_back(from.extras_[op.extra - 1]);
-      op.extra = static_cast<std::uint32_t>(extras_.size());
+      if (extra_from == kNone) extra_from = op.extra - 1;
+      extra_to = op.extra;
+      op.extra = op.extra - extra_from + extra_base;
     }
   }
+  if (text_from != kNone) texts_.append(from.texts_, text_from, text_to - text_from);
+  if (picture_from != kNone)
+    pictures_.insert(pictures_.end(), from.pictures_.begin() + picture_from,
+                     from.pictures_.begin() + picture_to);
+  if (extra_from != kNone)
+    extras_.insert(extras_.end(), from.extras_.begin() + extra_from,
+                   from.extras_.begin() + extra_to);
   return true;
 }
 
@@ -462,12 +477,36 @@ std::vector<Rect> damage(const DisplayList& before, const DisplayList& after, st
     return out;
   }
   const auto eq = [&](std::size_t i, std::size_t j) { return same_op(before, a[i], after, b[j]); };
+  // The runs of calls `after` copied from `before`, in the order they lie in both.
+  const std::span<const DisplayList::CopiedRun> runs =
+      after.copied_from() == before.serial() ? after.copied()
+                                             : std::span<const DisplayList::CopiedRun>();
 
-  // The calls both lists begin and end with are the same; the rest is compared in order.
+  // The calls both lists begin and end with are the same; the rest is compared in order. Where
+  // they are copied calls in the same places, they are passed by a run at a time, unlooked at.
   std::size_t lo = 0;
-  while (lo < a.size() && lo < b.size() && eq(lo, lo)) ++lo;
+  for (std::size_t r = 0; lo < a.size() && lo < b.size();) {
+    while (r < runs.size() && runs[r].to + runs[r].count <= lo) ++r;
+    if (r < runs.size() && runs[r].to <= lo && runs[r].from == runs[r].to) {
+      lo = std::min({runs[r].to + runs[r].count, a.size(), b.size()});
+      continue;
+    }
+    if (!eq(lo, lo)) break;
+    ++lo;
+  }
   std::size_t a_end = a.size(), b_end = b.size();
-  while (a_end > lo && b_end > lo && eq(a_end - 1, b_end - 1)) --a_end, --b_end;
+  for (std::size_t r = runs.size(); a_end > lo && b_end > lo;) {
+    const std::size_t i = a_end - 1, j = b_end - 1;
+    while (r > 0 && runs[r - 1].to > j) --r;
+    if (r > 0 && j < runs[r - 1].to + runs[r - 1].count &&
+        runs[r - 1].from + (j - runs[r - 1].to) == i) {
+      const std::size_t k = std::min({j - runs[r - 1].to + 1, a_end - lo, b_end - lo});
+      a_end -= k, b_end -= k;
+      continue;
+    }
+    if (!eq(i, j)) break;
+    --a_end, --b_end;
+  }
   const std::size_t n = a_end - lo, m = b_end - lo;
 
   std::vector<bool> a_dirty(n, true), b_dirty(m, true);
@@ -475,19 +514,17 @@ std::vector<Rect> damage(const DisplayList& before, const DisplayList& after, st
     // Calls copied from `before` are shared as they stand, in order: only the stretches
     // between them are searched.
     std::size_t ai = lo, bi = lo;
-    if (after.copied_from() == before.serial()) {
-      for (DisplayList::CopiedRun run : after.copied()) {
-        const std::size_t behind =
-            std::max(ai > run.from ? ai - run.from : 0, bi > run.to ? bi - run.to : 0);
-        if (behind >= run.count) continue;
-        run.from += behind, run.to += behind, run.count -= behind;
-        if (run.from >= a_end || run.to >= b_end) continue;
-        run.count = std::min({run.count, a_end - run.from, b_end - run.to});
-        keep_common(eq, ai, run.from - ai, bi, run.to - bi, a_dirty, b_dirty, lo);
-        for (std::size_t k = 0; k < run.count; ++k)
-          a_dirty[run.from + k - lo] = b_dirty[run.to + k - lo] = false;
-        ai = run.from + run.count, bi = run.to + run.count;
-      }
+    for (DisplayList::CopiedRun run : runs) {
+      const std::size_t behind =
+          std::max(ai > run.from ? ai - run.from : 0, bi > run.to ? bi - run.to : 0);
+      if (behind >= run.count) continue;
+      run.from += behind, run.to += behind, run.count -= behind;
+      if (run.from >= a_end || run.to >= b_end) continue;
+      run.count = std::min({run.count, a_end - run.from, b_end - run.to});
+      keep_common(eq, ai, run.from - ai, bi, run.to - bi, a_dirty, b_dirty, lo);
+      for (std::size_t k = 0; k < run.count; ++k)
+        a_dirty[run.from + k - lo] = b_dirty[run.to + k - lo] = false;
+      ai = run.from + run.count, bi = run.to + run.count;
     }
     keep_common(eq, ai, a_end - ai, bi, b_end - bi, a_dirty, b_dirty, lo);
   }

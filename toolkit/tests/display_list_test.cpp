@@ -218,6 +218,115 @@ TEST(DisplayListDamage, CopiedCallsKeepTheirRoundingShadowsAndTints) {
   EXPECT_FALSE(damage(fresh({5, 3}), copied).empty()) << "a shadow moved";
 }
 
+// Runs of calls copied from the middle of a list, among calls of the copying list's own, keep
+// their texts, fonts, pictures and extras, wherever those lie in either list's tables.
+TEST(DisplayListCopy, RunsFromTheMiddleKeepWhatTheirCallsCarry) {
+  struct Square final : PictureData {
+    Size natural_size() const override { return {8, 8}; }
+  };
+  const PictureHandle red = std::make_shared<Square>(), green = std::make_shared<Square>();
+  const Font bold{"Hack", Weight::Bold, FontStyle::Normal};
+  // Call i of a list that carries a text, a picture or an extra in turns, or none.
+  const auto call = [&](Painter& p, int i) {
+    const float y = 10.0f + 14 * float(i);
+    switch (i % 4) {
+      case 0:
+        p.draw_text({12, y}, "call " + std::to_string(i), i % 8 == 0 ? bold : Font::monospace(), 13,
+                    Color::black());
+        break;
+      case 1:
+        p.draw_picture(i % 8 == 1 ? red : green, {40, y, 8, 8}, Color::rgb(0, 0, 1),
+                       0.25f * float(i % 3));
+        break;
+      case 2:
+        p.fill_rect({60, y, 30, 10}, Radius::all(float(i % 5)), Color::rgb(1, 0, 0));
+        break;
+      default:
+        p.fill_rect({100, y, 30, 10}, {}, Color::rgb(0, 1, 0));
+        break;
+    }
+  };
+  DisplayList before(kWindow);
+  for (int i = 0; i < 20; ++i) call(before, i);
+
+  // Its own calls first and between the runs, so that its tables hold more than the copies.
+  DisplayList copied(kWindow);
+  DisplayList fresh(kWindow);
+  copied.set_previous(&before);
+  const auto own = [&](Painter& p, float y) {
+    p.draw_text({200, y}, "own", Font{"Hack", Weight::Normal, FontStyle::Italic}, 13,
+                Color::black());
+    p.draw_picture(green, {230, y, 8, 8}, std::nullopt, 1);
+    p.draw_picture(green, {240, y, 8, 8}, std::nullopt, 1);
+    p.fill_rect({200, y, 20, 10}, Radius::all(3), Color::rgb(0, 0, 1));
+  };
+  for (DisplayList* d : {&copied, &fresh}) own(*d, 20);
+  ASSERT_TRUE(copied.copy_from_previous(before.serial(), 3, 9));
+  for (int i = 3; i < 9; ++i) call(fresh, i);
+  for (DisplayList* d : {&copied, &fresh}) own(*d, 60);
+  ASSERT_TRUE(copied.copy_from_previous(before.serial(), 13, 19));
+  for (int i = 13; i < 19; ++i) call(fresh, i);
+  copied.set_previous(nullptr);
+
+  ASSERT_EQ(copied.ops().size(), fresh.ops().size());
+  for (std::size_t i = 0; i < fresh.ops().size(); ++i) {
+    EXPECT_TRUE(same_op(copied, copied.ops()[i], fresh, fresh.ops()[i])) << "call " << i;
+    const DisplayOp& c = copied.ops()[i];
+    const DisplayOp& f = fresh.ops()[i];
+    EXPECT_EQ(copied.extra_of(c).radius, fresh.extra_of(f).radius) << "call " << i;
+    EXPECT_EQ(copied.extra_of(c).opacity, fresh.extra_of(f).opacity) << "call " << i;
+    if (c.kind == DisplayOp::Kind::Text) {
+      EXPECT_EQ(copied.text_of(c), fresh.text_of(f)) << "call " << i;
+      EXPECT_EQ(copied.font_of(c), fresh.font_of(f)) << "call " << i;
+    }
+    if (c.kind == DisplayOp::Kind::Picture) {
+      EXPECT_EQ(copied.picture_of(c), fresh.picture_of(f)) << "call " << i;
+    }
+  }
+}
+
+// A frame whose calls are copied from the last one but for a change finds the same damage as
+// the same frame drawn afresh, whether the change replaces, adds or takes away a call, at the
+// start, among the copies or at the end.
+TEST(DisplayListDamage, CopiedCallsAroundAChangeDamageWhatAFreshFrameWould) {
+  const auto line = [](Painter& p, int i, const char* text = "line ") {
+    p.draw_text({12, 20.0f + 20 * float(i)}, text + std::to_string(i), Font::monospace(), 15,
+                Color::black());
+  };
+  constexpr int kLines = 12;
+  DisplayList before(kWindow);
+  for (int i = 0; i < kLines; ++i) line(before, i);
+  enum class Change { Replaced, Added, Removed };
+  for (const Change change : {Change::Replaced, Change::Added, Change::Removed}) {
+    for (const int at : {0, 1, 6, kLines - 1}) {
+      SCOPED_TRACE("change " + std::to_string(int(change)) + " at " + std::to_string(at));
+      DisplayList copied(kWindow), fresh(kWindow);
+      copied.set_previous(&before);
+      const int resume = change == Change::Added ? at : at + 1;
+      ASSERT_TRUE(copied.copy_from_previous(before.serial(), 0, std::size_t(at)));
+      for (int i = 0; i < at; ++i) line(fresh, i);
+      if (change != Change::Removed)
+        for (DisplayList* d : {&copied, &fresh}) line(*d, at, "edited ");
+      ASSERT_TRUE(copied.copy_from_previous(before.serial(), std::size_t(resume), kLines));
+      for (int i = resume; i < kLines; ++i) line(fresh, i);
+      copied.set_previous(nullptr);
+
+      const std::vector<Rect> want = damage(before, fresh);
+      ASSERT_FALSE(want.empty());
+      const std::vector<Rect> got = damage(before, copied);
+      ASSERT_EQ(got.size(), want.size());
+      for (std::size_t k = 0; k < want.size(); ++k) EXPECT_EQ(got[k], want[k]);
+      EXPECT_TRUE(covers(got, {20, 20.0f + 20 * float(at) - 3}));
+      // The lines beside it stay clean.
+      for (const int beside : {at - 1, at + 1}) {
+        if (beside >= 0 && beside < kLines) {
+          EXPECT_FALSE(covers(got, {20, 20.0f + 20 * float(beside) - 3}));
+        }
+      }
+    }
+  }
+}
+
 TEST(DisplayListReplay, DrawsTheCallsThatReachTheAreaInOrderUnderTheirClips) {
   DisplayList d = page();
   RecordingPainter r;

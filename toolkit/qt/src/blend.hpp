@@ -95,9 +95,33 @@ inline void by_coverage(uchar* __restrict bits, qsizetype stride, int width, int
   }
 }
 
+// Whether the `width` pixels from `row` all hold `value`.
+inline bool all_of(const QRgb* __restrict row, int width, QRgb value) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi32(int(value));
+  for (; x + 8 <= width; x += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 4));
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(a, v), _mm_cmpeq_epi32(b, v));
+    if (_mm_movemask_epi8(same) != 0xffff) return false;
+  }
+#endif
+  for (; x < width; ++x)
+    if (row[x] != value) return false;
+  return true;
+}
+
 // `over` for `width` pixels of a row by one coverage, as a fill's rows between its edges take it.
 inline void span(QRgb* __restrict row, int width, QRgb pen, unsigned coverage, QRgb opaque) {
   if (coverage == 0) return;
+  // A see-through fill mostly lies over one colour (a row's shade over a list's background):
+  // the pixels then all come out as the first, blended once.
+  if (width >= 8 && all_of(row, width, row[0])) {
+    const QRgb blended = over(pen, coverage, row[0], opaque);
+    for (int x = 0; x < width; ++x) row[x] = blended;
+    return;
+  }
   int x = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();

@@ -326,5 +326,27 @@ TEST(GlyphBlend, ABlockBlendsAsItsPixelsOneByOne) {
   }
 }
 
+// A fill's row over one colour is blended once for all its pixels; one pixel of another colour
+// anywhere in it (where the wide comparison steps begin and end, or in what is left after them)
+// is still blended as itself.
+TEST(GlyphBlend, ARowOverOneColourBlendsAsItsPixelsOneByOne) {
+  const QRgb pen = qPremultiply(qRgba(255, 255, 255, 56));
+  const QRgb ground = 0xff202428, odd = 0xff2a2e33;
+  for (const QRgb opaque : {QRgb(0xff000000), QRgb(0)}) {
+    for (const int width : {7, 8, 9, 16, 23, 345}) {
+      for (const int at : {-1, 0, 3, 7, 8, width / 2, width - 1}) {
+        if (at >= width) continue;
+        SCOPED_TRACE("width " + std::to_string(width) + " odd pixel " + std::to_string(at));
+        std::vector<QRgb> row(std::size_t(width), ground);
+        if (at >= 0) row[std::size_t(at)] = odd;
+        std::vector<QRgb> one_by_one = row;
+        for (QRgb& p : one_by_one) p = blend::over(pen, 200, p, opaque);
+        blend::span(row.data(), width, pen, 200, opaque);
+        EXPECT_EQ(row, one_by_one);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace toolkit::qt
