@@ -201,11 +201,22 @@ struct Marks {
   bool light = false;
 };
 
+// Equality with the entry's own bytes looked at first: the rows of one listing mostly share
+// their location, so two of them differ there if anywhere.
+bool same_entry(const provider::EntryId& a, const provider::EntryId& b) {
+  return a.opaque == b.opaque && a.location == b.location;
+}
+
 Marks marks_of(const pane::Pane& p, const provider::EntryId& id) {
   Marks m;
-  m.cursor = p.cursor && *p.cursor == id;
-  m.strong = m.cursor || (!p.selected.empty() && p.selected.contains(id));
-  m.light = p.hovered && *p.hovered == id;
+  m.cursor = p.cursor && same_entry(*p.cursor, id);
+  if (m.cursor || p.selected.empty())
+    m.strong = m.cursor;
+  else if (p.selected.size() == 1)
+    m.strong = same_entry(*p.selected.begin(), id);
+  else
+    m.strong = p.selected.contains(id);
+  m.light = p.hovered && same_entry(*p.hovered, id);
   return m;
 }
 
@@ -218,18 +229,21 @@ void put_row_key(std::string& key, const RowContext& rc, const pane::VisibleRow&
   put_text(key, e.id.location.opaque);
   put_text(key, e.id.opaque);
   put_text(key, e.display_name);
-  put(key, e.size.has_value());
-  put(key, e.size.value_or(0));
-  put(key, e.modified.has_value());
-  put(key, e.modified ? e.modified->time_since_epoch().count() : 0);
-  put(key, e.permissions.has_value());
-  put(key, e.permissions.value_or(0));
-  put(key, e.type_label.has_value());
   put_text(key, e.type_label ? std::string_view(*e.type_label) : std::string_view());
-  put(key, e.hidden);
-  put(key, e.kind);
-  put(key, vr.depth);
-  put(key, vr.expanded);
+  // The plain values in one append.
+  const std::uint64_t values[] = {
+      e.size.has_value(),
+      e.size.value_or(0),
+      e.modified.has_value(),
+      e.modified ? std::uint64_t(e.modified->time_since_epoch().count()) : 0,
+      e.permissions.has_value(),
+      e.permissions.value_or(0),
+      e.type_label.has_value(),
+      e.hidden,
+      std::uint64_t(e.kind),
+      vr.depth,
+      vr.expanded};
+  put(key, values);
   const Marks m = marks_of(*rc.pane, e.id);
   key.push_back(static_cast<char>(m.cursor | m.strong << 1 | m.light << 2));
 }
