@@ -10,10 +10,17 @@ namespace toolkit {
 
 namespace {
 
-// The widget state of the built rows, by row index, so a row keeps its hover and its tip
-// while it stays built, whatever else scrolls in or out.
+// The built rows with their widget state, by row index, so a row keeps its hover and its tip
+// while it stays built, whatever else scrolls in or out; a keyed row keeps its widget too.
 struct RowStates {
-  std::vector<std::pair<std::size_t, Tree>> rows;  // by index
+  struct Row {
+    std::size_t index;
+    LazyKey key;  // none: built again by every layout
+    std::unique_ptr<Widget> widget;
+    Tree tree;
+  };
+  std::vector<Row> rows;  // by index
+  std::string key;        // the key being written, its room kept from row to row
 };
 
 }  // namespace
@@ -71,32 +78,45 @@ Node WindowedColumnWidget::layout(Tree& tree, LayoutContext& ctx, const Limits& 
   for (std::size_t i = first; i < last; ++i) wanted.push_back(i);
   if (rows_.kept && *rows_.kept < rows_.count && *rows_.kept >= last) wanted.push_back(*rows_.kept);
 
-  // Each row's widget state carries over by its index.
+  // Each row's widget state carries over by its index; a keyed row whose key stays is kept
+  // whole.
   auto& states = tree.state_as<RowStates>(name());
-  std::vector<std::pair<std::size_t, Tree>> kept_states;
-  kept_states.reserve(wanted.size());
-  built_.clear();
-  built_.reserve(wanted.size());
+  std::vector<RowStates::Row> rows;
+  rows.reserve(wanted.size());
   auto old = states.rows.begin();
   for (std::size_t index : wanted) {
-    std::unique_ptr<Widget> w = build_(index);
     old = std::lower_bound(old, states.rows.end(), index,
-                           [](const auto& p, std::size_t i) { return p.first < i; });
-    if (old != states.rows.end() && old->first == index) {
-      old->second.diff(*w);
-      kept_states.emplace_back(index, std::move(old->second));
+                           [](const RowStates::Row& r, std::size_t i) { return r.index < i; });
+    const bool had = old != states.rows.end() && old->index == index;
+    LazyKey key;
+    std::unique_ptr<Widget> w;
+    if (key_) {
+      states.key.clear();
+      key_(index, states.key);
+      if (had && old->key != nullptr && *old->key == states.key) {
+        rows.push_back(std::move(*old));
+        continue;
+      }
+      key = std::make_shared<const std::string>(states.key);
+      w = build_keyed_(index, key);
     } else {
-      kept_states.emplace_back(index, Tree::make(*w));
+      w = build_(index);
     }
-    built_.push_back({index, std::move(w)});
+    if (had) {
+      old->tree.diff(*w);
+      rows.push_back({index, std::move(key), std::move(w), std::move(old->tree)});
+    } else {
+      Tree t = Tree::make(*w);
+      rows.push_back({index, std::move(key), std::move(w), std::move(t)});
+    }
   }
-  states.rows = std::move(kept_states);
+  states.rows = std::move(rows);
 
   const Limits row_limits({0, rows_.height}, {room, rows_.height});
-  for (std::size_t j = 0; j < built_.size(); ++j) {
-    Node n = built_[j].widget->layout(states.rows[j].second, ctx, row_limits);
+  for (RowStates::Row& r : states.rows) {
+    Node n = r.widget->layout(r.tree, ctx, row_limits);
     widest = std::max(widest, n.size().width);
-    nodes.push_back(std::move(n).moved_to({0, rows_top + float(built_[j].index) * pitch}));
+    nodes.push_back(std::move(n).moved_to({0, rows_top + float(r.index) * pitch}));
   }
   const Size size = own.resolve(width_, Length::shrink(), {widest, total});
   return Node(size, std::move(nodes));
@@ -107,9 +127,8 @@ void WindowedColumnWidget::each(Self& self, T& tree, Layout layout, F&& f) {
   const std::size_t heads = self.head_.size();
   for (std::size_t i = 0; i < heads; ++i) f(*self.head_[i], tree.children[i], layout.child(i));
   auto& states = tree.template state_as<RowStates>(self.name());
-  const std::size_t n = std::min(self.built_.size(), states.rows.size());
-  for (std::size_t j = 0; j < n && heads + j < layout.child_count(); ++j)
-    f(*self.built_[j].widget, states.rows[j].second, layout.child(heads + j));
+  for (std::size_t j = 0; j < states.rows.size() && heads + j < layout.child_count(); ++j)
+    f(*states.rows[j].widget, states.rows[j].tree, layout.child(heads + j));
 }
 
 void WindowedColumnWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) const {

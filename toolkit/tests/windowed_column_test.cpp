@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -127,6 +128,69 @@ TEST(WindowedColumn, AListThatShrinksUnderTheOffsetShowsItsLastRows) {
   EXPECT_TRUE(sim.find(label(19)));
   EXPECT_TRUE(sim.find(label(12)));
   EXPECT_FALSE(sim.find(label(760)));
+}
+
+// The listing above with keyed rows: row i shows texts[i], which is its key, and `builds`
+// counts the rows built.
+Element<Picked> keyed_listing(const std::vector<std::string>& texts, int& builds) {
+  std::vector<Element<Picked>> head;
+  head.push_back(container(text("header")).height(px(kHead)));
+  auto column = windowed_column<Picked>(
+      std::move(head), {.count = texts.size(), .height = kRow, .spacing = kGap},
+      [&texts](std::size_t i, std::string& key) { key += texts[i]; },
+      [&builds](std::size_t i, LazyKey key) {
+        ++builds;
+        return container(button(text(*key).size(8)).on_press(Picked{i}).padding(0))
+            .height(px(kRow));
+      },
+      px(200));
+  return scrollable(std::move(column)).id("list").height(px(100)).width(px(200));
+}
+
+TEST(WindowedColumn, AKeyedRowIsBuiltAgainOnlyWhenItsKeyChangesAndAKeptRowStillTakesPresses) {
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < 1000; ++i) texts.push_back(label(i));
+  int builds = 0;
+  ViewSimulator<Picked> sim(keyed_listing(texts, builds), {300, 300});
+  EXPECT_EQ(builds, 5 + 32 + 1);  // rows 0 to 37
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int built;
+    const char* shown;  // a text the listing shows after the change
+    const char* gone;   // one it no longer shows
+  };
+  const Case cases[] = {
+      {"the same keys", [] {}, 0, "row 3", nullptr},
+      {"one row's key", [&] { texts[3] = "row three"; }, 1, "row three", "row 3"},
+      {"that row's key back", [&] { texts[3] = "row 3"; }, 1, "row 3", "row three"},
+      {"a key of a row not built", [&] { texts[500] = "row five hundred"; }, 0, "row 37", nullptr},
+      {"two keys", [&] { texts[0] = texts[1] = "twin"; }, 2, "twin", "row 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    builds = 0;
+    sim.rebuild(keyed_listing(texts, builds));
+    EXPECT_EQ(builds, c.built);
+    EXPECT_TRUE(sim.find_text(c.shown));
+    if (c.gone) {
+      EXPECT_FALSE(sim.find_text(c.gone));
+    }
+  }
+
+  // A scroll by one row lays the column out again and builds only the row it brings in.
+  builds = 0;
+  auto op = operation::scroll_to("list", {0, kRow + kGap});
+  sim.ui().operate(*op);
+  EXPECT_EQ(builds, 1);
+  EXPECT_TRUE(sim.find_text(label(38)));
+  // A kept row's presses reach it.
+  ASSERT_TRUE(sim.click_text(label(5)));
+  const auto picked = sim.messages();
+  ASSERT_EQ(picked.size(), 1u);
+  EXPECT_EQ(picked[0].row, 5u);
 }
 
 }  // namespace windowed_column_test

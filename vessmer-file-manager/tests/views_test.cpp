@@ -296,6 +296,74 @@ TEST(FileManagerViews, KeptRowsFollowEveryChangeTheyShow) {
   }
 }
 
+// A row shows its marks whichever way they came: selected alone or among others, as the cursor
+// or under the pointer. Left of its name, its background is the selected look of the cursor's
+// row, the plain look of a row never marked, or, under the pointer, neither; each state is
+// drawn over the rows kept from the one before.
+TEST(FileManagerViews, RowsShowTheirMarksAloneOrAmongOthers) {
+  FileManager fm = two_panes(15);
+  const auto id_of = [&](std::string_view name) {
+    for (const auto& r : pane::visible_rows(fm.left))
+      if (r.entry->display_name == name) return r.entry->id;
+    ADD_FAILURE() << name;
+    return provider::EntryId{};
+  };
+  const provider::EntryId readme = id_of("readme.txt"), disk = id_of("game.d64"),
+                          sprites = id_of("sprites.bin");
+  fm.left.selected.clear();
+  fm.left.cursor = disk;
+  Screen screen(drawn(fm), window_of(fm));
+  const auto background = [&](const char* name) -> QRgb {
+    const auto text = screen.find_text(name);
+    if (!text) {
+      ADD_FAILURE() << name;
+      return 0;
+    }
+    return screen.image().pixel(int(text->x - 6), int(text->center().y));
+  };
+  const QRgb plain = background("main.s");
+  const QRgb selected = background("game.d64");
+  ASSERT_NE(plain, selected);
+
+  enum class Look { Plain, Selected, Hovered };
+  struct Case {
+    const char* what;
+    pane::EntrySet selected;
+    provider::EntryId cursor;
+    std::optional<provider::EntryId> hovered;
+    Look readme;
+  };
+  const Case cases[] = {
+      {"nothing selected", {}, disk, std::nullopt, Look::Plain},
+      {"selected alone, the cursor elsewhere", {readme}, disk, std::nullopt, Look::Selected},
+      {"selected with another", {readme, sprites}, disk, std::nullopt, Look::Selected},
+      {"another selected alone", {sprites}, disk, std::nullopt, Look::Plain},
+      {"the cursor, nothing selected", {}, readme, std::nullopt, Look::Selected},
+      {"under the pointer", {sprites}, disk, readme, Look::Hovered},
+      {"no longer under it", {sprites}, disk, std::nullopt, Look::Plain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fm.left.selected = c.selected;
+    fm.left.cursor = c.cursor;
+    fm.left.hovered = c.hovered;
+    screen.rebuild(drawn(fm));
+    const QRgb shown = background("readme.txt");
+    switch (c.readme) {
+      case Look::Plain:
+        EXPECT_EQ(shown, plain);
+        break;
+      case Look::Selected:
+        EXPECT_EQ(shown, selected);
+        break;
+      case Look::Hovered:
+        EXPECT_NE(shown, plain);
+        EXPECT_NE(shown, selected);
+        break;
+    }
+  }
+}
+
 // The toolbars, the location bands and the listings' header and ".." rows are kept while
 // nothing they show changes: after each change of what enables a button or picks its icon, of
 // a band's place or focus, or of the columns, the tree built over the kept parts paints what a

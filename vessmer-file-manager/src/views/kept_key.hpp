@@ -23,13 +23,14 @@ inline void put_text(std::string& key, std::string_view text) {
   key.append(text);
 }
 
-// Every colour of the theme the views draw with.
+// Every colour of the theme the views draw with, in one append.
 inline void put_colours(std::string& key, const theme::ResolvedTheme& th) {
-  for (const theme::Color& c :
-       {th.bg, th.surface, th.surface_2, th.border, th.fg, th.muted, th.scrim, th.accent,
-        th.accent_2, th.accent_3, th.danger, th.attention, th.ok, th.cursor, th.selection,
-        th.boundary_ok, th.boundary_err, th.boundary_neutral})
-    put(key, c);
+  const theme::Color colours[] = {
+      th.bg,    th.surface, th.surface_2, th.border,      th.fg,           th.muted,
+      th.scrim, th.accent,  th.accent_2,  th.accent_3,    th.danger,       th.attention,
+      th.ok,    th.cursor,  th.selection, th.boundary_ok, th.boundary_err, th.boundary_neutral};
+  static_assert(std::is_trivially_copyable_v<theme::Color>);
+  key.append(reinterpret_cast<const char*>(colours), sizeof colours);
 }
 
 }  // namespace view

@@ -193,28 +193,59 @@ std::string row_look(const app::FileManager& fm, Side side, const ColumnLayout& 
   return key;
 }
 
-// Everything one row's cells are built from: the listing's look, the entry whole, its depth
-// and expansion.
-std::string cells_key(const RowContext& rc, const pane::VisibleRow& vr) {
+// Whether a row is the cursor, selected or under the pointer: what its box shows around its
+// cells.
+struct Marks {
+  bool cursor = false;
+  bool strong = false;
+  bool light = false;
+};
+
+// Equality with the entry's own bytes looked at first: the rows of one listing mostly share
+// their location, so two of them differ there if anywhere.
+bool same_entry(const provider::EntryId& a, const provider::EntryId& b) {
+  return a.opaque == b.opaque && a.location == b.location;
+}
+
+Marks marks_of(const pane::Pane& p, const provider::EntryId& id) {
+  Marks m;
+  m.cursor = p.cursor && same_entry(*p.cursor, id);
+  if (m.cursor || p.selected.empty())
+    m.strong = m.cursor;
+  else if (p.selected.size() == 1)
+    m.strong = same_entry(*p.selected.begin(), id);
+  else
+    m.strong = p.selected.contains(id);
+  m.light = p.hovered && same_entry(*p.hovered, id);
+  return m;
+}
+
+// Everything one row is built from, written into `key`: what its cells are built from (the
+// listing's look, the entry whole, its depth and expansion), then, in the last byte, its marks.
+void put_row_key(std::string& key, const RowContext& rc, const pane::VisibleRow& vr) {
   const provider::ProviderEntry& e = *vr.entry;
-  std::string key = *rc.look;
+  key.append(*rc.look);
   put_text(key, e.id.location.provider.text);
   put_text(key, e.id.location.opaque);
   put_text(key, e.id.opaque);
   put_text(key, e.display_name);
-  put(key, e.size.has_value());
-  put(key, e.size.value_or(0));
-  put(key, e.modified.has_value());
-  put(key, e.modified ? e.modified->time_since_epoch().count() : 0);
-  put(key, e.permissions.has_value());
-  put(key, e.permissions.value_or(0));
-  put(key, e.type_label.has_value());
   put_text(key, e.type_label ? std::string_view(*e.type_label) : std::string_view());
-  put(key, e.hidden);
-  put(key, e.kind);
-  put(key, vr.depth);
-  put(key, vr.expanded);
-  return key;
+  // The plain values in one append.
+  const std::uint64_t values[] = {
+      e.size.has_value(),
+      e.size.value_or(0),
+      e.modified.has_value(),
+      e.modified ? std::uint64_t(e.modified->time_since_epoch().count()) : 0,
+      e.permissions.has_value(),
+      e.permissions.value_or(0),
+      e.type_label.has_value(),
+      e.hidden,
+      std::uint64_t(e.kind),
+      vr.depth,
+      vr.expanded};
+  put(key, values);
+  const Marks m = marks_of(*rc.pane, e.id);
+  key.push_back(static_cast<char>(m.cursor | m.strong << 1 | m.light << 2));
 }
 
 // A row's cells: its name with its indent and arrow, and the other columns' texts.
@@ -263,8 +294,8 @@ Element row_cells(const RowContext& rc, const pane::VisibleRow& vr) {
   return cells;
 }
 
-// A row around its cells, kept by `cells`, their key: a click that marks the row builds its
-// box again around the cells it had.
+// A row around its cells, kept by their key (the row's but its marks): a click that marks the
+// row builds its box again around the cells it had.
 Element entry_row_built(const RowContext& rc, const pane::VisibleRow& vr, toolkit::LazyKey cells) {
   const app::FileManager& fm = *rc.fm;
   const ResolvedTheme& th = fm.theme;
@@ -273,13 +304,10 @@ Element entry_row_built(const RowContext& rc, const pane::VisibleRow& vr, toolki
   const toolkit::Sizing cells_sizing{toolkit::px(rc.cols.total), toolkit::Length::shrink()};
   auto kept_cells = toolkit::lazy<Message>(std::move(cells), cells_sizing,
                                            [rc, vr] { return row_cells(rc, vr); });
-  const pane::Pane& p = *rc.pane;
-  const bool cursor = p.cursor && *p.cursor == e.id;
-  const bool strong = cursor || p.selected.contains(e.id);
-  const bool light = p.hovered && *p.hovered == e.id;
+  const Marks m = marks_of(*rc.pane, e.id);
   auto box = toolkit::container(std::move(kept_cells))
-                 .style(row_look(th, strong, light, cursor && rc.outline_cursor));
-  if (cursor) box = std::move(box).id("fm-pane-cursor-row-" + side_suffix(rc.side));
+                 .style(row_look(th, m.strong, m.light, m.cursor && rc.outline_cursor));
+  if (m.cursor) box = std::move(box).id("fm-pane-cursor-row-" + side_suffix(rc.side));
   auto area = toolkit::mouse_area<Message>(Element(std::move(box)))
                   .on_press(m::RowClicked{rc.side, e.id})
                   .on_right_press(m::Open{app::context::OpenOnRow{e.id, rc.side}})
@@ -294,23 +322,12 @@ Element entry_row_built(const RowContext& rc, const pane::VisibleRow& vr, toolki
       .height(toolkit::px(row_height(fm.text_size)));
 }
 
-// A row is built again only when something it is built from changed: a click rebuilds the rows
-// it marks, and the listing keeps the others with their layout.
-Element entry_row(const RowContext& rc, const pane::VisibleRow& vr) {
-  const pane::Pane& p = *rc.pane;
-  const provider::EntryId& id = vr.entry->id;
-  const bool cursor = p.cursor && *p.cursor == id;
-  const bool strong = cursor || p.selected.contains(id);
-  const bool light = p.hovered && *p.hovered == id;
+// A row built for its key (put_row_key): the listing keeps it while the key stays, and a
+// click builds again only the rows it marks.
+Element entry_row(const RowContext& rc, const pane::VisibleRow& vr, toolkit::LazyKey key) {
   const toolkit::Sizing sizing{toolkit::px(rc.cols.total),
                                toolkit::px(row_height(rc.fm->text_size))};
-  auto cells = std::make_shared<const std::string>(cells_key(rc, vr));
-  // Everything the row is built from: its cells' inputs, and whether it is the cursor, selected
-  // or under the pointer.
-  std::string key = *cells;
-  put(key, cursor);
-  put(key, strong);
-  put(key, light);
+  auto cells = std::make_shared<const std::string>(*key, 0, key->size() - 1);
   return toolkit::lazy<Message>(std::move(key), sizing, [rc, vr, cells = std::move(cells)] {
     return entry_row_built(rc, vr, cells);
   });
@@ -511,7 +528,11 @@ Element listing_of(const app::FileManager& fm, Side side, float width, const Sho
        .spacing = kRowGap,
        .margin = kRowsBeyondView,
        .kept = cursor_index},
-      [rows, rc](std::size_t i) { return entry_row(rc, rows->rows[i]); }, toolkit::px(cols.total));
+      [rows, rc](std::size_t i, std::string& key) { put_row_key(key, rc, rows->rows[i]); },
+      [rows, rc](std::size_t i, toolkit::LazyKey key) {
+        return entry_row(rc, rows->rows[i], std::move(key));
+      },
+      toolkit::px(cols.total));
   return toolkit::scrollable(std::move(column))
       .id("fm-pane-tree-scroll-" + side_suffix(side))
       .direction(toolkit::ScrollDirection::Both)
