@@ -582,6 +582,25 @@ BENCHMARK(BM_SearchInFilesWindow)
 // 0.3): a click 0.58 and 0.57 ms against 0.62 and 0.64 ms, from a resting pointer 0.50 and
 // 0.57 ms against 0.59 and 0.60 ms; the key 0.42 and 0.46 ms (0.42 and 0.43 ms), so 1.37 and
 // 1.23 x the key (1.46 and 1.48 x), 1.18 and 1.23 x from rest (1.40 and 1.39 x).
+// Counted in instructions then (40 clicks from a resting pointer against 40 keys, under callgrind),
+// a click's frame took 283,000 against a key's 256,000: its paint 184,000 (the fills under the two
+// rows 102,000, most of it the cursor row's see-through shade blended pixel by pixel over the
+// listing's one colour), its comparison with the frame on screen 30,000 (every call of the pane
+// compared again from both ends, the ones copied from that frame too), its recording 41,000. What
+// it repaints is what changed, the two rows (345 by 52 pixels), as the key repaints its line and
+// the status line's place (2,000 to 10,000 pixels as the line grows); nothing outside them is
+// filled or drawn, and the window's picture is not copied. With a see-through row over one colour
+// blended once, and the comparison passing the copied calls at the lists' ends a run at a time, a
+// click's frame takes 227,000 (its paint 152,000, its comparison 6,000) and a key's 253,000; the
+// press with its view build and the release take 246,000 against about 125,000 for the key's event,
+// update and build, so what a click costs beyond a key is no longer its frame. On a machine loaded
+// by other builds the times move more than that: two runs each by turns in one sitting (load 8.4 to
+// 9.6), a click 0.53 and 0.48 ms against 0.55 and 0.54 ms before, from a resting pointer 0.44 and
+// 0.51 ms against 0.46 and 0.48 ms, the key 0.30 and 0.30 ms (0.25 and 0.29 ms), so 1.77 and 1.60 x
+// the key (2.21 and 1.91 x), 1.45 and 1.68 x from rest (1.82 and 1.69 x); in the next (load 11.2 to
+// 7.1) a click 0.57 and 0.60 ms against 0.46 and 0.54 ms, from rest 0.51 and 0.47 ms against 0.51
+// and 0.46 ms, the key 0.37 and 0.33 ms (0.29 and 0.27 ms), 1.51 and 1.81 x (1.59 and 2.00 x), 1.36
+// and 1.42 x from rest (1.76 and 1.68 x).
 constexpr int kPaneEntries = 100000;
 constexpr int kPaneRounds = 5;
 constexpr int kPaneClicks = 20;
