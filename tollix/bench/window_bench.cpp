@@ -601,6 +601,26 @@ BENCHMARK(BM_SearchInFilesWindow)
 // 7.1) a click 0.57 and 0.60 ms against 0.46 and 0.54 ms, from rest 0.51 and 0.47 ms against 0.51
 // and 0.46 ms, the key 0.37 and 0.33 ms (0.29 and 0.27 ms), 1.51 and 1.81 x (1.59 and 2.00 x), 1.36
 // and 1.42 x from rest (1.76 and 1.68 x).
+// Counted in instructions then (callgrind, 20 keys and 20 clicks of each kind in one run): a
+// click from rest 554,000 against the key's 332,000, a click that carries the pointer 616,000;
+// of a click from rest, the view's build, layout and diff 155,000 against the key's 68,000, its
+// layout 99,000 against 24,000, three quarters of that both listings' rows made again (each
+// row's key of about 500 bytes written twice, its kept part made and diffed against the last)
+// though a click changes the marks of two. With the windowed column keeping a row whose key
+// stays whole (its widget, state and layout) and the listing writing each row's key once into
+// one string kept from row to row, an entry's plain values and the theme's colours in one
+// append each: a click from rest 500,000 instructions (its view pass 110,000, the rows' layout
+// 40,000 against 77,000), a click that carries the pointer 568,000, the key 335,000, so 1.49 x
+// the key from rest (1.67 x) and 1.70 x (1.86 x). Timed on a machine shared with other builds
+// and tests (load 4 to 15, the bench's cores among those others used), ten runs each by turns
+// in four sittings, the first before the rows' keys took an entry's plain values in one append:
+// a click 0.44 to 0.56 ms, median 0.52, against 0.45 to 0.58 ms, median 0.56; from a resting
+// pointer 0.42 to 0.55 ms, median 0.49, against 0.46 to 0.60 ms, median 0.51; the key 0.27 to
+// 0.43 ms either way, so the ratios moved less than the runs scattered. What a click from rest
+// spends now: the press's and the release's walks of the tree and the interaction query about
+// 85,000 instructions, the update 14,000, the view pass 110,000 (of which the rows' keys 12,000
+// and the two rows built again 13,000), the frame 282,000 (its recording 84,000, its paint
+// 184,000).
 constexpr int kPaneEntries = 100000;
 constexpr int kPaneRounds = 5;
 constexpr int kPaneClicks = 20;
