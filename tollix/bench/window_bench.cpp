@@ -582,6 +582,20 @@ BENCHMARK(BM_SearchInFilesWindow)
 // 0.3): a click 0.58 and 0.57 ms against 0.62 and 0.64 ms, from a resting pointer 0.50 and
 // 0.57 ms against 0.59 and 0.60 ms; the key 0.42 and 0.46 ms (0.42 and 0.43 ms), so 1.37 and
 // 1.23 x the key (1.46 and 1.48 x), 1.18 and 1.23 x from rest (1.40 and 1.39 x).
+// With the pointer's events and the search for the pointer's shape passing by the parts the
+// pointer is off in which no widget holds a press, a hover, a focus, an open list or a tip's
+// delay (a part covering what sticks out of it), and the search for floating layers passing by
+// the parts that hold none, three runs each by turns in one sitting (load 8.4 to 12.5): a click
+// 0.49, 0.53 and 0.51 ms against 0.55, 0.51 and 0.54 ms before, from a resting pointer 0.39,
+// 0.49 and 0.49 ms against 0.52, 0.50 and 0.55 ms; the key 0.32, 0.36 and 0.32 ms (0.35, 0.27
+// and 0.36 ms), so 1.50, 1.48 and 1.58 x the key (1.56, 1.88 and 1.50 x), 1.20, 1.37 and
+// 1.53 x from rest (1.47, 1.82 and 1.54 x); a sitting before at load 14 to 15 gave a click 0.54
+// and 0.54 ms against 0.56 and 0.57 ms. A profile of 800 clicks then, the first click's index
+// of the rows left out: a press 0.26 ms of processor time, its release 0.02 ms; of the press,
+// the view's build 31 %, its layout 27 %, the tree's diff 13 %, the updates 17 % (the File
+// Manager's 4 %, the editor hearing the pointer's event 4 %), the move it carries 15 %, the
+// tree's event walks 7 % (most of it the row's messages made and mapped) and the pointer's
+// shape 2 % (6 % while the layers were still searched in every part).
 constexpr int kPaneEntries = 100000;
 constexpr int kPaneRounds = 5;
 constexpr int kPaneClicks = 20;
