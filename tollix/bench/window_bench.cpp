@@ -621,6 +621,29 @@ BENCHMARK(BM_SearchInFilesWindow)
 // 85,000 instructions, the update 14,000, the view pass 110,000 (of which the rows' keys 12,000
 // and the two rows built again 13,000), the frame 282,000 (its recording 84,000, its paint
 // 184,000).
+// With the pointer's events and the search for the pointer's shape passing by the parts the
+// pointer is off in which no widget holds a press, a hover, a focus, an open list or a tip's
+// delay (a part covering what sticks out of it), and the search for floating layers passing by
+// the parts that hold none, three runs each by turns in one sitting (load 8.4 to 12.5): a click
+// 0.49, 0.53 and 0.51 ms against 0.55, 0.51 and 0.54 ms before, from a resting pointer 0.39,
+// 0.49 and 0.49 ms against 0.52, 0.50 and 0.55 ms; the key 0.32, 0.36 and 0.32 ms (0.35, 0.27
+// and 0.36 ms), so 1.50, 1.48 and 1.58 x the key (1.56, 1.88 and 1.50 x), 1.20, 1.37 and
+// 1.53 x from rest (1.47, 1.82 and 1.54 x); a sitting before at load 14 to 15 gave a click 0.54
+// and 0.54 ms against 0.56 and 0.57 ms. A profile of 800 clicks then, the first click's index
+// of the rows left out: a press 0.26 ms of processor time, its release 0.02 ms; of the press,
+// the view's build 31 %, its layout 27 %, the tree's diff 13 %, the updates 17 % (the File
+// Manager's 4 %, the editor hearing the pointer's event 4 %), the move it carries 15 %, the
+// tree's event walks 7 % (most of it the row's messages made and mapped) and the pointer's
+// shape 2 % (6 % while the layers were still searched in every part).
+// With all three together (the pointer's walks, the frame's fills and comparison, the rows kept
+// by their keys), against the tree before them, three runs each by turns in one sitting on two
+// cores of their own (load 3.3 to 0.3): a click 0.46, 0.48 and 0.46 ms against 0.57, 0.55 and
+// 0.52 ms, from a resting pointer 0.45, 0.44 and 0.46 ms against 0.50, 0.52 and 0.49 ms; the key
+// 0.22, 0.32 and 0.32 ms (0.28, 0.37 and 0.28 ms), so 2.06, 1.49 and 1.42 x the key (2.04, 1.49
+// and 1.88 x), 2.05, 1.36 and 1.42 x from rest (1.80, 1.42 and 1.79 x). Counted in instructions
+// (callgrind, 18 of each, the bench's busy tick firing inside the slowed windows counted too), a
+// key 416,000 (413,000 before), a click from rest 490,000 (663,000), a click carrying the pointer
+// 561,000 (779,000): a click costs a quarter less, and still about one and a half keys.
 constexpr int kPaneEntries = 100000;
 constexpr int kPaneRounds = 5;
 constexpr int kPaneClicks = 20;
