@@ -35,7 +35,7 @@ const std::array<SizeRow, 6> kSizes{{
     {822400, DiskFormat::D81, D81Geometry{true}},
 }};
 
-// Descriptions of the error-table bytes: byte n is the drive's error 18 + n (2 is error 20).
+// Descriptions of the error-table bytes; 1 is a good sector and never described.
 std::string_view sector_error_text(std::uint8_t code) {
   switch (code) {
     case 2:
@@ -47,17 +47,17 @@ std::string_view sector_error_text(std::uint8_t code) {
     case 5:
       return "data checksum error";
     case 6:
-      return "byte decoding error";
-    case 7:
       return "write verification error";
-    case 8:
+    case 7:
       return "write protect";
-    case 9:
+    case 8:
       return "header checksum error";
-    case 10:
-      return "long data block";
-    case 11:
+    case 9:
       return "disk ID mismatch";
+    case 10:
+      return "speed zone error";
+    case 11:
+      return "byte decoding error";
     case 15:
       return "drive not ready";
     default:

@@ -113,22 +113,38 @@ TEST(ReadImageTest, RefusalsOfTheFrontDoor) {
          return b;
        },
        "sector error code 5 (data checksum error) at 18/0"},
-      {"error byte 6 is a decoding error", "e6.d64",
+      {"error byte 6 is a verification error", "e6.d64",
        [&] {
          Bytes b = image;
          b.resize(175531, 1);
          b[174848 + 21] = 6;
          return b;
        },
-       "sector error code 6 (byte decoding error) at 2/0"},
-      {"error byte 10 is a long data block", "e10.d64",
+       "sector error code 6 (write verification error) at 2/0"},
+      {"error byte 9 is a disk ID mismatch", "e9.d64",
+       [&] {
+         Bytes b = image;
+         b.resize(175531, 1);
+         b[174848 + 490] = 9;
+         return b;
+       },
+       "sector error code 9 (disk ID mismatch) at 25/0"},
+      {"error byte 10 is a speed zone error", "e10.d64",
        [&] {
          Bytes b = image;
          b.resize(175531, 1);
          b[174848 + 682] = 10;
          return b;
        },
-       "sector error code 10 (long data block) at 35/16"},
+       "sector error code 10 (speed zone error) at 35/16"},
+      {"error byte 11 is a decoding error", "e11.d64",
+       [&] {
+         Bytes b = image;
+         b.resize(175531, 1);
+         b[174848 + 598] = 11;
+         return b;
+       },
+       "sector error code 11 (byte decoding error) at 31/0"},
       {"error byte 0", "e0.d64",
        [&] {
          Bytes b = image;
@@ -500,7 +516,7 @@ TEST(CreateImageTest, ReplacingAndRefusingAnExistingImage) {
   auto listing = read_image(path);
   ASSERT_TRUE(listing);
   EXPECT_EQ(streamed(*listing, "NEW"), program(2000, 9));
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u) << "the replaced image's mode";
 

@@ -514,6 +514,35 @@ TEST_F(Connections, DisconnectingAskesOnlyForAConnectedTarget) {
   EXPECT_FALSE(fm().disconnect_confirm.has_value());
 }
 
+// Go ▸ Disconnect Retro Target… has only the dialog to ask in: it opens on the target's section.
+TEST_F(Connections, DisconnectingFromTheGoMenuAsksInTheTargetsSection) {
+  boot();
+  const struct {
+    std::string key;
+    std::uint8_t tab;
+  } cases[] = {{"apollo:vampire", 2}, {"mega65:discovered", 3}, {"ultimate:desk", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const auto root = retro_device(c.key);
+    fm().connected_targets.push_back({c.key, "desk", "Machine", root});
+    pane::navigate_to(pane(Side::Right), root);
+    fm().overlay = app::kNoOverlay;
+    fm().connections_tab = 0;
+    send(message::FocusSide{Side::Right});
+    send(message::DisconnectRetroTarget{});
+    EXPECT_EQ(fm().overlay, app::kConnectionsOverlay);
+    EXPECT_EQ(fm().connections_tab, c.tab);
+    ASSERT_TRUE(fm().disconnect_confirm.has_value());
+    EXPECT_EQ(std::get<app::disconnect::RetroTarget>(fm().disconnect_confirm->target).provider_id,
+              c.key);
+  }
+  // The dialog's own button asks in the section it shows.
+  send(message::ConnectionsTab{3});
+  send(message::DisconnectRetroTarget{});
+  EXPECT_EQ(fm().connections_tab, 3);
+  EXPECT_TRUE(fm().disconnect_confirm.has_value());
+}
+
 TEST_F(Connections, RemoteMountRowsListButNothingIsMounted) {
   boot();
   fm().config.sshfs_connections = {{"ada@host:/src", "/mnt/src"}, {"ada@host:/doc", "/mnt/doc"}};

@@ -187,10 +187,21 @@ TEST_F(Opener, OneThatStaysInTheForegroundHasOpenedAndIsLeftRunning) {
 }
 
 TEST_F(Opener, AMissingOpenerOrFileIsOneLine) {
-  platform::desktop::OpenOptions missing = options;
-  missing.opener = "tollix-no-such-opener";
-  EXPECT_EQ(run::open_file_task(folder / "manual.pdf", missing),
-            "tollix-no-such-opener was not found on PATH");
+  // An opener that cannot start is named by its last component before the reason.
+  const struct {
+    std::string opener;
+    std::string answer;
+  } openers[] = {
+      {"tollix-no-such-opener",
+       "tollix-no-such-opener could not start: tollix-no-such-opener was not found on PATH"},
+      {folder / "bin/gone",
+       "gone could not start: " + folder / "bin/gone" + ": No such file or directory"},
+  };
+  for (const auto& o : openers) {
+    platform::desktop::OpenOptions missing = options;
+    missing.opener = o.opener;
+    EXPECT_EQ(run::open_file_task(folder / "manual.pdf", missing), o.answer) << o.opener;
+  }
   EXPECT_EQ(run::open_file_task(folder / "gone.pdf", options), "No such file or directory");
   EXPECT_EQ(read_text(folder / "record"), "") << "the opener never started";
 }

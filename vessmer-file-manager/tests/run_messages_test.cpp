@@ -240,6 +240,25 @@ TEST_F(RunMessages, NothingIsSetUp) {
   }
 }
 
+// Alt with a double-click or Return sends a file to the machine, a disk image too; a folder
+// still opens.
+TEST_F(RunMessages, ActivatingARowWithAltHeldSendsItToTheMachine) {
+  ScopedPath path(std::nullopt);
+  boot();
+  send(message::ModifiersChanged{app::kAlt});
+  for (const char* file : {"game.prg", "disk.d64"}) {
+    SCOPED_TRACE(file);
+    fm().run.run_choice.reset();
+    open(file);
+    ASSERT_TRUE(fm().run.run_choice.has_value());
+    const auto* asked = std::get_if<dialog::MachineNotSetUp>(&fm().run.run_choice->dialog);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->machine, 1);
+  }
+  send(message::ActivateRow{Side::Left, entry(root, "docs")});
+  EXPECT_TRUE(settle([&] { return pane(Side::Left).location.id == at(root + "/docs").id; }));
+}
+
 TEST_F(RunMessages, AChoiceForADialogThatIsNotOpenChangesNothing) {
   boot();
   fm().run.run_choice = run::RunChoice{dialog::XemuMount{}};

@@ -153,6 +153,11 @@ Task confirm_retro_target(FileManager& fm, const std::string& provider_id) {
   return Task::batch(std::move(tasks));
 }
 
+// The section of the Connections dialog that lists a retro target, by its key.
+std::uint8_t retro_tab(std::string_view key) {
+  return key.starts_with("mega65") ? 3 : key.starts_with(machines::kApolloPrefix) ? 2 : 1;
+}
+
 }  // namespace
 
 const ConnectedTarget* connected_target_by_key(const FileManager& fm, std::string_view key) {
@@ -182,10 +187,7 @@ Task handle_connection(FileManager& fm, message::OpenConnections& m) {
   if (at.kind == provider::LocationKind::Remote) {
     fm.connections_tab = 0;
   } else if (at.kind == provider::LocationKind::Retro) {
-    const std::string& id = at.id.provider.text;
-    fm.connections_tab = id.starts_with("mega65")                  ? 3
-                         : id.starts_with(machines::kApolloPrefix) ? 2
-                                                                   : 1;
+    fm.connections_tab = retro_tab(at.id.provider.text);
   }
   fm.disconnect_confirm.reset();
   fm.machine_review.reset();
@@ -324,10 +326,18 @@ Task handle_connection(FileManager& fm, message::SaveMega65Machine& m) {
 // ---- Disconnecting a retro machine ----
 
 Task handle_connection(FileManager& fm, message::DisconnectRetroTarget&) {
-  const std::string& id = pane_of(fm, active_side(fm)).location.id.provider.text;
+  const Side side = active_side(fm);
+  const std::string id = pane_of(fm, side).location.id.provider.text;
   if (!connected_target_by_key(fm, id)) {
     push_notice(fm, "The active pane is not inside a retro target.", 1);
     return {};
+  }
+  // The question shows only in the Connections dialog: from the Go menu, open it on the
+  // target's section first.
+  if (fm.overlay != kConnectionsOverlay) {
+    message::OpenConnections open{side};
+    static_cast<void>(handle_connection(fm, open));
+    fm.connections_tab = retro_tab(id);
   }
   fm.disconnect_confirm = DisconnectConfirm{disconnect::RetroTarget{id}, std::nullopt, false};
   return {};

@@ -78,8 +78,9 @@ std::optional<std::string> open_file_task(const std::filesystem::path& path,
   const std::string name = display_name(options.opener);
   switch (failure.cause) {
     case platform::desktop::OpenFailure::Cause::Refused:
-    case platform::desktop::OpenFailure::Cause::NotStarted:
       return failure.reason;
+    case platform::desktop::OpenFailure::Cause::NotStarted:
+      return name + " could not start: " + failure.reason;
     case platform::desktop::OpenFailure::Cause::Failed:
       break;
   }
