@@ -167,6 +167,19 @@ TEST_F(PaneInput, KeysReachThePaneWhileItHasALayerOrTheFocus) {
   }
 }
 
+// A layer of the pane's own keeps the keys from the editor even while a code tab is in front,
+// and gives them back once it closes.
+TEST_F(PaneInput, ALayerOfThePanesOwnKeepsTheKeyboardFromTheEditor) {
+  embed_pane();
+  wb().sidebar_has_keyboard = false;
+  seen_.modal = true;
+  run(message::Noop{});
+  EXPECT_FALSE(wb().editor->owns_keyboard);
+  seen_.modal = false;
+  run(message::Noop{});
+  EXPECT_TRUE(wb().editor->owns_keyboard);
+}
+
 // An Escape that a focused text field consumed: the first of these that applies.
 TEST_F(PaneInput, AnEscapeATextFieldTookClosesTheFirstThingThatTakesIt) {
   using tollix_app::Workbench;
