@@ -185,7 +185,11 @@ Task window(Workbench& wb, const toolkit::Event& event, const toolkit::WindowEve
     save_session_now(wb);
     return to_editor(wb, event);
   }
-  if (std::holds_alternative<toolkit::window::Focused>(w)) return to_editor(wb, event);
+  if (std::holds_alternative<toolkit::window::Focused>(w)) {
+    // Other programs may have made, removed or renamed files while the window was away.
+    if (wb.explorer_tree) tree_list::rebuild(*wb.explorer_tree);
+    return to_editor(wb, event);
+  }
   if (wb.project) return to_editor(wb, event);
   if (std::holds_alternative<toolkit::window::CloseRequested>(w)) return request_quit(wb);
   return Task::none();
