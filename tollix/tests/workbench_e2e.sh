@@ -1585,7 +1585,8 @@ quit_window
 
 # The File Manager tab: global keys over its dialogs
 # In the File Manager tab Ctrl+B opens the Go-to picker, a layer of the pane's own; Ctrl+Q over
-# it still ends the workbench, with status 0. Each step is grabbed.
+# it goes to the picker and leaves the workbench running, Escape closes the picker, and Ctrl+Q
+# then ends the workbench, with status 0. Each step is grabbed.
 mkdir -p "$work/fm-global"
 for name in one.asm two.prg; do printf 'rts\n' >"$work/fm-global/$name"; done
 open_window fm-global-editor "$work/fm-global"
@@ -1601,5 +1602,13 @@ changes_from "$fm_global_closed" 420 250 300 200 || fail "Ctrl+B opened no Go-to
 settled
 alive "Ctrl+B in the File Manager tab"
 shot fm-global-picker
+keys ctrl+q
+settled
+alive "Ctrl+Q over the Go-to picker"
+shot fm-global-picker-kept
+keys Escape
+eventually eval '[[ "$(region 420 250 300 200)" == "$fm_global_closed" ]]' \
+  || fail "Escape left the Go-to picker drawn"
+alive "Escape on the Go-to picker"
 quit_window
 echo "ok: Ctrl+Q over the File Manager's picker, pictured up to $last"
