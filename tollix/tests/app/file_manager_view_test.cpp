@@ -22,6 +22,7 @@
 #include "tollix/src/sidebar/sidebar_models.hpp"
 #include "tollix/tests/app/acme_source.hpp"
 #include "tollix/tests/app/support.hpp"
+#include "tollix/tests/app/view_probes.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/state.hpp"
@@ -376,7 +377,8 @@ TEST_F(FileManagerView, TheNewFolderDialogOpensOverThePaneInTheDefaultWindow) {
 }
 
 // The pane's own layers are modal: the keys go to the layer, the window's quit key among them,
-// and the pointer's wheel and presses over the layer stop at it.
+// the pointer's wheel and presses over the layer stop at it, and the window's dialogs lie over
+// it.
 class PaneLayer : public FileManagerView {
  protected:
   void key(toolkit::Key k, toolkit::Modifiers modifiers = {}) {
@@ -427,6 +429,17 @@ TEST_F(PaneLayer, TheQuitKeyEndsTheWorkbenchOnlyOnceThePanesLayerIsClosed) {
     TearDown();
     runner_.exited = false;
   }
+}
+
+TEST_F(PaneLayer, TheWindowsDialogsLieOverALayerOfThePanesOwn) {
+  pane_says(app::message::StartNew{app::Side::Left, 1});
+  ASSERT_TRUE(fm_bridge::pane_is_active(wb()));
+  wb().about_open = true;
+  Screen screen(tollix_app::view(wb()), kWindow);
+  const auto pane_dialog = tollix_test::drawn_text(screen, "Create folder");
+  const auto about = tollix_test::drawn_text(screen, "The integrated IDE for retro development.");
+  ASSERT_TRUE(pane_dialog && about);
+  EXPECT_LT(pane_dialog->order, about->order);
 }
 
 TEST_F(PaneLayer, TheGoToPickerTakesTheKeysTheWindowLeaves) {
