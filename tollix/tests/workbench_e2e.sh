@@ -1417,10 +1417,10 @@ quit_window
 
 # The File Manager tab: settings
 # With the File Manager's tab in front the workbench's bar holds the pane's menus: F10 arms it,
-# Left goes round to Help, Down opens it on Keyboard Shortcuts and a second Down and Enter
-# choose Settings…, which draws the pane's Settings page over the tab: inside the workbench its
-# Appearance section says the theme and the menu bar follow Tollix, and its list has no
-# Emulators.
+# Right four times goes to Help, the fifth, Down opens it on Keyboard Shortcuts and a second Down
+# and Enter choose File Manager Preferences…, which draws the pane's Settings page over the tab:
+# inside the workbench its Appearance section says the theme and the menu bar follow Tollix, and
+# its list has no Emulators.
 mkdir -p "$work/fm-settings-project"
 printf 'rts\n' >"$work/fm-settings-project/main.asm"
 open_window file-manager-settings-before "$work/fm-settings-project"
@@ -1431,8 +1431,8 @@ fm_tab_listed
 alive "opening the File Manager for its Settings page"
 shot file-manager-settings-tab
 pane_box=$(region 0 26 1024 700)
-keys F10 Left Down Down Return
-changes_from "$pane_box" 0 26 1024 700 || fail "Help ▸ Settings… of the File Manager's tab showed nothing"
+keys F10 Right Right Right Right Down Down Return
+changes_from "$pane_box" 0 26 1024 700 || fail "Help ▸ File Manager Preferences… of the File Manager's tab showed nothing"
 settled
 alive "the File Manager's Settings page"
 shot file-manager-settings
