@@ -33,7 +33,7 @@ int discover_report() {
   auto locations = shared_setup::load_tool_settings(setup_store::default_path());
   if (!locations) {
     std::fprintf(stderr, "%s\n", locations.error().c_str());
-    return 1;
+    return 0;
   }
   // The manifest status settles which pins are in force, and so the install folders the
   // search looks in. The probes run while the fetch waits on the network, over the pins in

@@ -1417,10 +1417,10 @@ quit_window
 
 # The File Manager tab: settings
 # With the File Manager's tab in front the workbench's bar holds the pane's menus: F10 arms it,
-# Left goes round to Help, Down opens it on Keyboard Shortcuts and a second Down and Enter
-# choose Settings…, which draws the pane's Settings page over the tab: inside the workbench its
-# Appearance section says the theme and the menu bar follow Tollix, and its list has no
-# Emulators.
+# Right four times goes to Help, the fifth, Down opens it on Keyboard Shortcuts and a second Down
+# and Enter choose File Manager Preferences…, which draws the pane's Settings page over the tab:
+# inside the workbench its Appearance section says the theme and the menu bar follow Tollix, and
+# its list has no Emulators.
 mkdir -p "$work/fm-settings-project"
 printf 'rts\n' >"$work/fm-settings-project/main.asm"
 open_window file-manager-settings-before "$work/fm-settings-project"
@@ -1431,8 +1431,8 @@ fm_tab_listed
 alive "opening the File Manager for its Settings page"
 shot file-manager-settings-tab
 pane_box=$(region 0 26 1024 700)
-keys F10 Left Down Down Return
-changes_from "$pane_box" 0 26 1024 700 || fail "Help ▸ Settings… of the File Manager's tab showed nothing"
+keys F10 Right Right Right Right Down Down Return
+changes_from "$pane_box" 0 26 1024 700 || fail "Help ▸ File Manager Preferences… of the File Manager's tab showed nothing"
 settled
 alive "the File Manager's Settings page"
 shot file-manager-settings
@@ -1585,7 +1585,8 @@ quit_window
 
 # The File Manager tab: global keys over its dialogs
 # In the File Manager tab Ctrl+B opens the Go-to picker, a layer of the pane's own; Ctrl+Q over
-# it still ends the workbench, with status 0. Each step is grabbed.
+# it goes to the picker and leaves the workbench running, Escape closes the picker, and Ctrl+Q
+# then ends the workbench, with status 0. Each step is grabbed.
 mkdir -p "$work/fm-global"
 for name in one.asm two.prg; do printf 'rts\n' >"$work/fm-global/$name"; done
 open_window fm-global-editor "$work/fm-global"
@@ -1601,5 +1602,13 @@ changes_from "$fm_global_closed" 420 250 300 200 || fail "Ctrl+B opened no Go-to
 settled
 alive "Ctrl+B in the File Manager tab"
 shot fm-global-picker
+keys ctrl+q
+settled
+alive "Ctrl+Q over the Go-to picker"
+shot fm-global-picker-kept
+keys Escape
+eventually eval '[[ "$(region 420 250 300 200)" == "$fm_global_closed" ]]' \
+  || fail "Escape left the Go-to picker drawn"
+alive "Escape on the Go-to picker"
 quit_window
 echo "ok: Ctrl+Q over the File Manager's picker, pictured up to $last"

@@ -242,10 +242,11 @@ bool reaches_pane(const toolkit::KeyPressed& key) {
 }
 
 // The File Manager pane's own menus, its items sent to the pane, while its tab is in front; the
-// project's entries and Quit join its File menu. What would only repeat or do nothing in a pane is
-// left out or named for the File Manager: its Quit (the workbench's quits), Hide Menu Bar and
-// Next Theme (a pane has no bar of its own, and its theme is the workbench's), and its Settings and
-// Keyboard Shortcuts beside the workbench's. A shortcut the workbench answers first is not shown.
+// project's entries open its File menu. What would only repeat or do nothing in a pane is left
+// out or named for the File Manager: its Hide Menu Bar and Next Theme (a pane has no bar of its
+// own, and its theme is the workbench's), and its Settings beside the workbench's; its Quit
+// quits the workbench. A shortcut the workbench answers first is not shown, nor the keys of
+// Keyboard Shortcuts, Settings and the Go-to picker, which the workbench's own keys take.
 std::vector<Menu> file_manager_menus(const Workbench& wb, const app::FileManager& fm, bool open) {
   std::vector<Menu> menus;
   auto model = view::menu_model(fm);
@@ -261,10 +262,15 @@ std::vector<Menu> file_manager_menus(const Workbench& wb, const app::FileManager
           lifted.entries.push_back(separator());
         continue;
       }
-      if (i->label == "Quit" || i->label == "Hide Menu Bar" || i->label == "Next Theme") continue;
-      std::string_view label = i->label;
-      if (label == "Settings\u2026") label = "File Manager Settings\u2026";
-      if (label == "Keyboard Shortcuts") label = "File Manager Keyboard Shortcuts";
+      if (i->label == "Hide Menu Bar" || i->label == "Next Theme") continue;
+      if (i->label == "Quit") {
+        lifted.entries.push_back(item("Quit", message::Quit{}, i->enabled, std::move(i->hint)));
+        continue;
+      }
+      const bool settings = i->label == "Settings\u2026";
+      const std::string_view label = settings ? "File Manager Preferences\u2026" : i->label;
+      if (settings || label == "Keyboard Shortcuts" || label == "Go to Bookmark or Recent\u2026")
+        i->hint.reset();
       const std::optional<std::string_view> stored = view::MENUS[mi].entries[ei].shortcut;
       if (stored) {
         const auto chord = stored_chord(*stored);
@@ -278,22 +284,25 @@ std::vector<Menu> file_manager_menus(const Workbench& wb, const app::FileManager
       lifted.entries.pop_back();
     menus.push_back(std::move(lifted));
   }
-  // The project's entries, not the Explorer's that follow them: here they would read like the
+  if (menus.empty()) return menus;
+  // The project's entries without the Explorer's file operations: here they would read like the
   // pane's own New File… and Rename….
-  auto& file = menus.front().entries;
-  file.push_back(separator());
+  std::vector<MenuEntry> first;
   for (MenuEntry& entry : project_entries(wb, open)) {
-    if (std::holds_alternative<menu::Separator>(entry)) break;
-    file.push_back(std::move(entry));
+    const auto* i = std::get_if<Item>(&entry);
+    if (i != nullptr && (std::holds_alternative<message::NewExplorerFile>(i->message) ||
+                         std::holds_alternative<message::NewExplorerFolder>(i->message) ||
+                         std::holds_alternative<message::RenameExplorerEntry>(i->message) ||
+                         std::holds_alternative<message::DeleteExplorerEntry>(i->message))) {
+      continue;
+    }
+    first.push_back(std::move(entry));
   }
-  file.push_back(separator());
-  file.push_back(item("Quit", message::Quit{}, true, keys::shortcut_label(true, 0, "\u2318Q")));
+  first.push_back(separator());
+  auto& file = menus.front().entries;
+  file.insert(file.begin(), std::make_move_iterator(first.begin()),
+              std::make_move_iterator(first.end()));
   return menus;
-}
-
-// Help stays the last menu, also after a pane's own Help took its place among the first.
-void help_last(std::vector<Menu>& menus) {
-  std::ranges::stable_partition(menus, [](const Menu& m) { return m.title != "Help"; });
 }
 
 // The File Manager's state behind the tab in front, or none while another tab is.
@@ -326,7 +335,6 @@ std::vector<Menu> menu_bar_model(const Workbench& wb) {
   merge(menus, "Machine", machine_control::machine_menu_view(wb).entries);
   merge(menus, "Window", window_menu(wb));
   merge(menus, "Help", help_menu());
-  help_last(menus);
   for (Menu& m : menus) {
     for (MenuEntry& entry : m.entries) {
       if (auto* i = std::get_if<Item>(&entry)) {
@@ -356,7 +364,6 @@ std::vector<Menu> menu_bar_titles(const Workbench& wb) {
     if (std::ranges::none_of(menus, [&](const Menu& m) { return m.title == title; }))
       menus.push_back(Menu{title, std::nullopt, {}});
   }
-  help_last(menus);
   return menus;
 }
 

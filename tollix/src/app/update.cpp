@@ -121,6 +121,9 @@ bool editor_owns_keyboard(const Workbench& wb) {
   if (!std::holds_alternative<menu::Closed>(wb.menu_bar)) return false;
   if (wb.explorer_edit) return false;
   if (editor_app::has_modal_state(*wb.editor)) return false;
+  // A dialog, picker or menu of the File Manager pane's own keeps the keys while another tab
+  // is in front too.
+  if (fm_bridge::pane_is_active(wb)) return false;
   return !wb.sidebar_has_keyboard;
 }
 

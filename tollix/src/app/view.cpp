@@ -186,19 +186,20 @@ Element view(const Workbench& wb) {
 
   std::vector<Element> layers;
   layers.push_back(std::move(window));
+  // The pane's own dialog lies right above the window, below the wizard and every dialog.
+  if (middle.pane_dialog) layers.push_back(std::move(*middle.pane_dialog));
   // The open wizard takes the chooser's place; the chooser shows again when it closes.
   if (wb.setup_wizard) {
     layers.push_back(setup::wizard_view(wb));
   } else if (wb.setup_chooser) {
     layers.push_back(setup::chooser_view(wb));
   }
-  if (wb.new_project) layers.push_back(dialogs::new_project_dialog_view(wb));
-  if (wb.shortcuts_open) layers.push_back(shortcuts::keyboard_shortcuts_view(wb));
   if (wb.settings) layers.push_back(settings::settings_page_view(wb));
+  if (wb.shortcuts_open) layers.push_back(shortcuts::keyboard_shortcuts_view(wb));
+  if (wb.new_project) layers.push_back(dialogs::new_project_dialog_view(wb));
   if (wb.open_recent_open) layers.push_back(dialogs::open_recent_dialog_view(wb));
   if (wb.about_open) layers.push_back(dialogs::about_dialog_view(wb));
   if (wb.report_dialog) layers.push_back(dialogs::report_problem_view(wb));
-  if (middle.pane_dialog) layers.push_back(std::move(*middle.pane_dialog));
   if (middle.editor_dialog) layers.push_back(std::move(*middle.editor_dialog));
   // The confirmation lies over every other dialog; only an open menu lies over it.
   if (wb.confirm) layers.push_back(dialogs::confirm_view(wb));

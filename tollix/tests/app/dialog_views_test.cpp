@@ -20,6 +20,7 @@
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/src/project/create.hpp"
+#include "tollix/src/settings/settings_drafts.hpp"
 #include "tollix/src/updates/updates.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "tollix/tests/app/view_probes.hpp"
@@ -92,6 +93,21 @@ class DialogViews : public tollix_test::WorkbenchTest {
 
   tollix_test::Picker picker_;
 };
+
+// Open together, Settings lies lowest, then Keyboard Shortcuts, then New Project on top.
+TEST_F(DialogViews, SettingsShortcutsAndNewProjectLieInThatOrderOverTheWindow) {
+  settings::open_with_setup(wb(), 0, {});
+  wb().shortcuts_open = true;
+  wb().new_project = tollix_app::NewProjectDialog{};
+  Screen screen(tollix_app::view(wb()), kWindow);
+  const auto settings = tollix_test::drawn_text(screen, "Dismiss (Esc)");
+  const auto shortcuts =
+      tollix_test::drawn_text(screen, "\u2191 / \u2193: category \u00b7 Esc: close");
+  const auto new_project = tollix_test::drawn_text(screen, "New project");
+  ASSERT_TRUE(settings && shortcuts && new_project) << testing::PrintToString(texts_of(screen));
+  EXPECT_LT(settings->order, shortcuts->order);
+  EXPECT_LT(shortcuts->order, new_project->order);
+}
 
 // New Project.
 

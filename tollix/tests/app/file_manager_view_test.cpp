@@ -22,6 +22,7 @@
 #include "tollix/src/sidebar/sidebar_models.hpp"
 #include "tollix/tests/app/acme_source.hpp"
 #include "tollix/tests/app/support.hpp"
+#include "tollix/tests/app/view_probes.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/state.hpp"
@@ -375,9 +376,9 @@ TEST_F(FileManagerView, TheNewFolderDialogOpensOverThePaneInTheDefaultWindow) {
   zqm_ui::testing::save_shot(screen.image(), "file-manager-new-folder.png");
 }
 
-// The pane's own layers are modal within the pane: the window's quit key still ends the
-// workbench, the keys it does not take go to the layer, and the pointer's wheel and presses
-// over the layer stop at it.
+// The pane's own layers are modal: the keys go to the layer, the window's quit key among them,
+// the pointer's wheel and presses over the layer stop at it, and the window's dialogs lie over
+// it.
 class PaneLayer : public FileManagerView {
  protected:
   void key(toolkit::Key k, toolkit::Modifiers modifiers = {}) {
@@ -411,21 +412,34 @@ class PaneLayer : public FileManagerView {
   }
 };
 
-TEST_F(PaneLayer, TheQuitKeyEndsTheWorkbenchOverEachOfThePanesLayers) {
+TEST_F(PaneLayer, TheQuitKeyEndsTheWorkbenchOnlyOnceThePanesLayerIsClosed) {
   constexpr toolkit::Modifiers ctrl{.control = true};
   for (const Layer& layer : layers()) {
     SetUp();
     layer.open(*this);
     ASSERT_TRUE(fm_bridge::pane_is_active(wb())) << layer.what;
-    // A key the workbench has no use for stays with the layer.
     key(toolkit::Key::named(toolkit::NamedKey::ArrowDown));
+    key(toolkit::Key::character("q"), ctrl);
     EXPECT_TRUE(fm_bridge::pane_is_active(wb())) << layer.what;
-    EXPECT_FALSE(runner_.exited) << layer.what;
+    EXPECT_FALSE(runner_.exited) << layer.what << ": the layer took Ctrl+Q";
+    key(toolkit::Key::named(toolkit::NamedKey::Escape));
+    EXPECT_FALSE(fm_bridge::pane_is_active(wb())) << layer.what << ": Escape closed it";
     key(toolkit::Key::character("q"), ctrl);
     EXPECT_TRUE(runner_.exited) << layer.what << ": Ctrl+Q ended the workbench";
     TearDown();
     runner_.exited = false;
   }
+}
+
+TEST_F(PaneLayer, TheWindowsDialogsLieOverALayerOfThePanesOwn) {
+  pane_says(app::message::StartNew{app::Side::Left, 1});
+  ASSERT_TRUE(fm_bridge::pane_is_active(wb()));
+  wb().about_open = true;
+  Screen screen(tollix_app::view(wb()), kWindow);
+  const auto pane_dialog = tollix_test::drawn_text(screen, "Create folder");
+  const auto about = tollix_test::drawn_text(screen, "The integrated IDE for retro development.");
+  ASSERT_TRUE(pane_dialog && about);
+  EXPECT_LT(pane_dialog->order, about->order);
 }
 
 TEST_F(PaneLayer, TheGoToPickerTakesTheKeysTheWindowLeaves) {

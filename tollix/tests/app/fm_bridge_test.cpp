@@ -2,14 +2,17 @@
 // its messages reach it, what waits while it is busy, and what its reports change in the editor.
 #include "tollix/src/app/fm_bridge.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/dispatch/subscription.hpp"
 #include "tollix/src/app/host_keys.hpp"
 #include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/message.hpp"
@@ -166,6 +169,24 @@ TEST_F(Pane, TheRectangleLeavesTheChromeOutAndNeverGoesNegative) {
     EXPECT_EQ(fm()->layout_size, (std::array<float, 2>{r.width, r.height})) << c.what;
     EXPECT_EQ(fm()->window_size, (std::array<float, 2>{1200, c.window_height})) << c.what;
   }
+}
+
+// The pane's timers join the batch right after the workbench's tick, before the editor's own.
+TEST_F(Pane, ThePanesTimersComeBeforeTheEditorsInTheBatch) {
+  open_tab();
+  ASSERT_NE(fm(), nullptr);
+  fm()->scrolled_at[0] = std::chrono::steady_clock::now();
+  wb().editor->wheel.glide.pending = 12;
+  auto batch = tollix_app::subscription(wb());
+  std::vector<std::string> keys;
+  for (const auto& recipe : batch.recipes()) {
+    std::string key;
+    for (const auto& part : recipe.key.parts) key += part + "/";
+    keys.push_back(key);
+  }
+  ASSERT_EQ(keys.size(), 6u) << testing::PrintToString(keys);
+  EXPECT_NE(keys[4].find("fm-pane-"), std::string::npos) << testing::PrintToString(keys);
+  EXPECT_EQ(keys[5].find("fm-pane-"), std::string::npos) << "the wheel's timer comes last";
 }
 
 TEST_F(Pane, AnOlderPanesMessageIsDropped) {

@@ -141,12 +141,12 @@ TEST_F(PaneInput, KeysReachThePaneWhileItHasALayerOrTheFocus) {
        release(Key::named(NamedKey::Tab), kCtrl), true},
       {"focused: a modifier change goes to the pane too", true, true, false,
        toolkit::KeyboardEvent{toolkit::ModifiersChanged{kCtrl}}, true},
-      {"over a layer of the pane's own the editor keeps its tab key", true, true, true, ctrl_tab(),
-       false},
-      {"over a layer of the pane's own a global shortcut is the workbench's", true, true, true,
-       press(Key::named(NamedKey::F8)), false},
-      {"over a layer of the pane's own the quit key is the workbench's", true, true, true,
-       press(Key::character("q"), kCtrl), false},
+      {"a layer of the pane's own takes even the editor's tab key", true, true, true, ctrl_tab(),
+       true},
+      {"a layer of the pane's own takes a global shortcut's key", true, true, true,
+       press(Key::named(NamedKey::F8)), true},
+      {"a layer of the pane's own takes the quit key", true, true, true,
+       press(Key::character("q"), kCtrl), true},
       {"a layer of the pane's own takes the other keys", true, true, true,
        press(Key::named(NamedKey::Enter)), true},
       {"a layer of the pane's own takes keys while another tab is shown", true, false, true,
@@ -165,6 +165,33 @@ TEST_F(PaneInput, KeysReachThePaneWhileItHasALayerOrTheFocus) {
     EXPECT_EQ(seen_.events.size(), c.reaches_pane ? 1u : 0u) << c.what;
     TearDown();
   }
+}
+
+// Over a layer of the pane's own the pointer's moves and releases that no widget took are the
+// pane's; a release still ends a divider's drag.
+TEST_F(PaneInput, ALayerOfThePanesOwnTakesThePointersEventsToo) {
+  embed_pane();
+  seen_.modal = true;
+  wb().split_drag = tollix_app::SplitDrag{0, 10, 10, 200};
+  run(message::Event{toolkit::Event{toolkit::MouseEvent{toolkit::mouse::CursorMoved{{300, 40}}}}});
+  EXPECT_EQ(wb().pointer_x, 300.0f);
+  EXPECT_TRUE(wb().split_drag) << "a move over the layer drags nothing";
+  run(message::Event{toolkit::Event{toolkit::MouseEvent{toolkit::mouse::ButtonReleased{}}}});
+  EXPECT_FALSE(wb().split_drag);
+  EXPECT_EQ(seen_.events.size(), 2u);
+}
+
+// A layer of the pane's own keeps the keys from the editor even while a code tab is in front,
+// and gives them back once it closes.
+TEST_F(PaneInput, ALayerOfThePanesOwnKeepsTheKeyboardFromTheEditor) {
+  embed_pane();
+  wb().sidebar_has_keyboard = false;
+  seen_.modal = true;
+  run(message::Noop{});
+  EXPECT_FALSE(wb().editor->owns_keyboard);
+  seen_.modal = false;
+  run(message::Noop{});
+  EXPECT_TRUE(wb().editor->owns_keyboard);
 }
 
 // An Escape that a focused text field consumed: the first of these that applies.

@@ -502,6 +502,37 @@ TEST_F(Input, WindowEventsResizeAndCloseRequestsQuitWithoutAProject) {
   EXPECT_TRUE(wb().editor->pending_close);
 }
 
+// Rows of the names another program leaves in a folder, as they stand when listed.
+class NamesOnDisk final : public tree_list::TreeProvider {
+ public:
+  explicit NamesOnDisk(const std::vector<std::string>& names) : names_(names) {}
+  std::vector<tree_list::TreeRow> list_rows(const tree_list::ExpandedSet&) override {
+    std::vector<tree_list::TreeRow> rows;
+    for (const std::string& name : names_) rows.push_back({name, name, 0, false, false});
+    return rows;
+  }
+  std::optional<tree_list::TreeActivation> activate(const std::string&) override {
+    return std::nullopt;
+  }
+
+ private:
+  const std::vector<std::string>& names_;
+};
+
+TEST_F(Input, FocusingTheWindowListsTheExplorerAgain) {
+  open_project();
+  std::vector<std::string> names{"a.asm"};
+  wb().explorer_tree.emplace();
+  wb().explorer_tree->provider = std::make_unique<NamesOnDisk>(names);
+  tree_list::rebuild(*wb().explorer_tree);
+  names.push_back("made-elsewhere.asm");
+  event(window(toolkit::window::Unfocused{}));
+  EXPECT_EQ(wb().explorer_tree->rows.size(), 1u) << "leaving the window lists nothing";
+  event(window(toolkit::window::Focused{}));
+  ASSERT_EQ(wb().explorer_tree->rows.size(), 2u);
+  EXPECT_EQ(wb().explorer_tree->rows[1].path, "made-elsewhere.asm");
+}
+
 TEST_F(Input, ACloseRequestWithoutAProjectEnds) {
   event(window(toolkit::window::CloseRequested{}));
   EXPECT_TRUE(runner_.exited);

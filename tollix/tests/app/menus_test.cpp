@@ -284,7 +284,8 @@ TEST_F(Menus, EveryEnabledEntryOpensOnlyALayerTheWindowDraws) {
 }
 
 // With the File Manager's tab in front the bar shows the pane's menus, its choices sent to the
-// pane and checked there, with the project's entries and Quit in its File menu.
+// pane and checked there, the project's entries opening its File menu and its Help before the
+// workbench's own menus.
 TEST_F(Menus, TheFileManagerTabShowsThePanesMenus) {
   open_project(1);
   feed(runner_.run(tollix_app::update(wb(), message::OpenFileManager{})));
@@ -292,17 +293,34 @@ TEST_F(Menus, TheFileManagerTabShowsThePanesMenus) {
   app::FileManager& fm = *wb().file_manager_pane->embedded();
   wb().menu_bar = menu::Open{0, std::nullopt};
   const auto bar = menus::menu_bar_model(wb());
-  EXPECT_EQ(titles(bar), (std::vector<std::string>{"File", "Edit", "Go", "View", "Build", "Machine",
-                                                   "Window", "Help"}));
+  EXPECT_EQ(titles(bar), (std::vector<std::string>{"File", "Edit", "Go", "View", "Help", "Build",
+                                                   "Machine", "Window"}));
   EXPECT_EQ(titles(menus::menu_bar_titles(wb())), titles(bar));
   const auto file = spelled(bar[0].entries);
-  ASSERT_GE(file.size(), 12u);
-  EXPECT_EQ(file[0], "New File\u2026 [F4]");
-  EXPECT_EQ(file[11], "-");
-  EXPECT_EQ(file[12], "New Project\u2026 [Ctrl+Shift+N]");
-  EXPECT_EQ(std::ranges::count(file, "New File\u2026 [F4]"), 1) << "not the Explorer's too";
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(file[0], "New Project\u2026 [Ctrl+Shift+N]");
+  // The project's entries end with the Explorer's folders and a separator; the pane's follow.
+  const auto pane_first = std::ranges::find(file, "New File\u2026 [F4]");
+  ASSERT_NE(pane_first, file.end());
+  ASSERT_NE(pane_first, file.begin());
+  EXPECT_EQ(*(pane_first - 1), "-");
+  EXPECT_TRUE(std::ranges::find(file.begin(), pane_first, "Refresh Explorer") != pane_first);
+  // The Explorer's file operations are left out: these are the pane's.
+  const auto labelled = [&](std::string_view label) {
+    return std::ranges::count_if(bar[0].entries, [&](const MenuEntry& e) {
+      const auto* i = std::get_if<Item>(&e);
+      return i != nullptr && i->label == label;
+    });
+  };
+  for (std::string_view label :
+       {"New File\u2026", "New Folder\u2026", "Rename\u2026", "Refresh Explorer"})
+    EXPECT_EQ(labelled(label), 1) << label;
+  // The pane's Quit stays where it stood, last, and quits the workbench.
   EXPECT_EQ(file.back(), "Quit [Ctrl+Q]");
   EXPECT_EQ(std::ranges::count(file, "Quit [Ctrl+Q]"), 1);
+  const auto* quit = std::get_if<message::MenuItem>(&find(bar, "Quit").message);
+  ASSERT_NE(quit, nullptr);
+  EXPECT_TRUE(std::holds_alternative<message::Quit>(*quit->message));
   // Next Theme and Hide Menu Bar do nothing in a pane; Ctrl+0 switches the editor's tabs.
   EXPECT_EQ(spelled(bar[3].entries),
             (std::vector<std::string>{"Swap Sides", "Show Hidden Files", "Hide Notices & Transfers",
@@ -313,12 +331,12 @@ TEST_F(Menus, TheFileManagerTabShowsThePanesMenus) {
   EXPECT_EQ(find(bar, "Move to the Other Pane").hint, "F6");
   EXPECT_EQ(find(bar, "Run").hint, "Ctrl+R");
   EXPECT_EQ(find(bar, "Back").hint, "Alt+\u2190");
-  EXPECT_EQ(
-      spelled(bar[7].entries),
-      (std::vector<std::string>{"File Manager Keyboard Shortcuts", "File Manager Settings\u2026",
-                                "-", "Third-Party Licences", "About Vessmer File Manager", "-",
-                                "Keyboard Shortcuts\u2026 [Ctrl+Shift+H]", "-",
-                                "Report a Problem\u2026", "About Tollix"}));
+  EXPECT_FALSE(find(bar, "Go to Bookmark or Recent\u2026").hint);
+  EXPECT_EQ(spelled(bar[4].entries),
+            (std::vector<std::string>{"Keyboard Shortcuts", "File Manager Preferences\u2026", "-",
+                                      "Third-Party Licences", "About Vessmer File Manager", "-",
+                                      "Keyboard Shortcuts\u2026 [Ctrl+Shift+H]", "-",
+                                      "Report a Problem\u2026", "About Tollix"}));
 
   // Chosen, an item goes to the pane: the panel hides, the folder is bookmarked.
   ASSERT_FALSE(fm.notices_hidden);

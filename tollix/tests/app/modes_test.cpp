@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "vessmer-editor/tests/session/temp_home.hpp"
 
 namespace modes_test {
 
@@ -92,6 +96,24 @@ TEST(WindowSize, BothStoredUsableValuesElseTheDefault) {
   }
   EXPECT_EQ(fallback.width, 1024);
   EXPECT_EQ(fallback.height, 768);
+}
+
+// The report with a shared setup it cannot read: the reason on standard error, nothing on
+// standard output, and the ordinary status all the same.
+class DiscoverReport : public session_test::TempHome {};
+
+TEST_F(DiscoverReport, AnUnreadableSetupIsToldOnStandardErrorAndEndsWithStatusZero) {
+  const std::filesystem::path folder = home_ / ".config" / "vessmer-labs";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "config.json", std::ios::binary) << "[]";
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int status = tollix_main::discover_report();
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find("cannot be read"), std::string::npos) << err;
 }
 
 }  // namespace modes_test

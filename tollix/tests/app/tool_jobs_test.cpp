@@ -124,6 +124,24 @@ TEST_F(ToolJobs, ProgressKeepsTheLastReportUntilTheWorkerStopsWithoutAnswering) 
                                      tollix_app::kError}));
 }
 
+// A download and a machine request that both end in one tick: the request is taken after the
+// setup's jobs, so its text is the one the status line keeps.
+TEST_F(ToolJobs, AMachineRequestEndingInTheSameTickHasTheLastWord) {
+  auto [sender, receiver] = jobs::channel<tool_jobs::InstallEvent>();
+  wb().tool_jobs->installation =
+      tool_jobs::Installation{kVice, 0, InstallPhase::Downloading, std::move(receiver)};
+  auto [reply, replies] = jobs::channel<machine_jobs::MachineRequestReply>();
+  wb().machine_request =
+      tollix_app::MachineRequest{std::move(replies), "pausing C64 Ultimate\u2026", "C64 Ultimate"};
+  { auto dropped = std::move(sender); }
+  { auto dropped = std::move(reply); }
+  tick();
+  EXPECT_FALSE(wb().tool_jobs->installation);
+  EXPECT_FALSE(wb().machine_request);
+  EXPECT_EQ(wb().status,
+            (StatusLine{"C64 Ultimate: the request ended without a result", tollix_app::kError}));
+}
+
 TEST_F(ToolJobs, APinInstallsUnderTheDataFoldersToolsUnlessItIsMarkedForPrograms) {
   std::vector<fs::path> folders;
   const manifest::Installer record = [&](const ToolPin&, const fs::path& folder,

@@ -1,6 +1,6 @@
 // Window input that no widget took, routed in a fixed order: the frontmost layer, the menu
-// bar's keys, the Explorer's name field, the editor's own prompts, the global shortcuts, the
-// quit key, the File Manager pane's own layers, F10, the sidebar, the splits and finally the
+// bar's keys, the Explorer's name field, the editor's own prompts, the File Manager pane's own
+// layers, the global shortcuts, the quit key, F10, the sidebar, the splits and finally the
 // editor; window events become layout updates, session saves and the quit. Also the pointer
 // presses a widget took, an Escape a widget took, and the text-size steps.
 #include <cmath>
@@ -185,7 +185,11 @@ Task window(Workbench& wb, const toolkit::Event& event, const toolkit::WindowEve
     save_session_now(wb);
     return to_editor(wb, event);
   }
-  if (std::holds_alternative<toolkit::window::Focused>(w)) return to_editor(wb, event);
+  if (std::holds_alternative<toolkit::window::Focused>(w)) {
+    // Other programs may have made, removed or renamed files while the window was away.
+    if (wb.explorer_tree) tree_list::rebuild(*wb.explorer_tree);
+    return to_editor(wb, event);
+  }
   if (wb.project) return to_editor(wb, event);
   if (std::holds_alternative<toolkit::window::CloseRequested>(w)) return request_quit(wb);
   return Task::none();
@@ -238,22 +242,31 @@ Task handle(Workbench& wb, message::Event& m) {
     if (!keyboard && wb.explorer_edit) return Task::none();
   }
   const bool keys_event = std::holds_alternative<toolkit::KeyboardEvent>(event);
-  // A layer of the File Manager pane's own (its dialog, picker or menu) is modal within the
-  // pane only: the window's global shortcuts and its quit key come first, then the editor's
-  // tab keys, and the pane takes the rest.
-  const bool pane_layer = keys_event && fm_bridge::pane_is_active(wb);
-  if (wb.explorer_edit && key && !pane_layer) {
+  if (wb.explorer_edit && key) {
     if (named(*key, NamedKey::Escape)) return update(wb, message::CancelNamePrompt{});
     return Task::none();
   }
-  if (key && !pane_layer && editor_app::has_modal_state(*wb.editor)) return to_editor(wb, event);
+  if (key && editor_app::has_modal_state(*wb.editor)) return to_editor(wb, event);
+  // A layer of the File Manager pane's own (its dialog, picker or menu) is modal like the
+  // window's dialogs: it takes every key, the editor's tab keys, the window's shortcuts and
+  // the quit key among them, and the pointer's events.
+  if (fm_bridge::pane_is_active(wb)) {
+    if (keys_event) return fm_bridge::forward_message(wb, event);
+    if (const auto* mo = std::get_if<toolkit::MouseEvent>(&event)) {
+      if (const auto* moved = std::get_if<toolkit::mouse::CursorMoved>(mo)) {
+        wb.pointer_x = moved->position.x;
+        wb.pointer_y = moved->position.y;
+      }
+      Task ended = end_drags(wb, event);
+      return Task::batch({std::move(ended), fm_bridge::forward_message(wb, event)});
+    }
+  }
   // The global shortcuts, as if their menu item had been chosen.
   if (key) {
     if (auto command = shortcuts::windows_shortcut(*key)) return by_key(wb, std::move(*command));
   }
   if (key && key->modifiers.control && key->key.as_character() && *key->key.as_character() == "q")
     return update_editor(wb, editor_app::message::MenuAction{kEditorQuit});
-  if (pane_layer) return fm_bridge::route_event(wb, event);
   if (key && named(*key, NamedKey::F10)) {
     wb.menu_bar = menu::TitleFocused{0};
     return Task::none();

@@ -94,6 +94,7 @@ Subscription<WorkbenchMessage> subscription(const Workbench& wb) {
   const auto tick = wb.idle_ticks < kIdleAfterTicks ? kBusyTick : kIdleTick;
   wanted.push_back(toolkit::subscription::every(tick).map(
       [](toolkit::Instant) { return WorkbenchMessage{message::Tick{}}; }));
+  if (auto pane = fm_bridge::pane_subscription(wb)) wanted.push_back(std::move(*pane));
   if (edge_scrolling(*wb.editor)) {
     wanted.push_back(toolkit::subscription::every(kEdgeScrollInterval).map([](toolkit::Instant) {
       return WorkbenchMessage{message::Editor{editor_app::message::DragScrollTick{}}};
@@ -104,7 +105,6 @@ Subscription<WorkbenchMessage> subscription(const Workbench& wb) {
       return WorkbenchMessage{message::Editor{editor_app::message::ScrollAnimationTick{}}};
     }));
   }
-  if (auto pane = fm_bridge::pane_subscription(wb)) wanted.push_back(std::move(*pane));
   return Subscription<WorkbenchMessage>::batch(std::move(wanted));
 }
 

@@ -40,7 +40,6 @@ Task handle(Workbench& wb, message::Tick&) {
   build::collect_run(wb);
   build::collect_asset_transfer(wb);
   build::collect_distribution_image(wb);
-  machine_control::take_request_result(wb);
   // Searches.
   Task searched = search::poll_results(wb);
   // Git jobs, then the periodic git refresh. A finished job may have rewritten files.
@@ -53,8 +52,10 @@ Task handle(Workbench& wb, message::Tick&) {
       source_control::refresh_due(wb.source_control, kGitRefreshInterval, now)) {
     source_control::start_job(wb, source_control::git_job::Refresh{});
   }
-  // The setup's tool jobs, then the update check.
+  // The setup's tool jobs, then a machine request's answer, then the update check. When both
+  // report in one tick the request's text is the one left on the status line.
   setup::poll_jobs(wb);
+  machine_control::take_request_result(wb);
   updates::take_check_result(*wb.update_check);
   if (wb.report_dialog) report::poll_workers(*wb.report_dialog);
   Task resized = build::collect_build(wb);
