@@ -95,8 +95,14 @@ bool answer_blocked_by_lease(const EditorApp& app, const PendingRead& read,
                              const fs_agent::HelperAnswer& answer) {
   if (document_read(read) && is_document_leased(app, *editor_app::purpose_document(read.purpose)))
     return true;
-  if (answer.subject) {
-    return path_is_leased(app, path(wire_path::into_path(*answer.subject)));
+  if (answer.subject && path_is_leased(app, path(wire_path::into_path(*answer.subject))))
+    return true;
+  // A Read answers with the file's canonical path: a link or another spelling of a folder can
+  // lead under a lease that the asked path is not under.
+  if (answer.outcome) {
+    if (const auto* read_payload =
+            std::get_if<fs_agent::HelperPayload::Read>(&answer.outcome->value))
+      return path_is_leased(app, path(wire_path::into_path(read_payload->path)));
   }
   return false;
 }
@@ -140,10 +146,7 @@ void set_leases(EditorApp& app, std::vector<path> leases) {
 editor_app::Task notify_written(EditorApp& app, const path& written) {
   for (DocumentId id : shown_documents(app)) {
     auto& document = app.documents.at(id);
-    const bool names_it =
-        (document.path && editor_app::paths_equal(*document.path, written)) ||
-        (document.second_path && editor_app::paths_equal(*document.second_path, written));
-    if (!names_it) continue;
+    if (!editor_app::document_has_path(document, written)) continue;
     if (is_document_leased(app, id)) {
       // Its reload waits for the lease to end, but unsaved edits must not be saved over the
       // new file later just because its modification time did not move.

@@ -23,7 +23,8 @@ bool path_is_leased(const editor_app::EditorApp& app, const std::filesystem::pat
 bool is_document_leased(const editor_app::EditorApp& app, editor_app::DocumentId document);
 // True, with the refusal in the status line, when the path is leased.
 bool refusal_for_path(editor_app::EditorApp& app, const std::filesystem::path& path);
-// Whether a helper answer must wait for the leases to end.
+// Whether a helper answer must wait for the leases to end: its document, the path it names or
+// the file a Read resolved to lies under a lease.
 bool answer_blocked_by_lease(const editor_app::EditorApp& app, const editor_app::PendingRead& read,
                              const fs_agent::HelperAnswer& answer);
 

@@ -10,6 +10,7 @@
 #include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-editor/src/explorer/explorer.hpp"
 #include "vessmer-editor/src/session/live_settings.hpp"
+#include "zqm-core/src/scroll.hpp"
 #include "zqm-core/src/ui/scale.hpp"
 
 namespace editor_app {
@@ -166,22 +167,10 @@ float drag_scroll_speed(const EditorApp& app) {
   const PaneTree* tree = app.tabs.active_tab().content.tree();
   const EditorPane* pane = tree ? panel::find_leaf(*tree, app.pointer_press->pane) : nullptr;
   if (pane == nullptr || app.rendered_panes.contains(pane->id)) return 0;
-  const float y = *app.drag_pointer_y;
-  const float top = 8;
   const float bottom = static_cast<float>(pane->visible_rows) * app.line_height + 8;
-  float distance = 0;
-  float sign = 0;
-  if (y < top) {
-    distance = top - y;
-    sign = -1;
-  } else if (y >= bottom) {
-    distance = y - bottom;
-    sign = 1;
-  } else {
-    return 0;
-  }
-  const float unit = std::max(app.line_height, 1.0f);
-  return sign * std::clamp(distance * 0.25f, 2.0f, 2 * unit);
+  // The shared rule counts towards the start as positive; here the pane moves towards the end
+  // for a positive amount.
+  return -scroll::drag_edge_speed(*app.drag_pointer_y, 8, bottom, std::max(app.line_height, 1.0f));
 }
 
 std::pair<bool, float> pending_scroll(const EditorApp& app) {

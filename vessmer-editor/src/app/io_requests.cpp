@@ -45,6 +45,11 @@ bool paths_equal(const Path& a, const Path& b) {
   return path_at_or_under(a, b) && path_at_or_under(b, a);
 }
 
+bool document_has_path(const EditorDocument& document, const Path& path) {
+  if (document.path && paths_equal(*document.path, path)) return true;
+  return document.second_path && paths_equal(*document.second_path, path);
+}
+
 std::optional<std::uint64_t> root_for_path(const Workspace& workspace, const Path& path) {
   return explorer::root_for_path(workspace.roots, path);
 }

@@ -30,5 +30,7 @@ bool read_wanted(const EditorApp& app, std::uint64_t request);
 // Paths by components: "/" only, names compared as written.
 bool path_at_or_under(const Path& path, const Path& base);
 bool paths_equal(const Path& a, const Path& b);
+// Its path, or else its second path, equals `path` component by component.
+bool document_has_path(const EditorDocument& document, const Path& path);
 
 }  // namespace editor_app

@@ -490,6 +490,9 @@ struct EditorApp {
   bool embedded = false;
   bool host_closes_window = false;
   bool host_goes_to_definition = false;
+  // The editor's own window offers its About and licence pages in the View menu; a host that
+  // has its own leaves them out.
+  bool offers_legal_pages = false;
   std::optional<HostRequest> host_request;
   std::vector<HostFolder> host_folders;
   std::optional<CompareRepository> compare_repository;

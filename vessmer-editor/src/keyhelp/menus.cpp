@@ -139,7 +139,8 @@ CommandMenus command_menus(const EditorApp& app) {
       entries.emplace_back(menu::Separator{});
       continue;
     }
-    if ((def.id == 64 || def.id == 65) && app.persist_mode != 2) continue;
+    if ((def.id == 64 || def.id == 65) && app.persist_mode != 2 && !app.offers_legal_pages)
+      continue;
     entries.emplace_back(menu::MenuItem<std::uint8_t>{
         def.label, keyhelp::spell_shortcut(def, vim, true), def.id, command_enabled(app, def.id)});
   }

@@ -65,6 +65,9 @@ std::pair<State, Task> boot(std::unique_ptr<FileAccess> files) {
                           editor_app::start_syntax_service(editor_app::SyntaxWakes::AfterFrame)),
       std::move(files));
   editor_app::load_config_or_default(state.app);
+  // The settings are written through as the workbench writes them, but this window is the
+  // editor's own application, with its own About and licence pages.
+  state.app.offers_legal_pages = true;
   return {std::move(state), Task::none()};
 }
 

@@ -24,6 +24,7 @@
 #include "vessmer-editor/src/app/messages/strip_messages.hpp"
 #include "vessmer-editor/src/app/unsaved.hpp"
 #include "vessmer-editor/src/render/kept.hpp"
+#include "zqm-core/src/ui/command_text_guard.hpp"
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/src/ui/view_styles.hpp"
 
@@ -342,16 +343,20 @@ Element rename_input(const EditorApp& app, std::string text) {
       .placeholder = view_styles::at_alpha(th.fg, 0.5f),
       .caret = theme::to_toolkit(th.fg),
       .selection = view_styles::at_alpha(th.accent, 0.35f)};
-  return toolkit::text_input<EditorMessage>("", std::move(text))
-      .id(editor_app::kStripRenameInput)
-      .width(px(110 * s))
-      .size(16 * s)
-      .font(hack_font())
-      .padding(toolkit::Padding::all(5))
-      .style(look)
-      .on_input(
-          [](std::string typed) { return EditorMessage{m::StripRenameInput{std::move(typed)}}; })
-      .on_submit(m::CommitStripRename{});
+  // A command chord pressed in the field (Ctrl+S, Ctrl+W) types nothing into the name.
+  return command_text_guard::CommandTextGuard<EditorMessage>(
+      toolkit::text_input<EditorMessage>("", std::move(text))
+          .id(editor_app::kStripRenameInput)
+          .width(px(110 * s))
+          .size(16 * s)
+          .font(hack_font())
+          .padding(toolkit::Padding::all(5))
+          .style(look)
+          .on_input([](std::string typed) {
+            return EditorMessage{m::StripRenameInput{std::move(typed)}};
+          })
+          .on_submit(m::CommitStripRename{}),
+      true);
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "vessmer-editor/src/sidebar/change_rows.hpp"
 #include "vessmer-editor/src/sidebar/pieces.hpp"
 #include "zqm-core/src/theme/contrast.hpp"
+#include "zqm-core/src/ui/command_text_guard.hpp"
 #include "zqm-core/src/ui/style.hpp"
 
 namespace editor_render {
@@ -81,14 +82,17 @@ Element heading_row(const editor_app::EditorApp& app, const Look& look) {
                     "Rename workspace"));
     return row;
   }
-  row.push(toolkit::text_input<EditorMessage>("Workspace name", *app.workspace_rename)
-               .id("editor-workspace-rename")
-               .padding(toolkit::Padding::all(5))
-               .style(rename_style(look.th))
-               .on_input([](std::string text) {
-                 return EditorMessage{m::WorkspaceRenameInput{std::move(text)}};
-               })
-               .on_submit(EditorMessage{m::CommitWorkspaceRename{}}));
+  // A command chord pressed in the field types nothing into the name.
+  row.push(command_text_guard::CommandTextGuard<EditorMessage>(
+      toolkit::text_input<EditorMessage>("Workspace name", *app.workspace_rename)
+          .id("editor-workspace-rename")
+          .padding(toolkit::Padding::all(5))
+          .style(rename_style(look.th))
+          .on_input([](std::string text) {
+            return EditorMessage{m::WorkspaceRenameInput{std::move(text)}};
+          })
+          .on_submit(EditorMessage{m::CommitWorkspaceRename{}}),
+      true));
   return row;
 }
 

@@ -14,6 +14,7 @@ constexpr std::array kTable{
     ExEntry{"q!", ExForm::Exact, ExKind::QuitForce},
     ExEntry{"sp", ExForm::Exact, ExKind::Split},
     ExEntry{"split", ExForm::Exact, ExKind::Split},
+    ExEntry{"vs", ExForm::Exact, ExKind::VerticalSplit},
     ExEntry{"vsp", ExForm::Exact, ExKind::VerticalSplit},
     ExEntry{"vsplit", ExForm::Exact, ExKind::VerticalSplit},
     ExEntry{"tabc", ExForm::Exact, ExKind::TabClose},

@@ -142,6 +142,25 @@ TEST(GitDiffPeer, CycleWalksTheThreePairs) {
   EXPECT_EQ(app.documents.size(), 2u);
 }
 
+TEST(GitDiffPeer, CtrlShiftDAgainCyclesThePair) {
+  ThreeVersions v;
+  EditorApp app = window("three\n", v.file);
+  app.keymap_profile = 0;
+  toolkit::KeyPressed press;
+  press.key = toolkit::Key::character("D");
+  press.modified_key = press.key;
+  press.modifiers = toolkit::Modifiers{.shift = true, .control = true};
+  const auto mode_after_press = [&] {
+    (void)update(app, message::Event{InputEvent{press}});
+    return focused_leaf(app).diff ? focused_leaf(app).diff->mode : 9;
+  };
+  EXPECT_EQ(mode_after_press(), kDiffHeadWorking);
+  EXPECT_EQ(mode_after_press(), kDiffIndexWorking);
+  EXPECT_EQ(panel::leaf_ids(*app.tabs.active_tab().content.tree()).size(), 2u);
+  EXPECT_EQ(mode_after_press(), kDiffHeadIndex);
+  EXPECT_EQ(app.tabs.tabs.size(), 2u);
+}
+
 // A git that never answers.
 struct SlowGit {
   Folder bin;

@@ -14,6 +14,8 @@ namespace jumps_test {
 
 using namespace editor_app;
 using editor_test::MarkedEditor;
+using vessmer_text::CharOffset;
+using vessmer_text::TextDocument;
 
 std::string twelve_lines() {
   std::string text;
@@ -165,6 +167,11 @@ struct Pair {
   }
 
   void focus(PaneId pane) { e.app.tabs.active_tab_mut().content.focused = pane; }
+  EditorPane& pane(PaneId id) {
+    return *panel::find_leaf(*e.app.tabs.active_tab_mut().content.tree(), id);
+  }
+  TextDocument& text_of(PaneId id) { return *e.app.documents.at(pane(id).document).text(); }
+  PaneId focused() { return e.app.tabs.active_tab().content.focused; }
   std::size_t line() { return caret_line_of(e); }
 };
 
@@ -220,6 +227,61 @@ TEST(RevertChange, CaretOffAChangeIsRefused) {
   EXPECT_EQ(p.e.text().text().to_string(), "a\nB\nc\n");
   ASSERT_TRUE(p.e.app.status.has_value());
   EXPECT_EQ(p.e.app.status->tone, kToneAttention);
+}
+
+TEST(RevertChange, FromTheBaselineSideEditsTheDocumentAndFocusesIt) {
+  Pair p("a\nb\nc\n", "a\nB\nc|\n");
+  p.focus(p.baseline);
+  TextDocument& old_text = p.text_of(p.baseline);
+  p.pane(p.baseline).selection = *old_text.check_range(CharOffset{3}, CharOffset{3});
+  hunk::revert_change(p.e.app);
+  EXPECT_EQ(p.text_of(p.current).text().to_string(), "a\nb\nc\n");
+  EXPECT_EQ(p.focused(), p.current);
+  EXPECT_EQ(p.pane(p.current).caret().value, 2u);  // the start of the restored line
+}
+
+TEST(RevertChange, EachRefusalSaysWhy) {
+  struct Case {
+    const char* name;
+    void (*setup)(Pair&);
+    bool from_baseline;
+    const char* status;
+    std::uint8_t tone;
+    bool ends_on_current;
+  };
+  const Case cases[] = {
+      {"the focused pane is no diff pane", [](Pair& p) { p.pane(p.current).diff.reset(); }, false,
+       "revert: not a diff pane", kToneAttention, true},
+      {"the document side is read-only",
+       [](Pair& p) { p.e.app.documents.at(p.pane(p.current).document).read_only = true; }, true,
+       "revert: the side this would change is read-only", kToneAttention, false},
+      {"the document refuses the replacement",
+       [](Pair& p) {
+         // A record of one break kind for a text of three breaks refuses every edit.
+         TextDocument& text = p.text_of(p.current);
+         vessmer_text::TextMetadata broken;
+         broken.line_endings.value =
+             vessmer_text::LineEndings::PerBreak{{vessmer_text::LineEnding::Lf}};
+         text = TextDocument::from_decoded({text.text().to_string(), broken});
+       },
+       true, "revert: edit did not apply", kToneFailure, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pair p("a\nb\nc\n", "a\nB|\nc\n");
+    c.setup(p);
+    if (c.from_baseline) {
+      p.focus(p.baseline);
+      TextDocument& old_text = p.text_of(p.baseline);
+      p.pane(p.baseline).selection = *old_text.check_range(CharOffset{3}, CharOffset{3});
+    }
+    hunk::revert_change(p.e.app);
+    EXPECT_EQ(p.text_of(p.current).text().to_string(), "a\nB\nc\n");
+    ASSERT_TRUE(p.e.app.status.has_value());
+    EXPECT_EQ(p.e.app.status->text, c.status);
+    EXPECT_EQ(p.e.app.status->tone, c.tone);
+    EXPECT_EQ(p.focused() == p.current, c.ends_on_current);
+  }
 }
 
 }  // namespace jumps_test

@@ -174,6 +174,11 @@ void diff_refused(World& w) {
   EXPECT_EQ(w.snapshot().panes, 1u);
 }
 
+void not_a_diff_pane(World& w) {
+  ASSERT_TRUE(w.app.status.has_value());
+  EXPECT_EQ(*w.app.status, (StatusLine{"revert: not a diff pane", kToneAttention}));
+}
+
 void wrapped(World& w) {
   EXPECT_TRUE(w.app.wrap);
 }
@@ -294,7 +299,7 @@ const Row kRows[] = {
     {49, "Git Diff (unstaged)", diff_refused, diff_refused, document_untouched},
     {50, "Next Change", nothing, nothing, nothing},
     {51, "Previous Change", nothing, nothing, nothing},
-    {52, "Revert Change", nothing, nothing, nothing},
+    {52, "Revert Change", not_a_diff_pane, not_a_diff_pane, not_a_diff_pane},
     {53, "Toggle Soft Wrap", wrapped, wrapped, wrapped},
     {54, "Toggle Fold", nothing, folded_onto_header, nothing},
     {55, "Fold All", nothing, folded_onto_header, nothing},

@@ -291,19 +291,26 @@ TEST(MenuEntries, AboutAndLicencesOnlyForAnOwnerThatSavesItsSettings) {
   const Labels owner_view_start = {"Split Left/Right",     "Split Top/Bottom",     "Next Pane",
                                    "Third-Party Licences", "About Vessmer Editor", "—",
                                    "Markdown Preview"};
-  for (const std::uint8_t mode : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
-    SCOPED_TRACE(int(mode));
+  struct Case {
+    std::uint8_t mode;
+    bool offers_legal_pages;  // the editor's own window, saving through
+    bool owner;
+  };
+  for (const Case& c :
+       {Case{0, false, false}, Case{1, false, false}, Case{2, false, true}, Case{1, true, true}}) {
+    SCOPED_TRACE(std::to_string(c.mode) + (c.offers_legal_pages ? " own window" : ""));
     World w(Kind::Text);
-    w.app.persist_mode = mode;
+    w.app.persist_mode = c.mode;
+    w.app.offers_legal_pages = c.offers_legal_pages;
     const Menus menus = editor_menu::menu_entries(w.app);
     const editor_menu::CommandMenus commands = editor_menu::command_menus(w.app);
     ASSERT_EQ(menus.size(), 7u);
     const Labels view = labels_of(menu_titled(menus, "View"));
-    const Labels& start = mode == 2 ? owner_view_start : embedded_view_start;
+    const Labels& start = c.owner ? owner_view_start : embedded_view_start;
     ASSERT_GE(view.size(), start.size());
     EXPECT_EQ(Labels(view.begin(), view.begin() + static_cast<std::ptrdiff_t>(start.size())),
               start);
-    EXPECT_EQ(view.size(), mode == 2 ? 36u : 34u);
+    EXPECT_EQ(view.size(), c.owner ? 36u : 34u);
 
     std::size_t items = 0;
     for (std::size_t m = 0; m < menus.size(); ++m) {
@@ -323,8 +330,8 @@ TEST(MenuEntries, AboutAndLicencesOnlyForAnOwnerThatSavesItsSettings) {
         EXPECT_EQ(drawn->enabled, walked->enabled);
       }
     }
-    EXPECT_EQ(items, mode == 2 ? 76u : 74u);
-    if (mode == 2) {
+    EXPECT_EQ(items, c.owner ? 76u : 74u);
+    if (c.owner) {
       const Item* about = find_item(menus, "About Vessmer Editor");
       ASSERT_NE(about, nullptr);
       EXPECT_TRUE(about->enabled);

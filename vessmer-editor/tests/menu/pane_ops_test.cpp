@@ -1,10 +1,11 @@
-// The small document and pane operations: paths, scan texts, closing, failed saves, answers
-// held under a lease, helper timestamps, rename statuses and the renumber arguments.
+// The small document and pane operations: paths, scan texts, answers held under a lease and
+// rename statuses.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
+#include "vessmer-editor/src/app/compare/compare_open.hpp"
 #include "vessmer-editor/src/app/external_write.hpp"
+#include "vessmer-editor/src/app/files/strip_edits.hpp"
+#include "vessmer-editor/src/app/io_requests.hpp"
 #include "vessmer-editor/src/app/menu/pane_ops.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-editor/tests/search/marked_editor.hpp"
@@ -78,45 +79,7 @@ TEST(PaneOps, BufferTextForScan) {
   EXPECT_EQ(scanned->text, "one!");
 }
 
-TEST(PaneOps, FinishCloseHostedOrStandalone) {
-  for (const bool quit : {false, true}) {
-    MarkedEditor hosted("|");
-    hosted.app.embedded = true;
-    hosted.app.host_request = host_request::NewWindow{};
-    EXPECT_TRUE(finish_close(hosted.app, quit).is_none());
-    ASSERT_TRUE(hosted.app.host_request.has_value());
-    EXPECT_EQ(std::holds_alternative<host_request::Quit>(*hosted.app.host_request), quit);
-    EXPECT_EQ(std::holds_alternative<host_request::CloseWindow>(*hosted.app.host_request), !quit);
-
-    MarkedEditor alone("|");
-    EXPECT_FALSE(finish_close(alone.app, quit).is_none());
-    EXPECT_FALSE(alone.app.host_request.has_value());
-  }
-}
-
-TEST(PaneOps, SettleFailedSave) {
-  for (const bool unknown : {false, true}) {
-    SCOPED_TRACE(unknown);
-    MarkedEditor e("x|");
-    const DocumentId id = e.pane().document;
-    e.document().save_state = save_state::Running{3};
-    settle_failed_save(e.app, id, "disk full", unknown);
-    EXPECT_EQ(e.app.status, std::optional<StatusLine>(StatusLine{"disk full", kToneFailure}));
-    if (unknown) {
-      const auto* failed = std::get_if<save_state::Failed>(&e.document().save_state);
-      ASSERT_NE(failed, nullptr);
-      EXPECT_EQ(failed->reason, "disk full");
-      EXPECT_FALSE(failed->until_edit.has_value());
-    } else {
-      EXPECT_TRUE(std::holds_alternative<save_state::Idle>(e.document().save_state));
-    }
-  }
-  MarkedEditor e("x|");
-  settle_failed_save(e.app, 999, "gone", false);  // a closed document: only the status
-  EXPECT_EQ(e.app.status, std::optional<StatusLine>(StatusLine{"gone", kToneFailure}));
-}
-
-TEST(PaneOps, AnswerWaitsForLease) {
+TEST(PaneOps, AnswerBlockedByLease) {
   MarkedEditor e("x|");
   const DocumentId id = e.pane().document;
   e.document().path = Path("/work/a.txt");
@@ -148,36 +111,7 @@ TEST(PaneOps, AnswerWaitsForLease) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(answer_waits_for_lease(e.app, c.read, c.answer), c.waits);
-  }
-}
-
-TEST(WireTime, ToSystemTime) {
-  using namespace std::chrono;
-  struct Case {
-    std::int64_t seconds;
-    std::uint32_t nanos;
-    std::optional<nanoseconds> since_epoch;
-  };
-  const Case cases[] = {
-      {0, 0, nanoseconds(0)},
-      {5, 250, seconds(5) + nanoseconds(250)},
-      {1, 2'500'000'000, seconds(3) + milliseconds(500)},
-      {-1, 1'500'000'000, milliseconds(500)},
-      {-2, 0, seconds(-2)},
-      {std::numeric_limits<std::int64_t>::max(), 0, std::nullopt},
-      {std::numeric_limits<std::int64_t>::min(), 0, std::nullopt},
-      {std::numeric_limits<std::int64_t>::max(), 4'000'000'000, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.seconds) + " s " + std::to_string(c.nanos) + " ns");
-    const auto got = wire_time::to_system_time(c.seconds, c.nanos);
-    if (!c.since_epoch) {
-      EXPECT_FALSE(got.has_value());
-      continue;
-    }
-    ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(duration_cast<nanoseconds>(got->time_since_epoch()), *c.since_epoch);
+    EXPECT_EQ(external_write::answer_blocked_by_lease(e.app, c.read, c.answer), c.waits);
   }
 }
 
@@ -188,32 +122,6 @@ TEST(RenameStatus, ToneByKind) {
   EXPECT_EQ(rename_status(rename_error::AlreadyExists{"b"}).tone, kToneAttention);
   EXPECT_EQ(rename_status(rename_error::NoFileToRename{}).text, no_file_to_rename());
   EXPECT_EQ(no_file_to_rename(), "This document has no file to rename");
-}
-
-TEST(Renumber, ParseArguments) {
-  struct Case {
-    const char* words;
-    std::expected<std::uint32_t, std::string> start;
-    std::expected<std::uint32_t, std::string> step;
-  };
-  const Case cases[] = {
-      {"", 10, 10},
-      {"+20 5", 20, 5},
-      {"0", 0, 10},
-      {"  7\t 3 ", 7, 3},
-      {"4294967295 1", 4294967295u, 1},
-      {"4294967296", std::unexpected("Renumber: start '4294967296' is not a line number"), 10},
-      {"-5", std::unexpected("Renumber: start '-5' is not a line number"), 10},
-      {"x", std::unexpected("Renumber: start 'x' is not a line number"), 10},
-      {"10 +", 10, std::unexpected("Renumber: step '+' is not a line number")},
-      {"10 1a", 10, std::unexpected("Renumber: step '1a' is not a line number")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.words);
-    std::string_view rest = c.words;
-    EXPECT_EQ(renumber::parse_argument(rest, "start"), c.start);
-    EXPECT_EQ(renumber::parse_argument(rest, "step"), c.step);
-  }
 }
 
 }  // namespace pane_ops_test

@@ -9,8 +9,10 @@
 #include "toolkit/src/recording_painter.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/host.hpp"
+#include "vessmer-editor/src/app/messages/window_messages.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
+#include "vessmer-editor/src/keyhelp/menus.hpp"
 #include "vessmer-editor/src/program/file_access.hpp"
 #include "vessmer-editor/tests/program/loop.hpp"
 #include "vessmer-editor/tests/program/played_client.hpp"
@@ -172,6 +174,23 @@ TEST_F(ProgramLoop, BootsABlankBufferWithTheSettingsFileAndWritesSettingsThrough
   EXPECT_TRUE(editor_app::is_blank(loop.app()));
   EXPECT_EQ(loop.app().font_size, 20);
   EXPECT_EQ(loop.app().persist_mode, 1);
+}
+
+TEST_F(ProgramLoop, TheViewMenuOpensTheEditorsOwnAboutPage) {
+  editor_program::EditorProgram program(kNoHelper);
+  Loop loop(program.application());
+  loop.boot();
+  std::optional<EditorMessage> about;
+  for (const auto& menu : editor_menu::menu_entries(loop.app())) {
+    if (menu.title != "View") continue;
+    for (const auto& entry : menu.entries) {
+      const auto* item = std::get_if<menu::MenuItem<EditorMessage>>(&entry);
+      if (item != nullptr && item->label == "About Vessmer Editor") about = item->message;
+    }
+  }
+  ASSERT_TRUE(about.has_value());
+  (void)editor_app::update(loop.app(), std::move(*about));
+  EXPECT_EQ(loop.app().legal_dialog, editor_app::kLegalAbout);
 }
 
 TEST_F(ProgramLoop, KeysTypedIntoTheWindowEditTheBuffer) {

@@ -12,6 +12,7 @@
 #include "toolkit/src/text_widget.hpp"
 #include "toolkit/src/tooltip.hpp"
 #include "toolkit/src/widget.hpp"
+#include "zqm-core/src/ui/command_text_guard.hpp"
 
 namespace sidebar_test {
 
@@ -22,6 +23,11 @@ inline void walk(toolkit::Widget& widget, const toolkit::Node* node, toolkit::Ve
                  const Visitor& visit) {
   const toolkit::Rect bounds = node ? node->bounds.translated(offset) : toolkit::Rect{};
   visit(widget, bounds);
+  // A guard shares the node of the field it wraps: the field stands in its place.
+  if (auto* guard = dynamic_cast<command_text_guard::CommandTextGuardWidget*>(&widget)) {
+    walk(guard->inner(), node, offset, visit);
+    return;
+  }
   const auto children = widget.children();
   for (std::size_t i = 0; i < children.size(); ++i) {
     const toolkit::Node* child = node && i < node->child_count() ? &node->child(i) : nullptr;

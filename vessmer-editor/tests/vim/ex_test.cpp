@@ -189,6 +189,7 @@ TEST(ExTable, NamesWhatTheEditorMustDo) {
       {"  q!  ", vim::ExCommand{ExKind::QuitForce, ""}},
       {"sp", vim::ExCommand{ExKind::Split, ""}},
       {"split", vim::ExCommand{ExKind::Split, ""}},
+      {"vs", vim::ExCommand{ExKind::VerticalSplit, ""}},
       {"vsp", vim::ExCommand{ExKind::VerticalSplit, ""}},
       {"vsplit", vim::ExCommand{ExKind::VerticalSplit, ""}},
       {"tabc", vim::ExCommand{ExKind::TabClose, ""}},

@@ -24,7 +24,8 @@ TEST(EditorCommands, SplitsShowTheSameDocumentAndKeepFocus) {
   };
   for (const Case& c :
        {Case{":sp<CR>", panel::Axis::TopBottom}, Case{":split<CR>", panel::Axis::TopBottom},
-        Case{":vsp<CR>", panel::Axis::LeftRight}, Case{":vsplit<CR>", panel::Axis::LeftRight}}) {
+        Case{":vs<CR>", panel::Axis::LeftRight}, Case{":vsp<CR>", panel::Axis::LeftRight},
+        Case{":vsplit<CR>", panel::Axis::LeftRight}}) {
     KeyEditor e("ab|c");
     const auto first = e.pane().id;
     e.type(c.command);

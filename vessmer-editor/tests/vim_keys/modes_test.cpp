@@ -7,9 +7,11 @@
 #include <string>
 
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/commands.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/keys/vim_modes.hpp"
 #include "vessmer-editor/src/app/open.hpp"
+#include "vessmer-editor/src/app/pointer.hpp"
 #include "vessmer-editor/tests/vim_keys/key_editor_base.hpp"
 
 namespace modes_test {
@@ -139,6 +141,44 @@ TEST(VisualMode, NothingChangesFromPromptsOrVisualModes) {
     editor_app::focused_leaf_mut(app).mode = mode;
     editor_app::enter_visual_mode(app);
     EXPECT_EQ(editor_app::focused_leaf(app).mode, mode);
+  }
+}
+
+TEST(VisualMode, SelectAllSelectLineAndADragEnterItTheSameWay) {
+  struct Entry {
+    const char* name;
+    void (*run)(EditorApp&);
+  };
+  const Entry entries[] = {
+      {"Select All", [](EditorApp& app) { (void)editor_app::run_command(app, 34); }},
+      {"Select Line", [](EditorApp& app) { (void)editor_app::run_command(app, 35); }},
+      {"a drag", editor_app::enter_visual_for_drag},
+  };
+  for (const Entry& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    {
+      // From Insert: the typed words are one undo step of their own, apart from what follows.
+      EditorApp app = text_app("x");
+      place_caret(app, 1);
+      type(app, "a one two");
+      entry.run(app);
+      EXPECT_EQ(editor_app::focused_leaf(app).mode, 4);
+      auto& text = *editor_app::focused_document_mut(app).text();
+      ASSERT_TRUE(text.replace(vessmer_text::CharOffset{0}, vessmer_text::CharOffset{0}, "!"));
+      text.commit_pending();
+      ASSERT_TRUE(text.undo().has_value());
+      EXPECT_EQ(text.text().to_string(), "x one two");
+      ASSERT_TRUE(text.undo().has_value());
+      EXPECT_EQ(text.text().to_string(), "x");
+    }
+    {
+      // The command line stays open over the pane.
+      EditorApp app = text_app("x");
+      type(app, ":");
+      ASSERT_EQ(editor_app::focused_leaf(app).mode, 2);
+      entry.run(app);
+      EXPECT_EQ(editor_app::focused_leaf(app).mode, 2);
+    }
   }
 }
 

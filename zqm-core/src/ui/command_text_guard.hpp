@@ -48,6 +48,8 @@ class CommandTextGuardWidget final : public toolkit::Widget {
   bool holds_pointer(const toolkit::Tree& tree) const override {
     return inner_->holds_pointer(tree);
   }
+  // The wrapped widget, for a walk of the tree that looks for widgets by kind.
+  toolkit::Widget& inner() const { return *inner_; }
   toolkit::Interaction mouse_interaction(const toolkit::Tree& tree, toolkit::Layout layout,
                                          const toolkit::Cursor& cursor,
                                          const toolkit::Rect& viewport) const override {

@@ -230,21 +230,27 @@ Task compare_workspace(EditorApp& app) {
   return queue_compare(app, CompareRequest{CompareRequest::Discover{std::move(items)}}, 0, 0);
 }
 
+std::optional<fs_agent::BufferText> buffer_text_for_scan(DocumentId id,
+                                                         const EditorDocument& document) {
+  const auto* text = document.text();
+  if (text == nullptr) return std::nullopt;
+  const std::optional<Path>& path = document.second_path ? document.second_path : document.path;
+  if (!path) return std::nullopt;
+  return fs_agent::BufferText{wire_path::from_path(path->native()), id, text->revision().value,
+                              text->text().to_string()};
+}
+
 Task rescan_comparison(EditorApp& app) {
   if (!app.comparison) return Task::none();
   const std::uint64_t generation = ++app.comparison->generation;
-  std::vector<fs_agent::BufferText> buffers;
   std::vector<DocumentId> ids;
-  for (const auto& [id, document] : app.documents) {
-    if (document.text() != nullptr && document.path) ids.push_back(id);
-  }
+  for (const auto& [id, document] : app.documents) ids.push_back(id);
   // The same documents in the same order for every scan.
   std::sort(ids.begin(), ids.end());
+  std::vector<fs_agent::BufferText> buffers;
   for (const DocumentId id : ids) {
-    const EditorDocument& document = app.documents.at(id);
-    const Path& path = document.second_path ? *document.second_path : *document.path;
-    buffers.push_back({wire_path::from_path(path.string()), id, document.text()->revision().value,
-                       document.text()->text().to_string()});
+    if (auto buffer = buffer_text_for_scan(id, app.documents.at(id)))
+      buffers.push_back(std::move(*buffer));
   }
   return queue_compare(
       app, CompareRequest{CompareRequest::Scan{app.comparison->baseline, std::move(buffers)}}, 3,

@@ -38,6 +38,11 @@ Task open_git_diff(EditorApp& app, std::uint8_t mode);
 Task cycle_git_diff(EditorApp& app);
 
 Task compare_workspace(EditorApp& app);
+// What a comparison scan compares for an open document: its second path when it has one, else
+// its path, with its revision and whole text. Nothing for bytes or a document without a path.
+std::optional<fs_agent::BufferText> buffer_text_for_scan(DocumentId id,
+                                                         const EditorDocument& document);
+// Scans again with the text of every open document, saved or not.
 Task rescan_comparison(EditorApp& app);
 // A comparison answer for a read filed with the Comparison purpose.
 Task apply_comparison_answer(EditorApp& app, const read_purpose::Comparison& purpose,

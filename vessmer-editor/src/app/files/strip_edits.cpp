@@ -22,8 +22,7 @@ void rename_tab_file(EditorApp& app, TabId tab, std::string_view name) {
 
   const auto result = editor_io::rename_document_file(app, leaf->document, name);
   if (!result) {
-    app.status = StatusLine{editor_io::rename_refusal(result.error()),
-                            editor_io::rename_tone(result.error())};
+    app.status = editor_io::rename_status(result.error());
     return;
   }
   const auto* moved = std::get_if<editor_io::rename_outcome::Moved>(&*result);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/src/io/refusals.hpp"
 
 namespace editor_app {
 
@@ -29,3 +30,13 @@ inline void commit_strip_rename(EditorApp& app) {
 bool set_colour(EditorApp& app, std::uint64_t kind, std::uint64_t id, std::optional<unsigned> slot);
 
 }  // namespace editor_app
+
+namespace editor_io {
+
+// The status line for a refused or failed rename: the refusal, as a failure for RenameFailed
+// and asking for attention otherwise.
+inline editor_app::StatusLine rename_status(const RenameError& error) {
+  return editor_app::StatusLine{rename_refusal(error), rename_tone(error)};
+}
+
+}  // namespace editor_io

@@ -382,7 +382,7 @@ Task run_window_command(EditorApp& app, EditContext& context, edit_keys::outcome
     case 3:
       return run_pane_command(app, 3, c.flag);
     case 4:
-      return run_command(app, 47);
+      return run_pane_command(app, 4, c.flag);
     case 7:
       open_find_bar(app, c.flag);
       return Task::none();

@@ -6,6 +6,7 @@
 #include "platform/src/invariant.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-editor/src/app/caret_scroll.hpp"
+#include "vessmer-editor/src/app/keys/vim_modes.hpp"
 #include "vessmer-editor/src/complete/complete.hpp"
 #include "vessmer-editor/src/edit_context.hpp"
 #include "vessmer-editor/src/vim/basic_numbers.hpp"
@@ -33,9 +34,14 @@ EditContext context_of(EditorApp& app) {
   return *context;
 }
 
+// The Vim keymap selects in Visual mode; an Insert session ends first, so its column insert is
+// in the text before the span is measured.
+void enter_visual_to_select(EditorApp& app) {
+  if (app.keymap_profile == 1) enter_visual_mode(app);
+}
+
 void select_span(EditorApp& app, CharOffset anchor, CharOffset caret) {
   EditorPane& pane = focused_leaf_mut(app);
-  if (app.keymap_profile == 1) pane.mode = vim::kModeVisual;
   pane.selection = *focused_document(app).text()->check_range(anchor, caret);
   scroll_caret_into_view(app);
 }
@@ -101,11 +107,13 @@ void renumber_listing(EditorApp& app) {
 
 void select_all(EditorApp& app) {
   if (!text_focus(app)) return;
+  enter_visual_to_select(app);
   select_span(app, CharOffset{0}, CharOffset{focused_document(app).text()->len_chars()});
 }
 
 void select_line(EditorApp& app) {
   if (!text_focus(app)) return;
+  enter_visual_to_select(app);
   const auto& text = *focused_document(app).text();
   const std::size_t length = text.len_chars();
   const CharOffset caret{std::min(focused_leaf(app).caret().value, length)};

@@ -1,6 +1,8 @@
 #include "vessmer-editor/src/app/menu/revert.hpp"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "vessmer-editor/src/app/caret_scroll.hpp"
 #include "vessmer-editor/src/app/compare/compare_open.hpp"
@@ -28,6 +30,10 @@ void show(EditorApp& app, const comparison::StatusText& status) {
   app.status = StatusLine{status.text, static_cast<std::uint8_t>(status.tone)};
 }
 
+void show(EditorApp& app, std::string text, std::uint8_t tone) {
+  app.status = StatusLine{std::move(text), tone};
+}
+
 void place_caret(EditorPane& pane, const vessmer_text::TextDocument& text, CharOffset at) {
   const CharOffset caret{std::min(at.value, text.len_chars())};
   pane.selection = *text.check_range(caret, caret);
@@ -38,7 +44,10 @@ void place_caret(EditorPane& pane, const vessmer_text::TextDocument& text, CharO
 void revert_change(EditorApp& app) {
   if (editor_app::active_host_tab(app)) return;
   EditorPane& focused = editor_app::focused_leaf_mut(app);
-  if (!focused.diff) return;
+  if (!focused.diff) {
+    show(app, "revert: not a diff pane", editor_app::kToneAttention);
+    return;
+  }
   const auto changes = editor_app::diff_pane_changes(app, focused);
   if (!changes) return;
   const bool focused_current = changes->current;
@@ -66,13 +75,13 @@ void revert_change(EditorApp& app) {
     }
     new_text = vessmer_text::TextDocument::from_decoded(std::move(done->snapshot));
     new_document.saved_revision = new_text.revision();
+    app.tabs.active_tab_mut().content.focused = new_pane.id;
     place_caret(new_pane, new_text, done->caret);
     place_caret(old_pane, old_text, old_pane.caret());
     show(app, done->status);
     return;
   }
 
-  if (new_document.read_only) return;
   auto plan =
       plan_revert(*changes->ops, side, SideText{old_text.rope(), old_text.metadata().encoding},
                   SideText{new_text.rope(), new_text.metadata().encoding}, focused.caret());
@@ -80,12 +89,21 @@ void revert_change(EditorApp& app) {
     show(app, plan.error());
     return;
   }
+  if (new_document.read_only) {
+    show(app, "revert: the side this would change is read-only", editor_app::kToneAttention);
+    return;
+  }
+  // The focus goes to the side that changes even when the edit is then refused.
+  app.tabs.active_tab_mut().content.focused = new_pane.id;
   new_text.commit_pending();
   new_text.begin_group();
   const auto replaced = new_text.replace(plan->replacement.span.start, plan->replacement.span.end,
                                          plan->replacement.text);
   new_text.commit_pending();
-  if (!replaced) return;
+  if (!replaced) {
+    show(app, "revert: edit did not apply", editor_app::kToneFailure);
+    return;
+  }
   place_caret(new_pane, new_text, plan->replacement.span.start);
   show(app, plan->status);
   editor_app::scroll_caret_into_view(app);

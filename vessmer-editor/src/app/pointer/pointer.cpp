@@ -11,6 +11,7 @@
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/key_state.hpp"
 #include "vessmer-editor/src/app/keys/vim_grammar.hpp"
+#include "vessmer-editor/src/app/keys/vim_modes.hpp"
 #include "vessmer-editor/src/app/load.hpp"
 #include "vessmer-editor/src/app/messages/strip_messages.hpp"
 #include "vessmer-editor/src/app/rows.hpp"
@@ -282,8 +283,7 @@ void extend_drag_selection(EditorApp& app, CharOffset target) {
 
 void enter_visual_for_drag(EditorApp& app) {
   if (app.keymap_profile != 1 || active_host_tab(app)) return;
-  EditorPane& pane = focused_leaf_mut(app);
-  if (!vim::is_visual(pane.mode)) pane.mode = vim::kModeVisual;
+  enter_visual_mode(app);
 }
 
 void drag_scroll_tick(EditorApp& app) {
@@ -355,7 +355,8 @@ Task handle(EditorApp& app, message::PanePointerMoved& x) {
   const auto cell = render::text_position_at_point(app, *pane, x.position.x, x.position.y, false);
   if (!cell) return Task::none();
   // A click only starts selecting once the pointer leaves the cell it landed on.
-  if (app.press_offset == cell && focused.caret() == focused.anchor() && !vim::is_visual(focused.mode))
+  if (app.press_offset == cell && focused.caret() == focused.anchor() &&
+      !vim::is_visual(focused.mode))
     return Task::none();
   const auto target =
       app.keymap_profile == 1
