@@ -32,8 +32,9 @@ int discover_report() {
   }
   auto locations = shared_setup::load_tool_settings(setup_store::default_path());
   if (!locations) {
+    // No report was made: a script that runs the report must not take this for one.
     std::fprintf(stderr, "%s\n", locations.error().c_str());
-    return 0;
+    return 1;
   }
   // The manifest status settles which pins are in force, and so the install folders the
   // search looks in. The probes run while the fetch waits on the network, over the pins in

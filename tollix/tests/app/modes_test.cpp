@@ -99,10 +99,10 @@ TEST(WindowSize, BothStoredUsableValuesElseTheDefault) {
 }
 
 // The report with a shared setup it cannot read: the reason on standard error, nothing on
-// standard output, and the ordinary status all the same.
+// standard output, and a failed status, since no report was made.
 class DiscoverReport : public session_test::TempHome {};
 
-TEST_F(DiscoverReport, AnUnreadableSetupIsToldOnStandardErrorAndEndsWithStatusZero) {
+TEST_F(DiscoverReport, AnUnreadableSetupIsToldOnStandardErrorAndEndsWithAFailedStatus) {
   const std::filesystem::path folder = home_ / ".config" / "vessmer-labs";
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "config.json", std::ios::binary) << "[]";
@@ -111,7 +111,7 @@ TEST_F(DiscoverReport, AnUnreadableSetupIsToldOnStandardErrorAndEndsWithStatusZe
   const int status = tollix_main::discover_report();
   const std::string out = testing::internal::GetCapturedStdout();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 1);
   EXPECT_EQ(out, "");
   EXPECT_NE(err.find("cannot be read"), std::string::npos) << err;
 }
