@@ -158,9 +158,8 @@ TEST_F(SettingsSave, AnUnreadableSetupReopensTheDialogWithEveryDraftAndWritesNot
   EXPECT_FALSE(saved()) << "config.json too";
 }
 
-// Which text a Save leaves on the status line when its steps succeed or fail in turn: the last
-// step that speaks has the last word, and a failure does not stop the later steps.
-TEST_F(SettingsSave, TheLastStepsTextStaysOnTheStatusLine) {
+// Which text a Save leaves on the status line when its steps succeed or fail in turn.
+TEST_F(SettingsSave, AFailureStaysOnTheStatusLineWhileTheLaterStepsStillRun) {
   const std::string untouched = "before the save";
   const struct {
     const char* what;
@@ -177,7 +176,7 @@ TEST_F(SettingsSave, TheLastStepsTextStaysOnTheStatusLine) {
       {"general then project", false, true, false, true, "project settings saved", true},
       {"tools, then the general write fails", true, true, true, false, std::nullopt, false},
       {"the general write fails, then the project is written", false, true, true, true,
-       "project settings saved", true},
+       std::nullopt, true},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -84,27 +84,42 @@ void open_settings(Workbench& wb, std::uint8_t page) {
 
 namespace {
 
+// What one Save tells: each step's text replaces the last, except that a step's failure stays
+// once shown, so a later step's success never hides it. The later steps still run.
+class SaveReport {
+ public:
+  explicit SaveReport(Workbench& wb) : wb_(wb) {}
+  void tell(std::string text, std::uint8_t level) {
+    if (failed_) return;
+    tollix_app::set_status(wb_, std::move(text), level);
+    failed_ = level == kError;
+  }
+
+ private:
+  Workbench& wb_;
+  bool failed_ = false;
+};
+
 // The project step of Save: the drafts applied to a copy of the open manifest, checked, and
-// written; a refusal or a failed write leaves the manifest in memory as it was before. Its text,
-// a failure's or "project settings saved", replaces what the earlier steps said.
-void save_project(Workbench& wb, const SettingsDrafts& drafts) {
+// written; a refusal or a failed write leaves the manifest in memory as it was before.
+void save_project(Workbench& wb, const SettingsDrafts& drafts, SaveReport& report) {
   project::ProjectManifest edited = wb.project->manifest;
   if (auto applied = project::apply_project_settings(edited, drafts); !applied) {
-    tollix_app::set_status(wb, std::move(applied.error()), kError);
+    report.tell(std::move(applied.error()), kError);
     return;
   }
   if (auto failed = validate_all_targets(edited)) {
-    tollix_app::set_status(wb, std::move(*failed), kError);
+    report.tell(std::move(*failed), kError);
     return;
   }
   project::ProjectManifest before = std::exchange(wb.project->manifest, std::move(edited));
   if (auto saved = project::save_manifest(*wb.project, std::move(before)); !saved) {
-    tollix_app::set_status(wb, std::move(saved.error()), kError);
+    report.tell(std::move(saved.error()), kError);
     return;
   }
   clear_build_output(wb);
   docs::sync_with_active_target(wb);
-  tollix_app::set_status(wb, "project settings saved", kInfo);
+  report.tell("project settings saved", kInfo);
 }
 
 }  // namespace
@@ -121,8 +136,8 @@ void save(Workbench& wb) {
   }
   SettingsDrafts drafts = std::move(*wb.settings);
   wb.settings.reset();
+  SaveReport report(wb);
 
-  // Each step's text replaces the one before: a failure stays only when no later step speaks.
   if (!drafts.edited_tool_fields.empty()) {
     if (auto failed = machine_settings::save_tool_fields(
             wb.shared_setup_path, drafts.edited_tool_fields, drafts.tool_settings)) {
@@ -132,11 +147,10 @@ void save(Workbench& wb) {
       return;
     }
     clear_build_output(wb);
-    tollix_app::set_status(wb, "shared tool settings saved", kInfo);
+    report.tell("shared tool settings saved", kInfo);
   }
   if (drafts.general_changed) {
-    if (auto failed = write_global_settings(drafts))
-      tollix_app::set_status(wb, std::move(*failed), kError);
+    if (auto failed = write_global_settings(drafts)) report.tell(std::move(*failed), kError);
     wb.projects_dir = drafts.projects_dir;
     const std::expected<bool, std::string> started =
         updates::set_update_settings(*wb.update_check, drafts.check_for_updates.value_or(true),
@@ -148,7 +162,7 @@ void save(Workbench& wb) {
       wb.idle_ticks = 0;
     }
   }
-  if (drafts.project_changed && wb.project) save_project(wb, drafts);
+  if (drafts.project_changed && wb.project) save_project(wb, drafts, report);
 }
 
 tollix_app::Task apply_and_store_globals(Workbench& wb) {
