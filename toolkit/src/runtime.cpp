@@ -56,6 +56,18 @@ void Runtime::send(AnyMessage message) {
   process();
 }
 
+namespace {
+
+// Whether the event moves the pointer over the tree, or the tree under it: its travel, its
+// entering and leaving the window, the wheel.
+bool moves_pointer(const Event& event) {
+  const auto* mouse = std::get_if<MouseEvent>(&event);
+  return mouse != nullptr && !std::holds_alternative<mouse::ButtonPressed>(*mouse) &&
+         !std::holds_alternative<mouse::ButtonReleased>(*mouse);
+}
+
+}  // namespace
+
 EventStatus Runtime::dispatch(const Event& event) {
   // The host's own redraw event belongs to the frame being made; anything else sees the
   // subscriptions of the state it arrives in.
@@ -81,10 +93,11 @@ EventStatus Runtime::dispatch(const Event& event) {
   host_.request_redraw(result.redraw);
   if (redraw) host_.set_input_method(result.input_method);
   process(key ? Source::Typed : pointer ? Source::Pointer : Source::Other);
-  // Only the pointer moves the pointer's shape at once; after a key or a tick the shape can
-  // wait for the frame the change shows in.
+  // Only the pointer's travel moves the pointer's shape at once. After a key, a tick or a
+  // button, which leave the pointer where it was, the shape can wait for the frame the change
+  // shows in: a press and its release before one frame then ask for it once.
   interaction_owed_ = true;
-  if (!host_.shows_frames() || std::holds_alternative<MouseEvent>(event)) settle_interaction();
+  if (!host_.shows_frames() || moves_pointer(event)) settle_interaction();
   return result.status;
 }
 

@@ -358,9 +358,9 @@ TEST(ToolkitRuntime, AShownFrameReachesTheProgram) {
   EXPECT_EQ(h.state().idle, 2);
 }
 
-// A host that shows frames gets the frame first: a changed timer starts, and the pointer's
-// shape after anything but the pointer is looked up, once the frame is shown, or before the
-// next event or tick, whichever comes first.
+// A host that shows frames gets the frame first: a changed timer starts once the frame is
+// shown, or before the next event or tick, whichever comes first; the pointer's shape after
+// anything but the pointer's travel is looked up once the frame is shown.
 TEST(ToolkitRuntime, AHostThatShowsFramesGetsTimersAndThePointerShapeAfterTheFrame) {
   Harness h;
   h.host.frames = true;
@@ -387,15 +387,34 @@ TEST(ToolkitRuntime, AHostThatShowsFramesGetsTimersAndThePointerShapeAfterTheFra
   EXPECT_EQ(h.state().ticks.size(), ticks);
   EXPECT_EQ(h.host.timers.begin()->second.interval, 500ms);
 
-  // The pointer over the button: its shape at once for a move, after the frame for a key.
-  h.rt.dispatch(MouseEvent{mouse::CursorMoved{h.rt.ui().root_node().child(1).bounds.center()}});
+  // The pointer over the button: its shape at once for what moves it over the tree, after the
+  // frame for what leaves it where it was (a key, the button's press and release).
+  const Point over = h.rt.ui().root_node().child(1).bounds.center();
+  h.rt.dispatch(MouseEvent{mouse::CursorMoved{over}});
   EXPECT_EQ(h.host.interaction, Interaction::Pointer);
-  h.host.interaction = Interaction::None;
   const Key a = Key::character("a");
-  h.rt.dispatch(KeyboardEvent{KeyPressed{a, a, {}, KeyLocation::Standard, {}, "a", false}});
-  EXPECT_EQ(h.host.interaction, Interaction::None);
-  h.rt.frame_shown();
-  EXPECT_EQ(h.host.interaction, Interaction::Pointer);
+  const struct {
+    const char* what;
+    std::vector<Event> events;
+    bool at_once;
+  } cases[] = {
+      {"a move", {MouseEvent{mouse::CursorMoved{over}}}, true},
+      {"the wheel", {MouseEvent{mouse::WheelScrolled{{ScrollDelta::Unit::Lines, 0, 1}}}}, true},
+      {"a key",
+       {KeyboardEvent{KeyPressed{a, a, {}, KeyLocation::Standard, {}, "a", false}}},
+       false},
+      {"a press and its release",
+       {MouseEvent{mouse::ButtonPressed{MouseButton::Left}},
+        MouseEvent{mouse::ButtonReleased{MouseButton::Left}}},
+       false},
+  };
+  for (const auto& c : cases) {
+    h.host.interaction = Interaction::None;
+    for (const Event& e : c.events) h.rt.dispatch(e);
+    EXPECT_EQ(h.host.interaction, c.at_once ? Interaction::Pointer : Interaction::None) << c.what;
+    h.rt.frame_shown();
+    EXPECT_EQ(h.host.interaction, Interaction::Pointer) << c.what;
+  }
 }
 
 // A program may say an update left its view as it was (a poll that found nothing): the tree
