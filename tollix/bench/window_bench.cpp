@@ -644,6 +644,32 @@ BENCHMARK(BM_SearchInFilesWindow)
 // (callgrind, 18 of each, the bench's busy tick firing inside the slowed windows counted too), a
 // key 416,000 (413,000 before), a click from rest 490,000 (663,000), a click carrying the pointer
 // 561,000 (779,000): a click costs a quarter less, and still about one and a half keys.
+// A click's own work then, without the tick's (callgrind, a click from rest): the press 160,000
+// (its view pass 129,000, against the key's 82,000: the two listings laid out again 37,000 of it,
+// the rows' keys 12,000 and the two marked rows built and compared again 14,000 of that; the tree's
+// walk 10,000, the updates 15,000 and the pointer's shape 4,000), the release 15,000 (the walk
+// 10,000 and the shape 4,000 again), the frame 235,000 against the key's 195,000 (the fills under
+// the two rows 85,000 against 43,000). The editor hearing the pointer's events behind the pane is
+// 2,000 a click from rest and 4,000 a click carrying the pointer. With the pointer's shape after a
+// press or a release looked up when the frame is shown, as after a key, so that a press and its
+// release before one frame ask for it once (a move and the wheel still at once), the shape's
+// lookups are 2,400 and 2,600 a click from rest against 10,800 and 10,400, and 8,000 and 8,300 a
+// click carrying the pointer against 16,000 and 16,200 (two runs each); with the tick's work, which
+// lands in the slowed windows by chance, a key 415,000 (415,000), a click from rest 502,000 and
+// 498,000 (496,000 and 498,000) and one carrying the pointer 534,000 and 547,000 (531,000 and
+// 534,000), without it 412,000 and 416,000 (427,000 and 416,000), 444,000 and 451,000 (449,000 and
+// 452,000): the rest of a click scatters by as much from run to run as the lookups it no longer
+// makes. Timed, two runs each by turns in each of three sittings on four cores of their own, builds
+// and tests on the others: at load 13.8 to 11.4 a click 0.43 and 0.43 ms against 0.48 and 0.47 ms,
+// from a resting pointer 0.41 and 0.40 ms against 0.46 and 0.46 ms, the key 0.33 and 0.34 ms (0.38
+// and 0.29 ms), so 1.32 and 1.26 x the key (1.27 and 1.61 x), 1.25 and 1.17 x from rest (1.23 and
+// 1.58 x); at load 10.0 to 6.3 a click 0.49 and 0.45 ms against 0.43 and 0.47 ms, from rest 0.47
+// and 0.43 ms against 0.43 and 0.46 ms, the key 0.36 and 0.29 ms (0.27 and 0.35 ms); at load 6.5 to
+// 5.4 a click 0.44 and 0.43 ms against 0.44 and 0.46 ms, from rest 0.46 and 0.42 ms against 0.42
+// and 0.38 ms, the key 0.35 and 0.33 ms (0.32 and 0.36 ms), 1.26 and 1.33 x (1.39 and 1.28 x), 1.31
+// and 1.28 x from rest (1.31 and 1.07 x). The medians of the six, a click 0.435 ms against 0.465,
+// from rest 0.425 against 0.445, the key 0.335 either way: the runs scatter more than the 2 % of a
+// click's own instructions this takes away.
 constexpr int kPaneEntries = 100000;
 constexpr int kPaneRounds = 5;
 constexpr int kPaneClicks = 20;
