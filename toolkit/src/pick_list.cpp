@@ -1,6 +1,7 @@
 #include "toolkit/src/pick_list.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "toolkit/src/overlay.hpp"
 
@@ -19,8 +20,22 @@ class PickListOverlay final : public Overlay {
       : owner_(owner), state_(state), field_(field) {}
 
   Node layout(LayoutContext&, Size window) override {
-    Size size{field_.width, owner_.row_height() * float(owner_.options.size())};
-    return Node(size).moved_to(place_in_window(size, field_, window, Side::Below));
+    const float rh = owner_.row_height();
+    const float full = rh * float(owner_.options.size());
+    Size size{field_.width, full};
+    Point at = place_in_window(size, field_, window, Side::Below);
+    const float below = window.height - field_.bottom();
+    const float above = field_.y;
+    if (full > below && full > above) {
+      // Fits on neither side: the roomier one, down to the window's edge, and scrolled. At
+      // least one row shows, however little room there is.
+      const bool up = above > below;
+      size.height = std::min(full, std::max(rh, up ? above : below));
+      at.y = std::clamp(up ? field_.y - size.height : field_.bottom(), 0.0f,
+                        std::max(0.0f, window.height - size.height));
+    }
+    settle_scroll(size.height);
+    return Node(size).moved_to(at);
   }
 
   void draw(DrawContext& ctx, Layout layout) const override {
@@ -31,31 +46,91 @@ class PickListOverlay final : public Overlay {
     const float lh = owner_.line_height.pixels(owner_.text_size);
     const float base = baseline_in(ctx.measurer, owner_.font, owner_.text_size, lh);
     ctx.painter.push_clip(b);
-    for (std::size_t i = 0; i < owner_.options.size(); ++i) {
-      Rect row{b.x, b.y + rh * float(i), b.width, rh};
+    // Only the rows in view are drawn.
+    const std::size_t n = owner_.options.size();
+    const std::size_t first = std::min(n, std::size_t(std::max(0.0f, state_.scroll / rh)));
+    for (std::size_t i = first; i < n; ++i) {
+      Rect row{b.x, b.y + rh * float(i) - state_.scroll, b.width, rh};
+      if (row.y >= b.bottom()) break;
       const bool lit = state_.highlighted == i;
       if (lit) ctx.painter.fill_rect(row, {}, s.selected_background);
       ctx.painter.draw_text({row.x + owner_.padding.left, row.y + owner_.padding.top + base},
                             owner_.options[i], owner_.font, owner_.text_size,
                             lit ? s.selected_text_color : s.text_color);
     }
+    if (auto bar = scroll_bar(b)) {
+      ScrollableStatus status;
+      if (state_.dragging) {
+        status = {ScrollableStatus::Kind::Dragged, true, false};
+      } else if (ctx.cursor.is_over(b)) {
+        status = {ScrollableStatus::Kind::Hovered, ctx.cursor.is_over(bar->rail), false};
+      }
+      const RailStyle rail = owner_.menu_scrollbar_style(status).vertical_rail;
+      draw_box(ctx.painter, bar->rail, {rail.background, std::nullopt, rail.border, {}});
+      draw_box(ctx.painter, bar->scroller,
+               {rail.scroller_color, std::nullopt, rail.scroller_border, {}});
+    }
     ctx.painter.pop_clip();
   }
 
   EventStatus on_event(EventContext& ctx, Layout layout, const Event& event) override {
     const Rect b = layout.bounds();
-    if (!ctx.cursor.is_over(b)) return EventStatus::Ignored;
-    const auto row = std::min(std::size_t((ctx.cursor.position->y - b.y) / owner_.row_height()),
-                              owner_.options.size() - 1);
-    if (event_as<mouse::CursorMoved>(event)) {
-      if (state_.highlighted != row) {
-        state_.highlighted = row;
+    const auto bar = scroll_bar(b);
+    if (state_.dragging) {
+      if (const auto* m = event_as<mouse::CursorMoved>(event)) {
+        if (bar) drag_to(*bar, m->position.y, b.height);
+        ctx.shell.request_redraw();
+        ctx.shell.capture_event();
+        return EventStatus::Captured;
+      }
+      if (const auto* r = event_as<mouse::ButtonReleased>(event);
+          r && r->button == MouseButton::Left) {
+        state_.dragging = false;
+        ctx.shell.request_redraw();
+        ctx.shell.capture_event();
+        return EventStatus::Captured;
+      }
+    }
+    if (!ctx.cursor.is_over(b)) {
+      if (state_.rail_hovered) {
+        state_.rail_hovered = false;
         ctx.shell.request_redraw();
       }
       return EventStatus::Ignored;
     }
+    const Point at = *ctx.cursor.position;
+    const bool on_rail = bar && bar->rail.contains(at);
+    if (on_rail != state_.rail_hovered) {
+      state_.rail_hovered = on_rail;
+      ctx.shell.request_redraw();
+    }
+    if (const auto* w = event_as<mouse::WheelScrolled>(event)) {
+      if (!bar) return EventStatus::Ignored;
+      const float k = w->delta.unit == ScrollDelta::Unit::Lines ? kWheelLine : 1;
+      state_.scroll = std::clamp(state_.scroll - w->delta.y * k, 0.0f, most_scroll(b.height));
+      // The pointer now rests on another option.
+      highlight(ctx, row_at(b, at.y));
+      ctx.shell.request_redraw();
+      ctx.shell.capture_event();
+      return EventStatus::Captured;
+    }
+    if (event_as<mouse::CursorMoved>(event)) {
+      if (!on_rail) highlight(ctx, row_at(b, at.y));
+      return EventStatus::Ignored;
+    }
     if (const auto* p = event_as<mouse::ButtonPressed>(event)) {
-      if (p->button == MouseButton::Left) owner_.choose(ctx, state_, row);
+      if (on_rail) {
+        if (p->button == MouseButton::Left) {
+          // A press on the scroller holds it where it was pressed; on the rail, by its middle.
+          const bool on_scroller = bar->scroller.contains(at);
+          state_.grab = on_scroller ? at.y - bar->scroller.y : bar->scroller.height / 2;
+          state_.dragging = true;
+          if (!on_scroller) drag_to(*bar, at.y, b.height);
+          ctx.shell.request_redraw();
+        }
+      } else if (p->button == MouseButton::Left) {
+        owner_.choose(ctx, state_, row_at(b, at.y));
+      }
       ctx.shell.capture_event();
       return EventStatus::Captured;
     }
@@ -63,10 +138,71 @@ class PickListOverlay final : public Overlay {
   }
 
   Interaction mouse_interaction(Layout layout, const Cursor& cursor, const Rect&) const override {
-    return cursor.is_over(layout.bounds()) ? Interaction::Pointer : Interaction::None;
+    const Rect b = layout.bounds();
+    if (state_.dragging) return Interaction::Idle;
+    if (!cursor.is_over(b)) return Interaction::None;
+    const auto bar = scroll_bar(b);
+    return bar && cursor.is_over(bar->rail) ? Interaction::Idle : Interaction::Pointer;
   }
 
  private:
+  struct Bar {
+    Rect rail;
+    Rect scroller;
+  };
+
+  float full_height() const { return owner_.row_height() * float(owner_.options.size()); }
+  float most_scroll(float shown) const { return std::max(0.0f, full_height() - shown); }
+
+  // Keeps the scroll inside the rows and, after a keyboard move or an opening, brings the
+  // highlighted option into view.
+  void settle_scroll(float shown) {
+    float& top = state_.scroll;
+    if (state_.reveal && state_.highlighted) {
+      const float rh = owner_.row_height();
+      const float row = rh * float(*state_.highlighted);
+      if (row < top) top = row;
+      if (row + rh > top + shown) top = row + rh - shown;
+    }
+    state_.reveal = false;
+    top = std::clamp(top, 0.0f, most_scroll(shown));
+  }
+
+  std::size_t row_at(const Rect& b, float y) const {
+    const float from_top = std::max(0.0f, y - b.y + state_.scroll);
+    return std::min(std::size_t(from_top / owner_.row_height()), owner_.options.size() - 1);
+  }
+
+  void highlight(EventContext& ctx, std::size_t row) const {
+    if (state_.highlighted == row) return;
+    state_.highlighted = row;
+    ctx.shell.request_redraw();
+  }
+
+  // The bar shows only while the rows overflow the list.
+  std::optional<Bar> scroll_bar(const Rect& b) const {
+    const float full = full_height();
+    if (full <= b.height || b.height <= 0) return std::nullopt;
+    const Scrollbar& sb = owner_.menu_scrollbar;
+    // Inside the list's frame.
+    const float edge = std::min(owner_.menu_style.border.width, b.height / 4);
+    Bar r;
+    r.rail = {b.right() - edge - sb.margin - sb.width, b.y + edge, sb.width, b.height - 2 * edge};
+    const float rail = r.rail.height;
+    const float len = std::max(rail * b.height / full, std::min(rail, 8.0f));
+    const float at = (rail - len) * state_.scroll / (full - b.height);
+    r.scroller = {r.rail.x + (sb.width - sb.scroller_width) / 2, r.rail.y + at, sb.scroller_width,
+                  len};
+    return r;
+  }
+
+  void drag_to(const Bar& bar, float y, float shown) const {
+    const float room = bar.rail.height - bar.scroller.height;
+    const float ratio = room > 0 ? (y - bar.rail.y - state_.grab) / room : 0;
+    const float most = most_scroll(shown);
+    state_.scroll = std::clamp(ratio * most, 0.0f, most);
+  }
+
   const PickListWidget& owner_;
   PickListWidget::State& state_;
   Rect field_;
@@ -83,6 +219,11 @@ PickListStyle default_pick_list_style(PickListStatus status) {
 void PickListWidget::set_open(State& st, bool open) const {
   st.open = open && !options.empty();
   st.highlighted = st.open ? selected : std::nullopt;
+  // A list opens at its top, scrolled only as far as the current choice needs.
+  st.scroll = 0;
+  st.reveal = st.open;
+  st.dragging = false;
+  st.rail_hovered = false;
 }
 
 void PickListWidget::choose(EventContext& ctx, State& st, std::size_t index) const {
@@ -102,6 +243,7 @@ void PickListWidget::step(State& st, int by) const {
   } else if (*st.highlighted > 0) {
     st.highlighted = *st.highlighted - 1;
   }
+  st.reveal = true;
 }
 
 Node PickListWidget::layout(Tree&, LayoutContext& ctx, const Limits& limits) {

@@ -1,7 +1,9 @@
 // A closed field that shows the chosen option; a press opens the list of options below it
 // (above where there is no room), and a press on an option, or Enter on the highlighted
 // one, chooses it. With the field focused, Enter, Space and the down arrow open the list;
-// the arrows move the highlight and Escape closes the list.
+// the arrows move the highlight and Escape closes the list. A list taller than the room on
+// either side of the field fills the roomier side and scrolls: by the wheel, by its scroll
+// bar, and by the arrows, which keep the highlighted option in view.
 #pragma once
 
 #include <functional>
@@ -11,6 +13,7 @@
 
 #include "toolkit/src/element.hpp"
 #include "toolkit/src/operation.hpp"
+#include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/style.hpp"
 
 namespace toolkit {
@@ -60,17 +63,26 @@ class PickListWidget final : public Widget {
   float handle_scale = 1;
   PickListStyleFn style = default_pick_list_style;
   PickListMenuStyle menu_style;
+  // The scroll bar of an open list that does not fit, along its right edge.
+  Scrollbar menu_scrollbar;
+  ScrollableStyleFn menu_scrollbar_style = default_scrollable_style;
 
   struct State final : Focusable {
     bool open = false;
     bool focused_ = false;
     std::optional<std::size_t> highlighted;  // in the open list
+    float scroll = 0;                        // how far the open list's rows are scrolled up
+    bool reveal = false;    // the list's next layout scrolls the highlighted option into view
+    bool dragging = false;  // the list's scroller is held
+    float grab = 0;         // where on the scroller it is held
+    bool rail_hovered = false;
 
     bool is_focused() const override { return focused_; }
     void focus() override { focused_ = true; }
     void unfocus() override {
       focused_ = false;
       open = false;
+      dragging = false;
     }
   };
 
@@ -87,7 +99,7 @@ class PickListWidget final : public Widget {
   // Opens the list with the current choice highlighted, or closes it.
   void set_open(State& st, bool open) const;
   void choose(EventContext& ctx, State& st, std::size_t index) const;
-  // Moves the highlight by one row, stopping at the ends.
+  // Moves the highlight by one row, stopping at the ends, and keeps it in view.
   void step(State& st, int by) const;
 
   const char* name() const override { return "pick list"; }
@@ -132,6 +144,10 @@ class PickList {
   }
   PickList&& style(PickListStyleFn f) { return w_->style = std::move(f), std::move(*this); }
   PickList&& menu_style(PickListMenuStyle s) { return w_->menu_style = s, std::move(*this); }
+  PickList&& menu_scrollbar(Scrollbar b) { return w_->menu_scrollbar = b, std::move(*this); }
+  PickList&& menu_scrollbar_style(ScrollableStyleFn f) {
+    return w_->menu_scrollbar_style = std::move(f), std::move(*this);
+  }
 
   std::unique_ptr<Widget> into_widget() && { return std::move(w_); }
 

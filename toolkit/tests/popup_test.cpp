@@ -1,6 +1,7 @@
 // The widgets that float something above the tree: the pick list and the delayed tooltip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/pick_list.hpp"
 #include "toolkit/src/recording_painter.hpp"
+#include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/simulator.hpp"
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/stack.hpp"
@@ -119,6 +121,174 @@ TEST(PickList, TheFieldShowsTheChoiceOrThePlaceholderAndTheListHighlightsTheChoi
       if (t.color == menu.selected_text_color) lit.push_back(t.text);
     EXPECT_EQ(lit, selected ? std::vector<std::string>{"green"} : std::vector<std::string>{});
   }
+}
+
+// A pick list of `count` options "o0", "o1", … at (10, top), its scroll bar's scroller drawn
+// in a colour of its own that the tests look for.
+constexpr Color kScroller = Color::rgb(0.9f, 0.1f, 0.7f);
+
+Element<Chose> numbered(std::size_t count, float top, std::optional<std::size_t> selected,
+                        ScrollableStyleFn bar_style = nullptr) {
+  std::vector<std::string> options;
+  for (std::size_t i = 0; i < count; ++i) options.push_back("o" + std::to_string(i));
+  if (!bar_style) {
+    bar_style = [](ScrollableStatus) {
+      ScrollableStyle s;
+      s.vertical_rail.scroller_color = kScroller;
+      return s;
+    };
+  }
+  return container(
+             pick_list<Chose>(std::move(options), selected, [](std::size_t i) { return Chose{i}; })
+                 .id("numbered")
+                 .menu_scrollbar_style(std::move(bar_style)))
+      .padding(Padding{top, 0, 0, 10});
+}
+
+bool draws_scroller(ViewSimulator<Chose>& sim) {
+  RecordingPainter painter;
+  sim.ui().draw(painter, sim.cursor());
+  return std::any_of(painter.fills.begin(), painter.fills.end(),
+                     [](const auto& f) { return f.color == kScroller; });
+}
+
+TEST(PickList, AListLongerThanTheRoomIsBoundedByTheWindowAndScrolls) {
+  constexpr float kWindow = 300;
+  using Act = void (*)(ViewSimulator<Chose>&, const Rect& list);
+  struct Case {
+    const char* name;
+    std::size_t count;
+    float top;  // of the field
+    std::optional<std::size_t> selected;
+    Act act;
+    float list_y, list_height;
+    bool scroller;
+    // A press this many rows below the list's top, or above its bottom when negative, after
+    // the act, and the option it must choose.
+    float at_row;
+    std::size_t chosen;
+  };
+  const Act nothing = [](ViewSimulator<Chose>&, const Rect&) {};
+  const Case cases[] = {
+      {"a short list is as tall as its rows", 3, 10, 1, nothing, 10 + kRow, 3 * kRow, false, 2.5f,
+       2},
+      {"the wheel leaves a short list alone", 3, 10, 1,
+       [](ViewSimulator<Chose>& sim, const Rect& list) {
+         sim.move_to({list.x + 5, list.y + 5});
+         EXPECT_EQ(sim.wheel({ScrollDelta::Unit::Lines, 0, -3}), EventStatus::Ignored);
+       },
+       10 + kRow, 3 * kRow, false, 0.5f, 0},
+      {"a long list reaches the window's bottom", 20, 10, 0, nothing, 10 + kRow,
+       kWindow - 10 - kRow, true, 0.5f, 0},
+      {"a long list goes above where that is roomier", 20, 250, std::nullopt, nothing, 0, 250, true,
+       0.5f, 0},
+      {"opening scrolls the choice into view at the bottom", 20, 10, 15, nothing, 10 + kRow,
+       kWindow - 10 - kRow, true, -0.5f, 15},
+      {"moving down past the bottom keeps the highlight in view", 20, 10, 0,
+       [](ViewSimulator<Chose>& sim, const Rect&) {
+         for (int i = 0; i < 10; ++i) sim.key(NamedKey::ArrowDown);
+       },
+       10 + kRow, kWindow - 10 - kRow, true, -0.5f, 10},
+      {"moving back up past the top scrolls up to it", 20, 10, 19,
+       [](ViewSimulator<Chose>& sim, const Rect&) {
+         for (int i = 0; i < 17; ++i) sim.key(NamedKey::ArrowUp);
+       },
+       10 + kRow, kWindow - 10 - kRow, true, 0.5f, 2},
+      {"one wheel line scrolls by the line's pixels", 20, 10, 0,
+       [](ViewSimulator<Chose>& sim, const Rect& list) {
+         sim.move_to({list.x + 5, list.y + 5});
+         EXPECT_EQ(sim.wheel({ScrollDelta::Unit::Lines, 0, -1}), EventStatus::Captured);
+       },
+       // 0.5 rows and 60 pixels down: row 2.45.
+       10 + kRow, kWindow - 10 - kRow, true, 0.5f, 2},
+      {"the wheel stops at the last option", 20, 10, 0,
+       [](ViewSimulator<Chose>& sim, const Rect& list) {
+         sim.move_to({list.x + 5, list.y + 5});
+         sim.wheel({ScrollDelta::Unit::Lines, 0, -50});
+       },
+       10 + kRow, kWindow - 10 - kRow, true, -0.5f, 19},
+      {"and back at the first", 20, 10, 19,
+       [](ViewSimulator<Chose>& sim, const Rect& list) {
+         sim.move_to({list.x + 5, list.y + 5});
+         sim.wheel({ScrollDelta::Unit::Pixels, 0, 5000});
+       },
+       10 + kRow, kWindow - 10 - kRow, true, 0.5f, 0},
+      {"dragging the scroller to the rail's end shows the last option", 20, 10, 0,
+       [](ViewSimulator<Chose>& sim, const Rect& list) {
+         sim.move_to({list.right() - 5, list.y + 5});
+         sim.press();
+         sim.move_to({list.right() - 5, kWindow + 100});
+         sim.release();
+         EXPECT_TRUE(sim.messages().empty()) << "the scroll bar chooses nothing";
+       },
+       10 + kRow, kWindow - 10 - kRow, true, -0.5f, 19},
+      {"a press on the rail's middle centres the scroller there", 20, 10, 0,
+       [](ViewSimulator<Chose>& sim, const Rect& list) {
+         sim.move_to({list.right() - 5, list.y + list.height / 2});
+         sim.press();
+         sim.release();
+         EXPECT_TRUE(sim.messages().empty()) << "the scroll bar chooses nothing";
+       },
+       // Scrolled half way, 178.4 of 356.8: the list's top shows row 5.79.
+       10 + kRow, kWindow - 10 - kRow, true, 0.5f, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewSimulator<Chose> sim(numbered(c.count, c.top, c.selected), {300, kWindow});
+    const auto field = sim.find("numbered");
+    ASSERT_TRUE(field);
+    sim.click(field->center());
+    ASSERT_EQ(sim.ui().overlay_bounds().size(), 1u);
+    const Rect list = sim.ui().overlay_bounds()[0];
+    EXPECT_NEAR(list.y, c.list_y, 1e-3);
+    EXPECT_NEAR(list.height, c.list_height, 1e-3);
+    EXPECT_EQ(list.width, field->width);
+    c.act(sim, list);
+    ASSERT_EQ(sim.ui().overlay_bounds().size(), 1u) << "still open";
+    EXPECT_EQ(draws_scroller(sim), c.scroller);
+    const float y = c.at_row >= 0 ? list.y + c.at_row * kRow : list.bottom() + c.at_row * kRow;
+    sim.click({list.x + 5, y});
+    EXPECT_EQ(sim.messages(), std::vector<Chose>{{c.chosen}});
+  }
+}
+
+TEST(PickList, TheListsScrollBarTakesItsStyleByWhereThePointerIs) {
+  std::vector<ScrollableStatus> asked;
+  auto record = [&asked](ScrollableStatus s) {
+    asked.push_back(s);
+    return ScrollableStyle{};
+  };
+  ViewSimulator<Chose> sim(numbered(20, 10, 0, record), {300, 300});
+  sim.click(sim.find("numbered")->center());
+  const Rect list = sim.ui().overlay_bounds()[0];
+  using Kind = ScrollableStatus::Kind;
+  struct Step {
+    const char* name;
+    Point at;
+    std::optional<bool> hold;  // press (true) or release (false) there
+    Kind kind;
+    bool vertical;
+  };
+  const Point rail{list.right() - 3, list.y + 5};
+  for (const Step& s : {
+           Step{"off the list", {290, 5}, std::nullopt, Kind::Active, false},
+           Step{"over the rows", {list.x + 5, list.y + 50}, std::nullopt, Kind::Hovered, false},
+           Step{"over the rail", rail, std::nullopt, Kind::Hovered, true},
+           Step{"holding the scroller", rail, true, Kind::Dragged, true},
+           Step{"held off the list", {290, 290}, std::nullopt, Kind::Dragged, true},
+           Step{"let go off the list", {290, 290}, false, Kind::Active, false},
+       }) {
+    SCOPED_TRACE(s.name);
+    sim.move_to(s.at);
+    if (s.hold) *s.hold ? sim.press() : sim.release();
+    asked.clear();
+    RecordingPainter painter;
+    sim.ui().draw(painter, sim.cursor());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, s.kind);
+    EXPECT_EQ(asked[0].vertical, s.vertical);
+  }
+  EXPECT_EQ(sim.ui().overlay_bounds().size(), 1u) << "the scroll bar keeps the list open";
 }
 
 // A 40 by 20 target at (80, 40) with a tip "tip" (28.8 by 20.8) 4 below it, after 300 ms.

@@ -102,7 +102,8 @@ Element form_pick_list(const theme::ResolvedTheme& theme, std::vector<std::strin
                   .width(Length::fill())
                   .handles("\u25BE", "\u25B4", 0.9f)
                   .style(view_styles::drop_down(palette))
-                  .menu_style(view_styles::drop_down_menu(palette));
+                  .menu_style(view_styles::drop_down_menu(palette))
+                  .menu_scrollbar_style(view_styles::drop_down_scrollbar(palette));
   if (!current.empty()) list.shown(std::move(current));
   return Element(std::move(list));
 }

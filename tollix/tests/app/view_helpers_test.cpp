@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -414,6 +415,28 @@ TEST(FormRows, TheDropDownLookAtRestHoveredAndOpen) {
     EXPECT_NEAR(handle->size, 12.6f, kTolerance) << "0.9 of the text";
     zqm_ui::testing::save_shot(screen.image(), c.shot);
   }
+}
+
+TEST(FormRows, ALongOpenListKeepsInsideTheWindowWithTheThemedScrollBar) {
+  toolkit::testing::ensure_gui();
+  const theme::ResolvedTheme th = theme::neon_retro();
+  std::vector<std::string> kinds;
+  for (int i = 0; i < 12; ++i) kinds.push_back("kind " + std::to_string(i));
+  Screen screen(ui::form_pick_list_row(th, "Kind", std::nullopt, kinds, "kind 0", 1,
+                                       tollix_app::view_messages::new_machine_kind_chosen),
+                {500, 200});
+  const Drawing::TextRun* field = text_run(drawn(screen), "kind 0");
+  ASSERT_TRUE(field);
+  screen.click({field->baseline.x + 2, field->baseline.y - 4});
+  ASSERT_EQ(screen.ui().overlay_bounds().size(), 1u);
+  const Rect list = screen.ui().overlay_bounds()[0];
+  EXPECT_GE(list.y, 0);
+  EXPECT_LE(list.bottom(), 200 + kTolerance);
+  const Color idle =
+      theme::scrollbar_style(theme::widget_palette(th), {}).vertical_rail.scroller_color;
+  const Drawing d = drawn(screen);
+  EXPECT_TRUE(
+      std::any_of(d.fills.begin(), d.fills.end(), [&](const auto& f) { return f.color == idle; }));
 }
 
 TEST(FormRows, AValueRowWhoseButtonsDoNotFitContinuesBelowAtTheLeft) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "toolkit/qt/testing/screen.hpp"
+#include "toolkit/src/pick_list.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/messages/settings.hpp"
@@ -159,6 +160,30 @@ TEST(SettingsPage, Pictures) {
     Screen screen(editor_render::settings_page_view(app), {s.width, s.height});
     EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), std::string("settings/") + s.name));
   }
+}
+
+TEST(SettingsPage, TheSyntaxListOpenAtALargeFontScrollsInsideTheWindow) {
+  toolkit::testing::ensure_gui();
+  EditorApp app = sized(1000, 800);
+  editor_app::set_font_size(app, 30);
+  (void)editor_app::update(app, m::ToggleSettings{});
+  Element view = editor_render::settings_page_view(app);
+  toolkit::Widget* root = &view.widget();
+  Screen screen(std::move(view), {1000, 800});
+  std::optional<toolkit::Rect> syntax;
+  sidebar_test::walk(*root, &screen.ui().root_node(), {},
+                     [&](toolkit::Widget& w, const toolkit::Rect& bounds) {
+                       const auto* list = dynamic_cast<toolkit::PickListWidget*>(&w);
+                       if (list && !list->options.empty() && list->options[0] == "Auto (Plain)")
+                         syntax = bounds;
+                     });
+  ASSERT_TRUE(syntax);
+  screen.click({syntax->x + syntax->width / 2, syntax->y + syntax->height / 2});
+  ASSERT_EQ(screen.ui().overlay_bounds().size(), 1u);
+  const toolkit::Rect list = screen.ui().overlay_bounds()[0];
+  EXPECT_GE(list.y, 0);
+  EXPECT_LE(list.bottom(), 800.01f);
+  EXPECT_TRUE(zqm_ui::testing::save_shot(screen.image(), "settings/general-30-syntax-open.png"));
 }
 
 TEST(SettingsPage, AHelpTipPinnedOpen) {

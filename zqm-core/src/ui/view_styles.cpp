@@ -215,6 +215,12 @@ toolkit::PickListMenuStyle drop_down_menu(const theme::WidgetPalette& palette) {
   return {list.text, list.background, list.border, list.selected_text, list.selected_background};
 }
 
+toolkit::ScrollableStyleFn drop_down_scrollbar(const theme::WidgetPalette& palette) {
+  return [palette](toolkit::ScrollableStatus status) {
+    return theme::scrollbar_style(palette, status);
+  };
+}
+
 toolkit::ScrollableStyle scroll_bar(Color scroller, Color dragged, float fade,
                                     toolkit::ScrollableStatus status) {
   return theme::pane_scrollbar_style(theme::fading_scrollbar_colors(scroller, dragged, fade),

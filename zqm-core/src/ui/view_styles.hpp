@@ -86,9 +86,11 @@ toolkit::ButtonStyleFn text_button(Color color);
 // it and rimmed in `rim`; the label keeps the inherited text colour.
 toolkit::TogglerStyleFn switch_look(Color on, Color off, Color rim);
 
-// Drop-down lists drawn from a palette: the closed field by its status, and the open list.
+// Drop-down lists drawn from a palette: the closed field by its status, the open list, and the
+// scroll bar of an open list too long for the window.
 toolkit::PickListStyleFn drop_down(const theme::WidgetPalette& palette);
 toolkit::PickListMenuStyle drop_down_menu(const theme::WidgetPalette& palette);
+toolkit::ScrollableStyleFn drop_down_scrollbar(const theme::WidgetPalette& palette);
 
 // A text field on `background` in a 1-unit `border` frame of radius 3 that turns `accent` while
 // the field has the keys; text and caret `fg`, placeholder `muted`, marked text `selection`.

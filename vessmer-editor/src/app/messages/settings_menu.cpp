@@ -30,7 +30,8 @@ toolkit::Element<editor_app::EditorMessage> settings_menu(
                    .padding(toolkit::Padding::symmetric(5 * scale, 8 * scale))
                    .handles("\u25BE", "\u25B4", 0.9f)
                    .style(view_styles::drop_down(palette))
-                   .menu_style(view_styles::drop_down_menu(palette));
+                   .menu_style(view_styles::drop_down_menu(palette))
+                   .menu_scrollbar_style(view_styles::drop_down_scrollbar(palette));
   return toolkit::Element<M>(std::move(field));
 }
 
