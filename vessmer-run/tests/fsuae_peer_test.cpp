@@ -18,6 +18,7 @@
 #include "platform/tests/temp_folder.hpp"
 #include "vessmer-run/src/execute/execute.hpp"
 #include "vessmer-run/src/run/amiga_launchers.hpp"
+#include "vessmer-run/tests/emulator_turn.hpp"
 #include "vessmer-run/tests/run/launch_fixtures.hpp"
 
 namespace fsuae_peer_test {
@@ -76,6 +77,9 @@ class FsUae : public ::testing::Test {
     return read_text(log()).find(line) != std::string::npos;
   }
 
+  // Taken first and given back last, once this test's FS-UAE is gone: no other test's FS-UAE
+  // runs beside it to be counted, or found running by a deploy.
+  run_test::EmulatorTurn turn_{"fs-uae"};
   platform::testing::TempFolder root_;
   run_test::ScopedVariables variables_{{{"HOME", home()}, {"FSUAE", std::nullopt}}};
   run_test::TableSettings settings_;
