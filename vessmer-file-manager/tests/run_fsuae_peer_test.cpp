@@ -16,6 +16,7 @@
 #include "vessmer-file-manager/tests/run_fixture.hpp"
 #include "vessmer-run/src/execute/execute.hpp"
 #include "vessmer-run/src/execute/run_executor.hpp"
+#include "vessmer-run/tests/emulator_turn.hpp"
 #include "vessmer-run/tests/run/launch_fixtures.hpp"
 
 namespace run_fsuae_peer_test {
@@ -53,6 +54,8 @@ class RealFsUae : public run_fixture::RunMessages {
     return read_text(home + "/FS-UAE/Cache/Logs/fs-uae.log.txt").find(line) != std::string::npos;
   }
 
+  // Given back after the destructor has stopped this test's FS-UAE.
+  run_test::EmulatorTurn turn{"fs-uae"};
   std::string program, home, a1200;
   std::optional<run_test::ScopedVariables> variables;
 };

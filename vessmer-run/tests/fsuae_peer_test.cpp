@@ -18,6 +18,7 @@
 #include "platform/tests/temp_folder.hpp"
 #include "vessmer-run/src/execute/execute.hpp"
 #include "vessmer-run/src/run/amiga_launchers.hpp"
+#include "vessmer-run/tests/emulator_turn.hpp"
 #include "vessmer-run/tests/run/launch_fixtures.hpp"
 
 namespace fsuae_peer_test {
@@ -72,10 +73,24 @@ class FsUae : public ::testing::Test {
   std::string config() const { return root_ / "a500.fs-uae"; }
   std::string deploy_folder() const { return root_ / "deploy"; }
   std::string log() const { return home() + "/FS-UAE/Cache/Logs/fs-uae.log.txt"; }
-  bool log_shows(const std::string& line) const {
-    return read_text(log()).find(line) != std::string::npos;
+  // Those of `lines` that FS-UAE's log does not show yet, one a line. It writes the log as it
+  // starts and a read may fall between any two of its lines, so a test waits until every line
+  // it looks for is there, not for one of them and then reads the rest.
+  std::string not_logged(const std::vector<std::string>& lines) const {
+    const std::string text = read_text(log());
+    std::string missing;
+    for (const std::string& line : lines) {
+      if (text.find(line) == std::string::npos) missing += line + "\n";
+    }
+    return missing;
+  }
+  bool logs_all(const std::vector<std::string>& lines) const {
+    return within(std::chrono::seconds(30), [&] { return not_logged(lines).empty(); });
   }
 
+  // Taken first and given back last, once this test's FS-UAE is gone: no other test's FS-UAE
+  // runs beside it to be counted, or found running by a deploy.
+  run_test::EmulatorTurn turn_{"fs-uae"};
   platform::testing::TempFolder root_;
   run_test::ScopedVariables variables_{{{"HOME", home()}, {"FSUAE", std::nullopt}}};
   run_test::TableSettings settings_;
@@ -95,10 +110,9 @@ TEST_F(FsUae, ADeployStartsItOnceAndStopLeavesNone) {
   ASSERT_TRUE(std::holds_alternative<run::Started>(first));
   ASSERT_TRUE(executor_.running);
   const pid_t emulator = executor_.running->pid();
-  ASSERT_TRUE(within(std::chrono::seconds(30), [&] {
-    return log_shows("hard drive mount: " + deploy_folder());
-  })) << read_text(log());
-  EXPECT_TRUE(log_shows("loading config from " + config()));
+  const std::vector<std::string> started = {"loading config from " + config(),
+                                            "hard drive mount: " + deploy_folder()};
+  ASSERT_TRUE(logs_all(started)) << "not logged:\n" << not_logged(started) << read_text(log());
   EXPECT_EQ(read_text(deploy_folder() + "/deploy.txt"), "game\n");
   EXPECT_EQ(fsuae_processes(), std::vector<pid_t>{emulator}) << "it keeps running";
 
@@ -124,14 +138,10 @@ TEST_F(FsUae, AFloppyRunReachesItWithThePlannedOptions) {
             (std::vector<std::string>{config(), "--floppy-drive-1=" + adf, "--floppy-drive-count=2",
                                       "--floppy-drive-speed=0"}));
   ASSERT_TRUE(std::holds_alternative<run::Started>(run::execute_plan(executor_, *plan)));
-  ASSERT_TRUE(within(std::chrono::seconds(30), [&] {
-    return log_shows("set option \"floppy1\" to \"" + adf + "\"");
-  })) << read_text(log());
-  for (const std::string& line : {"floppy_drive_1 = " + adf, std::string("floppy_drive_count = 2"),
-                                  std::string("floppy_drive_speed = 0"),
-                                  std::string("set option \"floppy_speed\" to \"0\"")}) {
-    EXPECT_TRUE(log_shows(line)) << line;
-  }
+  const std::vector<std::string> options = {
+      "floppy_drive_1 = " + adf, "floppy_drive_count = 2", "floppy_drive_speed = 0",
+      "set option \"floppy1\" to \"" + adf + "\"", "set option \"floppy_speed\" to \"0\""};
+  ASSERT_TRUE(logs_all(options)) << "not logged:\n" << not_logged(options) << read_text(log());
   ASSERT_TRUE(executor_.running);
   const auto exited = executor_.running->try_wait();
   EXPECT_TRUE(exited && !*exited) << "it keeps running";

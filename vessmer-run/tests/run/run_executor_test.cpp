@@ -280,18 +280,21 @@ TEST_F(DeployTest, AnExecutableAlreadyInTheFolderIsLeftAsItIs) {
 }
 
 TEST_F(DeployTest, AnEmulatorAlreadyRunningUnderTheNameGetsOnlyTheFiles) {
-  install("AmiBerry");
-  install("an-emulator-with-a-long-name");
+  // Names of this test process's own, as the fixture's emulator: the same case in another run,
+  // or an Amiberry the user has open, is not the one this case started and stopped.
+  const std::string own = "-" + std::to_string(::getpid());
+  const std::string lower = "amiberry" + own, mixed = "AmiBerry" + own;
+  const std::string upper = "AMIBERRY" + own, long_name = "an-emulator-with-a-long-name" + own;
+  for (const std::string& name : {lower, mixed, long_name}) install(name);
   const struct {
-    const char* running;  // installed and started under this name
+    std::string running;  // installed and started under this name
     std::string launch;   // the deploy's launch program
-    const char* emulator;
+    std::string emulator;
   } cases[] = {
-      {"amiberry", "amiberry", "amiberry"},
-      {"amiberry", bin() + "/AMIBERRY", "AMIBERRY"},
-      {"AmiBerry", "amiberry", "amiberry"},
-      {"an-emulator-with-a-long-name", "an-emulator-with-a-long-name",
-       "an-emulator-with-a-long-name"},
+      {lower, lower, lower},
+      {lower, bin() + "/" + upper, upper},
+      {mixed, lower, lower},
+      {long_name, long_name, long_name},
   };
   for (const auto& c : cases) {
     mode("linger");
