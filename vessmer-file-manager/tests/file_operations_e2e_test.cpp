@@ -351,27 +351,53 @@ TEST_F(FileOperations, AWorkerThatDiesEndsItsJobAndLetsAWaitingCloseGoAhead) {
   EXPECT_FALSE(fm().wait_dialog);
 }
 
-// A copy whose reads are held is cancelled from its row: it reads Cancelling until the worker
-// stops, then Cancelled, and leaves nothing at the destination.
-TEST_F(FileOperations, AHeldCopyIsCancelledFromItsRow) {
+// A copy is cancelled from its row: it reads Cancelling until the worker stops, then Cancelled.
+// Cancelled while it waits for the host's approval it writes nothing; cancelled in the middle
+// of the file (its reads held after the first chunk) it leaves the partial file and says so.
+TEST_F(FileOperations, ACopyIsCancelledFromItsRow) {
+  const struct {
+    bool approved;  // the host answers the approval before the cancel
+    bool partial_left;
+  } cases[] = {{false, false}, {true, true}};
+  device->add(games(), "long.prg", "abcdefghijkl");
+  device->faults.held_reads = {"long.prg"};
   boot(std::nullopt, on(*device, games()));
-  device->faults.held_reads.insert("elite.prg");
-  device->faults.release->store(false);
-  const auto elite = pane::visible_rows(pane(Side::Right)).front().entry->id;
-  send(message::RowClicked{Side::Right, elite});
-  send(message::TransferToOtherPane{Side::Right, 0});
-  send(message::ConfirmMutation{});
-  ASSERT_TRUE(fm().queue->active.has_value());
-  const auto id = fm().queue->active->job.id;
-  ASSERT_TRUE(until([&] { return queue::snapshot(*fm().queue).front().state == 1; }));
-  send(message::CancelJob{id});
-  EXPECT_EQ(queue::snapshot(*fm().queue).front().state, queue::state_code(queue::Cancelling{}));
-  device->faults.release->store(true);
-  ASSERT_TRUE(until([&] { return !queue::is_active(*fm().queue); }));
-  EXPECT_EQ(fm().queue->finished.front().state, queue::state_code(queue::Cancelled{}));
-  EXPECT_FALSE(local_fixture::exists(root + "/elite.prg"));
-  send(message::ClearFinishedJobs{});
-  EXPECT_TRUE(fm().queue->finished.empty());
+  std::optional<provider::EntryId> chosen;
+  for (const auto& row : pane::visible_rows(pane(Side::Right)))
+    if (row.entry->name == "long.prg") chosen = row.entry->id;
+  ASSERT_TRUE(chosen.has_value());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.approved ? "cancelled in the middle of the file" : "cancelled unapproved");
+    device->faults.release->store(false);
+    send(message::RowClicked{Side::Right, *chosen});
+    send(message::TransferToOtherPane{Side::Right, 0});
+    send(message::ConfirmMutation{});
+    ASSERT_TRUE(fm().queue->active.has_value());
+    const auto id = fm().queue->active->job.id;
+    // The approval is taken from the host and answered or left waiting.
+    std::optional<std::uint64_t> waiting;
+    ASSERT_TRUE(settle([&] {
+      while (auto request = app::next_host_request(fm())) {
+        if (auto* asked = std::get_if<app::host_request::ApproveFileOperation>(&*request)) {
+          if (c.approved)
+            app::answer_approval(fm(), asked->id, std::nullopt);
+          else
+            waiting = asked->id;
+        }
+      }
+      send(message::QueueTick{});
+      return c.approved ? queue::snapshot(*fm().queue).front().bytes > 0 : waiting.has_value();
+    }));
+    send(message::CancelJob{id});
+    EXPECT_EQ(queue::snapshot(*fm().queue).front().state, queue::state_code(queue::Cancelling{}));
+    device->faults.release->store(true);
+    ASSERT_TRUE(until([&] { return !queue::is_active(*fm().queue); }));
+    EXPECT_EQ(fm().queue->finished.front().state, queue::state_code(queue::Cancelled{}));
+    EXPECT_EQ(local_fixture::exists(root + "/long.prg"), c.partial_left);
+    EXPECT_EQ(last_notice().ends_with(queue::kPartialRemains), c.partial_left) << last_notice();
+    send(message::ClearFinishedJobs{});
+    EXPECT_TRUE(fm().queue->finished.empty());
+  }
 }
 
 TEST_F(FileOperations, ConfirmWithoutADialogChangesNothing) {
