@@ -400,6 +400,61 @@ TEST_F(FileOperations, ACopyIsCancelledFromItsRow) {
   }
 }
 
+// A close asked for while a copy runs: when the copy ends on its own before the user chooses,
+// the close goes ahead; when the user cancels it, the file it half-wrote is removed first.
+TEST_F(FileOperations, ACloseWaitsForTheRunningCopyThenGoes) {
+  const struct {
+    const char* name;
+    bool cancelled;
+  } cases[] = {{"the copy ends on its own", false}, {"the copy is cancelled", true}};
+  device->add(games(), "long.prg", "abcdefghijkl");
+  device->faults.held_reads = {"long.prg"};
+  boot(std::nullopt, on(*device, games()));
+  std::optional<provider::EntryId> chosen;
+  for (const auto& row : pane::visible_rows(pane(Side::Right)))
+    if (row.entry->name == "long.prg") chosen = row.entry->id;
+  ASSERT_TRUE(chosen.has_value());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)std::remove((root + "/long.prg").c_str());
+    device->faults.release->store(false);
+    send(message::RowClicked{Side::Right, *chosen});
+    send(message::TransferToOtherPane{Side::Right, 0});
+    send(message::ConfirmMutation{});
+    std::size_t closes = 0;
+    // Approvals are granted; the closes the pane asks for are counted.
+    const auto serve = [&] {
+      while (auto request = app::next_host_request(fm())) {
+        if (auto* asked = std::get_if<app::host_request::ApproveFileOperation>(&*request))
+          app::answer_approval(fm(), asked->id, std::nullopt);
+        closes += std::holds_alternative<app::host_request::Close>(*request) ? 1 : 0;
+      }
+      if (fm().queue && queue::is_active(*fm().queue)) send(message::QueueTick{});
+    };
+    ASSERT_TRUE(settle([&] {
+      serve();
+      return queue::snapshot(*fm().queue).front().bytes > 0;
+    }));
+    send(message::Quit{});
+    ASSERT_TRUE(fm().wait_dialog);
+    if (c.cancelled) send(message::CancelTransfersAndClose{});
+    serve();
+    EXPECT_EQ(closes, 0u) << "closed before the copy ended";
+    device->faults.release->store(true);
+    ASSERT_TRUE(settle([&] {
+      serve();
+      return closes > 0;
+    }));
+    serve();
+    EXPECT_EQ(closes, 1u);
+    EXPECT_FALSE(fm().wait_dialog);
+    EXPECT_FALSE(fm().close_pending);
+    EXPECT_EQ(local_fixture::exists(root + "/long.prg"), !c.cancelled);
+    EXPECT_EQ(last_notice().find("partial file remains"), std::string::npos) << last_notice();
+    send(message::ClearFinishedJobs{});
+  }
+}
+
 TEST_F(FileOperations, ConfirmWithoutADialogChangesNothing) {
   boot();
   send(message::ConfirmMutation{});

@@ -215,6 +215,9 @@ bool busy_guard(FileManager& fm) {
 }
 
 void release_pending_close(FileManager& fm) {
+  // The transfers the user was asked about ended on their own before the choice: the close
+  // they asked for goes ahead once nothing else runs, as when only file operations finish.
+  if (fm.wait_dialog && !fm.close_pending && transfers(fm) == 0) fm.close_pending = true;
   if (!fm.close_pending || transfers(fm) > 0 || fm.finishing_operations > 0) return;
   fm.wait_dialog = false;
   fm.close_pending = false;
@@ -232,7 +235,11 @@ Task handle_close(FileManager& fm, message::CancelTransfersAndClose&) {
   if (fm.queue) {
     while (!fm.queue->queued.empty()) queue::cancel(*fm.queue, fm.queue->queued.front().id);
     fm.queue->closing = true;
-    if (fm.queue->active) queue::cancel(*fm.queue, fm.queue->active->job.id);
+    // What the running job half-wrote is removed before the pane goes, not left behind.
+    if (fm.queue->active) {
+      fm.queue->active->discard_partial = true;
+      queue::cancel(*fm.queue, fm.queue->active->job.id);
+    }
   }
   release_pending_close(fm);
   return {};
