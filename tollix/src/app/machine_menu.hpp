@@ -21,9 +21,6 @@ namespace machine_control {
 enum class Hardware : std::uint8_t { None, C64Ultimate, Mega65 };
 [[nodiscard]] Hardware active_hardware(const tollix_app::Workbench& wb);
 
-// Whether the action asks before it is sent (Power Off).
-[[nodiscard]] bool asks_first(const tollix_app::message::MachineAction& action);
-
 // The action of a key pressed with Control and Alt (Shift not held): 4, B, C, O, P, R or U in
 // either case; nothing for any other key text.
 [[nodiscard]] std::optional<tollix_app::message::MachineAction> action_for_key(

@@ -10,7 +10,6 @@
 #include "tollix/src/app/fm_bridge.hpp"
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/host_keys.hpp"
-#include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/machine_menu.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/shortcuts.hpp"
@@ -338,8 +337,6 @@ std::vector<Menu> menu_bar_model(const Workbench& wb) {
   for (Menu& m : menus) {
     for (MenuEntry& entry : m.entries) {
       if (auto* i = std::get_if<Item>(&entry)) {
-        // Nothing opens a layer the window does not draw yet.
-        i->enabled = i->enabled && !layers::opens_undrawn(wb, i->message);
         i->message =
             message::MenuItem{std::make_shared<const WorkbenchMessage>(std::move(i->message))};
       }

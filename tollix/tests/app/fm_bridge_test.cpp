@@ -14,7 +14,6 @@
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/dispatch/subscription.hpp"
 #include "tollix/src/app/host_keys.hpp"
-#include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/project_lifecycle.hpp"
@@ -380,11 +379,6 @@ TEST_F(Pane, ThePanesEmulatorsSectionOpensTheMachinePageOnItsEmulator) {
   pane_says(app::message::SettingsSection{2});
   EXPECT_EQ(fm()->settings_section, 1) << "the pane's page stays where it was";
   EXPECT_TRUE(fm()->host_requests.empty()) << "carried out";
-  if (!layers::has_view(layers::Layer::Settings)) {
-    EXPECT_EQ(wb().status, (tollix_app::StatusLine{"The Settings dialog is not built yet.",
-                                                   tollix_app::kWarning}));
-    return;
-  }
   ASSERT_TRUE(wb().settings);
   EXPECT_EQ(wb().settings_page, tollix_app::SettingsPage::Machine);
   EXPECT_EQ(wb().file_manager_setup_note, "amiberry");

@@ -273,12 +273,6 @@ TEST_F(PaneInput, ASecondRevealWhileTheFirstWaitsIsDropped) {
 
 TEST_F(PaneInput, TheFileManagersSetUpRequestOpensTheMachinePageWithItsNote) {
   fm_bridge::request_machine_setup(wb(), "mega65-etherload");
-  if (!layers::has_view(layers::Layer::Settings)) {
-    EXPECT_FALSE(wb().settings) << "a dialog the window does not draw never opens";
-    EXPECT_EQ(wb().status, (tollix_app::StatusLine{"The Settings dialog is not built yet.",
-                                                   tollix_app::kWarning}));
-    return;
-  }
   ASSERT_TRUE(wb().settings);
   EXPECT_EQ(wb().settings_page, tollix_app::SettingsPage::Machine);
   EXPECT_EQ(wb().file_manager_setup_note, "mega65-etherload");

@@ -265,12 +265,6 @@ TEST_F(Input, F2RenamesOnlyASelectedFile) {
   EXPECT_FALSE(wb().explorer_edit) << "a folder is not renamed; the sidebar takes nothing";
   wb().explorer_tree->selected = 1;  // src/a.asm
   event(named(NamedKey::F2));
-  if (!layers::has_view(layers::Layer::NamePrompt)) {
-    EXPECT_FALSE(wb().explorer_edit) << "a name field the window does not draw never opens";
-    ASSERT_TRUE(wb().status);
-    EXPECT_EQ(wb().status->text, "The Explorer's name field is not built yet.");
-    return;
-  }
   ASSERT_TRUE(wb().explorer_edit);
   EXPECT_EQ(wb().explorer_edit->name, "a.asm");
 }
@@ -321,9 +315,9 @@ TEST_F(Input, AnsweredShortcutsNeverReachTheEditor) {
   }
 }
 
-// A shortcut asks before it would open a layer the window does not draw, as the menu does; the
-// editor's own prompts come before every shortcut.
-TEST_F(Input, ShortcutsOpenNoUndrawnLayerAndWaitForTheEditorsPrompts) {
+// A shortcut opens its layer, which its close message closes again; the editor's own prompts
+// come before every shortcut.
+TEST_F(Input, ShortcutsOpenTheirLayersAndWaitForTheEditorsPrompts) {
   struct Case {
     const char* chord;
     layers::Layer layer;
@@ -344,15 +338,10 @@ TEST_F(Input, ShortcutsOpenNoUndrawnLayerAndWaitForTheEditorsPrompts) {
     wb().shortcuts_open = false;
     wb().new_project.reset();
     event(toolkit::Event{toolkit::KeyboardEvent{editor_app::parse_chord(c.chord)}});
-    if (layers::has_view(c.layer)) {
-      EXPECT_TRUE(c.open(wb()));
-      // Closed again, so that the next chord meets the window and not this layer.
-      run(layers::close_message(c.layer));
-      EXPECT_FALSE(c.open(wb()));
-      continue;
-    }
-    EXPECT_FALSE(c.open(wb())) << "an undrawn layer would take every key";
-    EXPECT_EQ(status(), std::string(layers::layer_name(c.layer)) + " is not built yet.");
+    EXPECT_TRUE(c.open(wb()));
+    // Closed again, so that the next chord meets the window and not this layer.
+    run(layers::close_message(c.layer));
+    EXPECT_FALSE(c.open(wb()));
   }
 
   open_project();

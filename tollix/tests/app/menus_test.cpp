@@ -205,9 +205,7 @@ TEST_F(Menus, TheDiskIsReadOnlyWhileAMenuIsOpen) {
   EXPECT_FALSE(find(menus::menu_bar_model(wb()), "Open Recent Project\u2026").enabled)
       << "a closed bar shows titles only";
   wb().menu_bar = menu::Open{0, std::nullopt};
-  // Its dialog has to be drawn before anything opens it.
-  EXPECT_EQ(find(menus::menu_bar_model(wb()), "Open Recent Project\u2026").enabled,
-            layers::has_view(layers::Layer::OpenRecentProject));
+  EXPECT_TRUE(find(menus::menu_bar_model(wb()), "Open Recent Project\u2026").enabled);
   wb().recent_projects = {home_ / "gone"};
   EXPECT_FALSE(find(menus::menu_bar_model(wb()), "Open Recent Project\u2026").enabled);
 }
@@ -242,10 +240,10 @@ TEST_F(Menus, AnOpenMenuHoldsBackAllButInputMenuMessagesAndTheTick) {
   EXPECT_TRUE(std::holds_alternative<menu::Closed>(wb().menu_bar));
 }
 
-// Every entry of the bar, sent as the bar sends it from a fresh workbench in the state it was
-// offered in: an enabled one opens no layer the window does not draw; one offered disabled
-// because its layer is not drawn opens nothing when sent anyway, and says why.
-TEST_F(Menus, EveryEnabledEntryOpensOnlyALayerTheWindowDraws) {
+// Every enabled entry of the bar, sent as the bar sends it from a fresh workbench in the state
+// it was offered in: a layer it opens takes the keys, and its close message (what Escape
+// sends) closes it again, so no entry leaves the window behind a layer it cannot leave.
+TEST_F(Menus, EveryLayerAnEnabledEntryOpensClosesAgain) {
   const auto other = home_ / "other";
   std::filesystem::create_directories(other);
   std::ofstream(other / "vessmer-project.json") << "{}";
@@ -270,15 +268,12 @@ TEST_F(Menus, EveryEnabledEntryOpensOnlyALayerTheWindowDraws) {
     for (const Item& item : offered) {
       SCOPED_TRACE(std::string(state.name) + ": " + std::string(item.label));
       fresh();
-      const bool undrawn = layers::opens_undrawn(wb(), item.message);
-      if (!item.enabled && !undrawn) continue;  // disabled for reasons of its own
+      if (!item.enabled) continue;
       static_cast<void>(tollix_app::update(wb(), item.message));
       const auto open = layers::frontmost(wb());
-      EXPECT_TRUE(!open || layers::has_view(*open)) << layers::layer_name(*open) << " opened";
-      if (!undrawn) continue;
-      EXPECT_FALSE(item.enabled);
-      ASSERT_TRUE(wb().status);
-      EXPECT_TRUE(wb().status->text.ends_with(" is not built yet.")) << wb().status->text;
+      if (!open) continue;
+      static_cast<void>(tollix_app::update(wb(), layers::close_message(*open)));
+      EXPECT_NE(layers::frontmost(wb()), open) << "layer " << static_cast<int>(*open);
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <span>
+#include <string>
 
 #include "toolkit/qt/src/host.hpp"
 #include "vessmer-editor/src/fs_agent/client.hpp"
@@ -16,7 +17,9 @@ int main(int argc, char** argv) {
   if (fs_helper::is_helper_invocation(arguments)) std::_Exit(fs_helper::main());
   // The helper and the font configuration load while Qt starts.
   const toolkit::qt::EarlyFontConfig fonts;
-  editor_program::EditorProgram editor(fs_agent::helper_program());
+  // This very program serves as the helper and opens the new windows, so it is read once here.
+  const std::string self = fs_agent::helper_program();
+  editor_program::EditorProgram editor(self, {self, editor_program::launch_detached});
   QApplication qt(argc, argv);
   auto window = toolkit::qt::open_window(
       editor.application(),

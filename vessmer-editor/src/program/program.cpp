@@ -1,10 +1,13 @@
 #include "vessmer-editor/src/program/program.hpp"
 
+#include <expected>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/src/invariant.hpp"
+#include "platform/src/process.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/syntax_port.hpp"
 #include "vessmer-editor/src/app/syntax_requests.hpp"
@@ -21,6 +24,18 @@ Task lift(editor_app::Task task) {
   return std::move(task).map([](EditorMessage m) { return Message{std::move(m)}; });
 }
 
+// A window of its own is another process: closing this window leaves it open.
+void open_new_window(State& state) {
+  const NewWindows& windows = state.new_windows;
+  auto started = windows.program.empty() || !windows.launch
+                     ? std::unexpected(std::string("this program's own file is not known"))
+                     : windows.launch(windows.program, {});
+  if (!started) {
+    state.app.status = editor_app::StatusLine{"Could not open a new window: " + started.error(),
+                                              editor_app::kToneFailure};
+  }
+}
+
 // After the editor's update, the file access: what arrived goes to the editor, what it queued
 // goes out, and refusals come straight back, until nothing is left to route.
 Task with_file_access(State& state, Task task, std::vector<EditorMessage> arrived) {
@@ -31,8 +46,11 @@ Task with_file_access(State& state, Task task, std::vector<EditorMessage> arrive
     arrived = state.files->route(state.app);
     if (arrived.empty()) break;
   }
-  // New Window and the other requests need a host that holds more than this one window.
-  state.app.host_request.reset();
+  // New Window starts another process; the other requests need a host that holds more than
+  // this one window (a workspace, host tabs), and none is bound here.
+  const auto request = std::exchange(state.app.host_request, std::nullopt);
+  if (request && std::holds_alternative<editor_app::host_request::NewWindow>(*request))
+    open_new_window(state);
   return Task::batch(std::move(tasks));
 }
 
@@ -48,6 +66,18 @@ State::State(editor_app::EditorApp a, std::unique_ptr<FileAccess> f)
 State::State(State&&) noexcept = default;
 State& State::operator=(State&&) noexcept = default;
 State::~State() = default;
+
+std::expected<void, std::string> launch_detached(const std::string& program,
+                                                 const std::vector<std::string>& arguments) {
+  platform::process::Command command{.program = program, .arguments = arguments};
+  command.output = platform::process::Stream::Inherit;
+  command.error = platform::process::Stream::Inherit;
+  command.kill_on_close = false;
+  command.own_session = true;
+  auto child = platform::process::spawn(command);
+  if (!child) return std::unexpected(std::move(child.error().message));
+  return {};  // the dropped handle leaves it running
+}
 
 std::pair<State, Task> boot(std::string helper_program) {
   return boot(std::make_unique<FileAccess>(std::move(helper_program)));
@@ -137,12 +167,14 @@ toolkit::Subscription<Message> subscription(const State& state) {
   return Subscription<Message>::batch(std::move(wanted));
 }
 
-EditorProgram::EditorProgram(std::string helper_program)
+EditorProgram::EditorProgram(std::string helper_program, NewWindows new_windows)
     : files_(std::make_unique<FileAccess>(helper_program)),
+      new_windows_(std::move(new_windows)),
       application_(
           [this, helper = std::move(helper_program)] {
             // A second boot starts its file access afresh.
             auto booted = boot(files_ ? std::move(files_) : std::make_unique<FileAccess>(helper));
+            booted.first.new_windows = new_windows_;
             booted_ = true;
             link(booted.first);
             return booted;

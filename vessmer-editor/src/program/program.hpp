@@ -1,15 +1,19 @@
 // The editor as a program of its own: one window booted with a blank buffer and the settings
-// file, the editor's update with its file access routed after every message, the window's
-// view, and the subscriptions for the window's input, the scrolling ticks and the answers of
-// the helper, the writers and the syntax workers.
+// file, the editor's update with its file access routed after every message and New Window
+// answered with another process of this program, the window's view, and the subscriptions for the
+// window's input, the scrolling ticks and the answers of the helper, the writers and the syntax
+// workers.
 #pragma once
 
 #include <chrono>
+#include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "toolkit/src/runtime.hpp"
 #include "vessmer-editor/src/app/app.hpp"
@@ -35,6 +39,21 @@ struct AnswersArrived {};
 struct SyntaxTick {};
 using Message = std::variant<editor_app::EditorMessage, AnswersArrived, SyntaxTick>;
 
+// Starts a program as a process of its own; the error is one line saying why it did not start.
+using Launch = std::function<std::expected<void, std::string>(
+    const std::string& program, const std::vector<std::string>& arguments)>;
+
+// How New Window opens another window: this program started again, with no arguments.
+struct NewWindows {
+  std::string program;  // the running executable, read at start; empty: not known
+  Launch launch;
+};
+
+// Starts the program in a session of its own that outlives this one, never killed with it;
+// the platform layer reaps it once it ends while this one still runs.
+[[nodiscard]] std::expected<void, std::string> launch_detached(
+    const std::string& program, const std::vector<std::string>& arguments);
+
 struct State {
   State(editor_app::EditorApp app, std::unique_ptr<FileAccess> files);
   State(State&&) noexcept;
@@ -43,6 +62,7 @@ struct State {
 
   editor_app::EditorApp app;
   std::unique_ptr<FileAccess> files;
+  NewWindows new_windows;
 };
 
 using Task = toolkit::Task<Message>;
@@ -66,7 +86,7 @@ using Application = toolkit::Application<State, Message>;
 // the host makes its window.
 class EditorProgram {
  public:
-  explicit EditorProgram(std::string helper_program);
+  explicit EditorProgram(std::string helper_program, NewWindows new_windows = {});
   ~EditorProgram();
   EditorProgram(const EditorProgram&) = delete;
   EditorProgram& operator=(const EditorProgram&) = delete;
@@ -82,6 +102,7 @@ class EditorProgram {
   std::optional<toolkit::Proxy<Message>> loop_;
   bool booted_ = false;
   std::unique_ptr<FileAccess> files_;  // until the boot takes it
+  NewWindows new_windows_;
   Application application_;
 };
 

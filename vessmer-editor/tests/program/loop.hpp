@@ -66,6 +66,7 @@ class Loop {
   }
 
   editor_app::EditorApp& app() { return application_.state().app; }
+  editor_program::State& state() { return application_.state(); }
   toolkit::Runtime& runtime() { return runtime_; }
 
   toolkit::TestHost host;

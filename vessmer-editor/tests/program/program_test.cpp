@@ -2,13 +2,17 @@
 // input reaching the editor through the toolkit's own loop.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <condition_variable>
+#include <fstream>
 #include <map>
 #include <mutex>
 
 #include "toolkit/src/recording_painter.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/host.hpp"
+#include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/src/app/messages/window_messages.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
@@ -491,6 +495,115 @@ TEST_F(ProgramLoop, ABurstOfKeysLeavesWhatTheSameKeysOneFrameEachLeave) {
   EXPECT_EQ(burst.colours, single.colours);
   EXPECT_EQ(burst.builds, 1u) << "one tree for the frame after the keys";
   EXPECT_GT(single.builds, 100u);
+}
+
+// New Window starts this program again, once and with no arguments, from the menu and from its
+// chord alike; the workspace requests wait for a host that binds a workspace, which this
+// window does not, so they start nothing.
+TEST_F(ProgramLoop, NewWindowStartsTheProgramAgainAndNothingElseStartsAnything) {
+  namespace request = editor_app::host_request;
+  struct Case {
+    const char* name;
+    std::function<void(Loop&)> ask;
+    std::size_t launches;
+  };
+  const auto sent = [](EditorMessage m) {
+    return
+        [m](Loop& loop) { (void)editor_program::update(loop.state(), editor_program::Message{m}); };
+  };
+  // What the editor asked for, routed by the next update (here the helper's answers, of which
+  // there are none).
+  const auto asked = [](editor_app::HostRequest r) {
+    return [r](Loop& loop) {
+      loop.app().host_request = r;
+      (void)editor_program::update(loop.state(), editor_program::AnswersArrived{});
+    };
+  };
+  const Case cases[] = {
+      {"the File menu's New Window", sent(m::MenuAction{0}), 1},
+      {"its chord",
+       [](Loop& loop) {
+         loop.event(toolkit::KeyboardEvent{editor_app::parse_chord("Ctrl+Shift+Alt+N")});
+       },
+       1},
+      {"switch workspace", asked(request::SwitchWorkspace{2}), 0},
+      {"new workspace", asked(request::NewWorkspace{}), 0},
+      {"rename workspace", asked(request::RenameWorkspace{"games"}), 0},
+      {"attach a folder", asked(request::AttachRoot{"/tmp"}), 0},
+      {"detach a folder", asked(request::DetachRoot{1}), 0},
+      {"move a folder", asked(request::MoveRoot{1, -1}), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<std::string, std::vector<std::string>>> launched;
+    editor_program::EditorProgram program(
+        kNoHelper, {"/opt/tollix/vessmer-editor-window",
+                    [&](const std::string& p, const std::vector<std::string>& a) {
+                      launched.emplace_back(p, a);
+                      return std::expected<void, std::string>{};
+                    }});
+    Loop loop(program.application());
+    loop.boot();
+    c.ask(loop);
+    ASSERT_EQ(launched.size(), c.launches);
+    for (const auto& [launched_program, arguments] : launched) {
+      EXPECT_EQ(launched_program, "/opt/tollix/vessmer-editor-window");
+      EXPECT_TRUE(arguments.empty());
+    }
+    EXPECT_FALSE(loop.app().host_request) << "carried out or dropped, never left for later";
+    EXPECT_FALSE(loop.app().status) << "a window that opens says nothing";
+  }
+}
+
+TEST_F(ProgramLoop, AWindowThatCannotStartSaysWhyOnTheStatusLine) {
+  struct Case {
+    const char* name;
+    editor_program::NewWindows windows;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"the start fails",
+       {"/opt/tollix/vessmer-editor-window",
+        [](const std::string&, const std::vector<std::string>&) {
+          return std::expected<void, std::string>(std::unexpect, "too many processes");
+        }},
+       "Could not open a new window: too many processes"},
+      {"the program's file was not found at start",
+       {},
+       "Could not open a new window: this program's own file is not known"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor_program::EditorProgram program(kNoHelper, c.windows);
+    Loop loop(program.application());
+    loop.boot();
+    (void)editor_program::update(loop.state(),
+                                 editor_program::Message{EditorMessage{m::MenuAction{0}}});
+    EXPECT_EQ(loop.app().status, (editor_app::StatusLine{c.status, editor_app::kToneFailure}));
+  }
+}
+
+// The new window is a session leader of its own, so neither this window closing nor the
+// terminal it was started from going away takes it along; a program that cannot start is
+// reported in one line.
+TEST_F(ProgramLoop, ADetachedLaunchRunsInASessionOfItsOwn) {
+  const auto out = home_ / "session";
+  ASSERT_TRUE(editor_program::launch_detached(
+      "/bin/sh", {"-c", "cut -d' ' -f1,6 /proc/$$/stat > \"$0.part\" && mv \"$0.part\" \"$0\"",
+                  out.string()}));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!std::filesystem::exists(out) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  long pid = 0;
+  long session = 0;
+  ASSERT_TRUE(std::ifstream(out) >> pid >> session) << "the program did not run";
+  EXPECT_EQ(session, pid);
+  EXPECT_NE(session, static_cast<long>(::getsid(0)));
+
+  const auto missing = editor_program::launch_detached(home_.string() + "/absent", {});
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().find("absent") != std::string::npos) << missing.error();
+  EXPECT_EQ(missing.error().find('\n'), std::string::npos) << missing.error();
 }
 
 }  // namespace program_test

@@ -1,7 +1,6 @@
 // The arms that only route: a menu item's message, the editor's own messages, nothing, Quit.
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
-#include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
 
@@ -10,7 +9,7 @@ namespace tollix_app::arms {
 Task handle(Workbench& wb, message::MenuItem& m) {
   // Chosen with the pointer: the menu closes before the item's own arm runs.
   wb.menu_bar = menu::Closed{};
-  if (!m.message || layers::refuse_undrawn(wb, *m.message)) return Task::none();
+  if (!m.message) return Task::none();
   return handle_message(wb, *m.message);
 }
 

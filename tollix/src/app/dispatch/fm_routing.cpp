@@ -6,7 +6,6 @@
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/fm_bridge.hpp"
 #include "tollix/src/app/fm_pane.hpp"
-#include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "vessmer-editor/src/app/app.hpp"
@@ -93,7 +92,6 @@ Task show_file_manager(Workbench& wb) {
 
 void request_machine_setup(Workbench& wb, std::string tool) {
   const auto machine = static_cast<std::uint8_t>(tollix_app::SettingsPage::Machine);
-  if (layers::refuse_undrawn(wb, tollix_app::message::OpenSettings{machine})) return;
   settings::open_settings(wb, machine);
   wb.file_manager_setup_note = std::move(tool);
 }

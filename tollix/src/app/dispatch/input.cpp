@@ -49,12 +49,6 @@ bool named(const toolkit::KeyPressed& key, NamedKey which) {
   return key.key.is_named(which);
 }
 
-// A key's own message, unless it would open a layer the window does not draw.
-Task by_key(Workbench& wb, WorkbenchMessage m) {
-  if (layers::refuse_undrawn(wb, m)) return Task::none();
-  return update(wb, std::move(m));
-}
-
 bool left_release(const toolkit::Event& event) {
   const auto* mouse = std::get_if<toolkit::MouseEvent>(&event);
   const auto* released = mouse ? std::get_if<toolkit::mouse::ButtonReleased>(mouse) : nullptr;
@@ -202,7 +196,7 @@ Task keyboard(Workbench& wb, const toolkit::Event& event, const toolkit::Keyboar
   if (key == nullptr) return Task::none();
   if (key->modifiers.control) return wb.project ? to_editor(wb, event) : Task::none();
   if (named(*key, NamedKey::Backspace) || named(*key, NamedKey::Delete))
-    return by_key(wb, message::DeleteExplorerEntry{});
+    return update(wb, message::DeleteExplorerEntry{});
   if (wb.sidebar_panel == SidebarPanel::Explorer) {
     std::string text = key->text.value_or("");
     if (text.empty() && key->key.as_character()) text = *key->key.as_character();
@@ -263,7 +257,7 @@ Task handle(Workbench& wb, message::Event& m) {
   }
   // The global shortcuts, as if their menu item had been chosen.
   if (key) {
-    if (auto command = shortcuts::windows_shortcut(*key)) return by_key(wb, std::move(*command));
+    if (auto command = shortcuts::windows_shortcut(*key)) return update(wb, std::move(*command));
   }
   if (key && key->modifiers.control && key->key.as_character() && *key->key.as_character() == "q")
     return update_editor(wb, editor_app::message::MenuAction{kEditorQuit});
@@ -275,7 +269,7 @@ Task handle(Workbench& wb, message::Event& m) {
   // its tab keys.
   if (keys_event && fm_bridge::pane_has_focus(wb)) return fm_bridge::route_event(wb, event);
   if (key && named(*key, NamedKey::F2) && explorer_files::has_selected_file(wb))
-    return by_key(wb, message::RenameExplorerEntry{});
+    return update(wb, message::RenameExplorerEntry{});
   if (const auto* k = std::get_if<toolkit::KeyboardEvent>(&event)) return keyboard(wb, event, *k);
   if (const auto* mo = std::get_if<toolkit::MouseEvent>(&event)) return mouse(wb, event, *mo);
   if (const auto* w = std::get_if<toolkit::WindowEvent>(&event)) return window(wb, event, *w);

@@ -3,7 +3,6 @@
 #include <array>
 #include <cctype>
 
-#include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/workbench.hpp"
@@ -237,15 +236,8 @@ void c64u_command(Workbench& wb, MachineCommand command) {
     start_c64u_action(wb, command);
     return;
   }
-  // Nothing is sent until the user agrees, and nothing is asked where the question would not
-  // be drawn.
-  if (layers::refuse_undrawn(wb, WorkbenchMessage{command_action(command)})) return;
+  // Nothing is sent until the user agrees.
   wb.confirm = power_off_question(prepared->host);
-}
-
-bool asks_first(const MachineAction& action) {
-  return action.kind == kCommand &&
-         action.command == static_cast<std::uint8_t>(MachineCommand::PowerOff);
 }
 
 tollix_app::ConfirmDialog power_off_question(const std::string& host) {
