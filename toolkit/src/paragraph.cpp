@@ -121,13 +121,23 @@ void Paragraph::wrap() {
         content_glyphs_before = content_glyphs;
         after_space = false;
       }
-      if (wraps && word_start > start && x + gl.advance > max_width + kWrapSlack) {
-        line.last_glyph = word_start;
-        next = word_start;
-        content = content_before;
-        content_glyphs = content_glyphs_before;
-        last = false;
-        break;
+      if (wraps && x + gl.advance > max_width + kWrapSlack) {
+        if (word_start > start) {
+          line.last_glyph = word_start;
+          next = word_start;
+          content = content_before;
+          content_glyphs = content_glyphs_before;
+          last = false;
+          break;
+        }
+        // A word wider than the whole line (a long path) breaks where it overflows rather
+        // than running past the bounds.
+        if (g > start) {
+          line.last_glyph = g;
+          next = g;
+          last = false;
+          break;
+        }
       }
       gl.x = x;
       x += gl.advance;

@@ -18,6 +18,34 @@ FontMetrics FixedCellMeasurer::metrics(const Font&, float size) const {
   return {0.8f * size, 0.2f * size};
 }
 
+namespace {
+
+// The end of the character that starts at `at` (a UTF-8 sequence; a stray byte is one).
+std::size_t char_end(std::string_view s, std::size_t at) {
+  std::size_t end = at + 1;
+  while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
+  return end;
+}
+
+// The longest run of whole characters from `from` on, before `to`, that fits `max_width`; at
+// least one character, so that every line holds something. Answers its end and width.
+std::pair<std::size_t, float> fitting_run(const TextMeasurer& m, const Font& font, float size,
+                                          std::string_view text, std::size_t from, std::size_t to,
+                                          float max_width) {
+  std::size_t end = char_end(text, from);
+  float width = m.advance(font, size, text.substr(from, end - from));
+  while (end < to) {
+    const std::size_t next = char_end(text, end);
+    const float w = m.advance(font, size, text.substr(from, next - from));
+    if (w > max_width) break;
+    end = next;
+    width = w;
+  }
+  return {std::min(end, to), width};
+}
+
+}  // namespace
+
 std::vector<TextLine> break_lines(const TextMeasurer& m, const Font& font, float size,
                                   std::string_view text, Wrapping wrapping, float max_width) {
   std::vector<TextLine> lines;
@@ -41,8 +69,24 @@ std::vector<TextLine> break_lines(const TextMeasurer& m, const Font& font, float
         std::size_t word_end = para.find(' ', i);
         if (word_end == std::string_view::npos) word_end = para.size();
         float w = m.advance(font, size, para.substr(i, word_end - i));
-        float with = line_has_word ? line_width + space * float(i - line_end) + w : w;
-        if (line_has_word && with > max_width) {
+        if (word_end > i && w > max_width) {
+          // A word wider than the whole line (a long path) starts a line of its own and
+          // breaks where it overflows; its last piece is the line the next words join.
+          if (line_has_word) lines.push_back({start + line_begin, start + line_end, line_width});
+          std::size_t piece = i;
+          while (true) {
+            auto [cut, cut_width] = fitting_run(m, font, size, para, piece, word_end, max_width);
+            if (cut >= word_end) {
+              line_begin = piece;
+              w = cut_width;
+              break;
+            }
+            lines.push_back({start + piece, start + cut, cut_width});
+            piece = cut;
+          }
+          line_width = w;
+        } else if (float with = line_has_word ? line_width + space * float(i - line_end) + w : w;
+                   line_has_word && with > max_width) {
           lines.push_back({start + line_begin, start + line_end, line_width});
           line_begin = i;
           line_width = w;

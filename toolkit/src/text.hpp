@@ -74,7 +74,8 @@ struct TextLine {
 };
 
 // Breaks text into lines at newlines and, with word wrapping, at spaces before the width
-// is exceeded. A word wider than the width stays whole on its own line. A CRLF ends a line
+// is exceeded. A word wider than the width starts its own line and breaks between characters
+// where it overflows (one character a line at the least). A CRLF ends a line
 // as a newline does: the carriage return is not part of the line.
 std::vector<TextLine> break_lines(const TextMeasurer& m, const Font& font, float size,
                                   std::string_view text, Wrapping wrapping, float max_width);

@@ -196,7 +196,10 @@ TEST(ToolkitLayout, TextIsMeasuredInCellsAndWraps) {
       {"newlines make lines", "ab\ncdef", Wrapping::None, 200, {20, 26}},
       {"word wrap breaks at spaces", "aaa bbb ccc", Wrapping::Word, 40, {35, 26}},
       {"no wrap overflows the width", "aaa bbb ccc", Wrapping::None, 40, {40, 13}},
-      {"a long word stays whole", "aaaaaaaaaa b", Wrapping::Word, 20, {20, 26}},
+      // "aaaa", "aaaa", "aa b": the last piece of the word takes the next word in.
+      {"a long word breaks where it overflows", "aaaaaaaaaa b", Wrapping::Word, 20, {20, 39}},
+      {"a long word breaks between characters", "ééééé", Wrapping::Word, 10, {10, 39}},
+      {"a line narrower than a character holds one", "abc", Wrapping::Word, 3, {3, 39}},
       {"CRLF ends a line without a cell", "ab\r\ncdef\r\n", Wrapping::None, 200, {20, 39}},
       {"a lone CR stays in the line", "ab\rc", Wrapping::None, 200, {20, 13}},
   };

@@ -50,8 +50,14 @@ TEST(Paragraph, WrapsAtSpacesAcrossSpansAndBreaksAtNewlines) {
       {{{.text = "hello world"}}, 66, Wrapping::Word, {"hello world"}},
       // A break opportunity between spans is one like any other.
       {{{.text = "one "}, {.text = "two three"}}, 50, Wrapping::Word, {"one two", "three"}},
-      // A word wider than the width keeps its own line, whole.
-      {{{.text = "a abcdefghij b"}}, 30, Wrapping::Word, {"a", "abcdefghij", "b"}},
+      // A word wider than the width starts its own line and breaks where it overflows.
+      {{{.text = "a abcdefghij b"}}, 30, Wrapping::Word, {"a", "abcde", "fghij", "b"}},
+      {{{.text = "/home/someone/projects"}},
+       60,
+       Wrapping::Word,
+       {"/home/some", "one/projec", "ts"}},
+      // Narrower than one character: one a line, never none.
+      {{{.text = "abc"}}, 4, Wrapping::Word, {"a", "b", "c"}},
       {{{.text = "a\n\nb\n"}}, 100, Wrapping::Word, {"a", "", "b", ""}},
       {{{.text = "long line here"}}, 12, Wrapping::None, {"long line here"}},
       {{{.text = ""}}, 100, Wrapping::Word, {""}},
