@@ -63,6 +63,16 @@ class FileOperations : public fm_loop::FileManagerLoop {
     EXPECT_FALSE(fm().mutation_dialog.has_value());
   }
   std::string last_notice() { return fm().notices.empty() ? "" : fm().notices.back().text; }
+  // Boots with the device's games on the right, holding "long.prg" (three reads long) after its
+  // first read until released; answers that file's row.
+  std::optional<provider::EntryId> boot_with_held_file() {
+    device->add(games(), "long.prg", "abcdefghijkl");
+    device->faults.held_reads = {"long.prg"};
+    boot(std::nullopt, on(*device, games()));
+    for (const auto& row : pane::visible_rows(pane(Side::Right)))
+      if (row.entry->name == "long.prg") return row.entry->id;
+    return std::nullopt;
+  }
   std::optional<std::string> cursor_name() {
     const auto& p = pane(Side::Left);
     if (!p.cursor) return std::nullopt;
@@ -359,12 +369,7 @@ TEST_F(FileOperations, ACopyIsCancelledFromItsRow) {
     bool approved;  // the host answers the approval before the cancel
     bool partial_left;
   } cases[] = {{false, false}, {true, true}};
-  device->add(games(), "long.prg", "abcdefghijkl");
-  device->faults.held_reads = {"long.prg"};
-  boot(std::nullopt, on(*device, games()));
-  std::optional<provider::EntryId> chosen;
-  for (const auto& row : pane::visible_rows(pane(Side::Right)))
-    if (row.entry->name == "long.prg") chosen = row.entry->id;
+  const auto chosen = boot_with_held_file();
   ASSERT_TRUE(chosen.has_value());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.approved ? "cancelled in the middle of the file" : "cancelled unapproved");
@@ -407,12 +412,7 @@ TEST_F(FileOperations, ACloseWaitsForTheRunningCopyThenGoes) {
     const char* name;
     bool cancelled;
   } cases[] = {{"the copy ends on its own", false}, {"the copy is cancelled", true}};
-  device->add(games(), "long.prg", "abcdefghijkl");
-  device->faults.held_reads = {"long.prg"};
-  boot(std::nullopt, on(*device, games()));
-  std::optional<provider::EntryId> chosen;
-  for (const auto& row : pane::visible_rows(pane(Side::Right)))
-    if (row.entry->name == "long.prg") chosen = row.entry->id;
+  const auto chosen = boot_with_held_file();
   ASSERT_TRUE(chosen.has_value());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
