@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -192,6 +193,27 @@ TEST_F(RowMenu, ADiskImageReadsItsHeadBeforeItOffersARun) {
   const auto unknown =
       run::row_menu_items(fm(), Side::Left, fm().context_menu->row, run::probe::Known{});
   EXPECT_EQ(line(unknown[1]), "x Run [Ctrl+R] (Booting this kind of image is not built yet)");
+}
+
+// A host whose own keys come first (the workbench's F5 builds and runs) has those hints left
+// out; the gestures and the keys it leaves stay.
+TEST_F(RowMenu, AKeyTheHostTakesLosesItsHint) {
+  ScopedPath path(bin);
+  boot_here();
+  fm().host_takes_key = [](std::string_view stored) {
+    return stored == "F5" || stored == "\u2318R";
+  };
+  open_on(entry(root, "disk.d64"));
+  EXPECT_EQ(classified(),
+            with_tail({"Open [double-click]", "Run in VICE",
+                       "Run on C64 Ultimate [Alt+double-click] (No C64 Ultimate saved yet \u2014 "
+                       "this offers Set up\u2026)",
+                       "Open in Hex Viewer", "Open with Default App"},
+                      {"---", "Rename\u2026 [F2]", "Move to Trash [Delete]",
+                       "Copy to the Other Pane", "Move to the Other Pane [F6]"}));
+  const auto pending =
+      run::row_menu_items(fm(), Side::Left, fm().context_menu->row, run::probe::Pending{});
+  EXPECT_EQ(line(pending[1]), "x Run (Reading the file\u2026)");
 }
 
 TEST_F(RowMenu, TheSetupAndPathDecideTheNotes) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -167,6 +168,36 @@ TEST(FileManagerViews, KeyTextsAndCapabilities) {
   EXPECT_EQ(view::key_text("⌘+  ⌘−  ⌘0"), "Ctrl++  Ctrl+−  Ctrl+0");
   EXPECT_EQ(view::key_text("⌥←  ⌥→"), "Alt+←  Alt+→");
   EXPECT_EQ(view::key_text("Home / End"), "Home / End");
+  // The pieces a host takes first, as shown; whether it takes them all.
+  {
+    FileManager fm;
+    const struct {
+      const char* stored;
+      std::string shown;
+      bool all;
+    } own[] = {{"F5", "", false}, {"⌘+  ⌘−  ⌘0", "", false}};
+    for (const auto& c : own) {
+      EXPECT_EQ(view::taken_keys(fm, c.stored).shown, c.shown) << c.stored;
+      EXPECT_EQ(view::taken_keys(fm, c.stored).all, c.all) << c.stored;
+    }
+    fm.host_takes_key = [](std::string_view stored) {
+      return stored == "F5" || stored == "⌘+" || stored == "⌘0";
+    };
+    const struct {
+      const char* stored;
+      std::string shown;
+      bool all;
+    } hosted[] = {
+        {"F5", "F5", true},
+        {"F6", "", false},
+        {"⌘+  ⌘−  ⌘0", "Ctrl++, Ctrl+0", false},
+        {"⌥←  ⌥→", "", false},
+    };
+    for (const auto& c : hosted) {
+      EXPECT_EQ(view::taken_keys(fm, c.stored).shown, c.shown) << c.stored;
+      EXPECT_EQ(view::taken_keys(fm, c.stored).all, c.all) << c.stored;
+    }
+  }
   provider::Capabilities most = kAll;
   most.erase(LocationCapability::NewEmptyFile);
   most.erase(LocationCapability::Trash);
@@ -583,6 +614,14 @@ TEST(FileManagerViews, ToolbarFadesWhatCannotApply) {
   fm.left.location.id.opaque[10] = char(0xFF);
   fm.config.bookmarks.push_back({"local", fm.left.location.id.opaque});
   EXPECT_EQ(buttons(Side::Left)[5].first, "Bookmark this folder · Ctrl+D");
+
+  // A host that takes F5 and Delete first: those tips lose their keys, the others keep theirs.
+  fm.host_takes_key = [](std::string_view stored) { return stored == "F5" || stored == "Delete"; };
+  const Row hosted = buttons(Side::Left);
+  EXPECT_EQ(hosted[9].first, "Copy to the other pane");
+  EXPECT_EQ(hosted[10].first, "Move to the other pane · F6");
+  EXPECT_EQ(hosted[12].first, "Delete");
+  EXPECT_EQ(hosted[2].first, "Parent folder · Backspace");
 }
 
 TEST(FileManagerViews, DialogTextsAndMessages) {
@@ -613,7 +652,22 @@ TEST(FileManagerViews, DialogTextsAndMessages) {
     EXPECT_TRUE(screen.find_text("Ctrl++  Ctrl+−  Ctrl+0"));
     EXPECT_TRUE(screen.find_text("Alt+Double-click"));
     EXPECT_TRUE(screen.find_text("Trash where the volume has one, else delete permanently"));
+    EXPECT_TRUE(screen.find_text("Copy to the other pane"));
   }
+  // Inside a host that takes F5 and Ctrl+0 the card still lists them, each row saying whose the
+  // key is there.
+  fm.host_takes_key = [](std::string_view stored) { return stored == "F5" || stored == "⌘0"; };
+  {
+    Screen screen(drawn(fm), window_of(fm));
+    EXPECT_TRUE(screen.find_text("F5"));
+    EXPECT_TRUE(screen.find_text("Copy to the other pane \u2014 F5 is the workbench's here"));
+    EXPECT_TRUE(screen.find_text(
+        "Text size larger / smaller / default \u2014 Ctrl+0 is the workbench's here"));
+    EXPECT_TRUE(screen.find_text("Move to the other pane"));
+    EXPECT_FALSE(screen.find_text("Copy to the other pane"));
+    ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_keyboard_help_hosted.png"));
+  }
+  fm.host_takes_key = nullptr;
   // An overlay outside 0 to 6 draws nothing; the wait dialog wins over every other.
   fm.overlay = 9;
   EXPECT_FALSE(view::dialog_layer(fm));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tollix/src/app/file_changes.hpp"
 #include "tollix/src/app/task.hpp"
@@ -68,6 +69,14 @@ enum class Route : std::uint8_t { FileManager, Editor, Both };
 // The editor's tab keys (Ctrl with [ ] { } o t w, digits, Tab, Page Down, Page Up) go to the
 // editor, a change of the modifiers to both, everything else to the pane.
 [[nodiscard]] Route route_for(const toolkit::KeyboardEvent& event);
+// Whether a key press reaches the focused pane: not one of the workbench's global shortcuts,
+// its quit key (Ctrl+Q) or F10 (its menu bar), and not one of the editor's tab keys.
+[[nodiscard]] bool reaches_pane(const toolkit::KeyPressed& key);
+// Whether the workbench takes first the key a pane's stored shortcut text names (modifier
+// glyphs before one character or a function key: "F5", "⌘R"); a text that names another key
+// ("Delete", "⌥←") reaches the pane. The pane's menus and key lists leave out or mark the keys
+// it takes, here and in the workbench's menu bar alike.
+[[nodiscard]] bool workbench_takes(std::string_view stored);
 // The event where `route_for` sends it; both tasks run together.
 [[nodiscard]] tollix_app::Task route_event(tollix_app::Workbench& wb, const toolkit::Event& event);
 // A copy of the event for the pane; nothing without a pane.

@@ -1,7 +1,6 @@
 #include "tollix/src/app/menus.hpp"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -204,42 +203,6 @@ std::vector<Menu> editor_menus(const Workbench& wb, bool open) {
   return menus;
 }
 
-// The pane's stored shortcut as the key press it names: the modifier glyphs, then one character
-// or a function key; none for the other named keys, which no chord of the workbench takes.
-std::optional<toolkit::KeyPressed> stored_chord(std::string_view text) {
-  toolkit::KeyPressed key;
-  while (true) {
-    if (text.starts_with("\u2318")) {
-      key.modifiers.control = true;
-    } else if (text.starts_with("\u21e7")) {
-      key.modifiers.shift = true;
-    } else if (text.starts_with("\u2325") || text.starts_with("\u2303")) {
-      key.modifiers.alt = true;
-    } else {
-      break;
-    }
-    text.remove_prefix(std::string_view("\u2318").size());  // each glyph is three bytes
-  }
-  if (text.size() == 1) {
-    key.key = toolkit::Key::character(std::string(text));
-    return key;
-  }
-  static constexpr std::array<std::string_view, 12> kFunctionKeys{
-      "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
-  const auto at = std::ranges::find(kFunctionKeys, text);
-  if (at == kFunctionKeys.end()) return std::nullopt;
-  key.key = toolkit::Key::named(static_cast<toolkit::NamedKey>(
-      static_cast<int>(toolkit::NamedKey::F1) + (at - kFunctionKeys.begin())));
-  return key;
-}
-
-// Whether the chord reaches the pane at all: the workbench's own shortcuts and the editor's tab
-// keys come first.
-bool reaches_pane(const toolkit::KeyPressed& key) {
-  return !shortcuts::windows_shortcut(key) &&
-         fm_bridge::route_for(toolkit::KeyboardEvent{key}) == fm_bridge::Route::FileManager;
-}
-
 // The File Manager pane's own menus, its items sent to the pane, while its tab is in front; the
 // project's entries open its File menu. What would only repeat or do nothing in a pane is left
 // out or named for the File Manager: its Hide Menu Bar and Next Theme (a pane has no bar of its
@@ -271,10 +234,7 @@ std::vector<Menu> file_manager_menus(const Workbench& wb, const app::FileManager
       if (settings || label == "Keyboard Shortcuts" || label == "Go to Bookmark or Recent\u2026")
         i->hint.reset();
       const std::optional<std::string_view> stored = view::MENUS[mi].entries[ei].shortcut;
-      if (stored) {
-        const auto chord = stored_chord(*stored);
-        if (chord && !reaches_pane(*chord)) i->hint.reset();
-      }
+      if (stored && fm_bridge::workbench_takes(*stored)) i->hint.reset();
       lifted.entries.push_back(
           item(label, message::FileManager{wb.file_manager_pane_id, std::move(i->message)},
                i->enabled, std::move(i->hint)));

@@ -1,13 +1,16 @@
 // The File Manager's tab painted offscreen: the editor's tab strip above the pane with the
 // project's files listed, the ":" line typed below it, the colour picker above it, the pane's
 // wait question while a project switch waits for it, an editor dialog over the whole window,
-// and the keys held by the sidebar until a click into the pane; pictures of each.
+// the keys held by the sidebar until a click into the pane, and the keys the workbench takes
+// first left out of the row menu and marked in the keyboard help; pictures of each.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tollix/src/app/bridge.hpp"
@@ -24,9 +27,11 @@
 #include "tollix/tests/app/support.hpp"
 #include "tollix/tests/app/view_probes.hpp"
 #include "toolkit/qt/testing/screen.hpp"
+#include "toolkit/src/operation.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
+#include "vessmer-file-manager/src/app/row_menu.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
@@ -374,6 +379,102 @@ TEST_F(FileManagerView, TheNewFolderDialogOpensOverThePaneInTheDefaultWindow) {
   ASSERT_TRUE(create);
   EXPECT_TRUE(fm_bridge::pane_is_active(wb())) << "the dialog is a layer of the pane's own";
   zqm_ui::testing::save_shot(screen.image(), "file-manager-new-folder.png");
+}
+
+// A right-click on a row of the pane opens its menu, whose hints leave out the keys the
+// workbench answers first (F5 builds and runs here) and keep the keys that reach the pane;
+// without the workbench's word every hint stays, as in the File Manager's own window.
+TEST_F(FileManagerView, TheRowMenuNamesOnlyKeysThatReachThePane) {
+  app::FileManager& fm = *wb().file_manager_pane->embedded();
+  const auto row_menu = [&] {
+    Screen screen(tollix_app::view(wb()), kWindow);
+    const auto row = screen.find_text("intro-screen.bin");
+    EXPECT_TRUE(row);
+    if (!row) return;
+    // The pane takes the pointer's place from the window's moves: the menu opens there.
+    pump(runner_.run(tollix_app::update(wb(), message::Event{toolkit::Event{toolkit::MouseEvent{
+                                                  toolkit::mouse::CursorMoved{row->center()}}}})));
+    screen.click(row->center(), toolkit::MouseButton::Right);
+    pump(screen.messages());
+    EXPECT_TRUE(drive_until([&] {
+      return fm.context_menu &&
+             !std::holds_alternative<run::probe::Pending>(fm.context_menu->run_state);
+    }));
+  };
+  const auto hint_of = [&](std::string_view label) -> std::optional<std::string> {
+    for (const auto& entry : fm.context_menu->items)
+      if (const auto* item = entry.item(); item && item->label == label) return item->hint;
+    ADD_FAILURE() << "no item " << label;
+    return std::nullopt;
+  };
+  const struct {
+    const char* label;
+    const char* stored;
+    const char* shown;
+  } keyed[] = {
+      {"Rename\u2026", "F2", "F2"},
+      {"Move to Trash", "Delete", "Delete"},
+      {"Copy to the Other Pane", "F5", "F5"},
+      {"Move to the Other Pane", "F6", "F6"},
+  };
+
+  row_menu();
+  ASSERT_TRUE(fm.context_menu);
+  EXPECT_EQ(fm.context_menu->row.kind, provider::EntryKind::File);
+  // Trash or not depends on where the test runs; the menu's label follows the capability.
+  fm.left.location.capabilities.insert(provider::LocationCapability::Trash);
+  fm.context_menu->items = run::row_menu_items(fm, fm.context_menu->side, fm.context_menu->row,
+                                               fm.context_menu->run_state);
+  for (const auto& k : keyed) {
+    const bool reaches = !fm_bridge::workbench_takes(k.stored);
+    EXPECT_EQ(hint_of(k.label), reaches ? std::optional<std::string>(k.shown) : std::nullopt)
+        << k.label;
+  }
+  EXPECT_FALSE(hint_of("Copy to the Other Pane")) << "F5 is the workbench's Build and Run";
+  EXPECT_EQ(hint_of("Move to the Other Pane"), "F6");
+  // A disk image runs with Ctrl+R, which reaches the pane.
+  provider::ProviderEntry image = fm.context_menu->row;
+  image.kind = provider::EntryKind::DiskImage;
+  const auto image_menu = run::row_menu_items(fm, app::Side::Left, image, run::probe::Known{});
+  ASSERT_GT(image_menu.size(), 1u);
+  ASSERT_TRUE(image_menu[1].item());
+  EXPECT_FALSE(fm_bridge::workbench_takes("\u2318R"));
+  EXPECT_EQ(image_menu[1].item()->hint, "Ctrl+R");
+  {
+    Screen screen(tollix_app::view(wb()), kWindow);
+    EXPECT_TRUE(screen.find_text("Copy to the Other Pane"));
+    EXPECT_TRUE(screen.find_text("F6"));
+    EXPECT_FALSE(screen.find_text("F5"));
+    zqm_ui::testing::save_shot(screen.image(), "file-manager-row-menu.png");
+  }
+
+  // The same pane without the workbench's word: every hint.
+  fm.host_takes_key = nullptr;
+  fm.context_menu->items = run::row_menu_items(fm, fm.context_menu->side, fm.context_menu->row,
+                                               fm.context_menu->run_state);
+  for (const auto& k : keyed) EXPECT_EQ(hint_of(k.label), k.shown) << k.label;
+}
+
+// The pane's keyboard help still lists every key; a row whose key the workbench takes says so.
+TEST_F(FileManagerView, TheKeyboardHelpSaysWhichKeysAreTheWorkbenchs) {
+  pump(runner_.run(tollix_app::update(
+      wb(), message::FileManager{wb().file_manager_pane_id, app::message::ShowDialog{0}})));
+  Screen screen(tollix_app::view(wb()), kWindow);
+  ASSERT_TRUE(screen.find_text("Keyboard and Mouse"));
+  for (const char* row : {
+           "Copy to the other pane \u2014 F5 is the workbench's here",
+           "Close the file manager (confirm if transfers are unfinished) \u2014 Ctrl+Q is the "
+           "workbench's here",
+           "Text size larger / smaller / default \u2014 Ctrl+0 is the workbench's here",
+           "Move to the other pane",
+           "Rename",
+           "Run the file or disk image under the cursor",
+       })
+    EXPECT_TRUE(screen.find_text(row)) << row;
+  zqm_ui::testing::save_shot(screen.image(), "file-manager-keyboard-help.png");
+  auto to_end = toolkit::operation::scroll_to("fm-keyboard-help-scroll", {0, 2000});
+  screen.ui().operate(*to_end);
+  zqm_ui::testing::save_shot(screen.image(), "file-manager-keyboard-help-end.png");
 }
 
 // The pane's own layers are modal: the keys go to the layer, the window's quit key among them,

@@ -1,6 +1,7 @@
 // Keyboard input between the workbench, the editor and an embedded File Manager pane (a stand-in
-// that notes what reaches it), the request to show a location there, and the picked-path
-// messages of the Settings dialog's Browse… buttons when the picker is cancelled.
+// that notes what reaches it), which of the pane's stored shortcuts the workbench takes first,
+// the request to show a location there, and the picked-path messages of the Settings dialog's
+// Browse… buttons when the picker is cancelled.
 #include <functional>
 #include <string>
 #include <vector>
@@ -164,6 +165,54 @@ TEST_F(PaneInput, KeysReachThePaneWhileItHasALayerOrTheFocus) {
     key(c.event);
     EXPECT_EQ(seen_.events.size(), c.reaches_pane ? 1u : 0u) << c.what;
     TearDown();
+  }
+}
+
+// The File Manager's stored shortcut texts, each pressed in the focused pane: the workbench
+// takes first exactly the keys that never reach the pane, so the hints the pane leaves out are
+// the keys that would do something else.
+TEST_F(PaneInput, TheKeysTheWorkbenchTakesFirstAreThoseThatNeverReachThePane) {
+  const Modifiers shift_ctrl{.shift = true, .control = true};
+  const Modifiers ctrl_alt{.control = true, .alt = true};
+  const Modifiers alt{.alt = true};
+  const auto f = [](NamedKey k, Modifiers m = {}) { return press(Key::named(k), m); };
+  const auto c = [](const char* text, Modifiers m) { return press(Key::character(text), m); };
+  const struct {
+    const char* stored;
+    toolkit::KeyboardEvent event;
+    bool taken;
+  } cases[] = {
+      {"F5", f(NamedKey::F5), true},    // Build and Run
+      {"F10", f(NamedKey::F10), true},  // the workbench's menu bar
+      {"\u2318Q", c("q", kCtrl), true},
+      {"\u2318,", c(",", kCtrl), true},
+      {"\u21e7\u2318H", c("H", shift_ctrl), true},
+      {"\u2303\u2318T", c("t", ctrl_alt), true},
+      {"\u23180", c("0", kCtrl), true},  // the editor's tab keys
+      {"F2", f(NamedKey::F2), false},
+      {"F4", f(NamedKey::F4), false},
+      {"F6", f(NamedKey::F6), false},
+      {"F7", f(NamedKey::F7), false},
+      {"\u2318R", c("r", kCtrl), false},
+      {"\u2318A", c("a", kCtrl), false},
+      {"\u2318B", c("b", kCtrl), false},
+      {"\u2318D", c("d", kCtrl), false},
+      {"\u2318+", c("+", kCtrl), false},
+      {"\u21e7\u2318M", c("M", shift_ctrl), false},
+      {"\u2325\u2190", f(NamedKey::ArrowLeft, alt), false},
+      {"Delete", f(NamedKey::Delete), false},
+      {"Backspace", f(NamedKey::Backspace), false},
+  };
+  for (const auto& k : cases) {
+    SetUp();
+    seen_ = {};
+    embed_pane();
+    focus_pane();
+    key(k.event);
+    EXPECT_EQ(seen_.events.empty(), k.taken) << k.stored << ": what the routing does";
+    EXPECT_EQ(fm_bridge::workbench_takes(k.stored), k.taken) << k.stored;
+    TearDown();
+    runner_.exited = false;
   }
 }
 

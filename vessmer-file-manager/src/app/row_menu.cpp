@@ -65,10 +65,6 @@ const keychain::Keychain& keychain_of(const app::FileManager& fm) {
   return fm.keychain ? *fm.keychain : *none;
 }
 
-std::string hint(std::string_view mac) {
-  return keys::key_hint_text(mac);
-}
-
 std::string cannot(const std::string& location, std::string_view what) {
   return "'" + location + "' cannot " + std::string(what) + ".";
 }
@@ -161,7 +157,7 @@ std::optional<std::string> readiness_note(RowFacts& facts, std::uint16_t kind,
 
 // The emulator item, then the machine item.
 void run_items(RowFacts& facts, Entries& out, const probe::Known& known,
-               const std::string& run_hint) {
+               const std::optional<std::string>& run_hint) {
   if (known.kind >= kKinds.size()) return;
   const KindRow& kind = kKinds[known.kind];
   const bool sid = known.kind == code(ProgramKind::SidTune);
@@ -171,8 +167,8 @@ void run_items(RowFacts& facts, Entries& out, const probe::Known& known,
       sid ? "Play in emulator"
           : (asks ? "Run in\u2026" : "Run in " + std::string(kEmulators.at(emulator).display_name));
   if (sid) {
-    out.push_back(
-        RowMenuEntry::disabled(label, hint("\u2318R"), "Local SID playback is not configured"));
+    out.push_back(RowMenuEntry::disabled(label, app::key_hint(facts.fm, "\u2318R"),
+                                         "Local SID playback is not configured"));
   } else if (!facts.host) {
     out.push_back(RowMenuEntry::disabled(label, run_hint,
                                          "Only a file on this computer runs in an emulator yet"));
@@ -195,8 +191,8 @@ void run_items(RowFacts& facts, Entries& out, const probe::Known& known,
     std::optional<std::string> note;
     if (const auto* setup = facts.setup()) note = machine_item_note(known.kind, name, *setup);
     out.push_back(RowMenuEntry::enabled((sid ? "Play on " : "Run on ") + name,
-                                        hint("\u2325") + "double-click", std::move(note),
-                                        m::Run{action::RunOnMachine{}}));
+                                        keys::key_hint_text("\u2325") + "double-click",
+                                        std::move(note), m::Run{action::RunOnMachine{}}));
   }
 }
 
@@ -205,7 +201,9 @@ void open_and_run(RowFacts& facts, Entries& out, const FileProbe& seen) {
   if (kind == EntryKind::DiskImage || kind == EntryKind::Directory)
     out.push_back(RowMenuEntry::enabled("Open", "double-click", std::nullopt,
                                         m::ActivateRow{facts.side, facts.row.id}));
-  const std::string run_hint = kind == EntryKind::DiskImage ? hint("\u2318R") : "double-click";
+  const std::optional<std::string> run_hint = kind == EntryKind::DiskImage
+                                                  ? app::key_hint(facts.fm, "\u2318R")
+                                                  : std::optional<std::string>("double-click");
   if (std::holds_alternative<probe::Pending>(seen)) {
     out.push_back(RowMenuEntry::disabled("Run", run_hint, "Reading the file\u2026"));
   } else if (const auto* failed = std::get_if<probe::Failed>(&seen)) {
@@ -263,7 +261,7 @@ void other_apps(const RowFacts& facts, Entries& out, const FileProbe& seen) {
 
 void file_operations(const RowFacts& facts, Entries& out) {
   const provider::ProviderLocation& here = facts.pane.location;
-  const std::string rename_hint = hint("F2");
+  const std::optional<std::string> rename_hint = app::key_hint(facts.fm, "F2");
   if (facts.cursor_row() && facts.can(LocationCapability::Rename)) {
     out.push_back(RowMenuEntry::enabled("Rename\u2026", rename_hint, std::nullopt,
                                         m::StartRename{facts.side}));
@@ -280,11 +278,11 @@ void file_operations(const RowFacts& facts, Entries& out) {
   const std::string_view delete_label =
       trash ? "Move to Trash" : (permanent ? "Delete permanently" : "Delete");
   if (facts.has_cursor_or_selection() && (trash || permanent)) {
-    out.push_back(RowMenuEntry::enabled(delete_label, hint("Delete"), std::nullopt,
-                                        m::StartDelete{facts.side}));
+    out.push_back(RowMenuEntry::enabled(delete_label, app::key_hint(facts.fm, "Delete"),
+                                        std::nullopt, m::StartDelete{facts.side}));
   } else {
-    out.push_back(
-        RowMenuEntry::disabled(delete_label, hint("Delete"), cannot(here.name, "delete")));
+    out.push_back(RowMenuEntry::disabled(delete_label, app::key_hint(facts.fm, "Delete"),
+                                         cannot(here.name, "delete")));
   }
 
   struct Transfer {
@@ -302,11 +300,12 @@ void file_operations(const RowFacts& facts, Entries& out) {
   for (const Transfer& t : kTransfers) {
     const bool takes = there.capabilities.contains(t.needed);
     if (facts.has_cursor_or_selection() && takes) {
-      out.push_back(RowMenuEntry::enabled(t.label, hint(t.key), std::nullopt,
+      out.push_back(RowMenuEntry::enabled(t.label, app::key_hint(facts.fm, t.key), std::nullopt,
                                           m::TransferToOtherPane{facts.side, t.operation}));
     } else {
-      out.push_back(RowMenuEntry::disabled(
-          t.label, hint(t.key), takes ? "Not available here" : cannot(there.name, t.missing)));
+      out.push_back(
+          RowMenuEntry::disabled(t.label, app::key_hint(facts.fm, t.key),
+                                 takes ? "Not available here" : cannot(there.name, t.missing)));
     }
   }
 }

@@ -6,6 +6,7 @@
 #include "vessmer-file-manager/src/approval/approval.hpp"
 #include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
+#include "zqm-core/src/keys.hpp"
 
 namespace app {
 
@@ -17,6 +18,15 @@ FileManager::~FileManager() = default;
 std::uint32_t modifier_bits(const toolkit::Modifiers& modifiers) {
   return (modifiers.shift ? kShift : 0u) | (modifiers.control ? kCtrl : 0u) |
          (modifiers.alt ? kAlt : 0u) | (modifiers.logo ? kLogo : 0u);
+}
+
+bool host_takes(const FileManager& fm, std::string_view stored) {
+  return fm.host_takes_key && fm.host_takes_key(stored);
+}
+
+std::optional<std::string> key_hint(const FileManager& fm, std::string_view stored) {
+  if (host_takes(fm, stored)) return std::nullopt;
+  return keys::key_hint_text(stored);
 }
 
 void push_notice(FileManager& fm, std::string text, std::uint8_t level) {

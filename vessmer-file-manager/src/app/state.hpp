@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,6 +78,9 @@ struct FileManager {
   std::optional<std::string> migration_error;    // blocks every settings and setup write
   std::optional<std::string> setup_error;        // the last shared-setup read's failure
   SurfaceKind surface = SurfaceKind::WorkbenchPane;
+  // Set by a host whose own keys come before the File Manager's: whether it takes the key a
+  // stored shortcut text names ("F5", "⌘R"). Unset, every key is the File Manager's.
+  std::function<bool(std::string_view stored)> host_takes_key;
   float text_size = 15;
   theme::ResolvedTheme theme;
   std::vector<std::string> theme_names;
@@ -164,6 +168,12 @@ struct FileManager {
 inline void make_active(FileManager& fm, Side side) {
   fm.active_right = side == Side::Right;
 }
+
+// Whether the host takes the key of a stored shortcut text before the File Manager sees it.
+[[nodiscard]] bool host_takes(const FileManager& fm, std::string_view stored);
+// The stored shortcut as this platform spells it, or none while the host takes the key: a hint
+// that names a key doing something else is worse than no hint.
+[[nodiscard]] std::optional<std::string> key_hint(const FileManager& fm, std::string_view stored);
 
 // Appends to the log, brings the notices tab forward for a refusal or a failure, and keeps the
 // newest kMostNotices.

@@ -141,10 +141,12 @@ Element panel_tab(const app::FileManager& fm, std::string text, std::uint8_t tab
       .interaction(toolkit::Interaction::Pointer);
 }
 
-Element key_row(float size, const ResolvedTheme& theme, std::string key, std::string description) {
+Element key_row(float size, const ResolvedTheme& theme, std::string key, std::string description,
+                bool muted) {
   return toolkit::row<Message>()
       .spacing(12)
-      .push(toolkit::container(label(std::move(key), size, theme.accent)).width(toolkit::px(150)))
+      .push(toolkit::container(label(std::move(key), size, muted ? theme.muted : theme.accent))
+                .width(toolkit::px(150)))
       .push(label(std::move(description), size, theme.fg));
 }
 

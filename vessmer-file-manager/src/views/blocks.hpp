@@ -69,6 +69,8 @@ struct ChoiceItem {
 Element choice_list(std::vector<ChoiceItem> items, Color unselected, Color selected, float width,
                     float scale);
 Element panel_tab(const app::FileManager& fm, std::string label, std::uint8_t tab);
-Element key_row(float size, const ResolvedTheme& theme, std::string key, std::string description);
+// `muted`: the key does not reach the File Manager here, so it is not drawn as one to press.
+Element key_row(float size, const ResolvedTheme& theme, std::string key, std::string description,
+                bool muted = false);
 
 }  // namespace view

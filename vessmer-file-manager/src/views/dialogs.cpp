@@ -147,6 +147,24 @@ std::string key_text(std::string_view stored) {
   return out;
 }
 
+TakenKeys taken_keys(const app::FileManager& fm, std::string_view stored) {
+  TakenKeys taken{.all = true};
+  for (std::size_t at = 0;;) {
+    const std::size_t gap = stored.find("  ", at);
+    const std::string_view piece =
+        stored.substr(at, gap == std::string_view::npos ? gap : gap - at);
+    if (app::host_takes(fm, piece)) {
+      if (!taken.shown.empty()) taken.shown += ", ";
+      taken.shown += keys::key_hint_text(piece);
+    } else {
+      taken.all = false;
+    }
+    if (gap == std::string_view::npos) break;
+    at = gap + 2;
+  }
+  return taken;
+}
+
 float list_height(float area_height, float least, float most) {
   return std::clamp(area_height - 240, least, most);
 }
@@ -168,8 +186,12 @@ Element keyboard_help(const app::FileManager& fm) {
   const float f = fm.text_size;
   const float s = ui_scale(fm);
   auto rows = toolkit::column<Message>().spacing(6).padding(toolkit::Padding{0, 8, 0, 8});
-  for (const KeyHelp& k : kKeyTable)
-    rows = std::move(rows).push(key_row(f, th, key_text(k.keys), std::string(k.action)));
+  for (const KeyHelp& k : kKeyTable) {
+    const TakenKeys taken = taken_keys(fm, k.keys);
+    std::string action(k.action);
+    if (!taken.shown.empty()) action += " \u2014 " + taken.shown + " is the workbench's here";
+    rows = std::move(rows).push(key_row(f, th, key_text(k.keys), std::move(action), taken.all));
+  }
   for (const KeyHelp& k : kMouseTable)
     rows = std::move(rows).push(key_row(f, th, std::string(k.keys), std::string(k.action)));
   rows = std::move(rows).push(key_row(f, th, keys::key_hint_text("⌥") + "Double-click",

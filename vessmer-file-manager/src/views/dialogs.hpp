@@ -49,6 +49,13 @@ extern const std::vector<KeyHelp> kKeyTable;
 extern const std::vector<KeyHelp> kMouseTable;
 // Each two-blank-separated piece of a stored key text spelled for this platform.
 [[nodiscard]] std::string key_text(std::string_view stored);
+// The pieces of a stored key text the host takes before the File Manager, spelled for this
+// platform and joined with ", ", and whether it takes every piece.
+struct TakenKeys {
+  std::string shown;
+  bool all = false;
+};
+[[nodiscard]] TakenKeys taken_keys(const app::FileManager& fm, std::string_view stored);
 // The list's scroll height for an area height: 240 less, between `least` and `most`.
 [[nodiscard]] float list_height(float area_height, float least, float most);
 Element keyboard_help(const app::FileManager& fm);

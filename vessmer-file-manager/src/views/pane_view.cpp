@@ -550,6 +550,13 @@ Element pane_listing(const app::FileManager& fm, Side side, float width) {
   return listing_of(fm, side, width, shown_rows_of(app::pane_of(fm, side)));
 }
 
+// A tooltip's text with its key after " · ", or without it while the host takes the key.
+static std::string toolbar_tip(const app::FileManager& fm, std::string_view what,
+                               std::string_view stored) {
+  std::optional<std::string> key = app::key_hint(fm, stored);
+  return key ? std::string(what) + " · " + *key : std::string(what);
+}
+
 // `cursor_visible`: the cursor is known to be among the visible rows, so its entry is listed.
 static std::vector<std::vector<ToolButton>> toolbar_groups(const app::FileManager& fm, Side side,
                                                            bool cursor_visible) {
@@ -572,35 +579,34 @@ static std::vector<std::vector<ToolButton>> toolbar_groups(const app::FileManage
   };
   const bool left = side == Side::Left;
   return {
-      {{icon::kBack, "Back · " + keys::key_hint_text("⌥←"), when(!p.back.empty(), m::GoBack{side})},
-       {icon::kForward, "Forward · " + keys::key_hint_text("⌥→"),
+      {{icon::kBack, toolbar_tip(fm, "Back", "⌥←"), when(!p.back.empty(), m::GoBack{side})},
+       {icon::kForward, toolbar_tip(fm, "Forward", "⌥→"),
         when(!p.forward.empty(), m::GoForward{side})},
-       {icon::kParent, "Parent folder · Backspace", m::GoParent{side}}},
+       {icon::kParent, toolbar_tip(fm, "Parent folder", "Backspace"), m::GoParent{side}}},
       {{p.show_hidden ? icon::kEyeOff : icon::kEye,
         p.show_hidden ? "Hide dotfiles" : "Show dotfiles", m::ToggleHiddenFiles{side}},
-       {icon::kList, "Go to a bookmark or recent folder · " + keys::key_hint_text("⌘B"),
+       {icon::kList, toolbar_tip(fm, "Go to a bookmark or recent folder", "⌘B"),
         m::OpenGoToPicker{side}},
        {bookmarked ? icon::kBookmarked : icon::kBookmark,
-        std::string(bookmarked ? "Remove this bookmark" : "Bookmark this folder") + " · " +
-            keys::key_hint_text("⌘D"),
+        toolbar_tip(fm, bookmarked ? "Remove this bookmark" : "Bookmark this folder", "⌘D"),
         m::ToggleBookmark{side}},
        {icon::kConnections, "Connections", m::OpenConnections{side}}},
-      {{icon::kNewFile, "New file · F4",
+      {{icon::kNewFile, toolbar_tip(fm, "New file", "F4"),
         when(has(p.location, LocationCapability::NewEmptyFile), m::StartNew{side, 0})},
-       {icon::kNewFolder, "New folder · F7",
+       {icon::kNewFolder, toolbar_tip(fm, "New folder", "F7"),
         when(has(p.location, LocationCapability::NewFolder), m::StartNew{side, 1})}},
-      {{left ? icon::kCopyIn : icon::kCopyOut, "Copy to the other pane · F5",
+      {{left ? icon::kCopyIn : icon::kCopyOut, toolbar_tip(fm, "Copy to the other pane", "F5"),
         when(has_target && has(other.location, LocationCapability::CopyInto),
              m::TransferToOtherPane{side, 0})},
-       {left ? icon::kMoveRight : icon::kMoveLeft, "Move to the other pane · F6",
+       {left ? icon::kMoveRight : icon::kMoveLeft, toolbar_tip(fm, "Move to the other pane", "F6"),
         when(has_target && has(other.location, LocationCapability::MoveInto),
              m::TransferToOtherPane{side, 1})},
-       {icon::kRename, "Rename · F2",
+       {icon::kRename, toolbar_tip(fm, "Rename", "F2"),
         when(cursor_row && has(p.location, LocationCapability::Rename), m::StartRename{side})},
        {icon::kTrash,
-        delete_mode == 0   ? "Trash · Delete"
-        : delete_mode == 1 ? "Delete · Delete"
-                           : "Delete · not offered here",
+        delete_mode == 0   ? toolbar_tip(fm, "Trash", "Delete")
+        : delete_mode == 1 ? toolbar_tip(fm, "Delete", "Delete")
+                           : std::string("Delete · not offered here"),
         when(has_target && delete_mode < 2, m::StartDelete{side}), true}},
   };
 }
@@ -657,6 +663,8 @@ std::string toolbar_key(const app::FileManager& fm, Side side, bool cursor_visib
     put(key, has(p.location, code));
   put(key, has(other.location, LocationCapability::CopyInto));
   put(key, has(other.location, LocationCapability::MoveInto));
+  // The tips leave out the keys a host takes.
+  put(key, static_cast<bool>(fm.host_takes_key));
   return key;
 }
 

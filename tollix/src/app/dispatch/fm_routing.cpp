@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/fm_bridge.hpp"
 #include "tollix/src/app/fm_pane.hpp"
+#include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "vessmer-editor/src/app/app.hpp"
@@ -34,6 +37,38 @@ bool editor_tab_key(const toolkit::KeyPressed& key) {
          key.key.is_named(toolkit::NamedKey::PageUp);
 }
 
+// The pane's stored shortcut as the key press it names: the modifier glyphs, then one character
+// or a function key; none for the other named keys, which no chord of the workbench takes.
+std::optional<toolkit::KeyPressed> stored_chord(std::string_view text) {
+  toolkit::KeyPressed key;
+  while (true) {
+    if (text.starts_with("\u2318")) {
+      key.modifiers.control = true;
+    } else if (text.starts_with("\u21e7")) {
+      key.modifiers.shift = true;
+    } else if (text.starts_with("\u2325") || text.starts_with("\u2303")) {
+      key.modifiers.alt = true;
+    } else {
+      break;
+    }
+    text.remove_prefix(std::string_view("\u2318").size());  // each glyph is three bytes
+  }
+  if (text.size() == 1) {
+    // Stored letters are capitals ("⌘R"); without Shift the key sends the small letter.
+    char c = text.front();
+    if (!key.modifiers.shift && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    key.key = toolkit::Key::character(std::string(1, c));
+    return key;
+  }
+  static constexpr std::array<std::string_view, 12> kFunctionKeys{
+      "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+  const auto at = std::ranges::find(kFunctionKeys, text);
+  if (at == kFunctionKeys.end()) return std::nullopt;
+  key.key = toolkit::Key::named(static_cast<toolkit::NamedKey>(
+      static_cast<int>(toolkit::NamedKey::F1) + (at - kFunctionKeys.begin())));
+  return key;
+}
+
 Task to_editor(Workbench& wb, const toolkit::Event& event) {
   return tollix_app::update_editor(wb,
                                    editor_app::message::Event{editor_program::input_event(event)});
@@ -54,6 +89,20 @@ Route route_for(const toolkit::KeyboardEvent& event) {
   if (std::holds_alternative<toolkit::ModifiersChanged>(event)) return Route::Both;
   const auto* key = std::get_if<toolkit::KeyPressed>(&event);
   return key != nullptr && editor_tab_key(*key) ? Route::Editor : Route::FileManager;
+}
+
+bool reaches_pane(const toolkit::KeyPressed& key) {
+  // As the window's input handling tries them before a focused pane gets the key.
+  if (shortcuts::windows_shortcut(key)) return false;
+  const std::string* text = key.key.as_character();
+  if (key.modifiers.control && text != nullptr && *text == "q") return false;
+  if (key.key.is_named(toolkit::NamedKey::F10)) return false;
+  return route_for(toolkit::KeyboardEvent{key}) == Route::FileManager;
+}
+
+bool workbench_takes(std::string_view stored) {
+  const std::optional<toolkit::KeyPressed> chord = stored_chord(stored);
+  return chord && !reaches_pane(*chord);
 }
 
 Task forward_message(Workbench& wb, const toolkit::Event& event) {

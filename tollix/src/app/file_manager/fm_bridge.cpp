@@ -162,6 +162,7 @@ Task create_file_manager_pane(Workbench& wb) {
   }
   auto [fm, boot] = app::new_embedded(std::move(*left), std::move(*right), wb.keychain);
   app::set_theme(fm, wb.theme);
+  fm.host_takes_key = workbench_takes;
   std::vector<app::Task> tasks;
   tasks.push_back(std::move(boot));
   if (wb.file_manager_session) tasks.push_back(app::restore_session(fm, *wb.file_manager_session));
