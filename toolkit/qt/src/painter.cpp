@@ -164,6 +164,14 @@ inline double covered(int p, double from, double to) {
   return std::clamp(std::min(to, double(p) + 1) - std::max(from, double(p)), 0.0, 1.0);
 }
 
+// A share of a pixel in [0, 1] as a coverage byte, rounded half up as std::lround rounds it,
+// without the library call that a fill's every edge pixel would make.
+inline unsigned coverage_of(double share) {
+  const double v = share * 255;
+  const unsigned whole = unsigned(v);
+  return whole + (v - double(whole) >= 0.5 ? 1 : 0);
+}
+
 }  // namespace
 
 void QtPainter::blit(const Face::Mask& mask, const std::uint8_t* coverage, int x, int y, QRgb pen) {
@@ -261,7 +269,7 @@ void QtPainter::fill_direct(const Rect& r, const Radius& radius, Color color) {
     pixel = blend::over(pen, c, pixel, opaque_);
   };
   const auto edge_of = [&](double down, int x) {
-    return unsigned(std::lround(down * covered(x, left, right) * 255));
+    return coverage_of(down * covered(x, left, right));
   };
   const auto one = [&](const QRect& piece) {
     // Whole rows of the pen are copied from the first one made: the copy runs wide.
@@ -286,7 +294,7 @@ void QtPainter::fill_direct(const Rect& r, const Radius& radius, Color color) {
           for (int x = a; x <= b; ++x) {
             double c = down * covered(x, left, right);
             for (int k = 0; k < corner_count; ++k) c -= cut_by(corners[k], x, y);
-            put(row[x], unsigned(std::lround(std::clamp(c, 0.0, 1.0) * 255)));
+            put(row[x], coverage_of(std::clamp(c, 0.0, 1.0)));
           }
         };
         by_pixel(from, std::min(to, left_end));
@@ -296,9 +304,9 @@ void QtPainter::fill_direct(const Rect& r, const Radius& radius, Color color) {
         if (from > to) continue;
         if (from == first_column) put(row[from++], edge_of(down, first_column));
         if (to == last_column && to >= from) put(row[to--], edge_of(down, last_column));
-        const unsigned inner = unsigned(std::lround(down * 255));
+        const unsigned inner = coverage_of(down);
         if (inner == 255 && pen_alpha == 255)
-          std::fill(row + from, row + to + 1, pen);
+          blend::fill(row + from, to - from + 1, pen);
         else
           blend::span(row + from, to - from + 1, pen, inner, opaque_);
         continue;
@@ -307,12 +315,12 @@ void QtPainter::fill_direct(const Rect& r, const Radius& radius, Color color) {
       if (from == first_column) put(row[from++], edge_of(down, first_column));
       if (to == last_column && to >= from) put(row[to--], edge_of(down, last_column));
       if (from > to) continue;
-      const unsigned inner = unsigned(std::lround(down * 255));
+      const unsigned inner = coverage_of(down);
       if (inner == 255 && pen_alpha == 255) {
         if (made != nullptr) {
           std::memcpy(row + from, made, std::size_t(to - from + 1) * sizeof(QRgb));
         } else {
-          std::fill(row + from, row + to + 1, pen);
+          blend::fill(row + from, to - from + 1, pen);
           made = row + from;
         }
         continue;

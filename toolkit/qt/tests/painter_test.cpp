@@ -348,5 +348,20 @@ TEST(GlyphBlend, ARowOverOneColourBlendsAsItsPixelsOneByOne) {
   }
 }
 
+// A fill sets exactly its pixels, whatever its width leaves after the wide steps: the pixels
+// around it keep theirs.
+TEST(GlyphBlend, AFillSetsItsPixelsAndNoOthers) {
+  const QRgb ground = 0xff202428, pen = 0xff5078fa;
+  for (int width = 0; width <= 37; ++width) {
+    for (const int at : {0, 1, 3}) {
+      SCOPED_TRACE("width " + std::to_string(width) + " from " + std::to_string(at));
+      std::vector<QRgb> row(std::size_t(width + at + 5), ground);
+      blend::fill(row.data() + at, width, pen);
+      for (int x = 0; x < int(row.size()); ++x)
+        EXPECT_EQ(row[std::size_t(x)], x >= at && x < at + width ? pen : ground) << x;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace toolkit::qt
