@@ -677,10 +677,14 @@ constexpr int kPaneClicks = 20;
 // the ".." row.
 constexpr float kPaneRowY = 134;
 
-void post_click(QWidget& window, QPointF at) {
+// A click's press and its release. A timed click is let go after its frame, as a typed key is
+// and as a hand's click is, whose release comes tens of milliseconds after the press.
+void post_button_press(QWidget& window, QPointF at) {
   QCoreApplication::postEvent(
       &window, new QMouseEvent(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton, Qt::LeftButton,
                                Qt::NoModifier));
+}
+void post_button_release(QWidget& window, QPointF at) {
   QCoreApplication::postEvent(
       &window, new QMouseEvent(QEvent::MouseButtonRelease, at, at, at, Qt::LeftButton, Qt::NoButton,
                                Qt::NoModifier));
@@ -799,9 +803,10 @@ void BM_FileManagerPaneWindow(benchmark::State& state) {
       const std::optional<provider::EntryId> before = fm_of()->left.cursor;
       const std::size_t builds = window->runtime().view_builds();
       const auto clicked = Clock::now();
-      post_click(*window, at_row);
+      post_button_press(*window, at_row);
       const auto at = until_painted(
           qt, [&] { return fm_of()->left.cursor && fm_of()->left.cursor != before; }, 10s);
+      post_button_release(*window, at_row);
       if (!at) return fail("a clicked row was never painted as the cursor");
       clicks[moved_first].push_back(ms(*at - clicked));
       click_views[moved_first].push_back(
