@@ -670,6 +670,32 @@ BENCHMARK(BM_SearchInFilesWindow)
 // and 1.28 x from rest (1.31 and 1.07 x). The medians of the six, a click 0.435 ms against 0.465,
 // from rest 0.425 against 0.445, the key 0.335 either way: the runs scatter more than the 2 % of a
 // click's own instructions this takes away.
+// With the button let go after the clicked row's frame, as the typed key is let go after its own
+// (a hand's release comes tens of milliseconds after the press, and until now the release ran
+// inside the click it timed), the window's fills setting their rows eight pixels a step and
+// comparing a row with one colour sixteen at a time, their edges' coverage rounded without a
+// library call, and a rounded fill's corners keeping the cuts of their pixels by radius and place
+// within a pixel (the listing's rows put their shades at the same places), counted under callgrind
+// (18 of each, the first left out): a click's paint 128,000 instructions against 152,000 (its
+// fills 46,000 against 70,000), the release's 15,600 no longer in it; the key's paint 94,000
+// against 118,000 (its fills 34,000 against 49,000), so the key's paint gains as much as
+// the click's. The totals move more with the timers that land in the slowed windows than with this:
+// a click from rest 474,000 (473,000), one carrying the pointer 512,000 (546,000), the key 515,000
+// (416,000), the last with the glyphs' warming, 81,000, firing inside its windows; without the
+// timers' share a click from rest 392,000 (412,000) and one carrying the pointer 407,000 (444,000).
+// Timed on two cores of their own, two runs each by turns at load 6.3 to 9.2: a click 0.42 and
+// 0.50 ms against 0.47 and 0.47 ms, from a resting pointer 0.39 and 0.43 ms against 0.48 and
+// 0.47 ms, the key 0.33 and 0.31 ms (0.38 and 0.28 ms), so 1.26 and 1.61 x the key (1.23 and
+// 1.69 x), 1.15 and 1.38 x from rest (1.26 and 1.70 x); three runs each at load 5.8 to 2.4, with
+// the corners' cuts kept too: a click 0.43, 0.46 and 0.48 ms against 0.47, 0.44 and 0.45 ms, from
+// rest 0.38, 0.44 and 0.42 ms against 0.44, 0.44 and 0.43 ms, the key 0.31, 0.28 and 0.32 ms (0.38,
+// 0.28 and 0.39 ms), 1.36, 1.63 and 1.50 x (1.26, 1.61 and 1.17 x), 1.20, 1.56 and 1.30 x from rest
+// (1.19, 1.61 and 1.11 x). The key's own time moves by a third from run to run of one binary, far
+// more than what this takes from either. What a click still pays that a key does not: the two
+// listings laid out again on the press (about 27,000 a build: each row's key written and compared,
+// 6,000 a listing, and the two marked rows built and diffed again, 7,000 each), and the repaint
+// of two whole rows (345 by 52 pixels: the ground, the cursor's shade and every cell's text again,
+// its glyphs 57,000 against the key's 29,000 for its line).
 constexpr int kPaneEntries = 100000;
 constexpr int kPaneRounds = 5;
 constexpr int kPaneClicks = 20;
@@ -677,10 +703,14 @@ constexpr int kPaneClicks = 20;
 // the ".." row.
 constexpr float kPaneRowY = 134;
 
-void post_click(QWidget& window, QPointF at) {
+// A click's press and its release. A timed click is let go after its frame, as a typed key is
+// and as a hand's click is, whose release comes tens of milliseconds after the press.
+void post_button_press(QWidget& window, QPointF at) {
   QCoreApplication::postEvent(
       &window, new QMouseEvent(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton, Qt::LeftButton,
                                Qt::NoModifier));
+}
+void post_button_release(QWidget& window, QPointF at) {
   QCoreApplication::postEvent(
       &window, new QMouseEvent(QEvent::MouseButtonRelease, at, at, at, Qt::LeftButton, Qt::NoButton,
                                Qt::NoModifier));
@@ -799,9 +829,10 @@ void BM_FileManagerPaneWindow(benchmark::State& state) {
       const std::optional<provider::EntryId> before = fm_of()->left.cursor;
       const std::size_t builds = window->runtime().view_builds();
       const auto clicked = Clock::now();
-      post_click(*window, at_row);
+      post_button_press(*window, at_row);
       const auto at = until_painted(
           qt, [&] { return fm_of()->left.cursor && fm_of()->left.cursor != before; }, 10s);
+      post_button_release(*window, at_row);
       if (!at) return fail("a clicked row was never painted as the cursor");
       clicks[moved_first].push_back(ms(*at - clicked));
       click_views[moved_first].push_back(

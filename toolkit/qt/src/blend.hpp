@@ -100,16 +100,41 @@ inline bool all_of(const QRgb* __restrict row, int width, QRgb value) {
   int x = 0;
 #if defined(__SSE2__)
   const __m128i v = _mm_set1_epi32(int(value));
+  const auto off = [&](int at) {
+    return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at)), v);
+  };
+  // Sixteen pixels a step, their differences from the value or-ed together and looked at once.
+  for (; x + 16 <= width; x += 16) {
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(off(x), off(x + 4)), _mm_or_si128(off(x + 8), off(x + 12)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) != 0xffff) return false;
+  }
   for (; x + 8 <= width; x += 8) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 4));
-    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(a, v), _mm_cmpeq_epi32(b, v));
-    if (_mm_movemask_epi8(same) != 0xffff) return false;
+    const __m128i any = _mm_or_si128(off(x), off(x + 4));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) != 0xffff) return false;
   }
 #endif
   for (; x < width; ++x)
     if (row[x] != value) return false;
   return true;
+}
+
+// The `width` pixels from `row` set to `value`, eight at a time where they can: a fill's rows
+// are hundreds of pixels wide.
+inline void fill(QRgb* __restrict row, int width, QRgb value) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi32(int(value));
+  for (; x + 8 <= width; x += 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x + 4), v);
+  }
+  if (x + 4 <= width) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), v);
+    x += 4;
+  }
+#endif
+  for (; x < width; ++x) row[x] = value;
 }
 
 // `over` for `width` pixels of a row by one coverage, as a fill's rows between its edges take it.
@@ -118,8 +143,7 @@ inline void span(QRgb* __restrict row, int width, QRgb pen, unsigned coverage, Q
   // A see-through fill mostly lies over one colour (a row's shade over a list's background):
   // the pixels then all come out as the first, blended once.
   if (width >= 8 && all_of(row, width, row[0])) {
-    const QRgb blended = over(pen, coverage, row[0], opaque);
-    for (int x = 0; x < width; ++x) row[x] = blended;
+    fill(row, width, over(pen, coverage, row[0], opaque));
     return;
   }
   int x = 0;

@@ -164,6 +164,14 @@ inline double covered(int p, double from, double to) {
   return std::clamp(std::min(to, double(p) + 1) - std::max(from, double(p)), 0.0, 1.0);
 }
 
+// A share of a pixel in [0, 1] as a coverage byte, rounded half up as std::lround rounds it,
+// without the library call that a fill's every edge pixel would make.
+inline unsigned coverage_of(double share) {
+  const double v = share * 255;
+  const unsigned whole = unsigned(v);
+  return whole + (v - double(whole) >= 0.5 ? 1 : 0);
+}
+
 }  // namespace
 
 void QtPainter::blit(const Face::Mask& mask, const std::uint8_t* coverage, int x, int y, QRgb pen) {
@@ -219,6 +227,67 @@ double cut_by(const Corner& k, int x, int y) {
   return cut * step;
 }
 
+// A corner measured from the pixel its square starts in: the cuts of its pixels then depend on
+// its radius, which of the four it is and where in that pixel it starts, not on where it lies.
+struct PlacedCorner {
+  Corner own;   // in the pixels from (x, y)
+  int x, y;     // the pixel its square starts in
+  int columns;  // the pixels its square reaches, across and down
+  int rows;
+  const std::vector<double>* cuts = nullptr;  // by row, then column; none: worked out per pixel
+};
+
+// The cuts of recent corners' pixels, kept from fill to fill: the rows of a list lay their
+// rounded shades at the same places within their pixels, one frame after another, and a pixel
+// on an arc costs some hundred steps to cut.
+class CornerCuts {
+ public:
+  // The cuts of the corner's pixels, made now where none are kept; none for a corner too large
+  // to keep (a clip would mostly leave it unpainted). `keep` marks the entries this fill holds,
+  // which the corners after it must not replace.
+  const std::vector<double>* of(const PlacedCorner& c, unsigned& keep) {
+    if (c.own.r > kLargest) return nullptr;
+    const bool right = c.own.cx == c.own.x0, lower = c.own.cy == c.own.y0;
+    for (std::size_t i = 0; i < kEntries; ++i) {
+      Entry& e = entries_[i];
+      if (e.made && e.r == c.own.r && e.x0 == c.own.x0 && e.y0 == c.own.y0 && e.right == right &&
+          e.lower == lower) {
+        keep |= 1u << i;
+        return &e.cuts;
+      }
+    }
+    std::size_t i = next_;
+    while (keep & (1u << i)) i = (i + 1) % kEntries;
+    next_ = (i + 1) % kEntries;
+    Entry& e = entries_[i];
+    e = {true, c.own.r, c.own.x0, c.own.y0, right, lower, std::move(e.cuts)};
+    e.cuts.resize(std::size_t(c.columns) * std::size_t(c.rows));
+    for (int y = 0; y < c.rows; ++y)
+      for (int x = 0; x < c.columns; ++x)
+        e.cuts[std::size_t(y * c.columns + x)] = cut_by(c.own, x, y);
+    keep |= 1u << i;
+    return &e.cuts;
+  }
+
+ private:
+  static constexpr double kLargest = 16;
+  static constexpr std::size_t kEntries = 8;
+  struct Entry {
+    bool made = false;
+    double r = 0, x0 = 0, y0 = 0;
+    bool right = false, lower = false;
+    std::vector<double> cuts;
+  };
+  Entry entries_[kEntries];
+  std::size_t next_ = 0;
+};
+
+CornerCuts& corner_cuts() {
+  // Painting happens on the window's thread; each thread keeps its own.
+  static thread_local CornerCuts cuts;
+  return cuts;
+}
+
 }  // namespace
 
 void QtPainter::fill_direct(const Rect& r, const Radius& radius, Color color) {
@@ -246,6 +315,25 @@ void QtPainter::fill_direct(const Rect& r, const Radius& radius, Color color) {
   corner(tr, right - tr, top, right - tr, top + tr);
   corner(br, right - br, bottom - br, right - br, bottom - br);
   corner(bl, left, bottom - bl, left + bl, bottom - bl);
+  PlacedCorner placed[4];
+  unsigned kept = 0;
+  for (int k = 0; k < corner_count; ++k) {
+    const Corner& c = corners[k];
+    PlacedCorner& p = placed[k];
+    p.x = int(std::floor(c.x0));
+    p.y = int(std::floor(c.y0));
+    const double x0 = c.x0 - p.x, y0 = c.y0 - p.y;
+    const bool right = c.cx == c.x0, lower = c.cy == c.y0;
+    p.own = {x0, x0 + c.r, y0, y0 + c.r, right ? x0 : x0 + c.r, lower ? y0 : y0 + c.r, c.r};
+    p.columns = int(std::ceil(p.own.x1));
+    p.rows = int(std::ceil(p.own.y1));
+    p.cuts = corner_cuts().of(p, kept);
+  }
+  const auto cut_of = [&](const PlacedCorner& p, int x, int y) {
+    const int i = x - p.x, j = y - p.y;
+    if (i < 0 || j < 0 || i >= p.columns || j >= p.rows) return 0.0;
+    return p.cuts ? (*p.cuts)[std::size_t(j * p.columns + i)] : cut_by(p.own, i, j);
+  };
   // The rows the corners reach: above `plain_from` and from `plain_to` on.
   const int plain_from = int(std::ceil(top + std::max(tl, tr)));
   const int plain_to = int(std::floor(bottom - std::max(bl, br)));
@@ -261,7 +349,7 @@ void QtPainter::fill_direct(const Rect& r, const Radius& radius, Color color) {
     pixel = blend::over(pen, c, pixel, opaque_);
   };
   const auto edge_of = [&](double down, int x) {
-    return unsigned(std::lround(down * covered(x, left, right) * 255));
+    return coverage_of(down * covered(x, left, right));
   };
   const auto one = [&](const QRect& piece) {
     // Whole rows of the pen are copied from the first one made: the copy runs wide.
@@ -285,8 +373,8 @@ void QtPainter::fill_direct(const Rect& r, const Radius& radius, Color color) {
         const auto by_pixel = [&](int a, int b) {
           for (int x = a; x <= b; ++x) {
             double c = down * covered(x, left, right);
-            for (int k = 0; k < corner_count; ++k) c -= cut_by(corners[k], x, y);
-            put(row[x], unsigned(std::lround(std::clamp(c, 0.0, 1.0) * 255)));
+            for (int k = 0; k < corner_count; ++k) c -= cut_of(placed[k], x, y);
+            put(row[x], coverage_of(std::clamp(c, 0.0, 1.0)));
           }
         };
         by_pixel(from, std::min(to, left_end));
@@ -296,9 +384,9 @@ void QtPainter::fill_direct(const Rect& r, const Radius& radius, Color color) {
         if (from > to) continue;
         if (from == first_column) put(row[from++], edge_of(down, first_column));
         if (to == last_column && to >= from) put(row[to--], edge_of(down, last_column));
-        const unsigned inner = unsigned(std::lround(down * 255));
+        const unsigned inner = coverage_of(down);
         if (inner == 255 && pen_alpha == 255)
-          std::fill(row + from, row + to + 1, pen);
+          blend::fill(row + from, to - from + 1, pen);
         else
           blend::span(row + from, to - from + 1, pen, inner, opaque_);
         continue;
@@ -307,12 +395,12 @@ void QtPainter::fill_direct(const Rect& r, const Radius& radius, Color color) {
       if (from == first_column) put(row[from++], edge_of(down, first_column));
       if (to == last_column && to >= from) put(row[to--], edge_of(down, last_column));
       if (from > to) continue;
-      const unsigned inner = unsigned(std::lround(down * 255));
+      const unsigned inner = coverage_of(down);
       if (inner == 255 && pen_alpha == 255) {
         if (made != nullptr) {
           std::memcpy(row + from, made, std::size_t(to - from + 1) * sizeof(QRgb));
         } else {
-          std::fill(row + from, row + to + 1, pen);
+          blend::fill(row + from, to - from + 1, pen);
           made = row + from;
         }
         continue;

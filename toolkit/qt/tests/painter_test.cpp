@@ -348,5 +348,56 @@ TEST(GlyphBlend, ARowOverOneColourBlendsAsItsPixelsOneByOne) {
   }
 }
 
+// A rounded fill's corners are cut the same wherever it lies, moved by whole pixels, and
+// whether their cuts were kept from an earlier fill or worked out afresh after other corners
+// (more than are kept) came between; a radius too large to keep is worked out every time.
+TEST(QtPainterPicture, ARoundedFillMovedByWholePixelsIsCutAlike) {
+  testing::ensure_gui();
+  const Color pen = Color::rgb(0.3f, 0.5f, 0.9f).with_alpha(0.6f);
+  const auto drawn = [&](Rect r, Radius radius) {
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(QColor(20, 24, 30));
+    QtPainter painter(image, image, QRegion(), measurer());
+    painter.fill_rect(r, radius, pen);
+    return image;
+  };
+  const auto others = [&] {
+    // Corners of other sizes and places within their pixels, enough to replace every kept one.
+    for (int i = 0; i < 12; ++i)
+      drawn({5.1f + 0.07f * float(i), 4.2f, 40, 30}, Radius::all(2.5f + 0.5f * float(i)));
+  };
+  const Radius radii[] = {Radius::all(3),
+                          Radius::all(3.3f),
+                          {1.5f, 6.25f, 0, 9.4f},
+                          Radius::all(15.5f),
+                          Radius::all(24)};
+  for (const Radius& radius : radii) {
+    SCOPED_TRACE(std::to_string(radius.top_left) + " " + std::to_string(radius.top_right));
+    // Places within a pixel that a whole move keeps exactly.
+    const Rect at{8.25f, 6.625f, 60.375f, 50.5f};
+    const QImage first = drawn(at, radius);
+    const QImage moved = drawn(at.translated({71, 53}), radius);
+    others();
+    const QImage again = drawn(at, radius);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(first.copy(0, 0, 80, 62), moved.copy(71, 53, 80, 62));
+  }
+}
+
+// A fill sets exactly its pixels, whatever its width leaves after the wide steps: the pixels
+// around it keep theirs.
+TEST(GlyphBlend, AFillSetsItsPixelsAndNoOthers) {
+  const QRgb ground = 0xff202428, pen = 0xff5078fa;
+  for (int width = 0; width <= 37; ++width) {
+    for (const int at : {0, 1, 3}) {
+      SCOPED_TRACE("width " + std::to_string(width) + " from " + std::to_string(at));
+      std::vector<QRgb> row(std::size_t(width + at + 5), ground);
+      blend::fill(row.data() + at, width, pen);
+      for (int x = 0; x < int(row.size()); ++x)
+        EXPECT_EQ(row[std::size_t(x)], x >= at && x < at + width ? pen : ground) << x;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace toolkit::qt
