@@ -7,7 +7,7 @@
 // round, on a warm cache; the figures are medians, the ratios the medians of each round's ratio.
 // The job must take at most `rg`'s time at its default threads.
 //
-// Run it unpinned (it measures threads), e.g.
+// It measures threads: run it unpinned and on two cores (`taskset -c 0,1`), e.g.
 // `build/default/tollix/tollix_search_bench --benchmark_filter=BesideRipgrep`.
 //
 // Measured on the build machine (15 cores shared with other builds, the load average in the
@@ -19,6 +19,12 @@
 //   (0.17 x); common 177 / 296 / 600 ms, 0.61 x (0.30 x). One sitting before (load 18) gave
 //   0.78, 0.48 and 0.76 x; four with runs of 8 files instead of 32 (loads 13 to 27) gave 0.82 to
 //   0.94 x rg for the rare literal, 0.53 to 0.59 x caseless and 0.68 to 0.87 x common.
+// On two cores (`taskset -c 10,11`, load 3-4, two runs of each by turns in one sitting) the
+// cores less one left the job one thread against rg's two: rare 615-626 / 427-444 ms, 1.46-1.47 x
+// rg; caseless 776-888 / 769-799 ms, 1.05-1.12 x; common 595-628 / 414-444 ms, 1.44-1.47 x. On
+// every core, the pool's threads a little below the window's priority: rare 399-400 /
+// 400-439 ms, 0.89-0.97 x; caseless 510-546 / 795-876 ms, 0.58-0.59 x; common 347-416 /
+// 381-467 ms, 0.88-0.91 x.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -438,12 +439,22 @@ struct Searcher {
   }
 };
 
-// The threads a run searches on: the machine's cores it may use, less one for the window.
+// The threads a run searches on: every core it may use. The pool's threads run a little
+// below the window's priority (the job's own thread keeps it), so that on a machine of two
+// cores the search has both and the window still paints at once.
 std::size_t search_threads() {
   cpu_set_t set;
   CPU_ZERO(&set);
   const int cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-  return static_cast<std::size_t>(std::max(1, cores - 1));
+  return static_cast<std::size_t>(std::max(1, cores));
+}
+
+// Lowers the calling thread's priority (on Linux a thread's nice value is its own); a refusal
+// leaves it as it was.
+void yield_to_the_window() {
+  errno = 0;
+  const int now = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+  if (errno == 0) (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), now + 5);
 }
 
 // One run over the roots: the job's thread lists the folders in the walk's order and hands
@@ -468,7 +479,10 @@ class Search {
     std::vector<std::thread> pool;
     for (std::size_t i = 1; i < threads_; ++i) {
       try {
-        pool.emplace_back([this] { work(); });
+        pool.emplace_back([this] {
+          yield_to_the_window();
+          work();
+        });
       } catch (const std::system_error&) {
         break;  // fewer threads: the job's own takes their share
       }
