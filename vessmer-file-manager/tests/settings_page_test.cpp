@@ -63,11 +63,15 @@ std::optional<FileManagerMessage> click(Screen& screen, std::string_view text) {
   return sent[0];
 }
 
+// The action a run message carries; a pointer into the message itself, so never into a copy.
+template <class Action>
+const Action* run_action(const FileManagerMessage& msg) {
+  const auto* run = std::get_if<m::Run>(&msg);
+  return run ? std::get_if<Action>(&run->action) : nullptr;
+}
 template <class Action>
 const Action* run_action(const std::optional<FileManagerMessage>& msg) {
-  if (!msg) return nullptr;
-  const auto* run = std::get_if<m::Run>(&*msg);
-  return run ? std::get_if<Action>(&run->action) : nullptr;
+  return msg ? run_action<Action>(*msg) : nullptr;
 }
 
 // An Emulators model: VICE ready, Xemu not set up, the Amiga emulators with a floppy check each,

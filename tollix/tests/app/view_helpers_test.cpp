@@ -425,7 +425,8 @@ TEST(FormRows, ALongOpenListKeepsInsideTheWindowWithTheThemedScrollBar) {
   Screen screen(ui::form_pick_list_row(th, "Kind", std::nullopt, kinds, "kind 0", 1,
                                        tollix_app::view_messages::new_machine_kind_chosen),
                 {500, 200});
-  const Drawing::TextRun* field = text_run(drawn(screen), "kind 0");
+  const auto drawing = drawn(screen);
+  const Drawing::TextRun* field = text_run(drawing, "kind 0");
   ASSERT_TRUE(field);
   screen.click({field->baseline.x + 2, field->baseline.y - 4});
   ASSERT_EQ(screen.ui().overlay_bounds().size(), 1u);

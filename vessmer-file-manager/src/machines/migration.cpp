@@ -63,7 +63,8 @@ std::expected<std::vector<Notice>, setup_store::SetupError> adopt_all(
                              setup_path.string() + "'; did not adopt '" + legacy.mega65->tool +
                              "'.",
                          1});
-    const std::string_view address = zqm::unicode::trim(legacy.mega65->address.value_or(""));
+    const std::string address_text = legacy.mega65->address.value_or("");
+    const std::string_view address = zqm::unicode::trim(address_text);
     if (!address.empty()) {
       auto adopted =
           setup_store::adopt_machine(document, setup_store::MachineKind::mega65, address, "MEGA65");
