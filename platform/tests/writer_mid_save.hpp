@@ -4,6 +4,7 @@
 // leaves; kept stopped it is a live writer with its temporary file.
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,8 @@ class WriterMidSave {
       ADD_FAILURE() << "cannot watch " << folder;
       return;
     }
+    // Temporary files already there (another writer's) are never this writer's.
+    const auto before = temporaries(folder, is_temp);
     pid_ = ::fork();
     if (pid_ < 0) {
       ADD_FAILURE() << "cannot fork";
@@ -63,11 +67,17 @@ class WriterMidSave {
       ::kill(pid_, SIGSTOP);
       int status = 0;
       ::waitpid(pid_, &status, WUNTRACED);
-      const std::string path = files::join(folder, newest);
-      struct stat st {};
-      if (::lstat(path.c_str(), &st) == 0 && st.st_size > 0) {
-        temp_ = path;
-        return;
+      // Stopped, the writer holds at most one temporary file: the one the folder shows now
+      // that was not there before it started (a loaded machine may have let it move past the
+      // newest name the events told).
+      for (const std::string& name : temporaries(folder, is_temp)) {
+        if (before.contains(name)) continue;
+        const std::string path = files::join(folder, name);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && st.st_size > 0) {
+          temp_ = path;
+          return;
+        }
       }
       ::kill(pid_, SIGCONT);
     }
@@ -75,6 +85,18 @@ class WriterMidSave {
     kill();
   }
   ~WriterMidSave() { kill(); }
+
+  // The names in `folder` that `is_temp` tells as temporary.
+  static std::set<std::string> temporaries(const std::string& folder,
+                                           const std::function<bool(std::string_view)>& is_temp) {
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+      while (const dirent* entry = ::readdir(dir))
+        if (is_temp(entry->d_name)) names.insert(entry->d_name);
+      ::closedir(dir);
+    }
+    return names;
+  }
   WriterMidSave(const WriterMidSave&) = delete;
   WriterMidSave& operator=(const WriterMidSave&) = delete;
 

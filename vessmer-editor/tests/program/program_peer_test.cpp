@@ -89,9 +89,10 @@ TEST_F(ProgramPeer, SavingOnQuitEndsTheProgramOnceTheWriteHasFinished) {
 class ComparisonPeer : public ProgramPeer {
  protected:
   void SetUp() override {
-    ProgramPeer::SetUp();
+    // Before the window's threads start: they read the environment while it would change.
     ::setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
     ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+    ProgramPeer::SetUp();
     const std::string root = home_.string();
     Repo lib(root + "/lib");
     lib.write("l.s", "l\n");
