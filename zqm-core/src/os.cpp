@@ -194,8 +194,18 @@ struct ListedEntry {
   std::uint32_t text_at = 0, text_size = 0;
   std::uint32_t key_at = 0, key_size = 0;
   std::uint32_t order = 0;  // the listing's own order, which breaks ties as a stable sort would
+  // The key's first eight bytes as one number, most significant first and zero-filled: it orders
+  // two keys as their bytes do (no name holds a zero byte), and most pairs differ within it.
+  std::uint64_t head = 0;
   bool is_folder = false;
 };
+
+std::uint64_t key_head(std::string_view key) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  return head;
+}
 
 bool ascii_text(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
@@ -250,6 +260,7 @@ void walk_stored(const std::string& folder, const std::string& prefix, std::size
         buffer += zqm::unicode::lower_case(std::string_view(buffer).substr(e.text_at, e.text_size));
       }
       e.key_size = static_cast<std::uint32_t>(buffer.size() - e.key_at);
+      e.head = key_head(std::string_view(buffer).substr(e.key_at, e.key_size));
       e.order = static_cast<std::uint32_t>(entries.size());
       entries.push_back(e);
     }
@@ -258,6 +269,7 @@ void walk_stored(const std::string& folder, const std::string& prefix, std::size
   const std::string_view all = buffer;
   std::sort(entries.begin(), entries.end(), [all](const ListedEntry& a, const ListedEntry& b) {
     if (a.is_folder != b.is_folder) return a.is_folder;
+    if (a.head != b.head) return a.head < b.head;
     const int keys = all.substr(a.key_at, a.key_size).compare(all.substr(b.key_at, b.key_size));
     if (keys != 0) return keys < 0;
     return a.order < b.order;

@@ -310,6 +310,19 @@ TEST(TreeRows, EachRowKeepsItsOwnNameAmongMixedNames) {
   }
 }
 
+// Names that share their first bytes, or are the start of one another, order by all of them.
+TEST(TreeRows, NamesWithALongCommonStartOrderByTheirWholeKeys) {
+  TempFolder t;
+  for (const char* f : {"notes-2024-b.txt", "Notes-2024-a.txt.bak", "notes-20", "notes-2024-a.txt",
+                        "notes-2", "notes-2024-a.txt.bal"})
+    t.write(f, "");
+  std::vector<os::TreeRow> rows;
+  os::walk_dir(t.path(), 1, {}, false, rows);
+  EXPECT_EQ(names(rows), (std::vector<std::string>{"notes-2", "notes-20", "notes-2024-a.txt",
+                                                   "Notes-2024-a.txt.bak", "notes-2024-a.txt.bal",
+                                                   "notes-2024-b.txt"}));
+}
+
 TEST(PathText, ReplacesBytesThatAreNotUtf8) {
   EXPECT_EQ(os::path_text("/tmp/caf\xe9"), "/tmp/caf\xef\xbf\xbd");
   EXPECT_EQ(os::path_text("/tmp/\xc3\xa9"), "/tmp/\xc3\xa9");
