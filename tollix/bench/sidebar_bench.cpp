@@ -7,6 +7,14 @@
 // Measured on the build machine, shared with other builds (9 repetitions, median): rebuild
 // 6.6 ms, find 9.9 ms (0.66x). While the listing asked the file system for each entry's type
 // and made every row's text from a whole path, the rebuild took 28 ms (2.9x).
+//
+// On two cores of the build machine (release build, load average 9.4 to 11.5 from other builds;
+// three runs of 9 repetitions each, by turns, medians): while each folder's entries were sorted
+// as whole records (row, key and stored path, every move of one moving four strings), the
+// rebuild took 11.0, 11.3 and 11.0 ms against find's 11.6, 12.9 and 9.5 ms (0.88 to 1.15x).
+// Sorting small records of where each name and key lie in one buffer, most pairs told apart by
+// their keys' first eight bytes, and walking into folders by their stored path text: rebuild
+// 5.83, 5.82 and 5.80 ms against find's 13.2, 10.2 and 11.9 ms (0.44 to 0.57x).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

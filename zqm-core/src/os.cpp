@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <string_view>
 
 #include "platform/src/environment.hpp"
 #include "platform/src/files.hpp"
@@ -183,20 +185,37 @@ std::optional<bool> listed_is_folder(int folder_fd, const char* name, unsigned c
   return S_ISDIR(st.st_mode);
 }
 
-void walk_dir(const std::filesystem::path& folder, std::size_t depth, const ExpandedSet& expanded,
-              bool hide_dot_files, std::vector<TreeRow>& rows) {
-  // Lower-cased names are computed once per entry, not once per comparison; only folders keep
-  // their path as stored, to walk into.
-  struct Entry {
-    TreeRow row;
-    std::string key;
-    std::filesystem::path path;
-  };
-  // A replaced sequence never spans the separator, so an entry's text is its folder's text, the
-  // separator and its own name's text.
-  std::string prefix = path_text(folder);
-  if (!prefix.ends_with('/')) prefix += '/';
-  std::vector<Entry> entries;
+namespace {
+
+// One entry of a folder's listing: where its stored name, its name's text and its sort key lie
+// in the folder's one buffer, so that sorting moves a few numbers instead of strings.
+struct ListedEntry {
+  std::uint32_t stored_at = 0, stored_size = 0;
+  std::uint32_t text_at = 0, text_size = 0;
+  std::uint32_t key_at = 0, key_size = 0;
+  std::uint32_t order = 0;  // the listing's own order, which breaks ties as a stable sort would
+  // The key's first eight bytes as one number, most significant first and zero-filled: it orders
+  // two keys as their bytes do (no name holds a zero byte), and most pairs differ within it.
+  std::uint64_t head = 0;
+  bool is_folder = false;
+};
+
+std::uint64_t key_head(std::string_view key) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  return head;
+}
+
+bool ascii_text(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+// `folder` is the folder's path as stored, `prefix` its text and a separator.
+void walk_stored(const std::string& folder, const std::string& prefix, std::size_t depth,
+                 const ExpandedSet& expanded, bool hide_dot_files, std::vector<TreeRow>& rows) {
+  std::string buffer;
+  std::vector<ListedEntry> entries;
   {
     // The listing's own entry types answer whether an entry is a folder without a call per
     // entry; the folder is closed again before anything below it is opened.
@@ -205,31 +224,87 @@ void walk_dir(const std::filesystem::path& folder, std::size_t depth, const Expa
     while (const dirent* found = ::readdir(listing)) {
       const std::string_view stored = found->d_name;
       if (stored == "." || stored == "..") continue;
-      std::string name = platform::utf8::lossy(stored);
-      if (name == ".git" || (hide_dot_files && name.starts_with('.'))) continue;
+      ListedEntry e;
+      e.stored_at = static_cast<std::uint32_t>(buffer.size());
+      e.stored_size = static_cast<std::uint32_t>(stored.size());
+      buffer += stored;
+      // Most names are ASCII, whose text is their bytes and whose lower case is A to Z alone.
+      const bool plain = ascii_text(stored);
+      if (plain || platform::utf8::valid(stored)) {
+        e.text_at = e.stored_at, e.text_size = e.stored_size;
+      } else {
+        e.text_at = static_cast<std::uint32_t>(buffer.size());
+        buffer += platform::utf8::lossy(stored);
+        e.text_size = static_cast<std::uint32_t>(buffer.size() - e.text_at);
+      }
+      const std::string_view name = std::string_view(buffer).substr(e.text_at, e.text_size);
+      if (name == ".git" || (hide_dot_files && name.starts_with('.'))) {
+        buffer.resize(e.stored_at);
+        continue;
+      }
       // A link to a folder is a plain entry and never walked.
       const std::optional<bool> folder_entry =
           listed_is_folder(::dirfd(listing), found->d_name, found->d_type);
-      if (!folder_entry) continue;
-      const bool is_folder = *folder_entry;
-      std::string key = zqm::unicode::lower_case(name);
-      std::string text = prefix + name;
-      entries.push_back(Entry{TreeRow{std::move(text), std::move(name), depth, is_folder, false},
-                              std::move(key),
-                              is_folder ? folder / stored : std::filesystem::path()});
+      if (!folder_entry) {
+        buffer.resize(e.stored_at);
+        continue;
+      }
+      e.is_folder = *folder_entry;
+      e.key_at = static_cast<std::uint32_t>(buffer.size());
+      if (plain) {
+        buffer.resize(buffer.size() + stored.size());
+        std::transform(stored.begin(), stored.end(), buffer.begin() + e.key_at, [](char c) {
+          return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        });
+      } else {
+        buffer += zqm::unicode::lower_case(std::string_view(buffer).substr(e.text_at, e.text_size));
+      }
+      e.key_size = static_cast<std::uint32_t>(buffer.size() - e.key_at);
+      e.head = key_head(std::string_view(buffer).substr(e.key_at, e.key_size));
+      e.order = static_cast<std::uint32_t>(entries.size());
+      entries.push_back(e);
     }
     ::closedir(listing);
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    if (a.row.is_folder != b.row.is_folder) return a.row.is_folder;
-    return a.key < b.key;
+  const std::string_view all = buffer;
+  std::sort(entries.begin(), entries.end(), [all](const ListedEntry& a, const ListedEntry& b) {
+    if (a.is_folder != b.is_folder) return a.is_folder;
+    if (a.head != b.head) return a.head < b.head;
+    const int keys = all.substr(a.key_at, a.key_size).compare(all.substr(b.key_at, b.key_size));
+    if (keys != 0) return keys < 0;
+    return a.order < b.order;
   });
-  for (Entry& e : entries) {
-    e.row.expanded = e.row.is_folder && expanded.contains(e.row.path);
-    const bool walk = e.row.expanded;
-    rows.push_back(std::move(e.row));
-    if (walk) walk_dir(e.path, depth + 1, expanded, hide_dot_files, rows);
+  for (const ListedEntry& e : entries) {
+    const std::string_view name = all.substr(e.text_at, e.text_size);
+    TreeRow row;
+    row.path.reserve(prefix.size() + name.size());
+    row.path.append(prefix).append(name);
+    row.name.assign(name);
+    row.depth = depth;
+    row.is_folder = e.is_folder;
+    row.expanded = e.is_folder && expanded.contains(row.path);
+    if (!row.expanded) {
+      rows.push_back(std::move(row));
+      continue;
+    }
+    // A replaced sequence never spans the separator, so an entry's text is its folder's text, the
+    // separator and its own name's text; the folder is walked by its stored bytes.
+    std::string child_prefix = row.path + '/';
+    std::string child = folder;
+    if (!child.ends_with('/')) child += '/';
+    child += all.substr(e.stored_at, e.stored_size);
+    rows.push_back(std::move(row));
+    walk_stored(child, child_prefix, depth + 1, expanded, hide_dot_files, rows);
   }
+}
+
+}  // namespace
+
+void walk_dir(const std::filesystem::path& folder, std::size_t depth, const ExpandedSet& expanded,
+              bool hide_dot_files, std::vector<TreeRow>& rows) {
+  std::string prefix = path_text(folder);
+  if (!prefix.ends_with('/')) prefix += '/';
+  walk_stored(folder.native(), prefix, depth, expanded, hide_dot_files, rows);
 }
 
 std::vector<TreeRow> tree_rows(const std::filesystem::path& root, bool hide_dot_files,

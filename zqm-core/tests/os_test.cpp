@@ -275,6 +275,54 @@ TEST(TreeRows, RowPathsAreTheEntriesPathTexts) {
       << "one separator after the file-system root";
 }
 
+// A folder's names, their texts and their sort keys share one buffer: each row keeps its own
+// name and path whatever was skipped or replaced around it, and names that differ only in case
+// list side by side.
+TEST(TreeRows, EachRowKeepsItsOwnNameAmongMixedNames) {
+  TempFolder t;
+  const std::string long_name = "zz-a-name-longer-than-any-short-string-" + std::string(40, 'x');
+  for (const std::string& f :
+       {std::string("Beta.asm"), std::string(".hidden\xff"), std::string("alpha.asm"),
+        std::string("caf\xe9.txt"), long_name, std::string(".git/config"),
+        std::string("\xc3\x84rger"), std::string("Mid/inner.txt"), std::string("Same"),
+        std::string("same")})
+    t.write(f, "");
+  const std::string root = os::path_text(t.path());
+  const auto rows = os::tree_rows(t.path(), true, {root, root + "/Mid"});
+  std::vector<std::pair<std::string, std::size_t>> shape;
+  for (const auto& r : rows) shape.emplace_back(r.name, r.depth);
+  const std::vector<std::pair<std::string, std::size_t>> order_a{{t.path().filename().string(), 0},
+                                                                 {"Mid", 1},
+                                                                 {"inner.txt", 2},
+                                                                 {"alpha.asm", 1},
+                                                                 {"Beta.asm", 1},
+                                                                 {"caf\xef\xbf\xbd.txt", 1},
+                                                                 {"Same", 1},
+                                                                 {"same", 1},
+                                                                 {long_name, 1},
+                                                                 {"\xc3\x84rger", 1}};
+  auto order_b = order_a;
+  std::swap(order_b[6], order_b[7]);  // equal keys keep the listing's order, whichever it is
+  EXPECT_TRUE(shape == order_a || shape == order_b) << ::testing::PrintToString(shape);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::string parent = rows[i].depth == 2 ? root + "/Mid" : root;
+    EXPECT_EQ(rows[i].path, parent + "/" + rows[i].name);
+  }
+}
+
+// Names that share their first bytes, or are the start of one another, order by all of them.
+TEST(TreeRows, NamesWithALongCommonStartOrderByTheirWholeKeys) {
+  TempFolder t;
+  for (const char* f : {"notes-2024-b.txt", "Notes-2024-a.txt.bak", "notes-20", "notes-2024-a.txt",
+                        "notes-2", "notes-2024-a.txt.bal"})
+    t.write(f, "");
+  std::vector<os::TreeRow> rows;
+  os::walk_dir(t.path(), 1, {}, false, rows);
+  EXPECT_EQ(names(rows), (std::vector<std::string>{"notes-2", "notes-20", "notes-2024-a.txt",
+                                                   "Notes-2024-a.txt.bak", "notes-2024-a.txt.bal",
+                                                   "notes-2024-b.txt"}));
+}
+
 TEST(PathText, ReplacesBytesThatAreNotUtf8) {
   EXPECT_EQ(os::path_text("/tmp/caf\xe9"), "/tmp/caf\xef\xbf\xbd");
   EXPECT_EQ(os::path_text("/tmp/\xc3\xa9"), "/tmp/\xc3\xa9");

@@ -71,8 +71,9 @@ std::vector<TreeRow> expand_paths(std::span<const FileTreeRoot> roots,
   std::vector<TreeRow> rows;
   for (const FileTreeRoot& root : roots) {
     if (existing_folder(root.path)) {
-      for (os::TreeRow& row : os::tree_rows(root.path, root.hide_dot_files, expanded))
-        rows.push_back(from_disk(std::move(row)));
+      std::vector<os::TreeRow> listed = os::tree_rows(root.path, root.hide_dot_files, expanded);
+      rows.reserve(rows.size() + listed.size());
+      for (os::TreeRow& row : listed) rows.push_back(from_disk(std::move(row)));
       continue;
     }
     // The root's own row alone carries its label; a missing folder has nothing to expand.
