@@ -1406,5 +1406,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   search_tree::remove_tree();
+  // _Exit flushes nothing: without this the report is lost whenever the output is a file or a
+  // pipe rather than a terminal.
+  std::fflush(nullptr);
   std::_Exit(0);  // the helpers end with their pipes
 }
