@@ -702,6 +702,10 @@ constexpr int kPaneClicks = 20;
 // The first row of the left list below the pane's top: below its toolbar, its column header and
 // the ".." row.
 constexpr float kPaneRowY = 134;
+// How long the window rests before each timed key and each timed click. The same for both: the
+// rest changes what an event costs (a key after 100 ms took 0.28 ms here, after 600 ms 0.40),
+// and a click needs more than the double-click time since the one before.
+constexpr auto kPaneRest = std::chrono::milliseconds(600);
 
 // A click's press and its release. A timed click is let go after its frame, as a typed key is
 // and as a hand's click is, whose release comes tens of milliseconds after the press.
@@ -780,7 +784,7 @@ void BM_FileManagerPaneWindow(benchmark::State& state) {
   post_key(*window, Qt::Key_I, "i");
   settle(500ms);
   for (int k = 0; k < kPaneClicks; ++k) {
-    settle(100ms);
+    settle(kPaneRest);
     const std::string want(static_cast<std::size_t>(k + 1), 'x');
     const auto typed = Clock::now();
     post_press(*window, Qt::Key_X, "x");
@@ -825,7 +829,7 @@ void BM_FileManagerPaneWindow(benchmark::State& state) {
         QCoreApplication::postEvent(
             window.get(), new QMouseEvent(QEvent::MouseMove, at_row, at_row, at_row, Qt::NoButton,
                                           Qt::NoButton, Qt::NoModifier));
-      settle(600ms);
+      settle(kPaneRest);
       const std::optional<provider::EntryId> before = fm_of()->left.cursor;
       const std::size_t builds = window->runtime().view_builds();
       const auto clicked = Clock::now();

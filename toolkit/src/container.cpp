@@ -28,8 +28,10 @@ Node ContainerWidget::layout(Tree& tree, LayoutContext& ctx, const Limits& limit
   std::vector<Node> kids;
   kids.push_back(std::move(child).moved_to(at));
   Node node(size, std::move(kids));
-  // Off a clipping box its content sees no pointer.
-  return clip ? std::move(node).clipped() : node;
+  // Off a clipping box its content sees no pointer. Two returns, not one conditional: its
+  // plain branch would copy the whole laid-out subtree.
+  if (clip) return std::move(node).clipped();
+  return node;
 }
 
 void ContainerWidget::draw(const Tree& tree, DrawContext& ctx, Layout layout) const {
