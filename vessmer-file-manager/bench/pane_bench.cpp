@@ -2,11 +2,13 @@
 // switch, so a listing's arrival costs what the folder holds and a cursor step what one row
 // costs. Both on a folder of 100,000 entries as a host folder lists them (names of the usual
 // length, one in 50 a folder, one in 100 hidden) with one folder opened in place holding 1,000
-// more: the listing replacing the rows of a pane whose cursor and selection survive it, and a
-// cursor step near the end of the rows. A step must fit in one 16 ms frame.
+// more: the listing replacing the rows of a pane whose cursor and selection survive it, a
+// cursor step near the end of the rows, and the first click in rows just drawn (which makes
+// the index of where each row stands). A step and that click must each fit in one 16 ms frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,5 +86,26 @@ void BM_CursorStep(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows.size());
 }
 BENCHMARK(BM_CursorStep)->Unit(benchmark::kMillisecond);
+
+void BM_FirstClick(benchmark::State& state) {
+  pane::Pane p = big_pane();
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // Rows worked out afresh and drawn, as after a listing arrives; nothing looked up in them.
+    pane::rebuild(p);
+    p.cursor.reset();
+    p.anchor.reset();
+    p.selected.clear();
+    const std::shared_ptr<const pane::Rows> shown = pane::shown_rows(p);
+    rows = shown->rows.size();
+    const provider::EntryId near_end = shown->rows[rows - 3].entry->id;
+    state.ResumeTiming();
+    pane::select_only(p, near_end);
+    benchmark::DoNotOptimize(p.cursor);
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_FirstClick)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace pane_bench

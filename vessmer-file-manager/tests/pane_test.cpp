@@ -213,6 +213,26 @@ TEST(PaneRows, KeptRowsFollowEveryChange) {
   });
 }
 
+// Rows whose own bytes are alike stand apart by their folder: a listing of thousands whose
+// opened folder holds the same names finds each row where it is, and a name of another folder
+// nowhere.
+TEST(PaneRows, EachIdentityFindsItsOwnRowAmongAlikeOnes) {
+  std::vector<std::string> names{"docs/"};
+  for (int i = 0; i < 3000; ++i) names.push_back("game-" + std::to_string(i) + ".prg");
+  pane::Pane p = pane::make(folder_at("/top"));
+  pane::apply_listing(p, list("/top", names));
+  ASSERT_TRUE(pane::expand(p, id("docs")));
+  names.erase(names.begin());
+  pane::set_children(p, id("docs"), list("/top/docs", names));
+  const std::shared_ptr<const pane::Rows> shown = pane::shown_rows(p);
+  ASSERT_EQ(shown->rows.size(), 6001u);
+  for (std::size_t i = 0; i < shown->rows.size(); ++i)
+    ASSERT_EQ(shown->position(shown->rows[i].entry->id), i) << shown->rows[i].entry->name;
+  EXPECT_EQ(shown->position({{{"local"}, "/other"}, "game-7.prg"}), std::nullopt);
+  EXPECT_EQ(shown->position({{{"ftp"}, "/top"}, "game-7.prg"}), std::nullopt);
+  EXPECT_EQ(shown->position({{{"local"}, "/top"}, "game-3000.prg"}), std::nullopt);
+}
+
 TEST(PaneRows, KeptRowsBelongToTheirPane) {
   pane::Pane p = opened();
   const std::shared_ptr<const pane::Rows> before = pane::shown_rows(p);
