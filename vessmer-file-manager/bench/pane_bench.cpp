@@ -93,10 +93,10 @@ void BM_FirstClick(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     // Rows worked out afresh and drawn, as after a listing arrives; nothing looked up in them.
-    pane::rebuild(p);
     p.cursor.reset();
     p.anchor.reset();
     p.selected.clear();
+    pane::rebuild(p);
     const std::shared_ptr<const pane::Rows> shown = pane::shown_rows(p);
     rows = shown->rows.size();
     const provider::EntryId near_end = shown->rows[rows - 3].entry->id;

@@ -1,10 +1,13 @@
 #include "vessmer-file-manager/src/pane/pane.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace pane {
 
@@ -117,8 +120,22 @@ bool ByValueEqual::operator()(const provider::EntryId* a,
   return same(*a, *b);
 }
 
+// Where each visible identity stands: an open-addressed table of row numbers (one more than
+// the row; 0 is free), at least twice as large as the rows and a power of two. An identity is
+// hashed by the last bytes of its own part alone: the rows of one folder share their location
+// and the start of their bytes and differ at the end; identities alike there are told apart by
+// equality. No node is allocated for a row, so the first look-up in a listing of 100,000 rows
+// (the first click in it) costs a few milliseconds.
 struct Rows::Index {
-  std::unordered_map<const EntryId*, std::size_t, ByValueHash, ByValueEqual> at;
+  std::vector<std::uint32_t> slots;
+  std::size_t mask = 0;
+
+  static std::size_t hash_of(const EntryId& id) {
+    constexpr std::size_t kTail = 24;
+    const std::string_view bytes = id.opaque;
+    const std::string_view tail = bytes.size() > kTail ? bytes.substr(bytes.size() - kTail) : bytes;
+    return std::hash<std::string_view>{}(tail) ^ (bytes.size() * 0x9E3779B97F4A7C15ULL);
+  }
 };
 
 Rows::Rows() = default;
@@ -128,14 +145,26 @@ std::optional<std::size_t> Rows::position(const EntryId& id) const {
   if (rows.empty()) return std::nullopt;
   if (!index_) {
     auto index = std::make_unique<Index>();
-    index->at.reserve(rows.size());
+    std::size_t size = 16;
+    while (size < 2 * rows.size()) size *= 2;
+    index->slots.assign(size, 0);
+    index->mask = size - 1;
     // A folder listed twice in one tree keeps the first row, as a walk in order finds it.
-    for (std::size_t i = 0; i < rows.size(); ++i) index->at.emplace(&rows[i].entry->id, i);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const EntryId& row_id = rows[i].entry->id;
+      std::size_t at = Index::hash_of(row_id) & index->mask;
+      while (index->slots[at] != 0 && !same(rows[index->slots[at] - 1].entry->id, row_id))
+        at = (at + 1) & index->mask;
+      if (index->slots[at] == 0) index->slots[at] = static_cast<std::uint32_t>(i + 1);
+    }
     index_ = std::move(index);
   }
-  const auto found = index_->at.find(&id);
-  if (found == index_->at.end()) return std::nullopt;
-  return found->second;
+  for (std::size_t at = Index::hash_of(id) & index_->mask; index_->slots[at] != 0;
+       at = (at + 1) & index_->mask) {
+    const std::size_t row = index_->slots[at] - 1;
+    if (same(rows[row].entry->id, id)) return row;
+  }
+  return std::nullopt;
 }
 
 std::shared_ptr<const Rows> shown_rows(const Pane& pane) {
