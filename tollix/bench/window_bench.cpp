@@ -517,7 +517,8 @@ BENCHMARK(BM_SearchInFilesWindow)
 // main.asm: Window ▸ File Manager until the frame that shows the left pane's listing of the
 // folder is painted, the pane made afresh each round, beside `LC_ALL=C ls -lan` of the folder as
 // a whole process (started through `env`) in the same rounds, each first in turn. Then, in the
-// same window, keys typed into the entry until their frames show them, and clicks on two rows of
+// same window, keys typed into the entry (the large ACME source the editor's own figures above
+// type into) until their frames show them, and clicks on two rows of
 // the pane by turns until their frames show the row as the cursor: first with the press carrying
 // the pointer onto the row, then with the pointer resting on the row before the click.
 //
@@ -696,6 +697,13 @@ BENCHMARK(BM_SearchInFilesWindow)
 // 6,000 a listing, and the two marked rows built and diffed again, 7,000 each), and the repaint
 // of two whole rows (345 by 52 pixels: the ground, the cursor's shade and every cell's text again,
 // its glyphs 57,000 against the key's 29,000 for its line).
+// The keys went into a one-line entry ("  rts") until then, a file no one edits and the
+// cheapest screen a key can repaint; the editor's own figures above type into the large ACME
+// source. Typed into that source here too, eight runs each on two idle cores (load 0.1 to 0.2),
+// six of them by turns with the one-line entry: the key 0.39 to 0.44 ms against 0.31 to 0.41 ms,
+// a click 0.39 to 0.47 ms, so 0.88 to 1.11 x the key, median 0.99 (1.03 to 1.27 x, median 1.15,
+// beside the one-line entry), from a resting pointer 0.81 to 1.01 x, median 0.94 (0.94 to
+// 1.15 x, median 1.04). A click and a key cost the same to within what the runs scatter.
 constexpr int kPaneEntries = 100000;
 constexpr int kPaneRounds = 5;
 constexpr int kPaneClicks = 20;
@@ -732,7 +740,7 @@ void BM_FileManagerPaneWindow(benchmark::State& state) {
   auto made = platform::files::make_private_folder("window-bench-pane");
   if (!made) return state.SkipWithError("no temporary folder");
   const std::filesystem::path folder = *made;
-  std::ofstream(folder / "main.asm", std::ios::binary) << "  rts\n";
+  std::ofstream(folder / "main.asm", std::ios::binary) << tollix_test::acme_source();
   for (int i = 0; i < kPaneEntries; ++i) {
     const std::string name = (folder / ("game-" + std::to_string(100000 + i) + ".prg")).string();
     platform::UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
