@@ -6,7 +6,6 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/src/utf8.hpp"
 #include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
 #include "vessmer-file-manager/src/local/replacing.hpp"
 #include "vessmer-file-manager/src/queue/worker_guard.hpp"
@@ -141,14 +140,8 @@ class Worker {
  private:
   Outcome items() {
     const std::size_t total = in_.items.size();
-    if (in_.destination.id.provider == kLocal) {
-      if (!platform::utf8::valid(in_.destination.id.opaque))
-        return provider::refuse(ProviderErrorKind::InvalidInput,
-                                "Host path bytes " +
-                                    provider::byte_list(in_.destination.id.opaque) +
-                                    " are not valid UTF-8 on Windows");
-      folder_ = in_.destination.id.opaque;
-    }
+    // Host paths are bytes here: a folder whose name is not UTF-8 takes copies like any other.
+    if (in_.destination.id.provider == kLocal) folder_ = in_.destination.id.opaque;
     remove_leftovers();
     std::optional<std::uint8_t> type;
     if (in_.cbm_file_type != 255) type = in_.cbm_file_type;
