@@ -153,6 +153,34 @@ TEST_F(QueueTest, AnswersToNameConflicts) {
   EXPECT_EQ(top_state(), kFailed);
 }
 
+// A name that cannot be a host name ends the job there, naming the entry it stopped at: one
+// listed so by a device, or one typed as the new name of a conflict.
+TEST_F(QueueTest, AJobThatStopsAtANameItRefusesNamesThatEntry) {
+  memory->add("", "first", "1");
+  memory->add("", "a/b", "2");
+  memory->add("", "last", "3");
+  write("dst/taken", "t");
+  memory->add("", "taken", "4");
+  copy(
+      {entry(memory->root(), "first"), entry(memory->root(), "a/b"), entry(memory->root(), "last")},
+      folder("dst"));
+  auto done = finish();
+  ASSERT_FALSE(done.outcome);
+  EXPECT_EQ(done.outcome.error().message,
+            "Could not copy 'a/b': Name must be one non-empty path component");
+  EXPECT_EQ(done.outcome.error().kind, ProviderErrorKind::InvalidInput);
+  EXPECT_EQ(read("dst/first"), "1");
+  EXPECT_FALSE(exists("dst/last"));
+
+  copy({entry(memory->root(), "taken")}, folder("dst"));
+  question();
+  queue::answer_conflict(queue, queue::Rename{".."});
+  done = finish();
+  ASSERT_FALSE(done.outcome);
+  EXPECT_EQ(done.outcome.error().message,
+            "Could not copy '..': Name must be one non-empty path component");
+}
+
 TEST_F(QueueTest, NamesMatchAsEachDestinationComparesThem) {
   write("src/PROG.PRG", "new");
   write("src/GAME.PRG", "new game");

@@ -158,7 +158,8 @@ class Worker {
       for (;;) {
         if (auto named = transfer::check_incoming_name(*in_.router, in_.destination.id, item.name);
             !named)
-          return std::unexpected(named.error());
+          return provider::refuse(named.error().kind,
+                                  transfer::could_not_copy(item, named.error().message));
         auto entries = in_.router->list(in_.destination.id);
         if (!entries) return std::unexpected(entries.error());
         auto existing = std::ranges::find_if(*entries, [&](const ProviderEntry& e) {
