@@ -86,8 +86,8 @@ TEST(TransferQueueKilled, AReplaceLosesNeitherTheOldNorTheNewFile) {
 
     for (const auto& found : fs::directory_iterator(destination)) {
       const std::string name = found.path().filename().string();
-      if (!name.starts_with(queue::kReplacePrefix))
-        EXPECT_TRUE(files.contains(name)) << seed << ": stray " << name;
+      EXPECT_TRUE(name.starts_with(queue::kReplacePrefix) || files.contains(name))
+          << seed << ": stray " << name;
     }
     const auto holds_old_or_new = [&] {
       for (const auto& [name, bytes] : files) {

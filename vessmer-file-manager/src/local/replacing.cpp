@@ -48,8 +48,9 @@ provider::ProviderResult<void> replace_with(const std::string& staged, const std
           platform::os_fail(errno, "cannot replace " + provider::display_text(target)).error()));
     }
   } else if (exchange(staged, target) == 0) {
-    if (auto removed = platform::files::remove_tree(staged); !removed)
-      return std::unexpected(provider::error_from_io(removed.error()));
+    // The new entry is in place. An old one that does not go now stays under the staged name
+    // for the next job into the folder to remove.
+    (void)platform::files::remove_tree(staged);
   } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
     if (auto removed = platform::files::remove_tree(target); !removed)
       return std::unexpected(provider::error_from_io(removed.error()));

@@ -15,8 +15,9 @@ namespace local {
 
 // Puts `staged` in the place of `target` (both in one folder). A file over a file is one
 // rename over the old one; where either is a folder the two are exchanged and the old one,
-// now under the staged name, is removed. Where the file system cannot exchange, the old entry
-// is removed first and the staged one renamed.
+// now under the staged name, is removed (what cannot be removed stays there as a leftover).
+// Where the file system cannot exchange, the old entry is removed first and the staged one
+// renamed. A failure leaves the new entry under the staged name.
 [[nodiscard]] provider::ProviderResult<void> replace_with(const std::string& staged,
                                                           const std::string& target);
 

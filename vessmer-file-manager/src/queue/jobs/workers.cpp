@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
+#include "vessmer-file-manager/src/local/names.hpp"
 #include "vessmer-file-manager/src/local/replacing.hpp"
 #include "vessmer-file-manager/src/queue/worker_guard.hpp"
 
@@ -266,8 +267,10 @@ class Worker {
         in_.host, cancel, std::move(exempt));
   }
 
-  // What a killed job left under staged names where this one writes. Never the only copy of
-  // anything: a replacement is complete before it takes the old entry's place in one step.
+  // What a killed job left under staged names where this one writes: a copy whose source is
+  // still there, or an old entry put aside, as a replacement takes the old entry's place in one
+  // step once it is complete. (Only a move from a device whose last rename failed leaves its one
+  // copy there, and that job's error said where.)
   void remove_leftovers() {
     if (folder_) {
       (void)local::remove_leftovers(*folder_, kReplacePrefix);
@@ -278,6 +281,22 @@ class Worker {
     if (!entries) return;
     for (const ProviderEntry& entry : *entries)
       if (staged_in_image(entry)) (void)in_.router->delete_entry(entry.id, true, false);
+  }
+
+  // The new entry is complete under its staged name but could not take the old one's place.
+  // A host entry moved there goes back where it came from; anything else stays under the
+  // staged name, which the error names.
+  provider::ProviderResult<void> not_in_place(const ProviderEntry& listed,
+                                              const std::string& staged_path, ProviderError error) {
+    std::optional<std::filesystem::path> source;
+    if (in_.kind == transfer::TransferKind::Move && listed.id.location.provider == kLocal)
+      source = in_.router->host_path(listed.id);
+    if (source && local::rename_no_replace(staged_path, *source)) {
+      error.message += "; '" + listed.display_name + "' stays where it was";
+    } else {
+      error.message += "; the new copy is at " + provider::display_text(staged_path);
+    }
+    return std::unexpected(std::move(error));
   }
 
   // Transfers one item. A replaced entry stays until the incoming one is complete: in an image
@@ -302,10 +321,9 @@ class Worker {
       const local::ReplacingLock held(*folder_);
       queue::JobState state = plan(in_.router, staged, before);
       if (std::holds_alternative<Completed>(state)) {
-        if (auto put =
-                local::replace_with(joined(*folder_, staged.name), joined(*folder_, item.name));
-            !put)
-          return std::unexpected(put.error());
+        const std::string staged_path = joined(*folder_, staged.name);
+        if (auto put = local::replace_with(staged_path, joined(*folder_, item.name)); !put)
+          return not_in_place(listed, staged_path, put.error());
       }
       return act(listed, item, std::move(state));
     }
