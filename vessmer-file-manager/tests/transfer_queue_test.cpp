@@ -278,9 +278,11 @@ TEST_F(QueueTest, AReplacedFileInAnImageIsWhatAnImportWithoutConflictGives) {
     std::uint8_t type;  // the job's default type
     const char* old_host_name;
     std::uint8_t old_type;
+    TransferKind kind = TransferKind::Copy;
   } cases[] = {
-      {"MAIN", 0, "MAIN", 0},       {"MAIN", 1, "MAIN", 0},   {"GAME.PRG", 255, "GAME", 0},
-      {"notes,s", 255, "notes", 0}, {"a.txt", 0, "a.txt", 1},
+      {"MAIN", 0, "MAIN", 0},       {"MAIN", 1, "MAIN", 0},
+      {"GAME.PRG", 255, "GAME", 0}, {"notes,s", 255, "notes", 0},
+      {"a.txt", 0, "a.txt", 1},     {"MOVED.SEQ", 255, "MOVED", 0, TransferKind::Move},
   };
   int row = 0;
   for (const auto& c : cases) {
@@ -296,11 +298,13 @@ TEST_F(QueueTest, AReplacedFileInAnImageIsWhatAnImportWithoutConflictGives) {
     copy({host_entry(new_file)}, fresh, TransferKind::Copy, c.type);
     EXPECT_TRUE(finish().outcome) << c.host_name;
 
-    copy({host_entry(new_file)}, image, TransferKind::Copy, c.type);
+    copy({host_entry(new_file)}, image, c.kind, c.type);
     EXPECT_TRUE(question().replace_offered) << c.host_name;
     queue::answer_conflict(queue, queue::Replace{});
-    EXPECT_EQ(text(finish().outcome),
-              "Copied '" + std::string(c.host_name) + "' to '" + here + ".d64'.");
+    const bool move = c.kind == TransferKind::Move;
+    EXPECT_EQ(text(finish().outcome), std::string(move ? "Moved '" : "Copied '") + c.host_name +
+                                          "' to '" + here + ".d64'.");
+    EXPECT_EQ(exists(new_file), !move) << c.host_name;
 
     const auto replaced = router->list(image.id);
     const auto imported = router->list(fresh.id);
