@@ -82,9 +82,13 @@ ProviderResult<void> checked_name(provider::Provider& provider, LocationKinds& k
   return local::check_new_name(name);
 }
 
+}  // namespace
+
 std::string could_not_copy(const ProviderEntry& entry, std::string_view reason) {
   return "Could not copy " + in_quotes(entry.display_name) + ": " + std::string(reason);
 }
+
+namespace {
 
 // The host folder a location is, when it is one.
 std::optional<std::string> host_folder(Provider& provider, const LocationId& id) {
