@@ -89,6 +89,22 @@ TEST(FtpReplies, LinesFollowOneAnotherThroughTheBuffer) {
   EXPECT_TRUE(ultimate_ftp::read_reply(fresh, exact));
 }
 
+// A multi-line reply is held whole, so all its lines together are bounded, not just each one.
+TEST(FtpReplies, WholeReplyBounded) {
+  // "211-a" and "211 End" with middle lines of 1,000 bytes and the rest, to `total` bytes.
+  const auto reply_holding = [](std::size_t total) {
+    std::string bytes = "211-a\r\n";
+    std::size_t middle = total - 5 - 7;
+    for (; middle > 1000; middle -= 1000) bytes += std::string(1000, 'm') + "\r\n";
+    return bytes + std::string(middle, 'm') + "\r\n211 End\r\n";
+  };
+  auto whole = reply_of(reply_holding(ultimate_ftp::kReplyLimit));
+  ASSERT_TRUE(whole) << whole.error();
+  EXPECT_EQ(whole->lines.back(), "End");
+  EXPECT_EQ(reply_of(reply_holding(ultimate_ftp::kReplyLimit + 1)),
+            std::unexpected(std::string("unreadable reply '211-a'")));
+}
+
 TEST(FtpReplies, PassivePorts) {
   struct Case {
     const char* text;

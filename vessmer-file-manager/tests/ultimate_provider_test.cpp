@@ -639,6 +639,18 @@ TEST_F(UltimateReplies, MultiLineReplyTrickledWithinTheTimeOut) {
   EXPECT_EQ(ultimate_ftp::command(*connection, "NOOP", "")->code, 200);
 }
 
+// A multi-line reply that never ends is given up on as unreadable once it passes its bound,
+// long before the control time-out.
+TEST_F(UltimateReplies, EndlessReplyIsUnreadable) {
+  standin.misbehave("STAT endless");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ultimate_ftp::command(*connection, "STAT", "").error(),
+            (ProviderError{ProviderErrorKind::Unavailable,
+                           "Lost the connection to 127.0.0.1: unreadable reply '211-Status'"}));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(connection->broken);
+}
+
 // The passive reply names an address on another network; the data goes to the control
 // connection's own peer all the same.
 TEST_F(UltimateReplies, PassiveReplyAddressIsNotUsed) {

@@ -105,9 +105,12 @@ std::expected<FtpReply, std::string> read_reply(LineReader& reader, ByteSource& 
   reply.lines.push_back(line_text(std::string_view(line).substr(4)));
   if (line[3] == ' ') return reply;
   const std::string marker = line.substr(0, 3) + ' ';
+  std::size_t held = line.size();
   for (;;) {
     auto next = reader.next_line(source);
     if (!next) return std::unexpected(std::move(next.error()));
+    held += next->size();
+    if (held > kReplyLimit) return std::unexpected(unreadable_reply(line));
     if (next->starts_with(marker)) {
       reply.lines.push_back(line_text(std::string_view(*next).substr(4)));
       return reply;

@@ -67,7 +67,12 @@ class LineReader {
 // "unreadable reply '{}'" with at most the first 80 bytes of the line.
 [[nodiscard]] std::string unreadable_reply(std::string_view line);
 
-// One reply: the failure's text when a line cannot be read or is no reply line.
+// The most bytes one reply's lines may hold together: a multi-line reply that goes on past it
+// is unreadable, however slowly or quickly its lines come.
+inline constexpr std::size_t kReplyLimit = 64 * 1024;
+
+// One reply: the failure's text when a line cannot be read, is no reply line, or the reply's
+// lines pass kReplyLimit.
 [[nodiscard]] std::expected<FtpReply, std::string> read_reply(LineReader& reader,
                                                               ByteSource& source);
 
