@@ -317,7 +317,8 @@ ProviderEntry entry_from_facts(const LocationId& parent, std::string_view path,
   entry.id = {parent, std::string(path)};
   entry.name = base_name(path);
   entry.display_name = text_of(entry.name);
-  if (facts.kind == EntryKind::File) entry.size = facts.size;
+  // A file listed without a readable size has none: copies then take it as it comes.
+  if (facts.kind == EntryKind::File && facts.size_listed) entry.size = facts.size;
   entry.modified = facts.modified;
   entry.kind = facts.kind;
   entry.hidden = entry.name.starts_with('.');

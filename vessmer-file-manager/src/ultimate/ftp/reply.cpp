@@ -163,7 +163,10 @@ std::optional<MlsxFacts> parse_mlsx_line(std::string_view line) {
     else if (key == "modify")
       modify = value;
   }
-  if (size) facts.size = unsigned_decimal(*size, UINT64_MAX).value_or(0);
+  if (const auto listed = size ? unsigned_decimal(*size, UINT64_MAX) : std::nullopt) {
+    facts.size = *listed;
+    facts.size_listed = true;
+  }
   if (type) {
     if (*type == "file")
       facts.kind = provider::EntryKind::File;

@@ -85,6 +85,8 @@ struct MlsxFacts {
   std::uint64_t size = 0;
   std::optional<provider::Clock::time_point> modified;
   provider::EntryKind kind = provider::EntryKind::Other;
+  // Whether a readable size fact was there: without one, `size` is 0 and tells nothing.
+  bool size_listed = false;
   friend bool operator==(const MlsxFacts&, const MlsxFacts&) = default;
 };
 
