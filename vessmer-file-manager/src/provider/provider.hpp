@@ -4,6 +4,7 @@
 // behaviour of any single provider lives here.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <compare>
 #include <cstdint>
@@ -165,6 +166,12 @@ class Reader {
   // The open host file the bytes come from, read from its position on, so that an upload into
   // a host file can have the kernel move them (Upload::write_from); -1 when there is none.
   [[nodiscard]] virtual int host_descriptor() const { return -1; }
+  // The job's cancel flag, for a reader whose next bytes can be long in coming: once the flag
+  // is set, a read that waits gives up within a moment, with an error, instead of at its
+  // time-out. Readers that never wait long ignore it.
+  virtual void watch_cancel(std::shared_ptr<const std::atomic<bool>> cancel) {
+    static_cast<void>(cancel);
+  }
 
   // Into the first buffer that is not empty.
   [[nodiscard]] IoResult<std::size_t> read_vectored(std::span<const std::span<char>> buffers);
