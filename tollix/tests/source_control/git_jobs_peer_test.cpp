@@ -446,6 +446,29 @@ TEST_F(GitJobs, AnUntrustedRepositoryRunsNoProgramItNames) {
     EXPECT_NE(read_file(received).find(hook), std::string::npos) << hook;
 }
 
+TEST_F(GitJobs, ChangesInsideASubmoduleAreReadOnlyOnceTheRepositoryIsTrusted) {
+  Repo lib(folder_ / "lib");
+  lib.write("lib.asm", "rts\n");
+  lib.commit("lib");
+  commit_files({"a.asm"});
+  repo_.git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", lib.path(), "sub"});
+  repo_.commit("with sub");
+  repo_.write("sub/lib.asm", "nop\n");
+  const auto read = [&] {
+    auto access = source_control::repository_access(root_, settings_);
+    EXPECT_TRUE(access.has_value()) << access.error();
+    auto status = source_control::read_status(root_, access.value_or(git_trust::Access{}));
+    EXPECT_TRUE(status.has_value()) << status.error();
+    return std::pair{access.value_or(git_trust::Access{}), status.value_or(GitStatus{})};
+  };
+  // Its status is the submodule's own, under its own settings; the tab says it is not read.
+  const auto [untrusted, unread] = read();
+  EXPECT_EQ(unread.entries, std::vector<StatusEntry>{});
+  EXPECT_TRUE(untrusted.programs.submodules) << "the note under the toolbar says so";
+  trust_root();
+  EXPECT_EQ(read().second.entries, (std::vector{entry("sub", ' ', 'M')}));
+}
+
 TEST_F(GitJobs, SettingsOfTheFilesARepositoryIncludesAreItsOwn) {
   const fs::path marker = fs::path(folder_.path()) / "included-ran";
   write_script(fs::path(folder_.path()) / "clean", "touch '" + marker.string() + "'\nexec cat\n");
