@@ -571,6 +571,19 @@ TEST_F(GitJobs, PullFastForwardsAndPushPublishesToABareRepository) {
   EXPECT_FALSE(fs::exists(root_ / "later.asm"));
 }
 
+TEST_F(GitJobs, APushThatOnlyGitsRewritingSendsToThisComputerIsRefusedByGit) {
+  const std::string bare = folder_ / "shared.git";
+  const fs::path received = fs::path(folder_.path()) / "received";
+  bare_with_hooks(bare, received);
+  commit_files({"a.asm"});
+  // The branch pushes to an address that reads as another host until git rewrites it.
+  repo_.git({"config", "branch.main.pushRemote", "elsewhere:game.git"});
+  repo_.git({"config", "url." + bare + ".pushInsteadOf", "elsewhere:game.git"});
+  repo_.git({"config", "push.default", "current"});
+  EXPECT_EQ(run(git_job::Push{}), "fatal: transport 'file' not allowed");
+  EXPECT_FALSE(fs::exists(received)) << read_file(received);
+}
+
 TEST_F(GitJobs, APushWhoseConnectionNeverAnswersEndsAtTheTimeLimitWithItsGroup) {
   // The ssh stand-in notes its pid and session, then waits for ever.
   const fs::path noted = fs::path(folder_.path()) / "ssh-pid";
