@@ -70,8 +70,9 @@ using ProviderResult = std::expected<T, ProviderError>;
   return platform::fail(kind, std::move(message));
 }
 
-// Bytes as people see them: UTF-8 kept, each broken sequence and each control character (NUL,
-// line breaks) one U+FFFD, so that a name shows whole and a message naming it stays one line.
+// Bytes as people see them: UTF-8 kept, each broken sequence, control character (NUL, line
+// breaks, ESC, the C1 controls) and line separator one U+FFFD, so that a name shows whole and
+// a message naming it stays one line and never steers a terminal.
 [[nodiscard]] std::string display_text(std::string_view bytes);
 
 // A host I/O error as a provider error: the host's own text (as display_text shows it), the
