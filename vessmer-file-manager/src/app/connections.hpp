@@ -6,7 +6,6 @@
 
 #include <string_view>
 
-#include "vessmer-file-manager/src/app/menu_updates.hpp"
 #include "vessmer-file-manager/src/app/update.hpp"
 
 namespace app {

@@ -9,12 +9,6 @@
 
 namespace app {
 
-inline constexpr std::uint8_t kKeyboardHelpOverlay = 0;
-inline constexpr std::uint8_t kSettingsOverlay = 1;
-inline constexpr std::uint8_t kConnectionsOverlay = 2;
-inline constexpr std::uint8_t kAboutOverlay = 3;
-inline constexpr std::uint8_t kLicencesOverlay = 4;
-
 // Opens the overlay, or closes it when it is the one open; the run dialog, the hex viewer and the
 // row menu close either way, and the picker and the file-operation dialog when it opens.
 void toggle_overlay(FileManager& fm, std::uint8_t dialog);

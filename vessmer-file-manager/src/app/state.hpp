@@ -52,6 +52,13 @@ struct JobBell;
 using Notice = notice::Notice;
 using SurfaceKind = config::Surface;
 
+// The full dialogs that the menu and the keys open over the panes; the run dialog and the hex
+// viewer follow with numbers of their own.
+inline constexpr std::uint8_t kKeyboardHelpOverlay = 0;
+inline constexpr std::uint8_t kSettingsOverlay = 1;
+inline constexpr std::uint8_t kConnectionsOverlay = 2;
+inline constexpr std::uint8_t kAboutOverlay = 3;
+inline constexpr std::uint8_t kLicencesOverlay = 4;
 inline constexpr std::uint8_t kNoOverlay = 255;
 inline constexpr std::uint8_t kNoColumnDrag = 255;
 inline constexpr std::uint8_t kMega65WarningHidden = 2;
