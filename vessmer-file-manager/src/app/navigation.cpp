@@ -8,7 +8,6 @@
 #include "platform/src/invariant.hpp"
 #include "vessmer-file-manager/src/app/focus.hpp"
 #include "vessmer-file-manager/src/app/jobs.hpp"
-#include "vessmer-file-manager/src/app/run_selected.hpp"
 #include "vessmer-file-manager/src/app/settings.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
 #include "vessmer-file-manager/src/local/records.hpp"
@@ -102,12 +101,6 @@ Task handle_navigation(FileManager& fm, message::ReloadedSelecting& m) {
 
 Task handle_navigation(FileManager& fm, message::ActivateRow& m) {
   make_active(fm, m.side);
-  // A file row is the run actions' (with Alt held it goes to the machine, a disk image too);
-  // any other row opens as a location.
-  const run::RunIntent intent =
-      (fm.modifiers & kAlt) != 0 ? run::RunIntent::OnMachine : run::RunIntent::Open;
-  if (std::optional<Task> run = run::selected_local_file(fm, m.side, m.entry, intent))
-    return std::move(*run);
   const std::uint64_t generation = ++generation_of(fm, m.side);
   return open_entry_task(m.side, generation, std::move(m.entry), fm.router);
 }

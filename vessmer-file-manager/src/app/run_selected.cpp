@@ -301,6 +301,12 @@ std::optional<Task> selected_local_file(FileManager& fm, app::Side side,
                         fm.router);
 }
 
+std::optional<Task> activated_file(FileManager& fm, const app::message::ActivateRow& m) {
+  app::make_active(fm, m.side);
+  const RunIntent intent = (fm.modifiers & app::kAlt) != 0 ? RunIntent::OnMachine : RunIntent::Open;
+  return selected_local_file(fm, m.side, m.entry, intent);
+}
+
 void plan_in_emulator(FileManager& fm, const std::filesystem::path& path,
                       std::string_view name_view, std::uint8_t emulator, std::string_view format) {
   const std::string name(name_view);

@@ -35,6 +35,11 @@ namespace run {
 [[nodiscard]] std::optional<app::Task> selected_local_file(app::FileManager& fm, app::Side side,
                                                            const provider::EntryId& entry,
                                                            RunIntent intent);
+// A row activated by Enter or a double click, when it is a file to run (with Alt held it goes
+// to the machine, a disk image too): its side becomes the active one and the task above runs;
+// nothing for any other row, which opens as a location.
+[[nodiscard]] std::optional<app::Task> activated_file(app::FileManager& fm,
+                                                      const app::message::ActivateRow& m);
 
 // The shared setup's launch settings, naming the Settings page that sets what is missing:
 // "Emulators" in a File Manager with its own window, "Machine" in the workbench.

@@ -1,5 +1,6 @@
 #include "vessmer-file-manager/src/app/update.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,7 +40,11 @@ struct Dispatch {
   }
   Task operator()(message::Reloaded& m) { return handle_navigation(fm, m); }  // 0x05
   Task operator()(message::ChildrenListed& m) { return handle_navigation(fm, m); }  // 0x06
-  Task operator()(message::ActivateRow& m) { return handle_navigation(fm, m); }  // 0x07
+  Task operator()(message::ActivateRow& m) {  // 0x07
+    // A file row is the run actions'; any other row opens as a location.
+    if (std::optional<Task> run = run::activated_file(fm, m)) return std::move(*run);
+    return handle_navigation(fm, m);
+  }
   Task operator()(message::Run& m) { return run::run_selected_file(fm, m.action); }  // 0x08
   Task operator()(message::Open& m) { return context_menu_message(fm, m.action); }   // 0x09
   Task operator()(message::OpenHexViewer& m) { return hex_viewer_message(fm, m.action); }  // 0x0a
