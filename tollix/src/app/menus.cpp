@@ -17,7 +17,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/keyhelp/menu_registry.hpp"
 #include "vessmer-editor/src/keyhelp/menus.hpp"
-#include "vessmer-file-manager/src/app/menu_model.hpp"
+#include "vessmer-file-manager/src/app/keys/menu_model.hpp"
 #include "zqm-core/src/keys.hpp"
 
 namespace menus {

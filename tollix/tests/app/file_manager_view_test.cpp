@@ -31,7 +31,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
-#include "vessmer-file-manager/src/app/row_menu.hpp"
+#include "vessmer-file-manager/src/app/context/row_menu.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 

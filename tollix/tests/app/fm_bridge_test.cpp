@@ -28,7 +28,7 @@
 #include "vessmer-editor/src/app/io_types.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/state.hpp"
-#include "vessmer-file-manager/src/app/host.hpp"
+#include "vessmer-file-manager/src/app/host/host.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 
 namespace fm_bridge_test {

@@ -8,7 +8,7 @@
 #include "tollix/src/app/workbench.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/state.hpp"
-#include "vessmer-file-manager/src/app/host.hpp"
+#include "vessmer-file-manager/src/app/host/host.hpp"
 
 namespace tollix_app {
 namespace {
