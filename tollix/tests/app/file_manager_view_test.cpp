@@ -15,7 +15,7 @@
 
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/dispatch/boot.hpp"
-#include "tollix/src/app/fm_bridge.hpp"
+#include "tollix/src/app/file_manager/fm_bridge.hpp"
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/host_keys.hpp"
 #include "tollix/src/app/project_lifecycle.hpp"

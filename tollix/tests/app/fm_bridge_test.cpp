@@ -1,6 +1,6 @@
 // The real File Manager as the workbench's pane: where it opens, where it is laid out, which of
 // its messages reach it, what waits while it is busy, and what its reports change in the editor.
-#include "tollix/src/app/fm_bridge.hpp"
+#include "tollix/src/app/file_manager/fm_bridge.hpp"
 
 #include <chrono>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tollix/src/app/fm_bridge.hpp"
+#include "tollix/src/app/file_manager/fm_bridge.hpp"
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"

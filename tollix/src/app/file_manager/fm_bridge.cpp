@@ -1,4 +1,4 @@
-#include "tollix/src/app/fm_bridge.hpp"
+#include "tollix/src/app/file_manager/fm_bridge.hpp"
 
 #include <algorithm>
 #include <memory>

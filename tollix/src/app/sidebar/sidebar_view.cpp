@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "tollix/src/app/sidebar/explorer_sections.hpp"
-#include "tollix/src/app/sidebar_tabs.hpp"
+#include "tollix/src/app/sidebar/sidebar_tabs.hpp"
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"

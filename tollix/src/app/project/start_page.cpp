@@ -1,4 +1,4 @@
-#include "tollix/src/app/start_page.hpp"
+#include "tollix/src/app/project/start_page.hpp"
 
 #include <optional>
 #include <system_error>

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tollix/src/app/bridge.hpp"
-#include "tollix/src/app/fm_bridge.hpp"
+#include "tollix/src/app/file_manager/fm_bridge.hpp"
 #include "tollix/src/app/layers.hpp"
 #include "tollix/src/app/menus.hpp"
 #include "tollix/src/app/workbench.hpp"

@@ -1,4 +1,4 @@
-#include "tollix/src/app/editor_area.hpp"
+#include "tollix/src/app/file_manager/editor_area.hpp"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/src/invariant.hpp"
-#include "tollix/src/app/fm_bridge.hpp"
+#include "tollix/src/app/file_manager/fm_bridge.hpp"
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/host_keys.hpp"
 #include "tollix/src/app/machine_menu.hpp"
