@@ -25,6 +25,7 @@
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "vessmer-run/src/execute/execute.hpp"
 #include "zqm-core/src/config.hpp"
+#include "zqm-core/src/ui/scale.hpp"
 
 namespace fm_bridge {
 namespace {
@@ -128,12 +129,6 @@ Task process_host_requests(Workbench& wb, Task first) {
   return Task::batch(std::move(tasks));
 }
 
-// The scale the editor's chrome takes from its text size: half the excess over 15 counts.
-float editor_scale(float font_size) {
-  const float f = font_size / 15.0f;
-  return f > 1 ? 1 + (f - 1) * 0.5f : f;
-}
-
 }  // namespace
 
 provider::ProviderResult<provider::ProviderLocation> pane_location(
@@ -198,7 +193,8 @@ PaneRectangle pane_rectangle(const Workbench& wb) {
   }
   const float menu = 26 * s;
   const float side = m.sidebar_shown ? m.sidebar_width + 6 : 0;
-  const float u = editor_scale(wb.editor->font_size);
+  // The editor's tab strip follows the scale of the editor's own text size.
+  const float u = chrome::ui_scale(wb.editor->font_size);
   const float strip = 8 * u + 28.8f * u;
   PaneRectangle r;
   r.x = side;

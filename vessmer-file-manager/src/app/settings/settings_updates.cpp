@@ -10,6 +10,7 @@
 #include "vessmer-file-manager/src/app/settings.hpp"
 #include "vessmer-file-manager/src/places/places.hpp"
 #include "zqm-core/src/theme/loading.hpp"
+#include "zqm-core/src/ui/scale.hpp"
 
 namespace app {
 namespace {
@@ -35,13 +36,6 @@ float* column_width(config::ColumnWidths& widths, std::uint8_t column) {
     default:
       return nullptr;
   }
-}
-
-// Columns grow at half the pointer's pace above the default text size, like the rest of the
-// scale.
-float drag_scale(float text_size) {
-  const float s = text_size / kDefaultText;
-  return s > 1 ? 1 + (s - 1) * 0.5f : s;
 }
 
 }  // namespace
@@ -120,8 +114,10 @@ Task handle_settings(FileManager& fm, message::CursorMoved& m) {
   if (fm.column_drag == kNoColumnDrag) return {};
   float* width = column_width(fm.config.file.widths, fm.column_drag);
   if (width == nullptr) return {};
+  // Columns follow the chrome's scale, so above the default text size a column grows at half
+  // the pointer's pace.
   const float dragged =
-      (m.x - fm.column_drag_start_x) / drag_scale(fm.text_size) + fm.column_drag_start_width;
+      (m.x - fm.column_drag_start_x) / chrome::ui_scale(fm.text_size) + fm.column_drag_start_width;
   *width = std::isfinite(dragged) ? std::max(dragged, kNarrowestColumn) : kNarrowestColumn;
   return {};
 }
