@@ -13,7 +13,7 @@
 #include "tollix/src/app/settings/settings_dialog.hpp"
 #include "tollix/src/app/setup/setup_frame.hpp"
 #include "tollix/src/app/shortcuts.hpp"
-#include "tollix/src/app/sidebar_view.hpp"
+#include "tollix/src/app/sidebar/sidebar_view.hpp"
 #include "tollix/src/app/source_control/bottom_panel_view.hpp"
 #include "tollix/src/app/split_handle.hpp"
 #include "tollix/src/app/workbench.hpp"

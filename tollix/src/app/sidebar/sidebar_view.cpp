@@ -1,4 +1,4 @@
-#include "tollix/src/app/sidebar_view.hpp"
+#include "tollix/src/app/sidebar/sidebar_view.hpp"
 
 #include <algorithm>
 #include <filesystem>
