@@ -18,7 +18,7 @@
 #include "toolkit/src/operation.hpp"
 #include "toolkit/src/stack.hpp"
 #include "vessmer-file-manager/src/app/focus.hpp"
-#include "vessmer-file-manager/src/app/key_handling.hpp"
+#include "vessmer-file-manager/src/app/keys/key_handling.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"
 #include "vessmer-file-manager/src/views/picker.hpp"

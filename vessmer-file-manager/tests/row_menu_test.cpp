@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "vessmer-file-manager/src/app/row_menu.hpp"
+#include "vessmer-file-manager/src/app/context/row_menu.hpp"
 #include "vessmer-file-manager/tests/run_fixture.hpp"
 
 namespace row_menu_test {

@@ -15,7 +15,7 @@
 
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/dispatch/boot.hpp"
-#include "tollix/src/app/fm_bridge.hpp"
+#include "tollix/src/app/file_manager/fm_bridge.hpp"
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/host_keys.hpp"
 #include "tollix/src/app/project_lifecycle.hpp"
@@ -31,7 +31,7 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
-#include "vessmer-file-manager/src/app/row_menu.hpp"
+#include "vessmer-file-manager/src/app/context/row_menu.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 

@@ -21,10 +21,10 @@
 #include "vessmer-file-manager/src/app/dialogs.hpp"
 #include "vessmer-file-manager/src/app/host_request.hpp"
 #include "vessmer-file-manager/src/app/records.hpp"
-#include "vessmer-file-manager/src/app/run/run_block.hpp"
 #include "vessmer-file-manager/src/config/config.hpp"
 #include "vessmer-file-manager/src/notice/notice.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"
+#include "vessmer-file-manager/src/run/run_block.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/src/ui/menu.hpp"
@@ -52,6 +52,13 @@ struct JobBell;
 using Notice = notice::Notice;
 using SurfaceKind = config::Surface;
 
+// The full dialogs that the menu and the keys open over the panes; the run dialog and the hex
+// viewer follow with numbers of their own.
+inline constexpr std::uint8_t kKeyboardHelpOverlay = 0;
+inline constexpr std::uint8_t kSettingsOverlay = 1;
+inline constexpr std::uint8_t kConnectionsOverlay = 2;
+inline constexpr std::uint8_t kAboutOverlay = 3;
+inline constexpr std::uint8_t kLicencesOverlay = 4;
 inline constexpr std::uint8_t kNoOverlay = 255;
 inline constexpr std::uint8_t kNoColumnDrag = 255;
 inline constexpr std::uint8_t kMega65WarningHidden = 2;
