@@ -254,6 +254,42 @@ TEST(FileManagerViews, ColumnsTakeTheSpareWidthOrScrollSideways) {
   EXPECT_FLOAT_EQ(view::column_layout(fm, 500).total, 500);
 }
 
+// A column title keeps one line: one too long for its column is shortened at its end, as the
+// cells are, with its whole text in a tip, and the header stays as tall as the ".." row beneath
+// it. At the default size every title fits whole.
+TEST(FileManagerViews, ColumnTitlesKeepOneLine) {
+  const struct {
+    float text_size;
+    bool permissions_cut;
+  } cases[] = {{15, false}, {40, true}};
+  for (const auto& c : cases) {
+    FileManager fm = two_panes(c.text_size);
+    Screen screen(drawn(fm), window_of(fm));
+    const auto listing = screen.find("fm-pane-tree-scroll-left");
+    const auto parent = screen.find("fm-pane-top-band-left");
+    ASSERT_TRUE(listing && parent) << c.text_size;
+    // The header, then the one-unit gap between rows, then the ".." row.
+    EXPECT_NEAR(parent->y - listing->y - 1, parent->height, 0.01f) << c.text_size;
+    // The columns before Permissions at their narrowest, so that its title is in view.
+    fm.config.file.widths.name = fm.config.file.widths.size = fm.config.file.widths.modified = 56;
+    screen.rebuild(drawn(fm));
+    std::optional<toolkit::operation::Visited> title;
+    for (const auto& v : screen.visit())
+      if (v.text && v.text->starts_with("Permi") && v.bounds.y < parent->y) title = v;
+    ASSERT_TRUE(title) << c.text_size;
+    EXPECT_EQ(*title->text != "Permissions", c.permissions_cut) << *title->text;
+    EXPECT_EQ(title->text->ends_with("…"), c.permissions_cut) << *title->text;
+    EXPECT_LT(title->bounds.height, parent->height) << "one line: " << *title->text;
+    if (!c.permissions_cut) continue;
+    screen.move_to(title->bounds.center());
+    screen.advance(std::chrono::milliseconds(400));
+    screen.move_to({title->bounds.center().x + 1, title->bounds.center().y});
+    screen.redraw();
+    EXPECT_EQ(screen.ui().overlay_bounds().size(), 1u) << "the whole title in a tip";
+    ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_column_title_shortened.png"));
+  }
+}
+
 // The pieces of a row, found by their texts: the name starts 58 inside the cell's padding at
 // depth 2 (28 indent, 4, 18 blank, 4, no marker, 4).
 TEST(FileManagerViews, RowsIndentShortenAndMarkTheCursor) {

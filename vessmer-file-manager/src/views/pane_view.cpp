@@ -121,9 +121,16 @@ Element header_row(const app::FileManager& fm, const ColumnLayout& cols, float s
             .on_press(m::StartColumnResize{static_cast<std::uint8_t>(c), cols.width[c] / s})
             .on_release(m::EndColumnResize{})
             .interaction(toolkit::Interaction::ResizingHorizontally);
+    // One line, shortened at its end as the cells are, beside the handle.
+    const std::string_view whole = columns::kTitles[c];
+    std::string shown_title =
+        columns::truncate_end(whole, char_budget(cols.width[c], 16 + 7 * s, t - 2));
+    const bool cut = shown_title != whole;
+    Element title = label(std::move(shown_title), t - 2, th.muted).no_wrap();
+    if (cut) title = with_tooltip(std::move(title), std::string(whole), th, TipAt::Pointer);
     auto inside = toolkit::row<Message>()
                       .align(toolkit::Alignment::Center)
-                      .push(label(std::string(columns::kTitles[c]), t - 2, th.muted))
+                      .push(std::move(title))
                       .push(toolkit::horizontal_space())
                       .push(std::move(handle));
     row = std::move(row).push(
