@@ -1,5 +1,6 @@
 // A task's widget operations run on what a simulator has laid out, as the loop runs them on the
-// tree drawn after the update that returned it, and where a widget of the drawn tree lies.
+// tree drawn after the update that returned it, the jobs a task starts, and where a widget of
+// the drawn tree lies.
 #pragma once
 
 #include <any>
@@ -37,6 +38,23 @@ class Runner final : public toolkit::TaskRunner {
  private:
   toolkit::Simulator& sim_;
 };
+
+// How many jobs the task starts, none of them run; its widget operations (a scroll, a focus)
+// start nothing.
+inline int jobs_started(app::Task task) {
+  struct Count final : toolkit::TaskRunner {
+    int jobs = 0;
+    void operate(std::unique_ptr<toolkit::Operation>, toolkit::ValueSink) override {}
+    void spawn(std::function<std::any()>, toolkit::ValueSink) override { ++jobs; }
+    void spawn_answering(std::function<std::any()>, toolkit::ValueSink,
+                         toolkit::FailureAnswer) override {
+      ++jobs;
+    }
+    void exit() override {}
+  } count;
+  std::move(task).start(count, [](std::any) {});
+  return count.jobs;
+}
 
 // The widget's bounds in the window, or with `visible` the part of them left in view (none when
 // no part is).
