@@ -24,6 +24,7 @@
 #include "vessmer-file-manager/src/views/pane_view.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "vessmer-file-manager/tests/screen_tasks.hpp"
+#include "vessmer-file-manager/tests/toolbar_reach.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/src/ui/context_menu.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
@@ -679,41 +680,13 @@ TEST(FileManagerViews, EveryToolbarButtonCanBeBroughtIntoView) {
     fm.layout_size = c.area;
     Screen screen(drawn(fm), window_of(fm));
     for (const Side side : {Side::Left, Side::Right}) {
-      const std::string strip = view::toolbar_scroll_id(side);
       const std::string name = std::string(c.picture) + (side == Side::Left ? " left" : " right");
-      // The pane's own width: its listing box, inside the frame's padding.
-      const auto listing = screen_tasks::bounds_of(
-          screen, side == Side::Left ? "fm-pane-tree-scroll-left" : "fm-pane-tree-scroll-right",
-          false);
-      ASSERT_TRUE(listing) << name;
-      const float pane_left = listing->x - 5, pane_right = listing->right() + 5;
-      bool scrolled = false;
-      const std::size_t count = view::toolbar_buttons(fm, side).size();
-      for (std::size_t i = 0; i < count; ++i) {
-        const std::string id = view::toolbar_button_id(side, i);
-        auto whole = screen_tasks::bounds_of(screen, id, false);
-        ASSERT_TRUE(whole) << name << " " << id;
-        if (const auto area = screen_tasks::bounds_of(screen, strip, false)) {
-          float by = 0;
-          if (whole->right() > area->right()) by = whole->right() - area->right();
-          if (whole->x < area->x) by = whole->x - area->x;
-          screen.ui().operate(*toolkit::operation::scroll_by(strip, {by, 0}));
-          whole = screen_tasks::bounds_of(screen, id, false);
-          scrolled |= screen_tasks::offset_of(screen, strip).x > 0;
-          // The scroll bar runs beneath the buttons, never over them.
-          EXPECT_LE(whole->bottom(), area->bottom() - 7) << name << " " << id;
-        }
-        const auto seen = screen_tasks::bounds_of(screen, id, true);
-        ASSERT_TRUE(seen) << name << " " << id << " is out of view";
-        EXPECT_NEAR(seen->width, whole->width, 0.01f) << name << " " << id;
-        EXPECT_NEAR(seen->height, whole->height, 0.01f) << name << " " << id;
-        EXPECT_GE(seen->x, pane_left - 0.01f) << name << " " << id;
-        EXPECT_LE(seen->right(), pane_right + 0.01f) << name << " " << id;
-        if (i + 1 == count && side == Side::Left) {
-          ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), std::string(c.picture) + ".png"));
-        }
+      const auto reach = toolbar_reach::reach(screen, side, view::toolbar_buttons(fm, side).size());
+      for (const std::string& fault : reach.faults) ADD_FAILURE() << name << ": " << fault;
+      EXPECT_EQ(reach.scrolled, c.scrolls) << name;
+      if (side == Side::Left) {
+        ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), std::string(c.picture) + ".png"));
       }
-      EXPECT_EQ(scrolled, c.scrolls) << name;
     }
   }
 }

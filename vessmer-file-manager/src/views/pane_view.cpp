@@ -709,8 +709,10 @@ Element toolbar_strip(const app::FileManager& fm, Side side, bool cursor_visible
       .horizontal()
       .width(toolkit::Length::fill())
       .scrollbar({.width = 6, .margin = 1, .scroller_width = 6})
+      // Shown as the listing's bars are just after a scroll, and kept: the bar is what says
+      // that more buttons lie beyond the edge.
       .style([fg = fm.theme.fg, accent = fm.theme.accent](toolkit::ScrollableStatus status) {
-        return view_styles::scroll_bar(fg, accent, 0.3f, status);
+        return view_styles::scroll_bar(fg, accent, 1.0f, status);
       });
 }
 
