@@ -147,8 +147,9 @@ struct FileManager {
   std::uint8_t settings_section = 0;
 
   // Notices and host requests.
-  std::vector<Notice> notices;   // oldest first, at most kMostNotices
-  std::uint8_t notices_tab = 0;  // 0 notices, 1 queue
+  std::vector<Notice> notices;       // oldest first, at most kMostNotices
+  std::uint64_t notices_pushed = 0;  // every notice so far, those dropped from the log too
+  std::uint8_t notices_tab = 0;      // 0 notices, 1 queue
   bool notices_hidden = false;
   std::deque<HostRequest> host_requests;
   std::string conflict_name_input;
@@ -181,6 +182,10 @@ inline void make_active(FileManager& fm, Side side) {
 // The stored shortcut as this platform spells it, or none while the host takes the key: a hint
 // that names a key doing something else is worse than no hint.
 [[nodiscard]] std::optional<std::string> key_hint(const FileManager& fm, std::string_view stored);
+
+// The notices and transfers panel's scroll area, which an update scrolls to its end when what
+// arrived there lies below what fills it.
+inline constexpr std::string_view kNoticesScrollId = "fm-notices-scroll";
 
 // Appends to the log, brings the notices tab forward for a refusal or a failure, and keeps the
 // newest kMostNotices.

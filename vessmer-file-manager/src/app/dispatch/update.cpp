@@ -1,11 +1,14 @@
 #include "vessmer-file-manager/src/app/update.hpp"
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
+#include "toolkit/src/task.hpp"
 #include "vessmer-file-manager/src/app/connections/connections.hpp"
 #include "vessmer-file-manager/src/app/context/context_menu.hpp"
 #include "vessmer-file-manager/src/app/file_operations/file_operations.hpp"
@@ -20,6 +23,7 @@
 #include "vessmer-file-manager/src/app/settings.hpp"
 #include "vessmer-file-manager/src/app/settings/emulator_settings.hpp"
 #include "vessmer-file-manager/src/app/settings/settings_updates.hpp"
+#include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
 
 namespace app {
 namespace {
@@ -169,6 +173,37 @@ struct Dispatch {
   Task operator()(message::MutationFinished& m) { return handle_finished(fm, m); }  // 0x69
 };
 
+// What the notices panel shows at the end of its scroll area, where notices and the conflict
+// question arrive: which tab shows (none while folded), how many notices came so far and
+// whether a question waits.
+struct PanelEnd {
+  std::optional<std::uint8_t> tab;
+  std::uint64_t notices = 0;
+  bool question = false;
+};
+
+PanelEnd panel_end(const FileManager& fm) {
+  const auto* question = fm.queue ? queue::pending_question(*fm.queue) : nullptr;
+  return {fm.notices_hidden ? std::nullopt : std::optional<std::uint8_t>(fm.notices_tab != 0),
+          fm.notices_pushed, question != nullptr && question->has_value()};
+}
+
+// The area's end comes into view when a notice arrives on the notices tab, and on the queue tab
+// when a question arrives or the tab comes forward with one waiting: below the rows that fill
+// the area it would be out of sight, and the queue waits for its answer.
+Task reveal_panel_end(const FileManager& fm, const PanelEnd& before, Task task) {
+  const PanelEnd now = panel_end(fm);
+  const bool arrived = now.tab == 0   ? now.notices != before.notices
+                       : now.tab == 1 ? now.question && (!before.question || before.tab != 1)
+                                      : false;
+  if (!arrived) return task;
+  std::vector<Task> both;
+  both.push_back(std::move(task));
+  both.push_back(toolkit::task::scroll_to_y<FileManagerMessage>(
+      toolkit::WidgetId(kNoticesScrollId), std::numeric_limits<float>::infinity()));
+  return Task::batch(std::move(both));
+}
+
 template <class M>
 bool stale(const FileManager& fm, const M& m) {
   return m.generation != fm.nav_generation[index_of(m.side)];
@@ -187,8 +222,9 @@ bool is_stale(const FileManager& fm, const FileManagerMessage& message) {
 Task file_manager_update(FileManager& fm, FileManagerMessage message) {
   if (is_stale(fm, message)) return {};
   const std::uint64_t seen = job_bell_count(fm);
+  const PanelEnd panel = panel_end(fm);
   Task task = std::visit(Dispatch{fm}, static_cast<FileManagerMessageVariant&>(message));
-  return watch_jobs(fm, seen, std::move(task));
+  return watch_jobs(fm, seen, reveal_panel_end(fm, panel, std::move(task)));
 }
 
 }  // namespace app
