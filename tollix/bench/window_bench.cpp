@@ -220,11 +220,13 @@ PaintWatch& qt_app() {
   return toolkit::testing::paint_watch_app("window-bench", true);
 }
 
-// The booted workbench with a project "game" whose entry is main.asm in `folder`, set as
-// opening it would.
+// The booted workbench with a project "game" whose entry is main.asm in `folder`, opened as `tollix
+// FOLDER` opens it: from its manifest, with the Explorer listing the folder. (Setting the project
+// into a booted workbench left the Explorer without a tree, so a folder of 100,000 files cost these
+// figures nothing of what it costs the window.)
 std::pair<Workbench, tollix_app::Task> boot_with_project(const std::filesystem::path& folder) {
-  auto [wb, task] = tollix_app::boot({"tollix"});
-  tollix_test::set_acme_project(wb, folder);
+  tollix_test::write_acme_manifest(folder);
+  auto [wb, task] = tollix_app::boot({"tollix", folder.string()});
   // A first start on this machine would greet with the setup chooser, which holds the keys.
   wb.setup_chooser.reset();
   return {std::move(wb), std::move(task)};
