@@ -18,7 +18,8 @@ measures in the real window (a private X server):
 - File Manager: Window > File Manager (F10, Left, Left, Down, Return), from Return until the
   first frame whose left pane shows the listing it settles on;
 - click: a press on a row of the File Manager tab, the pointer resting on it, until the first
-  frame whose pixels differ.
+  frame whose pixels differ; the processor time of the program over the clicks (the pointer's
+  moves onto the rows among them).
 
 Beside them, in the same rounds, `ls -lan FOLDER` and `ls -1 --group-directories-first FOLDER`
 as whole processes (LC_ALL=C). Keys and clicks are sent through XTEST and the window's pixels
@@ -139,16 +140,21 @@ def until_changed(window, box, before, limit=60.0):
 
 
 def frames_until_calm(window, box, start, calm, limit):
-    """Polls the box until it stands still for `calm` seconds: the (time since `start`, digest,
-    drawn) of each change."""
+    """Polls the box until it stands still for `calm` seconds, and again while a look two
+    seconds later finds it changed (a listing that takes longer than the calm to arrive): the
+    (time since `start`, digest, drawn) of each change."""
     seen = []
-    last_change = now()
     while now() - start < limit:
-        p = Picture(window, box)
-        if not seen or p.digest != seen[-1][1]:
-            seen.append((now() - start, p.digest, p.drawn))
-            last_change = now()
-        elif now() - last_change >= calm:
+        last_change = now()
+        while now() - start < limit:
+            p = Picture(window, box)
+            if not seen or p.digest != seen[-1][1]:
+                seen.append((now() - start, p.digest, p.drawn))
+                last_change = now()
+            elif now() - last_change >= calm:
+                break
+        time.sleep(2.0)
+        if Picture(window, box).digest == seen[-1][1]:
             break
     return seen
 
@@ -324,6 +330,7 @@ def run_window(tollix, folder, scratch, keys, shots=None):
 
         # Clicks on two rows of the left pane by turns, the pointer resting on each first.
         times = []
+        cpu = cpu_seconds(program.pid)
         for k in range(keys):
             x, y = PANE_ROWS[k % 2]
             pointer(at, x, y)
@@ -337,6 +344,7 @@ def run_window(tollix, folder, scratch, keys, shots=None):
             times.append(t)
         shot(shots, "clicks")
         figures["click"] = statistics.median(times)
+        figures["click_cpu"] = (cpu_seconds(program.pid) - cpu) / keys
     finally:
         program.terminate()
         try:
@@ -402,7 +410,8 @@ def main():
             print(f"== {entries} entries, medians of {args.rounds} rounds, "
                   f"load {min(med('small', 'load'), med('large', 'load')):.1f}-"
                   f"{max(med('small', 'load'), med('large', 'load')):.1f}")
-            for field in ("map", "first_screen", "key", "key_cpu", "file_manager", "click"):
+            for field in ("map", "first_screen", "key", "key_cpu", "file_manager", "click",
+                          "click_cpu"):
                 s, l = med("small", field), med("large", field)
                 print(f"  {field:13s} small {s * 1000:8.1f} ms  large {l * 1000:8.1f} ms  "
                       f"large/small {l / s if s else float('nan'):5.2f}")
