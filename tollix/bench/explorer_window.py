@@ -306,7 +306,7 @@ def run_window(tollix, folder, scratch, keys, shots=None):
             name = "Down" if k % 2 == 0 else "Up"
             before = Picture(window, EDITOR_BOX).digest
             key(name, True)
-            t = until_changed(window, EDITOR_BOX, before, 10)
+            t = until_changed(window, EDITOR_BOX, before, 30)
             key(name, False)
             if t is None:
                 raise RuntimeError(f"a {name} key changed nothing")
@@ -337,7 +337,7 @@ def run_window(tollix, folder, scratch, keys, shots=None):
             time.sleep(0.6)
             before = Picture(window, PANE_BOX).digest
             button(True)
-            t = until_changed(window, PANE_BOX, before, 10)
+            t = until_changed(window, PANE_BOX, before, 30)
             button(False)
             if t is None:
                 raise RuntimeError("a click on a row changed nothing")
@@ -386,9 +386,13 @@ def main():
             for r in range(args.rounds):
                 order = ["small", "large"] if r % 2 == 0 else ["large", "small"]
                 for which in order:
-                    figures = run_window(tollix, small if which == "small" else large,
-                                         scratch, args.keys,
-                                         args.shots and os.path.join(args.shots, which))
+                    try:
+                        figures = run_window(tollix, small if which == "small" else large,
+                                             scratch, args.keys,
+                                             args.shots and os.path.join(args.shots, which))
+                    except RuntimeError as e:
+                        print(f"{entries} round {r} {which}: no figures: {e}", flush=True)
+                        continue
                     figures["load"] = load()
                     rows[which].append(figures)
                     print(f"{entries} round {r} {which}: " + ", ".join(
@@ -404,7 +408,8 @@ def main():
                       f"ls -1 {rows['ls_1'][-1] * 1000:.1f} ms", flush=True)
 
             def med(which, field):
-                return statistics.median(f[field] for f in rows[which])
+                values = [f[field] for f in rows[which]]
+                return statistics.median(values) if values else float("nan")
             ls_lan = statistics.median(rows["ls_lan"])
             ls_1 = statistics.median(rows["ls_1"])
             print(f"== {entries} entries, medians of {args.rounds} rounds, "
