@@ -11,7 +11,8 @@ them, in the project's own folder). Rounds alternate which project goes first; e
 measures in the real window (a private X server):
 
 - map: the spawn until the window is mapped; first screen: the spawn until the first frame
-  that already shows what the window settles on;
+  that already shows what the window settles on, and the processor time of the program by the
+  time it settled;
 - key: a Down (then an Up) pressed into the editor, until the first frame whose pixels differ;
   the processor time of the program over those keys;
 - memory: the program's resident memory at rest, its helper processes counted;
@@ -47,6 +48,8 @@ WINDOW = (1024, 768)
 EDITOR_BOX = (250, 60, 700, 600)
 PANE_BOX = (250, 60, 380, 600)
 PANE_ROWS = ((300, 196), (300, 222))
+# The pause between two looks at the window, so that the looks leave the X server free to draw.
+POLL = 0.001
 
 x11 = ctypes.CDLL("libX11.so.6")
 xtst = ctypes.CDLL("libXtst.so.6")
@@ -136,6 +139,7 @@ def until_changed(window, box, before, limit=60.0):
     while now() - start < limit:
         if Picture(window, box).digest != before:
             return now() - start
+        time.sleep(POLL)
     return None
 
 
@@ -153,6 +157,7 @@ def frames_until_calm(window, box, start, calm, limit):
                 last_change = now()
             elif now() - last_change >= calm:
                 break
+            time.sleep(POLL)
         time.sleep(2.0)
         if Picture(window, box).digest == seen[-1][1]:
             break
@@ -294,6 +299,7 @@ def run_window(tollix, folder, scratch, keys, shots=None):
         whole = (0, 0) + WINDOW
         seen = frames_until_calm(window, whole, start, 1.0, 300)
         figures["first_screen"] = first_settled(seen)
+        figures["start_cpu"] = cpu_seconds(program.pid)
         shot(shots, "first-screen")
         at = window_origin(window)
         time.sleep(2.0)
@@ -415,8 +421,8 @@ def main():
             print(f"== {entries} entries, medians of {args.rounds} rounds, "
                   f"load {min(med('small', 'load'), med('large', 'load')):.1f}-"
                   f"{max(med('small', 'load'), med('large', 'load')):.1f}")
-            for field in ("map", "first_screen", "key", "key_cpu", "file_manager", "click",
-                          "click_cpu"):
+            for field in ("map", "first_screen", "start_cpu", "key", "key_cpu",
+                          "file_manager", "click", "click_cpu"):
                 s, l = med("small", field), med("large", field)
                 print(f"  {field:13s} small {s * 1000:8.1f} ms  large {l * 1000:8.1f} ms  "
                       f"large/small {l / s if s else float('nan'):5.2f}")
