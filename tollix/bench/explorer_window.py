@@ -26,6 +26,17 @@ Beside them, in the same rounds, `ls -lan FOLDER` and `ls -1 --group-directories
 as whole processes (LC_ALL=C). Keys and clicks are sent through XTEST and the window's pixels
 read with XGetImage straight from the server, so a poll costs about a millisecond. Prints each
 round, then the medians with the machine's load.
+
+Measured on the build machine shared with other builds, medians, large against small. While the
+sidebar built, laid out and dropped every row on every frame (100,000 entries, 3 rounds, load
+17.7-18.9): a key 458 ms against 13.9 ms (791 ms of processor time against 2), a click 490 ms
+against 5.6 ms, 1,208 MiB at rest against 74, the first screen 6.57 s against 0.16 s, the File
+Manager 2.25 x ls -lan. Building only the rows on show, with the widest label taken from the
+listing (5 rounds, load 12.1-14.0): a key 12.4 ms against 12.2 ms (1.01 x), a click 7.8 ms
+against 7.9 ms (0.99 x), 126 MiB against 74 (+52), the first screen 597 ms against 169 ms
+(ls -1 228 ms), the File Manager 0.63 x ls -lan. With 10,000 entries (load 15-18) +6 MiB, a key
+0.96 x and a click 1.01 x; with 1,000,000 (load 11) +260 MiB, a key 1.01 x, the first screen
+5.34 s against 0.16 s (ls -1 3.97 s), nearly all of it the listing itself.
 """
 
 import argparse
