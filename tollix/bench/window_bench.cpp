@@ -220,11 +220,13 @@ PaintWatch& qt_app() {
   return toolkit::testing::paint_watch_app("window-bench", true);
 }
 
-// The booted workbench with a project "game" whose entry is main.asm in `folder`, set as
-// opening it would.
+// The booted workbench with a project "game" whose entry is main.asm in `folder`, opened as `tollix
+// FOLDER` opens it: from its manifest, with the Explorer listing the folder. (Setting the project
+// into a booted workbench left the Explorer without a tree, so a folder of 100,000 files cost these
+// figures nothing of what it costs the window.)
 std::pair<Workbench, tollix_app::Task> boot_with_project(const std::filesystem::path& folder) {
-  auto [wb, task] = tollix_app::boot({"tollix"});
-  tollix_test::set_acme_project(wb, folder);
+  tollix_test::write_acme_manifest(folder);
+  auto [wb, task] = tollix_app::boot({"tollix", folder.string()});
   // A first start on this machine would greet with the setup chooser, which holds the keys.
   wb.setup_chooser.reset();
   return {std::move(wb), std::move(task)};
@@ -704,6 +706,13 @@ BENCHMARK(BM_SearchInFilesWindow)
 // a click 0.39 to 0.47 ms, so 0.88 to 1.11 x the key, median 0.99 (1.03 to 1.27 x, median 1.15,
 // beside the one-line entry), from a resting pointer 0.81 to 1.01 x, median 0.94 (0.94 to
 // 1.15 x, median 1.04). A click and a key cost the same to within what the runs scatter.
+// All of that set the project into a booted workbench, which left the Explorer without a tree:
+// the 100,000 files were never listed in the sidebar, where the real window, started on the
+// folder, listed them all and built every row on every frame (a click 219-244 ms there). Opened
+// as the window opens it, the Explorer listing the folder and building only the rows on show, one
+// run each by turns (load 27.4 and 29.6): a click 0.62 ms against 0.50 ms without the tree, the
+// key 0.59 ms (0.52 ms), the listing 0.73 x ls (0.53 x); tollix/bench/explorer_window.py times
+// the real window on such a folder.
 constexpr int kPaneEntries = 100000;
 constexpr int kPaneRounds = 5;
 constexpr int kPaneClicks = 20;

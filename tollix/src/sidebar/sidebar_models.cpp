@@ -1,5 +1,6 @@
 #include "tollix/src/sidebar/sidebar_models.hpp"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -21,11 +22,11 @@ bool existing_folder(const std::filesystem::path& path) {
   return std::filesystem::is_directory(path, error);
 }
 
-class FileTree final : public tree_list::TreeProvider {
+class FileTree final : public MeasuredProvider {
  public:
   explicit FileTree(std::vector<FileTreeRoot> roots) : roots_(std::move(roots)) {}
 
-  std::vector<TreeRow> list_rows(const tree_list::ExpandedSet& expanded) override {
+  std::vector<TreeRow> list(const tree_list::ExpandedSet& expanded) override {
     return expand_paths(roots_, expanded);
   }
 
@@ -42,11 +43,11 @@ class FileTree final : public tree_list::TreeProvider {
   std::vector<FileTreeRoot> roots_;
 };
 
-class OutlineRows final : public tree_list::TreeProvider {
+class OutlineRows final : public MeasuredProvider {
  public:
   explicit OutlineRows(std::vector<OutlineItem> items) : items_(std::move(items)) {}
 
-  std::vector<TreeRow> list_rows(const tree_list::ExpandedSet&) override {
+  std::vector<TreeRow> list(const tree_list::ExpandedSet&) override {
     std::vector<TreeRow> rows;
     rows.reserve(items_.size());
     for (const OutlineItem& item : items_)
@@ -65,6 +66,30 @@ class OutlineRows final : public tree_list::TreeProvider {
 };
 
 }  // namespace
+
+LabelExtents label_extents(std::span<const TreeRow> rows) {
+  LabelExtents out;
+  out.rows = rows.size();
+  for (const TreeRow& row : rows) {
+    if (row.depth >= out.longest_at_depth.size()) out.longest_at_depth.resize(row.depth + 1);
+    std::optional<std::size_t>& longest = out.longest_at_depth[row.depth];
+    longest = std::max(longest.value_or(0), zqm::unicode::count_chars(row.label));
+  }
+  return out;
+}
+
+std::vector<TreeRow> MeasuredProvider::list_rows(const tree_list::ExpandedSet& expanded) {
+  std::vector<TreeRow> rows = list(expanded);
+  extents_ = label_extents(rows);
+  return rows;
+}
+
+LabelExtents tree_extents(const tree_list::TreeList& tree) {
+  const auto* measured = dynamic_cast<const MeasuredProvider*>(tree.provider.get());
+  if (measured != nullptr && measured->extents().rows == tree.rows.size())
+    return measured->extents();
+  return label_extents(tree.rows);
+}
 
 std::vector<TreeRow> expand_paths(std::span<const FileTreeRoot> roots,
                                   const tree_list::ExpandedSet& expanded) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,32 @@ struct Items {
 // What the Outline tab was last built from.
 using OutlineState =
     std::variant<outline_state::NoneYet, outline_state::Unsupported, outline_state::Items>;
+
+// How far the rows a provider listed last reach: the longest label, in characters, at each
+// depth. The sidebar is drawn on every redraw and a folder may list a hundred thousand rows, so
+// the widest row is measured once per listing rather than on every frame.
+struct LabelExtents {
+  std::vector<std::optional<std::size_t>> longest_at_depth;  // by depth; none: no row there
+  std::size_t rows = 0;                                      // how many rows were measured
+};
+[[nodiscard]] LabelExtents label_extents(std::span<const tree_list::TreeRow> rows);
+
+// A row provider that measures every listing it gives.
+class MeasuredProvider : public tree_list::TreeProvider {
+ public:
+  std::vector<tree_list::TreeRow> list_rows(const tree_list::ExpandedSet& expanded) final;
+  const LabelExtents& extents() const { return extents_; }
+
+ protected:
+  virtual std::vector<tree_list::TreeRow> list(const tree_list::ExpandedSet& expanded) = 0;
+
+ private:
+  LabelExtents extents_;
+};
+
+// The extents of the tree's rows: those its provider kept when it measured these rows, else
+// measured now.
+[[nodiscard]] LabelExtents tree_extents(const tree_list::TreeList& tree);
 
 // The visible rows of the roots, in root order: an existing folder's rows as the disk lists
 // them, anything else one leaf row marked " (unavailable)".

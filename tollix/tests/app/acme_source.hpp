@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tollix/src/app/project_session.hpp"
@@ -88,6 +89,18 @@ inline void set_acme_project(tollix_app::Workbench& wb, const std::filesystem::p
   wb.project = std::move(open);
   wb.active_target = "c64-acme";
   explorer_folders::refresh_roots(wb);
+}
+
+// Writes the same project's manifest into `folder`, so that the program started on the folder
+// (`tollix FOLDER`) opens it as a user's start does: its Explorer lists the folder, which
+// `set_acme_project` leaves to the caller.
+inline void write_acme_manifest(const std::filesystem::path& folder) {
+  std::ofstream(folder / "vessmer-project.json", std::ios::binary)
+      << R"({"version": 1, "name": "game", "default_target": "c64-acme",
+ "targets": [{"name": "c64-acme", "machine": "c64", "language": "6502-assembly",
+              "dialect": "acme", "toolchain": "acme", "run_target": "vice-x64sc",
+              "entry": "main.asm", "source_roots": [], "settings": {}}]}
+)";
 }
 
 // Whether the editor holds the project's entry, read in full.

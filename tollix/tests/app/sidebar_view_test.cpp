@@ -2,7 +2,9 @@
 // tints, a long name scrolling the list sideways, a drag over a folder, the name field for a
 // rename and for a new entry with its refusal, the Explorer's action bar and PINNED list, the
 // keys a focused tree takes, the tab strip's wheel and the split handle.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QColor>
 #include <QImage>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,7 @@
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/text_input.hpp"
+#include "toolkit/src/windowed_column.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
@@ -46,6 +50,7 @@ using tollix_app::WorkbenchMessage;
 using Screen = toolkit::testing::Screen<WorkbenchMessage>;
 
 constexpr toolkit::Size kWindow{1024, 768};
+constexpr float kIndent = 12;  // a row deeper by one level
 constexpr const char* kLongName =
     "a_very_long_file_name_that_runs_far_past_the_right_edge_of_the_sidebar.asm";
 
@@ -181,6 +186,52 @@ TEST_F(SidebarView, ALongNameScrollsTheListSidewaysInsteadOfBeingCut) {
   for (const auto& m : screen_->messages())
     EXPECT_FALSE(std::holds_alternative<message::ScrollSidebarTabs>(m)) << "the tab strip's wheel";
   zqm_ui::testing::save_shot(screen_->image(), "sidebar-long-name-scrolled.png");
+}
+
+// A project folder that itself holds 100,000 files: the list builds the rows on show and a few
+// more, yet it is as long and as wide as every row, the longest name listed last, and scrolled
+// to its end it draws that name.
+TEST_F(SidebarView, AHundredThousandEntriesBuildOnlyTheRowsOnShow) {
+  constexpr std::size_t kEntries = 100000;
+  const fs::path big = home_ / "big";
+  fs::create_directories(big);
+  for (std::size_t i = 0; i < kEntries; ++i) {
+    const std::string name = (big / ("game-" + std::to_string(100000 + i) + ".prg")).string();
+    ::close(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  }
+  const std::string last = "zz-" + std::string(100, 'x') + ".prg";
+  std::ofstream(big / last) << "rts\n";
+  explorer({big});
+  const tree_list::TreeList& tree = *wb().explorer_tree;
+  ASSERT_EQ(tree.rows.size(), kEntries + 2);
+  draw();
+
+  std::size_t built = 0;
+  std::optional<toolkit::Rect> column;
+  sidebar_test::walk(*root_, &screen_->ui().root_node(), {},
+                     [&](toolkit::Widget& w, const toolkit::Rect& bounds) {
+                       if (auto* t = dynamic_cast<toolkit::TextWidget*>(&w))
+                         built += t->content.starts_with("game-");
+                       if (auto* rows = dynamic_cast<toolkit::WindowedColumnWidget*>(&w)) {
+                         built += rows->built_range().second - rows->built_range().first;
+                         column = bounds;
+                       }
+                     });
+  EXPECT_LT(built, 200u) << "rows built for a list that shows about forty";
+  text_at("game-100000.prg");
+  ASSERT_TRUE(column);
+  EXPECT_NEAR(column->height, 8 + static_cast<float>(kEntries + 2) * wb().line_height, 1)
+      << "the list scrolls the length of every row";
+  EXPECT_GE(sidebar::rows_width(wb(), tree),
+            kIndent + wb().cell_width * static_cast<float>(last.size()))
+      << "as wide as the longest name, which is not built";
+
+  screen_->move_to({wb().sidebar_width / 2, 400});
+  screen_->wheel(toolkit::ScrollDelta{toolkit::ScrollDelta::Unit::Pixels, 0, -1e8f});
+  const toolkit::Rect end = text_at(last);
+  EXPECT_GT(end.y, 0);
+  EXPECT_LT(end.y + end.height, kWindow.height);
+  zqm_ui::testing::save_shot(screen_->image(), "sidebar-hundred-thousand-end.png");
 }
 
 TEST_F(SidebarView, ADragOverAFolderTintsItWhileTheDraggedRowKeepsItsTint) {

@@ -21,6 +21,7 @@
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/text_input.hpp"
 #include "toolkit/src/text_widget.hpp"
+#include "toolkit/src/windowed_column.hpp"
 #include "vessmer-editor/src/render/kept.hpp"
 #include "vessmer-editor/src/workspace/scroll_into_view.hpp"
 #include "zqm-core/src/ui/icons.hpp"
@@ -190,33 +191,90 @@ bool names(const tree_list::TreeRow& row, const std::filesystem::path& path) {
   return paths::same_components(std::filesystem::path(row.path), path);
 }
 
+// A row's key: everything it is drawn from, so that a row kept from the last frame is drawn
+// again only when it changed.
+void put_row_key(std::string& key, const Workbench& wb, const tree_list::TreeList& tree,
+                 std::size_t i) {
+  const tree_list::TreeRow& row = tree.rows[i];
+  const std::optional<theme::Color> tint = row_tint(wb, tree, i);
+  editor_render::KeyWriter w;
+  w.put(editor_render::theme_serial(wb.theme))
+      .put(wb.text_size)
+      .put(wb.cell_width)
+      .put(wb.line_height)
+      .put(wb.sidebar_panel)
+      .put(i)
+      .put(row.depth)
+      .put(row.is_folder)
+      .put(row.is_expanded)
+      .put(tint.has_value())
+      .put(tint.value_or(theme::Color{}));
+  key = w.take();
+  key.append(row.label);
+}
+
+// Rows built above and below those on show; a scroll lays the list out again.
+constexpr std::size_t kRowsBeyondView = 4;
+
+// Every row built, the name field among them or after them: kept for a field whose row is not
+// listed, which stands below the last row.
+Element every_row(const Workbench& wb, const tree_list::TreeList& tree, const NamePrompt* edit,
+                  float width) {
+  auto column = toolkit::column<WorkbenchMessage>()
+                    .padding(Padding::symmetric(8, 6))
+                    .width(Length::fixed(width));
+  for (std::size_t i = 0; i < tree.rows.size(); ++i) column.push(tree_row(wb, tree, i));
+  if (edit != nullptr) column.push(tree_name_editor(wb, *edit, kIndent));
+  return Element(std::move(column));
+}
+
 Element rows_view(const Workbench& wb, const tree_list::TreeList& tree) {
   const NamePrompt* edit =
       wb.sidebar_panel == SidebarPanel::Explorer && wb.explorer_edit ? &*wb.explorer_edit : nullptr;
-  const bool rename = edit != nullptr && edit->kind == NamePromptKind::Rename;
-  bool placed = false;
-  auto column = toolkit::column<WorkbenchMessage>()
-                    .padding(Padding::symmetric(8, 6))
-                    .width(Length::fixed(rows_width(wb, tree)));
-  for (std::size_t i = 0; i < tree.rows.size(); ++i) {
-    const tree_list::TreeRow& row = tree.rows[i];
-    const float indent = static_cast<float>(row.depth) * kIndent;
-    if (edit != nullptr && !placed && names(row, edit->path)) {
-      placed = true;
-      if (rename) {
-        column.push(tree_name_editor(wb, *edit, indent));
-        continue;
-      }
-      column.push(tree_row(wb, tree, i));
-      column.push(tree_name_editor(wb, *edit, indent + kIndent));
-      continue;
+  const float width = rows_width(wb, tree);
+  // The rows down to the name field's place are built whole above it; the rows after it are
+  // built only where the list shows them.
+  std::size_t first_windowed = 0;
+  std::vector<Element> head;
+  head.push_back(Element(toolkit::vertical_space(8)));
+  if (edit != nullptr) {
+    std::optional<std::size_t> at;
+    for (std::size_t i = 0; i < tree.rows.size() && !at; ++i)
+      if (names(tree.rows[i], edit->path)) at = i;
+    // The field takes the keys while it is open, so it stays in sight even when its row is not
+    // listed (a folder that went away meanwhile).
+    if (!at) return every_row(wb, tree, edit, width);
+    for (std::size_t i = 0; i < *at; ++i) head.push_back(tree_row(wb, tree, i));
+    const float indent = static_cast<float>(tree.rows[*at].depth) * kIndent;
+    if (edit->kind == NamePromptKind::Rename) {
+      head.push_back(tree_name_editor(wb, *edit, indent));
+    } else {
+      head.push_back(tree_row(wb, tree, *at));
+      head.push_back(tree_name_editor(wb, *edit, indent + kIndent));
     }
-    column.push(tree_row(wb, tree, i));
+    first_windowed = *at + 1;
   }
-  // The field takes the keys while it is open, so it stays in sight even when its row is not
-  // listed (a folder that went away meanwhile).
-  if (edit != nullptr && !placed) column.push(tree_name_editor(wb, *edit, kIndent));
-  return Element(std::move(column));
+  // Built while the list is laid out, which the host does only on the tree built for the
+  // current state, so the rows may point into it.
+  const toolkit::Sizing sizing{Length::fill(), Length::fixed(wb.line_height)};
+  auto column = toolkit::windowed_column<WorkbenchMessage>(
+      std::move(head),
+      {.count = tree.rows.size() - first_windowed,
+       .height = wb.line_height,
+       .spacing = 0,
+       .margin = kRowsBeyondView},
+      [&wb, &tree, first_windowed](std::size_t i, std::string& key) {
+        put_row_key(key, wb, tree, first_windowed + i);
+      },
+      [&wb, &tree, first_windowed, sizing](std::size_t i, toolkit::LazyKey key) {
+        return toolkit::lazy<WorkbenchMessage>(
+            std::move(key), sizing,
+            [&wb, &tree, first_windowed, i] { return tree_row(wb, tree, first_windowed + i); });
+      },
+      Length::fixed(std::max(0.0f, width - 12)));
+  return Element(toolkit::container(std::move(column))
+                     .padding(Padding{0, 6, 8, 6})
+                     .width(Length::fixed(width)));
 }
 
 Element list_area(const Workbench& wb) {
@@ -244,9 +302,15 @@ WorkbenchMessage name_typed(std::string text) {
 }  // namespace
 
 float rows_width(const Workbench& wb, const tree_list::TreeList& tree) {
+  // The widest row of those listed, from the longest label at each depth: the same as the
+  // largest depth x 12 + the label's width over the rows.
   float widest = 0;
-  for (const tree_list::TreeRow& row : tree.rows) {
-    widest = std::max(widest, static_cast<float>(row.depth) * kIndent + text_width(wb, row.label));
+  const LabelExtents extents = tree_extents(tree);
+  for (std::size_t depth = 0; depth < extents.longest_at_depth.size(); ++depth) {
+    const std::optional<std::size_t> chars = extents.longest_at_depth[depth];
+    if (!chars) continue;
+    widest = std::max(
+        widest, static_cast<float>(depth) * kIndent + wb.cell_width * static_cast<float>(*chars));
   }
   if (wb.explorer_edit && wb.sidebar_panel == SidebarPanel::Explorer) {
     const NamePrompt& edit = *wb.explorer_edit;
