@@ -686,9 +686,15 @@ queue::JobState plan(std::shared_ptr<Provider> provider, TransferKind kind,
   context.report_exempt = std::move(report_exempt);
   context.mode = TransferKind::Copy;
   if (kind == TransferKind::Move) return move(context, source, destination);
-  context.buffer.assign(kCopyBufferSize, '\0');
+  // The copy buffer of the thread's last copy is taken again: the queue plans each item of a job
+  // on the job's one thread, and a mebibyte made and zero-filled per item cost more than
+  // copying a small file out of a disk image.
+  thread_local std::vector<char> spare;
+  context.buffer = std::move(spare);
+  if (context.buffer.size() != kCopyBufferSize) context.buffer.assign(kCopyBufferSize, '\0');
   std::vector<EntryId> completed;
   auto result = run(context, source, destination, completed);
+  spare = std::move(context.buffer);
   return outcome(std::move(result), std::move(completed), std::move(partial));
 }
 
