@@ -5,9 +5,6 @@
 // that folder.
 #pragma once
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,12 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/bench/peer_run.hpp"
 #include "platform/src/doorbell.hpp"
 #include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
 #include "vessmer-file-manager/src/router.hpp"
 #include "vessmer-file-manager/tests/amiga_fixture.hpp"
-
-extern char** environ;
 
 namespace image_copy {
 
@@ -47,31 +43,13 @@ inline std::string random_bytes(std::mt19937& random, std::size_t size) {
   return bytes;
 }
 
-// Runs `program` with `arguments` in `folder` (the current one when empty), its output thrown
-// away; the wall time from the spawn to the reaped exit in milliseconds, none when it cannot be
+// The wall time of the program's run in `folder` in milliseconds; none when it cannot be
 // started or does not exit with 0.
 inline std::optional<double> run_in(const std::string& folder, const std::string& program,
                                     const std::vector<std::string>& arguments) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  std::vector<std::string> words{program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  const auto started = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return std::nullopt;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return std::nullopt;
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-      .count();
+  auto ran = bench_peer::run(program, arguments, folder);
+  if (!ran || ran->exit_code != 0) return std::nullopt;
+  return ran->ms;
 }
 
 // A full image in `folder`, its path; none when it could not be made. The D64 holds 41 files of

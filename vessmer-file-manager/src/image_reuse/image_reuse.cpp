@@ -41,16 +41,17 @@ bool same_file_state(const FileStamp& a, const FileStamp& b) {
          ns_of(a.modified) == ns_of(b.modified) && ns_of(a.changed) == ns_of(b.changed);
 }
 
+FileStamp stamp_from(const struct stat& info) {
+  return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim, {}};
+}
+
 std::optional<FileStamp> stamp_of(const std::string& path) {
-  FileStamp stamp;
-  ::clock_gettime(CLOCK_REALTIME, &stamp.seen);
+  timespec before{};
+  ::clock_gettime(CLOCK_REALTIME, &before);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  stamp.device = info.st_dev;
-  stamp.inode = info.st_ino;
-  stamp.size = info.st_size;
-  stamp.modified = info.st_mtim;
-  stamp.changed = info.st_ctim;
+  FileStamp stamp = stamp_from(info);
+  stamp.seen = before;
   return stamp;
 }
 

@@ -4,6 +4,7 @@
 // stat shows it unchanged. Outside a scope nothing is kept and every call reads the image anew.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <ctime>
@@ -27,6 +28,8 @@ struct FileStamp {
 [[nodiscard]] bool same_file_state(const FileStamp& a, const FileStamp& b);
 // None when the file cannot be looked at (links followed).
 [[nodiscard]] std::optional<FileStamp> stamp_of(const std::string& path);
+// The stamp of what a stat found; `seen` left unset.
+[[nodiscard]] FileStamp stamp_from(const struct stat& info);
 
 // A job's reuse of parsed images on the calling thread, from construction to destruction. An
 // inner scope on a thread that already has one shares the outer one's.

@@ -131,8 +131,9 @@ bool among_real_ancestors(const std::string& start, Identity folder) {
 // Whether the source's folder and the destination are one host folder by identity.
 bool same_host_folder(Provider& provider, const LocationId& a, const LocationId& b) {
   auto first = host_folder(provider, a);
+  if (!first) return false;
   auto second = host_folder(provider, b);
-  if (!first || !second) return false;
+  if (!second) return false;
   auto x = folder_identity(*first);
   return x && x == folder_identity(*second);
 }
