@@ -121,13 +121,19 @@ inline std::optional<Job> prepare(router::ProviderRouter& router, const std::str
 }
 
 // Enqueues the copy and polls the queue each time its worker rings, as the File Manager's loop
-// does when woken; whether the job finished with a summary.
+// does when woken; whether the job finished with a summary. A name already taken at the
+// destination cancels the job: each copy is to go into an empty folder.
 inline bool run_job(queue::TransferQueue& jobs, Job job) {
   queue::enqueue(jobs, std::move(job.items), std::move(job.destination), 0,
                  transfer::TransferKind::Copy, 255);
+  bool asked = false;
   for (;;) {
     const std::uint64_t seen = jobs.bell->count();
-    if (auto done = queue::poll_workers(jobs)) return done->outcome.has_value();
+    if (auto done = queue::poll_workers(jobs)) return !asked && done->outcome.has_value();
+    if (auto* question = queue::pending_question(jobs); question && *question) {
+      asked = true;
+      queue::answer_conflict(jobs, queue::Cancel{});
+    }
     jobs.bell->wait_past(seen, std::chrono::milliseconds(1000));
   }
 }

@@ -38,21 +38,14 @@ std::unexpected<provider::ProviderError> disk_failure(const disk::DiskImageError
 std::atomic<std::uint64_t> reads{0};
 constexpr std::string_view kListingKey = "cbm-listing";
 
-// An image's listing, and the stamp of the image it was kept under when it was not read now.
-struct Listed {
-  std::shared_ptr<const disk::DiskListing> listing;
-  std::optional<image_reuse::FileStamp> reused;
-};
-
 // The image read and parsed; inside a job, the listing an earlier call of the job read while
 // the image is as it was then.
-disk::DiskResult<Listed> read_listing(const std::string& path) {
+disk::DiskResult<std::shared_ptr<const disk::DiskListing>> read_listing(const std::string& path) {
   std::optional<image_reuse::FileStamp> before;
   if (image_reuse::in_job()) {
     before = image_reuse::stamp_of(path);
     if (before) {
-      if (auto kept = image_reuse::find<disk::DiskListing>(path, kListingKey, *before))
-        return Listed{std::move(kept), before};
+      if (auto kept = image_reuse::find<disk::DiskListing>(path, kListingKey, *before)) return kept;
     }
   }
   reads.fetch_add(1, std::memory_order_relaxed);
@@ -60,7 +53,7 @@ disk::DiskResult<Listed> read_listing(const std::string& path) {
   if (!listing) return std::unexpected(std::move(listing.error()));
   auto shared = std::make_shared<const disk::DiskListing>(std::move(*listing));
   if (before) image_reuse::keep(path, kListingKey, *before, shared);
-  return Listed{std::move(shared), std::nullopt};
+  return shared;
 }
 
 // A change through the provider: whatever the job kept of the image is gone, whether the edit
@@ -353,7 +346,7 @@ ProviderResult<std::vector<provider::ProviderEntry>> CbmImageProvider::list(
   if (!path) return std::unexpected(path.error());
   auto listed = read_listing(*path);
   if (!listed) return disk_failure(listed.error());
-  const disk::DiskListing& listing = *listed->listing;
+  const disk::DiskListing& listing = **listed;
   std::vector<provider::ProviderEntry> entries;
   entries.reserve(listing.entries.size());
   for (const disk::DiskEntry& entry : listing.entries) {
@@ -401,7 +394,7 @@ ProviderResult<provider::ProviderEntry> CbmImageProvider::rename(const provider:
   if (!listed) return disk_failure(listed.error());
   auto bytes = disk::validate_file_name(name);
   if (!bytes) return disk_failure(bytes.error());
-  for (const disk::DiskEntry& other : listed->listing->entries) {
+  for (const disk::DiskEntry& other : (*listed)->entries) {
     if (other.name == *bytes && other.name != stored) {
       return refuse(ProviderErrorKind::Conflict,
                     "'" + other.display_name + "' already exists in the image.");
@@ -433,20 +426,21 @@ ProviderResult<std::unique_ptr<provider::Reader>> CbmImageProvider::open_read(
   auto decoded = decode_entry_id(id_, entry);
   if (!decoded) return std::unexpected(decoded.error());
   const std::string& path = decoded->first;
+  if (auto kept = image_reuse::peek_kept(path, kListingKey)) {
+    // The stream opens the image, and then the image must still be the one the kept listing
+    // was read from; else the file is found again in the image as it is now.
+    const auto& listing = *std::static_pointer_cast<const disk::DiskListing>(kept->value);
+    auto stream = disk::read_file(listing, decoded->second);
+    if (const auto now = image_reuse::stamp_of(path);
+        now && image_reuse::same_file_state(*now, kept->stamp)) {
+      if (!stream) return disk_failure(stream.error());
+      return std::make_unique<DiskFileReader>(std::move(*stream));
+    }
+    image_reuse::forget(path);
+  }
   auto listed = read_listing(path);
   if (!listed) return disk_failure(listed.error());
-  auto stream = disk::read_file(*listed->listing, decoded->second);
-  if (listed->reused) {
-    // The stream opened the image after the look: unless the image is still the one the kept
-    // listing was read from, the file is found again in the image as it is now.
-    const auto now = image_reuse::stamp_of(path);
-    if (!now || !image_reuse::same_file_state(*now, *listed->reused)) {
-      image_reuse::forget(path);
-      listed = read_listing(path);
-      if (!listed) return disk_failure(listed.error());
-      stream = disk::read_file(*listed->listing, decoded->second);
-    }
-  }
+  auto stream = disk::read_file(**listed, decoded->second);
   if (!stream) return disk_failure(stream.error());
   return std::make_unique<DiskFileReader>(std::move(*stream));
 }
@@ -468,7 +462,7 @@ ProviderResult<provider::OpenedUpload> CbmImageProvider::open_write(
   if (!listed) return disk_failure(listed.error());
   auto bytes = disk::validate_file_name(split.name);
   if (!bytes) return disk_failure(bytes.error());
-  for (const disk::DiskEntry& entry : listed->listing->entries) {
+  for (const disk::DiskEntry& entry : (*listed)->entries) {
     if (entry.name == *bytes) {
       return refuse(ProviderErrorKind::Conflict,
                     "'" + entry.display_name + "' already exists in the image.");

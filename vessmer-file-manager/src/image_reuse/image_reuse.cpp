@@ -87,6 +87,15 @@ std::shared_ptr<const void> find_kept(const std::string& path, std::string_view 
   return kept->second.value;
 }
 
+std::optional<Unchecked> peek_kept(const std::string& path, std::string_view key) {
+  if (store == nullptr) return std::nullopt;
+  const auto image = store->images.find(path);
+  if (image == store->images.end()) return std::nullopt;
+  const auto kept = image->second.find(key);
+  if (kept == image->second.end()) return std::nullopt;
+  return Unchecked{kept->second.value, kept->second.stamp};
+}
+
 void keep(const std::string& path, std::string_view key, const FileStamp& before,
           std::shared_ptr<const void> value) {
   if (store == nullptr || !settled(before)) return;

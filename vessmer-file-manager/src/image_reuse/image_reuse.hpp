@@ -51,6 +51,14 @@ class JobScope {
 // it had when that was read; none outside a scope or when the image changed.
 [[nodiscard]] std::shared_ptr<const void> find_kept(const std::string& path, std::string_view key,
                                                     const FileStamp& now);
+// What the scope keeps under `key` for the image at `path`, unchecked, with the stamp it was kept
+// under: for a caller that opens the image first and then compares the stamp with the image's
+// own, so that what it opened is known to be the image the value was read from.
+struct Unchecked {
+  std::shared_ptr<const void> value;
+  FileStamp stamp;
+};
+[[nodiscard]] std::optional<Unchecked> peek_kept(const std::string& path, std::string_view key);
 // Keeps `value`, read from the image at `path` after `before` was taken. Nothing is kept
 // outside a scope, nor when the image changed so shortly before that a change made within the
 // same tick of the file system's clock would leave the stamp as it is.
