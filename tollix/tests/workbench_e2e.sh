@@ -17,7 +17,9 @@
 # ACME sample in a git repository builds with acme and shows the Build, Source Control and
 # Search tabs; a copy of it whose own .git names a clean filter and a hook is read without
 # starting either, the tab saying it is not trusted, Stage there is refused with the trust
-# question, and Trust stages through both; a first start's chooser ticks the Commodore 64 and
+# question, and Trust stages through both; a copy whose origin is a bare repository inside it,
+# named by a local path, has its Push refused on the bar without running that repository's
+# hooks; a first start's chooser ticks the Commodore 64 and
 # sets it up, the wizard
 # looking for the tools and then showing its Languages step; another first start sets up the
 # MEGA65, whose Real hardware step listens for a MEGA65 and then says nothing answered; and
@@ -913,6 +915,44 @@ alive "trusting the repository"
 shot hostile-trusted-staged
 grep -q '"trusted"' "$HOME/.config/tollix/trusted-repositories.json" \
   || fail "the trust was not kept beside the settings"
+quit_window
+HOME="$work/home"
+
+# A project that arrives with a `.git` whose origin is a bare repository kept inside the
+# project folder, named by a local path, whose receiving hooks leave a mark. The repository's
+# settings name nothing else, yet a push there runs those hooks on the receiving side: Push is
+# refused on the bar, naming that repository, and the trust question opens; Escape leaves the
+# one-line refusal on the bar, and no hook has run.
+HOME="$work/home-local-remote"
+mkdir -p "$HOME"
+local_remote="$work/local-remote"
+cp -r "$bottom_sample" "$local_remote"
+rm -rf "$local_remote/build"
+received="$work/local-remote-received"
+git init -q --bare -b main "$local_remote/.remote.git"
+for hook in pre-receive update post-receive post-update reference-transaction; do
+  printf '#!/bin/sh\necho %s >>"%s"\n' "$hook" "$received" >"$local_remote/.remote.git/hooks/$hook"
+  chmod +x "$local_remote/.remote.git/hooks/$hook"
+done
+printf '.remote.git/\n' >>"$local_remote/.git/info/exclude"
+git -C "$local_remote" remote add origin ./.remote.git
+no_receiving_hooks() {
+  [[ ! -e "$received" ]] || fail "$1 ran the remote's hooks: $(tr '\n' ' ' <"$received")"
+}
+open_window local-remote-opened "$local_remote"
+bottom_step local-remote-source-control 0 560 1024 208 xdotool mousemove 130 752 click 1
+settled 3
+# The toolbar's "↑", fifth of its icons, as the offscreen pictures lay them out.
+bottom_step local-remote-push-asked 200 200 800 400 xdotool mousemove 111 606 click 1
+settled
+no_receiving_hooks "pushing in an untrusted repository"
+bottom_step local-remote-push-refused 200 200 800 400 keys Escape
+settled
+no_receiving_hooks "refusing the push"
+! git -C "$local_remote/.remote.git" rev-parse -q --verify refs/heads/main >/dev/null \
+  || fail "the refused push reached the local remote"
+[[ ! -e "$HOME/.config/tollix/trusted-repositories.json" ]] \
+  || fail "Escape on the trust question trusted the repository"
 quit_window
 HOME="$work/home"
 

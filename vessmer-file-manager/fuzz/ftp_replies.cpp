@@ -50,10 +50,14 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
     fuzz::expect(replies <= bytes.size() / 5, "every reply takes at least five bytes");
     fuzz::expect(reply->code <= 999, "three digits");
     fuzz::expect(!reply->lines.empty(), "a reply has its first line");
+    std::size_t held = 0;
     for (const std::string& line : reply->lines) {
       fuzz::expect(platform::utf8::valid(line), "lines are UTF-8");
       fuzz::expect(line.find('\n') == std::string::npos, "lines hold no line feed");
+      held += line.size();
     }
+    // Each byte shows as at most one U+FFFD, three bytes.
+    fuzz::expect(held <= 3 * ultimate_ftp::kReplyLimit, "a reply is bounded as a whole");
     fuzz::expect(reply->display().find('\n') == std::string::npos, "the display form is one line");
     (void)ultimate_ftp::passive_port(*reply);
   }

@@ -415,4 +415,37 @@ TEST_F(AmigaImages, AJobReadsAnImageAgainOnceSomethingElseWroteIt) {
   }
 }
 
+// Whatever the listing calls a disk image opens as one, and nothing else does: a name that is
+// only a full stop and an extension is a hidden file with no extension, in the listing and
+// when opened.
+TEST_F(AmigaImages, TheListingAndOpeningAgreeOnWhatIsAnImage) {
+  router::ProviderRouter router(std::make_shared<local::LocalProvider>(local_fixture::kLocal));
+  const std::pair<const char*, disk::DiskFormat> commodore[] = {{"GAME.D64", disk::DiskFormat::D64},
+                                                                {".d64", disk::DiskFormat::D64},
+                                                                {".D81", disk::DiskFormat::D81}};
+  // Made under a name with an extension, as the library asks, then named.
+  for (const auto& [name, format] : commodore) {
+    const std::string made = path(format == disk::DiskFormat::D64 ? "made.d64" : "made.d81");
+    ASSERT_TRUE(disk::create_new_image(format, "GAME", "01", made)) << name;
+    ASSERT_EQ(::rename(made.c_str(), path(name).c_str()), 0) << name;
+  }
+  for (const char* name : {"work.adf", ".adf", ".hdf", ".hardfile"}) put(name, floppy());
+  auto listed = router.list(here());
+  ASSERT_TRUE(listed) << listed.error().message;
+  ASSERT_EQ(listed->size(), 7u);
+  for (const provider::ProviderEntry& entry : *listed) {
+    SCOPED_TRACE(entry.name);
+    const bool image = !entry.name.starts_with('.');
+    EXPECT_EQ(entry.kind == provider::EntryKind::DiskImage, image);
+    auto opened = router.open(entry.id);
+    if (image) {
+      ASSERT_TRUE(opened) << opened.error().message;
+      EXPECT_EQ(opened->kind, provider::LocationKind::Image);
+    } else {
+      ASSERT_FALSE(opened);
+      EXPECT_EQ(opened.error().message, "Cannot browse as a directory: " + path(entry.name));
+    }
+  }
+}
+
 }  // namespace amiga_image_test

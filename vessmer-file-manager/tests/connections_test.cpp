@@ -310,6 +310,46 @@ TEST_F(Connections, StopAskingWithAnUnreadableSettingsFileStillConnectsButStores
   ASSERT_TRUE(settle([&] { return !fm().connect_busy; }));
 }
 
+// One connect at a time: while one runs, a saved machine's Connect and the MEGA65 warning's
+// answer start nothing and leave the fields the running connect's answer reads; opening a
+// connected machine and cancelling the warning still work.
+TEST_F(Connections, WhileAConnectRunsNoSavedMachineOrWarningStartsAnother) {
+  boot();
+  const std::string attic = remembered(MachineKind::c64u, "attic.local", "Attic");
+  const std::string card = remembered(MachineKind::mega65, "10.0.0.7", "Card");
+  const std::string vampire = remembered(MachineKind::apollo, "vampire", "Vampire");
+  const std::string desk = remembered(MachineKind::c64u, "desk.local", "Desk");
+  const auto root = retro_device("ultimate:desk.local");
+  fm().connected_targets.push_back({"ultimate:desk.local", "desk.local", "Ultimate 64", root});
+  send(message::OpenConnections{Side::Left});
+  fm().connect_busy = true;
+  fm().ultimate_host_input = "typed.local";
+  fm().apollo_host_input = "amiga.local";
+  fm().mega65_address_input = "fe80::1";
+  fm().mega65_tool_input = "/opt/m65/mega65_ftp";
+  fm().mega65_warning = 1;
+  for (FileManagerMessage m : std::vector<FileManagerMessage>{
+           message::ConnectSavedMachine{attic}, message::ConnectSavedMachine{card},
+           message::ConnectSavedMachine{vampire}, message::ConfirmMega65Warning{false},
+           message::ConfirmMega65Warning{true}}) {
+    const std::size_t kind = m.index();
+    EXPECT_TRUE(app::file_manager_update(fm(), std::move(m)).is_none()) << kind;
+  }
+  EXPECT_TRUE(fm().connect_busy);
+  EXPECT_EQ(fm().ultimate_host_input, "typed.local");
+  EXPECT_EQ(fm().apollo_host_input, "amiga.local");
+  EXPECT_EQ(fm().mega65_address_input, "fe80::1");
+  EXPECT_EQ(fm().mega65_tool_input, "/opt/m65/mega65_ftp");
+  EXPECT_EQ(fm().mega65_warning, 1) << "the warning waits for the running connect";
+  EXPECT_FALSE(fm().config.mega65 && fm().config.mega65->connect_warning_seen);
+
+  send(message::ConnectSavedMachine{desk});
+  ASSERT_TRUE(settle([&] { return pane(Side::Left).location.id == root.id; }));
+  send(message::CancelMega65Warning{});
+  EXPECT_EQ(fm().mega65_warning, app::kMega65WarningHidden);
+  EXPECT_TRUE(fm().connect_busy);
+}
+
 TEST_F(Connections, OpeningPicksTheSectionOfTheActivePanesPlace) {
   const struct {
     std::string provider;

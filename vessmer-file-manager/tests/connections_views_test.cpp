@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -304,6 +305,70 @@ TEST(ConnectionsDialog, ControlsSendTheirMessages) {
       EXPECT_FALSE(std::holds_alternative<m::ConnectUltimate>(msg) ||
                    std::holds_alternative<m::UltimateHostChanged>(msg))
           << msg.index();
+  }
+}
+
+// Clicks every button labelled `text` in view and returns what they sent.
+std::vector<FileManagerMessage> press_every(Screen& screen, std::string_view text) {
+  for (const auto& seen : screen.visit())
+    if (seen.text == text)
+      screen.click(
+          {seen.visible.x + seen.visible.width / 2, seen.visible.y + seen.visible.height / 2});
+  return screen.messages();
+}
+
+// One connect at a time: while one runs a saved machine's Connect and the MEGA65 warning's two
+// Connects send nothing, and a connected machine's Open and the warning's Cancel still do.
+TEST(ConnectionsDialog, WhileConnectingOnlyOpeningAndCancellingAnswer) {
+  const struct {
+    std::uint8_t tab;
+    int warning;
+    const char* label;
+    std::function<bool(const FileManagerMessage&)> sent;  // what it sends while idle
+    bool while_busy;
+  } cases[] = {
+      {1, app::kMega65WarningHidden, "Connect",
+       [](const FileManagerMessage& msg) {
+         auto* c = std::get_if<m::ConnectSavedMachine>(&msg);
+         return c && c->id == "m2";
+       },
+       false},
+      {1, app::kMega65WarningHidden, "Open",
+       [](const FileManagerMessage& msg) {
+         auto* c = std::get_if<m::ConnectSavedMachine>(&msg);
+         return c && c->id == "m1";
+       },
+       true},
+      {3, 0, "Connect",
+       [](const FileManagerMessage& msg) {
+         auto* c = std::get_if<m::ConfirmMega65Warning>(&msg);
+         return c && !c->dont_show_again;
+       },
+       false},
+      {3, 1, "Connect, stop asking",
+       [](const FileManagerMessage& msg) {
+         auto* c = std::get_if<m::ConfirmMega65Warning>(&msg);
+         return c && c->dont_show_again;
+       },
+       false},
+      {3, 1, "Cancel",
+       [](const FileManagerMessage& msg) {
+         return std::holds_alternative<m::CancelMega65Warning>(msg);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    for (bool busy : {false, true}) {
+      FileManager fm = with_machines(c.tab);
+      fm.mega65_warning = static_cast<std::uint8_t>(c.warning);
+      fm.connect_busy = busy;
+      Screen screen(drawn(fm), {1100, 780});
+      const auto sent = press_every(screen, c.label);
+      const bool answered = std::ranges::any_of(sent, c.sent);
+      EXPECT_EQ(answered, !busy || c.while_busy) << c.label << (busy ? " while connecting" : "");
+      if (busy && !c.while_busy) EXPECT_TRUE(sent.empty()) << c.label;
+      if (busy) save(screen, "connecting_tab_" + std::to_string(c.tab));
+    }
   }
 }
 

@@ -125,6 +125,54 @@ TEST_F(FileOperations, TypedNamesThatAreNotOneComponentAreRefused) {
   EXPECT_EQ(names(Side::Left), (std::vector<std::string>{"docs", "src", "notes.txt"}));
 }
 
+// Host paths are bytes: a folder whose name is not UTF-8 takes new entries, copies and moves
+// like any other.
+TEST_F(FileOperations, AFolderWhoseNameIsNotUtf8TakesNewEntriesCopiesAndMoves) {
+  const std::string cafe = root + "/caf\xe9";
+  ASSERT_EQ(::mkdir(cafe.c_str(), 0700), 0);
+  platform::testing::write_text(root + "/moved.txt", "moved\n");
+  boot(at(cafe), at(root));
+  const struct {
+    std::uint8_t kind;
+    const char* name;
+  } creations[] = {{0, "new.txt"}, {1, "sub"}, {2, "disk.d64"}};
+  for (const auto& c : creations) {
+    const auto before = fm().notices.size();
+    send(message::StartNew{Side::Left, c.kind});
+    ASSERT_TRUE(fm().mutation_dialog.has_value()) << c.name;
+    send(message::MutationNameChanged{c.name});
+    if (c.kind == 2) send(message::DiskNameChanged{"DISK"});
+    send(message::ConfirmMutation{});
+    ASSERT_TRUE(until([&] {
+      return fm().notices.size() > before && fm().finishing_operations == 0;
+    })) << c.name;
+    EXPECT_EQ(fm().notices.back().level, 0) << c.name << ": " << last_notice();
+    EXPECT_TRUE(local_fixture::exists(cafe + "/" + c.name)) << c.name;
+  }
+
+  // From the right pane (the tree) into the left one: a copy, then a move.
+  const struct {
+    const char* name;
+    std::uint8_t kind;
+    bool source_stays;
+  } transfers[] = {{"notes.txt", 0, true}, {"moved.txt", 1, false}};
+  for (const auto& t : transfers) {
+    send(message::RowClicked{Side::Right, entry(root, t.name)});
+    send(message::TransferToOtherPane{Side::Right, t.kind});
+    ASSERT_TRUE(fm().mutation_dialog.has_value()) << t.name << ": " << last_notice();
+    send(message::ConfirmMutation{});
+    ASSERT_TRUE(until([&] { return !queue::is_active(*fm().queue) && fm().queue->queued.empty(); }))
+        << t.name;
+    ASSERT_FALSE(fm().queue->finished.empty());
+    EXPECT_EQ(fm().queue->finished.front().state, queue::state_code(queue::Completed{}))
+        << t.name << ": " << last_notice();
+    EXPECT_EQ(platform::testing::read_text(cafe + "/" + t.name),
+              t.source_stays ? "notes\n" : "moved\n")
+        << t.name;
+    EXPECT_EQ(local_fixture::exists(root + "/" + t.name), t.source_stays) << t.name;
+  }
+}
+
 TEST_F(FileOperations, RenameKeepsTheEntrysContent) {
   boot();
   send(message::RowClicked{Side::Left, entry(root, "notes.txt")});

@@ -61,9 +61,18 @@ TEST(HostPathBytes, OnlyANulIsRefused) {
 
 TEST(DisplayText, ReplacesWhatCannotBeShown) {
   const std::pair<std::string, std::string> cases[] = {
-      {"plain.txt", "plain.txt"},     {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
-      {"caf\xe9", "caf\xef\xbf\xbd"}, {"two\nlines\ttab", "two\xef\xbf\xbdlines\xef\xbf\xbdtab"},
+      {"plain.txt", "plain.txt"},
+      {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
+      {"caf\xe9", "caf\xef\xbf\xbd"},
+      {"two\nlines\ttab", "two\xef\xbf\xbdlines\xef\xbf\xbdtab"},
       {"\x7f", "\xef\xbf\xbd"},
+      // C1 controls (U+009B is a terminal's one-character ESC [) and the line and paragraph
+      // separators; U+00A0 and U+00BF, just beyond the C1 controls, stay.
+      {"a\xc2\x9b"
+       "31m\xc2\x85z",
+       "a\xef\xbf\xbd"
+       "31m\xef\xbf\xbdz"},
+      {"\xc2\xa0\xe2\x80\xa8\xe2\x80\xa9\xc2\xbf", "\xc2\xa0\xef\xbf\xbd\xef\xbf\xbd\xc2\xbf"},
   };
   for (const auto& [bytes, shown] : cases) EXPECT_EQ(provider::display_text(bytes), shown);
 }

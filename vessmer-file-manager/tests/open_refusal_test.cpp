@@ -158,6 +158,12 @@ TEST_F(Opener, NothingWhenItOpenedElseOneLine) {
        "no application for PDF files"},
       {"nothing said", {{"CODE", "1"}}, "xdg-open answered exit code: 1"},
       {"broken UTF-8 replaced", {{"CODE", "2"}, {"SAY", "caf\\351"}}, "caf\xEF\xBF\xBD"},
+      {"the first of several lines, marked as cut",
+       {{"CODE", "3"}, {"SAY", "\\n gio: no handler \\r\\nusage: xdg-open file\\n  more\\n"}},
+       "gio: no handler\u2026"},
+      {"one line and blanks after it is whole",
+       {{"CODE", "3"}, {"SAY", "only this \\n\\n "}},
+       "only this"},
       {"a message on success is no failure", {{"SAY", "warning"}}, std::nullopt},
   };
   for (const auto& c : cases) {

@@ -1,6 +1,6 @@
 // The storage model shared by every provider: host errors turned into provider errors, the
-// capability labels, identity equality, the debug forms, and the read and write loops that
-// readers and uploads share.
+// capability labels, identity equality, the debug forms, the read and write loops that readers
+// and uploads share, and names of any bytes shown on one line by every provider.
 #include "vessmer-file-manager/src/provider/provider.hpp"
 
 #include "vessmer-file-manager/src/provider/listing_order.hpp"
@@ -8,8 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "vessmer-file-manager/src/amiga_image/amiga_image.hpp"
+#include "vessmer-file-manager/src/apollo_volume/apollo_provider.hpp"
+#include "vessmer-file-manager/src/mega65_card/mega65_card_provider.hpp"
+#include "vessmer-file-manager/tests/amiga_fixture.hpp"
+#include "vessmer-file-manager/tests/local_fixture.hpp"
 
 namespace provider_test {
 
@@ -233,6 +240,119 @@ TEST(ListingOrder, FoldersFirstThenFoldedNames) {
        "\u039f\u03a3 \u03bf\u03c3 "},
   };
   for (const Case& c : cases) EXPECT_EQ(sorted(c.names), c.order) << c.what;
+}
+
+// A name with a line break, a terminal's colour command and the one-byte form of its escape
+// (Latin-1 0x9B, U+009B), as an image or a device may hold it; raw as Latin-1 bytes.
+const std::string kRaw = "two\nlines\x1b[31m\x9b";
+const std::string kText = "two\nlines\x1b[31m\xc2\x9b";  // the same as UTF-8
+const std::string kShown = "two\xef\xbf\xbdlines\xef\xbf\xbd[31m\xef\xbf\xbd";
+
+// An Apollo whose drawers hold one file of that name and which does nothing else.
+class OneNameApollo final : public apollo_volume::ApolloRequests {
+ public:
+  apollo::ApolloResult<apollo_volume::Probe> connect_and_probe() const override {
+    return std::unexpected(refused());
+  }
+  apollo::ApolloResult<std::vector<apollo::ApolloEntry>> connect_and_list_drawer(
+      std::string_view) const override {
+    return std::vector<apollo::ApolloEntry>{{kText, kRaw, 3, false}};
+  }
+  apollo::ApolloResult<void> connect_and_create_drawer(std::string_view) const override {
+    return std::unexpected(refused());
+  }
+  apollo::ApolloResult<void> connect_and_delete_file(std::string_view) const override {
+    return std::unexpected(refused());
+  }
+  apollo::ApolloResult<void> connect_and_delete_drawer(std::string_view) const override {
+    return std::unexpected(refused());
+  }
+  apollo::ApolloResult<std::uint64_t> connect_and_download(std::string_view,
+                                                           apollo::ApolloWriter&) const override {
+    return std::unexpected(refused());
+  }
+  apollo::ApolloResult<std::uint64_t> connect_and_upload(std::string_view, std::uint64_t,
+                                                         apollo::ApolloReader&) const override {
+    return std::unexpected(refused());
+  }
+
+ private:
+  static apollo::ApolloError refused() {
+    return apollo::ApolloError(apollo::Refused{"not in this test"});
+  }
+};
+
+using ShownNames = local_fixture::LocalFolder;
+
+// What each provider shows of such a name (its entry's display name, the texts of a location
+// inside it, a refusal naming it) is one line that steers no terminal; the entry's name bytes,
+// which recreate it elsewhere, stay as they were.
+TEST_F(ShownNames, EveryProviderShowsANameOfAnyBytesOnOneQuietLine) {
+  struct Shown {
+    std::vector<std::string> texts;
+    std::string name;  // the entry's name bytes
+  };
+  const auto only = [](const provider::ProviderResult<std::vector<provider::ProviderEntry>>& list) {
+    EXPECT_TRUE(list && list->size() == 1);
+    return list && !list->empty() ? list->front() : provider::ProviderEntry{};
+  };
+  const struct {
+    const char* provider;
+    std::function<Shown()> show;
+  } cases[] = {
+      {"local",
+       [&] {
+         write(kText, "x");
+         const provider::ProviderEntry entry = only(provider->list(here()));
+         return Shown{{entry.display_name}, entry.name};
+       }},
+      {"amiga-image",
+       [&] {
+         amiga_fixture::Volume v(1, 1760, kRaw);
+         v.file(v.folder(v.root(), kRaw), kRaw, "x");
+         amiga_fixture::save(path("disk.adf"), v.reseal());
+         amiga_image::AmigaImageProvider images;
+         auto root = amiga_image::open_image({"amiga-image"}, path("disk.adf"));
+         if (!root) return Shown{{root.error().message}, ""};
+         const provider::ProviderEntry folder = only(images.list(root->id));
+         auto inside = images.open_folder(folder.id);
+         if (!inside) return Shown{{inside.error().message}, ""};
+         const provider::ProviderEntry file = only(images.list(inside->id));
+         auto not_a_file = images.open_read(folder.id);
+         return Shown{
+             {root->name, root->display, folder.display_name, inside->name, inside->display,
+              file.display_name, not_a_file ? std::string() : not_a_file.error().message},
+             file.name};
+       }},
+      {"apollo",
+       [&] {
+         apollo_volume::ApolloProvider apollo("vampire", "ApolloExplorer 1.2",
+                                              std::make_shared<OneNameApollo>(), {"Work"});
+         const provider::ProviderEntry entry = only(apollo.list({apollo.id(), "Work:"}));
+         auto inside = apollo.location({apollo.id(), "Work:" + kText});
+         if (!inside) return Shown{{inside.error().message}, ""};
+         return Shown{{entry.display_name, inside->name, inside->display}, entry.name};
+       }},
+      {"mega65-card",
+       [&] {
+         mega65_card::Mega65CardProvider card("mega65:discovered", {}, "MEGA65 SD card");
+         const provider::ProviderEntry entry = mega65_card::entry_from_record(
+             {card.id(), "/"}, {kText, "TWO", 3, std::nullopt, false});
+         auto inside = card.location({card.id(), "/" + kText});
+         if (!inside) return Shown{{inside.error().message}, ""};
+         return Shown{{entry.display_name, inside->name, inside->display}, entry.name};
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.provider);
+    const Shown shown = c.show();
+    for (const std::string& text : shown.texts) {
+      EXPECT_NE(text.find(kShown), std::string::npos) << text;
+      for (const char* control : {"\n", "\x1b", "\xc2\x9b"})
+        EXPECT_EQ(text.find(control), std::string::npos) << text;
+    }
+    EXPECT_EQ(shown.name, kText);
+  }
 }
 
 }  // namespace provider_test

@@ -1,6 +1,6 @@
 // Replace jobs killed at random moments: whenever the process dies, every name in the
-// destination holds its old bytes or the complete new ones, and where the name itself is gone
-// the complete new bytes lie under a temporary name beside it.
+// destination is there with its old bytes or the complete new ones, and the next job into the
+// folder removes what the killed one left under temporary names.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,24 +84,31 @@ TEST(TransferQueueKilled, AReplaceLosesNeitherTheOldNorTheNewFile) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
 
-    std::vector<std::string> staged;  // what lies under temporary names
     for (const auto& found : fs::directory_iterator(destination)) {
       const std::string name = found.path().filename().string();
-      if (name.starts_with(queue::kReplacePrefix))
-        staged.push_back(platform::testing::read_text(found.path().string()));
-      else
-        EXPECT_TRUE(files.contains(name)) << seed << ": stray " << name;
+      EXPECT_TRUE(name.starts_with(queue::kReplacePrefix) || files.contains(name))
+          << seed << ": stray " << name;
     }
-    for (const auto& [name, bytes] : files) {
-      const std::string path = destination + "/" + name;
-      if (fs::exists(path)) {
+    const auto holds_old_or_new = [&] {
+      for (const auto& [name, bytes] : files) {
+        const std::string path = destination + "/" + name;
+        ASSERT_TRUE(fs::exists(path)) << seed << " " << name << ": missing";
         const std::string now = platform::testing::read_text(path);
         EXPECT_TRUE(now == bytes.first || now == bytes.second) << seed << " " << name << ": mixed";
-      } else {
-        EXPECT_TRUE(std::ranges::find(staged, bytes.second) != staged.end())
-            << seed << " " << name << ": lost";
       }
+    };
+    holds_old_or_new();
+
+    const std::string more = here + "/more";
+    fs::create_directories(more);
+    platform::testing::write_text(more + "/extra", "x");
+    replace_all(more, destination);
+    for (const auto& found : fs::directory_iterator(destination)) {
+      EXPECT_FALSE(found.path().filename().string().starts_with(queue::kReplacePrefix))
+          << seed << ": left " << found.path();
     }
+    holds_old_or_new();
+    fs::remove_all(more);
     fs::remove_all(source);
     fs::remove_all(destination);
   }

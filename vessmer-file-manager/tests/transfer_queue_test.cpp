@@ -10,6 +10,7 @@
 
 #include "vessmer-file-manager/src/amiga_disk/amiga_disk.hpp"
 #include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
+#include "vessmer-file-manager/src/local/replacing.hpp"
 #include "vessmer-file-manager/src/queue/jobs/workers.hpp"
 #include "vessmer-file-manager/tests/amiga_fixture.hpp"
 #include "vessmer-file-manager/tests/image_tools.hpp"
@@ -156,6 +157,34 @@ TEST_F(QueueTest, AnswersToNameConflicts) {
   EXPECT_EQ(done.outcome.error().kind, ProviderErrorKind::InvalidInput);
   EXPECT_FALSE(exists("escape"));
   EXPECT_EQ(top_state(), kFailed);
+}
+
+// A name that cannot be a host name ends the job there, naming the entry it stopped at: one
+// listed so by a device, or one typed as the new name of a conflict.
+TEST_F(QueueTest, AJobThatStopsAtANameItRefusesNamesThatEntry) {
+  memory->add("", "first", "1");
+  memory->add("", "a/b", "2");
+  memory->add("", "last", "3");
+  write("dst/taken", "t");
+  memory->add("", "taken", "4");
+  copy(
+      {entry(memory->root(), "first"), entry(memory->root(), "a/b"), entry(memory->root(), "last")},
+      folder("dst"));
+  auto done = finish();
+  ASSERT_FALSE(done.outcome);
+  EXPECT_EQ(done.outcome.error().message,
+            "Could not copy 'a/b': Name must be one non-empty path component");
+  EXPECT_EQ(done.outcome.error().kind, ProviderErrorKind::InvalidInput);
+  EXPECT_EQ(read("dst/first"), "1");
+  EXPECT_FALSE(exists("dst/last"));
+
+  copy({entry(memory->root(), "taken")}, folder("dst"));
+  question();
+  queue::answer_conflict(queue, queue::Rename{".."});
+  done = finish();
+  ASSERT_FALSE(done.outcome);
+  EXPECT_EQ(done.outcome.error().message,
+            "Could not copy '..': Name must be one non-empty path component");
 }
 
 TEST_F(QueueTest, NamesMatchAsEachDestinationComparesThem) {
@@ -316,6 +345,172 @@ TEST_F(QueueTest, ReplaceOnANearlyFullDiskStillReplaces) {
   ASSERT_EQ(listed->size(), 1u);
   EXPECT_EQ(read_entry(listed->front()), std::string(size, 'n'));
   EXPECT_EQ(names(folder("dst").id), std::vector<std::string>{"full.d64"});
+}
+
+// Replacing a file of an image gives exactly the file an import of the incoming name gives
+// where nothing is in the way: its name and type from the same split of the host name.
+TEST_F(QueueTest, AReplacedFileInAnImageIsWhatAnImportWithoutConflictGives) {
+  const struct {
+    const char* host_name;
+    std::uint8_t type;  // the job's default type
+    const char* old_host_name;
+    std::uint8_t old_type;
+    TransferKind kind = TransferKind::Copy;
+  } cases[] = {
+      {"MAIN", 0, "MAIN", 0},       {"MAIN", 1, "MAIN", 0},
+      {"GAME.PRG", 255, "GAME", 0}, {"notes,s", 255, "notes", 0},
+      {"a.txt", 0, "a.txt", 1},     {"MOVED.SEQ", 255, "MOVED", 0, TransferKind::Move},
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    const std::string here = "row" + std::to_string(++row);
+    const std::string old_file = "src/" + here + "/old/" + c.old_host_name;
+    const std::string new_file = "src/" + here + "/new/" + c.host_name;
+    write(old_file, "old bytes");
+    write(new_file, "the new bytes");
+    const ProviderLocation image = d64("dst", here + ".d64");
+    const ProviderLocation fresh = d64("dst", here + "-fresh.d64");
+    copy({host_entry(old_file)}, image, TransferKind::Copy, c.old_type);
+    EXPECT_TRUE(finish().outcome) << c.host_name;
+    copy({host_entry(new_file)}, fresh, TransferKind::Copy, c.type);
+    EXPECT_TRUE(finish().outcome) << c.host_name;
+
+    copy({host_entry(new_file)}, image, c.kind, c.type);
+    EXPECT_TRUE(question().replace_offered) << c.host_name;
+    queue::answer_conflict(queue, queue::Replace{});
+    const bool move = c.kind == TransferKind::Move;
+    EXPECT_EQ(text(finish().outcome), std::string(move ? "Moved '" : "Copied '") + c.host_name +
+                                          "' to '" + here + ".d64'.");
+    EXPECT_EQ(exists(new_file), !move) << c.host_name;
+
+    const auto replaced = router->list(image.id);
+    const auto imported = router->list(fresh.id);
+    ASSERT_TRUE(replaced && imported) << c.host_name;
+    ASSERT_EQ(replaced->size(), 1u) << c.host_name;
+    ASSERT_EQ(imported->size(), 1u) << c.host_name;
+    const ProviderEntry& got = replaced->front();
+    const ProviderEntry& want = imported->front();
+    EXPECT_EQ(got.display_name, want.display_name) << c.host_name;
+    EXPECT_EQ(got.name, want.name) << c.host_name;
+    EXPECT_EQ(got.type_label, want.type_label) << c.host_name;
+    EXPECT_EQ(read_entry(got), "the new bytes") << c.host_name;
+  }
+  // Nothing staged is left beside the images.
+  for (const std::string& name : names(folder("dst").id))
+    EXPECT_TRUE(name.starts_with("row") && name.ends_with(".d64")) << name;
+}
+
+// The old file goes in the edit that writes the new one: a replacement with room only once
+// the old file's blocks are free lands, one without room even then leaves the image as it was.
+TEST_F(QueueTest, AReplaceIntoAFullImageLandsOrLeavesTheOldFile) {
+  constexpr std::size_t kBlock = 254;  // data bytes of a PRG block
+  const struct {
+    const char* what;
+    std::size_t new_blocks;
+    bool lands;
+  } cases[] = {
+      {"fits once the old blocks are free", 650, true},
+      {"more than the whole disk holds", 709, false},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string("full-") + (c.lands ? "a" : "b") + ".d64";
+    const ProviderLocation image = d64("dst", name);
+    // 630 of the 664 free blocks: 34 stay free.
+    write("src/BIG.PRG", std::string(630 * kBlock, 'o'));
+    copy({host_entry("src/BIG.PRG")}, image);
+    ASSERT_TRUE(finish().outcome) << c.what;
+    const std::string before = read("dst/" + name);
+
+    write("src/BIG.PRG", std::string(c.new_blocks * kBlock, 'n'));
+    copy({host_entry("src/BIG.PRG")}, image);
+    question();
+    queue::answer_conflict(queue, queue::Replace{});
+    auto done = finish();
+    auto listed = router->list(image.id);
+    ASSERT_TRUE(listed) << c.what;
+    ASSERT_EQ(listed->size(), 1u) << c.what;
+    if (c.lands) {
+      EXPECT_EQ(text(done.outcome), "Copied 'BIG.PRG' to '" + name + "'.") << c.what;
+      EXPECT_EQ(read_entry(listed->front()), std::string(c.new_blocks * kBlock, 'n')) << c.what;
+    } else {
+      ASSERT_FALSE(done.outcome) << c.what;
+      EXPECT_EQ(done.outcome.error().message,
+                "Could not copy 'BIG.PRG': the disk image has no room left for \"BIG\"")
+          << c.what;
+      EXPECT_EQ(read("dst/" + name), before) << c.what;
+      EXPECT_EQ(read_entry(listed->front()), std::string(630 * kBlock, 'o')) << c.what;
+      EXPECT_EQ(top_state(), kFailed) << c.what;
+    }
+  }
+  for (const std::string& left : names(folder("dst").id))
+    EXPECT_TRUE(left.starts_with("full-")) << left;
+}
+
+// The new entry takes the old one's name in one step, whatever each of them is.
+TEST_F(QueueTest, AReplaceInAHostFolderPutsTheNewEntryInTheOldOnesPlace) {
+  const struct {
+    const char* what;
+    bool old_folder, new_folder;
+    TransferKind kind;
+  } cases[] = {
+      {"a file over a file", false, false, TransferKind::Copy},
+      {"a folder over a folder", true, true, TransferKind::Copy},
+      {"a file over a folder", false, true, TransferKind::Move},
+      {"a folder over a file", true, false, TransferKind::Move},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(at("dst"));
+    fs::remove_all(at("src"));
+    if (c.old_folder)
+      write("dst/x/old-inside", "old");
+    else
+      write("dst/x", "old");
+    if (c.new_folder)
+      write("src/x/new-inside", "new");
+    else
+      write("src/x", "new");
+    copy({host_entry("src/x")}, folder("dst"), c.kind);
+    question();
+    queue::answer_conflict(queue, queue::Replace{});
+    EXPECT_TRUE(finish().outcome) << c.what;
+    EXPECT_EQ(names(folder("dst").id), std::vector<std::string>{"x"}) << c.what;
+    EXPECT_EQ(read(c.new_folder ? "dst/x/new-inside" : "dst/x"), "new") << c.what;
+    EXPECT_FALSE(exists("dst/x/old-inside")) << c.what;
+    EXPECT_EQ(exists("src/x"), c.kind == TransferKind::Copy) << c.what;
+  }
+}
+
+// What a killed Replace left under a staged name goes when the queue next writes there,
+// unless a job that may still be writing one holds the folder (the other window's queue).
+TEST_F(QueueTest, StagedNamesOfAKilledReplaceGoWhenTheQueueNextWritesThere) {
+  const std::string file = std::string(queue::kReplacePrefix) + "k1ll3d";
+  const std::string tree = std::string(queue::kReplacePrefix) + "tr33ss";
+  write("dst/" + file, "complete new bytes");
+  write("dst/" + tree + "/inside", "a folder's");
+  write("dst/.vessmer-replaced", "not a staged name");
+  write("src/a", "a");
+  write("src/b", "b");
+  {
+    const local::ReplacingLock running(at("dst"));
+    copy({host_entry("src/a")}, folder("dst"));
+    EXPECT_TRUE(finish().outcome);
+    EXPECT_TRUE(exists("dst/" + file));
+    EXPECT_TRUE(exists("dst/" + tree + "/inside"));
+  }
+  copy({host_entry("src/b")}, folder("dst"));
+  EXPECT_TRUE(finish().outcome);
+  EXPECT_EQ(names(folder("dst").id), (std::vector<std::string>{".vessmer-replaced", "a", "b"}));
+
+  // Inside an image the staged names of earlier builds go the same way.
+  const ProviderLocation image = d64("dst", "disk.d64");
+  const std::string staged = std::string(queue::kImageReplacePrefix) + "ABC123";
+  write("src/" + staged, "staged");
+  write("src/KEEP", "keep");
+  copy({host_entry("src/" + staged)}, image, TransferKind::Copy, 0);
+  EXPECT_TRUE(finish().outcome);
+  copy({host_entry("src/KEEP")}, image, TransferKind::Copy, 0);
+  EXPECT_TRUE(finish().outcome);
+  EXPECT_EQ(names(image.id), std::vector<std::string>{"KEEP"});
 }
 
 TEST_F(QueueTest, PartialFilesAreReportedOrRemoved) {

@@ -21,10 +21,16 @@ first such line and is answered by its mode:
     garbage          a line that is no reply
     long             a reply line of 9,000 bytes
     trickle SECONDS  a multi-line reply spread evenly over SECONDS, one byte at a time
+    endless          a multi-line reply that never ends, sent as fast as it is taken
     silent           no answer at all
     close            the control connection closed without an answer
     close-after      (RNTO) the rename done, then the connection closed without an answer
     half             (RETR) half the file sent, then the data connection broken off (426)
+    more [BYTES]     (RETR) the file, then BYTES more (without end when no BYTES are given)
+    short BYTES      (RETR) the file's first BYTES only, then a normal end (226)
+    stall            (RETR) the file's first half, then nothing more on an open connection
+    endless          (MLSD) listing lines without end
+    rows COUNT       (MLSD) COUNT listing lines of files f0, f1, ... instead of the folder's
     drop-empty       (STOR) a file that arrived empty is not kept
     vanish           (STOR) the transfer started, then the whole session closed
     pace BYTES       (STOR) this and later uploads of the session read at BYTES a second
@@ -95,6 +101,53 @@ class HalfFile(io.RawIOBase):
         super().close()
 
 
+class ShapedFile(io.RawIOBase):
+    """A file sent as a RETR mode shapes it: cut short, followed by more bytes, or stalled."""
+
+    def __init__(self, real, mode, argument):
+        self.real = real
+        self.name = real.name
+        size = os.fstat(real.fileno()).st_size
+        self.left = {"short": int(argument or 0), "stall": size // 2}.get(mode, size)
+        self.extra = int(argument) if mode == "more" and argument else None
+        self.mode = mode
+
+    def fileno(self):
+        raise io.UnsupportedOperation("no sendfile")
+
+    def read(self, n=-1):
+        n = 65536 if n is None or n < 0 else n
+        if self.left > 0:
+            data = self.real.read(min(n, self.left))
+            self.left -= len(data)
+            if data:
+                return data
+        if self.mode == "stall":
+            # Held until the client gives up; the test's end stops the whole server.
+            time.sleep(120)
+            return b""
+        if self.mode == "more":
+            if self.extra is None:
+                return b"x" * n
+            data = b"x" * min(n, self.extra)
+            self.extra -= len(data)
+            return data
+        return b""
+
+    def close(self):
+        self.real.close()
+        super().close()
+
+
+def listing_lines(mode, argument):
+    """The lines of an MLSD mode, produced as they are sent."""
+    count = int(argument) if mode == "rows" else None
+    i = 0
+    while count is None or i < count:
+        yield ("type=file;size=1;modify=20240101000000; f%d\r\n" % i).encode()
+        i += 1
+
+
 class PacedDTPHandler(ThrottledDTPHandler):
     """Reads as fast as it can unless its session asked for a pace."""
 
@@ -146,6 +199,15 @@ class UltimateHandler(FTPHandler):
                 except OSError:
                     return
                 time.sleep(pause)
+        elif mode == "endless":
+            if cmd in ("MLSD", "RETR"):
+                return super().pre_process_command(line, cmd, arg)
+            try:
+                self.raw("211-Status\r\n")
+                while True:
+                    self.raw(" more status\r\n" * 100)
+            except OSError:
+                return
         elif mode == "silent":
             pass
         elif mode == "close":
@@ -184,11 +246,16 @@ class UltimateHandler(FTPHandler):
 
     def ftp_MLSD(self, path):
         real_listdir = self.fs.listdir
+        real_format = self.fs.format_mlsx
         self.fs.listdir = lambda p: [n for n in real_listdir(p) if not n.startswith(".")]
+        if self.mode and self.mode[0] in ("endless", "rows"):
+            mode, argument = self.mode
+            self.fs.format_mlsx = lambda *_args, **_kw: listing_lines(mode, argument)
         try:
             return super().ftp_MLSD(path)
         finally:
             self.fs.listdir = real_listdir
+            self.fs.format_mlsx = real_format
 
     def ftp_RNTO(self, path):
         if self.mode and self.mode[0] == "close-after":
@@ -202,6 +269,14 @@ class UltimateHandler(FTPHandler):
         if self.mode and self.mode[0] == "half":
             real_open = self.fs.open
             self.fs.open = lambda p, m: HalfFile(real_open(p, m))
+            try:
+                return super().ftp_RETR(file)
+            finally:
+                self.fs.open = real_open
+        if self.mode and self.mode[0] in ("more", "short", "stall"):
+            mode, argument = self.mode
+            real_open = self.fs.open
+            self.fs.open = lambda p, m: ShapedFile(real_open(p, m), mode, argument)
             try:
                 return super().ftp_RETR(file)
             finally:

@@ -89,6 +89,22 @@ TEST(FtpReplies, LinesFollowOneAnotherThroughTheBuffer) {
   EXPECT_TRUE(ultimate_ftp::read_reply(fresh, exact));
 }
 
+// A multi-line reply is held whole, so all its lines together are bounded, not just each one.
+TEST(FtpReplies, WholeReplyBounded) {
+  // "211-a" and "211 End" with middle lines of 1,000 bytes and the rest, to `total` bytes.
+  const auto reply_holding = [](std::size_t total) {
+    std::string bytes = "211-a\r\n";
+    std::size_t middle = total - 5 - 7;
+    for (; middle > 1000; middle -= 1000) bytes += std::string(1000, 'm') + "\r\n";
+    return bytes + std::string(middle, 'm') + "\r\n211 End\r\n";
+  };
+  auto whole = reply_of(reply_holding(ultimate_ftp::kReplyLimit));
+  ASSERT_TRUE(whole) << whole.error();
+  EXPECT_EQ(whole->lines.back(), "End");
+  EXPECT_EQ(reply_of(reply_holding(ultimate_ftp::kReplyLimit + 1)),
+            std::unexpected(std::string("unreadable reply '211-a'")));
+}
+
 TEST(FtpReplies, PassivePorts) {
   struct Case {
     const char* text;
@@ -127,7 +143,7 @@ TEST(FtpListingLines, Facts) {
       {"a folder with a time", "type=dir;modify=20240229235959; games",
        ultimate_ftp::MlsxFacts{"games", 0, stamp, EntryKind::Directory}},
       {"a name keeps its inner space", "size=12;type=file; my demo.prg",
-       ultimate_ftp::MlsxFacts{"my demo.prg", 12, std::nullopt, EntryKind::File}},
+       ultimate_ftp::MlsxFacts{"my demo.prg", 12, std::nullopt, EntryKind::File, true}},
       {"facts without a space", "size=12;type=file;", std::nullopt},
       {"nothing after the space", "type=file; ", std::nullopt},
       {"cdir and pdir are folders", "type=cdir; .",
@@ -141,15 +157,15 @@ TEST(FtpListingLines, Facts) {
       {"values are exact", "type=File; f",
        ultimate_ftp::MlsxFacts{"f", 0, std::nullopt, EntryKind::Other}},
       {"a plus sign", "type=file;size=+7; f",
-       ultimate_ftp::MlsxFacts{"f", 7, std::nullopt, EntryKind::File}},
+       ultimate_ftp::MlsxFacts{"f", 7, std::nullopt, EntryKind::File, true}},
       {"a sign alone", "type=file;size=+; f",
        ultimate_ftp::MlsxFacts{"f", 0, std::nullopt, EntryKind::File}},
       {"overflow", "type=file;size=18446744073709551616; f",
        ultimate_ftp::MlsxFacts{"f", 0, std::nullopt, EntryKind::File}},
       {"the largest size", "type=file;size=18446744073709551615; f",
-       ultimate_ftp::MlsxFacts{"f", 18446744073709551615u, std::nullopt, EntryKind::File}},
+       ultimate_ftp::MlsxFacts{"f", 18446744073709551615u, std::nullopt, EntryKind::File, true}},
       {"the later value wins", "type=dir;type=file;size=1;size=2; f",
-       ultimate_ftp::MlsxFacts{"f", 2, std::nullopt, EntryKind::File}},
+       ultimate_ftp::MlsxFacts{"f", 2, std::nullopt, EntryKind::File, true}},
       {"pieces without = and empty pieces skipped", ";;perm;type=file;; f",
        ultimate_ftp::MlsxFacts{"f", 0, std::nullopt, EntryKind::File}},
       {"a modify of 13 digits", "type=file;modify=2024022923595; f",
@@ -250,8 +266,13 @@ TEST(UltimatePaths, JoinsFoldersAndRecords) {
   EXPECT_EQ(games.display, "c64u:/games");
 
   const auto file = ultimate::entry_from_facts(games.id, "/games/.demo",
-                                               {".demo", 12, std::nullopt, EntryKind::File});
+                                               {".demo", 12, std::nullopt, EntryKind::File, true});
   EXPECT_EQ(file.size, 12u);
+  // Listed without a size: none, rather than 0 bytes that a copy would be held to.
+  EXPECT_EQ(
+      ultimate::entry_from_facts(games.id, "/games/f", {"f", 0, std::nullopt, EntryKind::File})
+          .size,
+      std::nullopt);
   EXPECT_TRUE(file.hidden);
   EXPECT_EQ(file.name, ".demo");
   EXPECT_EQ(file.id, (provider::EntryId{games.id, "/games/.demo"}));

@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -419,6 +420,54 @@ TEST_F(Ultimate, DownloadsCutShort) {
   EXPECT_EQ((*reader)->read(more), 0u);
 }
 
+// A listing is held whole before it becomes rows, so the device's bytes and rows are bounded;
+// a recursive delete lists through the same reading.
+TEST_F(Ultimate, ListingsAreBounded) {
+  folder("/d");
+  put("/d/a", "a");
+  struct Case {
+    const char* misbehave;
+    bool delete_folder;  // delete /d recursively instead of listing the root
+    std::optional<std::string> error;
+  };
+  const std::string rows_error =
+      "The listing of / on 127.0.0.1 holds more than 65,536 entries; it was not read.";
+  const Case cases[] = {
+      {"MLSD rows 65536", false, std::nullopt},
+      {"MLSD rows 65537", false, rows_error},
+      {"MLSD endless", false,
+       "The listing of / on 127.0.0.1 holds more than 16 MiB; it was not read."},
+      {"MLSD endless", true,
+       "The listing of /d on 127.0.0.1 holds more than 16 MiB; it was not read."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.misbehave);
+    standin.misbehave(c.misbehave);
+    const auto start = std::chrono::steady_clock::now();
+    if (c.delete_folder) {
+      auto deleted = router->delete_entry(entry("/d"), true, true);
+      ASSERT_FALSE(deleted);
+      EXPECT_EQ(deleted.error(), (ProviderError{ProviderErrorKind::Other, *c.error}));
+      EXPECT_TRUE(exists(standin.host_path("/d/a")));
+    } else {
+      auto listed = router->list(at("/"));
+      if (c.error) {
+        ASSERT_FALSE(listed) << listed->size() << " entries";
+        EXPECT_EQ(listed.error(), (ProviderError{ProviderErrorKind::Other, *c.error}));
+      } else {
+        ASSERT_TRUE(listed) << listed.error().message;
+        EXPECT_EQ(listed->size(), 65536u);
+      }
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    // The listing's connection is not reused half-read; the next one lists the folder.
+    auto next = router->list(at("/"));
+    ASSERT_TRUE(next) << next.error().message;
+    ASSERT_EQ(next->size(), 1u);
+    EXPECT_EQ(next->front().name, "d");
+  }
+}
+
 TEST_F(Ultimate, PublishReplyLost) {
   struct Case {
     const char* what;
@@ -637,6 +686,18 @@ TEST_F(UltimateReplies, MultiLineReplyTrickledWithinTheTimeOut) {
   EXPECT_EQ(reply->lines[1], " line 0");
   EXPECT_EQ(reply->lines.back(), "End");
   EXPECT_EQ(ultimate_ftp::command(*connection, "NOOP", "")->code, 200);
+}
+
+// A multi-line reply that never ends is given up on as unreadable once it passes its bound,
+// long before the control time-out.
+TEST_F(UltimateReplies, EndlessReplyIsUnreadable) {
+  standin.misbehave("STAT endless");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ultimate_ftp::command(*connection, "STAT", "").error(),
+            (ProviderError{ProviderErrorKind::Unavailable,
+                           "Lost the connection to 127.0.0.1: unreadable reply '211-Status'"}));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(connection->broken);
 }
 
 // The passive reply names an address on another network; the data goes to the control

@@ -289,6 +289,67 @@ TEST_F(UltimateQueue, RefusedAndBrokenTransfersEndTheJob) {
   EXPECT_EQ(device_bytes("/empty.prg"), "");
 }
 
+// A download ends where the device's listing said it would: a longer stream is stopped one byte
+// past the listed size, a shorter one is no copy either, and neither is reported as copied.
+TEST_F(UltimateQueue, DownloadsHoldToTheListedSize) {
+  put("/a.prg", bytes_of(1000, 5));
+  put("/empty.prg", "");
+  struct Case {
+    const char* misbehave;
+    const char* source;
+    std::string error;
+  };
+  const std::string longer =
+      "Could not copy 'a.prg': a.prg sent more than the 1000 bytes listed — the copy is incomplete";
+  const Case cases[] = {
+      {"RETR more 1", "a.prg", longer},
+      {"RETR more", "a.prg", longer},
+      {"RETR more 1", "empty.prg",
+       "Could not copy 'empty.prg': empty.prg sent more than the 0 bytes listed — the copy is "
+       "incomplete"},
+      {"RETR short 999", "a.prg",
+       "Could not copy 'a.prg': a.prg stopped after 999 of 1000 bytes — the copy is incomplete"},
+      {"RETR short 0", "a.prg",
+       "Could not copy 'a.prg': a.prg stopped after 0 of 1000 bytes — the copy is incomplete"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.misbehave) + " " + c.source);
+    standin.misbehave(c.misbehave);
+    copy({entry(device().id, c.source)}, folder("dst"));
+    auto done = finish();
+    ASSERT_FALSE(done.outcome) << *done.outcome;
+    EXPECT_EQ(done.outcome.error().message, c.error + std::string(queue::kPartialRemains));
+    EXPECT_EQ(done.outcome.error().kind, ProviderErrorKind::Other);
+    EXPECT_EQ(top_state(), kFailed);
+    for (const auto& left : names(folder("dst").id)) fs::remove(at("dst/" + left));
+  }
+  copy({entry(device().id, "a.prg")}, folder("dst"));
+  EXPECT_EQ(text(finish().outcome), "Copied 'a.prg' to 'dst'.");
+  EXPECT_TRUE(read("dst/a.prg") == device_bytes("/a.prg"));
+}
+
+// A device that stops sending in the middle of a file holds a cancelled job no longer than a
+// moment, and the job ends cancelled rather than timed out.
+TEST_F(UltimateQueue, CancelDuringAStalledDownload) {
+  put("/slow.prg", bytes_of(kMiB, 3));
+  standin.misbehave("RETR stall");
+  copy({entry(device().id, "slow.prg")}, folder("dst"));
+  const auto until = std::chrono::steady_clock::now() + kPatience;
+  while (queue::is_active(queue) && queue.active->progress->load() < kMiB / 2 &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(kTick);
+  }
+  ASSERT_TRUE(queue::is_active(queue));
+  ASSERT_EQ(queue.active->progress->load(), kMiB / 2);
+  const auto pressed = std::chrono::steady_clock::now();
+  queue::cancel(queue, queue.active->job.id);
+  const auto done = finish();
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(5));
+  EXPECT_EQ(text(done.outcome),
+            "Cancelled after 0 of 1 items." + std::string(queue::kPartialRemains));
+  EXPECT_EQ(top_state(), kCancelled);
+}
+
 // A Move removes its source only once the copy is complete where it went.
 TEST_F(UltimateQueue, MovesBetweenHostAndDevice) {
   struct Case {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/src/files.hpp"
+#include "platform/tests/temp_folder.hpp"
 #include "toolkit/src/simulator.hpp"
 #include "vessmer-file-manager/src/window/program.hpp"
 
@@ -116,6 +117,48 @@ TEST(WindowProgram, ACloseRequestWithNothingRunningEndsTheLoop) {
     EXPECT_FALSE(host.exited);
     rt.dispatch(toolkit::WindowEvent{toolkit::window::CloseRequested{}});
     EXPECT_TRUE(host.exited || rt.exit_requested());
+  }
+  (void)platform::files::remove_tree(*home);
+}
+
+// A folder given that cannot be shown is named in a notice with the reason and the folder
+// shown instead; the right side that only repeated the left one's folder does not say it again.
+TEST(WindowProgram, AStartFolderThatCannotBeShownIsNamedBeforeTheFallBack) {
+  auto home = platform::files::make_private_folder("fm-window-home");
+  ASSERT_TRUE(home.has_value());
+  ::setenv("HOME", home->c_str(), 1);
+  platform::testing::write_text(*home + "/notes.txt", "x");
+  const std::string missing = *home + "/gone";
+  const std::string shown = " Showing '" + *home + "' instead.";
+  const struct {
+    fm_window::StartFolders folders;
+    std::vector<std::string> notices;
+  } cases[] = {
+      {{missing, std::nullopt},
+       {"Could not open '" + missing + "': cannot read " + missing +
+        ": No such file or directory." + shown}},
+      {{*home, missing},
+       {"Could not open '" + missing + "': cannot read " + missing +
+        ": No such file or directory." + shown}},
+      {{*home + "/notes.txt", *home + "/two\nlines"},
+       {"Could not open '" + *home + "/notes.txt': Not a directory: " + *home + "/notes.txt." +
+            shown,
+        "Could not open '" + *home + "/two\xef\xbf\xbdlines': cannot read " + *home +
+            "/two\xef\xbf\xbdlines: No such file or directory." + shown}},
+      {{*home, std::nullopt}, {}},
+  };
+  for (const auto& c : cases) {
+    auto [state, task] = fm_window::boot(c.folders);
+    std::vector<std::string> notices;
+    for (const app::Notice& notice : state.fm.notices) {
+      notices.push_back(notice.text);
+      EXPECT_EQ(notice.level, 2) << notice.text;
+    }
+    EXPECT_EQ(notices, c.notices) << *c.folders.left;
+    EXPECT_EQ(
+        state.fm.left.location.id.opaque,
+        c.folders.left == missing || c.folders.left->ends_with(".txt") ? *home : *c.folders.left);
+    EXPECT_EQ(state.fm.right.location.id.opaque, *home);
   }
   (void)platform::files::remove_tree(*home);
 }

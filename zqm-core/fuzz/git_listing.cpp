@@ -1,8 +1,9 @@
 // git's listing of settings comes from a repository's own files: any bytes give settings with
 // keys, what the repository names is only ever switched off for a read, and a refusal naming
-// it is one line.
+// it, or the remote its push would go to, is one line.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,13 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   static constexpr git_trust::Use kAll[] = {git_trust::Use::Filter,      git_trust::Use::DiffDriver,
                                             git_trust::Use::MergeDriver, git_trust::Use::Signing,
                                             git_trust::Use::Transport,   git_trust::Use::Hooks};
-  const auto named = git_trust::named_for(programs, {kAll, {}, true});
+  auto named = git_trust::named_for(programs, {kAll, {}, true});
+  // The remote a push picks is a name or URL of the repository's own, shown in the refusal.
+  const std::optional<std::string> branch =
+      settings.empty() ? std::nullopt : std::optional(settings.front().key);
+  const git_trust::PushRemote remote = git_trust::push_remote(settings, branch);
+  if (git_trust::local_url(remote.name))
+    named.push_back(git_trust::local_destination_named(remote.name));
   for (const char c : git_trust::refusal_text(named)) {
     const auto b = static_cast<unsigned char>(c);
     fuzz::expect(b >= 0x20 && b != 0x7F, "a refusal is one line without control characters");

@@ -218,6 +218,92 @@ TEST(RepositoryPrograms, AWriteIsNamedForWhatItWouldStart) {
   EXPECT_EQ(git_trust::named_for(programs, {{}, {}, false}), std::vector<std::string>{});
 }
 
+TEST(PushDestination, AURLIsOnThisComputerByGitsOwnRule) {
+  const struct {
+    const char* url;
+    bool local;
+  } cases[] = {
+      {"./.remote.git", true},
+      {"../shared.git", true},
+      {"/srv/git/game.git", true},
+      {"shared.git", true},  // a plain path
+      {".", true},
+      {"", true},
+      {"file:///srv/git/game.git", true},
+      {"file://localhost/srv/git/game.git", true},
+      {"./host:game.git", true},  // a slash before the first colon: a path
+      {"/srv/a:b/c.git", true},
+      {"host:game.git", false},  // scp-like
+      {"git@example.org:me/game.git", false},
+      {"host:/srv/a/b.git", false},
+      {"[::1]:game.git", false},
+      {"ssh://example.org/game.git", false},
+      {"https://example.org/game.git", false},
+      {"git://example.org/game.git", false},
+      {"FILE:///srv/git/game.git", false},  // not the file scheme to git
+      {"./x://y", false},                   // a "://" makes it a URL, of no scheme git has
+  };
+  for (const auto& c : cases) EXPECT_EQ(git_trust::local_url(c.url), c.local) << c.url;
+  EXPECT_EQ(git_trust::local_destination_named("./.remote.git"),
+            "hooks of the local repository ./.remote.git");
+  EXPECT_EQ(git_trust::local_destination_named("./a\nb"),
+            "hooks of the local repository \"./a\\nb\"");
+}
+
+TEST(PushDestination, TheRemoteIsPickedAsGitPicksIt) {
+  using git_trust::PushRemote;
+  const std::vector<Setting> remotes = {{"local", "remote.origin.url", "a"},
+                                        {"local", "remote.up.url", "b"},
+                                        {"local", "remote.down.url", "c"}};
+  const auto with = [&](std::vector<Setting> more) {
+    std::vector<Setting> all = remotes;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  const std::optional<std::string> main = "main";
+  const struct {
+    const char* name;
+    std::vector<Setting> listing;
+    std::optional<std::string> branch;
+    PushRemote picked;
+  } cases[] = {
+      {"the branch's push remote first",
+       with({{"local", "branch.main.remote", "up"},
+             {"local", "remote.pushdefault", "down"},
+             {"local", "branch.main.pushremote", "./.remote.git"}}),
+       main,
+       {"./.remote.git", true}},
+      {"then the default push remote",
+       with({{"local", "branch.main.remote", "up"}, {"local", "remote.pushdefault", "down"}}),
+       main,
+       {"down", true}},
+      {"then the branch's remote",
+       with({{"local", "branch.main.remote", "up"}}),
+       main,
+       {"up", true}},
+      {"a later setting overrides an earlier one",
+       with({{"global", "branch.main.remote", "up"}, {"local", "branch.main.remote", "down"}}),
+       main,
+       {"down", true}},
+      {"another branch's settings are not this one's",
+       with({{"local", "branch.Main.pushremote", "up"}, {"local", "branch.other.remote", "up"}}),
+       main,
+       {"origin", false}},
+      {"a detached HEAD takes the default push remote",
+       with({{"local", "branch.main.pushremote", "up"}, {"local", "remote.pushdefault", "down"}}),
+       std::nullopt,
+       {"down", true}},
+      {"a bare key names nothing",
+       with({{"local", "branch.main.pushremote", std::nullopt}}),
+       main,
+       {"origin", false}},
+      {"the only remote", {{"local", "remote.up.fetch", "x"}}, main, {"up", false}},
+      {"no remote at all", {}, main, {"origin", false}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(git_trust::push_remote(c.listing, c.branch), c.picked) << c.name;
+}
+
 TEST(GuardRead, OverridesFollowTheSettingsTheEnvironmentAlreadyGives) {
   RepositoryPrograms programs;
   programs.settings = {{"filter.a=b.clean", Use::Filter}};

@@ -91,6 +91,50 @@ std::optional<JobEnd> refused(const RepositoryAccess& access, const git_trust::W
   return JobEnd{git_trust::refusal_text(named), std::move(named)};
 }
 
+// Listing the settings runs nothing they name.
+std::expected<std::vector<git_trust::Setting>, std::string> listed_settings(const fs::path& root,
+                                                                            const GitRun& run) {
+  std::vector<std::string> arguments{std::string(git_trust::kListingCommand)};
+  for (const std::string_view argument : git_trust::kListingArguments)
+    arguments.emplace_back(argument);
+  auto listing = run_git(root, arguments, run);
+  if (!listing) return std::unexpected(std::move(listing.error()));
+  return git_trust::parse_listing(*listing);
+}
+
+// The URLs a plain push would send to on this computer, where the receiving side runs the
+// other repository's own hooks: the push URLs of the remote git picks, rewritten as the
+// settings say, as git reports them without starting anything.
+std::expected<std::vector<std::string>, std::string> local_destinations(const fs::path& root,
+                                                                        const GitRun& run) {
+  std::optional<std::string> branch;
+  if (auto head = run_git(root, {"symbolic-ref", "-q", "HEAD"}, run)) {
+    constexpr std::string_view kBranches = "refs/heads/";
+    std::string_view ref = zqm::unicode::trim(*head);
+    if (ref.starts_with(kBranches)) branch = std::string(ref.substr(kBranches.size()));
+  } else if (!head.error().empty()) {
+    return std::unexpected(std::move(head.error()));
+  }  // else a detached HEAD, which git answers with a quiet failure
+  auto listed = listed_settings(root, run);
+  if (!listed) return std::unexpected(std::move(listed.error()));
+  const git_trust::PushRemote remote = git_trust::push_remote(*listed, branch);
+  std::vector<std::string> urls;
+  if (auto got = run_git(
+          root, {"remote", "get-url", "--push", "--all", "--end-of-options", remote.name}, run)) {
+    for (std::string_view rest = *got; !rest.empty();) {
+      const std::size_t end = rest.find('\n');
+      urls.emplace_back(rest.substr(0, end));
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+    }
+  } else if (remote.named) {
+    // No remote of that name: git takes the name itself as the URL.
+    urls.push_back(remote.name);
+  }  // else git has nowhere to push
+  std::erase_if(urls, [](const std::string& url) { return !git_trust::local_url(url); });
+  return urls;
+}
+
 GitRun read_run(const RepositoryAccess& access, std::chrono::seconds time_limit) {
   return {time_limit, false, access.read_guard()};
 }
@@ -186,14 +230,9 @@ std::expected<RepositoryAccess, std::string> repository_access(const fs::path& r
   access.trusted = git_trust::is_trusted(
       root, settings.trust_file ? settings.trust_file : git_trust::default_trust_file());
   if (access.trusted) return access;
-  // Listing the settings runs nothing they name.
-  std::vector<std::string> arguments{std::string(git_trust::kListingCommand)};
-  for (const std::string_view argument : git_trust::kListingArguments)
-    arguments.emplace_back(argument);
-  auto listing = run_git(root, arguments, GitRun{settings.limits.local, false});
-  if (!listing) return std::unexpected(std::move(listing.error()));
-  const auto settings_listed = git_trust::parse_listing(*listing);
-  access.programs = git_trust::repository_programs(settings_listed, root, config::home_dir());
+  auto listed = listed_settings(root, GitRun{settings.limits.local, false});
+  if (!listed) return std::unexpected(std::move(listed.error()));
+  access.programs = git_trust::repository_programs(*listed, root, config::home_dir());
   return access;
 }
 
@@ -259,7 +298,17 @@ struct JobRunner {
   JobEnd operator()(const git_job::Pull&) const {
     return write(kPulling, {"pull", "--ff-only"}, remote());
   }
-  JobEnd operator()(const git_job::Push&) const { return write(kPushing, {"push"}, remote()); }
+  JobEnd operator()(const git_job::Push&) const {
+    if (access.trusted) return end_of(run_git(root, {"push"}, remote()));
+    std::vector<std::string> named = access.refused(kPushing);
+    auto nearby = local_destinations(root, local());
+    if (!nearby) return {nearby.error()};
+    for (const std::string& url : *nearby) named.push_back(git_trust::local_destination_named(url));
+    if (!named.empty()) return JobEnd{git_trust::refusal_text(named), std::move(named)};
+    // A destination on this computer that the reading above missed (a remote given by its
+    // URL, rewritten by pushInsteadOf) is refused by git itself before anything runs there.
+    return end_of(run_git(root, {"-c", "protocol.file.allow=never", "push"}, remote()));
+  }
 };
 
 }  // namespace

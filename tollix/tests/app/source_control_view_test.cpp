@@ -689,20 +689,28 @@ TEST_F(SourceControlTab, AReadWithoutTheRepositorysProgramsSaysSoOnceUnderTheToo
   const std::string note(bottom_panel::kUntrustedNote);
   control().status.branch = "main";
   control().status.entries = {entry("src/main.asm", ' ', 'M'), entry("gfx/logo.bin", ' ', 'M')};
+  const auto starts_note = [](const std::string& t) { return t.starts_with("Not trusted: "); };
   draw();
-  EXPECT_TRUE(runs_of(*screen_, note).empty()) << "a trusted read, or one that changed nothing";
+  EXPECT_EQ(std::ranges::count_if(drawn_texts(*screen_), starts_note), 0)
+      << "a trusted read, or one that changed nothing";
 
   control().untrusted_read = true;
   control().error =
       "staging: this repository is not trusted, and git would run what it names: "
       "filter.lfs.clean, filter.lfs.smudge, hooks/post-index-change";
   draw();
-  const auto runs = runs_of(*screen_, note);
-  ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0].color, token(wb().theme.attention));
+  // Where the tab is narrow the note wraps: its lines, in order, read as the note, once.
   const std::vector<std::string> texts = drawn_texts(*screen_);
-  EXPECT_TRUE(drawn_before(texts, "Commit", note));
-  EXPECT_TRUE(drawn_before(texts, note, "Changes (2)"));
+  ASSERT_EQ(std::ranges::count_if(texts, starts_note), 1);
+  const auto first = std::ranges::find_if(texts, starts_note);
+  auto last = first;
+  std::string lines = *first;
+  while (lines.size() < note.size() && std::next(last) != texts.end()) lines += " " + *++last;
+  EXPECT_EQ(lines, note);
+  for (auto line = first; line <= last; ++line)
+    EXPECT_EQ(runs_of(*screen_, *line).at(0).color, token(wb().theme.attention)) << *line;
+  EXPECT_TRUE(drawn_before(texts, "Commit", *first));
+  EXPECT_TRUE(drawn_before(texts, *last, "Changes (2)"));
   shot("source-control-untrusted.png");
 }
 

@@ -322,13 +322,28 @@ class AuthenticatingServer {
   std::thread thread_;
 };
 
+constexpr const char* kSshPush = "ssh://127.0.0.1:9/shared.git";
+
 // The hostile repository with a branch that tracks a remote: fetched from over HTTP on
 // loopback, pushed to over ssh.
 void add_remote(const comparison::testing::HostileRepo& hostile, const std::string& fetch_url) {
   hostile.repo().git({"remote", "add", "origin", fetch_url});
-  hostile.repo().git({"config", "remote.origin.pushurl", "ssh://127.0.0.1:9/shared.git"});
+  hostile.repo().git({"config", "remote.origin.pushurl", kSshPush});
   hostile.repo().git({"config", "branch.main.remote", "origin"});
   hostile.repo().git({"config", "branch.main.merge", "refs/heads/main"});
+}
+
+// Every hook the receiving side of a push runs.
+constexpr const char* kReceiveHooks[] = {"pre-receive", "update", "post-receive", "post-update",
+                                         "reference-transaction"};
+
+// A bare repository at `path` whose receiving hooks each add their name to `marks`.
+void bare_with_hooks(const fs::path& path, const fs::path& marks) {
+  comparison::testing::git_in(path.parent_path().string(),
+                              {"init", "-q", "--bare", "-b", "main", path.string()});
+  for (const char* hook : kReceiveHooks)
+    write_script(path / "hooks" / hook,
+                 "echo " + std::string(hook) + " >> '" + marks.string() + "'\n");
 }
 
 TEST_F(GitJobs, AnUntrustedRepositoryRunsNoProgramItNames) {
@@ -337,6 +352,10 @@ TEST_F(GitJobs, AnUntrustedRepositoryRunsNoProgramItNames) {
   add_remote(hostile, "http://127.0.0.1:9/shared.git");
   hostile.repo().write("a.txt", "two\n");
   hostile.repo().write("b.txt", "new\n");
+  // It arrived with the repository its push goes to, hidden inside it.
+  const fs::path received = fs::path(folder_.path()) / "received";
+  bare_with_hooks(root_ / ".remote.git", received);
+  std::ofstream(root_ / ".git" / "info" / "exclude", std::ios::app) << ".remote.git/\n";
 
   const std::vector<std::string> filters = {"filter.evil.clean", "filter.evil.smudge"};
   const std::vector<std::string> diffs = {"diff.evil.textconv", "diff.evil.command",
@@ -352,6 +371,7 @@ TEST_F(GitJobs, AnUntrustedRepositoryRunsNoProgramItNames) {
     source_control::GitJob job;
     std::vector<std::string> marked;
     std::vector<std::string> refused_for;
+    std::string push_url = kSshPush;
   } cases[] = {
       {git_job::Refresh{}, {}, {}},
       {git_job::Stage{}, {"a.txt", "b.txt"}, with(filters, {{"hooks/post-index-change"}})},
@@ -381,8 +401,16 @@ TEST_F(GitJobs, AnUntrustedRepositoryRunsNoProgramItNames) {
        {},
        with(transport, {{"gpg.program", "credential.helper", "hooks/pre-push",
                          "hooks/reference-transaction"}})},
+      // The receiving side runs the other repository's hooks, which nothing of ours reaches.
+      {git_job::Push{},
+       {},
+       with(transport,
+            {{"gpg.program", "credential.helper", "hooks/pre-push", "hooks/reference-transaction",
+              "hooks of the local repository ./.remote.git"}}),
+       "./.remote.git"},
   };
   for (const auto& c : cases) {
+    hostile.repo().git({"config", "remote.origin.pushurl", c.push_url});
     const source_control::JobEnd end = source_control::run_job(root_, c.job, c.marked, settings_);
     EXPECT_EQ(end.untrusted, c.refused_for) << "job " << c.job.index();
     EXPECT_EQ(end.error, c.refused_for.empty()
@@ -393,6 +421,7 @@ TEST_F(GitJobs, AnUntrustedRepositoryRunsNoProgramItNames) {
     EXPECT_EQ(entries(), (std::vector{entry("a.txt", ' ', 'M'), entry("b.txt", '?', '?')}))
         << "job " << c.job.index();
     EXPECT_EQ(comparison::testing::joined(hostile.marks()), "") << "job " << c.job.index();
+    EXPECT_FALSE(fs::exists(received)) << "job " << c.job.index();
   }
   EXPECT_EQ(git_trust::refusal_text({{"filter.evil.clean", "hooks/post-index-change"}}),
             "this repository is not trusted, and git would run what it names: "
@@ -406,6 +435,38 @@ TEST_F(GitJobs, AnUntrustedRepositoryRunsNoProgramItNames) {
   // The fixture is live: git itself starts them.
   (void)hostile.repo().git({"status", "--porcelain"});
   EXPECT_TRUE(hostile.marked("clean")) << comparison::testing::joined(hostile.marks());
+
+  // Trusted, the push goes through, and the receiving side runs its hooks as git runs them.
+  trust_root();
+  EXPECT_EQ(run(git_job::Push{}), std::nullopt);
+  EXPECT_EQ(comparison::testing::git_in((root_ / ".remote.git").string(),
+                                        {"log", "-1", "--format=%s", "main"}),
+            "first");
+  for (const char* hook : kReceiveHooks)
+    EXPECT_NE(read_file(received).find(hook), std::string::npos) << hook;
+}
+
+TEST_F(GitJobs, ChangesInsideASubmoduleAreReadOnlyOnceTheRepositoryIsTrusted) {
+  Repo lib(folder_ / "lib");
+  lib.write("lib.asm", "rts\n");
+  lib.commit("lib");
+  commit_files({"a.asm"});
+  repo_.git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", lib.path(), "sub"});
+  repo_.commit("with sub");
+  repo_.write("sub/lib.asm", "nop\n");
+  const auto read = [&] {
+    auto access = source_control::repository_access(root_, settings_);
+    EXPECT_TRUE(access.has_value()) << access.error();
+    auto status = source_control::read_status(root_, access.value_or(git_trust::Access{}));
+    EXPECT_TRUE(status.has_value()) << status.error();
+    return std::pair{access.value_or(git_trust::Access{}), status.value_or(GitStatus{})};
+  };
+  // Its status is the submodule's own, under its own settings; the tab says it is not read.
+  const auto [untrusted, unread] = read();
+  EXPECT_EQ(unread.entries, std::vector<StatusEntry>{});
+  EXPECT_TRUE(untrusted.programs.submodules) << "the note under the toolbar says so";
+  trust_root();
+  EXPECT_EQ(read().second.entries, (std::vector{entry("sub", ' ', 'M')}));
 }
 
 TEST_F(GitJobs, SettingsOfTheFilesARepositoryIncludesAreItsOwn) {
@@ -463,7 +524,8 @@ TEST_F(GitJobs, ATrustedRepositoryRunsWhatItNamesAsGitDoes) {
 
 TEST_F(GitJobs, PullFastForwardsAndPushPublishesToABareRepository) {
   const std::string bare = folder_ / "shared.git";
-  comparison::testing::git_in(folder_.path(), {"init", "-q", "--bare", "-b", "main", bare});
+  const fs::path received = fs::path(folder_.path()) / "received";
+  bare_with_hooks(bare, received);
   commit_files({"a.asm"});
   repo_.git({"remote", "add", "origin", bare});
   repo_.git({"push", "-q", "-u", "origin", "main"});
@@ -483,8 +545,18 @@ TEST_F(GitJobs, PullFastForwardsAndPushPublishesToABareRepository) {
   repo_.write("mine.asm", "mine\n");
   repo_.commit("mine");
   EXPECT_EQ(status().ahead, 1u);
+  // Pulling from it ran nothing of its own; pushing there would run its hooks, so this
+  // repository, which names nothing else, pushes only once trusted.
+  fs::remove(received);
+  const source_control::JobEnd refused =
+      source_control::run_job(root_, git_job::Push{}, {}, settings_);
+  EXPECT_EQ(refused.untrusted, std::vector<std::string>{"hooks of the local repository " + bare});
+  EXPECT_EQ(refused.error, git_trust::refusal_text(refused.untrusted));
+  EXPECT_FALSE(fs::exists(received)) << read_file(received);
+  trust_root();
   EXPECT_EQ(run(git_job::Push{}), std::nullopt);
   EXPECT_EQ(comparison::testing::git_in(bare, {"log", "-1", "--format=%s", "main"}), "mine");
+  EXPECT_TRUE(fs::exists(received));
   EXPECT_EQ(status().ahead, 0u);
 
   // Diverged: Pull only ever fast-forwards, and says why it stopped rather than where it
@@ -497,6 +569,19 @@ TEST_F(GitJobs, PullFastForwardsAndPushPublishesToABareRepository) {
   repo_.commit("local");
   EXPECT_EQ(run(git_job::Pull{}), "fatal: Not possible to fast-forward, aborting.");
   EXPECT_FALSE(fs::exists(root_ / "later.asm"));
+}
+
+TEST_F(GitJobs, APushThatOnlyGitsRewritingSendsToThisComputerIsRefusedByGit) {
+  const std::string bare = folder_ / "shared.git";
+  const fs::path received = fs::path(folder_.path()) / "received";
+  bare_with_hooks(bare, received);
+  commit_files({"a.asm"});
+  // The branch pushes to an address that reads as another host until git rewrites it.
+  repo_.git({"config", "branch.main.pushRemote", "elsewhere:game.git"});
+  repo_.git({"config", "url." + bare + ".pushInsteadOf", "elsewhere:game.git"});
+  repo_.git({"config", "push.default", "current"});
+  EXPECT_EQ(run(git_job::Push{}), "fatal: transport 'file' not allowed");
+  EXPECT_FALSE(fs::exists(received)) << read_file(received);
 }
 
 TEST_F(GitJobs, APushWhoseConnectionNeverAnswersEndsAtTheTimeLimitWithItsGroup) {

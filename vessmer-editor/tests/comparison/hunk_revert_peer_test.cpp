@@ -2,6 +2,7 @@
 // one hunk, against real repositories made with the system's git.
 #include "vessmer-editor/src/comparison/git.hpp"
 #include "vessmer-editor/src/comparison/hunk_revert.hpp"
+#include "vessmer-editor/src/comparison/request.hpp"
 #include "vessmer-editor/tests/comparison/hostile_repo.hpp"
 #include "vessmer-editor/tests/comparison/repo_support.hpp"
 
@@ -210,20 +211,33 @@ TEST(UntrustedHunk, ReadingStartsNothingAndUnstagingWaitsForTrust) {
   const Folder tmp;
   const HostileRepo hostile(tmp);
   const std::string path = hostile.repo() / "a.txt";
-  hostile.repo().write("a.txt", "one\ntwo\n");
+  // Its index cannot tell that a.txt changed: git learns it only by reading the file through
+  // the repository's filter.
+  hostile.write_unseen("a.txt", "two\n");
+
+  // The change as the comparison reads it, HEAD against the working tree.
+  auto head = baseline::resolve(hostile.path(), "HEAD", comparison::BaselineMode::Direct);
+  ASSERT_TRUE(head) << head.error().display();
+  const auto compared = comparison::resolve_repository(
+      comparison::CompareRequest{comparison::CompareRequest::Scan{*head, {}}});
+  ASSERT_TRUE(compared) << compared.error().display();
+  const auto& changes = std::get<comparison::ScanResult>(compared->value).changes;
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].path, "a.txt");
+  EXPECT_EQ(joined(hostile.marks()), "");
+
+  // Staged, its two snapshots read as :gdiff staged reads them.
   hostile.repo().git({"add", "a.txt"});
   hostile.clear_marks();
-
-  // The pair's two snapshots, read as :gdiff staged reads them.
   EXPECT_EQ(git::show_at_revision(path, false), "one\n");
-  EXPECT_EQ(git::show_at_revision(path, true), "one\ntwo\n");
+  EXPECT_EQ(git::show_at_revision(path, true), "two\n");
   EXPECT_EQ(joined(hostile.marks()), "");
 
   const Rope head_text = Rope::from_utf8("one\n");
-  const Rope index_text = Rope::from_utf8("one\ntwo\n");
-  const auto diffed = diff::diff_lines("one\n", "one\ntwo\n");
+  const Rope index_text = Rope::from_utf8("two\n");
+  const auto diffed = diff::diff_lines("one\n", "two\n");
   const auto unstage = [&] {
-    return unstage_hunk(path, diffed.ops, DiffSide::New, head_text, index_text, CharOffset{4});
+    return unstage_hunk(path, diffed.ops, DiffSide::New, head_text, index_text, CharOffset{0});
   };
   const auto refused = unstage();
   ASSERT_FALSE(refused.has_value());
@@ -236,7 +250,7 @@ TEST(UntrustedHunk, ReadingStartsNothingAndUnstagingWaitsForTrust) {
                                               "hooks/post-index-change"}}}));
   EXPECT_EQ(joined(hostile.marks()), "");
   const std::string staged[] = {"-p", ":a.txt"};
-  EXPECT_EQ(git::run(hostile.path(), "cat-file", staged)->stdout_bytes, "one\ntwo\n");
+  EXPECT_EQ(git::run(hostile.path(), "cat-file", staged)->stdout_bytes, "two\n");
 
   // Trusted, the index is written and git runs the repository's hook as it always would.
   ASSERT_EQ(git_trust::trust(hostile.path(), git_trust::default_trust_file()), std::nullopt);

@@ -79,7 +79,8 @@ std::size_t count_of(const std::optional<std::vector<amiga_disk::AmigaPartition>
 
 std::unexpected<provider::ProviderError> unreadable_blocks(const amiga_disk::AmigaPartition& p) {
   return provider::refuse(ProviderErrorKind::Unsupported,
-                          "Partition '" + p.name + "' uses " + std::to_string(p.block_size) +
+                          "Partition '" + provider::display_text(p.name) + "' uses " +
+                              std::to_string(p.block_size) +
                               "-byte filesystem blocks, and only 512-byte blocks can be read yet.");
 }
 
@@ -156,7 +157,7 @@ provider::ProviderError error_from_disk(const amiga_disk::AmigaDiskError& error)
       kind = ProviderErrorKind::Other;
       break;
   }
-  return provider::ProviderError{kind, error.message};
+  return provider::ProviderError{kind, provider::display_text(error.message)};
 }
 
 provider::ProviderError error_from_io(const platform::OsError& error) {
@@ -164,7 +165,7 @@ provider::ProviderError error_from_io(const platform::OsError& error) {
   if (error.kind == platform::OsErrorKind::NotFound) kind = ProviderErrorKind::NotFound;
   if (error.kind == platform::OsErrorKind::PermissionDenied)
     kind = ProviderErrorKind::PermissionDenied;
-  return provider::ProviderError{kind, error.message};
+  return provider::ProviderError{kind, provider::display_text(error.message)};
 }
 
 ProviderResult<DecodedLocation> decode_location(const provider::ProviderId& ours,
@@ -256,10 +257,14 @@ ProviderResult<provider::ProviderLocation> build_location(const provider::Provid
       if (!path.empty()) path += '/';
       path += amiga_disk::latin1_text(component);
     }
-    location.display =
-        path_text(image) + " \u2014 " + volume->name + ":" + path + " (" + volume->label + ")";
-    location.name = target.components.empty() ? volume->name
-                                              : amiga_disk::latin1_text(target.components.back());
+    // Names in an image are any bytes: shown, they keep the text on one line and out of a
+    // terminal's control.
+    const std::string volume_name = provider::display_text(volume->name);
+    location.display = path_text(image) + " \u2014 " + volume_name + ":" +
+                       provider::display_text(path) + " (" + volume->label + ")";
+    location.name = target.components.empty()
+                        ? volume_name
+                        : provider::display_text(amiga_disk::latin1_text(target.components.back()));
   }
   auto bytes = encode(image, target);
   if (!bytes) return std::unexpected(bytes.error());
@@ -311,7 +316,7 @@ ProviderResult<std::vector<provider::ProviderEntry>> AmigaImageProvider::list(
       const amiga_disk::AmigaPartition& part = (**table)[i];
       provider::ProviderEntry entry;
       entry.id = provider::EntryId{location, std::to_string(i)};
-      entry.display_name = part.name;
+      entry.display_name = provider::display_text(part.name);
       entry.name = part.name;
       entry.size = part.count * 512;
       entry.kind = provider::EntryKind::Directory;
@@ -329,7 +334,7 @@ ProviderResult<std::vector<provider::ProviderEntry>> AmigaImageProvider::list(
   for (amiga_disk::AmigaDirEntry& record : *records) {
     provider::ProviderEntry entry;
     entry.id = provider::EntryId{location, record.raw_name};
-    entry.display_name = record.name;
+    entry.display_name = provider::display_text(record.name);
     entry.name = record.name;
     entry.size = record.size;
     entry.modified = time_of(record.modified);
@@ -373,7 +378,7 @@ ProviderResult<provider::ProviderLocation> AmigaImageProvider::open_folder(
   if (!record) return std::unexpected(record.error());
   if (record->entry_class != amiga_disk::AmigaEntryClass::FolderLike)
     return provider::refuse(ProviderErrorKind::InvalidInput,
-                            "'" + record->name + "' is not a folder.");
+                            "'" + provider::display_text(record->name) + "' is not a folder.");
   AmigaTarget inner = at.target;
   inner.components.push_back(decoded->name);
   auto table = partitions_of(at.image);
@@ -411,7 +416,7 @@ ProviderResult<std::unique_ptr<provider::Reader>> AmigaImageProvider::open_read(
   if (!record) return std::unexpected(record.error());
   if (record->entry_class != amiga_disk::AmigaEntryClass::FileLike)
     return provider::refuse(ProviderErrorKind::InvalidInput,
-                            "'" + record->name + "' is not a file.");
+                            "'" + provider::display_text(record->name) + "' is not a file.");
   auto reader =
       amiga_disk::open_file_stream(decoded->location.image.native(), folder.span, *record);
   if (!reader) return from_disk(reader.error());

@@ -36,7 +36,7 @@ provider::ProviderEntry entry_of(const provider::LocationId& location,
                                  const apollo::ApolloEntry& item) {
   provider::ProviderEntry entry;
   entry.id = {location, item.raw_name};
-  entry.display_name = item.name;
+  entry.display_name = provider::display_text(item.name);
   entry.name = item.name;
   if (!item.is_drawer) entry.size = item.size;
   entry.kind = item.is_drawer ? EntryKind::Directory : EntryKind::File;
@@ -179,8 +179,8 @@ provider::ProviderLocation ApolloProvider::location_for_path(std::string_view pa
     location.name = host_;
     location.display = host_ + " \u00b7 volumes";
   } else {
-    location.name = last_component(path);
-    location.display = host_ + " \u00b7 " + std::string(path);
+    location.name = provider::display_text(last_component(path));
+    location.display = host_ + " \u00b7 " + provider::display_text(path);
   }
   location.capabilities = {LocationCapability::Browse,
                            LocationCapability::NewFolder,

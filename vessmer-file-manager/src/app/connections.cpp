@@ -261,6 +261,9 @@ Task handle_connection(FileManager& fm, message::ConnectMega65& m) {
 }
 
 Task handle_connection(FileManager& fm, message::ConfirmMega65Warning& m) {
+  // One connect at a time: a second one's answer would clear the busy flag under the first.
+  // The warning stays up until the running connect has answered.
+  if (fm.connect_busy) return {};
   const std::uint8_t waiting = std::exchange(fm.mega65_warning, kMega65WarningHidden);
   if (waiting == kMega65WarningHidden) return {};
   if (m.dont_show_again && !fm.config_read_error) {

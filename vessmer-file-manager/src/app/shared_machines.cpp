@@ -111,6 +111,8 @@ app::Task connect_saved(app::FileManager& fm, std::string_view id) {
     fm.overlay = app::kNoOverlay;
     return app::open_location(fm, app::active_side(fm), target->root.id);
   }
+  // One connect at a time: the running one reads the form's fields when its answer comes.
+  if (fm.connect_busy) return {};
   const std::string address = machine->address.value_or("");
   switch (setup_store::kind_from_key(machine->kind).value_or(MachineKind::c64u)) {
     case MachineKind::c64u:

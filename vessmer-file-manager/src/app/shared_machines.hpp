@@ -28,7 +28,7 @@ void remember_machine(app::FileManager& fm, setup_store::MachineKind kind,
 [[nodiscard]] const app::ConnectedTarget* find_connected(const app::FileManager& fm,
                                                          const setup_store::SetupMachine& machine);
 // Opens the machine's connected target in the active pane, or fills the section's fields from
-// the machine and connects once.
+// the machine and connects once; while a connect runs, only the opening.
 [[nodiscard]] app::Task connect_saved(app::FileManager& fm, std::string_view id);
 // Reads the machine into `machine_review`, which opens the remove confirmation.
 void ask_remove_saved(app::FileManager& fm, std::string_view id);

@@ -63,6 +63,12 @@ disk::DiskResult<disk::DiskListing> edit(const std::string& path, mutate::DiskMu
   image_reuse::forget(path);
   return edited;
 }
+disk::DiskResult<disk::DiskListing> edit(const std::string& path,
+                                         std::vector<mutate::DiskMutation> mutations) {
+  auto edited = disk_edit::apply_edits(path, std::move(mutations));
+  image_reuse::forget(path);
+  return edited;
+}
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -126,11 +132,12 @@ class DiskFileReader final : public provider::Reader {
 class CbmImageUpload final : public provider::Upload {
  public:
   CbmImageUpload(std::string image, std::string name, platform::files::TempFile staging,
-                 disk::DiskFileType type)
+                 disk::DiskFileType type, std::optional<disk::Bytes> replaces)
       : image_(std::move(image)),
         name_(std::move(name)),
         staging_(std::move(staging)),
-        type_(type) {}
+        type_(type),
+        replaces_(std::move(replaces)) {}
   ~CbmImageUpload() override { discard(); }
 
   [[nodiscard]] provider::IoResult<std::size_t> write(std::string_view bytes) override {
@@ -148,7 +155,10 @@ class CbmImageUpload final : public provider::Upload {
   [[nodiscard]] provider::IoResult<void> flush() override { return {}; }
 
   [[nodiscard]] ProviderResult<void> finish() override {
-    auto edited = edit(image_, mutate::Import{staging_.path, name_, type_});
+    std::vector<mutate::DiskMutation> changes;
+    if (replaces_) changes.emplace_back(mutate::Delete{*replaces_});
+    changes.emplace_back(mutate::Import{staging_.path, name_, type_});
+    auto edited = edit(image_, std::move(changes));
     if (!edited) return disk_failure(edited.error());
     return {};
   }
@@ -169,6 +179,8 @@ class CbmImageUpload final : public provider::Upload {
   std::string name_;
   platform::files::TempFile staging_;
   disk::DiskFileType type_;
+  // The file the import takes the place of, removed in the same edit.
+  std::optional<disk::Bytes> replaces_;
 };
 
 }  // namespace
@@ -447,6 +459,22 @@ ProviderResult<std::unique_ptr<provider::Reader>> CbmImageProvider::open_read(
 
 ProviderResult<provider::OpenedUpload> CbmImageProvider::open_write(
     const provider::LocationId& location, std::string_view name) {
+  return import(location, name, std::nullopt);
+}
+
+ProviderResult<provider::OpenedUpload> CbmImageProvider::open_replacing(
+    const provider::LocationId& location, std::string_view name, const provider::EntryId& old) {
+  auto decoded = decode_entry_id(id_, old);
+  if (!decoded) return std::unexpected(decoded.error());
+  if (old.location != location) {
+    return refuse(ProviderErrorKind::InvalidInput, "The file to replace is in another image");
+  }
+  return import(location, name, std::move(decoded->second));
+}
+
+ProviderResult<provider::OpenedUpload> CbmImageProvider::import(
+    const provider::LocationId& location, std::string_view name,
+    std::optional<disk::Bytes> replaces) {
   auto path = image_path(location);
   if (!path) return std::unexpected(path.error());
   if (!platform::utf8::valid(name))
@@ -463,7 +491,7 @@ ProviderResult<provider::OpenedUpload> CbmImageProvider::open_write(
   auto bytes = disk::validate_file_name(split.name);
   if (!bytes) return disk_failure(bytes.error());
   for (const disk::DiskEntry& entry : (*listed)->entries) {
-    if (entry.name == *bytes) {
+    if (entry.name == *bytes && entry.name != replaces) {
       return refuse(ProviderErrorKind::Conflict,
                     "'" + entry.display_name + "' already exists in the image.");
     }
@@ -477,7 +505,7 @@ ProviderResult<provider::OpenedUpload> CbmImageProvider::open_write(
   return provider::OpenedUpload{
       .id = {location, hex_of(*bytes)},
       .upload = std::make_unique<CbmImageUpload>(*path, std::move(split.name), std::move(*staging),
-                                                 *split.type),
+                                                 *split.type, std::move(replaces)),
   };
 }
 

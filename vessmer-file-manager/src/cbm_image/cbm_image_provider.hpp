@@ -77,7 +77,17 @@ class CbmImageProvider final : public provider::Provider {
       const provider::EntryId& entry, const provider::LocationId& destination,
       std::string_view name) override;
 
+  // An import under `name` that takes the place of `old`, a file of the same image: the old
+  // file goes in the same edit that writes the new one, so that a failed import (a disk with
+  // room for the new file only once the old one's blocks are free, and not even then) leaves
+  // the old file as it was. Another file of the name is a Conflict as for open_write.
+  [[nodiscard]] provider::ProviderResult<provider::OpenedUpload> open_replacing(
+      const provider::LocationId& location, std::string_view name, const provider::EntryId& old);
+
  private:
+  [[nodiscard]] provider::ProviderResult<provider::OpenedUpload> import(
+      const provider::LocationId& location, std::string_view name,
+      std::optional<disk::Bytes> replaces);
   [[nodiscard]] provider::ProviderResult<std::string> image_path(
       const provider::LocationId& location) const;
 

@@ -111,6 +111,13 @@ std::expected<void, int> copy_bytes(int from, int to, off_t size) {
 
 disk::DiskResult<disk::DiskListing> apply_edit(const std::string& image,
                                                mutate::DiskMutation mutation) {
+  std::vector<mutate::DiskMutation> one;
+  one.push_back(std::move(mutation));
+  return apply_edits(image, std::move(one));
+}
+
+disk::DiskResult<disk::DiskListing> apply_edits(const std::string& image,
+                                                std::vector<mutate::DiskMutation> mutations) {
   const std::string real = real_path_of(image);
   const auto lock = image_locks().lock_for(real);
   const std::lock_guard serialised(*lock);
@@ -147,18 +154,25 @@ disk::DiskResult<disk::DiskListing> apply_edit(const std::string& image,
     }
   }
 
-  // 4. The change, on the copy only.
-  if (auto applied = mutate::apply(staged_path, *listing, mutation); !applied) {
-    return discard(std::move(applied.error()));
-  }
-
-  // 5. The copy must read back.
-  if (auto check = disk::read_image(staged_path); !check) {
-    if (auto* invalid = std::get_if<disk::InvalidImage>(&check.error())) {
-      return discard(
-          disk::InvalidImage{image, "the edited image did not validate: " + invalid->message});
+  // 4 and 5. The changes, on the copy only, each on the copy as the one before left it; the
+  // copy must read back after each.
+  const auto read_back = [&]() -> disk::DiskResult<disk::DiskListing> {
+    auto check = disk::read_image(staged_path);
+    if (!check) {
+      if (auto* invalid = std::get_if<disk::InvalidImage>(&check.error())) {
+        return std::unexpected(
+            disk::InvalidImage{image, "the edited image did not validate: " + invalid->message});
+      }
     }
-    return discard(std::move(check.error()));
+    return check;
+  };
+  for (const mutate::DiskMutation& mutation : mutations) {
+    if (auto applied = mutate::apply(staged_path, *listing, mutation); !applied) {
+      return discard(std::move(applied.error()));
+    }
+    auto check = read_back();
+    if (!check) return discard(std::move(check.error()));
+    *listing = std::move(*check);
   }
 
   // 6. The copy takes the image's place, unless someone wrote to the image meanwhile.

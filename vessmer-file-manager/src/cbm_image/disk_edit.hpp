@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "vessmer-disk/src/lib.hpp"
 #include "vessmer-disk/src/mutate.hpp"
@@ -16,5 +17,9 @@ namespace disk_edit {
 // image stays a link: the file it names is the one replaced, with its mode kept.
 [[nodiscard]] disk::DiskResult<disk::DiskListing> apply_edit(const std::string& image,
                                                              mutate::DiskMutation mutation);
+// Several changes made on one copy, in order, each on what the one before left: the image
+// takes all of them or, when any fails, none.
+[[nodiscard]] disk::DiskResult<disk::DiskListing> apply_edits(
+    const std::string& image, std::vector<mutate::DiskMutation> mutations);
 
 }  // namespace disk_edit

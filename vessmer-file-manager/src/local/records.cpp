@@ -14,9 +14,12 @@ using provider::Capabilities;
 using provider::LocationCapability;
 using provider::ProviderErrorKind;
 
-// The part after the last full stop of a name; nothing for a name without one or one that
-// starts with its only full stop (".profile").
-std::string_view extension_of(std::string_view name) {
+// The part after the last full stop of a name, or of a path's last component; nothing for a
+// name without one or one that starts with its only full stop (".profile", "/home/ada/.d64"),
+// so that a listed name and the path opened from it agree.
+std::string_view extension_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return {};
   return name.substr(dot + 1);

@@ -66,9 +66,10 @@ location_title(const provider::ProviderId& id, const provider::LocationId& locat
 [[nodiscard]] provider::ProviderResult<bool> location_in_remote_mount(
     const provider::ProviderId& id, const provider::LocationId& location);
 
-// .d64 and .d81, ASCII letters compared without case.
+// .d64 and .d81, ASCII letters compared without case; a name or a path, whose last component
+// decides (".d64" alone has no extension).
 [[nodiscard]] bool is_commodore_image_name(std::string_view name);
-// .adf, .hdf and .hardfile, ASCII letters compared without case.
+// .adf, .hdf and .hardfile, alike.
 [[nodiscard]] bool is_amiga_image_name(std::string_view name);
 
 // The record of an entry from its own metadata (links described, not followed).

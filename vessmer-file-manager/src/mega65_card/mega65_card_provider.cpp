@@ -75,7 +75,7 @@ provider::ProviderEntry entry_from_record(const provider::LocationId& folder,
                                           const mega65_ftp::CardEntry& record) {
   provider::ProviderEntry entry;
   entry.id = {folder, child_path(folder.opaque, record.name)};
-  entry.display_name = record.name;
+  entry.display_name = provider::display_text(record.name);
   entry.name = record.name;
   if (!record.is_dir) entry.size = record.size;
   entry.kind = record.is_dir ? EntryKind::Directory : EntryKind::File;
@@ -180,8 +180,8 @@ provider::ProviderLocation Mega65CardProvider::location_for_path(std::string_vie
   provider::ProviderLocation location;
   location.id = {id_, std::string(path)};
   const std::string name = base_name(path);
-  location.name = name.empty() ? title_ : name;
-  location.display = title_ + ":" + std::string(path);
+  location.name = name.empty() ? title_ : provider::display_text(name);
+  location.display = title_ + ":" + provider::display_text(path);
   location.capabilities = {LocationCapability::Browse,
                            LocationCapability::NewFolder,
                            LocationCapability::NewEmptyFile,

@@ -60,6 +60,12 @@ platform::OsError unexpected_end() {
   return {OsErrorKind::UnexpectedEnd, "failed to fill whole buffer"};
 }
 
+// Not a control character (C0, DEL, C1: U+009B starts a terminal's commands as ESC [ does)
+// and not a line or paragraph separator.
+bool shown_as_is(char32_t code) {
+  return code >= 0x20 && !(code >= 0x7F && code <= 0x9F) && code != 0x2028 && code != 0x2029;
+}
+
 }  // namespace
 
 ProviderError error_from_io(const platform::OsError& error) {
@@ -98,7 +104,7 @@ std::string display_text(std::string_view bytes) {
   out.reserve(bytes.size());
   for (std::size_t at = 0; at < bytes.size();) {
     const platform::utf8::Decoded d = platform::utf8::decode(bytes, at);
-    if (d.valid && d.code >= 0x20 && d.code != 0x7F) {
+    if (d.valid && shown_as_is(d.code)) {
       out.append(bytes.substr(at, d.length));
     } else {
       platform::utf8::append(out, platform::utf8::kReplacement);

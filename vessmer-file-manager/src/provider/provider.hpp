@@ -4,6 +4,7 @@
 // behaviour of any single provider lives here.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <compare>
 #include <cstdint>
@@ -69,8 +70,9 @@ using ProviderResult = std::expected<T, ProviderError>;
   return platform::fail(kind, std::move(message));
 }
 
-// Bytes as people see them: UTF-8 kept, each broken sequence and each control character (NUL,
-// line breaks) one U+FFFD, so that a name shows whole and a message naming it stays one line.
+// Bytes as people see them: UTF-8 kept, each broken sequence, control character (NUL, line
+// breaks, ESC, the C1 controls) and line separator one U+FFFD, so that a name shows whole and
+// a message naming it stays one line and never steers a terminal.
 [[nodiscard]] std::string display_text(std::string_view bytes);
 
 // A host I/O error as a provider error: the host's own text (as display_text shows it), the
@@ -165,6 +167,12 @@ class Reader {
   // The open host file the bytes come from, read from its position on, so that an upload into
   // a host file can have the kernel move them (Upload::write_from); -1 when there is none.
   [[nodiscard]] virtual int host_descriptor() const { return -1; }
+  // The job's cancel flag, for a reader whose next bytes can be long in coming: once the flag
+  // is set, a read that waits gives up within a moment, with an error, instead of at its
+  // time-out. Readers that never wait long ignore it.
+  virtual void watch_cancel(std::shared_ptr<const std::atomic<bool>> cancel) {
+    static_cast<void>(cancel);
+  }
 
   // Into the first buffer that is not empty.
   [[nodiscard]] IoResult<std::size_t> read_vectored(std::span<const std::span<char>> buffers);

@@ -15,6 +15,7 @@
 #include "platform/src/utf8.hpp"
 #include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
 #include "vessmer-file-manager/src/local/names.hpp"
+#include "vessmer-transfer/src/mega65ftp/driver.hpp"
 
 namespace transfer {
 namespace {
@@ -82,9 +83,13 @@ ProviderResult<void> checked_name(provider::Provider& provider, LocationKinds& k
   return local::check_new_name(name);
 }
 
+}  // namespace
+
 std::string could_not_copy(const ProviderEntry& entry, std::string_view reason) {
   return "Could not copy " + in_quotes(entry.display_name) + ": " + std::string(reason);
 }
+
+namespace {
 
 // The host folder a location is, when it is one.
 std::optional<std::string> host_folder(Provider& provider, const LocationId& id) {
@@ -183,6 +188,53 @@ std::uint8_t step_operation(TransferKind mode) {
   return mode == TransferKind::Copy ? approval::kCopy : approval::kMove;
 }
 
+// The length a file's bytes must have, where its listing says so exactly: a device's own
+// directory, or an image's structures. A host file is copied as it is when the copy runs,
+// which may differ from what the pane listed a while ago.
+class ListedLength {
+ public:
+  ListedLength(TransferContext& context, const ProviderEntry& entry) : entry_(entry) {
+    if (!entry.size) return;
+    const auto kind = context.kinds.kind(*context.provider, entry.id.location);
+    if (kind == LocationKind::Retro || kind == LocationKind::Image) listed_ = entry.size;
+  }
+
+  // How much the next step may take: up to one byte past the listed length, which tells a
+  // longer stream without reading on.
+  [[nodiscard]] std::size_t next_step(std::size_t most) const {
+    if (!listed_) return most;
+    const std::uint64_t left = *listed_ - poured_;
+    return left >= most ? most : static_cast<std::size_t>(left) + 1;
+  }
+  // Counts a step's bytes; an error when they go past the listed length.
+  [[nodiscard]] ProviderResult<void> took(std::size_t count) {
+    if (listed_ && count > *listed_ - poured_)
+      return provider::refuse(ProviderErrorKind::Other,
+                              could_not_copy(entry_, entry_.display_name + " sent more than the " +
+                                                         std::to_string(*listed_) +
+                                                         " bytes listed — the copy is incomplete"));
+    poured_ += count;
+    return {};
+  }
+  // At the end of the stream: an error when it stopped short of the listed length.
+  [[nodiscard]] ProviderResult<void> ended() const {
+    if (listed_ && poured_ != *listed_)
+      return provider::refuse(ProviderErrorKind::Other,
+                              could_not_copy(entry_, mega65_ftp::fmt_error(mega65_ftp::ShortCopy{
+                                                         entry_.display_name, poured_, *listed_})));
+    return {};
+  }
+
+ private:
+  const ProviderEntry& entry_;
+  std::optional<std::uint64_t> listed_;
+  std::uint64_t poured_ = 0;
+};
+
+bool cancelled(const TransferContext& context) {
+  return context.cancel && context.cancel->load();
+}
+
 // Where the reader comes from an open host file and the upload takes bytes from one, the kernel
 // moves them in steps of the copy buffer's size, with the same progress calls and cancel point
 // as the stream. None when the upload takes nothing that way: the stream goes on from where
@@ -190,14 +242,15 @@ std::uint8_t step_operation(TransferKind mode) {
 std::optional<ProviderResult<void>> pour_in_kernel(TransferContext& context,
                                                    const ProviderEntry& entry,
                                                    provider::Reader& reader,
-                                                   provider::Upload& upload) {
+                                                   provider::Upload& upload, ListedLength& length) {
   const int from = reader.host_descriptor();
   if (from < 0) return std::nullopt;
   for (;;) {
-    auto moved = upload.write_from(from, kCopyBufferSize);
+    auto moved = upload.write_from(from, length.next_step(kCopyBufferSize));
     if (!moved) return std::nullopt;
     if (!*moved) return std::unexpected(interrupted_or_other(entry, moved->error()));
-    if (**moved == 0) return ProviderResult<void>{};
+    if (**moved == 0) return length.ended();
+    if (auto counted = length.took(**moved); !counted) return counted;
     context.total_bytes += **moved;
     if (context.progress && !context.progress(context.total_bytes))
       return provider::refuse(ProviderErrorKind::Interrupted,
@@ -253,6 +306,7 @@ ProviderResult<void> copy_file(TransferContext& context, const ProviderEntry& en
   Provider& provider = *context.provider;
   auto reader = provider.open_read(entry.id);
   if (!reader) return std::unexpected(reader.error());
+  if (context.cancel) (*reader)->watch_cancel(context.cancel);
   if (auto named = checked_name(provider, context.kinds, destination.id, entry.name); !named)
     return named;
   const bool into_host_folder = context.kinds.kind(provider, destination.id) == LocationKind::Local;
@@ -571,15 +625,22 @@ queue::JobState move(TransferContext& context, const ProviderEntry& source,
 
 ProviderResult<void> pour(TransferContext& context, const ProviderEntry& entry,
                           provider::Reader& reader, provider::Upload& upload) {
-  if (auto poured = pour_in_kernel(context, entry, reader, upload)) return *poured;
+  ListedLength length(context, entry);
+  if (auto poured = pour_in_kernel(context, entry, reader, upload, length)) return *poured;
   if (context.buffer.size() != kCopyBufferSize) context.buffer.assign(kCopyBufferSize, '\0');
   for (;;) {
-    auto got = reader.read(context.buffer);
+    auto got =
+        reader.read(std::span<char>(context.buffer).first(length.next_step(kCopyBufferSize)));
     if (!got) {
+      // A reader that watches the cancel flag gives up its wait when the job is cancelled.
+      if (cancelled(context))
+        return provider::refuse(ProviderErrorKind::Interrupted,
+                                could_not_copy(entry, kCancelledText));
       if (got.error().kind == platform::OsErrorKind::Interrupted) continue;
       return std::unexpected(interrupted_or_other(entry, got.error()));
     }
-    if (*got == 0) return {};
+    if (*got == 0) return length.ended();
+    if (auto counted = length.took(*got); !counted) return counted;
     if (auto written = upload.write_all(std::string_view(context.buffer.data(), *got)); !written)
       return std::unexpected(interrupted_or_other(entry, written.error()));
     context.total_bytes += *got;

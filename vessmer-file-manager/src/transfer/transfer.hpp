@@ -113,6 +113,10 @@ struct TransferContext {
                                                   provider::Reader& reader,
                                                   provider::Upload& upload);
 
+// "Could not copy '{}': {}" with the entry's display name and the reason.
+[[nodiscard]] std::string could_not_copy(const provider::ProviderEntry& entry,
+                                         std::string_view reason);
+
 // A Conflict becomes "'{}' already exists at the destination."; anything else is unchanged.
 [[nodiscard]] provider::ProviderError conflict_error(provider::ProviderError error,
                                                      const provider::ProviderEntry& source);

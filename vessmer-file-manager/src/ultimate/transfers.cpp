@@ -3,6 +3,7 @@
 // has acknowledged the whole file, and never onto a name that is taken.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -24,8 +25,15 @@ namespace {
 
 std::atomic<std::uint64_t> staging_sequence{0};
 
+// How often a download that waits for its next bytes looks at the job's cancel flag.
+constexpr std::chrono::milliseconds kCancelSlice{100};
+
+std::unexpected<platform::OsError> io_kind(platform::OsErrorKind kind, std::string text) {
+  return std::unexpected(platform::OsError{kind, std::move(text)});
+}
+
 std::unexpected<platform::OsError> io_other(std::string text) {
-  return std::unexpected(platform::OsError{platform::OsErrorKind::Other, std::move(text)});
+  return io_kind(platform::OsErrorKind::Other, std::move(text));
 }
 
 std::unexpected<platform::OsError> io_from(const platform::net::NetCause& cause) {
@@ -44,9 +52,8 @@ class UltimateDownload final : public provider::Reader {
 
   IoResult<std::size_t> read(std::span<char> buffer) override {
     if (ended_ || buffer.empty()) return 0;
-    auto got = platform::net::receive(
-        data_.get(), buffer, std::chrono::steady_clock::now() + ultimate_ftp::kDataTimeout);
-    if (!got) return io_from(got.error());
+    auto got = receive(buffer);
+    if (!got) return std::unexpected(std::move(got.error()));
     if (*got > 0) return *got;
     ended_ = true;
     data_.reset();
@@ -61,10 +68,30 @@ class UltimateDownload final : public provider::Reader {
     return 0;
   }
 
+  void watch_cancel(std::shared_ptr<const std::atomic<bool>> cancel) override {
+    cancel_ = std::move(cancel);
+  }
+
  private:
+  // One receive within the data time-out. With a cancel flag to watch, the wait is cut into
+  // short slices so that a device that stalls does not hold a cancelled job.
+  IoResult<std::size_t> receive(std::span<char> buffer) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + ultimate_ftp::kDataTimeout;
+    for (;;) {
+      if (cancel_ && cancel_->load())
+        return io_kind(platform::OsErrorKind::Interrupted, "cancelled");
+      const auto until = cancel_ ? std::min(deadline, Clock::now() + kCancelSlice) : deadline;
+      auto got = platform::net::receive(data_.get(), buffer, until);
+      if (got) return *got;
+      if (!got.error().timed_out() || until == deadline) return io_from(got.error());
+    }
+  }
+
   std::optional<ConnectionLease> lease_;
   platform::UniqueFd data_;
   bool ended_ = false;
+  std::shared_ptr<const std::atomic<bool>> cancel_;
 };
 
 class UltimateUpload final : public provider::Upload {

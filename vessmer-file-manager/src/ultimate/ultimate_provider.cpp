@@ -26,6 +26,10 @@ namespace {
 
 constexpr std::size_t kLongestName = 63;
 constexpr std::size_t kReportedNameBytes = 32;
+// One folder's listing, in bytes and in entries: far more than a FAT folder holds, and little
+// enough to be held in memory.
+constexpr std::size_t kListingBytes = std::size_t{16} << 20;
+constexpr std::size_t kListingRows = 65536;
 
 std::string text_of(std::string_view bytes) {
   return provider::display_text(bytes);
@@ -141,6 +145,11 @@ ProviderResult<std::vector<Listed>> list_raw(
   if (!mlsd) return std::unexpected(std::move(mlsd.error()));
   // 125 is the same go-ahead when the data connection was accepted first, as for RETR and STOR.
   if (mlsd->code != 150 && mlsd->code != 125) return refusal(connection, *mlsd, "list", folder);
+  const auto too_long = [&](std::string_view bound) {
+    return refuse(ProviderErrorKind::Other,
+                  ultimate_ftp::fill("The listing of {} on {} holds more than {}; it was not read.",
+                                     text_of(folder), connection.host, bound));
+  };
   std::string bytes;
   char buffer[65536];
   for (;;) {
@@ -148,6 +157,11 @@ ProviderResult<std::vector<Listed>> list_raw(
         data->get(), buffer, std::chrono::steady_clock::now() + ultimate_ftp::kDataTimeout);
     if (!got) return std::unexpected(ultimate_ftp::connection_lost(*lease, got.error().text));
     if (*got == 0) break;
+    if (bytes.size() + *got > kListingBytes) {
+      // Its completion reply is still to come: the connection is not used again.
+      connection.broken = true;
+      return too_long("16 MiB");
+    }
     bytes.append(buffer, *got);
   }
   data->reset();
@@ -164,6 +178,7 @@ ProviderResult<std::vector<Listed>> list_raw(
     if (line.empty()) continue;
     auto facts = ultimate_ftp::parse_mlsx_line(line);
     if (!facts || facts->name == "." || facts->name == "..") continue;
+    if (listed.size() == kListingRows) return too_long("65,536 entries");
     std::string path = join_path(folder, facts->name);
     listed.push_back({std::move(path), std::move(*facts)});
   }
@@ -302,7 +317,8 @@ ProviderEntry entry_from_facts(const LocationId& parent, std::string_view path,
   entry.id = {parent, std::string(path)};
   entry.name = base_name(path);
   entry.display_name = text_of(entry.name);
-  if (facts.kind == EntryKind::File) entry.size = facts.size;
+  // A file listed without a readable size has none: copies then take it as it comes.
+  if (facts.kind == EntryKind::File && facts.size_listed) entry.size = facts.size;
   entry.modified = facts.modified;
   entry.kind = facts.kind;
   entry.hidden = entry.name.starts_with('.');

@@ -245,6 +245,13 @@ Element apollo_section(const Frame& f) {
 }
 
 Element mega65_warning(const Frame& f) {
+  auto connect = text_button("Connect", f.th.accent, f.scale);
+  auto stop_asking = text_button("Connect, stop asking", f.th.accent_2, f.scale);
+  // Another connect still runs: only Cancel answers until it ends.
+  if (!f.fm.connect_busy) {
+    connect = std::move(connect).on_press(m::ConfirmMega65Warning{false});
+    stop_asking = std::move(stop_asking).on_press(m::ConfirmMega65Warning{true});
+  }
   return toolkit::column<Message>()
       .spacing(12)
       .push(label("Connecting takes the machine over", f.s + 2, f.th.danger))
@@ -255,10 +262,8 @@ Element mega65_warning(const Frame& f) {
       .push(
           toolkit::row<Message>()
               .spacing(8)
-              .push(text_button("Connect", f.th.accent, f.scale)
-                        .on_press(m::ConfirmMega65Warning{false}))
-              .push(text_button("Connect, stop asking", f.th.accent_2, f.scale)
-                        .on_press(m::ConfirmMega65Warning{true}))
+              .push(std::move(connect))
+              .push(std::move(stop_asking))
               .push(
                   text_button("Cancel", f.th.danger, f.scale).on_press(m::CancelMega65Warning{})));
 }

@@ -32,12 +32,15 @@ Element saved_machines(const app::FileManager& fm, setup_store::MachineKind kind
                      .push(label(machine.name + (is_default ? " \u00b7 default" : ""), s, th.fg))
                      .push(label(machine.address.value_or("automatic discovery"), s - 2, th.muted));
     const bool connected = machines::find_connected(fm, machine) != nullptr;
+    auto connect = text_button(connected ? "Open" : "Connect", th.accent, scale);
+    // One connect at a time; opening a connected machine starts none.
+    if (connected || !fm.connect_busy)
+      connect = std::move(connect).on_press(m::ConnectSavedMachine{machine.id});
     auto row = toolkit::row<Message>()
                    .spacing(8)
                    .align(toolkit::Alignment::Center)
                    .push(toolkit::container(std::move(lines)).width(toolkit::Length::fill()))
-                   .push(text_button(connected ? "Open" : "Connect", th.accent, scale)
-                             .on_press(m::ConnectSavedMachine{machine.id}))
+                   .push(std::move(connect))
                    .push(text_button("Remove\u2026", th.danger, scale)
                              .on_press(m::EditSavedMachine{machine.id}));
     list = std::move(list).push(std::move(row));

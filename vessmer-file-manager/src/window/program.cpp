@@ -27,10 +27,15 @@ Task lift(app::Task task) {
   return std::move(task).map([](app::FileManagerMessage m) { return Message{std::move(m)}; });
 }
 
+// Where a side starts, and why the folder given could not be shown there.
+struct Start {
+  provider::ProviderLocation location;
+  std::optional<std::string> notice;
+};
+
 // The folder given, else the place the side showed last, else the home folder, else the root.
-provider::ProviderLocation start_location(router::ProviderRouter& router,
-                                          const std::optional<std::string>& folder,
-                                          const std::optional<config::Place>& last) {
+Start start_location(router::ProviderRouter& router, const std::optional<std::string>& folder,
+                     const std::optional<config::Place>& last) {
   std::vector<provider::LocationId> tried;
   if (folder) {
     std::error_code ignored;
@@ -42,12 +47,22 @@ provider::ProviderLocation start_location(router::ProviderRouter& router,
   if (auto home = config::home_dir())
     tried.push_back({provider::ProviderId{"local"}, home->string()});
   tried.push_back({provider::ProviderId{"local"}, "/"});
-  for (const provider::LocationId& id : tried) {
-    if (auto location = router.location(id)) return std::move(*location);
+  std::optional<std::string> refusal;
+  for (std::size_t i = 0; i < tried.size(); ++i) {
+    auto location = router.location(tried[i]);
+    if (location) {
+      if (!refusal) return {std::move(*location), std::nullopt};
+      return {*location, *refusal + " Showing '" + location->display + "' instead."};
+    }
+    if (i == 0 && folder) {
+      const std::string& why = location.error().message;
+      refusal = "Could not open '" + provider::display_text(*folder) + "': " + why +
+                (why.ends_with('.') ? "" : ".");
+    }
   }
   provider::ProviderLocation unreadable;
   unreadable.id = tried.back();
-  return unreadable;
+  return {std::move(unreadable), refusal};
 }
 
 bool touches(const std::string& folder, const std::string& path) {
@@ -110,11 +125,16 @@ std::pair<State, Task> boot(const StartFolders& folders) {
     inputs.config = std::move(loaded.config);
     inputs.config_read_error = std::move(loaded.error);
   }
-  inputs.left = start_location(*inputs.router, folders.left, inputs.config.last_left);
-  inputs.right = start_location(*inputs.router, folders.right ? folders.right : folders.left,
-                                folders.right ? std::nullopt : inputs.config.last_right);
+  Start left = start_location(*inputs.router, folders.left, inputs.config.last_left);
+  Start right = start_location(*inputs.router, folders.right ? folders.right : folders.left,
+                               folders.right ? std::nullopt : inputs.config.last_right);
+  inputs.left = std::move(left.location);
+  inputs.right = std::move(right.location);
   inputs.surface = app::SurfaceKind::OwnWindow;
   auto [fm, task] = app::file_manager_boot(std::move(inputs));
+  if (left.notice) app::push_notice(fm, std::move(*left.notice), 2);
+  // Without a right folder of its own the right side tried the left one: told once.
+  if (right.notice && folders.right) app::push_notice(fm, std::move(*right.notice), 2);
   fm.layout_size = {kWindowSize.width, kWindowSize.height};
   fm.window_size = fm.layout_size;
   return {State{std::move(fm)}, lift(std::move(task))};

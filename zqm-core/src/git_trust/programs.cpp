@@ -187,9 +187,9 @@ std::vector<std::string> drivers(const RepositoryPrograms& programs, Use use) {
   return names;
 }
 
-// A key as the one-line refusal shows it: quoted, escapes and all, when it holds a control
-// character.
-std::string shown_key(std::string_view key) {
+// A key or URL as the one-line refusal shows it: quoted, escapes and all, when it holds a
+// control character.
+std::string shown_name(std::string_view key) {
   const bool plain = std::ranges::none_of(key, [](char c) {
     const auto b = static_cast<unsigned char>(c);
     return b < 0x20 || b == 0x7F;
@@ -296,12 +296,47 @@ std::vector<std::string> named_for(const RepositoryPrograms& programs, const Wri
   for (const NamedProgram& setting : programs.settings) {
     // A hooks folder counts by the hooks found in it.
     if (setting.use != Use::Hooks && std::ranges::find(use.uses, setting.use) != use.uses.end())
-      named.push_back(shown_key(setting.key));
+      named.push_back(shown_name(setting.key));
   }
   for (const std::string& hook : programs.hooks)
     if (std::ranges::find(use.hooks, hook) != use.hooks.end()) named.push_back("hooks/" + hook);
   if (use.submodules && programs.submodules) named.emplace_back("submodule repositories");
   return named;
+}
+
+bool local_url(std::string_view url) {
+  if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos)
+    return url.substr(0, scheme) == "file";
+  const std::size_t colon = url.find(':');
+  return colon == std::string_view::npos || url.find('/') < colon;
+}
+
+std::string local_destination_named(std::string_view url) {
+  return "hooks of the local repository " + shown_name(url);
+}
+
+PushRemote push_remote(std::span<const Setting> listing, const std::optional<std::string>& branch) {
+  std::optional<std::string> branch_push, push_default, branch_remote;
+  std::vector<std::string_view> remotes;
+  for (const Setting& setting : listing) {
+    const KeyParts k = split_key(setting.key);
+    // Any setting of a remote's section defines that remote.
+    if (k.section == "remote" && k.subsection &&
+        std::ranges::find(remotes, *k.subsection) == remotes.end())
+      remotes.push_back(*k.subsection);
+    // A bare key is no name: git stops at it.
+    if (!setting.value) continue;
+    if (k.section == "remote" && !k.subsection && k.name == "pushdefault")
+      push_default = setting.value;
+    if (branch && k.section == "branch" && k.subsection == *branch) {
+      if (k.name == "pushremote") branch_push = setting.value;
+      if (k.name == "remote") branch_remote = setting.value;
+    }
+  }
+  for (const auto* named : {&branch_push, &push_default, &branch_remote})
+    if (*named) return {**named, true};
+  if (remotes.size() == 1) return {std::string(remotes.front()), false};
+  return {"origin", false};
 }
 
 std::string refusal_text(std::span<const std::string> named) {

@@ -98,6 +98,26 @@ struct WriteUse {
 [[nodiscard]] std::vector<std::string> named_for(const RepositoryPrograms& programs,
                                                  const WriteUse& use);
 
+// Whether git reaches the repository at a remote's URL on this computer, by git's own rule: a
+// URL with "://" is local when it is "file://"; without one, "host:path" is a remote host unless
+// a slash comes before the first colon, and a plain path is local. Pushing there runs that
+// repository's own receiving hooks, which no setting of ours reaches.
+[[nodiscard]] bool local_url(std::string_view url);
+// How a refused push names such a destination.
+[[nodiscard]] std::string local_destination_named(std::string_view url);
+
+// The remote a plain "git push" sends to, as git picks it from the settings: the branch's push
+// remote, the default push remote, the branch's remote; else, not named, the only remote the
+// settings define, or "origin". A named one that no remote section defines is itself a URL.
+struct PushRemote {
+  std::string name;
+  bool named = false;
+  friend bool operator==(const PushRemote&, const PushRemote&) = default;
+};
+// `branch` is the checked-out branch's name; none on a detached HEAD.
+[[nodiscard]] PushRemote push_remote(std::span<const Setting> listing,
+                                     const std::optional<std::string>& branch);
+
 // The one-line refusal of such a write.
 [[nodiscard]] std::string refusal_text(std::span<const std::string> named);
 

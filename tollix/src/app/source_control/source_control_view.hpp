@@ -20,10 +20,11 @@ using tollix_app::Element;
 using tollix_app::WorkbenchMessage;
 
 // Shown under the toolbar while the status was read without the untrusted repository's own
-// programs.
+// programs, and without looking inside its submodules, which would run theirs. Short enough for
+// one line at the default window size.
 inline constexpr std::string_view kUntrustedNote =
     "Not trusted: git reads this repository without its own programs, so a filtered file may "
-    "show as changed.";
+    "show as changed; submodule changes are not read.";
 
 // The tab's body: a padded column that the panel puts in the same vertical scrollable as the
 // Build body. Without a repository only the editor's comparison and a note; with one the

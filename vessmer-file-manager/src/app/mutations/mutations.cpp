@@ -4,7 +4,6 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/src/utf8.hpp"
 #include "vessmer-file-manager/src/local/names.hpp"
 #include "vessmer-file-manager/src/local/records.hpp"
 
@@ -29,10 +28,7 @@ MutationOutcome create(router::ProviderRouter& router,
                        const std::shared_ptr<approval::HostChannel>& host, const Create& request) {
   std::optional<std::string> target;
   if (request.folder.provider == kLocal) {
-    if (!platform::utf8::valid(request.folder.opaque))
-      return failed({ProviderErrorKind::InvalidInput,
-                     "Host path bytes " + provider::byte_list(request.folder.opaque) +
-                         " are not valid UTF-8 on Windows"});
+    // Host paths are bytes here: a folder whose name is not UTF-8 is a folder like any other.
     // A typed name is one path component before any host path is made of it.
     if (auto named = local::check_new_name(request.name); !named) return failed(named.error());
     std::string path = joined(request.folder.opaque, request.name);

@@ -39,6 +39,13 @@ std::string_view trim(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
+// A notice holds one line: the first of what the opener said, and "…" when more followed.
+std::string first_line(std::string_view said) {
+  const std::size_t end = said.find_first_of("\r\n");
+  if (end == std::string_view::npos) return std::string(said);
+  return std::string(trim(said.substr(0, end))) + "\u2026";
+}
+
 // The last component of the opener command: what the texts call it.
 std::string display_name(std::string_view opener) {
   const std::size_t slash = opener.rfind('/');
@@ -86,7 +93,7 @@ std::optional<std::string> open_file_task(const std::filesystem::path& path,
   }
   if (!failure.status) return name + " did not answer: " + failure.reason;
   const std::string said = platform::utf8::lossy(failure.error_output);
-  if (const std::string_view line = trim(said); !line.empty()) return std::string(line);
+  if (const std::string_view text = trim(said); !text.empty()) return first_line(text);
   return name + " answered " + status_text(*failure.status);
 }
 

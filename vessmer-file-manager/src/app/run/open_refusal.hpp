@@ -24,7 +24,8 @@ namespace run {
 
 // Opens the file with the desktop's opener and waits for it, at most the options' time limit
 // (an opener still running then has started a viewer in the foreground: opened). Nothing when
-// it worked, else one line: the opener's own error output, or "xdg-open answered exit code: 1",
+// it worked, else one line: the first line of the opener's own error output (with "…" when
+// more followed), or "xdg-open answered exit code: 1",
 // "xdg-open did not answer: …", or why it could not start. Blocks: run it off the update thread.
 [[nodiscard]] std::optional<std::string> open_file_task(
     const std::filesystem::path& path, const platform::desktop::OpenOptions& options = {});

@@ -6,9 +6,10 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/src/utf8.hpp"
 #include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
 #include "vessmer-file-manager/src/image_reuse/image_reuse.hpp"
+#include "vessmer-file-manager/src/local/names.hpp"
+#include "vessmer-file-manager/src/local/replacing.hpp"
 #include "vessmer-file-manager/src/queue/worker_guard.hpp"
 
 namespace queue {
@@ -45,9 +46,87 @@ std::string cancelled_after(std::size_t done, std::size_t total) {
   return "Cancelled after " + std::to_string(done) + " of " + std::to_string(total) + " items.";
 }
 
-// Whether an image refused a write because it is full.
-bool no_room(const ProviderError& error) {
-  return error.message.find("has no room left") != std::string::npos;
+// The router, except that the one file a job writes under `name` into an image takes the place
+// of the file it replaces in the same edit of the image.
+class ReplacingInImage final : public provider::Provider {
+ public:
+  ReplacingInImage(std::shared_ptr<router::ProviderRouter> router,
+                   std::shared_ptr<cbm_image::CbmImageProvider> image, provider::LocationId into,
+                   std::string name, EntryId old)
+      : router_(std::move(router)),
+        image_(std::move(image)),
+        into_(std::move(into)),
+        name_(std::move(name)),
+        old_(std::move(old)) {}
+
+  const provider::ProviderId& id() const override { return router_->id(); }
+  provider::ProviderResult<std::vector<provider::ProviderLocation>> roots() override {
+    return router_->roots();
+  }
+  provider::ProviderResult<provider::ProviderLocation> location(
+      const provider::LocationId& location) override {
+    return router_->location(location);
+  }
+  provider::ProviderResult<std::vector<ProviderEntry>> list(
+      const provider::LocationId& location) override {
+    return router_->list(location);
+  }
+  provider::ProviderResult<provider::ProviderLocation> open_folder(const EntryId& entry) override {
+    return router_->open_folder(entry);
+  }
+  provider::ProviderResult<provider::ProviderLocation> open(const EntryId& entry) override {
+    return router_->open(entry);
+  }
+  provider::ProviderResult<std::optional<provider::ProviderLocation>> parent(
+      const provider::LocationId& location) override {
+    return router_->parent(location);
+  }
+  provider::ProviderResult<ProviderEntry> create_folder(const provider::LocationId& location,
+                                                        std::string_view name) override {
+    return router_->create_folder(location, name);
+  }
+  provider::ProviderResult<ProviderEntry> create_file(const provider::LocationId& location,
+                                                      std::string_view name) override {
+    return router_->create_file(location, name);
+  }
+  provider::ProviderResult<ProviderEntry> rename(const EntryId& entry,
+                                                 std::string_view new_name) override {
+    return router_->rename(entry, new_name);
+  }
+  provider::ProviderResult<bool> delete_entry(const EntryId& entry, bool permanent,
+                                              bool recursive_confirmed) override {
+    return router_->delete_entry(entry, permanent, recursive_confirmed);
+  }
+  provider::ProviderResult<std::unique_ptr<provider::Reader>> open_read(
+      const EntryId& entry) override {
+    return router_->open_read(entry);
+  }
+  provider::ProviderResult<provider::OpenedUpload> open_write(const provider::LocationId& location,
+                                                              std::string_view name) override {
+    if (location == into_ && name == name_) return image_->open_replacing(location, name, old_);
+    return router_->open_write(location, name);
+  }
+  provider::ProviderResult<ProviderEntry> move_within(const EntryId& entry,
+                                                      const provider::LocationId& destination,
+                                                      std::string_view name) override {
+    return router_->move_within(entry, destination, name);
+  }
+  std::optional<std::filesystem::path> host_path(const EntryId& entry) override {
+    return router_->host_path(entry);
+  }
+
+ private:
+  std::shared_ptr<router::ProviderRouter> router_;
+  std::shared_ptr<cbm_image::CbmImageProvider> image_;
+  provider::LocationId into_;
+  std::string name_;
+  EntryId old_;
+};
+
+// Staged names of replacements in an image, left by earlier builds that wrote the new file
+// under one before the old one went.
+bool staged_in_image(const ProviderEntry& entry) {
+  return entry.display_name.starts_with(kImageReplacePrefix);
 }
 
 class Worker {
@@ -65,14 +144,9 @@ class Worker {
  private:
   Outcome items() {
     const std::size_t total = in_.items.size();
-    if (in_.destination.id.provider == kLocal) {
-      if (!platform::utf8::valid(in_.destination.id.opaque))
-        return provider::refuse(ProviderErrorKind::InvalidInput,
-                                "Host path bytes " +
-                                    provider::byte_list(in_.destination.id.opaque) +
-                                    " are not valid UTF-8 on Windows");
-      folder_ = in_.destination.id.opaque;
-    }
+    // Host paths are bytes here: a folder whose name is not UTF-8 takes copies like any other.
+    if (in_.destination.id.provider == kLocal) folder_ = in_.destination.id.opaque;
+    remove_leftovers();
     std::optional<std::uint8_t> type;
     if (in_.cbm_file_type != 255) type = in_.cbm_file_type;
     for (const ProviderEntry& listed : in_.items) {
@@ -93,7 +167,8 @@ class Worker {
           if (auto named =
                   transfer::check_incoming_name(*in_.router, in_.destination.id, item.name);
               !named)
-            return std::unexpected(named.error());
+            return provider::refuse(named.error().kind,
+                                    transfer::could_not_copy(item, named.error().message));
           auto met = existing_entry(item.name, fresh);
           if (!met) return std::unexpected(met.error());
           from_kept = met->from_kept;
@@ -215,13 +290,14 @@ class Worker {
     return {};
   }
 
-  queue::JobState plan(const ProviderEntry& item, std::uint64_t before) {
+  queue::JobState plan(std::shared_ptr<provider::Provider> through, const ProviderEntry& item,
+                       std::uint64_t before) {
     const auto progress = in_.progress;
     const auto cancel = in_.cancel_flag;
     std::optional<EntryId> exempt;
     if (guard_) exempt = item.id;
     return transfer::plan(
-        in_.router, in_.kind, item, in_.destination,
+        std::move(through), in_.kind, item, in_.destination,
         [progress, cancel, before](std::uint64_t bytes) {
           progress->store(before + bytes);
           return !cancel->load();
@@ -229,8 +305,41 @@ class Worker {
         in_.host, cancel, std::move(exempt));
   }
 
-  // Transfers one item. A replaced entry stays until the incoming one is complete under a
-  // name of its own; only then is it deleted and the new one given its name. When only the
+  // What a killed job left under staged names where this one writes: a copy whose source is
+  // still there, or an old entry put aside, as a replacement takes the old entry's place in one
+  // step once it is complete. (Only a move from a device whose last rename failed leaves its one
+  // copy there, and that job's error said where.)
+  void remove_leftovers() {
+    if (folder_) {
+      (void)local::remove_leftovers(*folder_, kReplacePrefix);
+      return;
+    }
+    if (in_.destination.kind != LocationKind::Image) return;
+    auto entries = in_.router->list(in_.destination.id);
+    if (!entries) return;
+    for (const ProviderEntry& entry : *entries)
+      if (staged_in_image(entry)) (void)in_.router->delete_entry(entry.id, true, false);
+  }
+
+  // The new entry is complete under its staged name but could not take the old one's place.
+  // A host entry moved there goes back where it came from; anything else stays under the
+  // staged name, which the error names.
+  provider::ProviderResult<void> not_in_place(const ProviderEntry& listed,
+                                              const std::string& staged_path, ProviderError error) {
+    std::optional<std::filesystem::path> source;
+    if (in_.kind == transfer::TransferKind::Move && listed.id.location.provider == kLocal)
+      source = in_.router->host_path(listed.id);
+    if (source && local::rename_no_replace(staged_path, *source)) {
+      error.message += "; '" + listed.display_name + "' stays where it was";
+    } else {
+      error.message += "; the new copy is at " + provider::display_text(staged_path);
+    }
+    return std::unexpected(std::move(error));
+  }
+
+  // Transfers one item. A replaced entry stays until the incoming one is complete: in an image
+  // the old file goes in the edit that writes the new one; in a host folder the new one is
+  // written under a staged name and then takes the old one's place in one step. When only the
   // kept listing said the name was free and the destination refused it before anything of the
   // item was written, nothing is done and `recheck_` asks for the item to be checked again.
   provider::ProviderResult<void> transfer_item(const ProviderEntry& listed,
@@ -238,30 +347,8 @@ class Worker {
                                                const std::optional<ProviderEntry>& replaced,
                                                bool from_kept) {
     const std::uint64_t before = in_.progress->load();
-    queue::JobState state;
-    if (replaced) {
-      ProviderEntry staged = item;
-      staged.name = replacement_name(in_.destination.kind, item.name);
-      state = plan(staged, before);
-      auto* failed = std::get_if<Failed>(&state);
-      if (failed && in_.destination.kind == LocationKind::Image && no_room(failed->error)) {
-        // No room for both on the disk: the old entry goes first, as nothing else can work.
-        if (failed->partial) (void)in_.router->delete_entry(*failed->partial, true, false);
-        if (auto gone = delete_existing(*replaced); !gone) return gone;
-        in_.progress->store(before);
-        state = plan(item, before);
-      } else if (std::holds_alternative<Completed>(state)) {
-        if (auto gone = delete_existing(*replaced); !gone) return gone;
-        auto incoming = find(staged.name);
-        if (!incoming)
-          return provider::refuse(ProviderErrorKind::NotFound,
-                                  "'" + item.display_name + "' was not found under its new name '" +
-                                      provider::display_text(staged.name) + "'.");
-        if (auto renamed = in_.router->rename(incoming->id, item.name); !renamed)
-          return std::unexpected(renamed.error());
-      }
-    } else {
-      state = plan(item, before);
+    if (!replaced) {
+      queue::JobState state = plan(in_.router, item, before);
       if (const auto* failed = std::get_if<Failed>(&state);
           from_kept && failed && failed->error.kind == ProviderErrorKind::Conflict &&
           failed->completed_items.empty() && !failed->partial) {
@@ -269,6 +356,38 @@ class Worker {
         recheck_ = true;
         return {};
       }
+      return act(listed, item, std::move(state));
+    }
+    if (in_.destination.kind == LocationKind::Image) {
+      if (auto image = std::dynamic_pointer_cast<cbm_image::CbmImageProvider>(
+              in_.router->get(in_.destination.id.provider))) {
+        auto through = std::make_shared<ReplacingInImage>(
+            in_.router, std::move(image), in_.destination.id, item.name, replaced->id);
+        return act(listed, item, plan(std::move(through), item, before));
+      }
+    }
+    ProviderEntry staged = item;
+    staged.name = replacement_name(in_.destination.kind, item.name);
+    if (folder_) {
+      const local::ReplacingLock held(*folder_);
+      queue::JobState state = plan(in_.router, staged, before);
+      if (std::holds_alternative<Completed>(state)) {
+        const std::string staged_path = joined(*folder_, staged.name);
+        if (auto put = local::replace_with(staged_path, joined(*folder_, item.name)); !put)
+          return not_in_place(listed, staged_path, put.error());
+      }
+      return act(listed, item, std::move(state));
+    }
+    queue::JobState state = plan(in_.router, staged, before);
+    if (std::holds_alternative<Completed>(state)) {
+      if (auto gone = delete_existing(*replaced); !gone) return gone;
+      auto incoming = find(staged.name);
+      if (!incoming)
+        return provider::refuse(ProviderErrorKind::NotFound,
+                                "'" + item.display_name + "' was not found under its new name '" +
+                                    provider::display_text(staged.name) + "'.");
+      if (auto renamed = in_.router->rename(incoming->id, item.name); !renamed)
+        return std::unexpected(renamed.error());
     }
     return act(listed, item, std::move(state));
   }
@@ -329,13 +448,13 @@ class Worker {
 
   WorkerInput in_;
   std::optional<std::string> folder_;
-  std::optional<std::vector<ProviderEntry>> kept_;  // the destination as the job knows it
   std::size_t done_ = 0, skipped_ = 0;
   approval::FileChanges changes_;
   std::optional<EntryId> partial_;
   std::optional<approval::ApprovalGuard> guard_;
   bool stopped_ = false;
   bool recheck_ = false;
+  std::optional<std::vector<ProviderEntry>> kept_;  // the destination as the job knows it
 };
 
 }  // namespace

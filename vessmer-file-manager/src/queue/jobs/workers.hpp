@@ -43,9 +43,11 @@ void remove_partial_worker(platform::Sender<WorkerMessage> messages,
 // Commodore names, a retro machine ignoring ASCII letter case, everything else by their bytes.
 [[nodiscard]] bool same_name(provider::LocationKind kind, std::string_view a, std::string_view b);
 
-// The name an incoming item is written under until the entry it replaces is gone: a hidden host
-// name ".vessmer-replace-" and 6 letters and digits, or in a disk image a Commodore name of 16
-// characters with the target's file type.
+// The name an incoming item is written under until it takes the place of the entry it
+// replaces: a hidden host name ".vessmer-replace-" and 6 letters and digits, or, where a
+// provider that stages inside an image offers no replacing import, a Commodore name of 16
+// characters with the target's file type. A Commodore image replaces in one edit and needs
+// none; names with its prefix that earlier builds left there are removed as leftovers.
 [[nodiscard]] std::string replacement_name(provider::LocationKind kind, std::string_view target);
 inline constexpr std::string_view kReplacePrefix = ".vessmer-replace-";
 inline constexpr std::string_view kImageReplacePrefix = "VESSMER-R-";

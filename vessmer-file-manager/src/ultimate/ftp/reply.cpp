@@ -105,9 +105,12 @@ std::expected<FtpReply, std::string> read_reply(LineReader& reader, ByteSource& 
   reply.lines.push_back(line_text(std::string_view(line).substr(4)));
   if (line[3] == ' ') return reply;
   const std::string marker = line.substr(0, 3) + ' ';
+  std::size_t held = line.size();
   for (;;) {
     auto next = reader.next_line(source);
     if (!next) return std::unexpected(std::move(next.error()));
+    held += next->size();
+    if (held > kReplyLimit) return std::unexpected(unreadable_reply(line));
     if (next->starts_with(marker)) {
       reply.lines.push_back(line_text(std::string_view(*next).substr(4)));
       return reply;
@@ -160,7 +163,10 @@ std::optional<MlsxFacts> parse_mlsx_line(std::string_view line) {
     else if (key == "modify")
       modify = value;
   }
-  if (size) facts.size = unsigned_decimal(*size, UINT64_MAX).value_or(0);
+  if (const auto listed = size ? unsigned_decimal(*size, UINT64_MAX) : std::nullopt) {
+    facts.size = *listed;
+    facts.size_listed = true;
+  }
   if (type) {
     if (*type == "file")
       facts.kind = provider::EntryKind::File;

@@ -67,7 +67,12 @@ class LineReader {
 // "unreadable reply '{}'" with at most the first 80 bytes of the line.
 [[nodiscard]] std::string unreadable_reply(std::string_view line);
 
-// One reply: the failure's text when a line cannot be read or is no reply line.
+// The most bytes one reply's lines may hold together: a multi-line reply that goes on past it
+// is unreadable, however slowly or quickly its lines come.
+inline constexpr std::size_t kReplyLimit = 64 * 1024;
+
+// One reply: the failure's text when a line cannot be read, is no reply line, or the reply's
+// lines pass kReplyLimit.
 [[nodiscard]] std::expected<FtpReply, std::string> read_reply(LineReader& reader,
                                                               ByteSource& source);
 
@@ -80,6 +85,8 @@ struct MlsxFacts {
   std::uint64_t size = 0;
   std::optional<provider::Clock::time_point> modified;
   provider::EntryKind kind = provider::EntryKind::Other;
+  // Whether a readable size fact was there: without one, `size` is 0 and tells nothing.
+  bool size_listed = false;
   friend bool operator==(const MlsxFacts&, const MlsxFacts&) = default;
 };
 
