@@ -24,6 +24,8 @@ struct Store {
 
 thread_local JobScope* current = nullptr;
 thread_local Store* store = nullptr;
+thread_local std::uint64_t jobs_begun = 0;
+thread_local std::uint64_t job = 0;
 
 long long ns_of(const timespec& t) {
   return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
@@ -56,7 +58,10 @@ std::optional<FileStamp> stamp_of(const std::string& path) {
 }
 
 JobScope::JobScope() : outer_(current) {
-  if (outer_ == nullptr) store = new Store;
+  if (outer_ == nullptr) {
+    store = new Store;
+    job = ++jobs_begun;
+  }
   current = this;
 }
 
@@ -65,7 +70,12 @@ JobScope::~JobScope() {
   if (outer_ == nullptr) {
     delete store;
     store = nullptr;
+    job = 0;
   }
+}
+
+std::uint64_t job_number() {
+  return job;
 }
 
 bool in_job() {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -46,6 +47,8 @@ class JobScope {
 
 // Whether the calling thread runs inside a job scope.
 [[nodiscard]] bool in_job();
+// A number for the job the calling thread runs, new with each outermost scope; 0 outside one.
+[[nodiscard]] std::uint64_t job_number();
 
 // What the scope keeps under `key` for the image at `path`, when the image still has the stamp
 // it had when that was read; none outside a scope or when the image changed.
