@@ -55,7 +55,7 @@
 #include "tollix/bench/search_tree.hpp"
 #include "tollix/src/app/dispatch/boot.hpp"
 #include "tollix/src/app/dispatch/subscription.hpp"
-#include "tollix/src/app/fm_bridge.hpp"
+#include "tollix/src/app/file_manager/fm_bridge.hpp"
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/app/metrics.hpp"
 #include "tollix/src/app/settings/settings_pages.hpp"

@@ -27,7 +27,9 @@
 # sample twice and opens it; the wizard's C64 Ultimate and Apollo steps save a host (and a
 # drawer) and check them against loopback stand-ins; a file nobody may read, opened with Ctrl+O
 # from the start page, is refused in red on the bottom panel's bar; the Outline tab shown at the
-# default sidebar width is whole; and Report a Problem in a window 520 pixels high fits it.
+# default sidebar width is whole; Report a Problem in a window 520 pixels high fits it; in the
+# window's first size the File Manager tab's pane toolbars scroll sideways to their last
+# buttons, and a conflict question asked below three finished copies scrolls into view.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -487,6 +489,94 @@ fm_tab_listed
 alive "opening the File Manager"
 shot file-manager
 quit_window
+
+# Opens the window on FOLDER, pictured as NAME, and shows its File Manager tab through Window ▸
+# File Manager.
+open_fm_tab() {  # NAME FOLDER
+  open_window "$1" "$2"
+  local editor
+  editor=$(region 250 60 700 600)
+  keys F10 Left Left Down Return
+  changes_from "$editor" 250 60 700 600 || fail "Window ▸ File Manager showed no pane"
+  fm_tab_listed
+}
+
+# The File Manager tab: the pane toolbars at the window's first size
+# At 1024 × 768 beside the sidebar each pane's toolbar is wider than its pane: it starts with
+# Back, Forward and Parent folder in view and scrolls sideways under a sideways wheel, its bar in
+# the gap beneath the buttons. A row clicked on the left, the left toolbar wheeled to its end
+# shows Rename and the trash in red, and Rename opens its dialog; the right toolbar wheeled to
+# its end shows the rest of its own. Each state is pictured.
+mkdir -p "$work/fm-toolbar"
+printf 'rts\n' >"$work/fm-toolbar/main.asm"
+printf 'one\n' >"$work/fm-toolbar/one.txt"
+open_fm_tab fm-toolbar-before "$work/fm-toolbar"
+alive "opening the File Manager for its toolbars"
+shot fm-toolbar-start
+acted "a click on one.txt's row" xdotool mousemove 334 223 click 1
+# Six turns of a sideways wheel over the toolbar whose box starts at LEFT scroll it to its end.
+toolbar_wheeled() {  # LEFT SIDE
+  local bar
+  bar=$(region "$1" 72 360 28)
+  xdotool mousemove $(($1 + 165)) 85 click --repeat 6 7
+  changes_from "$bar" "$1" 72 360 28 || fail "a sideways wheel did not scroll the $2 toolbar"
+  settled
+  alive "scrolling the $2 toolbar"
+}
+toolbar_wheeled 255 left
+shot fm-toolbar-left-scrolled
+eventually red_in 585 75 25 20 || fail "the left toolbar scrolled to its end shows no trash in red"
+# Where the dialog's card comes, below any tip of the toolbar.
+card_box=$(region 300 340 400 80)
+xdotool mousemove 566 85 click 1
+changes_from "$card_box" 300 340 400 80 || fail "the toolbar's Rename opened no dialog"
+settled
+alive "opening the Rename dialog from the scrolled toolbar"
+shot fm-toolbar-rename
+acted "Escape on the Rename dialog" keys Escape
+toolbar_wheeled 655 right
+shot fm-toolbar-right-scrolled
+quit_window
+
+# The File Manager tab: a conflict question below finished rows
+# Three files copied from the project to the home folder on the right, each with the left
+# toolbar's Copy and Return, leave three finished rows on the Queue tab; a fourth copy of the
+# first file asks what to do with the name that exists there. The panel's area, too short for
+# the rows, "Clear finished" and the question, scrolls to its end as the question arrives, so
+# that Replace, red, shows at its foot; Skip answers it. Each state is pictured.
+HOME="$work/home-fm-conflict"
+mkdir -p "$HOME" "$work/fm-conflict"
+printf 'rts\n' >"$work/fm-conflict/main.asm"
+for name in one two three; do printf '%s\n' "$name" >"$work/fm-conflict/$name.txt"; done
+open_fm_tab fm-conflict-before "$work/fm-conflict"
+alive "opening the File Manager for its conflict"
+acted "the Queue tab" xdotool mousemove 394 595 click 1
+copy_row() {  # Y NAME: the row at Y copied to the right pane with the toolbar's Copy
+  acted "a click on $2's row" xdotool mousemove 334 "$1" click 1
+  acted "the toolbar's Copy of $2" xdotool mousemove 574 85 click 1
+  keys Return
+}
+copy_row 223 one.txt
+eventually test -f "$HOME/one.txt" || fail "the copy of one.txt made no file"
+copy_row 249 three.txt
+eventually test -f "$HOME/three.txt" || fail "the copy of three.txt made no file"
+copy_row 276 two.txt
+eventually test -f "$HOME/two.txt" || fail "the copy of two.txt made no file"
+settled 3
+alive "three copies"
+shot fm-conflict-three-finished
+red_in 250 712 730 30 && fail "red at the foot of the Queue tab before any question"
+copy_row 223 one.txt
+eventually red_in 250 712 730 30 || fail "the conflict question's Replace is not at the foot of the Queue tab"
+settled
+alive "the conflict question"
+shot fm-conflict-question
+acted "Skip on the question" xdotool mousemove 382 723 click 1
+red_in 250 712 730 30 && fail "Skip left the conflict question drawn"
+alive "skipping the conflict"
+shot fm-conflict-skipped
+quit_window
+HOME="$work/home"
 
 # A project whose target runs on a C64 Ultimate, the loopback stand-in of one: the Machine menu
 # opened with the pointer, Pause chosen, and the menu opened again reads Resume; the stand-in

@@ -16,7 +16,7 @@
 #include "platform/bench/peer_run.hpp"
 #include "platform/src/fd.hpp"
 #include "platform/src/files.hpp"
-#include "vessmer-file-manager/src/app/hex/hex_load.hpp"
+#include "vessmer-file-manager/src/hex/hex_load.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
 #include "vessmer-file-manager/src/router.hpp"
 

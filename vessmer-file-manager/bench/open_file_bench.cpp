@@ -14,7 +14,7 @@
 
 #include "platform/src/files.hpp"
 #include "platform/src/process.hpp"
-#include "vessmer-file-manager/src/app/run/open_refusal.hpp"
+#include "vessmer-file-manager/src/run/open_refusal.hpp"
 
 namespace {
 

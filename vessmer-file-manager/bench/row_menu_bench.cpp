@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/src/files.hpp"
-#include "vessmer-file-manager/src/app/row_menu.hpp"
+#include "vessmer-file-manager/src/app/context/row_menu.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
 #include "vessmer-file-manager/src/local/records.hpp"

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "platform/fuzz/check.hpp"
-#include "vessmer-file-manager/src/app/run/file_kind.hpp"
+#include "vessmer-file-manager/src/run/file_kind.hpp"
 
 extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

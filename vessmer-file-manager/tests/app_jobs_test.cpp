@@ -17,12 +17,12 @@
 #include <thread>
 
 #include "platform/tests/temp_folder.hpp"
-#include "vessmer-file-manager/src/app/hex/hex_load.hpp"
-#include "vessmer-file-manager/src/app/jobs.hpp"
-#include "vessmer-file-manager/src/app/navigation.hpp"
+#include "vessmer-file-manager/src/app/jobs/jobs.hpp"
 #include "vessmer-file-manager/src/app/jobs/provider_job.hpp"
-#include "vessmer-file-manager/src/app/run/head.hpp"
-#include "vessmer-file-manager/src/app/works.hpp"
+#include "vessmer-file-manager/src/app/jobs/works.hpp"
+#include "vessmer-file-manager/src/app/navigation/navigation.hpp"
+#include "vessmer-file-manager/src/hex/hex_load.hpp"
+#include "vessmer-file-manager/src/run/head.hpp"
 #include "vessmer-file-manager/tests/job_loop.hpp"
 #include "vessmer-file-manager/tests/local_fixture.hpp"
 #include "vessmer-file-manager/tests/memory_provider.hpp"

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/tests/temp_folder.hpp"
-#include "vessmer-file-manager/src/app/boot.hpp"
-#include "vessmer-file-manager/src/app/pane_folder.hpp"
+#include "vessmer-file-manager/src/app/boot/boot.hpp"
+#include "vessmer-file-manager/src/app/file_operations/pane_folder.hpp"
 #include "vessmer-file-manager/src/app/settings.hpp"
 #include "vessmer-file-manager/src/app/update.hpp"
 #include "vessmer-file-manager/src/config/config_file.hpp"

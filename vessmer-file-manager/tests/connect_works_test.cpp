@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/tests/temp_folder.hpp"
-#include "vessmer-file-manager/src/app/connect_works.hpp"
+#include "vessmer-file-manager/src/app/jobs/connect_works.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
 #include "vessmer-file-manager/src/router.hpp"
 #include "vessmer-transfer/tests/fake_mega65ftp.hpp"

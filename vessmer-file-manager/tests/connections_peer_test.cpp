@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "vessmer-file-manager/src/app/connections.hpp"
-#include "vessmer-file-manager/src/app/navigation.hpp"
-#include "vessmer-file-manager/src/app/shared_machines.hpp"
+#include "vessmer-file-manager/src/app/connections/connections.hpp"
+#include "vessmer-file-manager/src/app/connections/shared_machines.hpp"
+#include "vessmer-file-manager/src/app/navigation/navigation.hpp"
 #include "vessmer-file-manager/src/config/config_file.hpp"
 #include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
 #include "vessmer-file-manager/tests/fm_loop.hpp"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "vessmer-file-manager/src/app/connections.hpp"
-#include "vessmer-file-manager/src/app/run_selected.hpp"
-#include "vessmer-file-manager/src/app/shared_machines.hpp"
+#include "vessmer-file-manager/src/app/connections/connections.hpp"
+#include "vessmer-file-manager/src/app/connections/shared_machines.hpp"
+#include "vessmer-file-manager/src/app/run/run_selected.hpp"
 #include "vessmer-file-manager/src/config/config_file.hpp"
 #include "vessmer-file-manager/src/fm_setup/fm_setup.hpp"
 #include "vessmer-file-manager/src/machines/targets.hpp"

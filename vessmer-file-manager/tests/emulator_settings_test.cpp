@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/tests/temp_folder.hpp"
-#include "vessmer-file-manager/src/app/run/emulators.hpp"
 #include "vessmer-file-manager/src/app/run_dialog.hpp"
 #include "vessmer-file-manager/src/config/config_file.hpp"
+#include "vessmer-file-manager/src/run/emulators.hpp"
 #include "vessmer-file-manager/tests/run_fixture.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 

@@ -1,6 +1,6 @@
 // The Amiga emulator choice, the configuration search over private folders, and the checks of
 // an emulator's program against the settings and PATH.
-#include "vessmer-file-manager/src/app/run/emulators.hpp"
+#include "vessmer-file-manager/src/run/emulators.hpp"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // What kind a host file is, from its name and first bytes, and which machine runs each kind.
-#include "vessmer-file-manager/src/app/run/file_kind.hpp"
+#include "vessmer-file-manager/src/run/file_kind.hpp"
 
 #include <gtest/gtest.h>
 

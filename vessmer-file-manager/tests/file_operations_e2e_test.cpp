@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "vessmer-file-manager/src/app/file_operations.hpp"
+#include "vessmer-file-manager/src/app/file_operations/file_operations.hpp"
 #include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
 #include "vessmer-file-manager/tests/fm_loop.hpp"
 

@@ -16,9 +16,9 @@
 #include <variant>
 #include <vector>
 
-#include "vessmer-file-manager/src/app/finished_jobs.hpp"
-#include "vessmer-file-manager/src/app/jobs.hpp"
-#include "vessmer-file-manager/src/app/navigation.hpp"
+#include "vessmer-file-manager/src/app/file_operations/finished_jobs.hpp"
+#include "vessmer-file-manager/src/app/jobs/jobs.hpp"
+#include "vessmer-file-manager/src/app/navigation/navigation.hpp"
 #include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
 #include "vessmer-file-manager/tests/fm_loop.hpp"
 

@@ -21,12 +21,13 @@
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/stack.hpp"
 #include "vessmer-file-manager/src/app/focus.hpp"
-#include "vessmer-file-manager/src/app/host.hpp"
-#include "vessmer-file-manager/src/app/key_handling.hpp"
+#include "vessmer-file-manager/src/app/host/host.hpp"
+#include "vessmer-file-manager/src/app/keys/key_handling.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "vessmer-file-manager/tests/root_view.hpp"
+#include "vessmer-file-manager/tests/screen_tasks.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 
 namespace focus_reveal_test {
@@ -38,29 +39,10 @@ using provider::EntryKind;
 using toolkit::NamedKey;
 using Screen = toolkit::testing::Screen<FileManagerMessage>;
 
-// Runs a task's widget operations, with their follow-ups, on what the simulator has laid out.
-class Runner final : public toolkit::TaskRunner {
- public:
-  explicit Runner(toolkit::Simulator& sim) : sim_(sim) {}
-  void operate(std::unique_ptr<toolkit::Operation> op, toolkit::ValueSink done) override {
-    while (op) {
-      sim_.ui().operate(*op);
-      toolkit::Operation::Outcome outcome = op->finish();
-      if (outcome.value) done(std::move(*outcome.value));
-      op = std::move(outcome.chain);
-    }
-  }
-  void spawn(std::function<std::any()> job, toolkit::ValueSink done) override { done(job()); }
-  void exit() override {}
-  void run(app::Task task) {
-    std::move(task).start(*this, [](std::any) {});
-  }
-
- private:
-  toolkit::Simulator& sim_;
-};
-
 using root_view::drawn;
+using screen_tasks::bounds_of;
+using screen_tasks::offset_of;
+using screen_tasks::Runner;
 
 // The ids of the focused widgets; "(no id)" for one without.
 std::vector<std::string> focused(toolkit::Simulator& sim) {
@@ -179,28 +161,6 @@ TEST(FocusCycling, TabWalksTheDrawnInputsOfEachDialog) {
 constexpr const char* kScroll = "fm-pane-tree-scroll-left";
 constexpr const char* kRow = "fm-pane-cursor-row-left";
 constexpr const char* kBand = "fm-pane-top-band-left";
-
-std::optional<toolkit::Rect> bounds_of(toolkit::Simulator& sim, const char* id, bool visible) {
-  auto op = visible ? toolkit::operation::visible_bounds(id) : toolkit::operation::bounds(id);
-  sim.ui().operate(*op);
-  auto value = op->finish().value;
-  return value ? std::any_cast<std::optional<toolkit::Rect>>(*value) : std::nullopt;
-}
-
-toolkit::Vector offset_of(toolkit::Simulator& sim, const char* id) {
-  struct Read final : toolkit::Operation {
-    const char* want;
-    toolkit::Vector got;
-    void scrollable(toolkit::ScrollTarget& t, const toolkit::WidgetId* id, const toolkit::Rect&,
-                    const toolkit::Rect&) override {
-      if (id && *id == want) got = t.offset();
-    }
-    bool changes_state() const override { return false; }
-  } read;
-  read.want = id;
-  sim.ui().operate(read);
-  return read.got;
-}
 
 void scroll(toolkit::Simulator& sim, const char* id, toolkit::Vector to) {
   sim.ui().operate(*toolkit::operation::scroll_to(id, to));

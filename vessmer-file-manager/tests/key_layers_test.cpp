@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "vessmer-file-manager/src/app/key_handling.hpp"
-#include "vessmer-file-manager/src/app/key_layers.hpp"
+#include "vessmer-file-manager/src/app/keys/key_handling.hpp"
+#include "vessmer-file-manager/src/app/keys/key_layers.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/app/update.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"

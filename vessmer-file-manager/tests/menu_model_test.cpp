@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/tests/temp_folder.hpp"
-#include "vessmer-file-manager/src/app/menu_model.hpp"
+#include "vessmer-file-manager/src/app/keys/menu_model.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
 #include "vessmer-file-manager/src/router.hpp"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vessmer-file-manager/src/app/menu_updates.hpp"
+#include "vessmer-file-manager/src/app/keys/menu_updates.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 
 namespace menu_updates_test {

@@ -1,7 +1,7 @@
 // New File, New Folder, New Disk Image, Rename and Delete through the router over host
 // folders, a D64 and a device in memory: the notices, what the host is asked and told, names
 // that are not one path component, and deletions that stop at a failing entry.
-#include "vessmer-file-manager/src/app/mutations/mutations.hpp"
+#include "vessmer-file-manager/src/mutations/mutations.hpp"
 
 #include "platform/src/trash.hpp"
 #include "vessmer-file-manager/src/local/names.hpp"

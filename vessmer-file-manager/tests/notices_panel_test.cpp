@@ -6,9 +6,11 @@
 #include <QImage>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -16,8 +18,10 @@
 #include "platform/src/channel.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
+#include "vessmer-file-manager/src/app/update.hpp"
 #include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
 #include "vessmer-file-manager/src/views/notices_panel.hpp"
+#include "vessmer-file-manager/tests/screen_tasks.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
@@ -54,9 +58,11 @@ FileManager with_queue() {
   return fm;
 }
 
-// The running job (id 1), its progress and an optional pending question.
-void run_job(FileManager& fm, std::uint64_t bytes, std::optional<queue::ConflictQuestion> question,
-             bool cancelling = false) {
+// The running job (id 1), its progress and an optional pending question; the worker's end of
+// its messages is returned, for a question asked later.
+platform::Sender<queue::WorkerMessage> run_job(FileManager& fm, std::uint64_t bytes,
+                                               std::optional<queue::ConflictQuestion> question,
+                                               bool cancelling = false) {
   auto [sender, receiver] = platform::Channel<queue::WorkerMessage>::make();
   auto [choices, unused] = platform::Channel<queue::ConflictChoice>::make();
   queue::TransferJob job{{item("game.prg")}, work(), 1, 0, transfer::TransferKind::Copy, 255};
@@ -67,6 +73,7 @@ void run_job(FileManager& fm, std::uint64_t bytes, std::optional<queue::Conflict
                                       std::make_shared<std::atomic<std::uint64_t>>(bytes),
                                       std::make_shared<std::atomic<bool>>(false),
                                       cancelling};
+  return std::move(sender);
 }
 
 void save(Screen& screen, const std::string& name) {
@@ -188,6 +195,66 @@ TEST(NoticesPanel, TheNameQuestionOffersWhatTheDestinationAllows) {
     EXPECT_EQ(std::get<m::AnswerConflict>(sent.back()).choice,
               queue::ConflictChoice(queue::Rename{"game2.prg"}));
   }
+}
+
+// Whether the text is drawn whole inside what the panel's scroll area shows.
+bool whole_in_view(Screen& screen, std::string_view text) {
+  for (const auto& v : screen.visit())
+    if (v.text && *v.text == text)
+      return v.bounds.height > 0 && std::fabs(v.visible.height - v.bounds.height) < 0.01f &&
+             std::fabs(v.visible.width - v.bounds.width) < 0.01f;
+  return false;
+}
+
+// The conflict question comes after the job rows and "Clear finished", below what three
+// finished rows leave of the area: the update that brings it, or that brings the queue tab
+// forward while it waits, scrolls the area to its end, where its answers are.
+TEST(NoticesPanel, AQuestionBelowFinishedRowsIsScrolledIntoView) {
+  const struct {
+    const char* picture;
+    bool asked_while_shown;  // else it waited on the notices tab, which a press swaps
+  } cases[] = {{"question_scrolled", true}, {"question_on_the_tab_shown", false}};
+  for (const auto& c : cases) {
+    FileManager fm = with_queue();
+    auto worker = run_job(fm, 0, std::nullopt);
+    fm.queue->finished = {{"Copy 'x' → 'work'", 0, 0, 4},
+                          {"Copy 'y' → 'work'", 0, 0, 4},
+                          {"Copy 'z' → 'work'", 0, 0, 6}};
+    fm.notices_tab = c.asked_while_shown ? 1 : 0;
+    Screen screen(view::notices_panel(fm), kBand);
+    screen_tasks::Runner runner(screen);
+    worker.send(queue::ConflictQuestion{"game.prg", "work", true});
+    app::Task task = app::file_manager_update(fm, m::QueueTick{});
+    if (!c.asked_while_shown) {
+      screen.rebuild(view::notices_panel(fm));
+      runner.run(std::move(task));
+      task = app::file_manager_update(fm, m::ShowPanelTab{1});
+    }
+    screen.rebuild(view::notices_panel(fm));
+    runner.run(std::move(task));
+    for (const char* answer : {"Replace", "Skip", "Rename incoming"})
+      EXPECT_TRUE(whole_in_view(screen, answer)) << c.picture << ": " << answer;
+    const auto input = screen_tasks::bounds_of(screen, "fm-conflict-name", true);
+    ASSERT_TRUE(input) << c.picture;
+    EXPECT_NEAR(input->height, screen.find("fm-conflict-name")->height, 0.01f) << c.picture;
+    save(screen, c.picture);
+  }
+}
+
+// A notice is added at the end of the log, which holds at most 200: a refusal added to a full
+// log brings the notices tab forward scrolled to its end, where it is.
+TEST(NoticesPanel, ANewNoticeAfterAFullLogIsScrolledIntoView) {
+  FileManager fm = with_queue();
+  for (int i = 0; i < 200; ++i) app::push_notice(fm, "Copied 'file-" + std::to_string(i) + "'.", 0);
+  Screen screen(view::notices_panel(fm), kBand);
+  app::Task task = app::file_manager_update(fm, m::StartRename{app::Side::Left});
+  ASSERT_EQ(fm.notices.size(), 200u);
+  ASSERT_EQ(fm.notices_tab, 0);
+  screen.rebuild(view::notices_panel(fm));
+  screen_tasks::Runner(screen).run(std::move(task));
+  EXPECT_TRUE(whole_in_view(screen, "Select an entry to rename."));
+  EXPECT_FALSE(whole_in_view(screen, "Copied 'file-1'."));
+  save(screen, "notice_scrolled");
 }
 
 TEST(NoticesPanel, HiddenLeavesTheHeaderWhoseTabsShowIt) {

@@ -1,7 +1,7 @@
 // Opening a file with its default application through the real xdg-open, in a cleared
 // environment whose BROWSER is a script of the test: xdg-open without a desktop hands the file's
 // address to it.
-#include "vessmer-file-manager/src/app/run/open_refusal.hpp"
+#include "vessmer-file-manager/src/run/open_refusal.hpp"
 
 #include <signal.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // What may be opened with its default application, the first bytes read to classify a file,
 // and the opener job's answers, on files made in a private folder.
-#include "vessmer-file-manager/src/app/run/open_refusal.hpp"
-#include "vessmer-file-manager/src/app/run/head.hpp"
+#include "vessmer-file-manager/src/run/open_refusal.hpp"
+#include "vessmer-file-manager/src/run/head.hpp"
 
 #include <signal.h>
 #include <sys/stat.h>

@@ -18,12 +18,13 @@
 #include "toolkit/src/operation.hpp"
 #include "toolkit/src/stack.hpp"
 #include "vessmer-file-manager/src/app/focus.hpp"
-#include "vessmer-file-manager/src/app/key_handling.hpp"
+#include "vessmer-file-manager/src/app/keys/key_handling.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"
 #include "vessmer-file-manager/src/views/picker.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "vessmer-file-manager/tests/root_view.hpp"
+#include "vessmer-file-manager/tests/screen_tasks.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
@@ -169,30 +170,10 @@ TEST(GoToPicker, WhatTheFieldRowsAndButtonSend) {
   EXPECT_TRUE(std::holds_alternative<m::ClosePicker>(sent[3]));
 }
 
-// Runs a task's widget operations, with their follow-ups, on what the screen has laid out.
-class Runner final : public toolkit::TaskRunner {
- public:
-  explicit Runner(toolkit::Simulator& sim) : sim_(sim) {}
-  void operate(std::unique_ptr<toolkit::Operation> op, toolkit::ValueSink done) override {
-    while (op) {
-      sim_.ui().operate(*op);
-      toolkit::Operation::Outcome outcome = op->finish();
-      if (outcome.value) done(std::move(*outcome.value));
-      op = std::move(outcome.chain);
-    }
-  }
-  void spawn(std::function<std::any()> job, toolkit::ValueSink done) override { done(job()); }
-  void exit() override {}
-
- private:
-  toolkit::Simulator& sim_;
-};
+using screen_tasks::Runner;
 
 std::optional<toolkit::Rect> visible(Screen& screen, const std::string& id) {
-  auto op = toolkit::operation::visible_bounds(id);
-  screen.ui().operate(*op);
-  auto value = op->finish().value;
-  return value ? std::any_cast<std::optional<toolkit::Rect>>(*value) : std::nullopt;
+  return screen_tasks::bounds_of(screen, id, true);
 }
 
 TEST(GoToPicker, TheArrowKeysKeepTheHighlightInView) {

@@ -13,8 +13,9 @@
 #include <variant>
 #include <vector>
 
-#include "vessmer-file-manager/src/app/row_menu.hpp"
+#include "vessmer-file-manager/src/app/context/row_menu.hpp"
 #include "vessmer-file-manager/tests/run_fixture.hpp"
+#include "vessmer-file-manager/tests/screen_tasks.hpp"
 
 namespace row_menu_test {
 
@@ -486,7 +487,7 @@ TEST_F(RowMenu, OpenWithDefaultAppTakesOnlyAHostFileItMayOpen) {
   pane::apply_listing(pane(Side::Left), *local->list(at(root).id));
   pane(Side::Left).cursor = entry(root, "setup.exe");
   task = app::file_manager_update(fm(), message::Open{context::OpenWithDefaultApp{Side::Left}});
-  EXPECT_TRUE(task.is_none());
+  EXPECT_EQ(screen_tasks::jobs_started(std::move(task)), 0);
   ASSERT_EQ(fm().notices.size(), notices + 1);
   EXPECT_EQ(fm().notices.back(),
             (app::Notice{"Did not open setup.exe. Opening it would run it, and File Manager "

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/tests/temp_folder.hpp"
-#include "vessmer-file-manager/src/app/run/run_action.hpp"
+#include "vessmer-file-manager/src/run/run_action.hpp"
 #include "vessmer-file-manager/tests/run_fixture.hpp"
 #include "zqm-core/src/config.hpp"
 

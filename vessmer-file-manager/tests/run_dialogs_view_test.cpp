@@ -15,9 +15,9 @@
 
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/stack.hpp"
-#include "vessmer-file-manager/src/app/run/run_action.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"
+#include "vessmer-file-manager/src/run/run_action.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "vessmer-file-manager/src/views/run_dialogs.hpp"
 #include "vessmer-file-manager/tests/root_view.hpp"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/tests/temp_folder.hpp"
-#include "vessmer-file-manager/src/app/run/run_action.hpp"
+#include "vessmer-file-manager/src/run/run_action.hpp"
 #include "vessmer-file-manager/tests/run_fixture.hpp"
 #include "vessmer-run/src/execute/run_executor.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"

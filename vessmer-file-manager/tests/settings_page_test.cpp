@@ -13,8 +13,8 @@
 
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/stack.hpp"
-#include "vessmer-file-manager/src/app/run/emulators.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
+#include "vessmer-file-manager/src/run/emulators.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "vessmer-file-manager/src/views/settings_page.hpp"
 #include "vessmer-file-manager/tests/root_view.hpp"

@@ -17,10 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/tests/temp_folder.hpp"
-#include "vessmer-file-manager/src/app/boot.hpp"
-#include "vessmer-file-manager/src/app/host.hpp"
-#include "vessmer-file-manager/src/app/menu_model.hpp"
-#include "vessmer-file-manager/src/app/settings_updates.hpp"
+#include "vessmer-file-manager/src/app/boot/boot.hpp"
+#include "vessmer-file-manager/src/app/host/host.hpp"
+#include "vessmer-file-manager/src/app/keys/menu_model.hpp"
+#include "vessmer-file-manager/src/app/settings/settings_updates.hpp"
 #include "vessmer-file-manager/src/config/config_file.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
 #include "vessmer-file-manager/src/router.hpp"

@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@
 #include "vessmer-file-manager/src/views/dialogs.hpp"
 #include "vessmer-file-manager/src/views/pane_view.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
+#include "vessmer-file-manager/tests/screen_tasks.hpp"
+#include "vessmer-file-manager/tests/toolbar_reach.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/src/ui/context_menu.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
@@ -250,6 +253,42 @@ TEST(FileManagerViews, ColumnsTakeTheSpareWidthOrScrollSideways) {
   fm.config.file.show_size = fm.config.file.show_modified = fm.config.file.show_permissions =
       fm.config.file.show_type = false;
   EXPECT_FLOAT_EQ(view::column_layout(fm, 500).total, 500);
+}
+
+// A column title keeps one line: one too long for its column is shortened at its end, as the
+// cells are, with its whole text in a tip, and the header stays as tall as the ".." row beneath
+// it. At the default size every title fits whole.
+TEST(FileManagerViews, ColumnTitlesKeepOneLine) {
+  const struct {
+    float text_size;
+    bool permissions_cut;
+  } cases[] = {{15, false}, {40, true}};
+  for (const auto& c : cases) {
+    FileManager fm = two_panes(c.text_size);
+    Screen screen(drawn(fm), window_of(fm));
+    const auto listing = screen.find("fm-pane-tree-scroll-left");
+    const auto parent = screen.find("fm-pane-top-band-left");
+    ASSERT_TRUE(listing && parent) << c.text_size;
+    // The header, then the one-unit gap between rows, then the ".." row.
+    EXPECT_NEAR(parent->y - listing->y - 1, parent->height, 0.01f) << c.text_size;
+    // The columns before Permissions at their narrowest, so that its title is in view.
+    fm.config.file.widths.name = fm.config.file.widths.size = fm.config.file.widths.modified = 56;
+    screen.rebuild(drawn(fm));
+    std::optional<toolkit::operation::Visited> title;
+    for (const auto& v : screen.visit())
+      if (v.text && v.text->starts_with("Permi") && v.bounds.y < parent->y) title = v;
+    ASSERT_TRUE(title) << c.text_size;
+    EXPECT_EQ(*title->text != "Permissions", c.permissions_cut) << *title->text;
+    EXPECT_EQ(title->text->ends_with("…"), c.permissions_cut) << *title->text;
+    EXPECT_LT(title->bounds.height, parent->height) << "one line: " << *title->text;
+    if (!c.permissions_cut) continue;
+    screen.move_to(title->bounds.center());
+    screen.advance(std::chrono::milliseconds(400));
+    screen.move_to({title->bounds.center().x + 1, title->bounds.center().y});
+    screen.redraw();
+    EXPECT_EQ(screen.ui().overlay_bounds().size(), 1u) << "the whole title in a tip";
+    ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), "fm_column_title_shortened.png"));
+  }
 }
 
 // The pieces of a row, found by their texts: the name starts 58 inside the cell's padding at
@@ -622,6 +661,34 @@ TEST(FileManagerViews, ToolbarFadesWhatCannotApply) {
   EXPECT_EQ(hosted[10].first, "Move to the other pane · F6");
   EXPECT_EQ(hosted[12].first, "Delete");
   EXPECT_EQ(hosted[2].first, "Parent folder · Backspace");
+}
+
+// Every toolbar button lies wholly in view inside its own pane, or comes there when the toolbar
+// is scrolled sideways just far enough for it: in the own window at the default and at the
+// largest text size, and in the area the workbench's tab leaves beside its sidebar at 1024 × 768.
+TEST(FileManagerViews, EveryToolbarButtonCanBeBroughtIntoView) {
+  const struct {
+    const char* picture;
+    float text_size;
+    std::array<float, 2> area;
+    bool scrolls;  // some button lies beyond the toolbar's edge until it is scrolled
+  } cases[] = {{"fm_toolbar_own_window_15", 15, {1100, 780}, false},
+               {"fm_toolbar_own_window_40", 40, {1100, 780}, true},
+               {"fm_toolbar_beside_the_sidebar", 15, {778, 560}, true}};
+  for (const auto& c : cases) {
+    FileManager fm = two_panes(c.text_size);
+    fm.layout_size = c.area;
+    Screen screen(drawn(fm), window_of(fm));
+    for (const Side side : {Side::Left, Side::Right}) {
+      const std::string name = std::string(c.picture) + (side == Side::Left ? " left" : " right");
+      const auto reach = toolbar_reach::reach(screen, side, view::toolbar_buttons(fm, side).size());
+      for (const std::string& fault : reach.faults) ADD_FAILURE() << name << ": " << fault;
+      EXPECT_EQ(reach.scrolled, c.scrolls) << name;
+      if (side == Side::Left) {
+        ASSERT_TRUE(zqm_ui::testing::save_shot(screen.image(), std::string(c.picture) + ".png"));
+      }
+    }
+  }
 }
 
 TEST(FileManagerViews, DialogTextsAndMessages) {

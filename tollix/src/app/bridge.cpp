@@ -18,7 +18,7 @@
 #include "vessmer-editor/src/app/files/host_info.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/program/file_access.hpp"
-#include "vessmer-file-manager/src/app/host.hpp"
+#include "vessmer-file-manager/src/app/host/host.hpp"
 #include "vessmer-run/src/execute/execute.hpp"
 #include "zqm-core/src/config.hpp"
 #include "zqm-core/src/theme/loading.hpp"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tollix/src/app/bottom_panel_view.hpp"
 #include "tollix/src/app/metrics.hpp"
+#include "tollix/src/app/source_control/bottom_panel_view.hpp"
 #include "tollix/src/app/source_control/source_control_view.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"

@@ -15,7 +15,7 @@
 
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/dispatch/boot.hpp"
-#include "tollix/src/app/fm_bridge.hpp"
+#include "tollix/src/app/file_manager/fm_bridge.hpp"
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/host_keys.hpp"
 #include "tollix/src/app/project_lifecycle.hpp"
@@ -31,8 +31,10 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
-#include "vessmer-file-manager/src/app/row_menu.hpp"
+#include "vessmer-file-manager/src/app/context/row_menu.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
+#include "vessmer-file-manager/src/views/pane_view.hpp"
+#include "vessmer-file-manager/tests/toolbar_reach.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
 namespace file_manager_view_test {
@@ -379,6 +381,26 @@ TEST_F(FileManagerView, TheNewFolderDialogOpensOverThePaneInTheDefaultWindow) {
   ASSERT_TRUE(create);
   EXPECT_TRUE(fm_bridge::pane_is_active(wb())) << "the dialog is a layer of the pane's own";
   zqm_ui::testing::save_shot(screen.image(), "file-manager-new-folder.png");
+}
+
+// In the window's first size, beside the sidebar, each pane's toolbar is narrower than its
+// buttons: every one of them comes wholly into view when the toolbar is scrolled sideways.
+TEST_F(FileManagerView, EveryToolbarButtonCanBeReachedInTheDefaultWindow) {
+  constexpr toolkit::Size kDefault{1024, 768};
+  feed(runner_.run(tollix_app::update(
+      wb(), WorkbenchMessage{message::Event{
+                toolkit::Event{toolkit::WindowEvent{toolkit::window::Resized{kDefault}}}}})));
+  ASSERT_TRUE(wb().sidebar_visible);
+  const app::FileManager& fm = *wb().file_manager_pane->embedded();
+  Screen screen(tollix_app::view(wb()), kDefault);
+  for (const app::Side side : {app::Side::Left, app::Side::Right}) {
+    const auto reach = toolbar_reach::reach(screen, side, view::toolbar_buttons(fm, side).size());
+    for (const std::string& fault : reach.faults) ADD_FAILURE() << fault;
+    EXPECT_TRUE(reach.scrolled) << "the toolbar is wider than its pane here";
+    zqm_ui::testing::save_shot(screen.image(), side == app::Side::Left
+                                                   ? "file-manager-toolbar-left-scrolled.png"
+                                                   : "file-manager-toolbar-right-scrolled.png");
+  }
 }
 
 // A right-click on a row of the pane opens its menu, whose hints leave out the keys the

@@ -1,6 +1,6 @@
 // The real File Manager as the workbench's pane: where it opens, where it is laid out, which of
 // its messages reach it, what waits while it is busy, and what its reports change in the editor.
-#include "tollix/src/app/fm_bridge.hpp"
+#include "tollix/src/app/file_manager/fm_bridge.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -28,7 +28,7 @@
 #include "vessmer-editor/src/app/io_types.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/state.hpp"
-#include "vessmer-file-manager/src/app/host.hpp"
+#include "vessmer-file-manager/src/app/host/host.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 
 namespace fm_bridge_test {

@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "tollix/src/app/setup/setup_frame.hpp"
 #include "tollix/src/app/setup/setup_wizard.hpp"
-#include "tollix/src/app/setup_frame.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/project/folders.hpp"

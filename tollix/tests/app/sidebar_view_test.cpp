@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tollix/src/app/dispatch/boot.hpp"
-#include "tollix/src/app/sidebar_view.hpp"
+#include "tollix/src/app/sidebar/sidebar_view.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/app/workbench.hpp"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tollix/src/app/dispatch/boot.hpp"
-#include "tollix/src/app/start_page.hpp"
+#include "tollix/src/app/project/start_page.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/project/samples.hpp"

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "tollix/src/app/sidebar_tabs.hpp"
+#include "tollix/src/app/sidebar/sidebar_tabs.hpp"
 #include "tollix/src/app/view_messages.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "toolkit/qt/testing/screen.hpp"

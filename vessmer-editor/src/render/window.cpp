@@ -136,12 +136,20 @@ Element with_sidebar(const EditorApp& app, Element main) {
 }
 
 // The layers every composition shares above its pointer area, bottom to top.
+// The open menu, the card under the pointer, the dragged tab's label and the colour picker,
+// frontmost last.
+std::vector<Element> overlays(const EditorApp& app, std::optional<Element> card) {
+  std::vector<Element> shown;
+  if (auto menu = editor_menu::dropdown_view(app)) shown.push_back(std::move(*menu));
+  if (card) shown.push_back(std::move(*card));
+  if (auto ghost = drag_ghost_view(app)) shown.push_back(std::move(*ghost));
+  if (auto picker = color_picker_view(app)) shown.push_back(std::move(*picker));
+  return shown;
+}
+
 void push_overlays(const EditorApp& app, toolkit::Stack<EditorMessage>& layers,
                    std::optional<Element> card) {
-  if (auto menu = editor_menu::dropdown_view(app)) layers.push(std::move(*menu));
-  if (card) layers.push(std::move(*card));
-  if (auto ghost = drag_ghost_view(app)) layers.push(std::move(*ghost));
-  if (auto picker = color_picker_view(app)) layers.push(std::move(*picker));
+  for (Element& overlay : overlays(app, std::move(card))) layers.push(std::move(overlay));
 }
 
 }  // namespace
@@ -182,18 +190,26 @@ std::optional<HoverCard> hover_card(const EditorApp& app) {
   return HoverCard{std::move(help->title), std::move(help->lines)};
 }
 
-WindowView host_tab_window_view(const EditorApp& app, Element placeholder) {
-  auto column = toolkit::column<EditorMessage>(tab_strip_view(app), std::move(placeholder));
+HostTabParts host_tab_parts(const EditorApp& app) {
+  HostTabParts parts{tab_strip_view(app), std::nullopt, overlays(app, std::nullopt),
+                     dialog_layer_view(app)};
   if (app.host_command_line) {
-    column.push(toolkit::text(":" + *app.host_command_line)
-                    .font(hack_font())
-                    .size(app.font_size)
-                    .color(theme::to_toolkit(app.theme.fg)));
+    parts.command_line = Element(toolkit::text(":" + *app.host_command_line)
+                                     .font(hack_font())
+                                     .size(app.font_size)
+                                     .color(theme::to_toolkit(app.theme.fg)));
   }
+  return parts;
+}
+
+WindowView host_tab_window_view(const EditorApp& app, Element placeholder) {
+  HostTabParts parts = host_tab_parts(app);
+  auto column = toolkit::column<EditorMessage>(std::move(parts.tab_strip), std::move(placeholder));
+  if (parts.command_line) column.push(std::move(*parts.command_line));
   auto layers = toolkit::stack<EditorMessage>(
       tracked(filled(app, std::move(column).width(Length::fill()).height(Length::fill()))));
-  push_overlays(app, layers, std::nullopt);
-  return {std::move(layers).width(Length::fill()).height(Length::fill()), dialog_layer_view(app)};
+  for (Element& overlay : parts.overlays) layers.push(std::move(overlay));
+  return {std::move(layers).width(Length::fill()).height(Length::fill()), std::move(parts.dialog)};
 }
 
 WindowView window_view(const EditorApp& app) {

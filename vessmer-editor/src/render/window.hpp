@@ -27,6 +27,17 @@ WindowView window_view(const editor_app::EditorApp& app);
 // command line while one is typed, and the overlays; no panes, bars, sidebar or hover card.
 WindowView host_tab_window_view(const editor_app::EditorApp& app, Element placeholder);
 
+// The editor's parts of a host tab, for a host that lays its own content out between them:
+// the tab strip above it, the ":" line below it while one is typed, the overlays over both in
+// the order they are stacked, and the dialog layer for the whole window.
+struct HostTabParts {
+  Element tab_strip;
+  std::optional<Element> command_line;
+  std::vector<Element> overlays;
+  std::optional<Element> dialog;
+};
+HostTabParts host_tab_parts(const editor_app::EditorApp& app);
+
 // What the card under the pointer says: a mnemonic's or keyword's reference, or the register a
 // "$" address names on the window's machine. Nothing in most frames.
 struct HoverCard {

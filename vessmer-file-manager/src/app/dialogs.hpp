@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "vessmer-file-manager/src/app/context/file_probe.hpp"
 #include "vessmer-file-manager/src/app/records.hpp"
+#include "vessmer-file-manager/src/context/file_probe.hpp"
 #include "vessmer-file-manager/src/notice/notice.hpp"
 #include "vessmer-file-manager/src/provider/provider.hpp"
 

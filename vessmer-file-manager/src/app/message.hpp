@@ -18,13 +18,13 @@
 #include "toolkit/src/alternative_position.hpp"
 #include "toolkit/src/event.hpp"
 #include "toolkit/src/keyboard.hpp"
-#include "vessmer-file-manager/src/app/hex/hex_load.hpp"
 #include "vessmer-file-manager/src/app/records.hpp"
-#include "vessmer-file-manager/src/app/run/run_action.hpp"
 #include "vessmer-file-manager/src/approval/records.hpp"
 #include "vessmer-file-manager/src/config/config.hpp"
+#include "vessmer-file-manager/src/hex/hex_load.hpp"
 #include "vessmer-file-manager/src/provider/provider.hpp"
 #include "vessmer-file-manager/src/queue/job_state.hpp"
+#include "vessmer-file-manager/src/run/run_action.hpp"
 #include "zqm-core/src/ui/boxed.hpp"
 
 namespace app {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "vessmer-file-manager/src/app/run/run_action.hpp"
+#include "vessmer-file-manager/src/run/run_action.hpp"
 
 namespace app {
 struct FileManager;

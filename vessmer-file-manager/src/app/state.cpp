@@ -31,6 +31,7 @@ std::optional<std::string> key_hint(const FileManager& fm, std::string_view stor
 
 void push_notice(FileManager& fm, std::string text, std::uint8_t level) {
   fm.notices.push_back({std::move(text), level});
+  ++fm.notices_pushed;
   if (level != 0) {
     fm.notices_tab = 0;
     fm.notices_hidden = false;

@@ -21,10 +21,10 @@
 #include "vessmer-file-manager/src/app/dialogs.hpp"
 #include "vessmer-file-manager/src/app/host_request.hpp"
 #include "vessmer-file-manager/src/app/records.hpp"
-#include "vessmer-file-manager/src/app/run/run_block.hpp"
 #include "vessmer-file-manager/src/config/config.hpp"
 #include "vessmer-file-manager/src/notice/notice.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"
+#include "vessmer-file-manager/src/run/run_block.hpp"
 #include "vessmer-run/src/setup/setup_store.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/src/ui/menu.hpp"
@@ -52,6 +52,13 @@ struct JobBell;
 using Notice = notice::Notice;
 using SurfaceKind = config::Surface;
 
+// The full dialogs that the menu and the keys open over the panes; the run dialog and the hex
+// viewer follow with numbers of their own.
+inline constexpr std::uint8_t kKeyboardHelpOverlay = 0;
+inline constexpr std::uint8_t kSettingsOverlay = 1;
+inline constexpr std::uint8_t kConnectionsOverlay = 2;
+inline constexpr std::uint8_t kAboutOverlay = 3;
+inline constexpr std::uint8_t kLicencesOverlay = 4;
 inline constexpr std::uint8_t kNoOverlay = 255;
 inline constexpr std::uint8_t kNoColumnDrag = 255;
 inline constexpr std::uint8_t kMega65WarningHidden = 2;
@@ -140,8 +147,9 @@ struct FileManager {
   std::uint8_t settings_section = 0;
 
   // Notices and host requests.
-  std::vector<Notice> notices;   // oldest first, at most kMostNotices
-  std::uint8_t notices_tab = 0;  // 0 notices, 1 queue
+  std::vector<Notice> notices;       // oldest first, at most kMostNotices
+  std::uint64_t notices_pushed = 0;  // every notice so far, those dropped from the log too
+  std::uint8_t notices_tab = 0;      // 0 notices, 1 queue
   bool notices_hidden = false;
   std::deque<HostRequest> host_requests;
   std::string conflict_name_input;
@@ -174,6 +182,10 @@ inline void make_active(FileManager& fm, Side side) {
 // The stored shortcut as this platform spells it, or none while the host takes the key: a hint
 // that names a key doing something else is worse than no hint.
 [[nodiscard]] std::optional<std::string> key_hint(const FileManager& fm, std::string_view stored);
+
+// The notices and transfers panel's scroll area, which an update scrolls to its end when what
+// arrived there lies below what fills it.
+inline constexpr std::string_view kNoticesScrollId = "fm-notices-scroll";
 
 // Appends to the log, brings the notices tab forward for a refusal or a failure, and keeps the
 // newest kMostNotices.

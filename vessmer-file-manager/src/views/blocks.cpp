@@ -117,10 +117,7 @@ Element choice_list(std::vector<ChoiceItem> items, Color unselected, Color selec
                    label(std::move(item.label), 14 * scale, item.selected ? selected : unselected))
                    .width(toolkit::Length::fill())
                    .padding(toolkit::Padding{6 * scale, 8 * scale, 6 * scale, 8 * scale});
-    if (item.selected)
-      box = std::move(box).style(
-          {.background = at_alpha(selected, 0.18f),
-           .border = {toolkit::Color::transparent(), 0, toolkit::Radius::all(4)}});
+    if (item.selected) box = std::move(box).style(view_styles::choice(selected, true));
     list = std::move(list).push(toolkit::mouse_area<Message>(Element(std::move(box)))
                                     .on_press(std::move(item.message))
                                     .interaction(toolkit::Interaction::Pointer));
@@ -132,10 +129,7 @@ Element panel_tab(const app::FileManager& fm, std::string text, std::uint8_t tab
   const bool lit = !fm.notices_hidden && fm.notices_tab == tab;
   auto box = toolkit::container(label(std::move(text), fm.text_size - 1, fm.theme.fg))
                  .padding(toolkit::Padding{4, 12, 4, 12});
-  if (lit)
-    box = std::move(box).style(
-        {.background = at_alpha(fm.theme.accent, 0.18f),
-         .border = {toolkit::Color::transparent(), 0, toolkit::Radius::all(4)}});
+  if (lit) box = std::move(box).style(view_styles::choice(fm.theme.accent, true));
   return toolkit::mouse_area<Message>(Element(std::move(box)))
       .on_press(app::message::ShowPanelTab{tab})
       .interaction(toolkit::Interaction::Pointer);

@@ -12,9 +12,9 @@
 #include "platform/src/utf8.hpp"
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/text_input.hpp"
-#include "vessmer-file-manager/src/app/mutations/mutations.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
+#include "vessmer-file-manager/src/mutations/mutations.hpp"
 #include "vessmer-file-manager/src/views/dialogs.hpp"
 #include "zqm-core/src/ui/view_styles.hpp"
 

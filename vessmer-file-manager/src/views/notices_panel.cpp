@@ -170,6 +170,7 @@ Element notices_panel_built(const app::FileManager& fm) {
   auto body = toolkit::column<Message>().spacing(4).padding(toolkit::Padding{6, 12, 6, 12});
   body = fm.notices_tab == 0 ? notice_rows(fm, std::move(body)) : queue_rows(fm, std::move(body));
   auto scroll = toolkit::scrollable(std::move(body))
+                    .id(toolkit::WidgetId(app::kNoticesScrollId))
                     .width(toolkit::Length::fill())
                     .height(toolkit::px(132 * ui_scale(fm)))
                     .scrollbar({.width = 6, .margin = 1, .scroller_width = 6})

@@ -121,9 +121,16 @@ Element header_row(const app::FileManager& fm, const ColumnLayout& cols, float s
             .on_press(m::StartColumnResize{static_cast<std::uint8_t>(c), cols.width[c] / s})
             .on_release(m::EndColumnResize{})
             .interaction(toolkit::Interaction::ResizingHorizontally);
+    // One line, shortened at its end as the cells are, beside the handle.
+    const std::string_view whole = columns::kTitles[c];
+    std::string shown_title =
+        columns::truncate_end(whole, char_budget(cols.width[c], 16 + 7 * s, t - 2));
+    const bool cut = shown_title != whole;
+    Element title = label(std::move(shown_title), t - 2, th.muted).no_wrap();
+    if (cut) title = with_tooltip(std::move(title), std::string(whole), th, TipAt::Pointer);
     auto inside = toolkit::row<Message>()
                       .align(toolkit::Alignment::Center)
-                      .push(label(std::string(columns::kTitles[c]), t - 2, th.muted))
+                      .push(std::move(title))
                       .push(toolkit::horizontal_space())
                       .push(std::move(handle));
     row = std::move(row).push(
@@ -611,6 +618,14 @@ static std::vector<std::vector<ToolButton>> toolbar_groups(const app::FileManage
   };
 }
 
+std::string toolbar_button_id(Side side, std::size_t index) {
+  return "fm-pane-tool-" + side_suffix(side) + "-" + std::to_string(index);
+}
+
+std::string toolbar_scroll_id(Side side) {
+  return "fm-pane-toolbar-scroll-" + side_suffix(side);
+}
+
 std::vector<ToolButton> toolbar_buttons(const app::FileManager& fm, Side side) {
   std::vector<ToolButton> out;
   for (auto& group : toolbar_groups(fm, side, false))
@@ -625,13 +640,16 @@ Element toolbar_built(const app::FileManager& fm, Side side, bool cursor_visible
   const float s = ui_scale(fm);
   const auto groups = toolbar_groups(fm, side, cursor_visible);
   auto bar = toolkit::row<Message>().spacing(6).align(toolkit::Alignment::Center);
+  std::size_t index = 0;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (g > 0) bar = std::move(bar).push(toolbar_separator(th.border, s));
     auto group = toolkit::row<Message>().spacing(2);
     for (const ToolButton& b : groups[g])
       group = std::move(group).push(
-          with_tooltip(icon_button(b.icon, b.message, b.danger ? th.danger : th.accent, s), b.tip,
-                       th, TipAt::Below));
+          toolkit::container(
+              with_tooltip(icon_button(b.icon, b.message, b.danger ? th.danger : th.accent, s),
+                           b.tip, th, TipAt::Below))
+              .id(toolbar_button_id(side, index++)));
     bar = std::move(bar).push(std::move(group));
   }
   return bar;
@@ -677,6 +695,27 @@ Element toolbar(const app::FileManager& fm, Side side, bool cursor_visible) {
       [&fm, side, cursor_visible] { return toolbar_built(fm, side, cursor_visible); });
 }
 
+// The frame's gap between its rows.
+constexpr float kFrameGap = 8;
+
+// The toolbar keeps one row; a pane too narrow for it scrolls it sideways, as the listing
+// scrolls its columns. The gap under the buttons is the strip's own, so its scroll bar runs
+// there, beneath the buttons, and the band keeps its place whether the bar shows or not.
+Element toolbar_strip(const app::FileManager& fm, Side side, bool cursor_visible) {
+  auto buttons = toolkit::container(toolbar(fm, side, cursor_visible))
+                     .padding(toolkit::Padding{0, 0, kFrameGap, 0});
+  return toolkit::scrollable(std::move(buttons))
+      .id(toolbar_scroll_id(side))
+      .horizontal()
+      .width(toolkit::Length::fill())
+      .scrollbar({.width = 6, .margin = 1, .scroller_width = 6})
+      // Shown as the listing's bars are just after a scroll, and kept: the bar is what says
+      // that more buttons lie beyond the edge.
+      .style([fg = fm.theme.fg, accent = fm.theme.accent](toolkit::ScrollableStatus status) {
+        return view_styles::scroll_bar(fg, accent, 1.0f, status);
+      });
+}
+
 }  // namespace
 
 Element pane_frame(const app::FileManager& fm, Side side) {
@@ -693,12 +732,15 @@ Element pane_frame(const app::FileManager& fm, Side side) {
                                  .border = {theme::to_toolkit(active ? th.accent : th.border), 1,
                                             toolkit::Radius{}}});
   const bool failed = std::holds_alternative<pane::Failed>(p.listing);
-  auto frame = toolkit::column<Message>()
-                   .spacing(8)
-                   .push(toolbar(fm, side, shown.cursor.has_value()))
+  auto below = toolkit::column<Message>()
+                   .spacing(kFrameGap)
+                   .height(toolkit::Length::fill())
                    .push(kept_location_band(fm, side, band_width(fm)))
                    .push(std::move(listing_box))
                    .push(label(status_of(p, shown), f - 2, failed ? th.danger : th.muted));
+  auto frame = toolkit::column<Message>()
+                   .push(toolbar_strip(fm, side, shown.cursor.has_value()))
+                   .push(std::move(below));
   return toolkit::container(std::move(frame))
       .width(toolkit::Length::fill())
       .height(toolkit::Length::fill())

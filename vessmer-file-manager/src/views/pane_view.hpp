@@ -54,6 +54,10 @@ struct ToolButton {
   bool danger = false;
 };
 [[nodiscard]] std::vector<ToolButton> toolbar_buttons(const app::FileManager& fm, app::Side side);
+// "fm-pane-tool-left-0" and on: the box of the side's toolbar button at that place in order.
+[[nodiscard]] std::string toolbar_button_id(app::Side side, std::size_t index);
+// "fm-pane-toolbar-scroll-left", "fm-pane-toolbar-scroll-right": the toolbar's sideways scroll.
+[[nodiscard]] std::string toolbar_scroll_id(app::Side side);
 
 Element toolbar_separator(Color color, float scale);
 Element location_band(const app::FileManager& fm, app::Side side, float width);

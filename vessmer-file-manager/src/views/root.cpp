@@ -9,7 +9,7 @@
 #include "toolkit/src/pointer_claim.hpp"
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/stack.hpp"
-#include "vessmer-file-manager/src/app/menu_model.hpp"
+#include "vessmer-file-manager/src/app/keys/menu_model.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/views/connections.hpp"
 #include "vessmer-file-manager/src/views/dialogs.hpp"

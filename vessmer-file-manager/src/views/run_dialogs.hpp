@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "vessmer-file-manager/src/app/run/run_action.hpp"
+#include "vessmer-file-manager/src/run/run_action.hpp"
 #include "vessmer-file-manager/src/views/blocks.hpp"
 
 namespace run {

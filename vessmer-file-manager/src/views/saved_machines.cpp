@@ -7,7 +7,7 @@
 
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
-#include "vessmer-file-manager/src/app/shared_machines.hpp"
+#include "vessmer-file-manager/src/app/connections/shared_machines.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 
 namespace view {

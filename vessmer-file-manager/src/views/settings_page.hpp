@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "vessmer-file-manager/src/app/run/run_block.hpp"
+#include "vessmer-file-manager/src/run/run_block.hpp"
 #include "vessmer-file-manager/src/views/blocks.hpp"
 
 namespace run {

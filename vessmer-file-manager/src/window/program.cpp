@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "toolkit/src/stack.hpp"
-#include "vessmer-file-manager/src/app/boot.hpp"
-#include "vessmer-file-manager/src/app/host.hpp"
-#include "vessmer-file-manager/src/app/jobs.hpp"
-#include "vessmer-file-manager/src/app/navigation.hpp"
+#include "vessmer-file-manager/src/app/boot/boot.hpp"
+#include "vessmer-file-manager/src/app/host/host.hpp"
+#include "vessmer-file-manager/src/app/jobs/jobs.hpp"
+#include "vessmer-file-manager/src/app/navigation/navigation.hpp"
 #include "vessmer-file-manager/src/config/config_file.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
 #include "vessmer-file-manager/src/router.hpp"

@@ -4,7 +4,7 @@
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/metrics.hpp"
-#include "tollix/src/app/sidebar_view.hpp"
+#include "tollix/src/app/sidebar/sidebar_view.hpp"
 #include "tollix/src/app/workbench.hpp"
 
 namespace tollix_app::arms {

@@ -11,7 +11,6 @@
 #include "tollix/src/app/machine/machine_control.hpp"
 #include "tollix/src/app/project_session.hpp"
 #include "tollix/src/app/repository_trust.hpp"
-#include "tollix/src/app/sidebar_view.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/write_guard.hpp"
@@ -118,11 +117,6 @@ Task handle(Workbench& wb, message::SidebarRowEntered& m) {
 Task handle(Workbench& wb, message::SidebarRowLeft& m) {
   if (wb.explorer_drop_marker == m.row) wb.explorer_drop_marker.reset();
   return Task::none();
-}
-
-Task handle(Workbench&, message::ScrollSidebarTabs& m) {
-  return toolkit::task::scroll_by<WorkbenchMessage>(sidebar::kTabStrip,
-                                                    toolkit::Vector{m.amount, 0});
 }
 
 Task handle(Workbench& wb, message::NewExplorerFile&) {

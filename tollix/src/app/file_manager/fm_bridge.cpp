@@ -1,4 +1,4 @@
-#include "tollix/src/app/fm_bridge.hpp"
+#include "tollix/src/app/file_manager/fm_bridge.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -18,13 +18,14 @@
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/state.hpp"
-#include "vessmer-file-manager/src/app/boot.hpp"
-#include "vessmer-file-manager/src/app/host.hpp"
-#include "vessmer-file-manager/src/app/navigation.hpp"
+#include "vessmer-file-manager/src/app/boot/boot.hpp"
+#include "vessmer-file-manager/src/app/host/host.hpp"
+#include "vessmer-file-manager/src/app/navigation/navigation.hpp"
 #include "vessmer-file-manager/src/local/records.hpp"
 #include "vessmer-file-manager/src/views/root.hpp"
 #include "vessmer-run/src/execute/execute.hpp"
 #include "zqm-core/src/config.hpp"
+#include "zqm-core/src/ui/scale.hpp"
 
 namespace fm_bridge {
 namespace {
@@ -128,12 +129,6 @@ Task process_host_requests(Workbench& wb, Task first) {
   return Task::batch(std::move(tasks));
 }
 
-// The scale the editor's chrome takes from its text size: half the excess over 15 counts.
-float editor_scale(float font_size) {
-  const float f = font_size / 15.0f;
-  return f > 1 ? 1 + (f - 1) * 0.5f : f;
-}
-
 }  // namespace
 
 provider::ProviderResult<provider::ProviderLocation> pane_location(
@@ -198,7 +193,8 @@ PaneRectangle pane_rectangle(const Workbench& wb) {
   }
   const float menu = 26 * s;
   const float side = m.sidebar_shown ? m.sidebar_width + 6 : 0;
-  const float u = editor_scale(wb.editor->font_size);
+  // The editor's tab strip follows the scale of the editor's own text size.
+  const float u = chrome::ui_scale(wb.editor->font_size);
   const float strip = 8 * u + 28.8f * u;
   PaneRectangle r;
   r.x = side;

@@ -20,7 +20,7 @@
 #include "vessmer-editor/src/app/session/snapshot.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/app/syntax_port.hpp"
-#include "vessmer-file-manager/src/app/host.hpp"
+#include "vessmer-file-manager/src/app/host/host.hpp"
 #include "zqm-core/src/config.hpp"
 
 namespace tollix_app {

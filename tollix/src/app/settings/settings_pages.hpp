@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tollix/src/app/settings_dialog.hpp"
+#include "tollix/src/app/settings/settings_dialog.hpp"
 #include "tollix/src/app/view.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
 

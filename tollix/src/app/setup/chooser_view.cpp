@@ -6,8 +6,8 @@
 
 #include "platform/src/invariant.hpp"
 #include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/setup/setup_frame.hpp"
 #include "tollix/src/app/setup/setup_wizard.hpp"
-#include "tollix/src/app/setup_frame.hpp"
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"

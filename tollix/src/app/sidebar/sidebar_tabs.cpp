@@ -1,4 +1,4 @@
-#include "tollix/src/app/sidebar_tabs.hpp"
+#include "tollix/src/app/sidebar/sidebar_tabs.hpp"
 
 #include <utility>
 

@@ -1,12 +1,13 @@
-#include "tollix/src/app/sidebar_view.hpp"
+#include "tollix/src/app/sidebar/sidebar_view.hpp"
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
 
+#include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/sidebar/explorer_sections.hpp"
-#include "tollix/src/app/sidebar_tabs.hpp"
+#include "tollix/src/app/sidebar/sidebar_tabs.hpp"
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
@@ -302,3 +303,13 @@ tollix_app::Task reveal_shown_tab() {
 }
 
 }  // namespace sidebar
+
+namespace tollix_app::arms {
+
+// The tab strip's arrows and the wheel over it scroll it sideways.
+Task handle(Workbench&, message::ScrollSidebarTabs& m) {
+  return toolkit::task::scroll_by<WorkbenchMessage>(sidebar::kTabStrip,
+                                                    toolkit::Vector{m.amount, 0});
+}
+
+}  // namespace tollix_app::arms

@@ -1,4 +1,4 @@
-#include "tollix/src/app/bottom_panel_view.hpp"
+#include "tollix/src/app/source_control/bottom_panel_view.hpp"
 
 #include <algorithm>
 #include <optional>
