@@ -25,16 +25,19 @@ struct PeerRun {
   std::string output;
 };
 
-// Runs `program` (looked up on PATH) with `arguments`, its standard error thrown away;
-// nothing when it cannot be started or does not exit of itself.
+// Runs `program` (looked up on PATH) with `arguments` in `folder` (this process's own when
+// empty), its standard error thrown away; nothing when it cannot be started or does not exit
+// of itself.
 inline std::optional<PeerRun> run(const std::string& program,
-                                  const std::vector<std::string>& arguments) {
+                                  const std::vector<std::string>& arguments,
+                                  const std::string& folder = {}) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/tests/temp_folder.hpp"
+#include "vessmer-file-manager/src/image_reuse/image_reuse.hpp"
 #include "vessmer-file-manager/tests/amiga_fixture.hpp"
 
 namespace amiga_disk_test {
@@ -122,6 +124,10 @@ TEST(AmigaVolumes, EachKindReadsBackWhole) {
 
     EXPECT_EQ(stream_all(b.path, whole, by_name["big.bin"]), pattern(300 * 1024, c.flags));
     EXPECT_EQ(stream_all(b.path, whole, by_name["big.link"]), pattern(300 * 1024, c.flags));
+    {
+      const image_reuse::JobScope job;  // decoded on this thread, in runs of blocks
+      EXPECT_EQ(stream_all(b.path, whole, by_name["big.bin"]), pattern(300 * 1024, c.flags));
+    }
     EXPECT_EQ(stream_all(b.path, whole, by_name["empty"]), "");
     EXPECT_EQ(stream_all(b.path, whole, by_name["Readme"]), "upper\n");
     EXPECT_EQ(stream_all(b.path, whole, by_name["readme"]), "lower\n");
@@ -491,18 +497,23 @@ TEST(AmigaStreams, ShortFilesEndInTheShortfall) {
        [](Volume& v, std::uint32_t, std::uint32_t d) { v.poke(d, 8, 7); },
        "'f' stops after 488 of 1024 bytes; the image is damaged."},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Volume v(c.flags, 40);
-    const std::uint32_t h = v.file(v.root(), "f", pattern(1024, 1));
-    c.damage(v, h, amiga_fixture::get_word(v.bytes(), h * 512 + 304));
-    amiga_fixture::save(path, v.reseal());
-    auto entries = amiga_disk::list_folder(path, {0, 40}, v.root());
-    ASSERT_TRUE(entries && entries->size() == 1);
-    std::string failure;
-    const std::string got = stream_all(path, {0, 40}, entries->front(), &failure);
-    EXPECT_EQ(failure, c.message);
-    EXPECT_EQ(got, pattern(1024, 1).substr(0, got.size()));
+  // Through the worker's pipe, and inside a copy job decoded on the reading thread.
+  for (const bool in_job : {false, true}) {
+    std::optional<image_reuse::JobScope> job;
+    if (in_job) job.emplace();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (in_job ? " in a job" : ""));
+      Volume v(c.flags, 40);
+      const std::uint32_t h = v.file(v.root(), "f", pattern(1024, 1));
+      c.damage(v, h, amiga_fixture::get_word(v.bytes(), h * 512 + 304));
+      amiga_fixture::save(path, v.reseal());
+      auto entries = amiga_disk::list_folder(path, {0, 40}, v.root());
+      ASSERT_TRUE(entries && entries->size() == 1);
+      std::string failure;
+      const std::string got = stream_all(path, {0, 40}, entries->front(), &failure);
+      EXPECT_EQ(failure, c.message);
+      EXPECT_EQ(got, pattern(1024, 1).substr(0, got.size()));
+    }
   }
 }
 

@@ -3,10 +3,17 @@
 // identities decoded strictly, files read back byte for byte, every change refused.
 #include "vessmer-file-manager/src/amiga_image/amiga_image.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include "vessmer-disk/src/lib.hpp"
 #include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
+#include "vessmer-file-manager/src/image_reuse/image_reuse.hpp"
 #include "vessmer-file-manager/src/router.hpp"
 #include "vessmer-file-manager/tests/amiga_fixture.hpp"
 #include "vessmer-file-manager/tests/local_fixture.hpp"
@@ -365,6 +372,47 @@ TEST_F(AmigaImages, HostFoldersEnterTheirImages) {
   auto folder = router.open(entry("dir.adf"));
   ASSERT_TRUE(folder) << folder.error().message;
   EXPECT_EQ(folder->id, at(path("dir.adf")));
+}
+
+// Inside a job what was read of an image for one file serves the next only while the image file
+// is as it was: a floppy written over between two files of the job is read again, and the
+// second file comes out of the floppy as it is now; one cut short fails the read.
+TEST_F(AmigaImages, AJobReadsAnImageAgainOnceSomethingElseWroteIt) {
+  const auto make = [](bool moved) {
+    Volume v(0, 1760, "Job");
+    // A large file made first moves the other two to other blocks.
+    if (moved) v.file(v.root(), "c", pattern(30 * 1024));
+    v.file(v.root(), "a", "first");
+    v.file(v.root(), "b", moved ? pattern(5000) : std::string("second"));
+    return v.reseal();
+  };
+  struct Case {
+    const char* what;
+    bool cut;
+  } cases[] = {{"written over", false}, {"cut short", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string image = put("job.adf", make(false));
+    // What a job reads is kept only for an image older than a tick of the file system's clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const image_reuse::JobScope job;
+    auto entries = listed(opened(image).id);
+    ASSERT_TRUE(entries.contains("a") && entries.contains("b"));
+    EXPECT_EQ(read_all(entries["a"].id), "first");
+    const auto reads = amiga_disk::layout_reads();
+    EXPECT_EQ(read_all(entries["a"].id), "first");
+    EXPECT_EQ(amiga_disk::layout_reads(), reads) << "nothing was kept";
+    if (c.cut) {
+      ASSERT_EQ(::truncate(image.c_str(), 600 * 512), 0);
+      auto reader = images.open_read(entries["b"].id);
+      std::string bytes;
+      EXPECT_FALSE(reader && (*reader)->read_to_end(bytes)) << bytes;
+    } else {
+      put("job.adf", make(true));
+      EXPECT_EQ(read_all(entries["b"].id), pattern(5000));
+    }
+    EXPECT_GT(amiga_disk::layout_reads(), reads);
+  }
 }
 
 // Whatever the listing calls a disk image opens as one, and nothing else does: a name that is

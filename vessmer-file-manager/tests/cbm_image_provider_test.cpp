@@ -12,12 +12,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "platform/tests/temp_folder.hpp"
 #include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
 #include "vessmer-file-manager/src/cbm_image/disk_edit.hpp"
+#include "vessmer-file-manager/src/image_reuse/image_reuse.hpp"
 #include "vessmer-file-manager/tests/image_tools.hpp"
 
 namespace {
@@ -351,6 +354,75 @@ TEST(CbmImageErrors, DiskErrorsGetTheKindsCallersActOn) {
     const auto error = cbm_image::error_from_disk(c.error);
     EXPECT_EQ(error.kind, c.kind) << error.message;
     EXPECT_EQ(error.message, disk::fmt_image_error(c.error));
+  }
+}
+
+// Inside a job the listing read for one file serves the next only while the image file is as it
+// was: an image written over between two files of the job is read again, and the second file
+// comes out of the image as it is now; an image cut short fails the read.
+TEST_F(CbmImage, AJobReadsAnImageAgainOnceSomethingElseWroteIt) {
+  const auto make = [&](const std::string& name,
+                        const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<std::string> arguments{"-q", "-n", "JOB"};
+    for (const auto& [file, bytes] : files) {
+      const std::string host = folder + "/" + name + "-" + file;
+      image_tools::write_bytes(host, bytes);
+      arguments.insert(arguments.end(), {"-f", file, "-w", host});
+    }
+    arguments.push_back(folder + "/" + name);
+    EXPECT_EQ(image_tools::run("cc1541", arguments).status.exit_code, 0);
+    return image_tools::read_bytes(folder + "/" + name);
+  };
+  const std::string a(300, 'a');
+  const std::string old_image = make("old.d64", {{"a", a}, {"b", std::string(600, 'b')}});
+  // B moves: a larger file comes first.
+  const std::string new_image =
+      make("new.d64", {{"c", std::string(4000, 'c')}, {"a", a}, {"b", std::string(900, 'B')}});
+  ASSERT_EQ(old_image.size(), new_image.size());
+  const std::string image = folder + "/job.d64";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::optional<std::string> b;  // none: the read fails
+  } cases[] = {
+      {"written over in place",
+       [&] {
+         const int fd = ::open(image.c_str(), O_WRONLY);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::write(fd, new_image.data(), new_image.size()), ssize_t(new_image.size()));
+         ::close(fd);
+       },
+       std::string(900, 'B')},
+      {"replaced by a rename",
+       [&] {
+         image_tools::write_bytes(folder + "/next.d64", new_image);
+         ASSERT_EQ(::rename((folder + "/next.d64").c_str(), image.c_str()), 0);
+       },
+       std::string(900, 'B')},
+      {"cut short", [&] { ASSERT_EQ(::truncate(image.c_str(), 1000), 0); }, std::nullopt},
+  };
+  const auto read = [&](const provider::ProviderEntry& entry) -> std::optional<std::string> {
+    auto reader = images.open_read(entry.id);
+    std::string bytes;
+    if (!reader || !(*reader)->read_to_end(bytes)) return std::nullopt;
+    return bytes;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    image_tools::write_bytes(image, old_image);
+    // A listing is kept only for an image older than a tick of the file system's clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const image_reuse::JobScope job;
+    const auto first = find(image, "A");
+    const auto second = find(image, "B");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(read(*first), a);
+    const auto reads = cbm_image::image_reads();
+    EXPECT_EQ(read(*first), a);
+    EXPECT_EQ(cbm_image::image_reads(), reads) << "the listing was not kept";
+    c.change();
+    EXPECT_EQ(read(*second), c.b);
+    EXPECT_GT(cbm_image::image_reads(), reads);
   }
 }
 

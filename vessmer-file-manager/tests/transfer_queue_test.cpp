@@ -1,13 +1,19 @@
 // The transfer queue and its workers polled as the File Manager polls them: summaries and row
 // states, ids and waiting jobs, every answer to a name conflict, names compared as each kind
 // of destination compares them, Replace keeping the old entry until the new one is complete,
-// and jobs whose worker never starts or never reports.
+// names taken or freed at the destination while a job runs, the reads of a disk image and the
+// listings of the destination a job makes, and jobs whose worker never starts or never reports.
 #include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
 
+#include <functional>
 #include <system_error>
 
+#include "vessmer-file-manager/src/amiga_disk/amiga_disk.hpp"
+#include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
 #include "vessmer-file-manager/src/local/replacing.hpp"
 #include "vessmer-file-manager/src/queue/jobs/workers.hpp"
+#include "vessmer-file-manager/tests/amiga_fixture.hpp"
+#include "vessmer-file-manager/tests/image_tools.hpp"
 #include "vessmer-file-manager/tests/queue_fixture.hpp"
 
 namespace transfer_queue_test {
@@ -213,6 +219,77 @@ TEST_F(QueueTest, NamesMatchAsEachDestinationComparesThem) {
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->size(), 1u);
   EXPECT_EQ(read_entry(listed->front()), "new game");
+}
+
+// What others do at the destination while a job runs is met as a listing made for each item
+// would meet it: a name taken after the job looked is asked about, and a name freed after it is
+// not.
+TEST_F(QueueTest, NamesTakenOrFreedAtTheDestinationDuringAJob) {
+  for (const char* name : {"one", "two", "three", "four"})
+    memory->add("", name, std::string("new ") + name);
+  write("dst/four", "old four");
+  int ended = 0;
+  memory->faults.at_end = [&] {
+    if (ended == 0) write("dst/two", "theirs");
+    if (ended == 1) fs::remove(at("dst/four"));
+    ++ended;
+  };
+  std::vector<ProviderEntry> items;
+  for (const char* name : {"one", "two", "three", "four"})
+    items.push_back(entry(memory->root(), name));
+  copy(items, folder("dst"));
+  EXPECT_EQ(question(), (queue::ConflictQuestion{"two", "dst", true}));
+  queue::answer_conflict(queue, queue::Skip{});
+  std::optional<queue::JobFinished> done;
+  for (auto until = std::chrono::steady_clock::now() + kPatience;
+       !done && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(kTick)) {
+    done = queue::poll_workers(queue);
+    if (auto* asked = queue::pending_question(queue); asked && *asked) {
+      ADD_FAILURE() << "asked about " << (*asked)->incoming_name;
+      queue::answer_conflict(queue, queue::Skip{});
+    }
+  }
+  ASSERT_TRUE(done);
+  EXPECT_EQ(text(done->outcome), "Copied 3 item(s) to 'dst'; skipped 1 conflict(s).");
+  EXPECT_EQ(read("dst/two"), "theirs");
+  EXPECT_EQ(read("dst/four"), "new four");
+}
+
+// Every file of a full disk image in one job: the image is read a few times, not once or more
+// per file, and the destination is listed once.
+TEST_F(QueueTest, AJobReadsItsImageAndListsItsDestinationOnce) {
+  image_tools::cc1541_image(at("src"), "full.d64", 41);
+  {
+    amiga_fixture::Volume v(0, 1760, "Full");
+    for (int i = 0; i < 61; ++i)
+      v.file(v.root(), "a" + std::to_string(i), std::string(2000 + i, char('a' + i % 26)));
+    amiga_fixture::save(at("src/full.adf"), v.reseal());
+  }
+  // What a job reads is kept only for an image older than a tick of the file system's clock.
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  struct Case {
+    const char* image;
+    std::size_t files;
+    std::function<std::uint64_t()> reads;
+  } cases[] = {{"full.d64", 41, cbm_image::image_reads},
+               {"full.adf", 61, amiga_disk::layout_reads}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    auto image = router->open(host_entry(std::string("src/") + c.image).id);
+    ASSERT_TRUE(image) << image.error().message;
+    auto items = router->list(image->id);
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), c.files);
+    const std::uint64_t reads = c.reads();
+    const int lists = *memory->faults.lists_ended;
+    copy(*items, memory_root());
+    const auto done = finish();
+    EXPECT_TRUE(done.outcome) << text(done.outcome);
+    EXPECT_LE(c.reads() - reads, 3u);
+    EXPECT_EQ(*memory->faults.lists_ended - lists, 1);
+    for (const ProviderEntry& item : {items->front(), items->back()})
+      EXPECT_EQ(memory->node("", item.name)->bytes, read_entry(item)) << item.name;
+  }
 }
 
 TEST_F(QueueTest, ReplaceKeepsTheOldEntryUntilTheNewOneIsComplete) {

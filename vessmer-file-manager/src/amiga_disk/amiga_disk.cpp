@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
@@ -15,6 +16,7 @@
 
 #include "platform/src/files.hpp"
 #include "vessmer-file-manager/src/host_path/host_path.hpp"
+#include "vessmer-file-manager/src/image_reuse/image_reuse.hpp"
 
 namespace amiga_disk {
 namespace {
@@ -103,6 +105,34 @@ AmigaDiskError error(AmigaDiskErrorClass c, std::string message) {
 
 AmigaDiskError host_error(const std::string& image, int errnum) {
   return error(AmigaDiskErrorClass::HostIo, fill("{}: {}", {image, platform::system_text(errnum)}));
+}
+
+std::atomic<std::uint64_t> reads{0};
+
+// Inside a job, what an earlier call of the job read of the image under `key`, while the image
+// is as it was then; else `read()` of it, kept for the job's later calls.
+template <class T, class Read>
+DiskResult<T> reused(const std::string& image, const std::string& key, Read&& read) {
+  std::optional<image_reuse::FileStamp> before;
+  if (image_reuse::in_job()) {
+    before = image_reuse::stamp_of(image);
+    if (before) {
+      if (auto kept = image_reuse::find<T>(image, key, *before)) return *kept;
+    }
+  }
+  reads.fetch_add(1, std::memory_order_relaxed);
+  DiskResult<T> result = read();
+  if (result && before) image_reuse::keep(image, key, *before, std::make_shared<const T>(*result));
+  return result;
+}
+
+DiskResult<std::optional<std::vector<AmigaPartition>>> read_partition_table_now(
+    const std::string& image);
+DiskResult<std::vector<AmigaDirEntry>> list_folder_now(const std::string& image, VolumeSpan span,
+                                                       std::uint32_t folder);
+
+std::string span_key(std::string_view what, VolumeSpan span) {
+  return std::string(what) + ":" + std::to_string(span.start) + ":" + std::to_string(span.count);
 }
 
 std::string label_of(std::uint8_t flags) {
@@ -308,10 +338,35 @@ FsResult<std::size_t> FileCursor::read(std::span<char> buffer) {
   return placed;
 }
 
+FsResult<Block> FileCursor::data_block(std::uint32_t n) {
+  if (n >= ahead_first_ && n - ahead_first_ < ahead_count_) {
+    Block b;
+    std::memcpy(b.data(), ahead_.data() + (n - ahead_first_) * block_size, block_size);
+    return b;
+  }
+  // The blocks the table names next, as far as they follow on from this one, come in the same
+  // read: a file written in one go lies in runs of blocks.
+  std::size_t run = 1;
+  while (run < max_ahead && table_used_ - 1 + run < table_slots &&
+         table_[table_used_ - 1 + run] == n + run && n + run < device_->span.count)
+    ++run;
+  if (run > 1) {
+    ahead_.resize(run * block_size);
+    const std::uint64_t at = (device_->span.start + n) * block_size;
+    if (host_path::read_exact_at(device_->file.get(), ahead_, at)) {
+      ahead_first_ = n;
+      ahead_count_ = run;
+      return data_block(n);
+    }
+    ahead_count_ = 0;  // a short image: each block on its own, as far as it goes
+  }
+  return read_block(*device_, n);
+}
+
 FsResult<void> FileCursor::load_next() {
   auto n = next_data_block();
   if (!n) return std::unexpected(n.error());
-  auto block = read_block(*device_, *n);
+  auto block = data_block(*n);
   if (!block) return std::unexpected(block.error());
   ++sequence_;
   const std::uint32_t left = size_ - position_;
@@ -350,7 +405,18 @@ DiskResult<ImageBlockDevice> open_host_file(const std::string& image, VolumeSpan
   return ImageBlockDevice{std::move(*file), span};
 }
 
+std::uint64_t layout_reads() {
+  return reads.load(std::memory_order_relaxed);
+}
+
 DiskResult<std::optional<std::vector<AmigaPartition>>> read_partition_table(
+    const std::string& image) {
+  return reused<std::optional<std::vector<AmigaPartition>>>(
+      image, "partitions", [&] { return read_partition_table_now(image); });
+}
+
+namespace {
+DiskResult<std::optional<std::vector<AmigaPartition>>> read_partition_table_now(
     const std::string& image) {
   auto device = open_host_file(image, {});
   if (!device) return std::unexpected(device.error());
@@ -399,6 +465,7 @@ DiskResult<std::optional<std::vector<AmigaPartition>>> read_partition_table(
   }
   return std::optional<std::vector<AmigaPartition>>(std::move(partitions));
 }
+}  // namespace
 
 DiskResult<AmigaVolume> open_volume(const std::string& image, VolumeSpan span) {
   if (span.count < 3)
@@ -415,8 +482,25 @@ DiskResult<AmigaVolume> open_volume(const std::string& image, VolumeSpan span) {
                      volume->root, volume->flags};
 }
 
+DiskResult<VolumeFacts> describe_volume(const std::string& image, VolumeSpan span) {
+  return reused<VolumeFacts>(image, span_key("volume", span), [&]() -> DiskResult<VolumeFacts> {
+    auto volume = open_volume(image, span);
+    if (!volume) return std::unexpected(volume.error());
+    return VolumeFacts{std::move(volume->name), std::move(volume->label), volume->root_block,
+                       volume->dos_flags};
+  });
+}
+
 DiskResult<std::vector<AmigaDirEntry>> list_folder(const std::string& image, VolumeSpan span,
                                                    std::uint32_t folder) {
+  return reused<std::vector<AmigaDirEntry>>(image,
+                                            span_key("folder", span) + ":" + std::to_string(folder),
+                                            [&] { return list_folder_now(image, span, folder); });
+}
+
+namespace {
+DiskResult<std::vector<AmigaDirEntry>> list_folder_now(const std::string& image, VolumeSpan span,
+                                                       std::uint32_t folder) {
   auto volume = open_volume(image, span);
   if (!volume) return std::unexpected(volume.error());
   if (auto again = fs::open(volume->device); !again)
@@ -465,6 +549,8 @@ DiskResult<std::vector<AmigaDirEntry>> list_folder(const std::string& image, Vol
   }
   return entries;
 }
+
+}  // namespace
 
 DiskResult<AmigaDirEntry> find_entry(const std::string& image, VolumeSpan span,
                                      std::uint32_t folder, std::string_view raw_name) {
@@ -518,16 +604,33 @@ void stream_file(const std::string& image, VolumeSpan span, std::uint32_t header
   }
 }
 
+// The image stays open for the cursor, at an address that moves with neither.
+struct AmigaFileReader::InPlace {
+  std::unique_ptr<ImageBlockDevice> device;
+  std::optional<fs::FileCursor> cursor;
+  bool ended = false;  // the cursor failed: the stream ends there, as the worker's pipe would
+};
+
 DiskResult<AmigaFileReader> open_file_stream(const std::string& image, VolumeSpan span,
                                              const AmigaDirEntry& entry) {
-  auto device = open_host_file(image, span);
-  if (!device) return std::unexpected(device.error());
+  auto opened = open_host_file(image, span);
+  if (!opened) return std::unexpected(opened.error());
+  auto device = std::make_unique<ImageBlockDevice>(std::move(*opened));
   auto volume = fs::open(*device);
   if (!volume)
     return std::unexpected(error(AmigaDiskErrorClass::Unreadable, std::string(volume.error())));
-  if (auto file = fs::FileCursor::open(*device, entry.block, (volume->flags & 1) != 0); !file)
+  auto file = fs::FileCursor::open(*device, entry.block, (volume->flags & 1) != 0);
+  if (!file)
     return std::unexpected(error(AmigaDiskErrorClass::Missing,
                                  fill("This file cannot be read ({}).", {file.error()})));
+  if (image_reuse::in_job()) {
+    // A job reads its files one after another on its own thread: a thread per file would only
+    // add its start and the pipe's hand-over to every file.
+    auto in_place = std::make_shared<AmigaFileReader::InPlace>();
+    in_place->device = std::move(device);
+    in_place->cursor.emplace(std::move(*file));
+    return AmigaFileReader(entry.name, std::move(in_place), entry.size.value_or(0));
+  }
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return std::unexpected(host_error(image, errno));
   platform::UniqueFd read_end(ends[0]);
@@ -550,14 +653,31 @@ DiskResult<AmigaFileReader> open_file_stream(const std::string& image, VolumeSpa
 }
 
 provider::IoResult<std::size_t> AmigaFileReader::read(std::span<char> buffer) {
+  if (in_place_) {
+    std::size_t n = 0;
+    if (!in_place_->ended && !buffer.empty()) {
+      auto got = in_place_->cursor->read(buffer);
+      if (got) {
+        n = *got;
+      } else {
+        in_place_->ended = true;
+      }
+    }
+    return delivered(n, buffer.empty());
+  }
   ssize_t n;
   do {
     n = ::read(pipe_.get(), buffer.data(), buffer.size());
   } while (n < 0 && errno == EINTR);
   if (n < 0) return platform::os_fail(errno, "cannot read " + name_);
-  if (n > 0 || buffer.empty()) {
+  return delivered(static_cast<std::size_t>(n), buffer.empty());
+}
+
+// After a read of n bytes: those bytes, or at the stream's end whether the file was whole.
+provider::IoResult<std::size_t> AmigaFileReader::delivered(std::size_t n, bool empty_buffer) {
+  if (n > 0 || empty_buffer) {
     delivered_ += static_cast<std::uint64_t>(n);
-    return static_cast<std::size_t>(n);
+    return n;
   }
   if (delivered_ == expected_) return std::size_t{0};
   return platform::fail(platform::OsErrorKind::Other,

@@ -1,12 +1,16 @@
 // Amiga disk images in host files: floppy images (ADF) and hard-disk images (HDF) with or
 // without a Rigid Disk Block. Finds the partitions, opens the OFS or FFS file system of one
 // volume, lists its folders with checks against damage and streams a file's bytes through a
-// pipe fed by a worker thread. Nothing here writes to an image, and nothing is kept between
-// calls: each function opens the host file afresh and closes it before it returns.
+// pipe fed by a worker thread. Nothing here writes to an image. Outside a copy job nothing is
+// kept between calls: each function opens the host file afresh and closes it before it returns;
+// inside one (image_reuse), the partition table, the volumes' facts and the folders' listings
+// read once are used again while the image file is unchanged.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -85,25 +89,47 @@ struct AmigaVolume {
 [[nodiscard]] DiskResult<std::optional<std::vector<AmigaPartition>>> read_partition_table(
     const std::string& image);
 [[nodiscard]] DiskResult<AmigaVolume> open_volume(const std::string& image, VolumeSpan span);
+
+// What opening a volume tells, its host file closed again.
+struct VolumeFacts {
+  std::string name;
+  std::string label;
+  std::uint32_t root_block = 0;
+  std::uint8_t dos_flags = 0;
+};
+[[nodiscard]] DiskResult<VolumeFacts> describe_volume(const std::string& image, VolumeSpan span);
+
 [[nodiscard]] DiskResult<std::vector<AmigaDirEntry>> list_folder(const std::string& image,
                                                                  VolumeSpan span,
                                                                  std::uint32_t folder);
+
+// How many times partition tables, volumes and folders were read from images, on every thread
+// (what a job used again is not counted).
+[[nodiscard]] std::uint64_t layout_reads();
 [[nodiscard]] DiskResult<AmigaDirEntry> find_entry(const std::string& image, VolumeSpan span,
                                                    std::uint32_t folder, std::string_view raw_name);
 [[nodiscard]] DiskResult<std::uint32_t> walk_path(const std::string& image, VolumeSpan span,
                                                   std::uint32_t root,
                                                   std::span<const std::string> components);
 
-// The bytes of a file, read by a worker thread of its own and handed over through a pipe.
+// The bytes of a file, read by a worker thread of its own and handed over through a pipe; inside
+// a copy job, which has a thread of its own already, decoded on the reading thread from the
+// image the opening checked, with the same bytes and the same end.
 class AmigaFileReader final : public provider::Reader {
  public:
+  struct InPlace;
   AmigaFileReader(std::string name, platform::UniqueFd pipe, std::uint64_t expected)
       : name_(std::move(name)), pipe_(std::move(pipe)), expected_(expected) {}
+  AmigaFileReader(std::string name, std::shared_ptr<InPlace> in_place, std::uint64_t expected)
+      : name_(std::move(name)), in_place_(std::move(in_place)), expected_(expected) {}
   [[nodiscard]] provider::IoResult<std::size_t> read(std::span<char> buffer) override;
 
  private:
+  [[nodiscard]] provider::IoResult<std::size_t> delivered(std::size_t n, bool empty_buffer);
+
   std::string name_;
   platform::UniqueFd pipe_;
+  std::shared_ptr<InPlace> in_place_;
   std::uint64_t expected_ = 0;
   std::uint64_t delivered_ = 0;
 };
@@ -171,7 +197,10 @@ class FileCursor {
 
  private:
   [[nodiscard]] FsResult<std::uint32_t> next_data_block();
+  [[nodiscard]] FsResult<std::array<char, block_size>> data_block(std::uint32_t n);
   [[nodiscard]] FsResult<void> load_next();
+
+  static constexpr std::size_t max_ahead = 16;
 
   const ImageBlockDevice* device_ = nullptr;
   bool ffs_ = false;
@@ -188,6 +217,9 @@ class FileCursor {
   std::vector<std::uint32_t> visited_;
   std::unordered_set<std::uint32_t> seen_;
   std::optional<std::string_view> failed_;
+  std::vector<char> ahead_;  // the data blocks from ahead_first_ on, as last read together
+  std::uint32_t ahead_first_ = 0;
+  std::size_t ahead_count_ = 0;
 };
 
 }  // namespace fs

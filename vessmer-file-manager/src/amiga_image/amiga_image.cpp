@@ -92,14 +92,10 @@ struct Folder {
 ProviderResult<Folder> folder_of(const DecodedLocation& decoded) {
   auto span = partition_span(decoded.image, decoded.target.partition);
   if (!span) return std::unexpected(span.error());
-  std::uint32_t root = 0;
-  {
-    auto volume = amiga_disk::open_volume(decoded.image.native(), *span);
-    if (!volume) return from_disk(volume.error());
-    root = volume->root_block;
-  }
-  auto block =
-      amiga_disk::walk_path(decoded.image.native(), *span, root, decoded.target.components);
+  auto volume = amiga_disk::describe_volume(decoded.image.native(), *span);
+  if (!volume) return from_disk(volume.error());
+  auto block = amiga_disk::walk_path(decoded.image.native(), *span, volume->root_block,
+                                     decoded.target.components);
   if (!block) return from_disk(block.error());
   return Folder{*span, *block};
 }
@@ -254,7 +250,7 @@ ProviderResult<provider::ProviderLocation> build_location(const provider::Provid
   } else {
     auto span = partition_span(image, target.partition);
     if (!span) return std::unexpected(span.error());
-    auto volume = amiga_disk::open_volume(image.native(), *span);
+    auto volume = amiga_disk::describe_volume(image.native(), *span);
     if (!volume) return from_disk(volume.error());
     std::string path;
     for (const std::string& component : target.components) {

@@ -1,7 +1,8 @@
 // The read-only provider "amiga-image": the partitions, folders and files of an Amiga floppy or
 // hard-disk image that lies in a host folder. It keeps nothing but its id; every identity it
 // issues names the image's host path, the partition and the path inside the volume, and every
-// operation reads the image again.
+// operation reads the image again, unless a copy job reads it (amiga_disk keeps what the job
+// read while the image file is unchanged).
 #pragma once
 
 #include <cstdint>

@@ -4,15 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "platform/src/files.hpp"
 #include "platform/src/utf8.hpp"
 #include "vessmer-file-manager/src/cbm_image/disk_edit.hpp"
 #include "vessmer-file-manager/src/host_path/host_path.hpp"
+#include "vessmer-file-manager/src/image_reuse/image_reuse.hpp"
 #include "vessmer-file-manager/src/local/records.hpp"
 
 namespace cbm_image {
@@ -30,6 +33,41 @@ std::unexpected<provider::ProviderError> cannot(std::string_view words) {
 
 std::unexpected<provider::ProviderError> disk_failure(const disk::DiskImageError& error) {
   return std::unexpected(error_from_disk(error));
+}
+
+std::atomic<std::uint64_t> reads{0};
+constexpr std::string_view kListingKey = "cbm-listing";
+
+// The image read and parsed; inside a job, the listing an earlier call of the job read while
+// the image is as it was then.
+disk::DiskResult<std::shared_ptr<const disk::DiskListing>> read_listing(const std::string& path) {
+  std::optional<image_reuse::FileStamp> before;
+  if (image_reuse::in_job()) {
+    before = image_reuse::stamp_of(path);
+    if (before) {
+      if (auto kept = image_reuse::find<disk::DiskListing>(path, kListingKey, *before)) return kept;
+    }
+  }
+  reads.fetch_add(1, std::memory_order_relaxed);
+  auto listing = disk::read_image(path);
+  if (!listing) return std::unexpected(std::move(listing.error()));
+  auto shared = std::make_shared<const disk::DiskListing>(std::move(*listing));
+  if (before) image_reuse::keep(path, kListingKey, *before, shared);
+  return shared;
+}
+
+// A change through the provider: whatever the job kept of the image is gone, whether the edit
+// took place or not.
+disk::DiskResult<disk::DiskListing> edit(const std::string& path, mutate::DiskMutation mutation) {
+  auto edited = disk_edit::apply_edit(path, std::move(mutation));
+  image_reuse::forget(path);
+  return edited;
+}
+disk::DiskResult<disk::DiskListing> edit(const std::string& path,
+                                         std::vector<mutate::DiskMutation> mutations) {
+  auto edited = disk_edit::apply_edits(path, std::move(mutations));
+  image_reuse::forget(path);
+  return edited;
 }
 
 int hex_digit(char c) {
@@ -120,7 +158,7 @@ class CbmImageUpload final : public provider::Upload {
     std::vector<mutate::DiskMutation> changes;
     if (replaces_) changes.emplace_back(mutate::Delete{*replaces_});
     changes.emplace_back(mutate::Import{staging_.path, name_, type_});
-    auto edited = disk_edit::apply_edits(image_, std::move(changes));
+    auto edited = edit(image_, std::move(changes));
     if (!edited) return disk_failure(edited.error());
     return {};
   }
@@ -147,6 +185,10 @@ class CbmImageUpload final : public provider::Upload {
 
 }  // namespace
 
+std::uint64_t image_reads() {
+  return reads.load(std::memory_order_relaxed);
+}
+
 ProviderResult<provider::ProviderLocation> open_host_image(const provider::ProviderId& id,
                                                            const std::string& path) {
   if (path.empty()) {
@@ -161,7 +203,7 @@ ProviderResult<provider::ProviderLocation> open_host_image(const provider::Provi
   }
   auto text = host_path::to_string(absolute);
   if (!text) return std::unexpected(text.error());
-  if (auto listing = disk::read_image(*text); !listing) return disk_failure(listing.error());
+  if (auto listing = read_listing(*text); !listing) return disk_failure(listing.error());
   std::string name = provider::display_text(platform::files::name_of(*text));
   if (name.empty()) name = provider::display_text(*text);
   using provider::LocationCapability;
@@ -314,11 +356,12 @@ ProviderResult<std::vector<provider::ProviderEntry>> CbmImageProvider::list(
     const provider::LocationId& location) {
   auto path = image_path(location);
   if (!path) return std::unexpected(path.error());
-  auto listing = disk::read_image(*path);
-  if (!listing) return disk_failure(listing.error());
+  auto listed = read_listing(*path);
+  if (!listed) return disk_failure(listed.error());
+  const disk::DiskListing& listing = **listed;
   std::vector<provider::ProviderEntry> entries;
-  entries.reserve(listing->entries.size());
-  for (const disk::DiskEntry& entry : listing->entries) {
+  entries.reserve(listing.entries.size());
+  for (const disk::DiskEntry& entry : listing.entries) {
     entries.push_back(entry_from_disk(location, entry));
   }
   return entries;
@@ -359,18 +402,18 @@ ProviderResult<provider::ProviderEntry> CbmImageProvider::rename(const provider:
   const std::string name(new_name.substr(0, new_name.find('.')));
 
   // Another file of that name is refused here, as an import is.
-  auto listing = disk::read_image(path);
-  if (!listing) return disk_failure(listing.error());
+  auto listed = read_listing(path);
+  if (!listed) return disk_failure(listed.error());
   auto bytes = disk::validate_file_name(name);
   if (!bytes) return disk_failure(bytes.error());
-  for (const disk::DiskEntry& other : listing->entries) {
+  for (const disk::DiskEntry& other : (*listed)->entries) {
     if (other.name == *bytes && other.name != stored) {
       return refuse(ProviderErrorKind::Conflict,
                     "'" + other.display_name + "' already exists in the image.");
     }
   }
 
-  auto edited = disk_edit::apply_edit(path, mutate::Rename{std::move(stored), name});
+  auto edited = edit(path, mutate::Rename{std::move(stored), name});
   if (!edited) return disk_failure(edited.error());
   for (const disk::DiskEntry& renamed : edited->entries) {
     if (equal_ignoring_ascii_case(renamed.display_name, name)) {
@@ -385,7 +428,7 @@ ProviderResult<bool> CbmImageProvider::delete_entry(const provider::EntryId& ent
   if (!permanent) return cannot("move a file to the trash; delete it permanently instead");
   auto decoded = decode_entry_id(id_, entry);
   if (!decoded) return std::unexpected(decoded.error());
-  auto edited = disk_edit::apply_edit(decoded->first, mutate::Delete{std::move(decoded->second)});
+  auto edited = edit(decoded->first, mutate::Delete{std::move(decoded->second)});
   if (!edited) return disk_failure(edited.error());
   return true;
 }
@@ -394,9 +437,22 @@ ProviderResult<std::unique_ptr<provider::Reader>> CbmImageProvider::open_read(
     const provider::EntryId& entry) {
   auto decoded = decode_entry_id(id_, entry);
   if (!decoded) return std::unexpected(decoded.error());
-  auto listing = disk::read_image(decoded->first);
-  if (!listing) return disk_failure(listing.error());
-  auto stream = disk::read_file(*listing, decoded->second);
+  const std::string& path = decoded->first;
+  if (auto kept = image_reuse::peek_kept(path, kListingKey)) {
+    // The stream opens the image, and then the image must still be the one the kept listing
+    // was read from; else the file is found again in the image as it is now.
+    const auto& listing = *std::static_pointer_cast<const disk::DiskListing>(kept->value);
+    auto stream = disk::read_file(listing, decoded->second);
+    if (const auto now = image_reuse::stamp_of(path);
+        now && image_reuse::same_file_state(*now, kept->stamp)) {
+      if (!stream) return disk_failure(stream.error());
+      return std::make_unique<DiskFileReader>(std::move(*stream));
+    }
+    image_reuse::forget(path);
+  }
+  auto listed = read_listing(path);
+  if (!listed) return disk_failure(listed.error());
+  auto stream = disk::read_file(**listed, decoded->second);
   if (!stream) return disk_failure(stream.error());
   return std::make_unique<DiskFileReader>(std::move(*stream));
 }
@@ -430,11 +486,11 @@ ProviderResult<provider::OpenedUpload> CbmImageProvider::import(
                       "' does not name a CBM file type. Choose PRG, SEQ or USR, or give the "
                       "name a .prg, .seq or .usr extension.");
   }
-  auto listing = disk::read_image(*path);
-  if (!listing) return disk_failure(listing.error());
+  auto listed = read_listing(*path);
+  if (!listed) return disk_failure(listed.error());
   auto bytes = disk::validate_file_name(split.name);
   if (!bytes) return disk_failure(bytes.error());
-  for (const disk::DiskEntry& entry : listing->entries) {
+  for (const disk::DiskEntry& entry : (*listed)->entries) {
     if (entry.name == *bytes && entry.name != replaces) {
       return refuse(ProviderErrorKind::Conflict,
                     "'" + entry.display_name + "' already exists in the image.");

@@ -1,8 +1,11 @@
 // A D64 or D81 image on the host shown as one flat folder of Commodore files. Nothing is kept
-// between calls: every operation reads the image anew, and every change is made on a checked
-// copy that then takes the image's place (disk_edit), so a failed change leaves it as it was.
+// between calls outside a copy job: every operation reads the image anew. Inside a job
+// (image_reuse) the listing is read once and used again while the image file is unchanged.
+// Every change is made on a checked copy that then takes the image's place (disk_edit), so a
+// failed change leaves it as it was, and drops whatever the job kept of the image.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +32,9 @@ struct SplitName {
 [[nodiscard]] std::optional<disk::Bytes> import_name_bytes(std::string_view host_name);
 // Whether two names denote one file inside an image (GAME.PRG and GAME,P do).
 [[nodiscard]] bool same_file_name(std::string_view a, std::string_view b);
+
+// How many times the provider has read and parsed an image, on every thread.
+[[nodiscard]] std::uint64_t image_reads();
 
 [[nodiscard]] provider::ProviderError error_from_disk(const disk::DiskImageError& error);
 [[nodiscard]] provider::ProviderError error_from_io(const platform::OsError& error);

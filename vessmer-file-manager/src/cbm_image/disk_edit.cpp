@@ -13,6 +13,7 @@
 
 #include "platform/src/files.hpp"
 #include "vessmer-disk/src/cbm/disk/image.hpp"
+#include "vessmer-file-manager/src/image_reuse/image_reuse.hpp"
 
 namespace disk_edit {
 namespace {
@@ -48,25 +49,18 @@ ImageLocks& image_locks() {
 // The file as step 1 found it: every edit renames a new file over the image, and an emulator
 // that writes in place changes the size or the modification time.
 struct Seen {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  timespec changed{};
+  image_reuse::FileStamp stamp;
   mode_t mode = 0;
 };
 
 bool same(const Seen& a, const Seen& b) {
-  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-         a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec &&
-         a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
+  return image_reuse::same_file_state(a.stamp, b.stamp);
 }
 
 std::optional<Seen> look_at(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return Seen{info.st_dev,  info.st_ino,  info.st_size,
-              info.st_mtim, info.st_ctim, static_cast<mode_t>(info.st_mode & 07777)};
+  return Seen{image_reuse::stamp_from(info), static_cast<mode_t>(info.st_mode & 07777)};
 }
 
 // The file behind the path, links resolved; the path itself when it cannot be resolved (the
@@ -155,7 +149,7 @@ disk::DiskResult<disk::DiskListing> apply_edits(const std::string& image,
           disk::Io{"cannot stage a copy of " + image,
                    cbm::IoError::message(cbm::IoErrorKind::Other, source.error().message)});
     }
-    if (auto copied = copy_bytes(source->get(), staged->fd.get(), seen->size); !copied) {
+    if (auto copied = copy_bytes(source->get(), staged->fd.get(), seen->stamp.size); !copied) {
       return discard(disk::Io{"cannot stage a copy of " + image, system_error(copied.error())});
     }
   }

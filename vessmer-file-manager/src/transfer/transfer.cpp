@@ -14,6 +14,7 @@
 #include "platform/src/os_error.hpp"
 #include "platform/src/utf8.hpp"
 #include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
+#include "vessmer-file-manager/src/image_reuse/image_reuse.hpp"
 #include "vessmer-file-manager/src/local/names.hpp"
 #include "vessmer-transfer/src/mega65ftp/driver.hpp"
 
@@ -133,11 +134,21 @@ bool among_real_ancestors(const std::string& start, Identity folder) {
   return false;
 }
 
+// The host folder a location is, when it is one, its kind as the job has learnt it.
+std::optional<std::string> host_folder(Provider& provider, LocationKinds& kinds,
+                                       const LocationId& id) {
+  if (kinds.kind(provider, id) != LocationKind::Local) return std::nullopt;
+  if (!id.opaque.starts_with('/')) return std::nullopt;
+  return id.opaque;
+}
+
 // Whether the source's folder and the destination are one host folder by identity.
-bool same_host_folder(Provider& provider, const LocationId& a, const LocationId& b) {
-  auto first = host_folder(provider, a);
-  auto second = host_folder(provider, b);
-  if (!first || !second) return false;
+bool same_host_folder(Provider& provider, LocationKinds& kinds, const LocationId& a,
+                      const LocationId& b) {
+  auto first = host_folder(provider, kinds, a);
+  if (!first) return false;
+  auto second = host_folder(provider, kinds, b);
+  if (!second) return false;
   auto x = folder_identity(*first);
   return x && x == folder_identity(*second);
 }
@@ -497,7 +508,7 @@ queue::JobState outcome(ProviderResult<void> result, std::vector<EntryId> comple
   return queue::Failed{std::move(completed), std::move(partial), std::move(result.error())};
 }
 
-std::optional<queue::Refused> refusal(Provider& provider, TransferKind kind,
+std::optional<queue::Refused> refusal(Provider& provider, LocationKinds& kinds, TransferKind kind,
                                       const ProviderEntry& source,
                                       const ProviderLocation& destination) {
   const auto needed =
@@ -513,7 +524,7 @@ std::optional<queue::Refused> refusal(Provider& provider, TransferKind kind,
                             " is read-only; copy it instead of moving it."};
   }
   if (source.id.location == destination.id ||
-      same_host_folder(provider, source.id.location, destination.id))
+      same_host_folder(provider, kinds, source.id.location, destination.id))
     return queue::Refused{in_quotes(source.display_name) + " is already in " +
                           in_quotes(destination.name) + "."};
   if (source.kind == EntryKind::Directory) {
@@ -735,9 +746,22 @@ queue::JobState plan(std::shared_ptr<Provider> provider, TransferKind kind,
                      Progress progress, std::shared_ptr<approval::HostChannel> host,
                      std::shared_ptr<const std::atomic<bool>> cancel,
                      std::optional<EntryId> report_exempt) {
-  if (auto refused = refusal(*provider, kind, source, destination)) return *std::move(refused);
   std::optional<EntryId> partial;
   TransferContext context;
+  // Inside a queue job every item asks about the same few locations: the kinds one item found
+  // serve the job's next items.
+  thread_local std::pair<std::uint64_t, LocationKinds> job_kinds;
+  const std::uint64_t job = image_reuse::job_number();
+  if (job != 0 && job_kinds.first == job) context.kinds = std::move(job_kinds.second);
+  struct KeptKinds {
+    std::uint64_t job;
+    LocationKinds& kinds;
+    ~KeptKinds() {
+      if (job != 0) job_kinds = {job, std::move(kinds)};
+    }
+  } kept{job, context.kinds};
+  if (auto refused = refusal(*provider, context.kinds, kind, source, destination))
+    return *std::move(refused);
   context.provider = std::move(provider);
   context.progress = std::move(progress);
   context.partial = &partial;
@@ -747,9 +771,15 @@ queue::JobState plan(std::shared_ptr<Provider> provider, TransferKind kind,
   context.report_exempt = std::move(report_exempt);
   context.mode = TransferKind::Copy;
   if (kind == TransferKind::Move) return move(context, source, destination);
-  context.buffer.assign(kCopyBufferSize, '\0');
+  // The copy buffer of the thread's last copy is taken again: the queue plans each item of a job
+  // on the job's one thread, and a mebibyte made and zero-filled per item cost more than
+  // copying a small file out of a disk image.
+  thread_local std::vector<char> spare;
+  context.buffer = std::move(spare);
+  if (context.buffer.size() != kCopyBufferSize) context.buffer.assign(kCopyBufferSize, '\0');
   std::vector<EntryId> completed;
   auto result = run(context, source, destination, completed);
+  spare = std::move(context.buffer);
   return outcome(std::move(result), std::move(completed), std::move(partial));
 }
 

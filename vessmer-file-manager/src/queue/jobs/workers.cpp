@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
+#include "vessmer-file-manager/src/image_reuse/image_reuse.hpp"
 #include "vessmer-file-manager/src/local/names.hpp"
 #include "vessmer-file-manager/src/local/replacing.hpp"
 #include "vessmer-file-manager/src/queue/worker_guard.hpp"
@@ -133,6 +134,8 @@ class Worker {
   explicit Worker(WorkerInput input) : in_(std::move(input)) {}
 
   void run() {
+    // The images the job reads are parsed once for all its items, while they stay unchanged.
+    const image_reuse::JobScope reuse;
     Outcome outcome = items();
     drop_worker_guard(guard_);
     in_.messages.send(Finished{std::move(changes_), std::move(partial_), std::move(outcome), {}});
@@ -154,52 +157,61 @@ class Worker {
             "'" + listed.display_name + "' is already in '" + in_.destination.name + "'.");
       ProviderEntry item = listed;
       item.name = transfer::disk_image_name(listed, in_.destination, type);
-      std::optional<ProviderEntry> replaced;
-      bool skip = false;
+      // A folder is checked against a fresh listing; a file against the kept one first.
+      bool fresh = listed.kind == EntryKind::Directory;
       for (;;) {
-        if (auto named = transfer::check_incoming_name(*in_.router, in_.destination.id, item.name);
-            !named)
-          return provider::refuse(named.error().kind,
-                                  transfer::could_not_copy(item, named.error().message));
-        auto entries = in_.router->list(in_.destination.id);
-        if (!entries) return std::unexpected(entries.error());
-        auto existing = std::ranges::find_if(*entries, [&](const ProviderEntry& e) {
-          return same_name(in_.destination.kind, e.name, item.name);
-        });
-        if (existing == entries->end()) break;
-        if (in_.messages.send(conflict_question(item, in_.destination)))
-          return provider::refuse(ProviderErrorKind::Interrupted,
-                                  "Queue closed while waiting for a conflict choice.");
-        auto choice = in_.choices.recv();
-        if (!choice)
-          return provider::refuse(ProviderErrorKind::Interrupted, "Conflict choice was dismissed.");
-        if (auto* rename = std::get_if<Rename>(&*choice)) {
-          item.display_name = rename->name;
-          ProviderEntry renamed = listed;
-          renamed.name = rename->name;
-          item.name = transfer::disk_image_name(renamed, in_.destination, type);
-          continue;
-        }
-        if (std::holds_alternative<Skip>(*choice)) {
-          ++skipped_;
-          drop_worker_guard(guard_);
-          skip = true;
+        std::optional<ProviderEntry> replaced;
+        bool skip = false;
+        bool from_kept = false;
+        for (;; fresh = true) {
+          if (auto named =
+                  transfer::check_incoming_name(*in_.router, in_.destination.id, item.name);
+              !named)
+            return provider::refuse(named.error().kind,
+                                    transfer::could_not_copy(item, named.error().message));
+          auto met = existing_entry(item.name, fresh);
+          if (!met) return std::unexpected(met.error());
+          from_kept = met->from_kept;
+          if (!met->entry) break;
+          const ProviderEntry* existing = &*met->entry;
+          if (in_.messages.send(conflict_question(item, in_.destination)))
+            return provider::refuse(ProviderErrorKind::Interrupted,
+                                    "Queue closed while waiting for a conflict choice.");
+          auto choice = in_.choices.recv();
+          if (!choice)
+            return provider::refuse(ProviderErrorKind::Interrupted,
+                                    "Conflict choice was dismissed.");
+          if (auto* rename = std::get_if<Rename>(&*choice)) {
+            item.display_name = rename->name;
+            ProviderEntry renamed = listed;
+            renamed.name = rename->name;
+            item.name = transfer::disk_image_name(renamed, in_.destination, type);
+            continue;
+          }
+          if (std::holds_alternative<Skip>(*choice)) {
+            ++skipped_;
+            drop_worker_guard(guard_);
+            skip = true;
+            break;
+          }
+          if (std::holds_alternative<Cancel>(*choice)) return cancelled_after(done_, total);
+          if (in_.destination.kind == LocationKind::Retro)
+            return provider::refuse(ProviderErrorKind::Unsupported,
+                                    "Replace is not offered on '" + in_.destination.name +
+                                        "'. Delete '" + existing->display_name +
+                                        "' there first, then copy again.");
+          if (auto asked = approve_replace(*existing, item.name); !asked)
+            return std::unexpected(asked.error());
+          replaced = *existing;
           break;
         }
-        if (std::holds_alternative<Cancel>(*choice)) return cancelled_after(done_, total);
-        if (in_.destination.kind == LocationKind::Retro)
-          return provider::refuse(ProviderErrorKind::Unsupported,
-                                  "Replace is not offered on '" + in_.destination.name +
-                                      "'. Delete '" + existing->display_name +
-                                      "' there first, then copy again.");
-        if (auto asked = approve_replace(*existing, item.name); !asked)
-          return std::unexpected(asked.error());
-        replaced = *existing;
-        break;
+        if (skip) break;
+        if (auto moved = transfer_item(listed, item, replaced, from_kept); !moved)
+          return std::unexpected(moved.error());
+        if (!std::exchange(recheck_, false)) break;
+        // The name was taken after the kept listing: asked about as a fresh listing shows it.
+        fresh = true;
       }
-      if (skip) continue;
-      if (auto moved = transfer_item(listed, item, replaced); !moved)
-        return std::unexpected(moved.error());
       if (stopped_) return cancelled_after(done_, total);
     }
     const std::string word = in_.kind == transfer::TransferKind::Copy ? "Copied" : "Moved";
@@ -234,6 +246,32 @@ class Worker {
     guard_ = std::move(*granted);
     if (auto path = existing_path(existing)) guard_->changes.removed.push_back(*path);
     return {};
+  }
+
+  // An entry of `entries` that `name` meets, as the destination compares names.
+  const ProviderEntry* match(const std::vector<ProviderEntry>& entries,
+                             std::string_view name) const {
+    for (const ProviderEntry& e : entries)
+      if (same_name(in_.destination.kind, e.name, name)) return &e;
+    return nullptr;
+  }
+
+  struct Met {
+    std::optional<ProviderEntry> entry;
+    bool from_kept = false;  // none met in the kept listing, without listing again
+  };
+
+  // The destination entry an incoming name meets. The destination is listed once and the
+  // listing kept for the job, each name the job writes added to it; a name met there is looked
+  // for again in a fresh listing before anyone is asked, and a file that meets nothing there
+  // but finds its name taken when written is checked again (transfer_item).
+  provider::ProviderResult<Met> existing_entry(std::string_view name, bool fresh) {
+    if (!fresh && kept_ && match(*kept_, name) == nullptr) return Met{std::nullopt, true};
+    auto entries = in_.router->list(in_.destination.id);
+    if (!entries) return std::unexpected(entries.error());
+    kept_ = std::move(*entries);
+    if (const ProviderEntry* found = match(*kept_, name)) return Met{*found, false};
+    return Met{};
   }
 
   // The entry listed under `name` in the destination, compared as the destination compares.
@@ -301,12 +339,25 @@ class Worker {
 
   // Transfers one item. A replaced entry stays until the incoming one is complete: in an image
   // the old file goes in the edit that writes the new one; in a host folder the new one is
-  // written under a staged name and then takes the old one's place in one step.
+  // written under a staged name and then takes the old one's place in one step. When only the
+  // kept listing said the name was free and the destination refused it before anything of the
+  // item was written, nothing is done and `recheck_` asks for the item to be checked again.
   provider::ProviderResult<void> transfer_item(const ProviderEntry& listed,
                                                const ProviderEntry& item,
-                                               const std::optional<ProviderEntry>& replaced) {
+                                               const std::optional<ProviderEntry>& replaced,
+                                               bool from_kept) {
     const std::uint64_t before = in_.progress->load();
-    if (!replaced) return act(listed, item, plan(in_.router, item, before));
+    if (!replaced) {
+      queue::JobState state = plan(in_.router, item, before);
+      if (const auto* failed = std::get_if<Failed>(&state);
+          from_kept && failed && failed->error.kind == ProviderErrorKind::Conflict &&
+          failed->completed_items.empty() && !failed->partial) {
+        in_.progress->store(before);
+        recheck_ = true;
+        return {};
+      }
+      return act(listed, item, std::move(state));
+    }
     if (in_.destination.kind == LocationKind::Image) {
       if (auto image = std::dynamic_pointer_cast<cbm_image::CbmImageProvider>(
               in_.router->get(in_.destination.id.provider))) {
@@ -365,6 +416,11 @@ class Worker {
         if (new_path) guard_->changes.changed.push_back(*new_path);
         drop_worker_guard(guard_);
       }
+      if (kept_) {
+        ProviderEntry written;
+        written.name = item.name;
+        kept_->push_back(std::move(written));
+      }
       return {};
     }
     std::optional<EntryId> left;
@@ -397,6 +453,8 @@ class Worker {
   std::optional<EntryId> partial_;
   std::optional<approval::ApprovalGuard> guard_;
   bool stopped_ = false;
+  bool recheck_ = false;
+  std::optional<std::vector<ProviderEntry>> kept_;  // the destination as the job knows it
 };
 
 }  // namespace
