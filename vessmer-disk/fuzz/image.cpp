@@ -1,8 +1,9 @@
 // A disk image as the layer reads it from outside: any bytes open, list, and have every file
 // opened, read, described, dumped and walked without a fault; damage comes back as an error.
 // A D64 or D81 then goes through the library's front door as a file: read into a listing,
-// every linear file streamed, and one staged edit (rename, delete or import) applied to it. An
-// edit is refused or leaves an image that reads back and validates with no finding it lacked.
+// every linear file streamed (from the file and from a listing that kept the bytes, alike),
+// and one staged edit (rename, delete or import) applied to it. An edit is refused or leaves
+// an image that reads back and validates with no finding it lacked.
 // The input is a shape byte (which of the eight geometries) followed by blocks, each as track,
 // sector and up to 256 bytes, written into an image of zeros; a location outside the shape is
 // skipped. So a few blocks make a whole image, and mutations change real structures.
@@ -111,19 +112,30 @@ void through_the_library(const std::vector<std::uint8_t>& image, bool d81, std::
   const std::string path = folder() + (d81 ? "/image.d81" : "/image.d64");
   write(path, image);
   auto listing = disk::read_image(path);
+  auto kept = disk::read_image_kept(path);
+  fuzz::expect(listing.has_value() == kept.has_value(), "a kept read judges the image alike");
   if (!listing) return;
-  std::uint8_t buffer[300];
-  for (const auto& entry : listing->entries) {
-    auto stream = disk::read_file(*listing, entry.name);
-    if (!stream) continue;
-    std::uint64_t total = 0;
+  // What a stream gives; none when it fails.
+  const auto streamed = [&](const disk::DiskListing& from, const disk::DiskEntry& entry) {
+    std::optional<std::vector<std::uint8_t>> bytes;
+    auto stream = disk::read_file(from, entry.name);
+    if (!stream) return bytes;
+    bytes.emplace();
+    std::uint8_t buffer[300];
     for (;;) {
       auto n = stream->read(buffer);
-      if (!n || *n == 0) break;
-      total += *n;
-      fuzz::expect(total <= image.size(), "a stream ends");
+      if (!n) return decltype(bytes){};
+      if (*n == 0) break;
+      bytes->insert(bytes->end(), buffer, buffer + *n);
+      fuzz::expect(bytes->size() <= image.size(), "a stream ends");
     }
-    if (entry.size) fuzz::expect(total == *entry.size, "a stream gives the listed length");
+    return bytes;
+  };
+  for (const auto& entry : listing->entries) {
+    const auto from_file = streamed(*listing, entry);
+    fuzz::expect(from_file == streamed(*kept, entry), "kept bytes stream as the file does");
+    if (from_file && entry.size)
+      fuzz::expect(from_file->size() == *entry.size, "a stream gives the listed length");
   }
   const std::string host = folder() + "/host.prg";
   const disk::Bytes first = listing->entries.empty() ? disk::Bytes{'A'} : listing->entries[0].name;

@@ -405,7 +405,9 @@ bool is_regular_file(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-DiskResult<DiskListing> read_image(const std::string& path) {
+namespace {
+
+DiskResult<DiskListing> read_listing(const std::string& path, bool keep_bytes) {
   const auto extension = extension_of(path);
   DiskFormat format = DiskFormat::D64;
   if (extension == "d64") {
@@ -428,8 +430,16 @@ DiskResult<DiskListing> read_image(const std::string& path) {
   const DiskGeometry geometry = row->geometry;
 
   // The one read: every later step judges these bytes, read in place (nothing copies them).
-  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(row->size);
-  const std::span<std::uint8_t> bytes(buffer.get(), row->size);
+  std::unique_ptr<std::uint8_t[]> buffer;
+  std::shared_ptr<Bytes> kept;
+  std::span<std::uint8_t> bytes;
+  if (keep_bytes) {
+    kept = std::make_shared<Bytes>(row->size);
+    bytes = *kept;
+  } else {
+    buffer = std::make_unique_for_overwrite<std::uint8_t[]>(row->size);
+    bytes = std::span<std::uint8_t>(buffer.get(), row->size);
+  }
   for (std::size_t at = 0; at < bytes.size();) {
     const ssize_t n =
         ::pread(source->fd.get(), bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
@@ -469,7 +479,7 @@ DiskResult<DiskListing> read_image(const std::string& path) {
   auto directory = directory_step(path, format, bytes);
   if (!directory) return std::unexpected(directory.error());
 
-  DiskListing listing{path, format, geometry, std::move(directory->disk_name), {}};
+  DiskListing listing{path, format, geometry, std::move(directory->disk_name), {}, {}};
   listing.entries.reserve(directory->entries.size());
   std::set<Bytes> seen;
   for (const auto& entry : directory->entries) {
@@ -500,12 +510,24 @@ DiskResult<DiskListing> read_image(const std::string& path) {
     out.locked = entry.locked;
     listing.entries.push_back(std::move(out));
   }
+  listing.bytes = std::move(kept);
   return listing;
 }
 
-DiskFileStream::DiskFileStream(platform::UniqueFd fd, DiskGeometry geometry, std::uint8_t track,
-                               std::uint8_t sector)
+}  // namespace
+
+DiskResult<DiskListing> read_image(const std::string& path) {
+  return read_listing(path, false);
+}
+
+DiskResult<DiskListing> read_image_kept(const std::string& path) {
+  return read_listing(path, true);
+}
+
+DiskFileStream::DiskFileStream(platform::UniqueFd fd, std::shared_ptr<const Bytes> bytes,
+                               DiskGeometry geometry, std::uint8_t track, std::uint8_t sector)
     : fd_(std::move(fd)),
+      bytes_(std::move(bytes)),
       geometry_(geometry),
       visited_(sector_count(geometry), false),
       next_track_(track),
@@ -525,14 +547,18 @@ DiskResult<DiskFileStream> read_file(const DiskListing& listing,
     return std::unexpected(
         CannotStream{entry->display_name, std::string(type_name(entry->file_type))});
   }
-  auto source = open_source(listing.path);
-  if (!source)
-    return std::unexpected(Io{"cannot open disk image " + listing.path, source.error().error});
   if (auto first = sector_index(listing.geometry, entry->start_track, entry->start_sector);
       !first) {
     return std::unexpected(Io{"invalid first file sector", first.error()});
   }
-  return DiskFileStream(std::move(source->fd), listing.geometry, entry->start_track,
+  if (listing.bytes) {
+    return DiskFileStream(platform::UniqueFd{}, listing.bytes, listing.geometry, entry->start_track,
+                          entry->start_sector);
+  }
+  auto source = open_source(listing.path);
+  if (!source)
+    return std::unexpected(Io{"cannot open disk image " + listing.path, source.error().error});
+  return DiskFileStream(std::move(source->fd), nullptr, listing.geometry, entry->start_track,
                         entry->start_sector);
 }
 
@@ -549,27 +575,37 @@ cbm::IoResult<std::size_t> chain_reader_read(DiskFileStream& s, std::span<std::u
             invalid_data("sector chain loops at " + location_text(s.next_track_, s.next_sector_)));
       }
       s.visited_[*index] = true;
-      if (*index < s.ahead_first_ || *index >= s.ahead_first_ + s.ahead_count_) {
-        // The sector must come whole; the ones after it only as far as the file goes.
-        std::size_t got = 0;
-        while (got < kSector) {
-          const ssize_t n = ::pread(s.fd_.get(), s.ahead_.data() + got, s.ahead_.size() - got,
-                                    static_cast<off_t>(*index * kSector + got));
-          if (n < 0 && errno == EINTR) continue;
-          if (n < 0) return std::unexpected(cbm::os_io_error(errno, "cannot read the disk image"));
-          if (n == 0) {
-            s.ahead_count_ = 0;
-            return std::unexpected(cbm::IoError::message(cbm::IoErrorKind::UnexpectedEof,
-                                                         "failed to fill whole buffer"));
-          }
-          got += static_cast<std::size_t>(n);
+      if (s.bytes_) {
+        if ((*index + 1) * kSector > s.bytes_->size()) {
+          return std::unexpected(cbm::IoError::message(cbm::IoErrorKind::UnexpectedEof,
+                                                       "failed to fill whole buffer"));
         }
-        s.ahead_first_ = *index;
-        s.ahead_count_ = got / kSector;
+        std::copy_n(s.bytes_->begin() + static_cast<std::ptrdiff_t>(*index * kSector), kSector,
+                    s.buffer_.begin());
+      } else {
+        if (*index < s.ahead_first_ || *index >= s.ahead_first_ + s.ahead_count_) {
+          // The sector must come whole; the ones after it only as far as the file goes.
+          std::size_t got = 0;
+          while (got < kSector) {
+            const ssize_t n = ::pread(s.fd_.get(), s.ahead_.data() + got, s.ahead_.size() - got,
+                                      static_cast<off_t>(*index * kSector + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0)
+              return std::unexpected(cbm::os_io_error(errno, "cannot read the disk image"));
+            if (n == 0) {
+              s.ahead_count_ = 0;
+              return std::unexpected(cbm::IoError::message(cbm::IoErrorKind::UnexpectedEof,
+                                                           "failed to fill whole buffer"));
+            }
+            got += static_cast<std::size_t>(n);
+          }
+          s.ahead_first_ = *index;
+          s.ahead_count_ = got / kSector;
+        }
+        std::copy_n(
+            s.ahead_.begin() + static_cast<std::ptrdiff_t>((*index - s.ahead_first_) * kSector),
+            kSector, s.buffer_.begin());
       }
-      std::copy_n(
-          s.ahead_.begin() + static_cast<std::ptrdiff_t>((*index - s.ahead_first_) * kSector),
-          kSector, s.buffer_.begin());
       s.position_ = 2;
       if (s.buffer_[0] != 0) {
         s.end_ = kSector;

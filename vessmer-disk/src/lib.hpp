@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,9 @@ struct DiskListing {
   DiskGeometry geometry;
   std::string disk_name;
   std::vector<DiskEntry> entries;
+  // The image's bytes as they were judged, when the listing was read to keep them
+  // (read_image_kept): its files are then streamed from these, not from the image file.
+  std::shared_ptr<const Bytes> bytes;
 };
 
 enum class DiskFileType : std::uint8_t { Prg = 0, Seq = 1, Usr = 2 };
@@ -130,9 +134,10 @@ using DiskResult = std::expected<T, DiskImageError>;
 [[nodiscard]] std::string file_type_label(const DiskEntry& entry);
 [[nodiscard]] std::optional<DiskFileType> file_type_from_text(std::string_view host_name);
 
-// Reads one listed file sector by sector, straight from the image file. A read of the file
-// takes the sector wanted and the few after it, which serve the chain's next sectors when they
-// follow on, as the blocks of a file written in one go do.
+// Reads one listed file sector by sector, straight from the image file, or from the listing's
+// kept bytes when it has them. A read of the file takes the sector wanted and the few after it,
+// which serve the chain's next sectors when they follow on, as the blocks of a file written in
+// one go do.
 class DiskFileStream final : public cbm::ByteReader {
  public:
   [[nodiscard]] cbm::IoResult<std::size_t> read(std::span<std::uint8_t> destination) override;
@@ -142,10 +147,11 @@ class DiskFileStream final : public cbm::ByteReader {
                                               std::span<const std::uint8_t> name);
   friend cbm::IoResult<std::size_t> chain_reader_read(DiskFileStream& stream,
                                                       std::span<std::uint8_t> buffer);
-  DiskFileStream(platform::UniqueFd fd, DiskGeometry geometry, std::uint8_t track,
-                 std::uint8_t sector);
+  DiskFileStream(platform::UniqueFd fd, std::shared_ptr<const Bytes> bytes, DiskGeometry geometry,
+                 std::uint8_t track, std::uint8_t sector);
 
   platform::UniqueFd fd_;
+  std::shared_ptr<const Bytes> bytes_;  // the image in memory; then `fd_` is unused
   DiskGeometry geometry_;
   std::vector<bool> visited_;
   std::array<std::uint8_t, 256> buffer_{};
@@ -160,6 +166,9 @@ class DiskFileStream final : public cbm::ByteReader {
 };
 
 [[nodiscard]] DiskResult<DiskListing> read_image(const std::string& path);
+// As read_image, the listing keeping the bytes it was judged from, for a caller that reads many
+// of its files while it knows the image file unchanged.
+[[nodiscard]] DiskResult<DiskListing> read_image_kept(const std::string& path);
 [[nodiscard]] DiskResult<DiskFileStream> read_file(const DiskListing& listing,
                                                    std::span<const std::uint8_t> name);
 [[nodiscard]] cbm::IoResult<std::size_t> chain_reader_read(DiskFileStream& stream,

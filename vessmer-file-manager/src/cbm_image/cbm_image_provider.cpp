@@ -49,7 +49,7 @@ disk::DiskResult<std::shared_ptr<const disk::DiskListing>> read_listing(const st
     }
   }
   reads.fetch_add(1, std::memory_order_relaxed);
-  auto listing = disk::read_image(path);
+  auto listing = before ? disk::read_image_kept(path) : disk::read_image(path);
   if (!listing) return std::unexpected(std::move(listing.error()));
   auto shared = std::make_shared<const disk::DiskListing>(std::move(*listing));
   if (before) image_reuse::keep(path, kListingKey, *before, shared);
@@ -439,8 +439,8 @@ ProviderResult<std::unique_ptr<provider::Reader>> CbmImageProvider::open_read(
   if (!decoded) return std::unexpected(decoded.error());
   const std::string& path = decoded->first;
   if (auto kept = image_reuse::peek_kept(path, kListingKey)) {
-    // The stream opens the image, and then the image must still be the one the kept listing
-    // was read from; else the file is found again in the image as it is now.
+    // The kept listing holds the image's bytes, which serve the file while the image still has
+    // the stamp they were read under; else the file is found again in the image as it is now.
     const auto& listing = *std::static_pointer_cast<const disk::DiskListing>(kept->value);
     auto stream = disk::read_file(listing, decoded->second);
     if (const auto now = image_reuse::stamp_of(path);

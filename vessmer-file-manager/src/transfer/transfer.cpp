@@ -592,11 +592,10 @@ queue::JobState move(TransferContext& context, const ProviderEntry& source,
     return outcome(std::unexpected(conflict_error(moved.error(), source)), {}, std::nullopt);
 
   context.mode = TransferKind::Move;
-  context.buffer.assign(kCopyBufferSize, '\0');
   if (auto copied = run(context, source, destination, completed); !copied)
     return outcome(std::move(copied), std::move(completed),
                    context.partial ? *context.partial : std::nullopt);
-  context.buffer = {};
+  context.buffer.reset();
 
   const auto not_removed = [&](ProviderError error) -> queue::JobState {
     error.message = "Copied " + in_quotes(source.display_name) + " to " +
@@ -637,10 +636,10 @@ ProviderResult<void> pour(TransferContext& context, const ProviderEntry& entry,
                           provider::Reader& reader, provider::Upload& upload) {
   ListedLength length(context, entry);
   if (auto poured = pour_in_kernel(context, entry, reader, upload, length)) return *poured;
-  if (context.buffer.size() != kCopyBufferSize) context.buffer.assign(kCopyBufferSize, '\0');
+  if (!context.buffer) context.buffer = std::make_unique_for_overwrite<char[]>(kCopyBufferSize);
   for (;;) {
     auto got =
-        reader.read(std::span<char>(context.buffer).first(length.next_step(kCopyBufferSize)));
+        reader.read(std::span<char>(context.buffer.get(), length.next_step(kCopyBufferSize)));
     if (!got) {
       // A reader that watches the cancel flag gives up its wait when the job is cancelled.
       if (cancelled(context))
@@ -651,7 +650,7 @@ ProviderResult<void> pour(TransferContext& context, const ProviderEntry& entry,
     }
     if (*got == 0) return length.ended();
     if (auto counted = length.took(*got); !counted) return counted;
-    if (auto written = upload.write_all(std::string_view(context.buffer.data(), *got)); !written)
+    if (auto written = upload.write_all(std::string_view(context.buffer.get(), *got)); !written)
       return std::unexpected(interrupted_or_other(entry, written.error()));
     context.total_bytes += *got;
     if (context.progress && !context.progress(context.total_bytes))
@@ -774,9 +773,8 @@ queue::JobState plan(std::shared_ptr<Provider> provider, TransferKind kind,
   // The copy buffer of the thread's last copy is taken again: the queue plans each item of a job
   // on the job's one thread, and a mebibyte made and zero-filled per item cost more than
   // copying a small file out of a disk image.
-  thread_local std::vector<char> spare;
+  thread_local std::unique_ptr<char[]> spare;
   context.buffer = std::move(spare);
-  if (context.buffer.size() != kCopyBufferSize) context.buffer.assign(kCopyBufferSize, '\0');
   std::vector<EntryId> completed;
   auto result = run(context, source, destination, completed);
   spare = std::move(context.buffer);

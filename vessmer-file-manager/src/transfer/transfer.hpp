@@ -67,7 +67,9 @@ struct CopiedSource {
 
 // The state all steps of one job share.
 struct TransferContext {
-  std::vector<char> buffer;  // the copy buffer, reused for every file of the job
+  // The copy buffer of kCopyBufferSize bytes, made at the first copy through it and reused for
+  // every file of the job; left unfilled, so a small file touches only the pages it needs.
+  std::unique_ptr<char[]> buffer;
   std::shared_ptr<provider::Provider> provider;
   Progress progress;
   // Where the last failed file's leftover is written; none keeps it nowhere.
