@@ -1,13 +1,19 @@
 // Costs of the per-frame and per-call work: hex rows formatted one by one, Markdown parsed on
-// every view pass, cell metrics parsed from the font on every call, and the tab strip
-// rebuilt on every query.
+// every view pass, cell metrics parsed from the font on every call, the tab strip rebuilt on
+// every query, and the Explorer's listing of a project folder that itself holds many files.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "platform/src/files.hpp"
 #include "zqm-core/src/hex.hpp"
+#include "zqm-core/src/os.hpp"
 #include "zqm-core/src/tabs.hpp"
 #include "zqm-core/src/theme/font.hpp"
 #include "zqm-core/src/ui/markdown.hpp"
@@ -66,5 +72,26 @@ void BM_TabsStripAndDrop(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TabsStripAndDrop);
+
+// The rows of an expanded folder of N empty files whose names share their first nine bytes, as
+// a folder of numbered builds has them: listed, sorted folders first, and made into rows.
+void BM_TreeRowsOfALargeFolder(benchmark::State& state) {
+  const auto root = platform::files::make_private_folder("zqm-tree-rows");
+  if (!root) {
+    state.SkipWithError("cannot make a folder");
+    return;
+  }
+  const std::string folder = *root + "/game";
+  ::mkdir(folder.c_str(), 0700);
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    const std::string name = folder + "/game-" + std::to_string(1000000 + i) + ".prg";
+    ::close(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  }
+  const os::ExpandedSet expanded{folder};
+  for (auto _ : state) benchmark::DoNotOptimize(os::tree_rows(folder, false, expanded));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  (void)platform::files::remove_tree(*root);
+}
+BENCHMARK(BM_TreeRowsOfALargeFolder)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -194,17 +194,18 @@ struct ListedEntry {
   std::uint32_t text_at = 0, text_size = 0;
   std::uint32_t key_at = 0, key_size = 0;
   std::uint32_t order = 0;  // the listing's own order, which breaks ties as a stable sort would
-  // The key's first eight bytes as one number, most significant first and zero-filled: it orders
-  // two keys as their bytes do (no name holds a zero byte), and most pairs differ within it.
-  std::uint64_t head = 0;
+  // The key's first sixteen bytes as two numbers, most significant first and zero-filled: they
+  // order two keys as their bytes do (no name holds a zero byte), and nearly all pairs differ
+  // within them, even in a folder of numbered files whose names share their first eight.
+  std::uint64_t head = 0, next = 0;
   bool is_folder = false;
 };
 
-std::uint64_t key_head(std::string_view key) {
-  std::uint64_t head = 0;
-  for (std::size_t i = 0; i < 8; ++i)
-    head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-  return head;
+std::uint64_t key_bytes(std::string_view key, std::size_t from) {
+  std::uint64_t bytes = 0;
+  for (std::size_t i = from; i < from + 8; ++i)
+    bytes = bytes << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  return bytes;
 }
 
 bool ascii_text(std::string_view text) {
@@ -251,16 +252,22 @@ void walk_stored(const std::string& folder, const std::string& prefix, std::size
       }
       e.is_folder = *folder_entry;
       e.key_at = static_cast<std::uint32_t>(buffer.size());
-      if (plain) {
+      const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+      if (plain && std::none_of(stored.begin(), stored.end(), upper)) {
+        // Already in lower case: the stored bytes are the key.
+        e.key_at = e.stored_at;
+      } else if (plain) {
         buffer.resize(buffer.size() + stored.size());
-        std::transform(stored.begin(), stored.end(), buffer.begin() + e.key_at, [](char c) {
-          return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        });
+        std::transform(stored.begin(), stored.end(), buffer.begin() + e.key_at,
+                       [&](char c) { return upper(c) ? static_cast<char>(c - 'A' + 'a') : c; });
       } else {
         buffer += zqm::unicode::lower_case(std::string_view(buffer).substr(e.text_at, e.text_size));
       }
-      e.key_size = static_cast<std::uint32_t>(buffer.size() - e.key_at);
-      e.head = key_head(std::string_view(buffer).substr(e.key_at, e.key_size));
+      e.key_size = e.key_at == e.stored_at ? e.stored_size
+                                           : static_cast<std::uint32_t>(buffer.size() - e.key_at);
+      const std::string_view key = std::string_view(buffer).substr(e.key_at, e.key_size);
+      e.head = key_bytes(key, 0);
+      e.next = key_bytes(key, 8);
       e.order = static_cast<std::uint32_t>(entries.size());
       entries.push_back(e);
     }
@@ -270,10 +277,18 @@ void walk_stored(const std::string& folder, const std::string& prefix, std::size
   std::sort(entries.begin(), entries.end(), [all](const ListedEntry& a, const ListedEntry& b) {
     if (a.is_folder != b.is_folder) return a.is_folder;
     if (a.head != b.head) return a.head < b.head;
-    const int keys = all.substr(a.key_at, a.key_size).compare(all.substr(b.key_at, b.key_size));
+    if (a.next != b.next) return a.next < b.next;
+    // Equal in their first sixteen bytes: both are at least that long, or equal keys.
+    const std::size_t skip = std::min<std::size_t>({16, a.key_size, b.key_size});
+    const int keys = all.substr(a.key_at + skip, a.key_size - skip)
+                         .compare(all.substr(b.key_at + skip, b.key_size - skip));
     if (keys != 0) return keys < 0;
     return a.order < b.order;
   });
+  // Room for this folder's rows at once; growing by at least half keeps a tree of many open
+  // folders from moving its rows once per folder.
+  if (const std::size_t need = rows.size() + entries.size(); need > rows.capacity())
+    rows.reserve(std::max(need, rows.capacity() + rows.capacity() / 2));
   for (const ListedEntry& e : entries) {
     const std::string_view name = all.substr(e.text_at, e.text_size);
     TreeRow row;

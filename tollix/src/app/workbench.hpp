@@ -226,6 +226,9 @@ struct Workbench {
   // Layout and view.
   float window_width = 0;
   float window_height = 0;
+  // Set when the window loses the focus: the Explorer is listed again when it comes back, not
+  // at the first focus after the start, whose listing was just made.
+  bool window_was_away = false;
   float pointer_x = 0;
   float pointer_y = 0;
   float text_size = 15;

@@ -508,6 +508,8 @@ class NamesOnDisk final : public tree_list::TreeProvider {
   const std::vector<std::string>& names_;
 };
 
+// The window's first focus after the start finds the listing the start just made; a focus
+// after the window was away lists again what others changed meanwhile.
 TEST_F(Input, FocusingTheWindowListsTheExplorerAgain) {
   open_project();
   std::vector<std::string> names{"a.asm"};
@@ -515,6 +517,8 @@ TEST_F(Input, FocusingTheWindowListsTheExplorerAgain) {
   wb().explorer_tree->provider = std::make_unique<NamesOnDisk>(names);
   tree_list::rebuild(*wb().explorer_tree);
   names.push_back("made-elsewhere.asm");
+  event(window(toolkit::window::Focused{}));
+  EXPECT_EQ(wb().explorer_tree->rows.size(), 1u) << "the first focus lists nothing again";
   event(window(toolkit::window::Unfocused{}));
   EXPECT_EQ(wb().explorer_tree->rows.size(), 1u) << "leaving the window lists nothing";
   event(window(toolkit::window::Focused{}));

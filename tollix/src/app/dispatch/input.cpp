@@ -4,6 +4,7 @@
 // editor; window events become layout updates, session saves and the quit. Also the pointer
 // presses a widget took, an Escape a widget took, and the text-size steps.
 #include <cmath>
+#include <utility>
 #include <variant>
 
 #include "tollix/src/app/arms.hpp"
@@ -176,12 +177,14 @@ Task window(Workbench& wb, const toolkit::Event& event, const toolkit::WindowEve
     return resize_editor(wb);
   }
   if (std::holds_alternative<toolkit::window::Unfocused>(w)) {
+    wb.window_was_away = true;
     save_session_now(wb);
     return to_editor(wb, event);
   }
   if (std::holds_alternative<toolkit::window::Focused>(w)) {
     // Other programs may have made, removed or renamed files while the window was away.
-    if (wb.explorer_tree) tree_list::rebuild(*wb.explorer_tree);
+    if (std::exchange(wb.window_was_away, false) && wb.explorer_tree)
+      tree_list::rebuild(*wb.explorer_tree);
     return to_editor(wb, event);
   }
   if (wb.project) return to_editor(wb, event);
