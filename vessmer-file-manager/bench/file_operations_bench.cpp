@@ -1,10 +1,11 @@
 // The copy a user starts: one 1 GiB host file copied to the other pane through the File
 // Manager's own messages (Copy to the Other Pane, then the dialog confirmed), the host
 // granting each approval when it drains its requests, and the queue collected when the job
-// bell rings (else on the 50 ms tick) until the job's row reads Completed; beside `cp` of the same file into a folder on the
-// same file system (named in the label; ext4 has no shared extents, so `cp` copies the bytes).
-// Each copy is removed before the next. The counters are the medians of ours and of the peer
-// (its process started and waited for) and their ratio; the goal is one tick over `cp`.
+// bell rings (else on the 50 ms tick) until the job's row reads Completed; beside `cp` of the same
+// file into a folder on the same file system (named in the label; ext4 has no shared extents, so
+// `cp` copies the bytes). Each copy is removed before the next. The counters are the medians of
+// ours and of the peer (its process started and waited for) and their ratio; the goal is one tick
+// over `cp`.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -118,15 +119,9 @@ void copy_through_messages(benchmark::State& state) {
     theirs.push_back(copied->ms);
     (void)platform::files::remove_tree(cp_dir + "/large.bin");
   }
-  state.SetLabel(bench_files::file_system_of(root));
-  (void)platform::files::remove_tree(root);
-  if (ours.empty() || theirs.empty()) return;
-  const double ours_ms = bench_peer::median(ours);
-  const double peer_ms = bench_peer::median(theirs);
-  state.counters["ours_ms"] = ours_ms;
-  state.counters["cp_ms"] = peer_ms;
-  state.counters["ratio"] = peer_ms > 0 ? ours_ms / peer_ms : 0;
-  state.counters["goal_ms"] = peer_ms + static_cast<double>(kTick.count());
+  const auto medians = bench_files::finish_beside_peer(state, root, ours, theirs, "cp_ms");
+  if (!medians) return;
+  state.counters["goal_ms"] = medians->second + static_cast<double>(kTick.count());
 }
 BENCHMARK(copy_through_messages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

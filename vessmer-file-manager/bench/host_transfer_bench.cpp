@@ -214,14 +214,7 @@ void copy_beside_cp(benchmark::State& state, void (*make)(const std::string&),
     if (ours_first ? !copy_ours() || !copy_theirs() : !copy_theirs() || !copy_ours()) break;
     ++round;
   }
-  state.SetLabel(bench_files::file_system_of(root));
-  (void)platform::files::remove_tree(root);
-  if (ours.empty() || theirs.empty()) return;
-  const double ours_ms = bench_peer::median(ours);
-  const double peer_ms = bench_peer::median(theirs);
-  state.counters["ours_ms"] = ours_ms;
-  state.counters["cp_ms"] = peer_ms;
-  state.counters["ratio"] = peer_ms > 0 ? ours_ms / peer_ms : 0;
+  if (!bench_files::finish_beside_peer(state, root, ours, theirs, "cp_ms")) return;
   state.counters["ours_user_ms"] = bench_peer::median(ours_cpu.user);
   state.counters["ours_sys_ms"] = bench_peer::median(ours_cpu.system);
   state.counters["cp_user_ms"] = bench_peer::median(theirs_cpu.user);

@@ -64,14 +64,7 @@ void copy_image_beside_peer(benchmark::State& state, image_copy::Image kind) {
     if (ours_first ? !copy_ours() || !copy_theirs() : !copy_theirs() || !copy_ours()) break;
     ++round;
   }
-  state.SetLabel(bench_files::file_system_of(root));
-  (void)platform::files::remove_tree(root);
-  if (ours.empty() || theirs.empty()) return;
-  const double ours_ms = bench_peer::median(ours);
-  const double peer_ms = bench_peer::median(theirs);
-  state.counters["ours_ms"] = ours_ms;
-  state.counters["peer_ms"] = peer_ms;
-  state.counters["ratio"] = peer_ms > 0 ? ours_ms / peer_ms : 0;
+  (void)bench_files::finish_beside_peer(state, root, ours, theirs, "peer_ms");
 }
 
 void copy_out_of_d64(benchmark::State& state) {
