@@ -36,7 +36,13 @@ listing (5 rounds, load 12.1-14.0): a key 12.4 ms against 12.2 ms (1.01 x), a cl
 against 7.9 ms (0.99 x), 126 MiB against 74 (+52), the first screen 597 ms against 169 ms
 (ls -1 228 ms), the File Manager 0.63 x ls -lan. With 10,000 entries (load 15-18) +6 MiB, a key
 0.96 x and a click 1.01 x; with 1,000,000 (load 11) +260 MiB, a key 1.01 x, the first screen
-5.34 s against 0.16 s (ls -1 3.97 s), nearly all of it the listing itself.
+5.34 s against 0.16 s (ls -1 3.97 s), nearly all of it the listing itself. Then the start no
+longer listed the folder a second time at the window's first focus, and the listing sorts on
+sixteen bytes of each name's key (load 0.1-1.0): with 100,000 entries (5 rounds) a key 0.99 x,
+a click 0.98 x, +26.5 MiB, the first screen 261 ms against 140 ms (ls -1 190 ms), the File
+Manager 0.49 x ls -lan; with 10,000 (5 rounds) a key 0.95 x, a click 1.01 x, +2.1 MiB, the first
+screen +8.9 ms (ls -1 16.7 ms), the File Manager 0.53 x; with 1,000,000 (1 round, --settle 30)
+a key 1.05 x, a click 1.11 x, +184 MiB, the first screen +1.03 s (ls -1 3.50 s).
 """
 
 import argparse
@@ -154,8 +160,8 @@ def until_changed(window, box, before, limit=60.0):
     return None
 
 
-def frames_until_calm(window, box, start, calm, limit):
-    """Polls the box until it stands still for `calm` seconds, and again while a look two
+def frames_until_calm(window, box, start, calm, limit, settle=2.0):
+    """Polls the box until it stands still for `calm` seconds, and again while a look `settle`
     seconds later finds it changed (a listing that takes longer than the calm to arrive): the
     (time since `start`, digest, drawn) of each change."""
     seen = []
@@ -169,7 +175,7 @@ def frames_until_calm(window, box, start, calm, limit):
             elif now() - last_change >= calm:
                 break
             time.sleep(POLL)
-        time.sleep(2.0)
+        time.sleep(settle)
         if Picture(window, box).digest == seen[-1][1]:
             break
     return seen
@@ -288,7 +294,7 @@ def shot(shots, name):
                   + chunk(b"IDAT", zlib.compress(b"".join(rows), 1)) + chunk(b"IEND", b""))
 
 
-def run_window(tollix, folder, scratch, keys, shots=None):
+def run_window(tollix, folder, scratch, keys, shots=None, settle=2.0):
     """One start of the program over the folder: its figures, in seconds and MiB; pictures of
     its steps into `shots` when given."""
     home = tempfile.mkdtemp(prefix="home-", dir=scratch)
@@ -308,7 +314,7 @@ def run_window(tollix, folder, scratch, keys, shots=None):
             raise RuntimeError("no window")
         subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], check=False)
         whole = (0, 0) + WINDOW
-        seen = frames_until_calm(window, whole, start, 1.0, 300)
+        seen = frames_until_calm(window, whole, start, 1.0, 300, settle)
         figures["first_screen"] = first_settled(seen)
         figures["start_cpu"] = cpu_seconds(program.pid)
         shot(shots, "first-screen")
@@ -341,7 +347,7 @@ def run_window(tollix, folder, scratch, keys, shots=None):
         key("Return", True)
         asked = now()
         key("Return", False)
-        seen = frames_until_calm(window, PANE_BOX, asked, 1.5, 300)
+        seen = frames_until_calm(window, PANE_BOX, asked, 1.5, 300, settle)
         figures["file_manager"] = first_settled(seen)
         shot(shots, "file-manager")
 
@@ -384,6 +390,9 @@ def main():
     parser.add_argument("--entries", default="100000",
                         help="counts of entries, comma-separated")
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--settle", type=float, default=2.0,
+                        help="seconds a screen must stay as it is, looked at again, to count as "
+                             "settled (a million entries want 30)")
     parser.add_argument("--keys", type=int, default=10)
     parser.add_argument("--scratch", default=None, help="where the projects are made")
     parser.add_argument("--shots", default=None, help="a folder for pictures of each step")
@@ -406,7 +415,8 @@ def main():
                     try:
                         figures = run_window(tollix, small if which == "small" else large,
                                              scratch, args.keys,
-                                             args.shots and os.path.join(args.shots, which))
+                                             args.shots and os.path.join(args.shots, which),
+                                             args.settle)
                     except RuntimeError as e:
                         print(f"{entries} round {r} {which}: no figures: {e}", flush=True)
                         continue
