@@ -480,6 +480,28 @@ TEST_F(QueueTest, AReplaceInAHostFolderPutsTheNewEntryInTheOldOnesPlace) {
   }
 }
 
+// A move from a device that replaces a host file puts the new file in the old one's place
+// before the source goes, so a source that cannot then be removed still leaves the new file
+// under its own name, never only under a staged one that a later write into the folder clears.
+TEST_F(QueueTest, AMoveThatReplacesPutsTheNewFileInPlaceBeforeItsSourceGoes) {
+  for (const bool deletes_fail : {false, true}) {
+    SCOPED_TRACE(deletes_fail ? "the source stays" : "the source goes");
+    fs::remove_all(at("dst"));
+    write("dst/x.bin", "old bytes");
+    memory->add("", "x.bin", "the new bytes");
+    memory->faults.failing_deletes = deletes_fail;
+    copy({entry(memory->root(), "x.bin")}, folder("dst"), TransferKind::Move);
+    question();
+    queue::answer_conflict(queue, queue::Replace{});
+    const auto done = finish();
+    EXPECT_EQ(done.outcome.has_value(), !deletes_fail) << text(done.outcome);
+    EXPECT_EQ(read("dst/x.bin"), "the new bytes");
+    EXPECT_EQ(names(folder("dst").id), std::vector<std::string>{"x.bin"});
+    EXPECT_EQ(memory->node("", "x.bin").has_value(), deletes_fail);
+  }
+  memory->faults.failing_deletes = false;
+}
+
 // What a killed Replace left under a staged name goes when the queue next writes there,
 // unless a job that may still be writing one holds the folder (the other window's queue).
 TEST_F(QueueTest, StagedNamesOfAKilledReplaceGoWhenTheQueueNextWritesThere) {

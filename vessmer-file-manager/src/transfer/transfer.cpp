@@ -614,6 +614,10 @@ queue::JobState move(TransferContext& context, const ProviderEntry& source,
              platform::os_fail(synced.error(), "cannot sync " + *folder).error().message});
     }
   }
+  if (context.publish) {
+    if (auto put = context.publish(); !put)
+      return outcome(std::unexpected(std::move(put.error())), std::move(completed), std::nullopt);
+  }
   auto second = queue::wait_for_approval(
       context.host,
       approval::ApprovalRequest{host_source(provider, context.kinds, source), destination_path, 0,
@@ -744,7 +748,8 @@ queue::JobState plan(std::shared_ptr<Provider> provider, TransferKind kind,
                      const ProviderEntry& source, const ProviderLocation& destination,
                      Progress progress, std::shared_ptr<approval::HostChannel> host,
                      std::shared_ptr<const std::atomic<bool>> cancel,
-                     std::optional<EntryId> report_exempt) {
+                     std::optional<EntryId> report_exempt,
+                     std::function<ProviderResult<void>()> publish) {
   std::optional<EntryId> partial;
   TransferContext context;
   // Inside a queue job every item asks about the same few locations: the kinds one item found
@@ -768,6 +773,7 @@ queue::JobState plan(std::shared_ptr<Provider> provider, TransferKind kind,
   context.host = std::move(host);
   context.cancel = std::move(cancel);
   context.report_exempt = std::move(report_exempt);
+  context.publish = std::move(publish);
   context.mode = TransferKind::Copy;
   if (kind == TransferKind::Move) return move(context, source, destination);
   // The copy buffer of the thread's last copy is taken again: the queue plans each item of a job

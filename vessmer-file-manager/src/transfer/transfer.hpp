@@ -88,6 +88,10 @@ struct TransferContext {
   // Whether a file or folder was written into a host folder: it must reach stable storage
   // before a move removes its first source.
   bool wrote_host_files = false;
+  // A move's last step before its sources go, once every copy is complete and synced: a
+  // caller that writes under a staged name puts the copy in its place here, so that a failure
+  // leaves the sources where they are.
+  std::function<provider::ProviderResult<void>()> publish;
 };
 
 // Runs one job. The destination entry takes the source's `name` (its messages the
@@ -97,7 +101,8 @@ struct TransferContext {
                                    const provider::ProviderLocation& destination, Progress progress,
                                    std::shared_ptr<approval::HostChannel> host,
                                    std::shared_ptr<const std::atomic<bool>> cancel,
-                                   std::optional<provider::EntryId> report_exempt = std::nullopt);
+                                   std::optional<provider::EntryId> report_exempt = std::nullopt,
+                                   std::function<provider::ProviderResult<void>()> publish = {});
 
 // Transfers one entry, folders with everything inside them, appending each finished
 // destination entry (a folder after its contents).

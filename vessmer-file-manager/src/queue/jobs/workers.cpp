@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <system_error>
 #include <utility>
@@ -291,7 +292,8 @@ class Worker {
   }
 
   queue::JobState plan(std::shared_ptr<provider::Provider> through, const ProviderEntry& item,
-                       std::uint64_t before) {
+                       std::uint64_t before,
+                       std::function<provider::ProviderResult<void>()> publish = {}) {
     const auto progress = in_.progress;
     const auto cancel = in_.cancel_flag;
     std::optional<EntryId> exempt;
@@ -302,13 +304,12 @@ class Worker {
           progress->store(before + bytes);
           return !cancel->load();
         },
-        in_.host, cancel, std::move(exempt));
+        in_.host, cancel, std::move(exempt), std::move(publish));
   }
 
   // What a killed job left under staged names where this one writes: a copy whose source is
   // still there, or an old entry put aside, as a replacement takes the old entry's place in one
-  // step once it is complete. (Only a move from a device whose last rename failed leaves its one
-  // copy there, and that job's error said where.)
+  // step once it is complete, and a move removes its sources only after that step.
   void remove_leftovers() {
     if (folder_) {
       (void)local::remove_leftovers(*folder_, kReplacePrefix);
@@ -370,9 +371,28 @@ class Worker {
     staged.name = replacement_name(in_.destination.kind, item.name);
     if (folder_) {
       const local::ReplacingLock held(*folder_);
-      queue::JobState state = plan(in_.router, staged, before);
-      if (std::holds_alternative<Completed>(state)) {
-        const std::string staged_path = joined(*folder_, staged.name);
+      const std::string staged_path = joined(*folder_, staged.name);
+      // A move that copies puts the new entry in place before its sources go: should that step
+      // fail, the sources stay and the staged copy is never the only one.
+      bool published = false;
+      std::optional<ProviderError> unpublished;
+      const auto publish = [&]() -> provider::ProviderResult<void> {
+        auto put = local::replace_with(staged_path, joined(*folder_, item.name));
+        if (put) {
+          published = true;
+        } else {
+          unpublished = put.error();
+        }
+        return put;
+      };
+      queue::JobState state = plan(in_.router, staged, before, publish);
+      if (unpublished) {
+        ProviderError error = *std::move(unpublished);
+        error.message += "; '" + listed.display_name + "' stays where it was";
+        return std::unexpected(std::move(error));
+      }
+      if (std::holds_alternative<Completed>(state) && !published) {
+        // A copy, or a move within the file system that renamed the source to the staged name.
         if (auto put = local::replace_with(staged_path, joined(*folder_, item.name)); !put)
           return not_in_place(listed, staged_path, put.error());
       }
