@@ -1,6 +1,7 @@
 // git's listing of settings comes from a repository's own files: any bytes give settings with
 // keys, what the repository names is only ever switched off for a read, and a refusal naming
-// it, or the remote its push would go to, is one line.
+// it, or the remote its push would go to, is one line; the paths where submodules may lie
+// stay inside the working tree.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,14 +27,24 @@ extern "C" int fuzz_one(const std::uint8_t* data, std::size_t size) {
   }
   static constexpr git_trust::Use kAll[] = {git_trust::Use::Filter,      git_trust::Use::DiffDriver,
                                             git_trust::Use::MergeDriver, git_trust::Use::Signing,
-                                            git_trust::Use::Transport,   git_trust::Use::Hooks};
-  auto named = git_trust::named_for(programs, {kAll, {}, true});
+                                            git_trust::Use::Transport,   git_trust::Use::Hooks,
+                                            git_trust::Use::Submodules};
+  auto named = git_trust::named_for(programs, {kAll, {}});
   // The remote a push picks is a name or URL of the repository's own, shown in the refusal.
   const std::optional<std::string> branch =
       settings.empty() ? std::nullopt : std::optional(settings.front().key);
   const git_trust::PushRemote remote = git_trust::push_remote(settings, branch);
   if (git_trust::local_url(remote.name))
     named.push_back(git_trust::local_destination_named(remote.name));
+  for (const auto& rewritten : git_trust::push_rewrites(settings, remote))
+    named.push_back(git_trust::rewritten_destination_named(rewritten));
+  // The same bytes as an index listing and as `.gitmodules`: each path stays in the tree.
+  for (const std::string& path : git_trust::nested_candidates(listing, settings)) {
+    fuzz::expect(!path.empty() && !path.starts_with('/'), "a submodule path is relative");
+    fuzz::expect(path != ".." && !path.starts_with("../") &&
+                     path.find("/../") == std::string::npos && !path.ends_with("/.."),
+                 "a submodule path stays inside the working tree");
+  }
   for (const char c : git_trust::refusal_text(named)) {
     const auto b = static_cast<unsigned char>(c);
     fuzz::expect(b >= 0x20 && b != 0x7F, "a refusal is one line without control characters");

@@ -90,8 +90,18 @@ TEST(RepositoryPrograms, OnlyTheRepositorysOwnSettingsThatStartAProgramCount) {
       {"local", "remote.origin.uploadpack", "u"},
       {"local", "remote.origin.receivepack", "r"},
       {"local", "remote.origin.url", "ssh://host/x"},
+      {"local", "remote.origin.vcs", "evil"},
       {"local", "protocol.ext.allow", "always"},
-      {"local", "protocol.file.allow", "always"},
+      {"local", "protocol.file.allow", "never"},  // whatever it allows
+      {"local", "protocol.evil.allow", "always"},
+      {"local", "protocol.allow", "always"},
+      {"local", "alias.remote-evil", "!sh"},  // every alias: a remote's helper may be one
+      {"local", "alias.st", "status"},
+      {"local", "fetch.recursesubmodules", "on-demand"},
+      {"local", "push.recursesubmodules", "on-demand"},
+      {"local", "submodule.recurse", "true"},
+      {"local", "submodule.lib.url", "../lib"},  // names no program
+      {"local", "fetch.prune", "true"},
       {"local", "core.sshcommand", "again"},  // a key counts once
       {"command", "core.askpass", "x"},
   };
@@ -114,7 +124,16 @@ TEST(RepositoryPrograms, OnlyTheRepositorysOwnSettingsThatStartAProgramCount) {
       {"credential.https://example.invalid.helper", Use::Transport},
       {"remote.origin.uploadpack", Use::Transport},
       {"remote.origin.receivepack", Use::Transport},
+      {"remote.origin.vcs", Use::Transport},
       {"protocol.ext.allow", Use::Transport},
+      {"protocol.file.allow", Use::Transport},
+      {"protocol.evil.allow", Use::Transport},
+      {"protocol.allow", Use::Transport},
+      {"alias.remote-evil", Use::Transport},
+      {"alias.st", Use::Transport},
+      {"fetch.recursesubmodules", Use::Submodules},
+      {"push.recursesubmodules", Use::Submodules},
+      {"submodule.recurse", Use::Submodules},
   };
   EXPECT_EQ(programs.settings, expected);
 
@@ -192,6 +211,92 @@ TEST(RepositoryPrograms, ALinkedWorktreeUsesTheHooksAndSubmodulesOfItsRepository
   EXPECT_TRUE(git_trust::repository_programs({}, t.path() / "odd", {}).empty());
 }
 
+TEST(RepositoryPrograms, ANestedRepositoryTheIndexOrItsModulesFileNamesIsASubmodule) {
+  const std::string oid(40, 'a');
+  const auto index_entry = [&](std::string_view mode, std::string_view path) {
+    return std::string(mode) + " " + oid + " 0\t" + std::string(path) + '\0';
+  };
+  const std::string index = index_entry("100644", "a.asm") + index_entry("160000", "libs/sub") +
+                            index_entry("160000", "../out") + index_entry("160000", "/abs") +
+                            index_entry("120000", "link") + index_entry("160000", "libs/sub") +
+                            index_entry("160000", "tab\tin name");
+  const std::vector<Setting> modules = {
+      {"command", "submodule.sub.path", "libs/sub"},   {"command", "submodule.two.path", "two"},
+      {"command", "submodule.two.url", "../two"},      {"command", "submodule.dot.path", "a/./b"},
+      {"command", "submodule.up.path", "a/../../b"},   {"command", "submodule.end.path", "c/"},
+      {"command", "submodule.bare.path", std::nullopt}};
+  const std::vector<std::string> candidates = git_trust::nested_candidates(index, modules);
+  EXPECT_EQ(candidates, (std::vector<std::string>{"libs/sub", "tab\tin name", "two", "c"}));
+
+  TempFolder t;
+  const fs::path root = t.path() / "game";
+  fs::create_directories(root / ".git");
+  fs::create_directories(root / "two");
+  const auto submodules = [&] {
+    return git_trust::repository_programs({}, root, {}, candidates).submodules;
+  };
+  EXPECT_FALSE(submodules()) << "no folder holds a repository";
+  t.write("game/two/.git", "gitdir: elsewhere\n");
+  EXPECT_TRUE(submodules()) << "a .git file";
+  fs::remove(root / "two/.git");
+  fs::create_directories(root / "libs/sub/.git");
+  EXPECT_TRUE(submodules()) << "a .git folder";
+  EXPECT_FALSE(git_trust::repository_programs({}, root, {}).submodules) << "none named";
+}
+
+TEST(PushDestination, APushURLIsRewrittenAsGitRewritesIt) {
+  using git_trust::PushRemote;
+  using git_trust::Rewritten;
+  const Setting push_all{"local", "url./p/.pushinsteadof", "https://"};
+  const Setting instead{"global", "url./i/.insteadof", "https://q/"};
+  const struct {
+    const char* name;
+    std::vector<Setting> listing;
+    PushRemote remote;
+    std::vector<Rewritten> rewritten;
+  } cases[] = {
+      {"a URL rewritten for pushing",
+       {{"local", "url./srv/a.git.pushinsteadof", "elsewhere:a.git"}},
+       {"elsewhere:a.git", true},
+       {{"/srv/a.git", "url./srv/a.git.pushinsteadof"}}},
+      {"the start of a URL", {instead}, {"https://q/r.git", true}, {{"/i/r.git", instead.key}}},
+      {"the longest start wins",
+       {instead, {"local", "url./b/.insteadof", "https://q/r/"}, instead},
+       {"https://q/r/x.git", true},
+       {{"/b/x.git", "url./b/.insteadof"}}},
+      {"pushInsteadOf before insteadOf, however short",
+       {instead, push_all},
+       {"https://q/x", true},
+       {{"/p/q/x", push_all.key}}},
+      {"a remote's URL",
+       {{"local", "remote.o.url", "https://q/a"}, push_all, instead},
+       {"o", true},
+       {{"/p/q/a", push_all.key}}},
+      {"a remote's push URL, by insteadOf alone",
+       {{"local", "remote.o.url", "https://q/a"},
+        {"local", "remote.o.pushurl", "https://q/b"},
+        {"local", "remote.o.pushurl", "ssh://h/c"},
+        push_all,
+        instead},
+       {"o", true},
+       {{"/i/b", instead.key}}},
+      {"a remote git picked unnamed",
+       {{"local", "remote.up.url", "https://q/u"}, instead},
+       {"up", false},
+       {{"/i/u", instead.key}}},
+      {"nothing matches", {instead}, {"ssh://q/x", true}, {}},
+      {"a bare key rewrites nothing",
+       {{"local", "url./x/.insteadof", std::nullopt}},
+       {"https://q/x", true},
+       {}},
+      {"no remote at all", {instead}, {"origin", false}, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(git_trust::push_rewrites(c.listing, c.remote), c.rewritten) << c.name;
+  EXPECT_EQ(git_trust::rewritten_destination_named({"/srv/a.git", "url./srv/a.git.insteadof"}),
+            "hooks of the local repository /srv/a.git through url./srv/a.git.insteadof");
+}
+
 TEST(RepositoryPrograms, AWriteIsNamedForWhatItWouldStart) {
   TempFolder t;
   make_executable(t.write("game/.git/hooks/pre-commit", "#!/bin/sh\n"));
@@ -206,16 +311,17 @@ TEST(RepositoryPrograms, AWriteIsNamedForWhatItWouldStart) {
   constexpr std::string_view kIndexHooks[] = {"post-index-change"};
   constexpr Use kRemote[] = {Use::Transport};
   constexpr std::string_view kPushHooks[] = {"pre-push"};
-  EXPECT_EQ(git_trust::named_for(programs, {kIndex, kIndexHooks, false}),
+  EXPECT_EQ(git_trust::named_for(programs, {kIndex, kIndexHooks}),
             (std::vector<std::string>{"filter.evil.clean", "hooks/post-index-change"}));
-  const auto pushing = git_trust::named_for(programs, {kRemote, kPushHooks, true});
+  // Its submodule repositories are no refusal: an untrusted fetch or push never goes on there.
+  EXPECT_TRUE(programs.submodules);
+  const auto pushing = git_trust::named_for(programs, {kRemote, kPushHooks});
   EXPECT_EQ(pushing,
-            (std::vector<std::string>{"core.sshcommand", "\"remote.a\\u{1b}[2J.uploadpack\"",
-                                      "submodule repositories"}));
+            (std::vector<std::string>{"core.sshcommand", "\"remote.a\\u{1b}[2J.uploadpack\""}));
   EXPECT_EQ(git_trust::refusal_text(pushing),
             "this repository is not trusted, and git would run what it names: core.sshcommand, "
-            "\"remote.a\\u{1b}[2J.uploadpack\", submodule repositories");
-  EXPECT_EQ(git_trust::named_for(programs, {{}, {}, false}), std::vector<std::string>{});
+            "\"remote.a\\u{1b}[2J.uploadpack\"");
+  EXPECT_EQ(git_trust::named_for(programs, {{}, {}}), std::vector<std::string>{});
 }
 
 TEST(PushDestination, AURLIsOnThisComputerByGitsOwnRule) {

@@ -2,6 +2,7 @@
 // through, the status read after each job, and what each job runs.
 #include <condition_variable>
 #include <mutex>
+#include <ranges>
 #include <system_error>
 
 #include "platform/src/process.hpp"
@@ -39,21 +40,30 @@ constexpr std::string_view kCommitHooks[] = {
     "pre-commit",        "prepare-commit-msg",    "commit-msg",  "post-commit",
     "post-index-change", "reference-transaction", "pre-auto-gc", "post-rewrite"};
 // A pull fetches, checks signatures where asked, and moves the branch and the files.
-constexpr Use kPullUses[] = {Use::Filter, Use::DiffDriver, Use::MergeDriver, Use::Signing,
-                             Use::Transport};
+constexpr Use kPullUses[] = {Use::Filter,  Use::DiffDriver, Use::MergeDriver,
+                             Use::Signing, Use::Transport,  Use::Submodules};
 constexpr std::string_view kPullHooks[] = {
     "post-index-change",  "post-checkout", "post-merge",   "reference-transaction",
     "pre-auto-gc",        "pre-rebase",    "post-rewrite", "pre-merge-commit",
     "prepare-commit-msg", "commit-msg",    "post-commit"};
-constexpr Use kPushUses[] = {Use::Signing, Use::Transport};
+constexpr Use kPushUses[] = {Use::Signing, Use::Transport, Use::Submodules};
 constexpr std::string_view kPushHooks[] = {"pre-push", "reference-transaction"};
 
-constexpr git_trust::WriteUse kStaging{kIndexUses, kIndexHooks, false};
-constexpr git_trust::WriteUse kRestoring{kIndexUses, kRestoreHooks, false};
-constexpr git_trust::WriteUse kCommitting{kCommitUses, kCommitHooks, false};
-// Fetching and pushing may go on in the submodules, under their own settings.
-constexpr git_trust::WriteUse kPulling{kPullUses, kPullHooks, true};
-constexpr git_trust::WriteUse kPushing{kPushUses, kPushHooks, true};
+constexpr git_trust::WriteUse kStaging{kIndexUses, kIndexHooks};
+constexpr git_trust::WriteUse kRestoring{kIndexUses, kRestoreHooks};
+constexpr git_trust::WriteUse kCommitting{kCommitUses, kCommitHooks};
+constexpr git_trust::WriteUse kPulling{kPullUses, kPullHooks};
+constexpr git_trust::WriteUse kPushing{kPushUses, kPushHooks};
+
+// The transports an untrusted repository's fetch and push may use: the variable is the one
+// thing git honours over every setting, so no protocol.<name>.allow of the repository's and no
+// address naming another remote helper reaches a program. A pull may fetch from a repository
+// on this computer, which runs nothing of that repository's; a push there would run its
+// receiving hooks.
+constexpr std::string_view kPullProtocols = "file:https:http:ssh:git";
+constexpr std::string_view kPushProtocols = "https:http:ssh:git";
+// What git says when a push was rewritten to a repository on this computer.
+constexpr std::string_view kFileRefused = "fatal: transport 'file' not allowed";
 
 // Git's message line: standard error, else standard output, trimmed; its first line that
 // gives the failure ("fatal: ", "error: "), else its first line; empty when both are empty.
@@ -102,11 +112,18 @@ std::expected<std::vector<git_trust::Setting>, std::string> listed_settings(cons
   return git_trust::parse_listing(*listing);
 }
 
-// The URLs a plain push would send to on this computer, where the receiving side runs the
-// other repository's own hooks: the push URLs of the remote git picks, rewritten as the
-// settings say, as git reports them without starting anything.
-std::expected<std::vector<std::string>, std::string> local_destinations(const fs::path& root,
-                                                                        const GitRun& run) {
+// Where a plain push would send to, as the settings say: the remote git picks, and the URLs
+// of it on this computer, where the receiving side runs the other repository's own hooks.
+struct PushDestinations {
+  std::vector<git_trust::Setting> listing;
+  git_trust::PushRemote remote;
+  // The push URLs of the remote, rewritten as the settings say, as git reports them without
+  // starting anything.
+  std::vector<std::string> local;
+};
+
+std::expected<PushDestinations, std::string> push_destinations(const fs::path& root,
+                                                               const GitRun& run) {
   std::optional<std::string> branch;
   if (auto head = run_git(root, {"symbolic-ref", "-q", "HEAD"}, run)) {
     constexpr std::string_view kBranches = "refs/heads/";
@@ -132,7 +149,47 @@ std::expected<std::vector<std::string>, std::string> local_destinations(const fs
     urls.push_back(remote.name);
   }  // else git has nowhere to push
   std::erase_if(urls, [](const std::string& url) { return !git_trust::local_url(url); });
-  return urls;
+  return PushDestinations{std::move(*listed), remote, std::move(urls)};
+}
+
+// Of the protocols allowed, those the environment's own list allows too, when it has one.
+std::string allowed_protocols(const platform::Environment& environment, std::string_view allowed) {
+  const auto given = environment.get("GIT_ALLOW_PROTOCOL");
+  if (!given) return std::string(allowed);
+  const auto names = [](std::string_view list) {
+    std::vector<std::string_view> out;
+    for (const auto part : std::views::split(list, ':')) out.emplace_back(part.begin(), part.end());
+    return out;
+  };
+  const std::vector<std::string_view> theirs = names(*given);
+  std::string both;
+  for (const std::string_view name : names(allowed))
+    if (std::ranges::find(theirs, name) != theirs.end())
+      both += (both.empty() ? "" : ":") + std::string(name);
+  return both;
+}
+
+// Where the working tree may hold a submodule's repository of its own, from the index and
+// `.gitmodules`; neither read runs anything the repository names.
+std::expected<std::vector<std::string>, std::string> submodule_paths(const fs::path& root,
+                                                                     const GitRun& run) {
+  std::vector<std::string> arguments;
+  for (const std::string_view argument : git_trust::kIndexArguments)
+    arguments.emplace_back(argument);
+  auto index = run_git(root, arguments, run);
+  if (!index) return std::unexpected(std::move(index.error()));
+  std::vector<git_trust::Setting> modules;
+  // Only a plain file: git reads no other kind as the submodules' list either.
+  std::error_code none;
+  if (fs::symlink_status(root / git_trust::kModulesFile, none).type() == fs::file_type::regular) {
+    arguments.clear();
+    for (const std::string_view argument : git_trust::kModulesArguments)
+      arguments.emplace_back(argument);
+    auto listed = run_git(root, arguments, run);
+    if (!listed) return std::unexpected(std::move(listed.error()));
+    modules = git_trust::parse_listing(*listed);
+  }
+  return git_trust::nested_candidates(*index, modules);
 }
 
 GitRun read_run(const RepositoryAccess& access, std::chrono::seconds time_limit) {
@@ -202,6 +259,9 @@ std::expected<std::string, std::string> run_git(const fs::path& root,
   command.environment.set("GIT_LITERAL_PATHSPECS", "1");
   if (run.untrusted_read != nullptr)
     git_trust::guard_read(command.environment, *run.untrusted_read);
+  if (!run.allowed_protocols.empty())
+    command.environment.set("GIT_ALLOW_PROTOCOL",
+                            allowed_protocols(command.environment, run.allowed_protocols));
   command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
   command.own_session = run.own_session;
   process::RunOptions options;
@@ -232,7 +292,9 @@ std::expected<RepositoryAccess, std::string> repository_access(const fs::path& r
   if (access.trusted) return access;
   auto listed = listed_settings(root, GitRun{settings.limits.local, false});
   if (!listed) return std::unexpected(std::move(listed.error()));
-  access.programs = git_trust::repository_programs(*listed, root, config::home_dir());
+  auto nested = submodule_paths(root, GitRun{settings.limits.local, false});
+  if (!nested) return std::unexpected(std::move(nested.error()));
+  access.programs = git_trust::repository_programs(*listed, root, config::home_dir(), *nested);
   return access;
 }
 
@@ -267,6 +329,13 @@ struct JobRunner {
   [[nodiscard]] GitRun local() const { return {settings.limits.local, false}; }
   // Pull and Push may start ssh, which must find no terminal to ask on.
   [[nodiscard]] GitRun remote() const { return {settings.limits.remote, true}; }
+  // Untrusted, a fetch or push reaches only the transports given, and never goes on in the
+  // submodules, whose repositories have settings of their own.
+  [[nodiscard]] GitRun guarded_remote(std::string_view protocols) const {
+    GitRun run = remote();
+    run.allowed_protocols = protocols;
+    return run;
+  }
 
   // Runs the write unless it would start what an untrusted repository names.
   JobEnd write(const git_trust::WriteUse& use, const std::vector<std::string>& arguments,
@@ -296,18 +365,30 @@ struct JobRunner {
     return write(kCommitting, {"commit", "-m", job.message}, local());
   }
   JobEnd operator()(const git_job::Pull&) const {
-    return write(kPulling, {"pull", "--ff-only"}, remote());
+    if (access.trusted) return end_of(run_git(root, {"pull", "--ff-only"}, remote()));
+    return write(kPulling, {"pull", "--ff-only", "--no-recurse-submodules"},
+                 guarded_remote(kPullProtocols));
   }
   JobEnd operator()(const git_job::Push&) const {
     if (access.trusted) return end_of(run_git(root, {"push"}, remote()));
     std::vector<std::string> named = access.refused(kPushing);
-    auto nearby = local_destinations(root, local());
-    if (!nearby) return {nearby.error()};
-    for (const std::string& url : *nearby) named.push_back(git_trust::local_destination_named(url));
+    auto destinations = push_destinations(root, local());
+    if (!destinations) return {destinations.error()};
+    for (const std::string& url : destinations->local)
+      named.push_back(git_trust::local_destination_named(url));
     if (!named.empty()) return JobEnd{git_trust::refusal_text(named), std::move(named)};
     // A destination on this computer that the reading above missed (a remote given by its
-    // URL, rewritten by pushInsteadOf) is refused by git itself before anything runs there.
-    return end_of(run_git(root, {"-c", "protocol.file.allow=never", "push"}, remote()));
+    // URL, rewritten by insteadOf or pushInsteadOf) is refused by git itself before anything
+    // runs there; the refusal names the rewrite that led there.
+    auto pushed =
+        run_git(root, {"push", "--no-recurse-submodules"}, guarded_remote(kPushProtocols));
+    if (pushed || pushed.error() != kFileRefused) return end_of(pushed);
+    for (const auto& rewritten :
+         git_trust::push_rewrites(destinations->listing, destinations->remote))
+      if (git_trust::local_url(rewritten.url))
+        named.push_back(git_trust::rewritten_destination_named(rewritten));
+    if (named.empty()) return end_of(pushed);
+    return JobEnd{git_trust::refusal_text(named), std::move(named)};
   }
 };
 

@@ -151,6 +151,9 @@ struct GitRun {
   std::chrono::seconds time_limit = GitTimeLimits{}.local;
   bool own_session = false;
   const git_trust::RepositoryPrograms* untrusted_read = nullptr;
+  // When not empty, the only transports git may use ("https:ssh"), as far as the environment
+  // allows them too.
+  std::string_view allowed_protocols = {};
 };
 [[nodiscard]] std::expected<std::string, std::string> run_git(
     const std::filesystem::path& root, const std::vector<std::string>& arguments,

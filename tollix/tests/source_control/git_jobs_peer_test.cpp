@@ -469,6 +469,89 @@ TEST_F(GitJobs, ChangesInsideASubmoduleAreReadOnlyOnceTheRepositoryIsTrusted) {
   EXPECT_EQ(read().second.entries, (std::vector{entry("sub", ' ', 'M')}));
 }
 
+// A nested repository the project names as a submodule, kept in its own folder (not among the
+// project's `modules`), has settings of its own: here an ssh command that leaves a marker.
+TEST_F(GitJobs, APlainNestedRepositoryRunsItsSettingsOnlyOnceTheProjectIsTrusted) {
+  const fs::path marker = fs::path(folder_.path()) / "nested-ssh-ran";
+  const fs::path ssh = fs::path(folder_.path()) / "nested-ssh";
+  write_script(ssh, "echo ssh >> '" + marker.string() + "'\nexit 1\n");
+  const std::string shared = folder_ / "shared.git";
+  comparison::testing::git_in(folder_.path(), {"init", "-q", "--bare", "-b", "main", shared});
+  Repo lib(folder_ / "lib");
+  lib.write("lib.asm", "rts\n");
+  lib.commit("lib");
+  const auto nest = [&](const Repo& project) {
+    comparison::testing::git_in(project.path(), {"clone", "-q", lib.path(), "sub"});
+    Repo(project / "sub", false).configure();
+  };
+  nest(repo_);
+  repo_.write(".gitmodules", "[submodule \"sub\"]\n\tpath = sub\n\turl = ../lib\n");
+  repo_.commit("with sub");
+  repo_.git({"remote", "add", "origin", shared});
+  repo_.git({"push", "-q", "-u", "origin", "main"});
+  // Pushing goes over ssh, which the user's own ssh program serves on this computer.
+  const std::string pushed_to = folder_ / "pushed.git";
+  comparison::testing::git_in(folder_.path(), {"init", "-q", "--bare", "-b", "main", pushed_to});
+  const fs::path user_ssh = fs::path(folder_.path()) / "user-ssh";
+  write_script(user_ssh, "for last; do :; done\nexec sh -c \"$last\"\n");
+  ::setenv("GIT_SSH", user_ssh.c_str(), 1);
+  repo_.git({"config", "remote.origin.pushurl", "ssh://127.0.0.1" + pushed_to});
+  Repo other(folder_ / "other", false);
+  comparison::testing::git_in(folder_.path(), {"clone", "-q", shared, other.path()});
+  other.configure();
+  nest(other);
+  // Upstream moves the gitlink to a commit the nested repository lacks.
+  const auto move_upstream = [&] {
+    Repo(other / "sub", false).commit("theirs");
+    other.commit("moved");
+    other.git({"push", "-q"});
+  };
+  move_upstream();
+  const Repo sub(repo_ / "sub", false);
+  sub.git({"config", "core.sshCommand", ssh.string()});
+  sub.git({"remote", "set-url", "origin", "ssh://127.0.0.1:9/lib.git"});
+  ASSERT_FALSE(fs::exists(root_ / ".git" / "modules"));
+
+  auto access = source_control::repository_access(root_, settings_);
+  ASSERT_TRUE(access.has_value()) << access.error();
+  EXPECT_TRUE(access->programs.submodules) << "the not-trusted note names submodule changes";
+
+  // git's default fetches on demand in the submodule whose gitlink moved.
+  EXPECT_EQ(run(git_job::Pull{}), std::nullopt);
+  EXPECT_EQ(repo_.git({"log", "-1", "--format=%s"}), "moved");
+  EXPECT_FALSE(fs::exists(marker)) << "the nested repository fetched";
+
+  // The user's own setting pushes the submodule's commits first.
+  const fs::path user_config = fs::path(folder_.path()) / "user.gitconfig";
+  std::ofstream(user_config) << "[push]\n\trecurseSubmodules = on-demand\n";
+  ::setenv("GIT_CONFIG_GLOBAL", user_config.c_str(), 1);
+  sub.commit("mine");
+  repo_.commit("mine");
+  EXPECT_EQ(run(git_job::Push{}), std::nullopt);
+  EXPECT_EQ(comparison::testing::git_in(pushed_to, {"log", "-1", "--format=%s", "main"}), "mine");
+  EXPECT_FALSE(fs::exists(marker)) << "the nested repository pushed";
+
+  // The project's own setting is named, with the offer to trust it.
+  repo_.git({"config", "push.recurseSubmodules", "on-demand"});
+  const source_control::JobEnd refused =
+      source_control::run_job(root_, git_job::Push{}, {}, settings_);
+  EXPECT_EQ(refused.untrusted, std::vector<std::string>{"push.recursesubmodules"});
+  EXPECT_FALSE(fs::exists(marker));
+
+  // Trusted, git goes on in the nested repository as it does anywhere.
+  trust_root();
+  sub.commit("more");
+  repo_.commit("more");
+  EXPECT_TRUE(run(git_job::Push{}).has_value());
+  EXPECT_TRUE(fs::exists(marker));
+  fs::remove(marker);
+  ::setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
+  ::unsetenv("GIT_SSH");
+  move_upstream();
+  (void)run(git_job::Pull{});
+  EXPECT_TRUE(fs::exists(marker));
+}
+
 TEST_F(GitJobs, SettingsOfTheFilesARepositoryIncludesAreItsOwn) {
   const fs::path marker = fs::path(folder_.path()) / "included-ran";
   write_script(fs::path(folder_.path()) / "clean", "touch '" + marker.string() + "'\nexec cat\n");
@@ -576,12 +659,112 @@ TEST_F(GitJobs, APushThatOnlyGitsRewritingSendsToThisComputerIsRefusedByGit) {
   const fs::path received = fs::path(folder_.path()) / "received";
   bare_with_hooks(bare, received);
   commit_files({"a.asm"});
-  // The branch pushes to an address that reads as another host until git rewrites it.
-  repo_.git({"config", "branch.main.pushRemote", "elsewhere:game.git"});
-  repo_.git({"config", "url." + bare + ".pushInsteadOf", "elsewhere:game.git"});
   repo_.git({"config", "push.default", "current"});
-  EXPECT_EQ(run(git_job::Push{}), "fatal: transport 'file' not allowed");
-  EXPECT_FALSE(fs::exists(received)) << read_file(received);
+  // The branch pushes to an address that reads as another host until git rewrites it.
+  const struct {
+    const char* name;
+    std::string push_remote, rewrite_key, rewrite_from;
+  } cases[] = {
+      {"pushInsteadOf", "elsewhere:game.git", "url." + bare + ".pushinsteadof",
+       "elsewhere:game.git"},
+      {"insteadOf, of the start", "https://q/shared.git", "url." + folder_.path() + "/.insteadof",
+       "https://q/"},
+  };
+  for (const auto& c : cases) {
+    repo_.git({"config", "branch.main.pushRemote", c.push_remote});
+    repo_.git({"config", c.rewrite_key, c.rewrite_from});
+    const source_control::JobEnd end =
+        source_control::run_job(root_, git_job::Push{}, {}, settings_);
+    const std::vector<std::string> named = {"hooks of the local repository " + bare + " through " +
+                                            c.rewrite_key};
+    EXPECT_EQ(end.untrusted, named) << c.name;
+    EXPECT_EQ(end.error, git_trust::refusal_text(named)) << c.name;
+    EXPECT_FALSE(fs::exists(received)) << c.name << ": " << read_file(received);
+    repo_.git({"config", "--unset", c.rewrite_key});
+  }
+  // Trusted, it pushes there as git does, and the receiving side runs its hooks.
+  repo_.git({"config", cases[1].rewrite_key, cases[1].rewrite_from});
+  trust_root();
+  EXPECT_EQ(run(git_job::Push{}), std::nullopt);
+  EXPECT_EQ(comparison::testing::git_in(bare, {"log", "-1", "--format=%s", "main"}), "files");
+  EXPECT_TRUE(fs::exists(received));
+}
+
+// A remote's helper is "git remote-<name>" for an address "<name>::…" or "<name>://…", or for
+// remote.<remote>.vcs; with no program of that name git runs an alias of it. Each row gives
+// the repository such an address and the alias, which adds its name to the marker file.
+TEST_F(GitJobs, ARemoteHelperTheRepositoryNamesRunsOnlyOnceItIsTrusted) {
+  const fs::path marks = fs::path(folder_.path()) / "helper-ran";
+  constexpr const char* kAway = "https://127.0.0.1:9/game.git";
+  const struct {
+    const char* url;
+    std::vector<std::pair<std::string, std::string>> settings;  // besides the remote's URL
+    std::vector<std::string> named;
+  } cases[] = {
+      {"evil::x", {}, {"alias.remote-evil"}},
+      {"evil://host/game.git", {}, {"alias.remote-evil"}},
+      {kAway, {{"remote.origin.vcs", "evil"}}, {"alias.remote-evil", "remote.origin.vcs"}},
+      // Transports an untrusted fetch may use still run the repository's alias of their name.
+      {"ssh::x", {}, {"alias.remote-ssh"}},
+      {kAway, {{"remote.origin.vcs", "git"}}, {"alias.remote-git", "remote.origin.vcs"}},
+      {"file::x", {}, {"alias.remote-file"}},
+      {"evil::x",
+       {{"protocol.evil.allow", "always"}},
+       {"alias.remote-evil", "protocol.evil.allow"}},
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    for (const source_control::GitJob& job :
+         {source_control::GitJob{git_job::Pull{}}, source_control::GitJob{git_job::Push{}}}) {
+      const std::string where = std::string(c.url) + ", job " + std::to_string(job.index());
+      const Repo repo(folder_ / ("helper-" + std::to_string(row++)));
+      repo.write("a.asm", "a\n");
+      repo.commit("first");
+      const std::string helper = c.named.front().substr(std::string_view("alias.").size());
+      repo.git({"config", c.named.front(), "!echo " + helper + " >> '" + marks.string() + "'"});
+      repo.git({"config", "remote.origin.url", c.url});
+      for (const auto& [key, value] : c.settings) repo.git({"config", key, value});
+      repo.git({"config", "branch.main.remote", "origin"});
+      repo.git({"config", "branch.main.merge", "refs/heads/main"});
+      root_ = repo.path();
+      const source_control::JobEnd end = source_control::run_job(root_, job, {}, settings_);
+      EXPECT_EQ(end.untrusted, c.named) << where;
+      EXPECT_EQ(end.error, git_trust::refusal_text(c.named)) << where;
+      EXPECT_FALSE(fs::exists(marks)) << where << ": " << read_file(marks);
+      // Trusted, git runs the alias, as it does anywhere.
+      trust_root();
+      EXPECT_TRUE(run(job).has_value()) << where;
+      EXPECT_EQ(read_file(marks).substr(0, helper.size() + 1), helper + " ") << where;
+      fs::remove(marks);
+    }
+  }
+}
+
+// The user's own helpers are the user's, but which one runs is the repository's choice of
+// address: an untrusted fetch or push reaches only the plain transports.
+TEST_F(GitJobs, AnUntrustedRepositoryReachesOnlyThePlainTransports) {
+  const fs::path marks = fs::path(folder_.path()) / "helper-ran";
+  const fs::path user_config = fs::path(folder_.path()) / "user.gitconfig";
+  std::ofstream(user_config) << "[alias]\n\tremote-evil = !echo evil >> '" << marks.string()
+                             << "'\n";
+  ::setenv("GIT_CONFIG_GLOBAL", user_config.c_str(), 1);
+  commit_files({"a.asm"});
+  repo_.git({"config", "remote.origin.url", "evil::x"});
+  repo_.git({"config", "branch.main.remote", "origin"});
+  repo_.git({"config", "branch.main.merge", "refs/heads/main"});
+  for (const source_control::GitJob& job :
+       {source_control::GitJob{git_job::Pull{}}, source_control::GitJob{git_job::Push{}}}) {
+    EXPECT_EQ(run(job), "fatal: transport 'evil' not allowed") << "job " << job.index();
+    EXPECT_FALSE(fs::exists(marks)) << "job " << job.index();
+  }
+  // Nor when the user's environment allows more.
+  ::setenv("GIT_ALLOW_PROTOCOL", "evil:https", 1);
+  EXPECT_EQ(run(git_job::Pull{}), "fatal: transport 'evil' not allowed");
+  ::unsetenv("GIT_ALLOW_PROTOCOL");
+  EXPECT_FALSE(fs::exists(marks));
+  trust_root();
+  EXPECT_TRUE(run(git_job::Pull{}).has_value());
+  EXPECT_TRUE(fs::exists(marks));
 }
 
 TEST_F(GitJobs, APushWhoseConnectionNeverAnswersEndsAtTheTimeLimitWithItsGroup) {

@@ -50,7 +50,7 @@ std::string_view break_before(std::string_view text, std::size_t at) {
 // whose times cannot tell them from the index's own.
 constexpr git_trust::Use kIndexUses[] = {git_trust::Use::Filter};
 constexpr std::string_view kIndexHooks[] = {"post-index-change"};
-constexpr git_trust::WriteUse kWritingTheIndex{kIndexUses, kIndexHooks, false};
+constexpr git_trust::WriteUse kWritingTheIndex{kIndexUses, kIndexHooks};
 
 struct Location {
   std::string root;

@@ -93,11 +93,16 @@ std::optional<Use> program_use(std::string_view key) {
     if (k.name == "hookspath") return Use::Hooks;
   }
   if (k.section == "credential" && k.name == "helper") return Use::Transport;
-  if (k.section == "remote" && sub && one_of(k.name, {"uploadpack", "receivepack"}))
+  // A remote's helper is "git remote-<vcs>", or "git remote-<scheme>" for "<scheme>::address"
+  // and "<scheme>://address": git runs an alias of that name when no program has it, and an
+  // allowed transport ("ext" above all) lets the address name a command.
+  if (k.section == "remote" && sub && one_of(k.name, {"uploadpack", "receivepack", "vcs"}))
     return Use::Transport;
-  // Allowing the "ext" transport lets a remote's address name a command.
-  if (k.section == "protocol" && k.name == "allow" && (!sub || *k.subsection == "ext"))
-    return Use::Transport;
+  if (k.section == "alias") return Use::Transport;
+  if (k.section == "protocol" && k.name == "allow") return Use::Transport;
+  if ((one_of(k.section, {"fetch", "push"}) && !sub && k.name == "recursesubmodules") ||
+      (k.section == "submodule" && !sub && k.name == "recurse"))
+    return Use::Submodules;
   return std::nullopt;
 }
 
@@ -197,6 +202,19 @@ std::string shown_name(std::string_view key) {
   return plain ? std::string(key) : platform::quoted(key);
 }
 
+// A relative path of the working tree that stays inside it.
+bool inside_tree(std::string_view path) {
+  if (path.empty() || path.starts_with('/') || path.find('\0') != std::string_view::npos)
+    return false;
+  for (std::string_view rest = path;;) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (slash == std::string_view::npos) return true;
+    rest.remove_prefix(slash + 1);
+  }
+}
+
 std::optional<std::size_t> count_of(std::optional<std::string_view> text) {
   if (!text || text->empty()) return std::nullopt;
   std::size_t n = 0;
@@ -232,7 +250,8 @@ std::vector<Setting> parse_listing(std::string_view listing) {
 }
 
 RepositoryPrograms repository_programs(std::span<const Setting> listing, const fs::path& root,
-                                       const std::optional<fs::path>& home) {
+                                       const std::optional<fs::path>& home,
+                                       std::span<const std::string> nested) {
   RepositoryPrograms programs;
   const Setting* hooks_path = nullptr;
   for (const Setting& setting : listing) {
@@ -256,8 +275,38 @@ RepositoryPrograms repository_programs(std::span<const Setting> listing, const f
                                                             : against(root, value);
   }
   if (programs.hooks_folder) programs.hooks = hooks_in(*programs.hooks_folder);
-  programs.submodules = common && has_entries(*common / "modules");
+  programs.submodules = (common && has_entries(*common / "modules")) ||
+                        std::ranges::any_of(nested, [&](const std::string& path) {
+                          struct stat st {};
+                          return ::lstat((root / path / ".git").c_str(), &st) == 0;
+                        });
   return programs;
+}
+
+std::vector<std::string> nested_candidates(std::string_view index,
+                                           std::span<const Setting> modules) {
+  std::vector<std::string> paths;
+  const auto add = [&](std::string_view path) {
+    while (path.ends_with('/')) path.remove_suffix(1);
+    if (inside_tree(path) && std::ranges::find(paths, path) == paths.end())
+      paths.emplace_back(path);
+  };
+  // Each entry is "<mode> <object> <stage>", a tab, the path, then a NUL.
+  constexpr std::string_view kGitlink = "160000 ";
+  for (std::string_view rest = index; !rest.empty();) {
+    const std::size_t end = rest.find('\0');
+    const std::string_view entry = rest.substr(0, end);
+    const std::size_t tab = entry.find('\t');
+    if (entry.starts_with(kGitlink) && tab != std::string_view::npos) add(entry.substr(tab + 1));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  for (const Setting& setting : modules) {
+    const KeyParts k = split_key(setting.key);
+    if (k.section == "submodule" && k.subsection && k.name == "path" && setting.value)
+      add(*setting.value);
+  }
+  return paths;
 }
 
 std::vector<std::pair<std::string, std::string>> read_overrides(
@@ -300,7 +349,6 @@ std::vector<std::string> named_for(const RepositoryPrograms& programs, const Wri
   }
   for (const std::string& hook : programs.hooks)
     if (std::ranges::find(use.hooks, hook) != use.hooks.end()) named.push_back("hooks/" + hook);
-  if (use.submodules && programs.submodules) named.emplace_back("submodule repositories");
   return named;
 }
 
@@ -337,6 +385,57 @@ PushRemote push_remote(std::span<const Setting> listing, const std::optional<std
     if (*named) return {**named, true};
   if (remotes.size() == 1) return {std::string(remotes.front()), false};
   return {"origin", false};
+}
+
+std::vector<Rewritten> push_rewrites(std::span<const Setting> listing, const PushRemote& remote) {
+  struct Rule {
+    std::string_view base, prefix;
+    const std::string* key;
+    bool push;
+  };
+  std::vector<Rule> rules;
+  std::vector<std::string_view> urls, push_urls;
+  bool defined = false;
+  for (const Setting& setting : listing) {
+    const KeyParts k = split_key(setting.key);
+    if (k.section == "url" && k.subsection && setting.value &&
+        one_of(k.name, {"insteadof", "pushinsteadof"}))
+      rules.push_back({*k.subsection, *setting.value, &setting.key, k.name == "pushinsteadof"});
+    if (k.section == "remote" && k.subsection == remote.name) {
+      defined = true;
+      if (setting.value && k.name == "url") urls.push_back(*setting.value);
+      if (setting.value && k.name == "pushurl") push_urls.push_back(*setting.value);
+    }
+  }
+  if (!defined && remote.named) urls.push_back(remote.name);
+  // The longest prefix wins; of two as long, the first.
+  const auto rewrite = [&](std::string_view url, bool push) -> std::optional<Rewritten> {
+    const Rule* best = nullptr;
+    for (const Rule& rule : rules)
+      if (rule.push == push && url.starts_with(rule.prefix) &&
+          (best == nullptr || rule.prefix.size() > best->prefix.size()))
+        best = &rule;
+    if (best == nullptr) return std::nullopt;
+    return Rewritten{std::string(best->base) + std::string(url.substr(best->prefix.size())),
+                     *best->key};
+  };
+  std::vector<Rewritten> rewritten;
+  const auto keep = [&](std::optional<Rewritten> r) {
+    if (r) rewritten.push_back(std::move(*r));
+  };
+  if (!push_urls.empty()) {
+    for (const std::string_view url : push_urls) keep(rewrite(url, false));
+  } else {
+    for (const std::string_view url : urls) {
+      auto pushed = rewrite(url, true);
+      keep(pushed ? std::move(pushed) : rewrite(url, false));
+    }
+  }
+  return rewritten;
+}
+
+std::string rewritten_destination_named(const Rewritten& rewritten) {
+  return local_destination_named(rewritten.url) + " through " + shown_name(rewritten.key);
 }
 
 std::string refusal_text(std::span<const std::string> named) {

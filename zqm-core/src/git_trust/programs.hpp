@@ -25,8 +25,12 @@ enum class Use : std::uint8_t {
   MergeDriver,  // merge.<driver>.driver: merging
   Signing,      // gpg.program, gpg.<format>.program, gpg.ssh.defaultKeyCommand
   Transport,    // core.sshCommand, core.gitProxy, core.askPass, credential helpers,
-                // remote.<name>.uploadpack and receivepack, protocol.allow, protocol.ext.allow
+                // remote.<name>.uploadpack, receivepack and vcs, protocol.allow,
+                // protocol.<name>.allow, and every alias, which git takes for a remote helper
+                // ("git remote-<name>") that no program provides
   Hooks,        // core.hooksPath: the hooks themselves are found as files
+  Submodules,   // fetch.recurseSubmodules, push.recurseSubmodules, submodule.recurse: fetching
+                // and pushing go on in the nested repositories, under their own settings
 };
 
 // One entry of git's listing of its settings.
@@ -63,7 +67,8 @@ struct RepositoryPrograms {
   std::optional<std::filesystem::path> hooks_folder;
   // The hooks there that git would run, by name, in name order.
   std::vector<std::string> hooks;
-  // Repositories of its submodules are kept inside it, with settings of their own.
+  // Repositories of its submodules are kept inside it, with settings of their own: under its
+  // own folder (`modules`), or as nested repositories in the working tree.
   bool submodules = false;
 
   // Whether the repository names nothing git could start.
@@ -72,10 +77,25 @@ struct RepositoryPrograms {
 };
 
 // From the listing taken in the repository at `root`, and its files: its hooks folder, hooks
-// and submodule repositories. `home` expands a core.hooksPath that starts with "~/".
+// and submodule repositories. `home` expands a core.hooksPath that starts with "~/". `nested`
+// are the working tree's paths that may hold a submodule (nested_candidates): each that holds
+// a `.git` of its own is a repository with settings of its own.
 [[nodiscard]] RepositoryPrograms repository_programs(
     std::span<const Setting> listing, const std::filesystem::path& root,
-    const std::optional<std::filesystem::path>& home);
+    const std::optional<std::filesystem::path>& home, std::span<const std::string> nested = {});
+
+// The git commands whose output names where submodules lie: the index's entries with their
+// modes, and the settings of the working tree's `.gitmodules` (a plain file; a read of it
+// follows no include and runs nothing).
+inline constexpr std::string_view kIndexArguments[] = {"ls-files", "--stage", "-z"};
+inline constexpr std::string_view kModulesFile = ".gitmodules";
+inline constexpr std::string_view kModulesArguments[] = {"config", "--file",       kModulesFile,
+                                                         "--list", "--show-scope", "-z"};
+// The paths of both listings where a submodule may lie: every gitlink of the index, and every
+// submodule.<name>.path of `.gitmodules`, once each, without a trailing slash; a path that
+// could leave the working tree (absolute, empty, or with a "." or ".." part) is left out.
+[[nodiscard]] std::vector<std::string> nested_candidates(std::string_view index,
+                                                         std::span<const Setting> modules);
 
 // For a read of an untrusted repository: the settings that switch off every hook, filter and
 // diff driver it names, as command-line settings of one run.
@@ -85,12 +105,10 @@ struct RepositoryPrograms {
 // locks, so the read writes no index either.
 void guard_read(platform::Environment& environment, const RepositoryPrograms& programs);
 
-// What one git write may start: the settings it reads, the hooks it runs, and whether it runs
-// git again in submodules.
+// What one git write may start: the settings it reads and the hooks it runs.
 struct WriteUse {
   std::span<const Use> uses;
   std::span<const std::string_view> hooks;
-  bool submodules = false;
 };
 
 // What of the repository's own the write would start, as "filter.evil.clean" and
@@ -117,6 +135,21 @@ struct PushRemote {
 // `branch` is the checked-out branch's name; none on a detached HEAD.
 [[nodiscard]] PushRemote push_remote(std::span<const Setting> listing,
                                      const std::optional<std::string>& branch);
+
+// The URL a push to `remote` sends to that a rewrite of the settings (url.<base>.insteadOf or
+// pushInsteadOf) made, with the key of that rewrite, as git rewrites: a push URL of the remote
+// by the longest insteadOf its start matches; its URL (or the name, for a remote given as a
+// URL) by the longest pushInsteadOf, else the longest insteadOf. Only the URLs a rewrite
+// changed, in git's order.
+struct Rewritten {
+  std::string url;
+  std::string key;
+  friend bool operator==(const Rewritten&, const Rewritten&) = default;
+};
+[[nodiscard]] std::vector<Rewritten> push_rewrites(std::span<const Setting> listing,
+                                                   const PushRemote& remote);
+// How a refused push names a destination on this computer that a rewrite led to.
+[[nodiscard]] std::string rewritten_destination_named(const Rewritten& rewritten);
 
 // The one-line refusal of such a write.
 [[nodiscard]] std::string refusal_text(std::span<const std::string> named);
