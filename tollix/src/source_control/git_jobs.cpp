@@ -170,14 +170,15 @@ std::string allowed_protocols(const platform::Environment& environment, std::str
 }
 
 // Where the working tree may hold a submodule's repository of its own, from the index and
-// `.gitmodules`; neither read runs anything the repository names.
-std::expected<std::vector<std::string>, std::string> submodule_paths(const fs::path& root,
-                                                                     const GitRun& run) {
+// `.gitmodules`; neither read runs anything the repository names. They only tell the panel to
+// say that submodule changes are not read (an untrusted fetch or push never goes on in a
+// submodule), so an index or a file git cannot read leaves its paths out rather than failing
+// the job.
+std::vector<std::string> submodule_paths(const fs::path& root, const GitRun& run) {
   std::vector<std::string> arguments;
   for (const std::string_view argument : git_trust::kIndexArguments)
     arguments.emplace_back(argument);
-  auto index = run_git(root, arguments, run);
-  if (!index) return std::unexpected(std::move(index.error()));
+  const auto index = run_git(root, arguments, run);
   std::vector<git_trust::Setting> modules;
   // Only a plain file: git reads no other kind as the submodules' list either.
   std::error_code none;
@@ -185,11 +186,10 @@ std::expected<std::vector<std::string>, std::string> submodule_paths(const fs::p
     arguments.clear();
     for (const std::string_view argument : git_trust::kModulesArguments)
       arguments.emplace_back(argument);
-    auto listed = run_git(root, arguments, run);
-    if (!listed) return std::unexpected(std::move(listed.error()));
-    modules = git_trust::parse_listing(*listed);
+    if (const auto listed = run_git(root, arguments, run))
+      modules = git_trust::parse_listing(*listed);
   }
-  return git_trust::nested_candidates(*index, modules);
+  return git_trust::nested_candidates(index.value_or(""), modules);
 }
 
 GitRun read_run(const RepositoryAccess& access, std::chrono::seconds time_limit) {
@@ -292,9 +292,9 @@ std::expected<RepositoryAccess, std::string> repository_access(const fs::path& r
   if (access.trusted) return access;
   auto listed = listed_settings(root, GitRun{settings.limits.local, false});
   if (!listed) return std::unexpected(std::move(listed.error()));
-  auto nested = submodule_paths(root, GitRun{settings.limits.local, false});
-  if (!nested) return std::unexpected(std::move(nested.error()));
-  access.programs = git_trust::repository_programs(*listed, root, config::home_dir(), *nested);
+  access.programs =
+      git_trust::repository_programs(*listed, root, config::home_dir(),
+                                     submodule_paths(root, GitRun{settings.limits.local, false}));
   return access;
 }
 
