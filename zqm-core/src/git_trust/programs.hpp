@@ -30,7 +30,9 @@ enum class Use : std::uint8_t {
                 // ("git remote-<name>") that no program provides
   Hooks,        // core.hooksPath: the hooks themselves are found as files
   Submodules,   // fetch.recurseSubmodules, push.recurseSubmodules, submodule.recurse: fetching
-                // and pushing go on in the nested repositories, under their own settings
+                // and pushing go on in the nested repositories, under their own settings (an
+                // untrusted fetch or push never does, and names these for the trust that
+                // gives them back)
 };
 
 // One entry of git's listing of its settings.
