@@ -151,6 +151,8 @@ struct GitRun {
   std::chrono::seconds time_limit = GitTimeLimits{}.local;
   bool own_session = false;
   const git_trust::RepositoryPrograms* untrusted_read = nullptr;
+  // Git's standard input; nothing: the null device.
+  std::optional<std::string> input = {};
 };
 [[nodiscard]] std::expected<std::string, std::string> run_git(
     const std::filesystem::path& root, const std::vector<std::string>& arguments,
