@@ -3,6 +3,10 @@
 // against `git add -A` of the same repository run alone with the same process handling, side
 // by side in one run. The job may take at most twice git's time. Before each run the index goes
 // back to the commit's, outside the time measured.
+//
+// Measured on the build machine while other builds ran (load 10 on 15 cores), five runs each,
+// medians: git add -A 1,569 ms, the Stage job 1,715 ms (1.09 times). Before, when the paths went
+// on git's command line, the job failed at once: "Argument list too long".
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
