@@ -236,10 +236,8 @@ void poll(RunExecutor& executor) {
       // would otherwise look started; one that ran a while ended the way its user chose.
       const bool at_once =
           std::chrono::steady_clock::now() - executor.running_since < kFailedStartWindow;
-      if (!(*ended)->succeeded() && at_once && !executor.result) {
-        executor.result =
-            std::unexpected(executor.running_name + " exited at once: " + (*ended)->describe());
-      }
+      if (!(*ended)->succeeded() && at_once)
+        executor.failed_start = executor.running_name + " exited at once: " + (*ended)->describe();
     }
   }
   if (executor.worker) {

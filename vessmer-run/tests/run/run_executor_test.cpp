@@ -150,16 +150,16 @@ TEST_F(RunExecutorTest, AProgramThatFailsAsItStartsIsReportedOnce) {
   const struct {
     const char* mode;
     std::chrono::seconds ran_before;  // how long before the poll it is taken to have started
-    std::optional<run::RunReport> result;
+    std::optional<std::string> said;
   } cases[] = {
-      {"fail", 0s, std::unexpected(std::string("x64sc exited at once: exit code 1"))},
+      {"fail", 0s, "x64sc exited at once: exit code 1"},
       {"exit", 0s, std::nullopt},  // a clean exit says nothing
       {"fail", 4s, std::nullopt},  // one that ran a while ended as its user chose
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.ran_before.count()));
     mode(c.mode);
-    executor_.result.reset();
+    executor_.failed_start.reset();
     ASSERT_TRUE(std::holds_alternative<run::Started>(
         run::execute_plan(executor_, run::Spawn{{"x64sc", {}, work(), {}}})));
     executor_.running_since -= c.ran_before;
@@ -167,9 +167,10 @@ TEST_F(RunExecutorTest, AProgramThatFailsAsItStartsIsReportedOnce) {
       run::poll(executor_);
       return !executor_.running;
     }));
-    EXPECT_EQ(executor_.result, c.result);
+    EXPECT_EQ(executor_.failed_start, c.said);
+    EXPECT_FALSE(executor_.result) << "no worker's report";
     run::poll(executor_);
-    EXPECT_EQ(executor_.result, c.result) << "said once, and kept until taken";
+    EXPECT_EQ(executor_.failed_start, c.said) << "said once, and kept until taken";
   }
 }
 
