@@ -402,6 +402,12 @@ void Child::kill_group() {
   ::kill(pid_, SIGKILL);
 }
 
+void Child::terminate_group() {
+  if (pid_ < 0) return;
+  ::killpg(pid_, SIGTERM);
+  ::kill(pid_, SIGTERM);
+}
+
 OsResult<std::optional<ExitStatus>> Child::peek() {
   if (status_) return status_;
   if (pid_ < 0) return fail(OsErrorKind::InvalidInput, "the process handle is empty");
@@ -457,9 +463,23 @@ class Runner {
   OsResult<RunResult> go();
 
  private:
+  // What is kept of one output stream: its start in the result, its end here until the run
+  // ends.
+  struct Kept {
+    std::string& start;
+    std::size_t limit;
+    std::size_t tail;
+    bool& truncated;
+    std::uint64_t& left_out;
+    std::string end = {};
+    void take(const char* bytes, std::size_t size);
+    void close();
+  };
+
   bool pump_input();
-  OsResult<bool> pump_output(UniqueFd& fd, std::string& into, std::size_t limit, bool& truncated);
+  OsResult<bool> pump_output(UniqueFd& fd, Kept& kept);
   void end_with(RunEnd end, Clock::duration grace);
+  void time_out();
 
   Child& child_;
   const RunOptions& options_;
@@ -467,6 +487,8 @@ class Runner {
   RunResult result_;
   std::string_view feed_;
   Clock::time_point grace_ = Clock::time_point::max();
+  // When a group asked to end at the time limit is killed.
+  Clock::time_point kill_at_ = Clock::time_point::max();
   bool leader_done_ = false;
 };
 
@@ -497,16 +519,42 @@ bool Runner::pump_input() {
   return false;
 }
 
-OsResult<bool> Runner::pump_output(UniqueFd& fd, std::string& into, std::size_t limit,
-                                   bool& truncated) {
+void Runner::Kept::take(const char* bytes, std::size_t size) {
+  const std::size_t room = limit > start.size() ? limit - start.size() : 0;
+  const std::size_t keep = std::min(room, size);
+  start.append(bytes, keep);
+  bytes += keep;
+  size -= keep;
+  if (size == 0) return;
+  truncated = true;
+  if (tail == 0) {
+    left_out += size;
+    return;
+  }
+  end.append(bytes, size);
+  // Trimmed to the tail once it holds twice as much, so each byte moves about once.
+  if (end.size() > 2 * tail) {
+    left_out += end.size() - tail;
+    end.erase(0, end.size() - tail);
+  }
+}
+
+void Runner::Kept::close() {
+  if (end.size() > tail) {
+    left_out += end.size() - tail;
+    end.erase(0, end.size() - tail);
+  }
+  start += end;
+  end = {};
+  truncated = left_out > 0;
+}
+
+OsResult<bool> Runner::pump_output(UniqueFd& fd, Kept& kept) {
   char buffer[65536];
   while (true) {
     ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n > 0) {
-      std::size_t room = limit > into.size() ? limit - into.size() : 0;
-      std::size_t keep = std::min(room, static_cast<std::size_t>(n));
-      into.append(buffer, keep);
-      if (keep < static_cast<std::size_t>(n)) truncated = true;
+      kept.take(buffer, static_cast<std::size_t>(n));
       continue;
     }
     if (n == 0) {
@@ -523,6 +571,15 @@ void Runner::end_with(RunEnd end, Clock::duration grace) {
   if (result_.end == RunEnd::Finished && !leader_done_) result_.end = end;
   child_.kill_group();
   grace_ = std::min(grace_, Clock::now() + grace);
+}
+
+void Runner::time_out() {
+  using namespace std::chrono_literals;
+  if (!options_.term_grace) return end_with(RunEnd::TimedOut, 500ms);
+  result_.end = RunEnd::TimedOut;
+  child_.terminate_group();
+  kill_at_ = Clock::now() + *options_.term_grace;
+  grace_ = std::min(grace_, kill_at_ + 500ms);
 }
 
 OsResult<RunResult> Runner::go() {
@@ -545,6 +602,10 @@ OsResult<RunResult> Runner::go() {
   }
   const Clock::time_point deadline =
       options_.time_limit ? Clock::now() + *options_.time_limit : Clock::time_point::max();
+  Kept output{result_.output, options_.output_limit, options_.output_tail, result_.output_truncated,
+              result_.output_left_out};
+  Kept error{result_.error, options_.error_limit, options_.error_tail, result_.error_truncated,
+             result_.error_left_out};
 
   while ((child_.output_ || child_.error_ || !leader_done_) && Clock::now() < grace_) {
     std::vector<pollfd> watch;
@@ -559,7 +620,7 @@ OsResult<RunResult> Runner::go() {
     if (!leader_done_) add(child_.pidfd_, POLLIN);
     int stop = result_.end == RunEnd::Finished && !leader_done_ ? add(stop_event, POLLIN) : -1;
 
-    Clock::time_point wake = grace_;
+    Clock::time_point wake = std::min(grace_, kill_at_);
     if (!leader_done_ && result_.end == RunEnd::Finished) wake = std::min(wake, deadline);
     int timeout = milliseconds_until(wake);
     if (!leader_done_ && !child_.pidfd_) timeout = timeout < 0 ? 5 : std::min(timeout, 5);
@@ -568,13 +629,11 @@ OsResult<RunResult> Runner::go() {
 
     if (in >= 0 && watch[in].revents != 0) pump_input();
     if (out >= 0 && watch[out].revents != 0) {
-      auto open = pump_output(child_.output_, result_.output, options_.output_limit,
-                              result_.output_truncated);
+      auto open = pump_output(child_.output_, output);
       if (!open) return std::unexpected(open.error());
     }
     if (err >= 0 && watch[err].revents != 0) {
-      auto open =
-          pump_output(child_.error_, result_.error, options_.error_limit, result_.error_truncated);
+      auto open = pump_output(child_.error_, error);
       if (!open) return std::unexpected(open.error());
     }
     if (!leader_done_) {
@@ -588,10 +647,14 @@ OsResult<RunResult> Runner::go() {
       }
     }
     if (stop >= 0 && watch[stop].revents != 0) end_with(RunEnd::Stopped, 500ms);
-    if (!leader_done_ && result_.end == RunEnd::Finished && Clock::now() >= deadline) {
-      end_with(RunEnd::TimedOut, 500ms);
+    if (!leader_done_ && result_.end == RunEnd::Finished && Clock::now() >= deadline) time_out();
+    if (Clock::now() >= kill_at_) {
+      kill_at_ = Clock::time_point::max();
+      child_.kill_group();
     }
   }
+  output.close();
+  error.close();
   auto status = child_.wait();
   if (!status) return std::unexpected(status.error());
   result_.status = *status;

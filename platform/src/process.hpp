@@ -122,6 +122,8 @@ class Child {
   void close() noexcept;
   // Notes the leader's end without reaping it.
   OsResult<std::optional<ExitStatus>> peek();
+  // SIGTERM to every process of the group, as kill_group sends SIGKILL.
+  void terminate_group();
 
   pid_t pid_ = -1;
   UniqueFd pidfd_;
@@ -137,9 +139,19 @@ class Child {
 struct RunOptions {
   // Nothing: no limit. At the limit the group is killed.
   std::optional<std::chrono::milliseconds> time_limit = {};
-  // Bytes kept of each stream; the rest is read and dropped so the child never blocks.
+  // At the time limit the group is asked to end first (SIGTERM), so a program that holds a
+  // lock can give it back, and killed once this grace has passed; nothing: killed at once.
+  // The run never waits for it beyond the grace.
+  std::optional<std::chrono::milliseconds> term_grace = {};
+  // Bytes kept of the start of each stream; the rest is read and dropped so the child never
+  // blocks.
   std::size_t output_limit = std::size_t{16} << 20;
   std::size_t error_limit = std::size_t{16} << 20;
+  // Bytes kept of the end of each stream besides its start, for a tool that says last what
+  // matters most. A stream longer than both keeps its first `…_limit` bytes followed by its
+  // last `…_tail` ones, and counts what it left out between them.
+  std::size_t output_tail = 0;
+  std::size_t error_tail = 0;
   // Fed to standard input, which is then closed; nothing: /dev/null.
   std::optional<std::string> input = {};
   // A stop request from another thread kills the group at once.
@@ -155,6 +167,9 @@ struct RunResult {
   std::string error;
   bool output_truncated = false;
   bool error_truncated = false;
+  // Bytes read and not kept.
+  std::uint64_t output_left_out = 0;
+  std::uint64_t error_left_out = 0;
 };
 
 // Runs to completion while draining both output streams. When the leader ends, whatever it

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -90,6 +92,33 @@ TEST(ChildGroup, TimeOutKillsTheWholeGroupAndKeepsTheOutput) {
   EXPECT_EQ(result->end, RunEnd::TimedOut);
   EXPECT_EQ(result->status.signal, SIGKILL);
   EXPECT_TRUE(gone_soon(static_cast<pid_t>(std::stol(result->output))));
+}
+
+TEST(ChildGroup, AtTheLimitAGroupAskedToEndFirstMayCleanUpAndIsKilledAfterTheGrace) {
+  // A shell that answers the request, and one that ignores it (as its sleep does, inherited).
+  const struct {
+    const char* script;
+    const char* said;
+    std::optional<int> exit_code;
+    std::optional<int> signal;
+  } cases[] = {
+      {"trap 'echo cleaned; exit 3' TERM; echo ready; sleep 100 & wait", "ready\ncleaned\n", 3,
+       std::nullopt},
+      {"trap '' TERM; echo ready; sleep 100", "ready\n", std::nullopt, SIGKILL},
+  };
+  for (const auto& c : cases) {
+    RunOptions options;
+    options.time_limit = 1s;
+    options.term_grace = 1s;
+    auto started = std::chrono::steady_clock::now();
+    auto result = platform::process::run(shell(c.script), options);
+    ASSERT_TRUE(result.has_value()) << result.error().message;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 8s) << c.script;
+    EXPECT_EQ(result->end, RunEnd::TimedOut) << c.script;
+    EXPECT_EQ(result->output, c.said) << c.script;
+    EXPECT_EQ(result->status.exit_code, c.exit_code) << c.script;
+    EXPECT_EQ(result->status.signal, c.signal) << c.script;
+  }
 }
 
 TEST(ChildGroup, AnOwnSessionLeavesTheTerminalAndStillEndsAsOneGroup) {
@@ -215,9 +244,44 @@ TEST(ChildOutput, EachStreamIsCutAtItsBoundAndSaysSo) {
   ASSERT_TRUE(result.has_value()) << result.error().message;
   EXPECT_EQ(result->output.size(), 1000u);
   EXPECT_TRUE(result->output_truncated);
+  EXPECT_EQ(result->output_left_out, 1048576u - 1000u);
   EXPECT_EQ(result->error, "abc");
   EXPECT_FALSE(result->error_truncated);
+  EXPECT_EQ(result->error_left_out, 0u);
   EXPECT_EQ(result->status.exit_code, 4);  // the child was not stopped by the bound
+}
+
+TEST(ChildOutput, AStreamPastItsStartAndTailKeepsBothAndCountsTheMiddle) {
+  // Numbered lines, so what was kept shows where it came from; 588,895 bytes in all.
+  const std::string script = "seq 1 100000; echo last >&2";
+  constexpr std::size_t kAll = 588'895;
+  const struct {
+    std::size_t limit, tail;
+    std::string start, end;
+  } cases[] = {
+      {6, 10, "1\n2\n3\n", "99\n100000\n"},
+      {6, 0, "1\n2\n3\n", ""},
+      {1 << 20, 10, "1\n2\n3\n", "99999\n100000\n"},  // short enough to keep whole
+  };
+  for (const auto& c : cases) {
+    RunOptions options;
+    options.output_limit = c.limit;
+    options.output_tail = c.tail;
+    options.error_limit = 2;
+    options.error_tail = 2;  // "last\n" is one byte too long for both
+    auto result = platform::process::run(shell(script), options);
+    ASSERT_TRUE(result.has_value()) << result.error().message;
+    const std::uint64_t left_out = kAll - std::min(kAll, c.limit + c.tail);
+    if (left_out > 0) EXPECT_EQ(result->output, c.start + c.end) << c.limit << " " << c.tail;
+    EXPECT_TRUE(result->output.starts_with(c.start));
+    EXPECT_TRUE(result->output.ends_with(c.end));
+    EXPECT_EQ(result->output.size() + left_out, kAll);
+    EXPECT_EQ(result->output_left_out, left_out);
+    EXPECT_EQ(result->output_truncated, left_out > 0);
+    EXPECT_EQ(result->error, "lat\n");
+    EXPECT_EQ(result->error_left_out, 1u);
+    EXPECT_TRUE(result->error_truncated);
+  }
 }
 
 TEST(ChildInput, FedBytesArriveAndOtherwiseInputIsEmpty) {

@@ -313,6 +313,17 @@ TEST_F(RunMessages, AFileManagerWithItsOwnWindowStartsTheEmulator) {
   const std::size_t notices = fm().notices.size();
   send(message::Run{action::PollExecutor{}});
   EXPECT_EQ(fm().notices.size(), notices);
+
+  // One that fails as it starts says so: its streams go nowhere.
+  platform::testing::write_text(bin + "/x64sc", "#!/bin/sh\necho 'no ROMs found' >&2\nexit 1\n");
+  ::chmod((bin + "/x64sc").c_str(), 0700);
+  run_on("game.prg", action::Run{});
+  EXPECT_TRUE(settle([&] {
+    send(message::Run{action::PollExecutor{}});
+    return !fm().run.run_executor->running;
+  }));
+  EXPECT_EQ(last_notice(), "x64sc exited at once: exit code 1");
+  EXPECT_EQ(fm().notices.back().level, 2);
 }
 
 // The worker's report goes out under the latest remote run's name, or none when no run set one.

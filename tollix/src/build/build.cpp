@@ -57,6 +57,59 @@ std::string exit_status_text(const platform::process::ExitStatus& status) {
   return "signal: " + std::to_string(status.signal.value_or(0));
 }
 
+// One stream as text. When its middle was left out, the lines cut at either side go with it
+// and one line saying so stands in their place.
+std::string stream_text(const std::string& bytes, std::uint64_t left_out, std::uint64_t& total) {
+  if (left_out == 0) return platform::utf8::lossy(bytes);
+  std::string_view start = std::string_view(bytes).substr(0, kKeptOfStream);
+  std::string_view end = std::string_view(bytes).substr(start.size());
+  const std::size_t start_line = start.rfind('\n');
+  const std::size_t end_line = end.find('\n');
+  const std::size_t keep_start = start_line == std::string_view::npos ? 0 : start_line + 1;
+  const std::size_t drop_end = end_line == std::string_view::npos ? end.size() : end_line + 1;
+  left_out += (start.size() - keep_start) + drop_end;
+  start = start.substr(0, keep_start);
+  end.remove_prefix(drop_end);
+  total += left_out;
+  return platform::utf8::lossy(start) + "[\u2026 " + std::to_string(left_out) +
+         " bytes left out \u2026]\n" + platform::utf8::lossy(end);
+}
+
+// A message past the limit ends at a character's start with an ellipsis.
+void shorten(std::string& message) {
+  if (message.size() <= kMessageLimit) return;
+  std::size_t cut = kMessageLimit;
+  while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+  message.resize(cut);
+  message += "\u2026";
+}
+
+// The list a flood of messages leaves: every error first in line for a place, since one of
+// them failed the build, then the warnings in order, all in the tool's order; and each
+// message shortened. How many went is said at the end.
+void bound_diagnostics(std::vector<Diagnostic>& diagnostics) {
+  for (Diagnostic& d : diagnostics) shorten(d.message);
+  if (diagnostics.size() <= kDiagnosticLimit) return;
+  const auto errors = static_cast<std::size_t>(
+      std::ranges::count(diagnostics, Severity::Error, &Diagnostic::severity));
+  std::size_t warnings = kDiagnosticLimit - std::min(errors, kDiagnosticLimit);
+  std::size_t room = kDiagnosticLimit;
+  const std::size_t all = diagnostics.size();
+  std::erase_if(diagnostics, [&](const Diagnostic& d) {
+    if (room == 0) return true;
+    if (d.severity == Severity::Warning) {
+      if (warnings == 0) return true;
+      --warnings;
+    }
+    --room;
+    return false;
+  });
+  Diagnostic note =
+      own_diagnostic(std::to_string(all - diagnostics.size()) + " more diagnostics are not listed");
+  note.severity = Severity::Warning;
+  diagnostics.push_back(std::move(note));
+}
+
 }  // namespace
 
 bool kill_running(RunningProcessSlot& slot) {
@@ -98,15 +151,19 @@ ToolRunOutput run_command(const Invocation& invocation, RunningProcessSlot& slot
   }
   platform::process::RunOptions options;
   options.stop = running->get_token();
+  options.output_limit = options.output_tail = kKeptOfStream;
+  options.error_limit = options.error_tail = kKeptOfStream;
   auto result = platform::process::run_started(std::move(*child), invocation.program, options);
   take_back();
   if (!result) return {invocation.program + " did not finish: " + result.error().message, false};
 
   ToolRunOutput out;
   out.success = result->status.succeeded() && result->end == platform::process::RunEnd::Finished;
-  // Tool output as text: bytes that are not UTF-8 become U+FFFD.
-  out.text += platform::utf8::lossy(result->output);
-  out.text += platform::utf8::lossy(result->error);
+  // Tool output as text: bytes that are not UTF-8 become U+FFFD. Standard error starts on a
+  // line of its own, so its first message is read as one.
+  out.text += stream_text(result->output, result->output_left_out, out.left_out);
+  if (!out.text.empty() && out.text.back() != '\n' && !result->error.empty()) out.text += '\n';
+  out.text += stream_text(result->error, result->error_left_out, out.left_out);
   if (!out.success && zqm::unicode::trim(out.text).empty()) {
     out.text =
         invocation.program + " exited with " + exit_status_text(result->status) + " and no output";
@@ -216,7 +273,17 @@ bool finish(BuildState& state) {
     state.status = BuildStatus::Failed;
     if (state.diagnostics.empty())
       state.diagnostics.push_back(own_diagnostic(std::string(zqm::unicode::trim(result.text))));
-  } else {
+  }
+  bound_diagnostics(state.diagnostics);
+  if (result.left_out > 0) {
+    Diagnostic note =
+        own_diagnostic("the tool's output was cut: " + std::to_string(result.left_out) +
+                       " bytes left out between its start and its end");
+    note.severity = Severity::Warning;
+    // First, where it is seen before the list it may have shortened.
+    state.diagnostics.insert(state.diagnostics.begin(), std::move(note));
+  }
+  if (state.status != BuildStatus::Failed) {
     std::vector<Artifact> expected =
         adapter ? adapter->artifacts(*context) : std::vector<Artifact>{};
     bool missing = false;

@@ -58,8 +58,18 @@ struct Invocation {
 struct ToolRunOutput {
   std::string text;
   bool success = false;
+  // Bytes of the tool's output the text leaves out: a stream past what a build keeps of it
+  // keeps its start and its end.
+  std::uint64_t left_out = 0;
   friend bool operator==(const ToolRunOutput&, const ToolRunOutput&) = default;
 };
+
+// What a build keeps of each of the tool's streams: this much of its start and as much of its
+// end, where a failing tool says why.
+inline constexpr std::size_t kKeptOfStream = std::size_t{1} << 20;
+// The most diagnostics a build lists, and the longest message one keeps (in bytes).
+inline constexpr std::size_t kDiagnosticLimit = 1'000;
+inline constexpr std::size_t kMessageLimit = 2'000;
 
 // The handle of the tool a build runs, shared by the build state and the build's worker: the
 // stop request of its process group while it runs, nothing otherwise. Whoever takes it out

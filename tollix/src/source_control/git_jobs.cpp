@@ -4,6 +4,7 @@
 #include <mutex>
 #include <ranges>
 #include <system_error>
+#include <unordered_set>
 
 #include "platform/src/process.hpp"
 #include "platform/src/utf8.hpp"
@@ -23,6 +24,9 @@ using git_trust::Use;
 // Far beyond the status of any repository a person works in; a run past it fails rather than
 // leaving files out of the lists.
 constexpr std::size_t kOutputLimit = std::size_t{256} << 20;
+
+// How long git has to end after its time limit before it is killed.
+constexpr std::chrono::seconds kEndGrace{1};
 
 // Takes files out of the index and leaves them on disk. Forced, since git otherwise keeps a
 // file whose staged content differs from both the disk and the last commit: unstaging gives up
@@ -238,6 +242,48 @@ JobEnd discard(const fs::path& root, const std::string& path, const RepositoryAc
       run_git(root, job_arguments({"restore", "--staged", "--worktree", "--"}, paths), run));
 }
 
+// A listed path as the index names it: a nested repository's entry loses the '/' the status
+// gives it, which git would otherwise ignore.
+std::string_view index_path(std::string_view listed) {
+  if (listed.size() > 1 && listed.ends_with('/')) listed.remove_suffix(1);
+  return listed;
+}
+
+// Paths for git's standard input, each ended by a NUL, as "-z --stdin" reads them.
+std::string path_list(const std::vector<std::string_view>& paths) {
+  std::string list;
+  for (const std::string_view path : paths) {
+    list += path;
+    list += '\0';
+  }
+  return list;
+}
+
+// The entries of the last commit for the paths given, as "ls-tree -r -z" prints them and
+// "update-index --index-info" reads them, and the paths it lacks.
+struct CommittedEntries {
+  std::string entries;
+  std::vector<std::string_view> missing;
+};
+
+CommittedEntries committed_entries(std::string_view tree,
+                                   const std::vector<std::string_view>& paths) {
+  std::unordered_set<std::string_view> wanted(paths.begin(), paths.end());
+  CommittedEntries found;
+  for (std::string_view rest = tree; !rest.empty();) {
+    const std::size_t end = rest.find('\0');
+    const std::string_view record = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    const std::size_t tab = record.find('\t');
+    if (tab == std::string_view::npos || wanted.erase(record.substr(tab + 1)) == 0) continue;
+    found.entries += record;
+    found.entries += '\0';
+  }
+  for (const std::string_view path : paths)
+    if (wanted.contains(path)) found.missing.push_back(path);
+  return found;
+}
+
 struct RunningJobs {
   std::mutex mutex;
   std::condition_variable ended;
@@ -266,7 +312,11 @@ std::expected<std::string, std::string> run_git(const fs::path& root,
   command.own_session = run.own_session;
   process::RunOptions options;
   options.time_limit = std::chrono::duration_cast<std::chrono::milliseconds>(run.time_limit);
+  // Git gives back the locks it holds (the index's) when asked to end; killed at once, it
+  // would leave them and block every later write to the repository.
+  options.term_grace = kEndGrace;
   options.output_limit = kOutputLimit;
+  options.input = run.input;
   auto result = process::run(std::move(command), options);
   if (!result) return std::unexpected("could not run git: " + result.error().message);
   if (result->end != process::RunEnd::Finished)
@@ -343,19 +393,52 @@ struct JobRunner {
     if (auto refusal = refused(access, use)) return std::move(*refusal);
     return end_of(run_git(root, arguments, run));
   }
+  // The same, with git reading `input` on its standard input.
+  JobEnd write(const git_trust::WriteUse& use, const std::vector<std::string>& arguments,
+               std::string input) const {
+    GitRun run = local();
+    run.input = std::move(input);
+    return write(use, arguments, run);
+  }
+
+  [[nodiscard]] std::vector<std::string_view> marked_paths() const {
+    std::vector<std::string_view> paths;
+    paths.reserve(marked.size());
+    for (const std::string& path : marked) paths.push_back(index_path(path));
+    return paths;
+  }
 
   // The status read after every job is all a Refresh needs.
   JobEnd operator()(const git_job::Refresh&) const { return {}; }
+  // The paths go on standard input, not the command line, which has room for only so many;
+  // and as paths, not pathspecs, which git would match each against every file. A file gone
+  // from the disk leaves the index, as "add" records its deletion.
   JobEnd operator()(const git_job::Stage&) const {
-    return write(kStaging, job_arguments({"add", "--"}, marked), local());
+    return write(kStaging, {"update-index", "--add", "--remove", "-z", "--stdin"},
+                 path_list(marked_paths()));
   }
+  // Each path gets the last commit's entry back, or leaves the index when the commit has none
+  // (or there is no commit yet), as a restore of the index from the last commit does. A staged
+  // content that is neither the file's nor a commit's is given up like any other.
   JobEnd operator()(const git_job::Unstage&) const {
     auto status = read_status(root, access, settings.limits.local);
     if (!status) return {status.error()};
-    // Without a commit there is nothing to restore from: the files only leave the index.
-    const std::vector<std::string> fixed =
-        status->unborn ? kLeaveIndex : std::vector<std::string>{"restore", "--staged", "--"};
-    return write(kRestoring, job_arguments(fixed, marked), local());
+    const std::vector<std::string_view> paths = marked_paths();
+    CommittedEntries committed{{}, paths};
+    if (!status->unborn) {
+      auto tree = run_git(root, {"ls-tree", "-r", "-z", "--full-tree", "HEAD"},
+                          read_run(access, settings.limits.local));
+      if (!tree) return {tree.error()};
+      committed = committed_entries(*tree, paths);
+    }
+    if (!committed.entries.empty()) {
+      JobEnd restored =
+          write(kRestoring, {"update-index", "-z", "--index-info"}, std::move(committed.entries));
+      if (restored.error) return restored;
+    }
+    if (committed.missing.empty()) return {};
+    return write(kRestoring, {"update-index", "--force-remove", "-z", "--stdin"},
+                 path_list(committed.missing));
   }
   JobEnd operator()(const git_job::Discard& job) const {
     return discard(root, job.path.string(), access, settings);

@@ -154,6 +154,8 @@ struct GitRun {
   // When not empty, the only transports git may use ("https:ssh"), as far as the environment
   // allows them too.
   std::string_view allowed_protocols = {};
+  // Git's standard input; nothing: the null device.
+  std::optional<std::string> input = {};
 };
 [[nodiscard]] std::expected<std::string, std::string> run_git(
     const std::filesystem::path& root, const std::vector<std::string>& arguments,

@@ -376,6 +376,49 @@ TEST_F(BottomPanel, DiagnosticRowsAndTheOutput) {
   EXPECT_GT(output->run.baseline.y, tollix_test::drawn_text(screen, rows[3].text)->run.baseline.y);
 }
 
+TEST_F(BottomPanel, ToolOutputIsDrawnWithoutItsControlCharactersAndBounded) {
+  const std::string many_lines = [] {
+    std::string text;
+    for (int i = 1; i <= 1'000; ++i) text += "line " + std::to_string(i) + "\n";
+    return text;
+  }();
+  const std::string kept_lines = [] {
+    std::string text;
+    for (int i = 1; i <= 50; ++i) text += "line " + std::to_string(i) + "\n";
+    text += "[\u2026 7150 bytes not shown \u2026]";
+    for (int i = 851; i <= 1'000; ++i) text += "\nline " + std::to_string(i);
+    return text;
+  }();
+  const struct {
+    std::string output, shown;
+  } cases[] = {
+      // Colours, a window title and a bell, as a tool writing for a terminal sends them.
+      {"\x1b[31mred\x1b[0m\tdone\r\nnext\x07\r\n", "\uFFFD[31mred\uFFFD[0m done\nnext\uFFFD"},
+      {"\x1b]0;title\x07ok\n\nafter a blank line", "\uFFFD]0;title\uFFFDok\n\nafter a blank line"},
+      {std::string(2'000, 'x') + "\nshort", std::string(500, 'x') + "\u2026\nshort"},
+      {std::string(499, 'x') + "\u00e9",
+       std::string(499, 'x') + "\u2026"},  // never half a character
+      {many_lines, kept_lines},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(bottom_panel::shown_output(c.output), c.shown) << c.output.substr(0, 40);
+
+  const Diagnostic row{.file = std::nullopt, .message = "bad\x1b[0m\ttwo\nlines", .source = "acme"};
+  EXPECT_EQ(bottom_panel::diagnostic_text(row), "[acme] error: bad\uFFFD[0m two\nlines");
+
+  // The rows and the output block are drawn so.
+  open_project();
+  wb().status.reset();
+  wb().build.status = BuildStatus::Failed;
+  wb().build.diagnostics = {{.file = std::nullopt, .message = "bad\x1b[0m", .source = "acme"}};
+  wb().build.output = "\x1b[31mred\n";
+  wb().output_visible = true;
+  wb().bottom_tab = BottomTab::Build;
+  Screen screen(tollix_app::view(wb()), window);
+  EXPECT_TRUE(tollix_test::drawn_text(screen, "\uFFFD[31mred"));
+  EXPECT_TRUE(tollix_test::drawn_text(screen, "[acme] error: bad\uFFFD[0m"));
+}
+
 TEST_F(BottomPanel, AnEmptyBuildLeavesTheBodyEmpty) {
   open_project();
   wb().status.reset();

@@ -381,6 +381,16 @@ TEST_F(BuildCommands, RunStartsTheEmulatorAndTheTickForgetsItWhenItEnds) {
   }));
   EXPECT_EQ(platform::testing::read_text(emulator.native() + ".args"),
             (home_ / "build/main.prg").native() + "\n");
+  EXPECT_EQ(status(), std::nullopt) << "a clean exit says nothing";
+
+  // One that cannot start says so, since its streams go nowhere.
+  tollix_test::fake_program(emulator, "echo 'cannot open display, no ROMs found' >&2\nexit 1\n");
+  run(message::Run{});
+  ASSERT_TRUE(drive_until([&] {
+    tick();
+    return !wb().run.running;
+  }));
+  EXPECT_EQ(status(), (StatusLine{"x64sc exited at once: exit code 1", tollix_app::kError}));
 }
 
 TEST_F(BuildCommands, AMissingToolNamesTheMachinesSetUpItem) {

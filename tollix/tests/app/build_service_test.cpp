@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -285,6 +286,62 @@ TEST_F(BuildService, WhatTheToolLeavesDecidesTheOutcome) {
     EXPECT_EQ(state_.artifacts.empty(), c.status != BuildStatus::Succeeded) << c.what;
     EXPECT_FALSE(slot_->running.load()) << c.what;
     fs::remove_all(folder() / "build");
+  }
+}
+
+// An ACME stand-in that floods standard error with warnings before the error that fails it.
+TEST_F(BuildService, AFloodOfOutputKeepsItsEndAndSaysWhatWasLeftOut) {
+  tool("tools/fake",
+       "yes 'Warning - File main.asm, line 1 (Zone <untitled>): careful' | head -n 320000 >&2\n"
+       "echo 'Error - File main.asm, line 3 (Zone <untitled>): Value not defined.' >&2\n"
+       "exit 1");
+  project::ActiveTarget ctx = context();
+  ctx.target.command = "tools/fake {output}";
+  build(ctx);
+  EXPECT_EQ(state_.status, BuildStatus::Failed);
+  ASSERT_FALSE(state_.diagnostics.empty());
+  const build::Diagnostic& note = state_.diagnostics.front();
+  EXPECT_EQ(note.source, "tollix");
+  EXPECT_EQ(note.severity, Severity::Warning);
+  EXPECT_TRUE(note.message.starts_with("the tool's output was cut: ")) << note.message;
+  const auto error =
+      std::ranges::find(state_.diagnostics, Severity::Error, &build::Diagnostic::severity);
+  ASSERT_NE(error, state_.diagnostics.end()) << "the error that failed the build is listed";
+  EXPECT_EQ(error->message, "Value not defined.");
+  EXPECT_EQ(error->line, 3u);
+  EXPECT_TRUE(state_.diagnostics.back().message.ends_with(" more diagnostics are not listed"))
+      << "at most " << build::kDiagnosticLimit;
+  EXPECT_LE(state_.diagnostics.size(), build::kDiagnosticLimit + 2);
+  EXPECT_LT(state_.output.size(), 4 * build::kKeptOfStream);
+  EXPECT_NE(state_.output.find(" bytes left out \u2026]\nWarning - File"), std::string::npos)
+      << "the cut falls between whole lines";
+}
+
+TEST_F(BuildService, StandardErrorStartsOnALineOfItsOwnAndAMessageIsBounded) {
+  const std::string error = "Error - File main.asm, line 2 (Zone <untitled>): bad";
+  const std::string long_message(5'000, 'y');
+  const struct {
+    const char* what;
+    std::string body;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"output without a final line feed",
+       "printf assembling; echo '" + error + "' >&2; exit 1",
+       {"bad"}},
+      {"one line far past what is kept",
+       "head -c 50000000 /dev/zero | tr '\\0' x; echo '" + error + "' >&2; exit 1",
+       {"the tool's output was cut: 50000000 bytes left out between its start and its end", "bad"}},
+      {"one long message",
+       "echo 'Error: " + long_message + "'; exit 1",
+       {long_message.substr(0, build::kMessageLimit) + "\u2026"}},
+  };
+  for (const auto& c : cases) {
+    tool("tools/fake", c.body);
+    project::ActiveTarget ctx = context();
+    ctx.target.command = "tools/fake {output}";
+    build(ctx);
+    EXPECT_EQ(state_.status, BuildStatus::Failed) << c.what;
+    EXPECT_EQ(messages(), c.messages) << c.what;
   }
 }
 

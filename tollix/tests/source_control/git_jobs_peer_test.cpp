@@ -112,17 +112,69 @@ class GitJobs : public ::testing::Test {
 TEST_F(GitJobs, AnUnbornBranchUnstagesByLeavingTheIndexAndKeepsTheFiles) {
   repo_.write("a.asm", "rts\n");
   repo_.write("b.asm", "nop\n");
-  repo_.git({"add", "a.asm", "b.asm"});
+  Repo nested(repo_ / "nested");
+  nested.write("inner.asm", "rts\n");
+  nested.commit("inner");
+  repo_.git({"add", "a.asm", "b.asm", "nested"});
   repo_.write("b.asm", "nop\nrts\n");  // edited after staging
   GitStatus before = status();
   EXPECT_TRUE(before.unborn);
   EXPECT_EQ(before.branch, "main");
-  EXPECT_EQ(before.entries, (std::vector{entry("a.asm", 'A', ' '), entry("b.asm", 'A', 'M')}));
+  EXPECT_EQ(before.entries, (std::vector{entry("a.asm", 'A', ' '), entry("b.asm", 'A', 'M'),
+                                         entry("nested", 'A', ' ')}));
 
-  EXPECT_EQ(run(git_job::Unstage{}, {"a.asm", "b.asm"}), std::nullopt);
-  EXPECT_EQ(entries(), (std::vector{entry("a.asm", '?', '?'), entry("b.asm", '?', '?')}));
+  EXPECT_EQ(run(git_job::Unstage{}, {"a.asm", "b.asm", "nested"}), std::nullopt);
+  EXPECT_EQ(entries(), (std::vector{entry("a.asm", '?', '?'), entry("b.asm", '?', '?'),
+                                    entry("nested/", '?', '?')}));
+  EXPECT_EQ(nested.git({"log", "-1", "--format=%s"}), "inner");
   EXPECT_EQ(read_file(root_ / "a.asm"), "rts\n");
   EXPECT_EQ(read_file(root_ / "b.asm"), "nop\nrts\n");
+}
+
+TEST_F(GitJobs, StageAndUnstageTakeMoreMarkedFilesThanACommandLineHolds) {
+  commit_files({"edited.asm", "deleted.asm", "kept.asm"});
+  repo_.write("edited.asm", "changed\n");
+  fs::remove(root_ / "deleted.asm");
+  // 2.4 MB of names, past the 2 MiB the system gives a command line and its environment.
+  const std::string stem(190, 'n');
+  for (int i = 0; i < 12'000; ++i) repo_.write("many/" + stem + std::to_string(i), "new\n");
+  // A repository inside: the status names its folder with a '/', which git would ignore.
+  Repo nested(repo_ / "nested");
+  nested.write("inner.asm", "rts\n");
+  nested.commit("inner");
+  const std::vector<StatusEntry> before = entries();
+  ASSERT_EQ(before.size(), 12'003u);
+  EXPECT_EQ(before.back(), entry("nested/", '?', '?'));
+
+  EXPECT_EQ(run(git_job::Stage{}, source_control::unstaged_entries(before)), std::nullopt);
+  const std::vector<StatusEntry> staged = entries();
+  ASSERT_EQ(staged.size(), 12'003u);
+  EXPECT_EQ(staged[0], entry("deleted.asm", 'D', ' '));
+  EXPECT_EQ(staged[1], entry("edited.asm", 'M', ' '));
+  EXPECT_EQ(staged[2], entry("many/" + stem + "0", 'A', ' '));
+  EXPECT_EQ(staged.back(), entry("nested", 'A', ' '));
+  EXPECT_EQ(repo_.git({"ls-files", "-s", "nested"}).substr(0, 6), "160000");
+
+  EXPECT_EQ(run(git_job::Unstage{}, source_control::staged_entries(staged)), std::nullopt);
+  EXPECT_EQ(entries(), before);
+  EXPECT_EQ(read_file(root_ / "edited.asm"), "changed\n");
+}
+
+TEST_F(GitJobs, AStageEndedAtItsTimeLimitLeavesTheIndexUnlocked) {
+  commit_files({"a.asm"});
+  repo_.git({"config", "filter.slow.clean", "sleep 30; cat"});
+  repo_.write(".gitattributes", "*.slow filter=slow\n");
+  repo_.write("b.slow", "slow\n");
+  trust_root();
+  settings_.limits.local = 1s;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(run(git_job::Stage{}, {"b.slow"}), "no answer within 1 seconds");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
+  EXPECT_FALSE(fs::exists(root_ / ".git" / "index.lock"));
+
+  repo_.git({"config", "--unset", "filter.slow.clean"});
+  EXPECT_EQ(run(git_job::Stage{}, {"b.slow"}), std::nullopt);
+  EXPECT_EQ(entries().front(), entry("b.slow", 'A', ' '));
 }
 
 TEST_F(GitJobs, GitsOutputComesBackAsBytesAndItsFailureAsOneLine) {

@@ -27,7 +27,8 @@ using RunOutcome = std::variant<Started, AlreadyRunning, RunFailed>;
 
 [[nodiscard]] RunOutcome execute_plan(RunExecutor& executor, RunPlan plan);
 
-// Forgets a program that has exited (ending what it left in its group) and moves a finished
+// Forgets a program that has exited (ending what it left in its group), noting in
+// `failed_start` one that failed within a few seconds of its start, and moves a finished
 // worker's report into `result`. Never waits.
 void poll(RunExecutor& executor);
 

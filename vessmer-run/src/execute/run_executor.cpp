@@ -57,6 +57,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace process = platform::process;
 
+// A program that ends this soon after its start with a failure did not start as it should.
+constexpr std::chrono::seconds kFailedStartWindow{3};
+
 std::mutex refusal_mutex;
 std::optional<std::string> worker_refusal;
 
@@ -208,6 +211,8 @@ std::expected<void, std::string> spawn_plan(RunExecutor& executor, const Process
   auto child = process::spawn(command);
   if (!child) return refuse(child.error().message);
   executor.running = std::make_unique<JobChild>(std::move(*child));
+  executor.running_name = image_name(plan.program);
+  executor.running_since = std::chrono::steady_clock::now();
   return {};
 }
 
@@ -225,7 +230,15 @@ RunOutcome execute_plan(RunExecutor& executor, RunPlan plan) {
 void poll(RunExecutor& executor) {
   if (executor.running) {
     auto ended = executor.running->try_wait();
-    if (ended && *ended) release_job_child(std::move(executor.running));
+    if (ended && *ended) {
+      release_job_child(std::move(executor.running));
+      // Its streams go nowhere, so a program that fails as it starts (no display, no ROMs)
+      // would otherwise look started; one that ran a while ended the way its user chose.
+      const bool at_once =
+          std::chrono::steady_clock::now() - executor.running_since < kFailedStartWindow;
+      if (!(*ended)->succeeded() && at_once)
+        executor.failed_start = executor.running_name + " exited at once: " + (*ended)->describe();
+    }
   }
   if (executor.worker) {
     switch (executor.worker->take(executor.result)) {

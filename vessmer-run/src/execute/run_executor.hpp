@@ -2,6 +2,7 @@
 // started last, and a remote action's one report waiting in `result` for the caller.
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -29,6 +30,11 @@ struct RunExecutor {
   ~RunExecutor();
 
   std::unique_ptr<JobChild> running;
+  // The running program's file name and when it started, to tell a start that failed at once.
+  std::string running_name;
+  std::chrono::steady_clock::time_point running_since;
+  // The one line saying the program failed as it started, until the caller takes it.
+  std::optional<std::string> failed_start;
   std::optional<RunReport> result;
   std::shared_ptr<WorkerChannel> worker;
 };

@@ -4,7 +4,9 @@
 //   <argument count> <arguments...> <working folder> <stdin target> <variable count>
 //   <NAME=value...> <grandchild pid or 0>
 // FAKE_EMULATOR_MODE: "exit" (the default) records and exits; "linger" starts a grandchild
-// that sleeps, records and sleeps; "leave" starts the grandchild, records and exits.
+// that sleeps, records and sleeps; "leave" starts the grandchild, records and exits; "fail"
+// records, says why on standard error and exits with status 1, as an emulator without a
+// display does.
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
@@ -55,6 +57,10 @@ int main(int argc, char** argv) {
   }
   if (mode == "linger") {
     for (;;) pause();
+  }
+  if (mode == "fail") {
+    std::fputs("cannot open display\n", stderr);
+    return 1;
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -142,6 +143,35 @@ TEST_F(RunExecutorTest, ASecondSpawnEndsTheFirstAndItsGrandchildFirst) {
   EXPECT_FALSE(alive(first));
   EXPECT_FALSE(alive(grandchild)) << "gone before the next program started";
   EXPECT_NE(running_pid(), first);
+}
+
+TEST_F(RunExecutorTest, AProgramThatFailsAsItStartsIsReportedOnce) {
+  using namespace std::chrono_literals;
+  const struct {
+    const char* mode;
+    std::chrono::seconds ran_before;  // how long before the poll it is taken to have started
+    std::optional<std::string> said;
+  } cases[] = {
+      {"fail", 0s, "x64sc exited at once: exit code 1"},
+      {"exit", 0s, std::nullopt},  // a clean exit says nothing
+      {"fail", 4s, std::nullopt},  // one that ran a while ended as its user chose
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.ran_before.count()));
+    mode(c.mode);
+    executor_.failed_start.reset();
+    ASSERT_TRUE(std::holds_alternative<run::Started>(
+        run::execute_plan(executor_, run::Spawn{{"x64sc", {}, work(), {}}})));
+    executor_.running_since -= c.ran_before;
+    ASSERT_TRUE(eventually([&] {
+      run::poll(executor_);
+      return !executor_.running;
+    }));
+    EXPECT_EQ(executor_.failed_start, c.said);
+    EXPECT_FALSE(executor_.result) << "no worker's report";
+    run::poll(executor_);
+    EXPECT_EQ(executor_.failed_start, c.said) << "said once, and kept until taken";
+  }
 }
 
 TEST_F(RunExecutorTest, PollForgetsAnExitedLeaderAndEndsWhatItLeft) {

@@ -118,6 +118,8 @@ void run_last_artifact(Workbench& wb) {
 
 void collect_run(Workbench& wb) {
   run::poll(wb.run);
+  if (auto failed = std::exchange(wb.run.failed_start, std::nullopt))
+    set_status(wb, std::move(*failed), kError);
   if (!wb.run.result) return;
   const run::RunReport report = *std::exchange(wb.run.result, std::nullopt);
   if (report) {

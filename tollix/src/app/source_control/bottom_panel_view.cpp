@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/src/utf8.hpp"
 #include "tollix/src/app/machine/machine_control.hpp"
@@ -21,6 +22,7 @@
 #include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "vessmer-editor/src/render/kept.hpp"
+#include "vessmer-transfer/src/unicode_text.hpp"
 #include "zqm-core/src/ui/style.hpp"
 
 namespace bottom_panel {
@@ -35,6 +37,50 @@ using toolkit::Padding;
 namespace message = tollix_app::message;
 
 constexpr float kBarHeight = 24;
+
+// What the Build tab draws of the output: its first lines, and its last, where a failing tool
+// says why; no line longer than this many bytes.
+constexpr std::size_t kShownFirstLines = 50;
+constexpr std::size_t kShownLastLines = 150;
+constexpr std::size_t kShownLineBytes = 500;
+
+// One line as the panel draws it, appended: cut at a character's start past the limit, and
+// its control characters replaced as the status line replaces them.
+void append_shown_line(std::string& into, std::string_view line) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  const bool cut = line.size() > kShownLineBytes;
+  if (cut) {
+    std::size_t end = kShownLineBytes;
+    while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
+    line = line.substr(0, end);
+  }
+  into += unicode_text::one_line(line);
+  if (cut) into += "\u2026";
+}
+
+// Lines as the panel draws them, from `text` up to `count` of them: forwards from its start,
+// or backwards from its end. Gives the length of text they took.
+std::size_t append_lines(std::string& into, std::string_view text, std::size_t count,
+                         bool from_end) {
+  std::vector<std::string_view> lines;
+  std::size_t taken = 0;
+  while (lines.size() < count && taken < text.size()) {
+    const std::string_view rest =
+        from_end ? text.substr(0, text.size() - taken) : text.substr(taken);
+    const std::size_t at = from_end ? rest.rfind('\n') : rest.find('\n');
+    const std::string_view line = at == std::string_view::npos ? rest
+                                  : from_end                   ? rest.substr(at + 1)
+                                                               : rest.substr(0, at);
+    taken += line.size() + (at == std::string_view::npos ? 0 : 1);
+    lines.push_back(line);
+  }
+  if (from_end) std::ranges::reverse(lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) into += '\n';
+    append_shown_line(into, lines[i]);
+  }
+  return taken;
+}
 
 toolkit::Text label(std::string text, float size, theme::Color color) {
   return std::move(toolkit::text(std::move(text))
@@ -137,11 +183,8 @@ Element build_body(const Workbench& wb, float s) {
                               .clip(),
                           message::OpenDiagnostic{i}));
   }
-  std::string_view output = wb.build.output;
-  while (!output.empty() && std::string_view(" \t\r\n\f\v").find(output.back()) != output.npos)
-    output.remove_suffix(1);
-  if (!output.empty()) {
-    column.push(toolkit::text(std::string(output))
+  if (std::string output = shown_output(wb.build.output); !output.empty()) {
+    column.push(toolkit::text(std::move(output))
                     .size(12 * s)
                     .line_height(1.3f)
                     .font(toolkit::Font::monospace())
@@ -269,7 +312,31 @@ std::string diagnostic_text(const build::Diagnostic& d) {
                                          std::to_string(d.column.value_or(1)) + " "
                                    : "[" + d.source + "] ";
   const std::string_view severity = d.severity == build::Severity::Error ? "error" : "warning";
-  return location + std::string(severity) + ": " + d.message;
+  const std::string text = location + std::string(severity) + ": " + d.message;
+  std::string shown;
+  for (std::string_view rest = text;;) {
+    const std::size_t end = rest.find('\n');
+    append_shown_line(shown, rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    shown += '\n';
+    rest.remove_prefix(end + 1);
+  }
+  return shown;
+}
+
+std::string shown_output(std::string_view output) {
+  while (!output.empty() && std::string_view(" \t\r\n\f\v").find(output.back()) != output.npos)
+    output.remove_suffix(1);
+  std::string shown;
+  const std::size_t first = append_lines(shown, output, kShownFirstLines, false);
+  if (first >= output.size()) return shown;
+  std::string last;
+  const std::size_t end = append_lines(last, output.substr(first), kShownLastLines, true);
+  if (end < output.size() - first) {
+    shown +=
+        "\n[\u2026 " + std::to_string(output.size() - first - end) + " bytes not shown \u2026]";
+  }
+  return shown + "\n" + last;
 }
 
 Element bottom_panel_view(const Workbench& wb) {

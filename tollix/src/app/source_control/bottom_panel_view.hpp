@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "tollix/src/app/view.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
@@ -30,7 +31,13 @@ struct Summary {
 };
 [[nodiscard]] Summary summary(const tollix_app::Workbench& wb);
 
-// "main.asm:12:5 error: …", or "[acme] warning: …" for a diagnostic without a file and line.
+// "main.asm:12:5 error: …", or "[acme] warning: …" for a diagnostic without a file and line;
+// drawn as the output is.
 [[nodiscard]] std::string diagnostic_text(const build::Diagnostic& diagnostic);
+
+// The build's output as the Build tab draws it: its first lines and its last, each cut past a
+// few hundred bytes and with its control characters replaced as on the status line, so a
+// flood of output costs each view pass only what it shows. Trailing white space goes.
+[[nodiscard]] std::string shown_output(std::string_view output);
 
 }  // namespace bottom_panel

@@ -33,6 +33,8 @@ void poll_executor(app::FileManager& fm) {
   if (!fm.run.run_executor) return;
   RunExecutor& executor = *fm.run.run_executor;
   poll(executor);
+  if (auto failed = std::exchange(executor.failed_start, std::nullopt))
+    app::push_notice(fm, std::move(*failed), 2);
   if (!executor.result) return;
   RunReport report = std::move(*executor.result);
   executor.result.reset();
