@@ -41,14 +41,8 @@ UniqueFd lock_unheld(int folder_fd, const char* name, struct stat& seen) {
 }
 
 OsResult<void> write_all(int fd, std::string_view bytes, const std::string& path) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return os_fail(errno, "cannot write " + path);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (auto written = files::write_all(fd, bytes); !written)
+    return os_fail(written.error(), "cannot write " + path);
   return {};
 }
 
@@ -148,6 +142,20 @@ OsResult<void> remove_below(int folder_fd, dev_t device, const std::string& path
 }
 
 }  // namespace
+
+std::expected<void, int> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(errno);
+    }
+    // A write that takes nothing of a non-empty buffer would be asked again for ever.
+    if (n == 0) return std::unexpected(EIO);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
 
 OsResult<UniqueFd> open_regular(const std::string& path, Links links) {
   struct stat st {};
@@ -473,12 +481,7 @@ OsResult<void> replace_settings_file(const std::string& path, std::string_view b
     return std::unexpected(system_error(error));
   };
   if (::fchmod(fd, mode) != 0) return failed(errno);
-  for (std::string_view rest = bytes; !rest.empty();) {
-    const ssize_t put = ::write(fd, rest.data(), rest.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return failed(errno);
-    rest.remove_prefix(static_cast<std::size_t>(put));
-  }
+  if (auto written = write_all(fd, bytes); !written) return failed(written.error());
   if (::fsync(fd) != 0) return failed(errno);
   if (::rename(temporary.c_str(), target.c_str()) != 0) return failed(errno);
   // The bytes reached the device with the sync; the descriptor only held the lock.

@@ -43,6 +43,10 @@ enum class Links : bool { NoFollow, Follow };
 [[nodiscard]] std::expected<UniqueFd, int> create_held_temp(const std::string& path,
                                                             mode_t mode = 0600);
 
+// Writes all of `bytes` to `fd`, again after a short write and after EINTR. The errno of the
+// first failed write (EIO for a write that took nothing).
+[[nodiscard]] std::expected<void, int> write_all(int fd, std::string_view bytes);
+
 // Removes from `folder` the temporary files of writers that no longer run: regular files of
 // this user whose names `ours` accepts and on which no lock is held (create_held_temp). One
 // listing of the folder; links are never followed, only the candidates are opened, and a file

@@ -1,5 +1,6 @@
 #include "platform/src/open.hpp"
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/files.hpp"
 #include "platform/src/process.hpp"
 
@@ -90,7 +91,7 @@ bool starts_with_scheme(std::string_view url, std::string_view scheme) {
   if (url.size() < scheme.size()) return false;
   for (std::size_t i = 0; i < scheme.size(); ++i) {
     char c = url[i];
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    c = platform::ascii_lower(c);
     if (c != scheme[i]) return false;
   }
   return true;

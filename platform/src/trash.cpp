@@ -213,17 +213,10 @@ OsResult<TrashedItem> trash_into(const std::string& folder, const Subject& subje
       ::unlink(info_path.c_str());
       continue;
     }
-    std::string_view rest = info;
-    while (!rest.empty()) {
-      ssize_t wrote = ::write(fd.get(), rest.data(), rest.size());
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote < 0) {
-        int error = errno;
-        fd.reset();
-        ::unlink(info_path.c_str());
-        return os_fail(error, context_text + ": cannot write " + info_path);
-      }
-      rest.remove_prefix(static_cast<std::size_t>(wrote));
+    if (auto written = files::write_all(fd.get(), info); !written) {
+      fd.reset();
+      ::unlink(info_path.c_str());
+      return os_fail(written.error(), context_text + ": cannot write " + info_path);
     }
     if (::fsync(fd.get()) != 0 || ::close(fd.release()) != 0) {
       int error = errno;

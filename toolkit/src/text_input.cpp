@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/src/ascii_case.hpp"
+
 namespace toolkit {
 
 namespace {
@@ -279,7 +281,7 @@ EventStatus TextInputWidget::on_event(Tree& tree, EventContext& ctx, Layout layo
   // Ctrl+Alt typing a character is AltGr on the layouts that have it: text, not a shortcut.
   const bool alt_gr = k->modifiers.control && k->modifiers.alt;
   if (k->modifiers.control && !alt_gr && ch != nullptr && ch->size() == 1) {
-    const char c = char(std::tolower(static_cast<unsigned char>((*ch)[0])));
+    const char c = platform::ascii_lower((*ch)[0]);
     Clipboard* clip = ctx.shell.clipboard();
     switch (c) {
       case 'a':

@@ -1,5 +1,6 @@
 #include "vessmer-disk/src/lib.hpp"
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/files.hpp"
 #include "platform/src/utf8.hpp"
 #include "vessmer-disk/src/cbm/image_disk/disk.hpp"
@@ -124,7 +125,7 @@ std::optional<std::string> extension_of(std::string_view path) {
   if (dot == std::string_view::npos || dot == 0) return std::nullopt;
   std::string extension(name.substr(dot + 1));
   for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = platform::ascii_lower(c);
   }
   return extension;
 }
@@ -259,7 +260,7 @@ std::string display_name(std::span<const std::uint8_t> name) {
   std::string text = cbm::util::petscii_to_text(name);
   while (text.size() >= 2 && text.ends_with("\xC2\xA0")) text.resize(text.size() - 2);
   for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = platform::ascii_upper(c);
   }
   return text;
 }

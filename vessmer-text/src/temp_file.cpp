@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/src/files.hpp"
+
 namespace vessmer_text {
 namespace {
 
@@ -32,32 +34,35 @@ Sibling sibling_of(const std::string& target) {
 
 }  // namespace
 
-platform::OsResult<TempFile> create_temp_file(const std::string& target) {
+std::expected<TempFile, TempFileError> create_temp_file(const std::string& target) {
+  const auto failed = [](int error, std::string what) {
+    return std::unexpected(TempFileError{platform::os_error_kind(error),
+                                         what + ": " + platform::system_text(error), error});
+  };
   const Sibling sibling = sibling_of(target);
   const std::string stem = "." + sibling.name + ".vessmer-text-" + std::to_string(::getpid()) + "-";
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::string path = sibling.folder;
     if (path.back() != '/') path += '/';
     path += stem + std::to_string(temp_sequence.fetch_add(1)) + ".tmp";
-    platform::UniqueFd fd(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    auto fd = platform::files::create_held_temp(path);
     if (!fd) {
-      if (errno == EEXIST) continue;
-      return platform::os_fail(errno, "cannot create " + path);
+      if (fd.error() == EEXIST) continue;
+      return failed(fd.error(), "cannot create " + path);
     }
     // The target's mode goes on before the first byte, so the contents are never exposed
     // more widely than the file they replace.
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ::fchmod(fd.get(), st.st_mode & 07777) != 0) {
+        ::fchmod(fd->get(), st.st_mode & 07777) != 0) {
       const int error = errno;
       ::unlink(path.c_str());
-      return platform::os_fail(error, "cannot set the mode of " + path);
+      return failed(error, "cannot set the mode of " + path);
     }
-    return TempFile{std::move(fd), std::move(path)};
+    return TempFile{std::move(*fd), std::move(path)};
   }
-  return platform::fail(platform::OsErrorKind::AlreadyExists,
-                        "could not allocate a unique temporary file");
+  return std::unexpected(TempFileError{platform::OsErrorKind::AlreadyExists,
+                                       "could not allocate a unique temporary file", 0});
 }
 
 platform::OsResult<void> replace_with_temp_file(TempFile temp, const std::string& target) {

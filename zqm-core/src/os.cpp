@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/environment.hpp"
 #include "platform/src/files.hpp"
 #include "platform/src/utf8.hpp"
@@ -259,7 +260,7 @@ void walk_stored(const std::string& folder, const std::string& prefix, std::size
       } else if (plain) {
         buffer.resize(buffer.size() + stored.size());
         std::transform(stored.begin(), stored.end(), buffer.begin() + e.key_at,
-                       [&](char c) { return upper(c) ? static_cast<char>(c - 'A' + 'a') : c; });
+                       [](char c) { return platform::ascii_lower(c); });
       } else {
         buffer += zqm::unicode::lower_case(std::string_view(buffer).substr(e.text_at, e.text_size));
       }

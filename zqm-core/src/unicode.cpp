@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/utf8.hpp"
 
 namespace zqm::unicode {
@@ -49,8 +50,7 @@ std::string lower_case(std::string_view text) {
   // Most names are ASCII, where the full mapping is A to Z alone.
   if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
     std::string out(text);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : out) c = platform::ascii_lower(c);
     return out;
   }
   std::string out;

@@ -1,11 +1,8 @@
 #include "tollix/src/app/small_ops.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 
 #include "tollix/src/app/host_keys.hpp"
-#include "zqm-core/src/unicode.hpp"
 
 namespace editor_pages {
 
@@ -37,15 +34,3 @@ std::vector<std::size_t> visitable_positions(std::span<const build::Diagnostic> 
 }
 
 }  // namespace diagnostics
-
-namespace settings_map {
-
-std::optional<ToolPath> string_entry(std::string_view tool, std::string_view field,
-                                     const nlohmann::json& value) {
-  if (!value.is_string()) return std::nullopt;
-  const std::string_view text = zqm::unicode::trim(value.get_ref<const std::string&>());
-  if (text.empty()) return std::nullopt;
-  return ToolPath{std::string(tool), std::string(field), std::filesystem::path(text)};
-}
-
-}  // namespace settings_map

@@ -1,17 +1,13 @@
 // Small operations the central handler and the project session code call: the two callbacks
-// handed to the editor when it restores a session, the diagnostics Next Diagnostic visits, and
-// one tool location of the shared setup.
+// handed to the editor when it restores a session and the diagnostics Next Diagnostic visits.
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "tollix/src/build/build.hpp"
 #include "tollix/src/docs/docs.hpp"
@@ -33,19 +29,3 @@ namespace diagnostics {
     std::span<const build::Diagnostic> diagnostics, std::size_t first);
 
 }  // namespace diagnostics
-
-namespace settings_map {
-
-struct ToolPath {
-  std::string tool;
-  std::string field;
-  std::filesystem::path path;
-  friend bool operator==(const ToolPath&, const ToolPath&) = default;
-};
-
-// One field of one tool in the shared setup's `tools` object: a text that is not blank after
-// trimming gives its trimmed form as a path; any other value gives nothing.
-[[nodiscard]] std::optional<ToolPath> string_entry(std::string_view tool, std::string_view field,
-                                                   const nlohmann::json& value);
-
-}  // namespace settings_map

@@ -345,7 +345,8 @@ class Vbcc final : public toolchains::ToolchainAdapter {
 
 std::expected<void, std::string> check_config_value(std::string_view value,
                                                     std::string_view label) {
-  // The Part's eleven, then what POSIX sh also expands in an unquoted word.
+  // The shell metacharacters a Windows command line takes (* ? ; & | < > ( ) ^ !), then what
+  // POSIX sh also expands in an unquoted word.
   constexpr std::string_view kMeta = "*?;&|<>()^!$`\\'#~[]{}";
   if (has_white_space(value) || value.find_first_of(kMeta) != std::string_view::npos) {
     return std::unexpected(std::string(label) + " " + command::quoted(value) +

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/decimal.hpp"
 #include "zqm-core/src/unicode.hpp"
 
@@ -33,7 +34,7 @@ bool equals_folding_ascii(std::string_view title, std::string_view lowered) {
   if (title.size() != lowered.size()) return false;
   for (std::size_t i = 0; i < title.size(); ++i) {
     char c = title[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = platform::ascii_lower(c);
     if (c != lowered[i]) return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/src/ascii_case.hpp"
 #include "tollix/docs_pages.hpp"
 #include "tollix/src/manual/manual.hpp"
 #include "vessmer-editor/src/render/legal.hpp"
@@ -93,7 +94,7 @@ bool is_indexed_licence_line(std::string_view line) {
   if (line.size() < kUsedBy.size()) return false;
   for (std::size_t i = 0; i < kUsedBy.size(); ++i) {
     const char c = line[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kUsedBy[i]) return false;
+    if (platform::ascii_lower(c) != kUsedBy[i]) return false;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/process.hpp"
 #include "platform/src/quoted.hpp"
 #include "tollix/src/machines/provenance.hpp"
@@ -71,7 +72,7 @@ ConnectionTestResult ultimate(const std::string& host,
 
 bool same_volume(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const auto lower = [](char c) { return platform::ascii_lower(c); };
     return lower(x) == lower(y);
   });
 }

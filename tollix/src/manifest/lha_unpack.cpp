@@ -221,15 +221,8 @@ class Decoder {
 
 // Writes the bytes to the descriptor; the reason when that failed.
 std::optional<std::string> write_all(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return platform::system_text(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (auto written = platform::files::write_all(fd, bytes); !written)
+    return platform::system_text(written.error());
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/utf8.hpp"
 
 namespace manifest {
@@ -83,8 +84,7 @@ std::optional<std::string> mirror_url(std::string_view url, std::string_view sha
   std::string digest(sha256);
   if (auto decoded = decoded_segment(segment)) {
     name = std::move(*decoded);
-    for (char& c : digest)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : digest) c = platform::ascii_lower(c);
   } else {
     name = std::string(segment);
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/src/fd.hpp"
+#include "platform/src/files.hpp"
 #include "platform/src/os_error.hpp"
 #include "zqm-core/src/os.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -154,12 +155,8 @@ std::expected<void, std::string> write_starter(const fs::path& path, std::string
   platform::UniqueFd fd(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!fd) return errno == EEXIST ? std::expected<void, std::string>{} : failed(errno);
-  for (std::size_t written = 0; written < text.size();) {
-    const ssize_t n = ::write(fd.get(), text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return failed(errno);
-    written += static_cast<std::size_t>(n);
-  }
+  if (auto written = platform::files::write_all(fd.get(), text); !written)
+    return failed(written.error());
   if (::close(fd.release()) != 0) return failed(errno);
   return {};
 }

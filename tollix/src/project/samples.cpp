@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/src/fd.hpp"
+#include "platform/src/files.hpp"
 #include "platform/src/os_error.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
@@ -64,15 +65,8 @@ std::expected<void, std::string> create_file(const fs::path& path, std::string_v
   platform::UniqueFd fd(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!fd) return failed(errno);
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd.get(), text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failed(errno);
-    }
-    written += static_cast<std::size_t>(n);
-  }
+  if (auto written = platform::files::write_all(fd.get(), text); !written)
+    return failed(written.error());
   if (::close(fd.release()) != 0) return failed(errno);
   return {};
 }

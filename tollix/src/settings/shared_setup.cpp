@@ -251,9 +251,9 @@ std::expected<std::vector<discovery::ToolLocation>, std::string> load_tool_setti
   std::vector<discovery::ToolLocation> locations;
   for (const auto& [tool, fields] : tool_settings_from_setup(*document)) {
     for (const auto& [field, value] : fields) {
-      if (value.string() == nullptr) continue;
-      const std::string_view text = zqm::unicode::trim(*value.string());
-      if (!text.empty()) locations.push_back({tool, field, std::filesystem::path(text)});
+      if (auto location = settings_map::string_entry(tool, field, value)) {
+        locations.push_back(std::move(*location));
+      }
     }
   }
   return locations;
@@ -267,13 +267,26 @@ ToolSettings tool_settings_from_setup(const setup_store::SetupDocument& document
     const auto entry = document.tools.find(std::string(tool));
     if (entry == document.tools.end()) continue;
     const auto value = entry->second.fields.find(std::string(field.key));
-    if (value == entry->second.fields.end() || value->second.string() == nullptr) continue;
-    const std::string_view text = zqm::unicode::trim(*value->second.string());
-    if (text.empty()) continue;
+    if (value == entry->second.fields.end()) continue;
+    auto location = settings_map::string_entry(tool, field.key, value->second);
+    if (!location) continue;
     out[std::string(tool)].insert_or_assign(std::string(field.key),
-                                            zqm::json::Value(std::string(text)));
+                                            zqm::json::Value(std::move(location->path).native()));
   }
   return out;
 }
 
 }  // namespace shared_setup
+
+namespace settings_map {
+
+std::optional<discovery::ToolLocation> string_entry(std::string_view tool, std::string_view field,
+                                                    const zqm::json::Value& value) {
+  if (value.string() == nullptr) return std::nullopt;
+  const std::string_view text = zqm::unicode::trim(*value.string());
+  if (text.empty()) return std::nullopt;
+  return discovery::ToolLocation{std::string(tool), std::string(field),
+                                 std::filesystem::path(text)};
+}
+
+}  // namespace settings_map

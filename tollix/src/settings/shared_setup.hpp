@@ -124,3 +124,14 @@ template <class Change>
                                                      std::span<const InstalledTool> installed);
 
 }  // namespace shared_setup
+
+namespace settings_map {
+
+// One field of one tool in the shared setup's `tools` object: a text that is not blank after
+// trimming gives the tool, the field and its trimmed form as a path; any other value gives
+// nothing.
+[[nodiscard]] std::optional<discovery::ToolLocation> string_entry(std::string_view tool,
+                                                                  std::string_view field,
+                                                                  const zqm::json::Value& value);
+
+}  // namespace settings_map

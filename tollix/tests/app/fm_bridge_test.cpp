@@ -20,6 +20,7 @@
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/write_guard.hpp"
+#include "tollix/src/app/zoom.hpp"
 #include "tollix/src/machines/machine_settings.hpp"
 #include "tollix/tests/app/acme_source.hpp"
 #include "tollix/tests/app/support.hpp"
@@ -149,7 +150,7 @@ TEST_F(Pane, TheRectangleLeavesTheChromeOutAndNeverGoesNegative) {
     const tollix_app::ChromeMetrics m = tollix_app::chrome_metrics(wb());
     const float s = m.ui_scale;
     const float side = c.sidebar ? m.sidebar_width + 6 : 0;
-    const float u = c.font_size > 15 ? 1 + (c.font_size / 15 - 1) / 2 : c.font_size / 15;
+    const float u = tollix_app::ui_scale(c.font_size);
     const float bottom =
         m.bottom_bar_shown ? 24 * s + (c.panel_open ? m.output_body_height + 6 : 0) : 0;
     const fm_bridge::PaneRectangle r = fm_bridge::pane_rectangle(wb());

@@ -12,6 +12,7 @@
 #include "tollix/src/app/dispatch/boot.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
+#include "tollix/src/app/zoom.hpp"
 #include "tollix/src/report/report.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "tollix/tests/app/view_probes.hpp"
@@ -95,7 +96,7 @@ TEST_F(ReportView, CardAndMailBoxAgainstTheWindow) {
     const auto close = screen.find_text("Close (Esc)");
     ASSERT_TRUE(intro);
     ASSERT_TRUE(close);
-    const float s = c.text_size > 15 ? 1 + (c.text_size / 15 - 1) / 2 : c.text_size / 15;
+    const float s = tollix_app::ui_scale(c.text_size);
     const float padding = std::round(0.25f * 16 * s);
     const float box_top = intro->y + intro->height + 16;
     const float row_top = close->y - padding;

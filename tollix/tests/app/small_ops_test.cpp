@@ -14,7 +14,6 @@ namespace small_ops_test {
 
 using build::BuildStatus;
 using build::Diagnostic;
-using settings_map::ToolPath;
 
 TEST(LastBuildSummary, StatusWordAndTheWholeOutput) {
   const struct {
@@ -67,34 +66,6 @@ TEST(VisitablePositions, OnlyDiagnosticsThatNameAFileCountedFromTheFirstPosition
   EXPECT_EQ(diagnostics::visitable_positions(diagnostics, 10), (std::vector<std::size_t>{11, 13}));
   EXPECT_TRUE(diagnostics::visitable_positions({}, 0).empty());
   EXPECT_TRUE(diagnostics::visitable_positions(std::vector<Diagnostic>(2), 0).empty());
-}
-
-TEST(ToolSettingEntry, ANonBlankTextTrimmedIsAPath) {
-  const struct {
-    const char* what;
-    nlohmann::json value;
-    std::optional<std::string> path;
-  } cases[] = {
-      {"plain", "/opt/acme/acme", "/opt/acme/acme"},
-      {"spaces around", "  /opt/my tools/acme \t\n", "/opt/my tools/acme"},
-      {"Unicode spaces around", "\u00a0\u3000/opt/acme\u2003\u2028", "/opt/acme"},
-      {"only spaces", "   ", std::nullopt},
-      {"only Unicode spaces", "\u00a0\u2009", std::nullopt},
-      {"empty", "", std::nullopt},
-      {"a number", 3, std::nullopt},
-      {"true", true, std::nullopt},
-      {"null", nullptr, std::nullopt},
-      {"an object", nlohmann::json{{"path", "/opt/acme"}}, std::nullopt},
-      {"an array", nlohmann::json::array({"/opt/acme"}), std::nullopt},
-  };
-  for (const auto& c : cases) {
-    const std::optional<ToolPath> entry = settings_map::string_entry("acme", "path", c.value);
-    if (!c.path) {
-      EXPECT_EQ(entry, std::nullopt) << c.what;
-      continue;
-    }
-    EXPECT_EQ(entry, (ToolPath{"acme", "path", *c.path})) << c.what;
-  }
 }
 
 }  // namespace small_ops_test

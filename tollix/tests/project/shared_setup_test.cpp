@@ -751,4 +751,33 @@ TEST(LegacyMigration, EdgeCases) {
   }
 }
 
+TEST(ToolSettingEntry, ANonBlankTextTrimmedIsAPath) {
+  const struct {
+    const char* what;
+    zqm::json::Value value;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"plain", "/opt/acme/acme", "/opt/acme/acme"},
+      {"spaces around", "  /opt/my tools/acme \t\n", "/opt/my tools/acme"},
+      {"Unicode spaces around", "\u00a0\u3000/opt/acme\u2003\u2028", "/opt/acme"},
+      {"only spaces", "   ", std::nullopt},
+      {"only Unicode spaces", "\u00a0\u2009", std::nullopt},
+      {"empty", "", std::nullopt},
+      {"a number", std::int64_t{3}, std::nullopt},
+      {"true", true, std::nullopt},
+      {"null", nullptr, std::nullopt},
+      {"an object", zqm::json::Object{{"path", "/opt/acme"}}, std::nullopt},
+      {"an array", zqm::json::Array{"/opt/acme"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<discovery::ToolLocation> entry =
+        settings_map::string_entry("acme", "path", c.value);
+    if (!c.path) {
+      EXPECT_EQ(entry, std::nullopt) << c.what;
+      continue;
+    }
+    EXPECT_EQ(entry, (discovery::ToolLocation{"acme", "path", *c.path})) << c.what;
+  }
+}
+
 }  // namespace shared_setup_test

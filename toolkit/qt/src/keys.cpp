@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/src/ascii_case.hpp"
+
 namespace toolkit::qt {
 
 namespace {
@@ -132,7 +134,7 @@ KeyPressed translate_key(const QtKeyFields& f) {
   } else if (f.key >= 0x20 && f.key < 0x110000 && f.key != Qt::Key_unknown) {
     char32_t c = char32_t(f.key);
     // Qt names letters by their capitals.
-    if (c >= 'A' && c <= 'Z' && !p.modifiers.shift) c = c - 'A' + 'a';
+    if (!p.modifiers.shift) c = platform::ascii_lower(c);
     p.key = Key::character(utf8(c));
   } else {
     p.key = Key::character(std::string());

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/utf8.hpp"
 
 namespace editor_app {
@@ -19,7 +20,7 @@ constexpr std::array<std::string_view, 4> kAssemblyIds = {"6502-assembly", "45gs
 
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const auto lower = [](char c) { return platform::ascii_lower(c); };
     return lower(x) == lower(y);
   });
 }

@@ -77,12 +77,11 @@ Task close_unedited_files_under(EditorApp& app, const Path& path) {
   for (const auto& tab : app.tabs.tabs) {
     const PaneTree* tree = tab.content.tree();
     if (tree == nullptr) continue;
-    for_each_leaf(*tree, [&](const EditorPane& pane) {
-      const auto found = app.documents.find(pane.document);
-      if (found == app.documents.end() || !found->second.path) return;
-      if (!path_at_or_under(*found->second.path, path) || !found->second.is_unedited()) return;
-      closing.push_back(pane.id);
-    });
+    for (PaneId pane : panel::leaf_ids(*tree)) {
+      if (panel::pane_shows_unedited_file_under(*tree, app.documents, path, pane)) {
+        closing.push_back(pane);
+      }
+    }
   }
   std::vector<Task> tasks;
   for (PaneId pane : closing) tasks.push_back(close_pane(app, close_target::Pane{pane}));

@@ -42,6 +42,13 @@ bool any_tab_has_pane(const EditorApp& app, PaneId pane) {
   return false;
 }
 
+void forget_closed_panes(EditorApp& app) {
+  std::erase_if(app.start_panes, [&](PaneId p) { return !any_tab_has_pane(app, p); });
+  std::erase_if(app.rendered_panes, [&](PaneId p) { return !any_tab_has_pane(app, p); });
+  std::erase_if(app.preview_offsets,
+                [&](const auto& e) { return !any_tab_has_pane(app, e.first); });
+}
+
 namespace {
 
 bool share_in(const PaneTree& tree, PaneId pane, PaneShare share, PaneShare& out) {

@@ -32,6 +32,9 @@ bool shows_document(const PaneTree& tree, DocumentId document);
 bool any_tab_shows(const EditorApp& app, DocumentId document);
 // Whether any tab's tree holds the pane.
 bool any_tab_has_pane(const EditorApp& app, PaneId pane);
+// Drops what the window keeps per pane (start pages, rendered pages, preview scroll offsets) for
+// panes no tab holds any more.
+void forget_closed_panes(EditorApp& app);
 
 // The share of the window width the pane gets in this tree: halved for every left/right
 // split above it, and (for rows) halved for every top/bottom split above it.

@@ -21,18 +21,6 @@ namespace {
 using namespace comparison;
 using E = ComparisonError;
 
-std::vector<std::string_view> pieces(std::string_view bytes) {
-  std::vector<std::string_view> out;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    std::size_t end = bytes.find('\n', at);
-    if (end == std::string_view::npos) end = bytes.size();
-    if (end > at) out.push_back(bytes.substr(at, end - at));
-    at = end + 1;
-  }
-  return out;
-}
-
 // `rev-parse --verify --quiet`: the revision comes after --end-of-options, so no text the
 // user typed can ever reach git as an option.
 Outcome<GitOutput> verify(const std::string& root, std::string target) {
@@ -78,7 +66,7 @@ std::vector<std::string> reference_candidates(std::string_view name) {
 Outcome<std::vector<std::string>> match_reference(std::string_view listing,
                                                   const std::vector<std::string>& candidates) {
   std::vector<std::pair<std::size_t, std::string>> kept;
-  for (const auto piece : pieces(listing)) {
+  for (const auto piece : text::non_empty_lines(listing)) {
     auto name = git::output_text(piece, "for-each-ref");
     if (!name) return std::unexpected(std::move(name.error()));
     const auto at = std::find(candidates.begin(), candidates.end(), *name);
@@ -135,7 +123,7 @@ Outcome<CommitId> merge_base(const std::string& root, const CommitId& selected,
   auto out = git::output_text(run->stdout_bytes, "merge-base");
   if (!out) return std::unexpected(std::move(out.error()));
   std::vector<CommitId> bases;
-  for (const auto piece : pieces(*out)) {
+  for (const auto piece : text::non_empty_lines(*out)) {
     const std::string_view trimmed = text::trim(piece);
     if (trimmed.empty()) continue;
     if (!is_object_id(trimmed)) {

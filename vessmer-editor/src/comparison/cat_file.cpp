@@ -1,6 +1,7 @@
 #include "vessmer-editor/src/comparison/cat_file.hpp"
 
 #include "platform/src/decimal.hpp"
+#include "platform/src/files.hpp"
 #include "platform/src/os_error.hpp"
 #include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/comparison/git.hpp"
@@ -80,17 +81,9 @@ Outcome<std::string> CatFileProcess::request(std::string_view name) {
   sigemptyset(&pipe_signal);
   sigaddset(&pipe_signal, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe_signal, &saved);
-  std::string_view rest = line;
   int write_error = 0;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(requests_.get(), rest.data(), rest.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      write_error = errno;
-      break;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (auto written = platform::files::write_all(requests_.get(), line); !written)
+    write_error = written.error();
   if (write_error == EPIPE && !sigismember(&saved, SIGPIPE)) {
     timespec zero{};
     sigtimedwait(&pipe_signal, nullptr, &zero);

@@ -68,16 +68,7 @@ bool write_candidate(const std::string& side_folder, const Candidate& candidate)
   platform::UniqueFd fd(
       ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd) return false;
-  std::string_view rest = candidate.bytes;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(fd.get(), rest.data(), rest.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  return platform::files::write_all(fd.get(), candidate.bytes).has_value();
 }
 
 std::optional<std::string> strip_first(std::string_view path, std::string_view first) {

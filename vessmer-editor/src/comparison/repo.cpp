@@ -18,19 +18,6 @@ namespace {
 using namespace comparison;
 using E = ComparisonError;
 
-// Non-empty lines of the output.
-std::vector<std::string_view> lines_of(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    std::size_t end = bytes.find('\n', at);
-    if (end == std::string_view::npos) end = bytes.size();
-    if (end > at) lines.push_back(bytes.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
-}
-
 // All links resolved; the system's text on failure.
 std::expected<std::string, std::string> canonical(const std::string& path) {
   char* resolved = ::realpath(path.c_str(), nullptr);
@@ -84,7 +71,7 @@ Outcome<Discovery> discover(const std::string& path) {
   if (probe->status != 0) {
     return RepoProbeError{RepoProbeError::Refused{git::diagnostic_line(probe->stderr_text)}};
   }
-  const auto probe_lines = lines_of(probe->stdout_bytes);
+  const auto probe_lines = text::non_empty_lines(probe->stdout_bytes);
   if (!probe_lines.empty() && probe_lines[0] == "true")
     return RepoProbeError{RepoProbeError::Bare{}};
   const bool submodule = probe_lines.size() >= 2;
@@ -95,7 +82,7 @@ Outcome<Discovery> discover(const std::string& path) {
   if (layout->status != 0) {
     return RepoProbeError{RepoProbeError::Refused{git::diagnostic_line(layout->stderr_text)}};
   }
-  const auto lines = lines_of(layout->stdout_bytes);
+  const auto lines = text::non_empty_lines(layout->stdout_bytes);
   if (lines.size() < 3) {
     return RepoProbeError{RepoProbeError::Refused{"rev-parse did not report a working tree"}};
   }
@@ -191,7 +178,7 @@ Outcome<RepositorySearch> find_repositories(const std::vector<RepositoryQuery>& 
 Outcome<std::vector<Reference>> parse_references(std::string_view bytes) {
   constexpr std::string_view kOperation = "for-each-ref";
   std::vector<Reference> references;
-  for (const auto line : lines_of(bytes)) {
+  for (const auto line : text::non_empty_lines(bytes)) {
     std::vector<std::string_view> fields;
     std::size_t at = 0;
     for (;;) {

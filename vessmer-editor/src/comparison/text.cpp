@@ -7,6 +7,18 @@
 #include <cstdio>
 
 namespace comparison::text {
+
+std::vector<std::string_view> non_empty_lines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos) end = bytes.size();
+    if (end > at) lines.push_back(bytes.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
 namespace {
 
 bool is_white_space(char32_t c) {

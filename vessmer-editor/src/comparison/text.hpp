@@ -14,6 +14,9 @@ namespace comparison::text {
 // "invalid utf-8 sequence at byte index 3"
 [[nodiscard]] std::string utf8_error_text(std::size_t index);
 
+// The lines of `bytes` split at "\n", empty ones left out: a git command's output, line by line.
+[[nodiscard]] std::vector<std::string_view> non_empty_lines(std::string_view bytes);
+
 // Leading and trailing Unicode white space removed; bytes that are not UTF-8 are kept.
 [[nodiscard]] std::string_view trim(std::string_view text);
 

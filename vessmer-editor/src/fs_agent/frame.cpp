@@ -1,5 +1,7 @@
 #include "vessmer-editor/src/fs_agent/frame.hpp"
 
+#include "platform/src/files.hpp"
+
 #include "platform/src/huge_pages.hpp"
 #include "platform/src/invariant.hpp"
 #include "platform/src/os_error.hpp"
@@ -69,15 +71,8 @@ std::expected<std::size_t, int> MemoryInput::read_some(std::span<std::uint8_t> i
 }
 
 std::expected<void, int> write_all(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(errno);
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return {};
+  return platform::files::write_all(
+      fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 namespace {

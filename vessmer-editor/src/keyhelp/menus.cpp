@@ -1,5 +1,6 @@
 #include "vessmer-editor/src/keyhelp/menus.hpp"
 
+#include "platform/src/ascii_case.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/message.hpp"
 #include "vessmer-editor/src/explorer/explorer.hpp"
@@ -162,7 +163,7 @@ std::optional<std::uint8_t> matches_key_event(bool command_is_ctrl, std::uint8_t
                                               toolkit::Modifiers modifiers) {
   if (text.size() != 1) return std::nullopt;
   // Under Shift the layout reports the capital; the chord is the same letter.
-  const char c = (text[0] >= 'A' && text[0] <= 'Z') ? static_cast<char>(text[0] + 32) : text[0];
+  const char c = platform::ascii_lower(text[0]);
   const auto letter = [&]() -> std::optional<std::uint8_t> {
     switch (c) {
       case 'a':

@@ -5,7 +5,6 @@
 #include <unicode/uchar.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "vessmer-editor/src/fs_agent/frame.hpp"
 #include "vessmer-editor/src/fs_agent/wire_path.hpp"
 #include "vessmer-text/src/codec.hpp"
+#include "vessmer-text/src/temp_file.hpp"
 
 namespace save_agent {
 namespace {
@@ -26,9 +26,7 @@ struct Overloaded : F... {
   using F::operator()...;
 };
 
-constexpr int kTempAttempts = 16;
 constexpr int kMaxLinkHops = 40;
-std::atomic<std::uint64_t> temp_sequence{0};
 
 FileError os_error(int code) {
   return FileError{fs_error::kind_of(code), frame::os_error_text(code)};
@@ -86,11 +84,6 @@ mode_t new_file_mode() {
   return 0644;
 }
 
-struct Temp {
-  platform::UniqueFd fd;
-  std::string path;
-};
-
 constexpr std::string_view kTempMark = ".vessmer-text-";
 
 // ".<name>.vessmer-text-<pid>-<n>.tmp", the name of a save's temporary file.
@@ -100,49 +93,29 @@ bool is_temp_name(std::string_view name) {
          platform::files::is_numbered_name(name.substr(mark), kTempMark, 2, ".tmp");
 }
 
-// ".<name>.vessmer-text-<pid>-<n>.tmp" beside the target, created new, never through a link,
-// private until its mode is set, and held by this process until it is renamed or removed.
-std::expected<Temp, FileError> create_temp_sibling(const std::string& target) {
-  std::string name = platform::files::name_of(target);
-  if (name.empty() || name == "." || name == "..") name = "document";
-  const std::string folder = platform::files::parent_of(target);
-  const std::string stem = "." + name + std::string(kTempMark) + std::to_string(::getpid()) + "-";
-  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-    std::string path =
-        platform::files::join(folder, stem + std::to_string(temp_sequence.fetch_add(1)) + ".tmp");
-    auto fd = platform::files::create_held_temp(path);
-    if (fd) return Temp{std::move(*fd), std::move(path)};
-    if (fd.error() != EEXIST) return std::unexpected(os_error(fd.error()));
-  }
-  return std::unexpected(
-      FileError{fs_agent::FsErrorKind::Other, "could not allocate a unique temporary file"});
-}
-
-std::expected<void, FileError> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(os_error(errno));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
+// The save's temporary file beside the target (vessmer_text::create_temp_file), its failure in
+// the agent's terms.
+std::expected<vessmer_text::TempFile, FileError> create_temp_sibling(const std::string& target) {
+  auto temp = vessmer_text::create_temp_file(target);
+  if (temp) return std::move(*temp);
+  if (temp.error().code != 0) return std::unexpected(os_error(temp.error().code));
+  return std::unexpected(FileError{fs_agent::FsErrorKind::Other, temp.error().message});
 }
 
 // Everything between the created temporary file and the rename; the caller removes the
 // temporary file when this fails.
-std::expected<void, FileError> fill_and_replace(Temp& temp, mode_t mode, std::string_view bytes,
-                                                const std::string& target) {
+std::expected<void, FileError> fill_and_replace(vessmer_text::TempFile& temp, mode_t mode,
+                                                std::string_view bytes, const std::string& target) {
   // The mode goes on before the first byte, so the contents are never readable by more
   // people than the file they replace.
-  if (::fchmod(temp.fd.get(), mode) != 0) return std::unexpected(os_error(errno));
-  if (auto written = write_all(temp.fd.get(), bytes); !written) return written;
-  if (::fsync(temp.fd.get()) != 0) return std::unexpected(os_error(errno));
+  if (::fchmod(temp.file.get(), mode) != 0) return std::unexpected(os_error(errno));
+  if (auto written = platform::files::write_all(temp.file.get(), bytes); !written)
+    return std::unexpected(os_error(written.error()));
+  if (::fsync(temp.file.get()) != 0) return std::unexpected(os_error(errno));
   // Renamed while still open: the lock on it tells a sweep that its writer is alive.
   if (::rename(temp.path.c_str(), target.c_str()) != 0) return std::unexpected(os_error(errno));
   // The bytes reached the device with the sync; the descriptor only held the lock.
-  temp.fd.reset();
+  temp.file.reset();
   return {};
 }
 
@@ -222,7 +195,7 @@ std::expected<void, WriteError> write_file(const std::filesystem::path& path,
   if (!temp) return std::unexpected(WriteError{temp.error()});
   if (auto replaced = fill_and_replace(*temp, mode, *bytes, target); !replaced) {
     ::unlink(temp->path.c_str());
-    temp->fd.reset();
+    temp->file.reset();
     return std::unexpected(WriteError{replaced.error()});
   }
   // The new contents are in place once the rename is done; a folder that cannot be synced

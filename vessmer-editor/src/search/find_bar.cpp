@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/app/app.hpp"
 #include "vessmer-editor/src/app/caret_scroll.hpp"
@@ -43,7 +44,7 @@ std::optional<char32_t> single_lower_character(const toolkit::Key& key) {
   if (text == nullptr || text->empty()) return std::nullopt;
   const auto d = platform::utf8::decode(*text, 0);
   if (d.length != text->size()) return std::nullopt;
-  return (d.code >= U'A' && d.code <= U'Z') ? d.code + 32 : d.code;
+  return platform::ascii_lower(d.code);
 }
 
 void type_into_bar(editor_app::EditorApp& editor, const toolkit::Key& key,

@@ -18,6 +18,7 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/huge_pages.hpp"
 #include "platform/src/invariant.hpp"
 #include "platform/src/utf8.hpp"
@@ -196,7 +197,7 @@ class LowerCase {
 };
 
 char32_t ascii_lower(char32_t c) {
-  return (c >= U'A' && c <= U'Z') ? c + 32 : c;
+  return platform::ascii_lower(c);
 }
 
 bool passes_whole_word_bytes(std::string_view text, std::size_t start, std::size_t end) {
@@ -695,7 +696,7 @@ std::string error_text(std::string_view description) {
 std::string literal_beginning(std::string_view prefix, FindOptions options) {
   if (options.case_sensitive) return std::string(prefix);
   const auto other = std::find_if(prefix.begin(), prefix.end(), [](char c) {
-    const char lower = static_cast<char>(c | 0x20);
+    const char lower = platform::ascii_lower(c);
     return static_cast<unsigned char>(c) >= 0x80 || lower == 'k' || lower == 's';
   });
   return std::string(prefix.begin(), other);

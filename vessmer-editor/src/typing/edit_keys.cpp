@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/src/ascii_case.hpp"
 #include "vessmer-editor/src/app/key_state.hpp"
 #include "vessmer-editor/src/vim/block.hpp"
 #include "vessmer-editor/src/vim/caret.hpp"
@@ -97,7 +98,7 @@ bool block_key(const EditContext& context, const toolkit::Key& key,
 }
 
 char lower_ascii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  return platform::ascii_lower(c);
 }
 
 }  // namespace

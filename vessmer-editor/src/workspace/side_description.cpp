@@ -1,5 +1,6 @@
 #include "vessmer-editor/src/workspace/side_description.hpp"
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/comparison/sides.hpp"
 
@@ -10,7 +11,7 @@ constexpr std::size_t kShortCommit = 9;
 
 std::string lower_ascii(std::string text) {
   for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = platform::ascii_lower(c);
   }
   return text;
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/src/ascii_case.hpp"
 #include "vessmer-disk/src/lib.hpp"
 #include "vessmer-file-manager/src/amiga_create/amiga_create.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
@@ -14,15 +15,6 @@ namespace local {
 namespace {
 
 using provider::ProviderErrorKind;
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool something_at(const std::string& path) {
   struct stat info {};
@@ -59,7 +51,7 @@ provider::ProviderResult<provider::ProviderEntry> create_disk_image(
   const std::string_view wanted = new_image_extension(format);
   const std::string extension = std::filesystem::path(*path).extension().string();
   if (extension.size() != 4 ||
-      !equal_ignoring_ascii_case(std::string_view(extension).substr(1), wanted)) {
+      !platform::equal_ignoring_ascii_case(std::string_view(extension).substr(1), wanted)) {
     return provider::refuse(ProviderErrorKind::InvalidInput,
                             "The filename must end in '." + std::string(wanted) + "'.");
   }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/environment.hpp"
 #include "platform/src/files.hpp"
 #include "vessmer-file-manager/src/host_path/host_path.hpp"
@@ -29,7 +30,7 @@ bool same_ascii_letters(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = platform::ascii_lower(c);
     if (c != lower[i]) return false;
   }
   return true;
@@ -37,8 +38,7 @@ bool same_ascii_letters(std::string_view text, std::string_view lower) {
 
 std::string upper_ascii(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : out) c = platform::ascii_upper(c);
   return out;
 }
 

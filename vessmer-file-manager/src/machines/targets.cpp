@@ -4,13 +4,14 @@
 
 #include <cstddef>
 
+#include "platform/src/ascii_case.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 
 namespace machines {
 namespace {
 
 char fold(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return platform::ascii_lower(c);
 }
 
 bool ascii_equal(std::string_view a, std::string_view b) {

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/process.hpp"
 #include "vessmer-file-manager/src/config/config.hpp"
 #include "vessmer-file-manager/src/run/text_file.hpp"
@@ -39,8 +40,7 @@ void append_once(std::vector<fs::path>& folders, fs::path folder) {
 }
 
 std::string lowered(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : text) c = platform::ascii_lower(c);
   return text;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/utf8.hpp"
 
 namespace run {
@@ -38,8 +39,7 @@ std::optional<std::string> lower_extension(std::string_view name) {
   const std::string& text = extension.native();
   if (text.empty() || !platform::utf8::valid(text)) return std::nullopt;
   std::string lower = text.substr(1);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : lower) c = platform::ascii_lower(c);
   return lower;
 }
 

@@ -52,6 +52,12 @@ std::uint64_t char_budget(float width, float inset, float size) {
   return static_cast<std::uint64_t>(n);
 }
 
+std::optional<toolkit::Color> row_background(const ResolvedTheme& theme, bool strong, bool light) {
+  if (strong) return view_styles::at_alpha(theme.accent, 0.22f);
+  if (light) return view_styles::at_alpha(theme.accent, 0.08f);
+  return std::nullopt;
+}
+
 toolkit::Text label(std::string text, float size, Color color) {
   return toolkit::text(std::move(text))
       .font(toolkit::Font::monospace())

@@ -51,6 +51,11 @@ inline constexpr icons::Icon kBack = 0, kForward = 1, kParent = 2, kEye = 3, kEy
 [[nodiscard]] std::uint64_t char_budget(float width, float inset, float size);
 
 // A text at `size` with the line height every view uses.
+// A list row's fill: the accent at 22 % for the row the selection or the cursor marks, at 8 %
+// for one under the pointer, none otherwise.
+[[nodiscard]] std::optional<toolkit::Color> row_background(const ResolvedTheme& theme, bool strong,
+                                                           bool light);
+
 toolkit::Text label(std::string text, float size, Color color);
 
 // Outlined and tinted in `color`; without a message (on_press left out) it is drawn faded.

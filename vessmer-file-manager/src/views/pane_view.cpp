@@ -78,10 +78,7 @@ toolkit::ScrollableStyleFn listing_bars(const ResolvedTheme& th, float v) {
 // larger selection.
 toolkit::ContainerStyle row_look(const ResolvedTheme& th, bool strong, bool light, bool outline) {
   toolkit::ContainerStyle s;
-  if (strong)
-    s.background = at_alpha(th.accent, 0.22f);
-  else if (light)
-    s.background = at_alpha(th.accent, 0.08f);
+  s.background = row_background(th, strong, light);
   s.border = {outline ? at_alpha(th.accent, 0.45f) : toolkit::Color::transparent(),
               outline ? 1.0f : 0.0f, toolkit::Radius::all(3)};
   return s;

@@ -24,17 +24,13 @@ namespace m = app::message;
 using view_styles::at_alpha;
 
 toolkit::ButtonStyleFn row_look(const ResolvedTheme& th, bool highlighted) {
-  return [accent = th.accent, fg = th.fg, highlighted](toolkit::ButtonStatus status) {
-    toolkit::ButtonStyle s{.background = std::nullopt,
-                           .text_color = theme::to_toolkit(fg),
-                           .border = {toolkit::Color::transparent(), 0, toolkit::Radius::all(3)}};
+  return [th, highlighted](toolkit::ButtonStatus status) {
     const bool lit =
         status == toolkit::ButtonStatus::Hovered || status == toolkit::ButtonStatus::Pressed;
-    if (highlighted)
-      s.background = at_alpha(accent, 0.22f);
-    else if (lit)
-      s.background = at_alpha(accent, 0.08f);
-    return s;
+    return toolkit::ButtonStyle{
+        .background = row_background(th, highlighted, lit),
+        .text_color = theme::to_toolkit(th.fg),
+        .border = {toolkit::Color::transparent(), 0, toolkit::Radius::all(3)}};
   };
 }
 

@@ -1,5 +1,6 @@
 #include "vessmer-run/src/apollo_deploy/apollo_deploy.hpp"
 
+#include "platform/src/ascii_case.hpp"
 #include "vessmer-run/src/deploy/amiga_command.hpp"
 #include "vessmer-transfer/src/apollo/operations.hpp"
 #include "vessmer-transfer/src/unicode_text.hpp"
@@ -10,7 +11,7 @@ namespace apollo_deploy {
 namespace {
 
 char fold(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return platform::ascii_lower(c);
 }
 
 // Amiga names, of volumes as of files, ignore the case of ASCII letters.

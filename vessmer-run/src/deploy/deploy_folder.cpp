@@ -16,15 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Writes all of `bytes`; errno tells why when it fails.
 bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote == 0) errno = EIO;
-    if (wrote <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
-  }
-  return true;
+  auto written = platform::files::write_all(fd, bytes);
+  if (!written) errno = written.error();
+  return written.has_value();
 }
 
 // Copies everything from one descriptor to the other; errno tells why when it fails.

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/decimal.hpp"
 #include "zqm-core/src/unicode.hpp"
 
@@ -33,7 +34,7 @@ void for_each_setting(std::string_view text, bool drop_carriage_return, Each eac
 bool equal_ascii_folded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    auto fold = [](char c) { return platform::ascii_lower(c); };
     if (fold(a[i]) != fold(b[i])) return false;
   }
   return true;

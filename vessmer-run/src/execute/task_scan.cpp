@@ -10,6 +10,7 @@
 #include <charconv>
 #include <string>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/fd.hpp"
 
 namespace run {
@@ -24,7 +25,7 @@ bool is_pid(const char* name) {
 }
 
 char fold(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return platform::ascii_lower(c);
 }
 
 bool same_name(std::string_view a, std::string_view b) {

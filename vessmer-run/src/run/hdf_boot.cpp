@@ -116,12 +116,8 @@ std::expected<fs::path, std::string> write_boot_config(const fs::path& selected,
     ::unlink(temporary.c_str());
     return std::unexpected(derived.native() + ": " + platform::system_text(errnum));
   };
-  for (std::string_view rest = text; !rest.empty();) {
-    const ssize_t n = ::write(fd.get(), rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(errno);
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (auto written = platform::files::write_all(fd.get(), text); !written)
+    return fail(written.error());
   if (::fsync(fd.get()) != 0) return fail(errno);
   if (::close(fd.release()) != 0) return fail(errno);
   if (::rename(temporary.c_str(), derived.c_str()) != 0) return fail(errno);

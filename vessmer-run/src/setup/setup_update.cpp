@@ -54,19 +54,6 @@ void remove_temporaries(const fs::path& path) {
   });
 }
 
-std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(os_text());
-    }
-    if (wrote == 0) return std::unexpected(std::string("failed to write whole buffer"));
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
-  }
-  return {};
-}
-
 }  // namespace
 
 fs::path resolve_path(const fs::path& path) {
@@ -127,7 +114,8 @@ std::expected<void, std::string> write_atomically(const fs::path& path, std::str
     return std::unexpected(std::move(reason));
   };
   if (exists && ::fchmod(fd.get(), mode) != 0) return fail(os_text());
-  if (auto wrote = write_all(fd.get(), bytes); !wrote) return fail(std::move(wrote.error()));
+  if (auto wrote = platform::files::write_all(fd.get(), bytes); !wrote)
+    return fail(platform::system_text(wrote.error()));
   if (::fsync(fd.get()) != 0) return fail(os_text());
   if (::rename(temp.c_str(), path.c_str()) != 0) return fail(os_text());
   fd.reset();

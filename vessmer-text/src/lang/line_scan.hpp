@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/src/ascii_case.hpp"
 #include "vessmer-text/src/lang/spans.hpp"
 
 namespace vessmer_text {
@@ -62,8 +63,9 @@ inline bool is_name_char(char32_t c) {
 inline bool is_hex_digit(char32_t c) {
   return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
+// The scanners' characters arrive as bytes or code points alike: both widen to a code point.
 inline char32_t ascii_lower(char32_t c) {
-  return c >= 'A' && c <= 'Z' ? c + 32 : c;
+  return platform::ascii_lower(c);
 }
 // Unicode White_Space.
 bool is_space(char32_t c);

@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/src/ascii_case.hpp"
+
 namespace vessmer_text::text_util {
 
 inline std::string ascii_upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = platform::ascii_upper(c);
   }
   return out;
 }
@@ -18,7 +20,7 @@ inline std::string ascii_upper(std::string_view s) {
 inline std::string ascii_lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = platform::ascii_lower(c);
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/src/ascii_case.hpp"
 #include "vessmer-text/src/document.hpp"
 #include "vessmer-text/src/lang/asm68000/syntax.hpp"
 #include "vessmer-text/src/outline/outline.hpp"
@@ -39,7 +40,7 @@ bool is_macro_directive(const std::string& lower) {
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = platform::ascii_lower(c);
   }
   return out;
 }

@@ -1,4 +1,5 @@
 // The BASIC outline: lines whose statement starts with REM, labelled by their comment.
+#include "platform/src/ascii_case.hpp"
 #include "vessmer-text/src/document.hpp"
 #include "vessmer-text/src/outline/outline.hpp"
 
@@ -14,7 +15,7 @@ std::vector<OutlineItem> basic_outline(const TextDocument& document) {
     const std::string_view number = rest.substr(0, digits);
     rest = scan_detail::trim(rest.substr(digits));
     if (rest.size() < 3) continue;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    auto lower = [](char c) { return platform::ascii_lower(c); };
     if (lower(rest[0]) != 'r' || lower(rest[1]) != 'e' || lower(rest[2]) != 'm') continue;
     const std::string_view comment = scan_detail::trim(rest.substr(3));
     if (comment.empty()) continue;

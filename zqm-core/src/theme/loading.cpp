@@ -302,17 +302,10 @@ platform::OsResult<std::filesystem::path> write_template(const std::filesystem::
   const std::string path = (folder / "my-theme.toml").string();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return platform::os_fail(errno, "cannot create " + path);
-  std::string_view rest = template_text();
-  while (!rest.empty()) {
-    const ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int saved = n < 0 ? errno : EIO;
-      ::close(fd);
-      ::unlink(path.c_str());
-      return platform::os_fail(saved, "cannot write " + path);
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
+  if (auto written = platform::files::write_all(fd, template_text()); !written) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    return platform::os_fail(written.error(), "cannot write " + path);
   }
   const bool synced = ::fsync(fd) == 0;
   int saved = synced ? 0 : errno;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <span>
 
+#include "platform/src/ascii_case.hpp"
 #include "zqm-core/embedded_icons.hpp"
 
 namespace icons {
@@ -108,7 +109,7 @@ Icon file_icon(std::string_view path) {
   for (std::size_t i = 0; i < extension.size(); ++i) {
     const auto c = static_cast<unsigned char>(extension[i]);
     if (c >= 0x80) return kPlainFile;
-    lower[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    lower[i] = platform::ascii_lower(static_cast<char>(c));
   }
   const std::string_view key(lower.data(), extension.size());
   for (const auto& kind : kKinds)

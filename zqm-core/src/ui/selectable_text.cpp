@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/src/ascii_case.hpp"
+
 namespace selectable_text {
 
 using namespace toolkit;
@@ -188,7 +190,7 @@ EventStatus SelectableText::on_event(Tree& tree, EventContext& ctx, Layout layou
   const std::string* c = k->key.as_character();
   if (!c || c->size() != 1) return EventStatus::Ignored;
   char ch = (*c)[0];
-  if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+  ch = platform::ascii_lower(ch);
   if (ch == 'c') {
     const std::size_t lo = std::min(st.anchor, st.head), hi = std::max(st.anchor, st.head);
     if (lo < hi && ctx.shell.clipboard()) ctx.shell.clipboard()->write(st.text.substr(lo, hi - lo));

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/src/ascii_case.hpp"
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/file_manager/fm_bridge.hpp"
@@ -56,7 +57,7 @@ std::optional<toolkit::KeyPressed> stored_chord(std::string_view text) {
   if (text.size() == 1) {
     // Stored letters are capitals ("⌘R"); without Shift the key sends the small letter.
     char c = text.front();
-    if (!key.modifiers.shift && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (!key.modifiers.shift) c = platform::ascii_lower(c);
     key.key = toolkit::Key::character(std::string(1, c));
     return key;
   }

@@ -6,6 +6,7 @@
 
 #include "tollix/src/app/message.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/machines/machine_notes.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
 #include "vessmer-run/src/setup/setup_passwords.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
@@ -68,7 +69,7 @@ Outcome save_row(const tollix_app::Workbench& wb, MachinePageDrafts& page, const
     return failed("could not save machine " + in_quotes(row->machine.name) + ": " +
                   saved.error().text());
   }
-  return {true, "machine " + in_quotes(trimmed(row->name_draft)) + " saved in shared setup", id};
+  return {true, machine_settings::saved_text(row->name_draft), id};
 }
 
 Outcome add_machine(const tollix_app::Workbench& wb, const MachinePageDrafts& page) {
@@ -130,8 +131,8 @@ Outcome on_machine(const tollix_app::Workbench& wb, MachinePageDrafts& page,
   const std::optional<SetupMachine> m = setup_store::machine_by_id(loaded, edit.id);
   if (!m) {
     const MachineRow* row = row_with_id(page, edit.id);
-    return failed("machine " + in_quotes(row ? row->machine.name : edit.id) +
-                  " was removed from shared setup");
+    return failed(machine_settings::removed_text(
+        row ? std::span(&row->machine, 1) : std::span<const SetupMachine>(), edit.id));
   }
   return act_on(wb, page, edit, *m);
 }
@@ -141,7 +142,8 @@ Outcome confirm_remove(const tollix_app::Workbench& wb, const MachinePageDrafts&
   const SetupMachine& pending = *page.pending_removal;
   // Another program may have changed the machine since "Remove…": the user confirmed what
   // they saw, so anything else is refused.
-  if (setup_store::machine_by_id(loaded, pending.id) != pending)
+  const std::optional<SetupMachine> now = setup_store::machine_by_id(loaded, pending.id);
+  if (!now || !machine_settings::same_machine(*now, pending))
     return failed("machine " + in_quotes(pending.name) +
                   " changed in shared setup — review Remove again");
   auto removed = setup_store::remove_machine(wb.shared_setup_path, keys(wb), pending.id);

@@ -1,5 +1,6 @@
 #include "vessmer-disk/src/cbm/image_disk/disk.hpp"
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/invariant.hpp"
 
 #include <fcntl.h>
@@ -512,7 +513,7 @@ IoResult<std::unique_ptr<ImageDisk>> open_image(const std::string& path, bool wr
   const auto dot = path.find_last_of('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
     extension = path.substr(dot + 1);
-    for (auto& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : extension) c = platform::ascii_lower(c);
   }
   constexpr std::array<std::pair<std::string_view, DiskType>, 3> kTypes{
       {{"d64", DiskType::D64}, {"d71", DiskType::D71}, {"d81", DiskType::D81}}};

@@ -43,14 +43,6 @@ bool any_tab_document_dirty(const EditorApp& app) {
   });
 }
 
-// Pane-keyed bookkeeping of panes that no tab holds any more.
-void forget_closed_panes(EditorApp& app) {
-  std::erase_if(app.start_panes, [&](PaneId p) { return !any_tab_has_pane(app, p); });
-  std::erase_if(app.rendered_panes, [&](PaneId p) { return !any_tab_has_pane(app, p); });
-  std::erase_if(app.preview_offsets,
-                [&](const auto& e) { return !any_tab_has_pane(app, e.first); });
-}
-
 }  // namespace
 
 Task close_tab(EditorApp& app, std::size_t index) {

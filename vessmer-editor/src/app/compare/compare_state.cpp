@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/quoted.hpp"
 #include "platform/src/utf8.hpp"
 #include "vessmer-editor/src/comparison/text.hpp"
@@ -249,7 +250,7 @@ namespace {
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = platform::ascii_lower(c);
   }
   return out;
 }

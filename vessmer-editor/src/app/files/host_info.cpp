@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/invariant.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-text/src/lang/registry.hpp"
@@ -18,7 +19,7 @@ DocumentOutline unavailable(std::string_view reason) {
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+           auto lower = [](char c) { return platform::ascii_lower(c); };
            return lower(x) == lower(y);
          });
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/utf8.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-editor/src/app/caret_scroll.hpp"
@@ -91,7 +92,7 @@ bool letter_is(const KeyPressed& key, char lower) {
 }
 
 char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  return platform::ascii_lower(c);
 }
 
 std::optional<EditContext> focused_context(EditorApp& app) {

@@ -68,14 +68,6 @@ std::optional<PaneTree> restore_leaf(EditorApp& app, const EditorLeaf& leaf,
   return PaneTree::leaf(std::move(pane));
 }
 
-// Panes that no tab holds any longer keep no page, start-page or preview state.
-void forget_closed_panes(EditorApp& app) {
-  std::erase_if(app.start_panes, [&](PaneId p) { return !any_tab_has_pane(app, p); });
-  std::erase_if(app.rendered_panes, [&](PaneId p) { return !any_tab_has_pane(app, p); });
-  std::erase_if(app.preview_offsets,
-                [&](const auto& e) { return !any_tab_has_pane(app, e.first); });
-}
-
 }  // namespace
 
 std::optional<PaneTree> restore_pane_tree(EditorApp& app, const PaneConfig& config,

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <utility>
 
+#include "platform/src/ascii_case.hpp"
 #include "vessmer-file-manager/src/places/places.hpp"
 
 namespace key_layers {
@@ -85,8 +86,7 @@ std::optional<run::RunAction> run_confirm(std::uint8_t kind) {
 
 bool Press::letter(char lower) const {
   const std::string* t = key.as_character();
-  return t != nullptr && t->size() == 1 &&
-         std::tolower(static_cast<unsigned char>((*t)[0])) == static_cast<unsigned char>(lower);
+  return t != nullptr && t->size() == 1 && platform::ascii_lower((*t)[0]) == lower;
 }
 
 bool Press::text(std::string_view exact) const {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/src/ascii_case.hpp"
 #include "vessmer-text/src/rope.hpp"
 
 namespace vessmer_text::grammar {
@@ -19,7 +20,7 @@ bool is_name_char(char32_t c) {
 }
 
 char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return platform::ascii_lower(c);
 }
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
