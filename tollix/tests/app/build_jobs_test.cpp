@@ -43,7 +43,8 @@ TEST_F(BuildTool, OutputThenErrorAndWhetherItSucceeded) {
     const char* text;  // "{}" stands for the program's path
     bool success;
   } cases[] = {
-      {"both", "printf err >&2; printf out", "outerr", true},
+      // Standard error starts a line of its own after output that ends without one.
+      {"both", "printf err >&2; printf out", "out\nerr", true},
       {"quiet-success", "exit 0", "", true},
       {"quiet-failure", "exit 2", "{} exited with exit code: 2 and no output", false},
       {"blank-failure", "printf '\\n  \\n\\t\\n'; exit 1",

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/files.hpp"
 #include "platform/src/quoted.hpp"
 
@@ -57,7 +58,7 @@ struct KeyParts {
 std::string lower(std::string_view text) {
   std::string out(text);
   for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = platform::ascii_lower(c);
   return out;
 }
 

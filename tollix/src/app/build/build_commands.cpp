@@ -1,8 +1,6 @@
 #include "tollix/src/app/build/build_commands.hpp"
 
-#include <algorithm>
-#include <cctype>
-
+#include "platform/src/ascii_case.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/file_manager/fm_bridge.hpp"
 #include "tollix/src/app/metrics.hpp"
@@ -231,13 +229,6 @@ std::optional<std::string> ftp_setting(const project::ActiveTarget& active) {
   return setup_store::tool_setting(active.setup, "mega65-etherload", "ftp");
 }
 
-bool same_card_name(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 }  // namespace
 
 std::expected<machine_jobs::AssetUpload, tollix_app::StatusLine> mega65_deploy_check(
@@ -278,7 +269,7 @@ std::expected<machine_jobs::AssetUpload, tollix_app::StatusLine> mega65_deploy_c
   std::uint64_t total = 0;
   for (distribution::CollectedFile& file : *collected) {
     for (const machine_jobs::AssetFile& earlier : upload.files) {
-      if (same_card_name(earlier.name, file.name)) {
+      if (platform::equal_ignoring_ascii_case(earlier.name, file.name)) {
         return std::unexpected(attention("two assets would land as " + file.name +
                                          " \u2014 the SD card's root is flat"));
       }
