@@ -21,7 +21,8 @@ first such line and is answered by its mode:
     garbage          a line that is no reply
     long             a reply line of 9,000 bytes
     trickle SECONDS  a multi-line reply spread evenly over SECONDS, one byte at a time
-    endless          a multi-line reply that never ends, sent as fast as it is taken
+    endless [END]    a multi-line reply that never ends, sent as fast as it is taken: lines of
+                     text, or with END crlf or lf, empty lines of that line end
     silent           no answer at all
     close            the control connection closed without an answer
     close-after      (RNTO) the rename done, then the connection closed without an answer
@@ -202,10 +203,12 @@ class UltimateHandler(FTPHandler):
         elif mode == "endless":
             if cmd in ("MLSD", "RETR"):
                 return super().pre_process_command(line, cmd, arg)
+            fillers = {"crlf": "\r\n" * 700, "lf": "\n" * 1400}
+            filler = fillers.get(argument, " more status\r\n" * 100)
             try:
                 self.raw("211-Status\r\n")
                 while True:
-                    self.raw(" more status\r\n" * 100)
+                    self.raw(filler)
             except OSError:
                 return
         elif mode == "silent":

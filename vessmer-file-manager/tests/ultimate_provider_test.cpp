@@ -689,15 +689,19 @@ TEST_F(UltimateReplies, MultiLineReplyTrickledWithinTheTimeOut) {
 }
 
 // A multi-line reply that never ends is given up on as unreadable once it passes its bound,
-// long before the control time-out.
+// long before the control time-out, whether its lines hold text or are empty.
 TEST_F(UltimateReplies, EndlessReplyIsUnreadable) {
-  standin.misbehave("STAT endless");
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(ultimate_ftp::command(*connection, "STAT", "").error(),
-            (ProviderError{ProviderErrorKind::Unavailable,
-                           "Lost the connection to 127.0.0.1: unreadable reply '211-Status'"}));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  EXPECT_TRUE(connection->broken);
+  for (const char* misbehave : {"STAT endless", "STAT endless crlf", "STAT endless lf"}) {
+    SetUp();
+    standin.misbehave(misbehave);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ultimate_ftp::command(*connection, "STAT", "").error(),
+              (ProviderError{ProviderErrorKind::Unavailable,
+                             "Lost the connection to 127.0.0.1: unreadable reply '211-Status'"}))
+        << misbehave;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << misbehave;
+    EXPECT_TRUE(connection->broken) << misbehave;
+  }
 }
 
 // The passive reply names an address on another network; the data goes to the control
