@@ -32,6 +32,7 @@ first such line and is answered by its mode:
     stall            (RETR) the file's first half, then nothing more on an open connection
     endless          (MLSD) listing lines without end
     rows COUNT       (MLSD) COUNT listing lines of files f0, f1, ... instead of the folder's
+    unsized          (MLSD) the folder's entries listed without their size facts
     drop-empty       (STOR) a file that arrived empty is not kept
     vanish           (STOR) the transfer started, then the whole session closed
     pace BYTES       (STOR) this and later uploads of the session read at BYTES a second
@@ -254,6 +255,9 @@ class UltimateHandler(FTPHandler):
         if self.mode and self.mode[0] in ("endless", "rows"):
             mode, argument = self.mode
             self.fs.format_mlsx = lambda *_args, **_kw: listing_lines(mode, argument)
+        elif self.mode and self.mode[0] == "unsized":
+            self.fs.format_mlsx = lambda basedir, listing, perms, facts, *rest: real_format(
+                basedir, listing, perms, [f for f in facts if f != "size"], *rest)
         try:
             return super().ftp_MLSD(path)
         finally:

@@ -24,7 +24,7 @@ class UltimateQueue : public QueueTest {
  protected:
   void SetUp() override {
     ASSERT_EQ(standin.server.failure(), "");
-    auto opened = ultimate_fixture::connect(standin);
+    auto opened = ultimate_fixture::connect(standin, ultimate_fixture::kNoRest, largest_file);
     ASSERT_TRUE(opened) << opened.error().message;
     ultimate = *opened;
     router->register_provider(ultimate);
@@ -65,6 +65,14 @@ class UltimateQueue : public QueueTest {
 
   ultimate_fixture::FtpStandin standin;
   std::shared_ptr<ultimate::UltimateProvider> ultimate;
+  std::uint64_t largest_file = ultimate::kLargestFile;
+};
+
+// A device whose storage holds files of at most 1,000 bytes, to show that bound without
+// gigabytes of data.
+class SmallUltimateQueue : public UltimateQueue {
+ protected:
+  SmallUltimateQueue() { largest_file = 1000; }
 };
 
 TEST_F(UltimateQueue, UploadsAndDownloadsAreByteIdentical) {
@@ -326,6 +334,42 @@ TEST_F(UltimateQueue, DownloadsHoldToTheListedSize) {
   copy({entry(device().id, "a.prg")}, folder("dst"));
   EXPECT_EQ(text(finish().outcome), "Copied 'a.prg' to 'dst'.");
   EXPECT_TRUE(read("dst/a.prg") == device_bytes("/a.prg"));
+}
+
+// A file listed without a size is held to what the device's storage can hold: a longer or an
+// endless stream is no copy.
+TEST_F(SmallUltimateQueue, DownloadsListedWithoutASizeHoldToTheLargestFile) {
+  put("/big.prg", "");
+  struct Case {
+    const char* misbehave;
+    std::string error;  // empty: copied
+  };
+  const std::string longer =
+      "Could not copy 'big.prg': the device sent more than 1,000 bytes, more than its storage can "
+      "hold.";
+  const Case cases[] = {
+      {"RETR more 1000", ""},
+      {"RETR more 1001", longer},
+      {"RETR more", longer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.misbehave);
+    standin.misbehave("MLSD unsized");
+    const ProviderEntry big = entry(device().id, "big.prg");
+    EXPECT_EQ(big.size, std::nullopt);
+    standin.misbehave(c.misbehave);
+    copy({big}, folder("dst"));
+    auto done = finish();
+    if (c.error.empty()) {
+      EXPECT_EQ(text(done.outcome), "Copied 'big.prg' to 'dst'.");
+      EXPECT_EQ(read("dst/big.prg"), std::string(1000, 'x'));
+    } else {
+      ASSERT_FALSE(done.outcome) << *done.outcome;
+      EXPECT_EQ(done.outcome.error().message, c.error + std::string(queue::kPartialRemains));
+      EXPECT_EQ(top_state(), kFailed);
+    }
+    for (const auto& left : names(folder("dst").id)) fs::remove(at("dst/" + left));
+  }
 }
 
 // A device that stops sending in the middle of a file holds a cancelled job no longer than a

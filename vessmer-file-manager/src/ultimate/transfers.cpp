@@ -42,18 +42,33 @@ std::unexpected<platform::OsError> io_from(const platform::net::NetCause& cause)
       cause.text});
 }
 
+// "4,294,967,295".
+std::string grouped(std::uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
 class UltimateDownload final : public provider::Reader {
  public:
-  UltimateDownload(ConnectionLease lease, platform::UniqueFd data)
-      : lease_(std::move(lease)), data_(std::move(data)) {}
+  UltimateDownload(ConnectionLease lease, platform::UniqueFd data, std::uint64_t largest_file)
+      : lease_(std::move(lease)), data_(std::move(data)), largest_file_(largest_file) {}
   ~UltimateDownload() override { ultimate_ftp::abandon_transfer(lease_, data_); }
   UltimateDownload(const UltimateDownload&) = delete;
   UltimateDownload& operator=(const UltimateDownload&) = delete;
 
   IoResult<std::size_t> read(std::span<char> buffer) override {
     if (ended_ || buffer.empty()) return 0;
+    // No more than one byte past the largest file, which tells a longer stream without
+    // reading on: a listing may name no size, and nothing else ends an endless one.
+    const std::uint64_t left = largest_file_ - received_;
+    if (left < buffer.size()) buffer = buffer.first(static_cast<std::size_t>(left) + 1);
     auto got = receive(buffer);
     if (!got) return std::unexpected(std::move(got.error()));
+    if (*got > left)
+      return io_other("the device sent more than " + grouped(largest_file_) +
+                      " bytes, more than its storage can hold.");
+    received_ += *got;
     if (*got > 0) return *got;
     ended_ = true;
     data_.reset();
@@ -90,6 +105,8 @@ class UltimateDownload final : public provider::Reader {
 
   std::optional<ConnectionLease> lease_;
   platform::UniqueFd data_;
+  std::uint64_t largest_file_;
+  std::uint64_t received_ = 0;
   bool ended_ = false;
   std::shared_ptr<const std::atomic<bool>> cancel_;
 };
@@ -236,14 +253,15 @@ std::string staging_name() {
 }
 
 ProviderResult<std::unique_ptr<provider::Reader>> open_download(ConnectionLease lease,
-                                                                std::string_view path) {
+                                                                std::string_view path,
+                                                                std::uint64_t largest_file) {
   FtpConnection& connection = *lease.connection;
   auto data = ultimate_ftp::ultimate_ftp_pasv(connection);
   if (!data) return std::unexpected(std::move(data.error()));
   auto reply = ultimate_ftp::command(connection, "RETR ", path);
   if (!reply) return std::unexpected(std::move(reply.error()));
   if (reply->code == 125 || reply->code == 150)
-    return std::make_unique<UltimateDownload>(std::move(lease), std::move(*data));
+    return std::make_unique<UltimateDownload>(std::move(lease), std::move(*data), largest_file);
   data->reset();
   auto facts = inspect(connection, path);
   if (!facts) return std::unexpected(std::move(facts.error()));
