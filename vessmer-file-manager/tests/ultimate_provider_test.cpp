@@ -555,25 +555,44 @@ TEST_F(Ultimate, UploadClosedStates) {
                            "127.0.0.1 refused to write 'p.prg': 553 Write protected."}));
 }
 
-// The session ends while the data flows: no DELE can be sent, so abort answers the staging
-// file as the partial file the transfer left.
-TEST_F(Ultimate, AbortAfterTheConnectionBrokeKeepsThePartial) {
-  standin.misbehave("STOR vanish");
-  auto opened = router->open_write(at("/"), "cut.prg");
-  ASSERT_TRUE(opened) << opened.error().message;
-  const std::string chunk = bytes_of(1 << 20, 3);
-  bool failed = false;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!failed && std::chrono::steady_clock::now() < until)
-    failed = !opened->upload->write_all(chunk);
-  ASSERT_TRUE(failed);
-  const auto partial = opened->upload->abort();
-  ASSERT_TRUE(partial) << partial.error().message;
-  ASSERT_TRUE(*partial);
-  const auto staging = staging_files(standin.root);
-  ASSERT_EQ(staging.size(), 1u);
-  EXPECT_EQ(**partial, entry("/" + staging.front()));
-  EXPECT_FALSE(exists(standin.host_path("/cut.prg")));
+// The session ends while the data flows: the staged part is deleted on a fresh connection, and
+// abort answers it as the partial file the transfer left only when the device keeps it.
+TEST_F(Ultimate, AbortAfterTheConnectionBrokeDeletesThePartWhereItCan) {
+  struct Case {
+    const char* what;
+    const char* dele;  // how the device answers the DELE of the part, if not as usual
+    bool kept;
+  };
+  const Case cases[] = {
+      {"deleted", nullptr, false},
+      {"the device refuses to delete it", "DELE reply 550 Busy.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    standin.misbehave("STOR vanish");
+    if (c.dele) standin.misbehave(c.dele);
+    auto opened = router->open_write(at("/"), "cut.prg");
+    ASSERT_TRUE(opened) << opened.error().message;
+    const std::string chunk = bytes_of(1 << 20, 3);
+    bool failed = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!failed && std::chrono::steady_clock::now() < until)
+      failed = !opened->upload->write_all(chunk);
+    ASSERT_TRUE(failed);
+    const auto partial = opened->upload->abort();
+    ASSERT_TRUE(partial) << partial.error().message;
+    const auto staging = staging_files(standin.root);
+    if (c.kept) {
+      ASSERT_TRUE(*partial);
+      ASSERT_EQ(staging.size(), 1u);
+      EXPECT_EQ(**partial, entry("/" + staging.front()));
+      ::unlink(standin.host_path("/" + staging.front()).c_str());
+    } else {
+      EXPECT_EQ(*partial, std::nullopt);
+      EXPECT_EQ(staging, std::vector<std::string>{});
+    }
+    EXPECT_FALSE(exists(standin.host_path("/cut.prg")));
+  }
 }
 
 TEST_F(Ultimate, ThreeAtOnceLeaveTwoIdle) {

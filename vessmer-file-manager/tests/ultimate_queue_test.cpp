@@ -394,6 +394,50 @@ TEST_F(UltimateQueue, CancelDuringAStalledDownload) {
   EXPECT_EQ(top_state(), kCancelled);
 }
 
+// Cancel of an upload that the device reads slowly or not at all ends the job within a moment,
+// cancelled rather than timed out, and leaves no staged part on the device, also when the
+// File Manager closes late in the upload and discards what it half-wrote.
+TEST_F(UltimateQueue, CancelOfAPacedUpload) {
+  struct Case {
+    const char* what;
+    const char* pace;  // bytes a second the device reads
+    std::size_t size;
+    std::size_t cancel_at;  // bytes sent when Cancel is pressed
+    bool discard_partial;
+  };
+  const Case cases[] = {
+      {"the device stops reading", "STOR pace 1", 8 * kMiB, kMiB / 2, false},
+      {"late in a paced upload, closing", "STOR pace 200000", 8 * kMiB, 2 * kMiB, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "paced" + std::to_string(++n) + ".prg";
+    write("src/" + name, bytes_of(c.size, static_cast<unsigned>(n)));
+    standin.misbehave(c.pace);
+    copy({host_entry("src/" + name)}, device());
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (queue::is_active(queue) && queue.active->progress->load() < c.cancel_at &&
+           std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(kTick);
+    }
+    ASSERT_TRUE(queue::is_active(queue));
+    // Long enough for a stalled device's buffers to fill and the upload's send to wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto pressed = std::chrono::steady_clock::now();
+    if (c.discard_partial) queue.active->discard_partial = true;
+    queue::cancel(queue, queue.active->job.id);
+    const auto done = finish();
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(5));
+    EXPECT_EQ(text(done.outcome), "Cancelled after 0 of 1 items.");
+    EXPECT_EQ(top_state(), kCancelled);
+    EXPECT_FALSE(on_device("/" + name));
+    EXPECT_EQ(staging_files(standin.root), std::vector<std::string>{});
+    for (const auto& staged : staging_files(standin.root))
+      ::unlink(standin.host_path("/" + staged).c_str());
+  }
+}
+
 // A Move removes its source only once the copy is complete where it went.
 TEST_F(UltimateQueue, MovesBetweenHostAndDevice) {
   struct Case {

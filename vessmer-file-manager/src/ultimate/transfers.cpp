@@ -25,8 +25,12 @@ namespace {
 
 std::atomic<std::uint64_t> staging_sequence{0};
 
-// How often a download that waits for its next bytes looks at the job's cancel flag.
+// How often a download that waits for its next bytes, or an upload that waits for the device
+// to take its bytes, looks at the job's cancel flag.
 constexpr std::chrono::milliseconds kCancelSlice{100};
+// How long an upload that will not be finished waits for the device's reply to its broken-off
+// transfer: a device that reads slowly may never send it.
+constexpr std::chrono::milliseconds kAbandonedReplyWait{150};
 
 std::unexpected<platform::OsError> io_kind(platform::OsErrorKind kind, std::string text) {
   return std::unexpected(platform::OsError{kind, std::move(text)});
@@ -128,12 +132,25 @@ class UltimateUpload final : public provider::Upload {
   UltimateUpload(const UltimateUpload&) = delete;
   UltimateUpload& operator=(const UltimateUpload&) = delete;
 
+  // One send within the data time-out. With a cancel flag to watch, the wait for the device to
+  // take the bytes is cut into short slices so that a device that stops reading does not hold
+  // a cancelled job.
   IoResult<std::size_t> write(std::string_view bytes) override {
+    using Clock = std::chrono::steady_clock;
     if (!data_) return io_other("upload already closed");
-    if (auto sent = platform::net::send_all(data_.get(), bytes); !sent)
-      return io_from(sent.error());
-    bytes_written_ += bytes.size();
-    return bytes.size();
+    if (bytes.empty()) return 0;
+    const auto deadline = Clock::now() + ultimate_ftp::kDataTimeout;
+    for (;;) {
+      // Not an interruption, which writing all of a buffer would retry.
+      if (cancel_ && cancel_->load()) return io_other("cancelled");
+      const auto until = cancel_ ? std::min(deadline, Clock::now() + kCancelSlice) : deadline;
+      auto sent = platform::net::send(data_.get(), bytes, until);
+      if (sent) {
+        bytes_written_ += *sent;
+        return *sent;
+      }
+      if (!sent.error().timed_out() || until == deadline) return io_from(sent.error());
+    }
   }
   IoResult<std::size_t> write_vectored(std::span<const std::string_view> buffers) override {
     for (std::string_view buffer : buffers)
@@ -141,6 +158,9 @@ class UltimateUpload final : public provider::Upload {
     return write({});
   }
   bool is_write_vectored() const override { return false; }
+  void watch_cancel(std::shared_ptr<const std::atomic<bool>> cancel) override {
+    cancel_ = std::move(cancel);
+  }
   IoResult<void> flush() override {
     if (!data_) return io_other("upload already closed");
     return {};
@@ -217,13 +237,20 @@ class UltimateUpload final : public provider::Upload {
                                      provider::display_text(base_name(target_path_)), host_));
   }
 
+  // The staged part of an upload that will not be finished is never wanted. The transfer is
+  // broken off at once rather than completed, since the device may still have much of it to
+  // read, or may have stopped reading; the part is deleted on the upload's own connection when
+  // the device answered the broken-off transfer, else on a connection of its own, so that the
+  // device's slowness never leaves the part behind.
   void close_unfinished() {
-    bool stored = false;
     if (lease_ && lease_->connection)
-      stored = ultimate_ftp::finish_store(*lease_, data_).has_value();
-    ultimate_ftp::delete_staged(lease_, staging_path_);
-    if (!stored && lease_ && lease_->connection) lease_->connection->broken = true;
+      ultimate_ftp::abandon_store(*lease_, data_, kAbandonedReplyWait);
     data_.reset();
+    if (!lease_ || !lease_->connection || lease_->connection->broken) {
+      lease_.reset();
+      if (auto fresh = ultimate_ftp::lease(pool_)) lease_ = std::move(*fresh);
+    }
+    ultimate_ftp::delete_staged(lease_, staging_path_);
     lease_.reset();
   }
 
@@ -237,6 +264,7 @@ class UltimateUpload final : public provider::Upload {
   std::uint64_t bytes_written_ = 0;
   bool finished_ = false;
   bool publish_reply_lost_ = false;
+  std::shared_ptr<const std::atomic<bool>> cancel_;
 };
 
 }  // namespace
