@@ -308,17 +308,18 @@ TEST_F(UltimateQueue, DownloadsHoldToTheListedSize) {
     std::string error;
   };
   const std::string longer =
-      "Could not copy 'a.prg': a.prg sent more than the 1000 bytes listed — the copy is incomplete";
+      "Could not copy 'a.prg': the source sent more than the 1000 bytes listed — the copy is "
+      "incomplete.";
   const Case cases[] = {
       {"RETR more 1", "a.prg", longer},
       {"RETR more", "a.prg", longer},
       {"RETR more 1", "empty.prg",
-       "Could not copy 'empty.prg': empty.prg sent more than the 0 bytes listed — the copy is "
-       "incomplete"},
+       "Could not copy 'empty.prg': the source sent more than the 0 bytes listed — the copy is "
+       "incomplete."},
       {"RETR short 999", "a.prg",
-       "Could not copy 'a.prg': a.prg stopped after 999 of 1000 bytes — the copy is incomplete"},
+       "Could not copy 'a.prg': a.prg stopped after 999 of 1000 bytes — the copy is incomplete."},
       {"RETR short 0", "a.prg",
-       "Could not copy 'a.prg': a.prg stopped after 0 of 1000 bytes — the copy is incomplete"},
+       "Could not copy 'a.prg': a.prg stopped after 0 of 1000 bytes — the copy is incomplete."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.misbehave) + " " + c.source);

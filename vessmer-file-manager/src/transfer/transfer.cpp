@@ -219,10 +219,10 @@ class ListedLength {
   // Counts a step's bytes; an error when they go past the listed length.
   [[nodiscard]] ProviderResult<void> took(std::size_t count) {
     if (listed_ && count > *listed_ - poured_)
-      return provider::refuse(ProviderErrorKind::Other,
-                              could_not_copy(entry_, entry_.display_name + " sent more than the " +
-                                                         std::to_string(*listed_) +
-                                                         " bytes listed — the copy is incomplete"));
+      return provider::refuse(
+          ProviderErrorKind::Other,
+          could_not_copy(entry_, "the source sent more than the " + std::to_string(*listed_) +
+                                     " bytes listed — the copy is incomplete."));
     poured_ += count;
     return {};
   }
