@@ -202,6 +202,18 @@ NetResult<void> send_all(int fd, std::span<const char> bytes) {
   return {};
 }
 
+NetResult<std::size_t> send(int fd, std::span<const char> bytes, Clock::time_point deadline) {
+  for (;;) {
+    if (auto waited = wait_for(fd, POLLOUT, deadline); !waited)
+      return std::unexpected(waited.error());
+    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent >= 0) return static_cast<std::size_t>(sent);
+    // Room that another sender took first: wait again.
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+    return std::unexpected(cause_of(errno));
+  }
+}
+
 NetResult<std::size_t> receive(int fd, std::span<char> into, Clock::time_point deadline) {
   for (;;) {
     if (auto waited = wait_for(fd, POLLIN, deadline); !waited)

@@ -77,6 +77,11 @@ class SocketAddress {
 // past the socket's send time-out fails with ETIMEDOUT.
 [[nodiscard]] NetResult<void> send_all(int fd, std::span<const char> bytes);
 
+// One send of as many bytes as the socket takes, waiting for room no later than the deadline;
+// past it the send fails with ETIMEDOUT. A broken connection is an error, never a SIGPIPE.
+[[nodiscard]] NetResult<std::size_t> send(int fd, std::span<const char> bytes,
+                                          std::chrono::steady_clock::time_point deadline);
+
 // One receive of at most into.size() bytes, waiting no later than the deadline; 0 means the
 // peer closed. Past the deadline it fails with ETIMEDOUT.
 [[nodiscard]] NetResult<std::size_t> receive(int fd, std::span<char> into,

@@ -1,13 +1,16 @@
 // Uploading and downloading 50 MiB through the C64 Ultimate provider, beside curl uploading
 // (`curl -T`) and downloading the same file with the same pyftpdlib stand-in on 127.0.0.1 in
 // the same run. curl's figures include starting its process; the provider's include its
-// listing checks, the staging name and the publishing rename.
+// listing checks, the staging name and the publishing rename. Last, how long Cancel of an upload
+// to a device that has stopped reading takes, up to the upload's abort having removed its part.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/src/process.hpp"
 #include "vessmer-file-manager/tests/ultimate_fixture.hpp"
@@ -130,5 +133,38 @@ void curl_downloads_50_mib(benchmark::State& state) {
   count(state);
 }
 BENCHMARK(curl_downloads_50_mib)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the cancel flag's setting, while a write waits for a device that reads nothing more,
+// to abort's answer: the write gives up, the transfer is broken off and the part deleted.
+void provider_cancels_a_stalled_upload(benchmark::State& state) {
+  Bench& b = bench();
+  if (!b.failure.empty()) return state.SkipWithError(b.failure.c_str());
+  const provider::LocationId root{b.provider->id(), "/"};
+  for (auto _ : state) {
+    b.standin.misbehave("STOR pace 1");
+    auto opened = b.provider->open_write(root, "stalled" + std::to_string(b.uploads++) + ".bin");
+    if (!opened) return state.SkipWithError(opened.error().message.c_str());
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    opened->upload->watch_cancel(cancel);
+    std::thread writer([&] {
+      while (opened->upload->write_all(std::string_view(b.bytes).substr(0, kChunk))) {
+      }
+    });
+    // Long enough for the socket buffers to fill and the write to wait.
+    std::this_thread::sleep_for(1s);
+    const auto pressed = std::chrono::steady_clock::now();
+    cancel->store(true);
+    writer.join();
+    auto left = opened->upload->abort();
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count());
+    if (!left) return state.SkipWithError(left.error().message.c_str());
+    if (*left) return state.SkipWithError("the staged part was left on the device");
+  }
+}
+BENCHMARK(provider_cancels_a_stalled_upload)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 }  // namespace

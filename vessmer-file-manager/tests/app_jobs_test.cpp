@@ -101,16 +101,20 @@ TEST(ProviderJob, EveryOtherKindWaitsForItsWorkAndAQuickRemoteAnswersOnce) {
   EXPECT_EQ(loop.wait_for(2, 50ms).size(), 1u);
 }
 
+// The failure is one sentence naming the job's location and what went wrong, never the
+// runtime's own words for it.
 TEST(ProviderJob, AWorkThatThrowsAnswersAWorkerFailure) {
   const struct {
     int throws;
     LocationKind kind;
     std::string ends_with;
   } cases[] = {
-      {1, LocationKind::Local, " panicked with message \"listing exploded\""},
-      {2, LocationKind::Local, " panicked"},
-      {1, LocationKind::Remote, " panicked with message \"listing exploded\""},
-      {2, LocationKind::Remote, " panicked"},
+      {1, LocationKind::Local, " stopped: listing exploded."},
+      {2, LocationKind::Local, " stopped unexpectedly."},
+      {3, LocationKind::Local, " ran out of memory."},
+      {1, LocationKind::Remote, " stopped: listing exploded."},
+      {2, LocationKind::Remote, " stopped unexpectedly."},
+      {3, LocationKind::Remote, " ran out of memory."},
   };
   for (const auto& c : cases) {
     Device d = device(c.kind);
@@ -121,9 +125,10 @@ TEST(ProviderJob, AWorkThatThrowsAnswersAWorkerFailure) {
     ASSERT_EQ(answers.size(), 1u);
     ASSERT_FALSE(answers[0].has_value());
     EXPECT_EQ(answers[0].error().kind, ProviderErrorKind::Other);
-    EXPECT_TRUE(answers[0].error().message.starts_with("Filesystem worker failed: task "))
-        << answers[0].error().message;
-    EXPECT_TRUE(answers[0].error().message.ends_with(c.ends_with)) << answers[0].error().message;
+    const auto title = d.router->location_title(d.provider->root());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(answers[0].error().message,
+              "Filesystem worker failed: the job in '" + title->second + "'" + c.ends_with);
   }
 }
 

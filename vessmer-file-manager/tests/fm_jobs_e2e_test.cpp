@@ -135,9 +135,9 @@ TEST_F(Jobs, WorksThatThrowLeaveThePaneUsableAndAWaitingCloseGoesAhead) {
     ASSERT_TRUE(settle([&] { return fm().notices.size() > before; }));
     const auto& said = fm().notices.back();
     EXPECT_EQ(said.level, 2);
-    EXPECT_TRUE(said.text.starts_with("Filesystem worker failed: task ")) << said.text;
-    EXPECT_TRUE(said.text.ends_with(throws == 1 ? "panicked with message \"listing exploded\""
-                                                : "panicked"))
+    EXPECT_TRUE(said.text.starts_with("Filesystem worker failed: the job in '")) << said.text;
+    EXPECT_TRUE(said.text.ends_with(throws == 1 ? "' stopped: listing exploded."
+                                                : "' stopped unexpectedly."))
         << said.text;
     EXPECT_TRUE(pane(Side::Left).location.id.opaque.empty());
   }
@@ -163,7 +163,8 @@ TEST_F(Jobs, WorksThatThrowLeaveThePaneUsableAndAWaitingCloseGoesAhead) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<host_request::Close>(requests[0]));
   EXPECT_FALSE(fm().wait_dialog);
-  EXPECT_TRUE(fm().notices.back().text.starts_with("Filesystem worker failed: task "));
+  EXPECT_EQ(fm().notices.back().text,
+            "Filesystem worker failed: creating 'disk' stopped unexpectedly.");
 }
 
 TEST_F(Jobs, ASessionNamingAMachineNotConnectedRestoresTheRest) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -122,6 +123,7 @@ class MemoryProvider final : public provider::Provider {
     }
     if (faults.throwing_lists == 1) throw std::runtime_error("listing exploded");
     if (faults.throwing_lists == 2) throw 42;
+    if (faults.throwing_lists == 3) throw std::bad_alloc();
     std::lock_guard lock(mutex_);
     std::vector<ProviderEntry> out;
     for (const auto& [key, node] : nodes_)

@@ -5,9 +5,14 @@
 // listings of the destination a job makes, and jobs whose worker never starts or never reports.
 #include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+
 #include <functional>
 #include <system_error>
 
+#include "platform/src/fd.hpp"
 #include "vessmer-file-manager/src/amiga_disk/amiga_disk.hpp"
 #include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
 #include "vessmer-file-manager/src/local/replacing.hpp"
@@ -290,6 +295,35 @@ TEST_F(QueueTest, AJobReadsItsImageAndListsItsDestinationOnce) {
     for (const ProviderEntry& item : {items->front(), items->back()})
       EXPECT_EQ(memory->node("", item.name)->bytes, read_entry(item)) << item.name;
   }
+}
+
+// A Replace that the destination folder refuses names the entry it would have replaced, not the
+// hidden name its copy was to be written under first.
+TEST_F(QueueTest, AReplaceRefusedInAReadOnlyFolderNamesTheEntry) {
+  write("dst/x.bin", "old bytes");
+  memory->add("", "x.bin", "the new bytes");
+  // An immutable folder refuses every new name in it, even to the superuser.
+  const std::string dst = at("dst");
+  platform::UniqueFd held(::open(dst.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(held);
+  int flags = 0;
+  if (::ioctl(held.get(), FS_IOC_GETFLAGS, &flags) != 0) GTEST_SKIP() << "no inode flags here";
+  const int plain = flags;
+  flags |= FS_IMMUTABLE_FL;
+  if (::ioctl(held.get(), FS_IOC_SETFLAGS, &flags) != 0)
+    GTEST_SKIP() << "cannot make a folder immutable here";
+  struct Thawed {
+    int fd, flags;
+    ~Thawed() { (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags); }
+  } thawed{held.get(), plain};
+  copy({entry(memory->root(), "x.bin")}, folder("dst"));
+  question();
+  queue::answer_conflict(queue, queue::Replace{});
+  const auto done = finish();
+  ASSERT_FALSE(done.outcome);
+  EXPECT_EQ(done.outcome.error().message,
+            "cannot replace " + at("dst/x.bin") + ": Operation not permitted");
+  EXPECT_EQ(read("dst/x.bin"), "old bytes");
 }
 
 TEST_F(QueueTest, ReplaceKeepsTheOldEntryUntilTheNewOneIsComplete) {

@@ -64,9 +64,10 @@ inline std::vector<std::string> staging_files(const std::string& folder) {
 }
 
 inline provider::ProviderResult<std::shared_ptr<ultimate::UltimateProvider>> connect(
-    const FtpStandin& standin, std::string rest = kNoRest) {
-  return ultimate::open_provider(
-      "127.0.0.1", {static_cast<std::uint16_t>(standin.server.port()), std::move(rest)});
+    const FtpStandin& standin, std::string rest = kNoRest,
+    std::uint64_t largest_file = ultimate::kLargestFile) {
+  return ultimate::open_provider("127.0.0.1", {static_cast<std::uint16_t>(standin.server.port()),
+                                               std::move(rest), largest_file});
 }
 
 }  // namespace ultimate_fixture

@@ -21,7 +21,8 @@ first such line and is answered by its mode:
     garbage          a line that is no reply
     long             a reply line of 9,000 bytes
     trickle SECONDS  a multi-line reply spread evenly over SECONDS, one byte at a time
-    endless          a multi-line reply that never ends, sent as fast as it is taken
+    endless [END]    a multi-line reply that never ends, sent as fast as it is taken: lines of
+                     text, or with END crlf or lf, empty lines of that line end
     silent           no answer at all
     close            the control connection closed without an answer
     close-after      (RNTO) the rename done, then the connection closed without an answer
@@ -31,6 +32,7 @@ first such line and is answered by its mode:
     stall            (RETR) the file's first half, then nothing more on an open connection
     endless          (MLSD) listing lines without end
     rows COUNT       (MLSD) COUNT listing lines of files f0, f1, ... instead of the folder's
+    unsized          (MLSD) the folder's entries listed without their size facts
     drop-empty       (STOR) a file that arrived empty is not kept
     vanish           (STOR) the transfer started, then the whole session closed
     pace BYTES       (STOR) this and later uploads of the session read at BYTES a second
@@ -202,10 +204,12 @@ class UltimateHandler(FTPHandler):
         elif mode == "endless":
             if cmd in ("MLSD", "RETR"):
                 return super().pre_process_command(line, cmd, arg)
+            fillers = {"crlf": "\r\n" * 700, "lf": "\n" * 1400}
+            filler = fillers.get(argument, " more status\r\n" * 100)
             try:
                 self.raw("211-Status\r\n")
                 while True:
-                    self.raw(" more status\r\n" * 100)
+                    self.raw(filler)
             except OSError:
                 return
         elif mode == "silent":
@@ -251,6 +255,9 @@ class UltimateHandler(FTPHandler):
         if self.mode and self.mode[0] in ("endless", "rows"):
             mode, argument = self.mode
             self.fs.format_mlsx = lambda *_args, **_kw: listing_lines(mode, argument)
+        elif self.mode and self.mode[0] == "unsized":
+            self.fs.format_mlsx = lambda basedir, listing, perms, facts, *rest: real_format(
+                basedir, listing, perms, [f for f in facts if f != "size"], *rest)
         try:
             return super().ftp_MLSD(path)
         finally:

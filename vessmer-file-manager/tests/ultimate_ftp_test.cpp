@@ -89,20 +89,78 @@ TEST(FtpReplies, LinesFollowOneAnotherThroughTheBuffer) {
   EXPECT_TRUE(ultimate_ftp::read_reply(fresh, exact));
 }
 
-// A multi-line reply is held whole, so all its lines together are bounded, not just each one.
+// A multi-line reply is held whole, so all its lines together are bounded, not just each one,
+// and by what they take on the wire: an empty line costs its line end.
 TEST(FtpReplies, WholeReplyBounded) {
-  // "211-a" and "211 End" with middle lines of 1,000 bytes and the rest, to `total` bytes.
-  const auto reply_holding = [](std::size_t total) {
+  // "211-a" and "211 End", each with CRLF, around middle lines of up to `width` bytes and `end`,
+  // to `total` bytes on the wire.
+  const auto reply_holding = [](std::size_t total, std::size_t width, std::string_view end) {
     std::string bytes = "211-a\r\n";
-    std::size_t middle = total - 5 - 7;
-    for (; middle > 1000; middle -= 1000) bytes += std::string(1000, 'm') + "\r\n";
-    return bytes + std::string(middle, 'm') + "\r\n211 End\r\n";
+    for (std::size_t middle = total - 16; middle > 0;) {
+      const std::size_t text = std::min(width, middle - end.size());
+      bytes += std::string(text, 'm');
+      bytes += end;
+      middle -= text + end.size();
+    }
+    return bytes + "211 End\r\n";
   };
-  auto whole = reply_of(reply_holding(ultimate_ftp::kReplyLimit));
-  ASSERT_TRUE(whole) << whole.error();
-  EXPECT_EQ(whole->lines.back(), "End");
-  EXPECT_EQ(reply_of(reply_holding(ultimate_ftp::kReplyLimit + 1)),
-            std::unexpected(std::string("unreadable reply '211-a'")));
+  constexpr std::size_t kLimit = ultimate_ftp::kReplyLimit;
+  struct Case {
+    const char* what;
+    std::size_t width;
+    std::string_view end;
+    std::size_t total;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"lines of text, to the bound", 1000, "\r\n", kLimit, true},
+      {"lines of text, one byte past", 1000, "\r\n", kLimit + 1, false},
+      {"lines of text with LF alone, one byte past", 1000, "\n", kLimit + 1, false},
+      {"empty CRLF lines, to the bound", 0, "\r\n", kLimit, true},
+      {"empty CRLF lines, one line past", 0, "\r\n", kLimit + 2, false},
+      {"empty LF lines, to the bound", 0, "\n", kLimit, true},
+      {"empty LF lines, one line past", 0, "\n", kLimit + 1, false},
+  };
+  for (const Case& c : cases) {
+    const auto reply = reply_of(reply_holding(c.total, c.width, c.end));
+    if (c.readable) {
+      ASSERT_TRUE(reply) << c.what << ": " << reply.error();
+      EXPECT_EQ(reply->lines.back(), "End") << c.what;
+    } else {
+      EXPECT_EQ(reply, std::unexpected(std::string("unreadable reply '211-a'"))) << c.what;
+    }
+  }
+}
+
+// Empty lines that never end are given up on once the bound is passed, having taken no more than
+// the bound and one buffer from the connection.
+TEST(FtpReplies, EndlessEmptyLinesStopAtTheBound) {
+  // "211-a" and then one line end over and over, to far past any bound before the stream ends.
+  class Endless final : public ultimate_ftp::ByteSource {
+   public:
+    explicit Endless(std::string end) : end_(std::move(end)) {}
+    std::expected<std::size_t, std::string> receive(std::span<char> into) override {
+      if (taken_ >= std::size_t{64} << 20) return 0;
+      const std::string head = "211-a\r\n";
+      std::size_t n = 0;
+      for (; n < into.size(); ++n, ++taken_)
+        into[n] = taken_ < head.size() ? head[taken_] : end_[(taken_ - head.size()) % end_.size()];
+      return n;
+    }
+    std::size_t taken_ = 0;
+
+   private:
+    std::string end_;
+  };
+  for (const char* end : {"\r\n", "\n"}) {
+    Endless source(end);
+    ultimate_ftp::LineReader reader;
+    EXPECT_EQ(ultimate_ftp::read_reply(reader, source),
+              std::unexpected(std::string("unreadable reply '211-a'")))
+        << end;
+    EXPECT_LE(source.taken_, ultimate_ftp::kReplyLimit + ultimate_ftp::LineReader::kBufferSize)
+        << end;
+  }
 }
 
 TEST(FtpReplies, PassivePorts) {

@@ -555,25 +555,44 @@ TEST_F(Ultimate, UploadClosedStates) {
                            "127.0.0.1 refused to write 'p.prg': 553 Write protected."}));
 }
 
-// The session ends while the data flows: no DELE can be sent, so abort answers the staging
-// file as the partial file the transfer left.
-TEST_F(Ultimate, AbortAfterTheConnectionBrokeKeepsThePartial) {
-  standin.misbehave("STOR vanish");
-  auto opened = router->open_write(at("/"), "cut.prg");
-  ASSERT_TRUE(opened) << opened.error().message;
-  const std::string chunk = bytes_of(1 << 20, 3);
-  bool failed = false;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!failed && std::chrono::steady_clock::now() < until)
-    failed = !opened->upload->write_all(chunk);
-  ASSERT_TRUE(failed);
-  const auto partial = opened->upload->abort();
-  ASSERT_TRUE(partial) << partial.error().message;
-  ASSERT_TRUE(*partial);
-  const auto staging = staging_files(standin.root);
-  ASSERT_EQ(staging.size(), 1u);
-  EXPECT_EQ(**partial, entry("/" + staging.front()));
-  EXPECT_FALSE(exists(standin.host_path("/cut.prg")));
+// The session ends while the data flows: the staged part is deleted on a fresh connection, and
+// abort answers it as the partial file the transfer left only when the device keeps it.
+TEST_F(Ultimate, AbortAfterTheConnectionBrokeDeletesThePartWhereItCan) {
+  struct Case {
+    const char* what;
+    const char* dele;  // how the device answers the DELE of the part, if not as usual
+    bool kept;
+  };
+  const Case cases[] = {
+      {"deleted", nullptr, false},
+      {"the device refuses to delete it", "DELE reply 550 Busy.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    standin.misbehave("STOR vanish");
+    if (c.dele) standin.misbehave(c.dele);
+    auto opened = router->open_write(at("/"), "cut.prg");
+    ASSERT_TRUE(opened) << opened.error().message;
+    const std::string chunk = bytes_of(1 << 20, 3);
+    bool failed = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!failed && std::chrono::steady_clock::now() < until)
+      failed = !opened->upload->write_all(chunk);
+    ASSERT_TRUE(failed);
+    const auto partial = opened->upload->abort();
+    ASSERT_TRUE(partial) << partial.error().message;
+    const auto staging = staging_files(standin.root);
+    if (c.kept) {
+      ASSERT_TRUE(*partial);
+      ASSERT_EQ(staging.size(), 1u);
+      EXPECT_EQ(**partial, entry("/" + staging.front()));
+      ::unlink(standin.host_path("/" + staging.front()).c_str());
+    } else {
+      EXPECT_EQ(*partial, std::nullopt);
+      EXPECT_EQ(staging, std::vector<std::string>{});
+    }
+    EXPECT_FALSE(exists(standin.host_path("/cut.prg")));
+  }
 }
 
 TEST_F(Ultimate, ThreeAtOnceLeaveTwoIdle) {
@@ -689,15 +708,19 @@ TEST_F(UltimateReplies, MultiLineReplyTrickledWithinTheTimeOut) {
 }
 
 // A multi-line reply that never ends is given up on as unreadable once it passes its bound,
-// long before the control time-out.
+// long before the control time-out, whether its lines hold text or are empty.
 TEST_F(UltimateReplies, EndlessReplyIsUnreadable) {
-  standin.misbehave("STAT endless");
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(ultimate_ftp::command(*connection, "STAT", "").error(),
-            (ProviderError{ProviderErrorKind::Unavailable,
-                           "Lost the connection to 127.0.0.1: unreadable reply '211-Status'"}));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  EXPECT_TRUE(connection->broken);
+  for (const char* misbehave : {"STAT endless", "STAT endless crlf", "STAT endless lf"}) {
+    SetUp();
+    standin.misbehave(misbehave);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ultimate_ftp::command(*connection, "STAT", "").error(),
+              (ProviderError{ProviderErrorKind::Unavailable,
+                             "Lost the connection to 127.0.0.1: unreadable reply '211-Status'"}))
+        << misbehave;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << misbehave;
+    EXPECT_TRUE(connection->broken) << misbehave;
+  }
 }
 
 // The passive reply names an address on another network; the data goes to the control

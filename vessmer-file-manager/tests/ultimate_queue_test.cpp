@@ -24,7 +24,7 @@ class UltimateQueue : public QueueTest {
  protected:
   void SetUp() override {
     ASSERT_EQ(standin.server.failure(), "");
-    auto opened = ultimate_fixture::connect(standin);
+    auto opened = ultimate_fixture::connect(standin, ultimate_fixture::kNoRest, largest_file);
     ASSERT_TRUE(opened) << opened.error().message;
     ultimate = *opened;
     router->register_provider(ultimate);
@@ -65,6 +65,14 @@ class UltimateQueue : public QueueTest {
 
   ultimate_fixture::FtpStandin standin;
   std::shared_ptr<ultimate::UltimateProvider> ultimate;
+  std::uint64_t largest_file = ultimate::kLargestFile;
+};
+
+// A device whose storage holds files of at most 1,000 bytes, to show that bound without
+// gigabytes of data.
+class SmallUltimateQueue : public UltimateQueue {
+ protected:
+  SmallUltimateQueue() { largest_file = 1000; }
 };
 
 TEST_F(UltimateQueue, UploadsAndDownloadsAreByteIdentical) {
@@ -300,17 +308,18 @@ TEST_F(UltimateQueue, DownloadsHoldToTheListedSize) {
     std::string error;
   };
   const std::string longer =
-      "Could not copy 'a.prg': a.prg sent more than the 1000 bytes listed — the copy is incomplete";
+      "Could not copy 'a.prg': the source sent more than the 1000 bytes listed — the copy is "
+      "incomplete.";
   const Case cases[] = {
       {"RETR more 1", "a.prg", longer},
       {"RETR more", "a.prg", longer},
       {"RETR more 1", "empty.prg",
-       "Could not copy 'empty.prg': empty.prg sent more than the 0 bytes listed — the copy is "
-       "incomplete"},
+       "Could not copy 'empty.prg': the source sent more than the 0 bytes listed — the copy is "
+       "incomplete."},
       {"RETR short 999", "a.prg",
-       "Could not copy 'a.prg': a.prg stopped after 999 of 1000 bytes — the copy is incomplete"},
+       "Could not copy 'a.prg': a.prg stopped after 999 of 1000 bytes — the copy is incomplete."},
       {"RETR short 0", "a.prg",
-       "Could not copy 'a.prg': a.prg stopped after 0 of 1000 bytes — the copy is incomplete"},
+       "Could not copy 'a.prg': a.prg stopped after 0 of 1000 bytes — the copy is incomplete."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.misbehave) + " " + c.source);
@@ -326,6 +335,42 @@ TEST_F(UltimateQueue, DownloadsHoldToTheListedSize) {
   copy({entry(device().id, "a.prg")}, folder("dst"));
   EXPECT_EQ(text(finish().outcome), "Copied 'a.prg' to 'dst'.");
   EXPECT_TRUE(read("dst/a.prg") == device_bytes("/a.prg"));
+}
+
+// A file listed without a size is held to what the device's storage can hold: a longer or an
+// endless stream is no copy.
+TEST_F(SmallUltimateQueue, DownloadsListedWithoutASizeHoldToTheLargestFile) {
+  put("/big.prg", "");
+  struct Case {
+    const char* misbehave;
+    std::string error;  // empty: copied
+  };
+  const std::string longer =
+      "Could not copy 'big.prg': the device sent more than 1,000 bytes, more than its storage can "
+      "hold.";
+  const Case cases[] = {
+      {"RETR more 1000", ""},
+      {"RETR more 1001", longer},
+      {"RETR more", longer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.misbehave);
+    standin.misbehave("MLSD unsized");
+    const ProviderEntry big = entry(device().id, "big.prg");
+    EXPECT_EQ(big.size, std::nullopt);
+    standin.misbehave(c.misbehave);
+    copy({big}, folder("dst"));
+    auto done = finish();
+    if (c.error.empty()) {
+      EXPECT_EQ(text(done.outcome), "Copied 'big.prg' to 'dst'.");
+      EXPECT_EQ(read("dst/big.prg"), std::string(1000, 'x'));
+    } else {
+      ASSERT_FALSE(done.outcome) << *done.outcome;
+      EXPECT_EQ(done.outcome.error().message, c.error + std::string(queue::kPartialRemains));
+      EXPECT_EQ(top_state(), kFailed);
+    }
+    for (const auto& left : names(folder("dst").id)) fs::remove(at("dst/" + left));
+  }
 }
 
 // A device that stops sending in the middle of a file holds a cancelled job no longer than a
@@ -348,6 +393,50 @@ TEST_F(UltimateQueue, CancelDuringAStalledDownload) {
   EXPECT_EQ(text(done.outcome),
             "Cancelled after 0 of 1 items." + std::string(queue::kPartialRemains));
   EXPECT_EQ(top_state(), kCancelled);
+}
+
+// Cancel of an upload that the device reads slowly or not at all ends the job within a moment,
+// cancelled rather than timed out, and leaves no staged part on the device, also when the
+// File Manager closes late in the upload and discards what it half-wrote.
+TEST_F(UltimateQueue, CancelOfAPacedUpload) {
+  struct Case {
+    const char* what;
+    const char* pace;  // bytes a second the device reads
+    std::size_t size;
+    std::size_t cancel_at;  // bytes sent when Cancel is pressed
+    bool discard_partial;
+  };
+  const Case cases[] = {
+      {"the device stops reading", "STOR pace 1", 8 * kMiB, kMiB / 2, false},
+      {"late in a paced upload, closing", "STOR pace 200000", 8 * kMiB, 2 * kMiB, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "paced" + std::to_string(++n) + ".prg";
+    write("src/" + name, bytes_of(c.size, static_cast<unsigned>(n)));
+    standin.misbehave(c.pace);
+    copy({host_entry("src/" + name)}, device());
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (queue::is_active(queue) && queue.active->progress->load() < c.cancel_at &&
+           std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(kTick);
+    }
+    ASSERT_TRUE(queue::is_active(queue));
+    // Long enough for a stalled device's buffers to fill and the upload's send to wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto pressed = std::chrono::steady_clock::now();
+    if (c.discard_partial) queue.active->discard_partial = true;
+    queue::cancel(queue, queue.active->job.id);
+    const auto done = finish();
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(5));
+    EXPECT_EQ(text(done.outcome), "Cancelled after 0 of 1 items.");
+    EXPECT_EQ(top_state(), kCancelled);
+    EXPECT_FALSE(on_device("/" + name));
+    EXPECT_EQ(staging_files(standin.root), std::vector<std::string>{});
+    for (const auto& staged : staging_files(standin.root))
+      ::unlink(standin.host_path("/" + staged).c_str());
+  }
 }
 
 // A Move removes its source only once the copy is complete where it went.

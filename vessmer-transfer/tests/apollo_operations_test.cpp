@@ -133,7 +133,7 @@ TEST_F(ApolloOperations, RefusalsSendNothing) {
       {"Work:big", std::uint64_t{1} << 32,
        "the protocol announces a size in 32 bits, so it cannot carry 4294967296 bytes to "
        "Work:big"},
-      {"Work:\t", 5, "the destination contains a control character: \"Work:\\t\""},
+      {"Work:\t", 5, "the name contains a control character: \"Work:\\t\""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(error_of(upload(session(), c.path, c.size, reader)), c.outcome) << c.path;
@@ -142,6 +142,12 @@ TEST_F(ApolloOperations, RefusalsSendNothing) {
             "the destination must name a volume, like Personal:Sources — got \"nowhere\"");
   EXPECT_EQ(error_of(list_drawer(session(), ":x")),
             "the destination must name a volume, like Personal:Sources — got \":x\"");
+  // A listed source's name is refused in the words for a name, not for a destination.
+  EXPECT_EQ(error_of(download(session(),
+                              "Work:a\x01"
+                              "b",
+                              writer)),
+            "the name contains a control character: \"Work:a\\u{1}b\"");
   EXPECT_EQ(reader.reads_, 0);
   // The session is untouched: the next request is the first frame the server sees.
   const auto v = version(session());

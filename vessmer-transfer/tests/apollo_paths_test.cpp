@@ -33,7 +33,7 @@ TEST(ApolloPaths, DestinationsAreCheckedAndEncodedAsLatin1) {
       {"", no_volume + "\"\""},
       {"a\"b\\c\r\n", no_volume + "\"a\\\"b\\\\c\\r\\n\""},
       {std::string("x\0y\x01\u200b", 7), no_volume + "\"x\\0y\\u{1}\\u{200b}\""},
-      {"Work:a\tb", "the destination contains a control character: \"Work:a\\tb\""},
+      {"Work:a\tb", "the name contains a control character: \"Work:a\\tb\""},
       {"Work:\u20ac",
        "the destination contains '\u20ac', which Amiga text encoding cannot represent: "
        "\"Work:\u20ac\""},

@@ -104,7 +104,7 @@ TEST(Mega65FtpErrors, DisplayTexts) {
       {StartFailed{"/x/mega65_ftp", "no such file"}, "cannot start /x/mega65_ftp: no such file"},
       {NoVerdict{{2, 500'000'000}}, "mega65_ftp gave no verdict within 2s and was stopped"},
       {ShortCopy{"HELLO.PRG", 300, 512},
-       "HELLO.PRG stopped after 300 of 512 bytes — the copy is incomplete"},
+       "HELLO.PRG stopped after 300 of 512 bytes — the copy is incomplete."},
       // What the tool printed is shown without its control characters, C1 ones included (the
       // output is read as ISO 8859-1, so byte 0x9B arrives as U+009B).
       {ToolFailed{latin1_to_utf8("\x1b[2J\x9b"

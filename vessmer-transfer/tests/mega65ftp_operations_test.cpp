@@ -106,10 +106,10 @@ TEST_F(Mega65FtpOperations, GetChecksTheReportedCount) {
   // The last "Downloaded" line counts: the tool claims more than it wrote.
   fake.behave("stdout Downloaded 900 bytes in 0.2 seconds\n");
   EXPECT_EQ(describe(get(fake.tool(), "/", "HELLO.PRG", local("h.prg"))),
-            "ShortCopy: HELLO.PRG stopped after 512 of 900 bytes — the copy is incomplete");
+            "ShortCopy: HELLO.PRG stopped after 512 of 900 bytes — the copy is incomplete.");
   fake.behave("lose\n");
   EXPECT_EQ(describe(get(fake.tool(), "/", "HELLO.PRG", local("never.prg"))),
-            "ShortCopy: HELLO.PRG stopped after 0 of 512 bytes — the copy is incomplete");
+            "ShortCopy: HELLO.PRG stopped after 0 of 512 bytes — the copy is incomplete.");
   fake.behave("");
   EXPECT_EQ(
       describe(get(fake.tool(), "/", "HELLO.PRG", local("absent/h.prg"))),

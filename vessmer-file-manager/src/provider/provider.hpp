@@ -210,6 +210,12 @@ class Upload {
   [[nodiscard]] IoResult<void> write_all_vectored(std::span<const std::string_view> buffers);
   // Formatted text, already formatted by the caller, through write_all.
   [[nodiscard]] IoResult<void> write_fmt(std::string_view text) { return write_all(text); }
+  // The job's cancel flag, for an upload whose destination can stop taking bytes: once the flag
+  // is set, a write that waits gives up within a moment, with an error, instead of at its
+  // time-out. Uploads that never wait long ignore it.
+  virtual void watch_cancel(std::shared_ptr<const std::atomic<bool>> cancel) {
+    static_cast<void>(cancel);
+  }
 
   // Makes the written bytes the destination file.
   [[nodiscard]] virtual ProviderResult<void> finish() = 0;

@@ -219,10 +219,10 @@ class ListedLength {
   // Counts a step's bytes; an error when they go past the listed length.
   [[nodiscard]] ProviderResult<void> took(std::size_t count) {
     if (listed_ && count > *listed_ - poured_)
-      return provider::refuse(ProviderErrorKind::Other,
-                              could_not_copy(entry_, entry_.display_name + " sent more than the " +
-                                                         std::to_string(*listed_) +
-                                                         " bytes listed — the copy is incomplete"));
+      return provider::refuse(
+          ProviderErrorKind::Other,
+          could_not_copy(entry_, "the source sent more than the " + std::to_string(*listed_) +
+                                     " bytes listed — the copy is incomplete."));
     poured_ += count;
     return {};
   }
@@ -338,6 +338,7 @@ ProviderResult<void> copy_file(TransferContext& context, const ProviderEntry& en
   };
   auto opened = provider.open_write(destination.id, entry.name);
   if (!opened) return std::unexpected(conflict_error(opened.error(), entry));
+  if (context.cancel) opened->upload->watch_cancel(context.cancel);
   if (into_host_folder) context.wrote_host_files = true;
   // Nothing stays held while a file of more than one step is copied.
   if (context.outbox && (!entry.size || *entry.size > kCopyBufferSize)) context.outbox->flush();
@@ -654,8 +655,13 @@ ProviderResult<void> pour(TransferContext& context, const ProviderEntry& entry,
     }
     if (*got == 0) return length.ended();
     if (auto counted = length.took(*got); !counted) return counted;
-    if (auto written = upload.write_all(std::string_view(context.buffer.get(), *got)); !written)
+    if (auto written = upload.write_all(std::string_view(context.buffer.get(), *got)); !written) {
+      // An upload that watches the cancel flag gives up its wait as the reader does.
+      if (cancelled(context))
+        return provider::refuse(ProviderErrorKind::Interrupted,
+                                could_not_copy(entry, kCancelledText));
       return std::unexpected(interrupted_or_other(entry, written.error()));
+    }
     context.total_bytes += *got;
     if (context.progress && !context.progress(context.total_bytes))
       return provider::refuse(ProviderErrorKind::Interrupted,

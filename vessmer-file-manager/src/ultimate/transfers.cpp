@@ -25,8 +25,12 @@ namespace {
 
 std::atomic<std::uint64_t> staging_sequence{0};
 
-// How often a download that waits for its next bytes looks at the job's cancel flag.
+// How often a download that waits for its next bytes, or an upload that waits for the device
+// to take its bytes, looks at the job's cancel flag.
 constexpr std::chrono::milliseconds kCancelSlice{100};
+// How long an upload that will not be finished waits for the device's reply to its broken-off
+// transfer: a device that reads slowly may never send it.
+constexpr std::chrono::milliseconds kAbandonedReplyWait{150};
 
 std::unexpected<platform::OsError> io_kind(platform::OsErrorKind kind, std::string text) {
   return std::unexpected(platform::OsError{kind, std::move(text)});
@@ -42,18 +46,33 @@ std::unexpected<platform::OsError> io_from(const platform::net::NetCause& cause)
       cause.text});
 }
 
+// "4,294,967,295".
+std::string grouped(std::uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
 class UltimateDownload final : public provider::Reader {
  public:
-  UltimateDownload(ConnectionLease lease, platform::UniqueFd data)
-      : lease_(std::move(lease)), data_(std::move(data)) {}
+  UltimateDownload(ConnectionLease lease, platform::UniqueFd data, std::uint64_t largest_file)
+      : lease_(std::move(lease)), data_(std::move(data)), largest_file_(largest_file) {}
   ~UltimateDownload() override { ultimate_ftp::abandon_transfer(lease_, data_); }
   UltimateDownload(const UltimateDownload&) = delete;
   UltimateDownload& operator=(const UltimateDownload&) = delete;
 
   IoResult<std::size_t> read(std::span<char> buffer) override {
     if (ended_ || buffer.empty()) return 0;
+    // No more than one byte past the largest file, which tells a longer stream without
+    // reading on: a listing may name no size, and nothing else ends an endless one.
+    const std::uint64_t left = largest_file_ - received_;
+    if (left < buffer.size()) buffer = buffer.first(static_cast<std::size_t>(left) + 1);
     auto got = receive(buffer);
     if (!got) return std::unexpected(std::move(got.error()));
+    if (*got > left)
+      return io_other("the device sent more than " + grouped(largest_file_) +
+                      " bytes, more than its storage can hold.");
+    received_ += *got;
     if (*got > 0) return *got;
     ended_ = true;
     data_.reset();
@@ -90,6 +109,8 @@ class UltimateDownload final : public provider::Reader {
 
   std::optional<ConnectionLease> lease_;
   platform::UniqueFd data_;
+  std::uint64_t largest_file_;
+  std::uint64_t received_ = 0;
   bool ended_ = false;
   std::shared_ptr<const std::atomic<bool>> cancel_;
 };
@@ -111,12 +132,25 @@ class UltimateUpload final : public provider::Upload {
   UltimateUpload(const UltimateUpload&) = delete;
   UltimateUpload& operator=(const UltimateUpload&) = delete;
 
+  // One send within the data time-out. With a cancel flag to watch, the wait for the device to
+  // take the bytes is cut into short slices so that a device that stops reading does not hold
+  // a cancelled job.
   IoResult<std::size_t> write(std::string_view bytes) override {
+    using Clock = std::chrono::steady_clock;
     if (!data_) return io_other("upload already closed");
-    if (auto sent = platform::net::send_all(data_.get(), bytes); !sent)
-      return io_from(sent.error());
-    bytes_written_ += bytes.size();
-    return bytes.size();
+    if (bytes.empty()) return 0;
+    const auto deadline = Clock::now() + ultimate_ftp::kDataTimeout;
+    for (;;) {
+      // Not an interruption, which writing all of a buffer would retry.
+      if (cancel_ && cancel_->load()) return io_other("cancelled");
+      const auto until = cancel_ ? std::min(deadline, Clock::now() + kCancelSlice) : deadline;
+      auto sent = platform::net::send(data_.get(), bytes, until);
+      if (sent) {
+        bytes_written_ += *sent;
+        return *sent;
+      }
+      if (!sent.error().timed_out() || until == deadline) return io_from(sent.error());
+    }
   }
   IoResult<std::size_t> write_vectored(std::span<const std::string_view> buffers) override {
     for (std::string_view buffer : buffers)
@@ -124,6 +158,9 @@ class UltimateUpload final : public provider::Upload {
     return write({});
   }
   bool is_write_vectored() const override { return false; }
+  void watch_cancel(std::shared_ptr<const std::atomic<bool>> cancel) override {
+    cancel_ = std::move(cancel);
+  }
   IoResult<void> flush() override {
     if (!data_) return io_other("upload already closed");
     return {};
@@ -200,13 +237,20 @@ class UltimateUpload final : public provider::Upload {
                                      provider::display_text(base_name(target_path_)), host_));
   }
 
+  // The staged part of an upload that will not be finished is never wanted. The transfer is
+  // broken off at once rather than completed, since the device may still have much of it to
+  // read, or may have stopped reading; the part is deleted on the upload's own connection when
+  // the device answered the broken-off transfer, else on a connection of its own, so that the
+  // device's slowness never leaves the part behind.
   void close_unfinished() {
-    bool stored = false;
     if (lease_ && lease_->connection)
-      stored = ultimate_ftp::finish_store(*lease_, data_).has_value();
-    ultimate_ftp::delete_staged(lease_, staging_path_);
-    if (!stored && lease_ && lease_->connection) lease_->connection->broken = true;
+      ultimate_ftp::abandon_store(*lease_, data_, kAbandonedReplyWait);
     data_.reset();
+    if (!lease_ || !lease_->connection || lease_->connection->broken) {
+      lease_.reset();
+      if (auto fresh = ultimate_ftp::lease(pool_)) lease_ = std::move(*fresh);
+    }
+    ultimate_ftp::delete_staged(lease_, staging_path_);
     lease_.reset();
   }
 
@@ -220,6 +264,7 @@ class UltimateUpload final : public provider::Upload {
   std::uint64_t bytes_written_ = 0;
   bool finished_ = false;
   bool publish_reply_lost_ = false;
+  std::shared_ptr<const std::atomic<bool>> cancel_;
 };
 
 }  // namespace
@@ -236,14 +281,15 @@ std::string staging_name() {
 }
 
 ProviderResult<std::unique_ptr<provider::Reader>> open_download(ConnectionLease lease,
-                                                                std::string_view path) {
+                                                                std::string_view path,
+                                                                std::uint64_t largest_file) {
   FtpConnection& connection = *lease.connection;
   auto data = ultimate_ftp::ultimate_ftp_pasv(connection);
   if (!data) return std::unexpected(std::move(data.error()));
   auto reply = ultimate_ftp::command(connection, "RETR ", path);
   if (!reply) return std::unexpected(std::move(reply.error()));
   if (reply->code == 125 || reply->code == 150)
-    return std::make_unique<UltimateDownload>(std::move(lease), std::move(*data));
+    return std::make_unique<UltimateDownload>(std::move(lease), std::move(*data), largest_file);
   data->reset();
   auto facts = inspect(connection, path);
   if (!facts) return std::unexpected(std::move(facts.error()));

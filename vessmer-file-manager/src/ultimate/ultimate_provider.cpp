@@ -334,11 +334,13 @@ ProviderResult<std::optional<MlsxFacts>> inspect(FtpConnection& connection, std:
 }
 
 UltimateProvider::UltimateProvider(std::string host, std::string label,
-                                   std::shared_ptr<ultimate_ftp::ConnectionPool> pool)
+                                   std::shared_ptr<ultimate_ftp::ConnectionPool> pool,
+                                   std::uint64_t largest_file)
     : id_{"ultimate:" + host},
       host_(std::move(host)),
       label_(std::move(label)),
-      pool_(std::move(pool)) {}
+      pool_(std::move(pool)),
+      largest_file_(largest_file) {}
 
 ProviderResult<std::shared_ptr<UltimateProvider>> open_provider(std::string_view host,
                                                                 const Endpoints& endpoints) {
@@ -353,7 +355,8 @@ ProviderResult<std::shared_ptr<UltimateProvider>> open_provider(std::string_view
   std::string label = info ? ultimate_api::device_label(*info) : login->server_name;
   auto pool = std::make_shared<ultimate_ftp::ConnectionPool>(trimmed, endpoints.ftp_port);
   pool->idle.push_back(std::move(login->connection));
-  return std::make_shared<UltimateProvider>(trimmed, std::move(label), std::move(pool));
+  return std::make_shared<UltimateProvider>(trimmed, std::move(label), std::move(pool),
+                                            endpoints.largest_file);
 }
 
 ProviderResult<std::string> UltimateProvider::checked(const LocationId& id) const {
@@ -511,7 +514,7 @@ ProviderResult<std::unique_ptr<provider::Reader>> UltimateProvider::open_read(
   if (!path) return std::unexpected(std::move(path.error()));
   auto lease = ultimate_ftp::lease(pool_);
   if (!lease) return std::unexpected(std::move(lease.error()));
-  return open_download(std::move(*lease), *path);
+  return open_download(std::move(*lease), *path, largest_file_);
 }
 
 ProviderResult<provider::OpenedUpload> UltimateProvider::open_write(const LocationId& location,

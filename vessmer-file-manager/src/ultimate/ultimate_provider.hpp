@@ -17,17 +17,22 @@
 
 namespace ultimate {
 
+// The largest file the device's FAT storage can hold: no download is longer, listed or not.
+inline constexpr std::uint64_t kLargestFile = 4'294'967'295;
+
 // Where the device answers: FTP on port 21 and its REST interface on the host itself; tests
-// point both at stand-ins.
+// point both at stand-ins, and may hold downloads to a smaller largest file.
 struct Endpoints {
   std::uint16_t ftp_port = 21;
   std::optional<std::string> rest_host;  // the trimmed host when absent
+  std::uint64_t largest_file = kLargestFile;
 };
 
 class UltimateProvider final : public provider::Provider {
  public:
   UltimateProvider(std::string host, std::string label,
-                   std::shared_ptr<ultimate_ftp::ConnectionPool> pool);
+                   std::shared_ptr<ultimate_ftp::ConnectionPool> pool,
+                   std::uint64_t largest_file = kLargestFile);
 
   [[nodiscard]] const std::string& host() const { return host_; }
   [[nodiscard]] const std::string& label() const { return label_; }
@@ -68,6 +73,7 @@ class UltimateProvider final : public provider::Provider {
   std::string host_;
   std::string label_;
   std::shared_ptr<ultimate_ftp::ConnectionPool> pool_;
+  std::uint64_t largest_file_;
 };
 
 // Logs in, asks the REST interface for the label, and holds the login's connection as the
@@ -96,9 +102,11 @@ class UltimateProvider final : public provider::Provider {
 // ".zqm-fm-{pid}-{nanoseconds}-{sequence}.part": hidden in listings, unique in the process.
 [[nodiscard]] std::string staging_name();
 
-// The reader and the upload, opened on the caller's lease.
+// The reader and the upload, opened on the caller's lease. The reader fails once the device
+// sends more than `largest_file` bytes, which its storage cannot hold.
 [[nodiscard]] provider::ProviderResult<std::unique_ptr<provider::Reader>> open_download(
-    ultimate_ftp::ConnectionLease lease, std::string_view path);
+    ultimate_ftp::ConnectionLease lease, std::string_view path,
+    std::uint64_t largest_file = kLargestFile);
 [[nodiscard]] provider::ProviderResult<provider::OpenedUpload> open_upload(
     ultimate_ftp::ConnectionLease lease, const provider::LocationId& destination,
     std::string_view name);

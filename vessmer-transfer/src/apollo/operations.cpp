@@ -132,7 +132,8 @@ ApolloResult<std::string> check_destination(std::string_view path) {
   for (std::size_t at = 0; at < text.size();) {
     const platform::utf8::Decoded c = platform::utf8::decode(text, at);
     if (c.code < 0x20)
-      return invalid("the destination contains a control character: " + quoted_path(path));
+      // Said of the name, which is a listed source's as often as a new destination's.
+      return invalid("the name contains a control character: " + quoted_path(path));
     if (c.code > 0xFF)
       return invalid("the destination contains " +
                      quoted_path(std::string_view(text).substr(at, c.length), '\'') +

@@ -108,7 +108,7 @@ std::string fmt_error(const Mega65FtpError& error) {
           },
           [](const ShortCopy& e) {
             return e.name + " stopped after " + std::to_string(e.present) + " of " +
-                   std::to_string(e.reported) + " bytes — the copy is incomplete";
+                   std::to_string(e.reported) + " bytes — the copy is incomplete.";
           },
           [](const ListingBroken& e) { return one_line(e.message); },
           [](const ToolFailed& e) { return one_line(e.message); },

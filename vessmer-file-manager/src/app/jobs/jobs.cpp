@@ -173,16 +173,21 @@ app::JobTask choose_path_task(std::string tool, std::string field, bool folder) 
 namespace connect_tasks {
 namespace {
 
+// `item`: "connecting to '…'", for the text of a work that fails.
 template <class Message, class Work>
-app::JobTask connect_task(app::Side side, bool save, Work work) {
+app::JobTask connect_task(app::Side side, bool save, std::string item, Work work) {
   return app::JobTask::perform(
       [side, save, work] {
         return app::FileManagerMessage(Message{side, save, app::shown_result(work())});
       },
-      [side, save](std::string why) {
+      [side, save, item](std::string why) {
         return app::FileManagerMessage(
-            Message{side, save, std::unexpected(app::worker_failed(why).message)});
+            Message{side, save, std::unexpected(app::worker_failed(item, why).message)});
       });
+}
+
+std::string connecting_to(std::string_view device) {
+  return "connecting to '" + provider::display_text(device) + "'";
 }
 
 }  // namespace
@@ -190,18 +195,21 @@ app::JobTask connect_task(app::Side side, bool save, Work work) {
 app::JobTask connect_ultimate_task(app::Side side, bool save, std::string host,
                                    app::Router router) {
   return connect_task<app::message::UltimateConnected>(
-      side, save, [host, router] { return connect_ultimate_work(host, router); });
+      side, save, connecting_to(host),
+      [host, router] { return connect_ultimate_work(host, router); });
 }
 
 app::JobTask connect_apollo_task(app::Side side, bool save, std::string host, app::Router router) {
   return connect_task<app::message::ApolloConnected>(
-      side, save, [host, router] { return connect_apollo_work(host, router); });
+      side, save, connecting_to(host),
+      [host, router] { return connect_apollo_work(host, router); });
 }
 
 app::JobTask connect_mega65_task(app::Side side, bool save, std::string tool,
                                  std::optional<std::string> address, app::Router router) {
   return connect_task<app::message::Mega65Connected>(
-      side, save, [tool, address, router] { return connect_mega65_work(tool, address, router); });
+      side, save, connecting_to(address.value_or("the MEGA65")),
+      [tool, address, router] { return connect_mega65_work(tool, address, router); });
 }
 
 app::JobTask disconnect_remote_mount_task(std::vector<app::Side> sides, std::string mount_point,
@@ -217,9 +225,9 @@ app::JobTask disconnect_remote_mount_task(std::vector<app::Side> sides, std::str
         }
         return app::FileManagerMessage(app::message::RemoteMountDisconnected{std::move(result)});
       },
-      [](std::string why) {
+      [item = "disconnecting '" + provider::display_text(mount_point) + "'"](std::string why) {
         return app::FileManagerMessage(app::message::RemoteMountDisconnected{
-            std::unexpected(app::worker_failed(why).message)});
+            std::unexpected(app::worker_failed(item, why).message)});
       });
 }
 
@@ -227,17 +235,40 @@ app::JobTask disconnect_remote_mount_task(std::vector<app::Side> sides, std::str
 
 namespace mutations {
 
+namespace {
+
+// The request as the item of a sentence: "creating 'a.prg'", "renaming 'a' to 'b'",
+// "deleting 'a'" or "deleting 3 entries".
+std::string mutation_item(const MutationRequest& request) {
+  const auto quoted = [](std::string_view name) {
+    return "'" + provider::display_text(name) + "'";
+  };
+  if (const auto* create = std::get_if<Create>(&request)) return "creating " + quoted(create->name);
+  if (const auto* rename = std::get_if<Rename>(&request)) {
+    const std::string_view path = rename->entry.opaque;
+    const std::size_t slash = path.rfind('/');
+    return "renaming " + quoted(slash == std::string_view::npos ? path : path.substr(slash + 1)) +
+           " to " + quoted(rename->new_name);
+  }
+  const auto& entries = std::get<Delete>(request).entries;
+  if (entries.size() == 1) return "deleting '" + entries.front().display_name + "'";
+  return "deleting " + std::to_string(entries.size()) + " entries";
+}
+
+}  // namespace
+
 app::JobTask mutation_task(app::Side side, MutationRequest request, app::Router router,
                            std::shared_ptr<approval::HostChannel> host) {
+  std::string item = mutation_item(request);
   return app::JobTask::perform(
       [side, request = std::move(request), router, host] {
         auto outcome = mutation_work(request, router, host);
         return app::FileManagerMessage(app::message::MutationFinished{
             side, app::shown_result(std::move(outcome.result)), std::move(outcome.changes)});
       },
-      [side](std::string why) {
+      [side, item = std::move(item)](std::string why) {
         return app::FileManagerMessage(app::message::MutationFinished{
-            side, std::unexpected(app::worker_failed(why).message), {}});
+            side, std::unexpected(app::worker_failed(item, why).message), {}});
       });
 }
 

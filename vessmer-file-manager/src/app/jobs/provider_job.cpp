@@ -4,9 +4,29 @@
 
 namespace app {
 
-provider::ProviderError worker_failed(std::string_view description) {
-  return {provider::ProviderErrorKind::Other,
-          "Filesystem worker failed: " + std::string(description)};
+namespace {
+
+// What the runtime's description of a failed work ("task 3 panicked", with ' with message
+// "…"' for an exception) says went wrong, as the end of a sentence about the job's item.
+std::string what_failed(std::string_view description) {
+  constexpr std::string_view kMessage = " with message \"";
+  const std::size_t at = description.find(kMessage);
+  if (at == std::string_view::npos) {
+    if (description.starts_with("task ")) return "stopped unexpectedly";
+    return "could not run: " + provider::display_text(description);
+  }
+  std::string_view message = description.substr(at + kMessage.size());
+  if (message.ends_with('"')) message.remove_suffix(1);
+  if (message == "std::bad_alloc") return "ran out of memory";
+  return "stopped: " + provider::display_text(message);
+}
+
+}  // namespace
+
+provider::ProviderError worker_failed(std::string_view item, std::string_view description) {
+  std::string sentence = std::string(item) + " " + what_failed(description);
+  if (!sentence.ends_with('.')) sentence += '.';
+  return {provider::ProviderErrorKind::Other, "Filesystem worker failed: " + sentence};
 }
 
 provider::ProviderError remote_mount_timed_out(std::chrono::nanoseconds limit,

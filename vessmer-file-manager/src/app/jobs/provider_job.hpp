@@ -21,8 +21,11 @@ namespace app {
 // How long a job waits for work on a location inside a remote mount.
 inline constexpr std::chrono::nanoseconds REMOTE_MOUNT_TIMEOUT = std::chrono::seconds(5);
 
-// A work that threw or never started, with the runtime's description of it (kind Other).
-[[nodiscard]] provider::ProviderError worker_failed(std::string_view description);
+// A work that threw or never started (kind Other): "Filesystem worker failed: " and one sentence
+// of the job's item (a phrase such as "listing 'Games'") and what went wrong, read from the
+// runtime's description of the failure rather than shown as it is.
+[[nodiscard]] provider::ProviderError worker_failed(std::string_view item,
+                                                    std::string_view description);
 // "Remote mount stopped responding after 5 seconds: {display}" (kind Unavailable).
 [[nodiscard]] provider::ProviderError remote_mount_timed_out(std::chrono::nanoseconds limit,
                                                              std::string_view display);
@@ -56,7 +59,9 @@ toolkit::Task<provider::ProviderResult<T>> provider_job(
     std::function<provider::ProviderResult<T>()> work,
     std::chrono::nanoseconds limit = REMOTE_MOUNT_TIMEOUT) {
   using Result = provider::ProviderResult<T>;
-  auto failed = [](std::string why) -> Result { return std::unexpected(worker_failed(why)); };
+  auto failed = [item = "the job in '" + display + "'"](std::string why) -> Result {
+    return std::unexpected(worker_failed(item, why));
+  };
   if (kind != provider::LocationKind::Remote)
     return toolkit::Task<Result>::perform(std::move(work), std::move(failed));
   toolkit::Task<Result> task;

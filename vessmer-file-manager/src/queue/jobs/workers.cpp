@@ -43,6 +43,18 @@ std::string joined(const std::string& folder, std::string_view name) {
   return path + std::string(name);
 }
 
+// A failure of the incoming copy under its staged name, told of the entry it was to replace:
+// the hidden name means nothing to the user.
+std::string told_of_target(std::string message, const std::string& staged,
+                           const std::string& target) {
+  const std::string created = "cannot create " + staged;
+  if (const std::size_t at = message.find(created); at != std::string::npos)
+    return message.replace(at, created.size(), "cannot replace " + target);
+  if (const std::size_t at = message.find(staged); at != std::string::npos)
+    message.replace(at, staged.size(), target);
+  return message;
+}
+
 std::string cancelled_after(std::size_t done, std::size_t total) {
   return "Cancelled after " + std::to_string(done) + " of " + std::to_string(total) + " items.";
 }
@@ -386,6 +398,9 @@ class Worker {
         return put;
       };
       queue::JobState state = plan(in_.router, staged, before, publish);
+      if (auto* failed = std::get_if<Failed>(&state))
+        failed->error.message = told_of_target(std::move(failed->error.message), staged_path,
+                                               joined(*folder_, item.name));
       if (unpublished) {
         ProviderError error = *std::move(unpublished);
         error.message += "; '" + listed.display_name + "' stays where it was";

@@ -277,6 +277,18 @@ provider::ProviderResult<void> finish_store(ConnectionLease& lease, platform::Un
   return refuse(ProviderErrorKind::Other, provider::display_text(text));
 }
 
+void abandon_store(ConnectionLease& lease, platform::UniqueFd& data,
+                   std::chrono::milliseconds wait) {
+  if (data) {
+    // Closed with a reset: what the device has not read yet is dropped, not sent on.
+    const ::linger reset{1, 0};
+    (void)::setsockopt(data.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  }
+  data.reset();
+  if (!lease.connection || lease.connection->broken) return;
+  (void)read_reply_by(*lease.connection, std::chrono::steady_clock::now() + wait);
+}
+
 void delete_staged(std::optional<ConnectionLease>& lease, std::string_view staging_path) {
   if (!lease || !lease->connection) return;
   (void)command(*lease->connection, "DELE ", staging_path);

@@ -105,6 +105,12 @@ void abandon_transfer(std::optional<ConnectionLease>& lease, platform::UniqueFd&
 // completion reply is read.
 [[nodiscard]] provider::ProviderResult<void> finish_store(ConnectionLease& lease,
                                                           platform::UniqueFd& data);
+// The end of an upload that will not be finished: the data connection is reset, so that no
+// bytes still on their way wait for a device that reads slowly or not at all, and the
+// completion reply is waited for no longer than `wait`; without it the connection is marked
+// broken.
+void abandon_store(ConnectionLease& lease, platform::UniqueFd& data,
+                   std::chrono::milliseconds wait);
 // Best effort: "DELE " and the staging path, its outcome ignored.
 void delete_staged(std::optional<ConnectionLease>& lease, std::string_view staging_path);
 

@@ -64,6 +64,7 @@ std::expected<std::string, std::string> LineReader::next_line(ByteSource& source
       const auto length = static_cast<std::size_t>(static_cast<const char*>(feed) - begin);
       std::string_view line(begin, length);
       start_ += length + 1;
+      last_wire_size_ = length + 1;
       while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
       return std::string(line);
     }
@@ -105,11 +106,12 @@ std::expected<FtpReply, std::string> read_reply(LineReader& reader, ByteSource& 
   reply.lines.push_back(line_text(std::string_view(line).substr(4)));
   if (line[3] == ' ') return reply;
   const std::string marker = line.substr(0, 3) + ' ';
-  std::size_t held = line.size();
+  // Counted as the lines came, their ends included: a reply of empty lines costs its bytes too.
+  std::size_t held = reader.last_wire_size();
   for (;;) {
     auto next = reader.next_line(source);
     if (!next) return std::unexpected(std::move(next.error()));
-    held += next->size();
+    held += reader.last_wire_size();
     if (held > kReplyLimit) return std::unexpected(unreadable_reply(line));
     if (next->starts_with(marker)) {
       reply.lines.push_back(line_text(std::string_view(*next).substr(4)));

@@ -54,11 +54,14 @@ class LineReader {
   // The next line's bytes, its trailing carriage returns and line feeds removed, or why there
   // is none: the source's text, "the server closed the connection", or an unreadable reply.
   [[nodiscard]] std::expected<std::string, std::string> next_line(ByteSource& source);
+  // How many bytes the last line took on the wire, its line feed and carriage returns included.
+  [[nodiscard]] std::size_t last_wire_size() const { return last_wire_size_; }
 
  private:
   std::unique_ptr<char[]> buffer_;
   std::size_t start_ = 0;
   std::size_t end_ = 0;
+  std::size_t last_wire_size_ = 0;
 };
 
 // The text of a line as the reply holds it: UTF-8, each broken sequence one U+FFFD.
@@ -67,8 +70,8 @@ class LineReader {
 // "unreadable reply '{}'" with at most the first 80 bytes of the line.
 [[nodiscard]] std::string unreadable_reply(std::string_view line);
 
-// The most bytes one reply's lines may hold together: a multi-line reply that goes on past it
-// is unreadable, however slowly or quickly its lines come.
+// The most bytes one reply may take on the wire, line ends included: a multi-line reply that
+// goes on past it is unreadable, however slowly or quickly its lines come, and however short.
 inline constexpr std::size_t kReplyLimit = 64 * 1024;
 
 // One reply: the failure's text when a line cannot be read, is no reply line, or the reply's
