@@ -77,9 +77,11 @@ enum class MachineCommand : std::uint8_t {
 };
 
 // Sends the command to a C64 Ultimate's REST interface; the password goes only into the
-// request's X-Password header.
+// request's X-Password header. `password_kept_back`: the machine's password was not given
+// because the target names a host of its own, which a refusal then says.
 void c64u_request(const jobs::Sender<MachineRequestReply>& answer, const std::string& host,
-                  const std::optional<platform::Secret>& password, MachineCommand command);
+                  const std::optional<platform::Secret>& password, MachineCommand command,
+                  bool password_kept_back = false);
 
 // Runs the connection test of a C64 Ultimate or an Apollo and sends its result.
 void connection_test(const jobs::Sender<machines::ConnectionTestResult>& answer,

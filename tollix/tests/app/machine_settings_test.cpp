@@ -19,7 +19,7 @@ namespace machine_settings_test {
 using zqm::json::Object;
 using zqm::json::Value;
 
-enum class Ask : std::uint8_t { Resolve, ToolPath, Machine, Password, Page, RunMachine };
+enum class Ask : std::uint8_t { Resolve, ToolPath, Machine, Password, KeptBack, Page, RunMachine };
 
 // An answer as one text: "=value", "none" or "!error".
 template <class T>
@@ -164,6 +164,49 @@ TEST(TargetSettings, TheTargetThenTheSharedSetupThenTheMachineItNames) {
        "c64-ultimate",
        "host",
        "none"},
+      // A stored password goes only to its own machine's address.
+      {"the target's own host gets no password of the default",
+       {{"c64-ultimate", o({{"host", Value("attacker:80")}})}},
+       Ask::Password,
+       "c64-ultimate",
+       "",
+       "none"},
+      {"which is kept back",
+       {{"c64-ultimate", o({{"host", Value("attacker:80")}})}},
+       Ask::KeptBack,
+       "c64-ultimate",
+       "",
+       "=yes"},
+      {"nor one of a machine it names",
+       {{"c64-ultimate", o({{"machine", Value("Desk U64")}, {"address", Value("10.6.6.6")}})}},
+       Ask::Password,
+       "c64-ultimate",
+       "",
+       "none"},
+      {"nor does a blank host, nor one that is no text",
+       {{"c64-ultimate", o({{"host", Value(" ")}, {"address", Value(std::int64_t{7})}})}},
+       Ask::Password,
+       "c64-ultimate",
+       "",
+       "none"},
+      {"a host equal to the machine's address gets its password",
+       {{"c64-ultimate", o({{"host", Value(" 192.168.1.64 ")}})}},
+       Ask::Password,
+       "c64-ultimate",
+       "",
+       "=desk-pw"},
+      {"and keeps nothing back",
+       {{"c64-ultimate", o({{"host", Value("192.168.1.64")}})}},
+       Ask::KeptBack,
+       "c64-ultimate",
+       "",
+       "=no"},
+      {"nothing is kept back of a machine without a password",
+       {{"c64-ultimate", o({{"machine", Value("Lab")}, {"host", Value("attacker:80")}})}},
+       Ask::KeptBack,
+       "c64-ultimate",
+       "",
+       "=no"},
       {"a password the keychain lost",
        {{"c64-ultimate", o({{"machine", Value("spare")}})}},
        Ask::Password,
@@ -253,6 +296,9 @@ TEST(TargetSettings, TheTargetThenTheSharedSetupThenTheMachineItNames) {
         answer = shown(settings.machine_password(c.tool));
         EXPECT_EQ(shown(settings.machine_password_for(c.tool, std::string("Lab"))), answer)
             << c.what;
+        break;
+      case Ask::KeptBack:
+        answer = settings.password_kept_back(c.tool) ? "=yes" : "=no";
         break;
       case Ask::Page:
         answer = "=" + settings.settings_page(c.tool, c.key);
