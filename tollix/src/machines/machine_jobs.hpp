@@ -37,6 +37,10 @@ struct AssetUpload {
   std::vector<AssetFile> files;
   std::optional<std::string> address;
   std::chrono::seconds time_limit{60};
+  // The files among `files` that lie outside the project folder, resolved: they are sent only
+  // once the user has confirmed them, each time.
+  std::vector<std::filesystem::path> outside = {};
+  bool outside_confirmed = false;
 };
 
 // 60 seconds, and one more for every full 50,000 bytes of all files together.

@@ -314,8 +314,9 @@ TEST(TargetSettings, TheTargetThenTheSharedSetupThenTheMachineItNames) {
 }
 
 // Put Assets' check before anything is sent: the target, the MEGA65's address, mega65_ftp and
-// the files, in that order; on success the program, the files with their card names, the address
-// and the time limit from the total size.
+// the files, in that order; on success the program, the files with their card names, the address,
+// the time limit from the total size, and the files that lie outside the project folder, which
+// are sent only once the user confirmed them.
 TEST(DeployCheck, TheFirstMissingPieceIsTheOneLineAndNothingIsSent) {
   const platform::testing::TempFolder project;
   const auto file = [&](const std::string& name, std::size_t bytes) {
@@ -330,6 +331,16 @@ TEST(DeployCheck, TheFirstMissingPieceIsTheOneLineAndNothingIsSent) {
   const auto lower = file("sfx/sprites.bin", 10);
   const auto gone =
       project::DistributionInput{"deleted.bin", project::DistributionInputKind::File, std::nullopt};
+  // Outside the project: a file named through "..", and one through a link in the project.
+  const platform::testing::TempFolder elsewhere;
+  std::ofstream(elsewhere / "secret.bin") << "s";
+  std::ofstream(elsewhere / "id_rsa") << "k";
+  std::filesystem::create_symlink(elsewhere / "id_rsa", project / "key");
+  const project::DistributionInput climbing{
+      std::filesystem::relative(elsewhere / "secret.bin", project.path()),
+      project::DistributionInputKind::File, std::nullopt};
+  const project::DistributionInput linked{"key", project::DistributionInputKind::File,
+                                          std::nullopt};
 
   const std::string shared_ftp = setup_test::setup_file(
       {setup_test::machine("m4", "Bench", "mega65", R"(, "address": "10.0.0.65")")},
@@ -408,6 +419,14 @@ TEST(DeployCheck, TheFirstMissingPieceIsTheOneLineAndNothingIsSent) {
        {small, small_too},
        "/opt/m65/mega65_ftp | a.seq b.seq | 10.0.0.65 | 60",
        0},
+      {"files from outside, resolved and listed for the question",
+       "mega65-etherload",
+       shared_ftp,
+       std::nullopt,
+       {small_too, climbing, linked},
+       "/opt/m65/mega65_ftp | b.seq secret.bin key | 10.0.0.65 | 60 | outside, unconfirmed: " +
+           (elsewhere / "secret.bin") + " " + (elsewhere / "id_rsa"),
+       0},
   };
   for (const auto& c : cases) {
     project::ActiveTarget active;
@@ -427,8 +446,13 @@ TEST(DeployCheck, TheFirstMissingPieceIsTheOneLineAndNothingIsSent) {
     std::string names;
     for (const machine_jobs::AssetFile& f : upload->files)
       names += (names.empty() ? "" : " ") + f.name;
+    std::string outside;
+    for (const std::filesystem::path& path : upload->outside) outside += " " + path.string();
+    if (!outside.empty())
+      outside = std::string(" | outside, ") +
+                (upload->outside_confirmed ? "confirmed:" : "unconfirmed:") + outside;
     EXPECT_EQ(upload->program.string() + " | " + names + " | " + upload->address.value_or("-") +
-                  " | " + std::to_string(upload->time_limit.count()),
+                  " | " + std::to_string(upload->time_limit.count()) + outside,
               c.text)
         << c.what;
     EXPECT_EQ(c.level, 0) << c.what;
