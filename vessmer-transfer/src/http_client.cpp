@@ -134,7 +134,7 @@ class Buffered {
 // Reads until body holds `limit` bytes or the peer closes. The string is grown (and zeroed)
 // geometrically, never per read, and is already of full size when the length was announced.
 std::expected<void, Cause> read_body(Buffered& in, std::string& body, std::size_t limit) {
-  in.drain_into(body, limit);
+  if (body.size() < limit) in.drain_into(body, limit - body.size());
   std::size_t have = body.size();
   body.resize(std::min(limit, std::max({body.capacity(), have * 2, std::size_t{65'536}})));
   while (have < limit) {
@@ -170,6 +170,65 @@ class SocketSource final : public ResponseSource {
   std::chrono::nanoseconds read_;
   Clock::time_point part_deadline_ = Clock::time_point::max();
 };
+
+// A chunk's size: hexadecimal digits, at most as many as 64 bits hold, before any extension.
+std::optional<std::uint64_t> chunk_size(std::string_view line) {
+  line = unicode_text::trim(line.substr(0, line.find(';')));
+  if (line.empty() || line.size() > 16) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : line) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<std::uint64_t>(digit);
+  }
+  return value;
+}
+
+// A line of the chunk framing without its line end; its bytes count against `framing`.
+std::expected<std::string, HttpError> framing_line(Buffered& in, std::size_t& framing) {
+  auto line = in.line_read();
+  if (!line) return fail(ConnectionFailed{std::move(line.error())});
+  if (line->empty()) return invalid("the chunked body ended early");
+  framing += line->size();
+  if (framing > kChunkFramingLimit) return invalid("the chunk framing is implausibly large");
+  if (line->back() != '\n') {
+    return invalid(line->size() >= kLineLimit ? "the chunk framing is implausibly large"
+                                              : "the chunked body ended early");
+  }
+  while (!line->empty() && (line->back() == '\r' || line->back() == '\n')) line->pop_back();
+  return std::move(*line);
+}
+
+// A chunked body, decoded: the data within the body limit, the sizes, extensions, line ends and
+// trailers within the framing limit. A size past the body limit is refused before its data.
+std::expected<void, HttpError> read_chunked(Buffered& in, std::string& body,
+                                            std::size_t body_limit) {
+  std::size_t framing = 0;
+  for (;;) {
+    auto line = framing_line(in, framing);
+    if (!line) return std::unexpected(std::move(line.error()));
+    const std::optional<std::uint64_t> size = chunk_size(*line);
+    if (!size) return invalid("a chunk size is not a hexadecimal number");
+    if (*size == 0) break;
+    if (*size > body_limit - body.size()) return invalid("the response body is implausibly large");
+    const std::size_t end = body.size() + static_cast<std::size_t>(*size);
+    if (auto read = read_body(in, body, end); !read)
+      return fail(ConnectionFailed{std::move(read.error())});
+    if (body.size() < end) return invalid("the chunked body ended early");
+    auto after = framing_line(in, framing);
+    if (!after) return std::unexpected(std::move(after.error()));
+    if (!after->empty()) return invalid("a chunk is longer than its size");
+  }
+  // The trailer lines, up to the blank line that ends them; their fields are not kept.
+  for (;;) {
+    auto trailer = framing_line(in, framing);
+    if (!trailer) return std::unexpected(std::move(trailer.error()));
+    if (trailer->empty()) return {};
+  }
+}
 
 // The first address that connects; the errors of earlier attempts are dropped.
 HttpResult<platform::UniqueFd> connect_target(const std::string& target,
@@ -210,6 +269,7 @@ HttpResult<HttpResponse> parse_response(ResponseSource& source, std::size_t body
 
   std::size_t head_total = status_line->size();
   std::optional<std::uint64_t> content_length;
+  bool chunked = false;
   for (;;) {
     auto line = in.line_read();
     if (!line) return fail(ConnectionFailed{std::move(line.error())});
@@ -221,15 +281,30 @@ HttpResult<HttpResponse> parse_response(ResponseSource& source, std::size_t body
     if (text.empty()) break;
     const auto colon = text.find(':');
     if (colon == std::string_view::npos) continue;
-    if (equals_ascii_nocase(unicode_text::trim(text.substr(0, colon)), "Content-Length"))
-      content_length = platform::parse_decimal(unicode_text::trim(text.substr(colon + 1)));
+    const std::string_view name = unicode_text::trim(text.substr(0, colon));
+    const std::string_view value = unicode_text::trim(text.substr(colon + 1));
+    if (equals_ascii_nocase(name, "Content-Length")) {
+      // A length that is no number would leave the body's end to the peer.
+      content_length = platform::parse_decimal(value);
+      if (!content_length) return invalid("the Content-Length is not a number");
+    } else if (equals_ascii_nocase(name, "Transfer-Encoding")) {
+      if (!equals_ascii_nocase(value, "chunked"))
+        return invalid("the body is sent in a transfer coding other than chunked");
+      chunked = true;
+    }
   }
+  // Two framings of one body would let the peer choose which one is believed.
+  if (chunked && content_length)
+    return invalid("the body is announced both by length and in chunks");
 
   HttpResponse response{*status, {}};
   if (content_length && *content_length > body_limit)
     return invalid("the response body is implausibly large");
   source.begin_part();
-  if (content_length) {
+  if (chunked) {
+    if (auto read = read_chunked(in, response.body, body_limit); !read)
+      return std::unexpected(std::move(read.error()));
+  } else if (content_length) {
     // Sized from the announced length only now that it is known to be within the limit.
     const auto length = static_cast<std::size_t>(*content_length);
     response.body.reserve(length);
@@ -237,8 +312,10 @@ HttpResult<HttpResponse> parse_response(ResponseSource& source, std::size_t body
       return fail(ConnectionFailed{std::move(read.error())});
     if (response.body.size() < length) return invalid("the body was shorter than Content-Length");
   } else {
-    if (auto read = read_body(in, response.body, body_limit); !read)
+    // One byte past the limit tells a body that ends there from one that was cut.
+    if (auto read = read_body(in, response.body, body_limit + 1); !read)
       return fail(ConnectionFailed{std::move(read.error())});
+    if (response.body.size() > body_limit) return invalid("the response body is implausibly large");
   }
   return response;
 }

@@ -1,6 +1,12 @@
 // A blocking HTTP/1.1 client just large enough for one kind of device on the local network:
-// one request per fresh TCP connection, plain TCP, no keep-alive, redirects, retries, chunked
-// decoding or proxies. Callers run it on worker threads and tell its error variants apart.
+// one request per fresh TCP connection, plain TCP, no keep-alive, redirects, retries or
+// proxies. Callers run it on worker threads and tell its error variants apart.
+//
+// A body ends where the reply says and nowhere else: at its Content-Length, at the last of its
+// chunks, or, with neither, when the peer closes. A Content-Length that is no number, a
+// transfer coding other than chunked, or both framings at once make the reply malformed; a body
+// that would pass the limit, announced or not, fails as implausibly large rather than being
+// cut there and taken for whole.
 //
 // Every wait is bounded: each connection attempt by the connect time-out, each send by the
 // write time-out, each receive by the read time-out, and besides that the whole head and the
@@ -79,10 +85,13 @@ using HttpResult = std::expected<T, HttpError>;
 inline constexpr std::size_t kHeadLimit = 16'384;
 inline constexpr std::size_t kLineLimit = 16'384;
 inline constexpr std::size_t kBodyLimit = 4'194'304;
+// All the bytes of a chunked body that are not its data: sizes, extensions, line ends and
+// trailers. Room for a full body sent in chunks of 1 KiB.
+inline constexpr std::size_t kChunkFramingLimit = 65'536;
 
 // `host` is a name or address, optionally followed by a colon and a port (port 80 without
 // one); an IPv6 address needs square brackets and a port. Any status is a success here. A body
-// announced above `body_limit` is refused unread; an unannounced one stops at the limit.
+// announced above `body_limit` is refused unread; one that runs past it is refused there.
 [[nodiscard]] HttpResult<HttpResponse> send_request(std::string_view host, std::string_view method,
                                                     std::string_view path,
                                                     std::span<const ExtraHeader> headers,

@@ -45,10 +45,26 @@ FIXED = {
     "/two-lengths": head(["HTTP/1.1 200 OK", "Content-Length: 5", " content-LENGTH : 3"]) + b"abcdef",
     "/length-then-junk": head(["HTTP/1.1 200 OK", " content-LENGTH : 5", "Content-Length: abc"])
     + b"abcdefgh",
+    "/length-negative": head(["HTTP/1.1 200 OK", "Content-Length: -5"]) + b"abcdefgh",
+    "/length-23-digits": head(["HTTP/1.1 200 OK", "Content-Length: 12345678901234567890123"]),
     "/chunked": head(["HTTP/1.1 200 OK", "Transfer-Encoding: chunked"]) + b"5\r\nhello\r\n0\r\n\r\n",
+    "/chunked-pieces": head(["HTTP/1.1 200 OK", "transfer-encoding :  Chunked"])
+    + b"3;name=value\r\nhel\r\n02\nlo\n0\r\nX-Trailer: t\r\n\r\n",
+    "/chunked-bad-size": head(["HTTP/1.1 200 OK", "Transfer-Encoding: chunked"]) + b"-5\r\nhello\r\n",
+    "/chunked-overlong": head(["HTTP/1.1 200 OK", "Transfer-Encoding: chunked"]) + b"2\r\nhello\r\n",
+    "/chunked-cut": head(["HTTP/1.1 200 OK", "Transfer-Encoding: chunked"]) + b"5\r\nhel",
+    "/chunked-no-end": head(["HTTP/1.1 200 OK", "Transfer-Encoding: chunked"]) + b"5\r\nhello\r\n",
+    "/chunked-4194305": head(["HTTP/1.1 200 OK", "Transfer-Encoding: chunked"])
+    + b"400000\r\n" + b"c" * 4194304 + b"\r\n1\r\n",
+    "/chunked-and-length": head(
+        ["HTTP/1.1 200 OK", "Content-Length: 5", "Transfer-Encoding: chunked"]
+    )
+    + b"5\r\nhello\r\n0\r\n\r\n",
+    "/gzip": head(["HTTP/1.1 200 OK", "Transfer-Encoding: gzip"]) + b"\x1f\x8b",
     "/body-4194304": head(["HTTP/1.1 200 OK", "Content-Length: 4194304"]) + b"b" * 4194304,
     "/body-4194305": head(["HTTP/1.1 200 OK", "Content-Length: 4194305"]),
     "/unbounded": head(["HTTP/1.1 200 OK"]) + b"u" * (5 << 20),
+    "/until-close-4194304": head(["HTTP/1.1 200 OK"]) + b"u" * 4194304,
 }
 
 
@@ -109,6 +125,14 @@ class Handler(socketserver.BaseRequestHandler):
                 time.sleep(0.3)
                 conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
                 conn.close()  # before the server's own shutdown, which would send a FIN
+            elif path == "/endless-chunks":
+                conn.sendall(head(["HTTP/1.1 200 OK", "Transfer-Encoding: chunked"]))
+                while True:
+                    conn.sendall(b"1\r\na\r\n" * 4096)
+            elif path == "/endless-spaces":
+                conn.sendall(head(["HTTP/1.1 200 OK"]) + b'{"errors":[]}')
+                while True:
+                    conn.sendall(b" " * 65536)
             elif path == "/slow-status":
                 trickle(conn, b"HTTP/1.1 200 OK\r\n\r\n")
             elif path == "/slow-head":

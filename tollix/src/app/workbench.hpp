@@ -113,6 +113,14 @@ struct RemoveTarget {
   std::string target;
 };
 struct PowerOff {};
+// Builds and writes the distribution image with these files from outside the project folder.
+struct CreateImage {
+  std::vector<std::filesystem::path> outside;
+};
+// Sends the checked upload, whose files from outside the project folder the dialog listed.
+struct SendAssets {
+  machine_jobs::AssetUpload upload;
+};
 // Trusts the repository, then runs again the job that was refused for want of trust (none for
 // a refusal of the editor's).
 struct TrustRepository {
@@ -122,7 +130,8 @@ struct TrustRepository {
 }  // namespace confirm_action
 using ConfirmAction = std::variant<confirm_action::DeletePath, confirm_action::GitDiscard,
                                    confirm_action::RemoveTarget, confirm_action::PowerOff,
-                                   confirm_action::TrustRepository>;
+                                   confirm_action::TrustRepository, confirm_action::CreateImage,
+                                   confirm_action::SendAssets>;
 
 // The one confirmation modal: it holds one pending action, and accepting or cancelling always
 // closes it; a new confirmation replaces an open one.
@@ -307,6 +316,9 @@ struct Workbench {
   std::optional<MachineRequest> machine_request;
   bool machine_paused = false;
   AfterBuild after_build = AfterBuild::None;
+  // The files from outside the project folder that the user let into the image the build is
+  // followed by; nothing else from outside goes in.
+  std::vector<std::filesystem::path> image_outside_confirmed;
   std::optional<std::uint64_t> build_save_wait;
   std::uint64_t save_request_counter = 0;
   std::uint64_t next_diagnostic = 0;

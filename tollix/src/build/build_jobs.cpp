@@ -24,8 +24,9 @@ void build(const jobs::Sender<build::ToolRunOutput>& answer, const build::Invoca
 
 void distribution_image(const jobs::Sender<ImageAnswer>& answer,
                         const std::filesystem::path& project_folder, const project::Target& target,
-                        const build::Artifact& artifact) {
-  auto created = distribution::build_image(project_folder, target, artifact);
+                        const build::Artifact& artifact,
+                        const std::vector<std::filesystem::path>& confirmed_outside) {
+  auto created = distribution::build_image(project_folder, target, artifact, confirmed_outside);
   if (!created) {
     answer.send(std::unexpected(std::move(created.error())));
     return;

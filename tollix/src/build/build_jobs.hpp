@@ -29,9 +29,11 @@ struct ImageReport {
 };
 using ImageAnswer = std::expected<ImageReport, std::string>;
 
+// `confirmed_outside`: the files from outside the project folder the user let into the image.
 void distribution_image(const jobs::Sender<ImageAnswer>& answer,
                         const std::filesystem::path& project_folder, const project::Target& target,
-                        const build::Artifact& artifact);
+                        const build::Artifact& artifact,
+                        const std::vector<std::filesystem::path>& confirmed_outside = {});
 
 // Builds a sample project for the target in a fresh scratch folder and answers how it went.
 void proof_build(const jobs::Sender<verify::ProofOutcome>& answer, verify::ProofInput input);

@@ -40,12 +40,26 @@ bool is_prg(const fs::path& path) {
                             [](char a, char b) { return (a | 0x20) == b; });
 }
 
+// The path with `..` and every link resolved; the path itself when it cannot be resolved.
+fs::path resolved(const fs::path& path) {
+  std::error_code error;
+  fs::path real = fs::canonical(path, error);
+  return error ? path : real;
+}
+
+// Whether the resolved path lies inside the resolved project folder (or is it).
+bool inside(const fs::path& real, const fs::path& project) {
+  auto [at_project, at_path] = std::ranges::mismatch(project, real);
+  return at_project == project.end() ||
+         (std::next(at_project) == project.end() && at_project->empty());
+}
+
 std::string folder_failure(const project::DistributionInput& input, std::error_code error) {
   return "cannot read asset folder " + path_text(input.source) + ": " + error.message();
 }
 
 std::expected<void, std::string> collect_folder(const project::DistributionInput& input,
-                                                const fs::path& folder,
+                                                const fs::path& folder, bool outside,
                                                 std::vector<CollectedFile>& out) {
   std::error_code error;
   fs::directory_iterator listing(folder, error);
@@ -72,7 +86,8 @@ std::expected<void, std::string> collect_folder(const project::DistributionInput
       return std::unexpected("D64/D81 images cannot contain the nested folder " +
                              path_text(input.source / file_name));
     }
-    out.push_back({entry.path(), path_text(file_name)});
+    // The folder is resolved, and an entry is neither a link nor a folder: its path is real.
+    out.push_back({entry.path(), path_text(file_name), outside});
   }
   return {};
 }
@@ -81,6 +96,7 @@ std::expected<void, std::string> collect_folder(const project::DistributionInput
 
 std::expected<std::vector<CollectedFile>, std::string> collect_inputs(
     const fs::path& project_folder, std::span<const project::DistributionInput> inputs) {
+  const fs::path project = resolved(project_folder);
   std::vector<CollectedFile> files;
   for (const project::DistributionInput& input : inputs) {
     const fs::path joined = project_folder / input.source;
@@ -89,17 +105,34 @@ std::expected<std::vector<CollectedFile>, std::string> collect_inputs(
       if (!fs::is_regular_file(joined, error)) {
         return std::unexpected("asset is not a file: " + path_text(input.source));
       }
-      files.push_back({joined, input.name ? *input.name : path_text(joined.filename())});
+      const fs::path real = resolved(joined);
+      files.push_back(
+          {real, input.name ? *input.name : path_text(joined.filename()), !inside(real, project)});
       continue;
     }
     if (!fs::is_directory(joined, error)) {
       return std::unexpected("asset folder does not exist: " + path_text(input.source));
     }
-    if (auto listed = collect_folder(input, joined, files); !listed) {
+    const fs::path real = resolved(joined);
+    if (auto listed = collect_folder(input, real, !inside(real, project), files); !listed) {
       return std::unexpected(std::move(listed.error()));
     }
   }
   return files;
+}
+
+std::vector<fs::path> outside_inputs(const fs::path& project_folder,
+                                     std::span<const project::DistributionInput> inputs) {
+  std::vector<fs::path> outside;
+  for (const project::DistributionInput& input : inputs) {
+    auto collected = collect_inputs(project_folder, std::span(&input, 1));
+    if (!collected) continue;
+    for (CollectedFile& file : *collected) {
+      if (file.outside && std::ranges::find(outside, file.path) == outside.end())
+        outside.push_back(std::move(file.path));
+    }
+  }
+  return outside;
 }
 
 std::vector<disk::DiskImageFile> prg_entries(std::span<const CollectedFile> files) {
@@ -126,9 +159,9 @@ std::string sanitize_name(std::string_view name) {
   return out;
 }
 
-std::expected<disk::CreatedImage, std::string> build_image(const fs::path& project_folder,
-                                                           const project::Target& target,
-                                                           const build::Artifact& artifact) {
+std::expected<disk::CreatedImage, std::string> build_image(
+    const fs::path& project_folder, const project::Target& target, const build::Artifact& artifact,
+    std::span<const fs::path> confirmed_outside) {
   if (artifact.kind != "c64-prg" && artifact.kind != "mega65-prg") {
     return std::unexpected(path_text(artifact.path) +
                            " cannot be placed in a D64/D81 distribution");
@@ -145,6 +178,12 @@ std::expected<disk::CreatedImage, std::string> build_image(const fs::path& proje
       {artifact.path.native(), program_name(target, *settings), disk::DiskFileType::Prg});
   auto collected = collect_inputs(project_folder, target.assets);
   if (!collected) return std::unexpected(std::move(collected.error()));
+  for (const CollectedFile& file : *collected) {
+    if (file.outside && std::ranges::find(confirmed_outside, file.path) == confirmed_outside.end())
+      return std::unexpected(
+          path_text(file.path) +
+          " lies outside the project folder and was not confirmed for the image");
+  }
   std::ranges::move(prg_entries(*collected), std::back_inserter(request.files));
 
   const fs::path image =

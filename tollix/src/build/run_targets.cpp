@@ -1,5 +1,6 @@
 #include "tollix/src/build/run_targets.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "tollix/src/machines/machine_settings.hpp"
@@ -15,6 +16,28 @@ namespace {
 const keychain::Keychain& no_keychain() {
   static const std::shared_ptr<keychain::Keychain> none = keychain::unsupported();
   return *none;
+}
+
+bool same_host(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Whether the tool's requests go somewhere other than the machine's address: the target holds a
+// host or an address of its own (any value, a blank one too) that is not the machine's.
+bool sent_elsewhere(const toolchains::BuildContext& context, std::string_view tool,
+                    const setup_store::SetupMachine& machine) {
+  for (const std::string_view field : {std::string_view("host"), std::string_view("address")}) {
+    if (!machine_settings::target_holds(context, tool, field)) continue;
+    const std::optional<std::string> own =
+        machine_settings::resolve_tool_setting(context, tool, field);
+    const std::string_view trimmed = own ? zqm::unicode::trim(*own) : std::string_view();
+    if (trimmed.empty() || !machine.address ||
+        !same_host(trimmed, zqm::unicode::trim(*machine.address)))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -49,10 +72,13 @@ run::SettingAnswer TargetLaunchSettings::machine_setting(std::string_view tool,
   return std::nullopt;
 }
 
+// A stored password goes only to its own machine's address: a project names hosts of its own,
+// and one made by someone else would otherwise receive the password of the user's machine.
 run::PasswordAnswer TargetLaunchSettings::machine_password(std::string_view tool) const {
   auto machine = machine_settings::target_machine(context_, tool);
   if (!machine) return std::unexpected(std::move(machine.error()));
   if (!*machine) return std::nullopt;
+  if (sent_elsewhere(context_, tool, **machine)) return std::nullopt;
   auto password =
       keychain::machine_password(context_.keychain ? *context_.keychain : no_keychain(), **machine);
   if (!password) return std::unexpected((*machine)->name + " password: " + password.error().text());
@@ -68,6 +94,12 @@ run::SettingAnswer TargetLaunchSettings::machine_setting_for(
 run::PasswordAnswer TargetLaunchSettings::machine_password_for(
     std::string_view tool, const std::optional<std::string>&) const {
   return machine_password(tool);
+}
+
+bool TargetLaunchSettings::password_kept_back(std::string_view tool) const {
+  auto machine = machine_settings::target_machine(context_, tool);
+  return machine && *machine && (*machine)->has_password &&
+         sent_elsewhere(context_, tool, **machine);
 }
 
 std::string TargetLaunchSettings::settings_page(std::string_view tool,

@@ -15,9 +15,10 @@ namespace run_targets {
 
 // The workbench's answers to the planners: tool fields from the target's own settings, else the
 // shared setup (an installation the workbench made counts); machine fields from the target, else
-// the machine it names or the kind's default; passwords from the keychain under that machine.
-// A field lives on the "Target" page when the target holds it and on the "Machine" page
-// otherwise.
+// the machine it names or the kind's default; passwords from the keychain under that machine,
+// and only for requests that go to that machine's own address, never to a host or an address
+// the target names itself. A field lives on the "Target" page when the target holds it and on
+// the "Machine" page otherwise.
 class TargetLaunchSettings final : public run::LaunchSettings {
  public:
   explicit TargetLaunchSettings(const toolchains::BuildContext& context);
@@ -28,6 +29,7 @@ class TargetLaunchSettings final : public run::LaunchSettings {
                                          const std::optional<std::string>& machine) const override;
   run::PasswordAnswer machine_password_for(
       std::string_view tool, const std::optional<std::string>& machine) const override;
+  bool password_kept_back(std::string_view tool) const override;
   std::string settings_page(std::string_view tool, std::string_view field) const override;
 
  private:

@@ -5,6 +5,7 @@
 
 #include "platform/src/invariant.hpp"
 #include "tollix/src/status/status.hpp"
+#include "vessmer-run/src/c64u/c64u_plan.hpp"
 
 namespace c64u_remote {
 namespace {
@@ -173,7 +174,7 @@ CommandOutcome c64u_machine_command(const std::string& host,
 }
 
 MachineRequestReply outcome_reply(MachineCommand command, const std::string& host,
-                                  const CommandOutcome& outcome) {
+                                  const CommandOutcome& outcome, bool password_kept_back) {
   const std::string machine = "C64 Ultimate";
   if (std::holds_alternative<Done>(outcome.result)) {
     switch (command) {
@@ -202,7 +203,9 @@ MachineRequestReply outcome_reply(MachineCommand command, const std::string& hos
   std::string text =
       machine + " (" + host + ") refused " + std::string(failure_label(command)) + ": ";
   if (const auto* device = std::get_if<DeviceError>(&outcome.result)) {
-    text += ultimate_api::fmt_error(device->error);
+    const bool refused = std::holds_alternative<ultimate_api::PasswordRejected>(device->error);
+    text += refused && password_kept_back ? c64u::own_host_refusal_text()
+                                          : ultimate_api::fmt_error(device->error);
   } else if (const auto* verify = std::get_if<VerifyFailed>(&outcome.result)) {
     text += "$" + hex(verify->address, 4) + " read back " + hex(verify->read, 2) + ", not " +
             hex(verify->expected, 2) + ", after a second fill \u2014 not reset";

@@ -69,8 +69,10 @@ struct CommandOutcome {
                                                   const std::optional<platform::Secret>& password,
                                                   MachineCommand command);
 
-// The status line of an outcome, naming the host as configured.
+// The status line of an outcome, naming the host as configured; a refusal of a request sent
+// without the machine's password, because the target names its own host, says so.
 [[nodiscard]] MachineRequestReply outcome_reply(MachineCommand command, const std::string& host,
-                                                const CommandOutcome& outcome);
+                                                const CommandOutcome& outcome,
+                                                bool password_kept_back = false);
 
 }  // namespace c64u_remote

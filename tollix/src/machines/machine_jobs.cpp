@@ -46,9 +46,11 @@ void mega65_reset(const jobs::Sender<MachineRequestReply>& answer, const std::st
 }
 
 void c64u_request(const jobs::Sender<MachineRequestReply>& answer, const std::string& host,
-                  const std::optional<platform::Secret>& password, MachineCommand command) {
-  answer.send(c64u_remote::outcome_reply(
-      command, host, c64u_remote::c64u_machine_command(host, password, command)));
+                  const std::optional<platform::Secret>& password, MachineCommand command,
+                  bool password_kept_back) {
+  answer.send(c64u_remote::outcome_reply(command, host,
+                                         c64u_remote::c64u_machine_command(host, password, command),
+                                         password_kept_back));
 }
 
 }  // namespace machine_jobs

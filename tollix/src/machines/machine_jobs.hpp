@@ -37,6 +37,10 @@ struct AssetUpload {
   std::vector<AssetFile> files;
   std::optional<std::string> address;
   std::chrono::seconds time_limit{60};
+  // The files among `files` that lie outside the project folder, resolved: they are sent only
+  // once the user has confirmed them, each time.
+  std::vector<std::filesystem::path> outside = {};
+  bool outside_confirmed = false;
 };
 
 // 60 seconds, and one more for every full 50,000 bytes of all files together.
@@ -77,9 +81,11 @@ enum class MachineCommand : std::uint8_t {
 };
 
 // Sends the command to a C64 Ultimate's REST interface; the password goes only into the
-// request's X-Password header.
+// request's X-Password header. `password_kept_back`: the machine's password was not given
+// because the target names a host of its own, which a refusal then says.
 void c64u_request(const jobs::Sender<MachineRequestReply>& answer, const std::string& host,
-                  const std::optional<platform::Secret>& password, MachineCommand command);
+                  const std::optional<platform::Secret>& password, MachineCommand command,
+                  bool password_kept_back = false);
 
 // Runs the connection test of a C64 Ultimate or an Apollo and sends its result.
 void connection_test(const jobs::Sender<machines::ConnectionTestResult>& answer,

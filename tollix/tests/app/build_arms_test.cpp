@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/temp_folder.hpp"
 #include "tollix/src/app/build/build_commands.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/update.hpp"
@@ -308,6 +309,69 @@ TEST_F(BuildCommands, SendingAssetsNamesOneOrCountsSeveralAndRefusesASecond) {
                                   "unavailable",
                                   tollix_app::kError}));
   EXPECT_FALSE(wb().mega65_assets);
+}
+
+// Files from outside the project folder go into an image or to a MEGA65 only after the question
+// that lists them, asked each time; the image's worker takes only the files confirmed.
+TEST_F(BuildCommands, FilesFromOutsideTheProjectGoOnlyOnceConfirmedEachTime) {
+  open_project();
+  const platform::testing::TempFolder elsewhere;
+  const std::string secret = elsewhere / "hostname";
+  platform::testing::write_text(secret, "workstation");
+  wb().project->manifest.targets[0].assets = {
+      {secret, project::DistributionInputKind::File, std::nullopt}};
+  for (int asked = 0; asked < 2; ++asked) {
+    run(message::CreateDistributionImage{});
+    ASSERT_TRUE(wb().confirm) << asked;
+    EXPECT_EQ(wb().confirm->title, "Put files from outside the project into the image?");
+    EXPECT_EQ(wb().confirm->confirm_label, "Create");
+    EXPECT_TRUE(wb().confirm->body.contains("folder:\n" + secret + "\n")) << wb().confirm->body;
+    EXPECT_EQ(wb().build.status, BuildStatus::Idle) << "nothing is built before the answer";
+    EXPECT_EQ(wb().after_build, AfterBuild::None);
+    run(message::CancelConfirm{});
+    EXPECT_FALSE(wb().confirm);
+  }
+  run(message::CreateDistributionImage{});
+  run(message::AcceptConfirm{});
+  EXPECT_EQ(wb().image_outside_confirmed, std::vector<fs::path>{secret});
+
+  // The build ends; the image takes the confirmed file, and a second image, unasked, does not.
+  const auto image_after_build = [&] {
+    wb().build.status = BuildStatus::Succeeded;
+    wb().build.artifacts = {{write("main.prg", "\x01\x08"), "c64-prg"}};
+    build::write_fresh_image(wb());
+    EXPECT_TRUE(drive_until([&] {
+      tick();
+      return !wb().distribution_image;
+    }));
+    return status().value_or(StatusLine{});
+  };
+  EXPECT_EQ(image_after_build().level, tollix_app::kInfo);
+  EXPECT_TRUE(wb().image_outside_confirmed.empty()) << "one image, one answer";
+  EXPECT_EQ(
+      image_after_build(),
+      (StatusLine{secret + " lies outside the project folder and was not confirmed for the image",
+                  tollix_app::kError}));
+
+  machine_jobs::AssetUpload upload{
+      "/usr/bin/mega65_ftp", {machine_jobs::AssetFile{secret, "hostname"}}, "10.0.0.65"};
+  upload.outside = {secret};
+  for (const bool accept : {false, true}) {
+    machine_jobs::start_asset_transfer(wb(), upload);
+    EXPECT_FALSE(wb().mega65_assets) << "nothing is sent before the answer";
+    ASSERT_TRUE(wb().confirm);
+    EXPECT_EQ(wb().confirm->confirm_label, "Send");
+    EXPECT_TRUE(wb().confirm->body.contains("go to the MEGA65 at 10.0.0.65:\n" + secret + "\n"))
+        << wb().confirm->body;
+    run(accept ? WorkbenchMessage(message::AcceptConfirm{})
+               : WorkbenchMessage(message::CancelConfirm{}));
+    EXPECT_EQ(bool(wb().mega65_assets), accept);
+  }
+  EXPECT_EQ(status()->text, "sending hostname to the MEGA65\u2026");
+  ASSERT_TRUE(drive_until([&] {
+    tick();
+    return !wb().mega65_assets;
+  }));
 }
 
 TEST_F(BuildCommands, RunChoosesTheArtifactAndItsDestination) {

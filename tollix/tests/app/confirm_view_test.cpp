@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "tollix/src/app/build/build_commands.hpp"
 #include "tollix/src/app/dialogs.hpp"
 #include "tollix/src/app/dispatch/boot.hpp"
 #include "tollix/src/app/repository_trust.hpp"
@@ -295,6 +296,45 @@ TEST_F(ConfirmView, TrustingARepositoryAsksOverTheWindow) {
   for (const char* text : {"Trust this repository?", "Trust", "Cancel (Esc)"})
     EXPECT_TRUE(screen.find_text(text)) << text;
   zqm_ui::testing::save_shot(screen.image(), "confirm-trust-repository.png");
+}
+
+// The questions before files from outside the project go into an image or to a MEGA65: each
+// path on a line of its own, at most eight, and the address they would go to.
+TEST_F(ConfirmView, FilesFromOutsideTheProjectAreListedInTheQuestion) {
+  std::vector<std::filesystem::path> outside{"/etc/hostname", "/home/ann/.ssh/id_ed25519",
+                                             "/proc/self/environ"};
+  for (int i = 1; i <= 7; ++i) outside.push_back("/home/ann/art/sprite-" + std::to_string(i));
+  machine_jobs::AssetUpload upload{"/opt/m65/mega65_ftp", {}, "10.0.0.65"};
+  upload.outside = {outside.begin(), outside.begin() + 3};
+  const struct {
+    const char* shot;
+    tollix_app::ConfirmDialog dialog;
+    std::vector<std::string> shown;
+    std::string absent;
+  } cases[] = {
+      {"confirm-outside-image.png",
+       build::image_question(outside),
+       {"Put files from outside the project into the image?", "/etc/hostname",
+        "/home/ann/.ssh/id_ed25519", "/home/ann/art/sprite-5", "… and 2 more", "Create",
+        "Cancel (Esc)"},
+       "/home/ann/art/sprite-6"},
+      {"confirm-outside-assets.png",
+       build::assets_question(upload),
+       {"Send files from outside the project to the MEGA65?", "10.0.0.65", "/proc/self/environ",
+        "Send", "Cancel (Esc)"},
+       "more"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shot);
+    wb().confirm = c.dialog;
+    Screen screen(tollix_app::view(wb()), kWindow);
+    // Wrapped lines are read as one text.
+    std::string drawn;
+    for (const auto& run : painted(screen).texts) drawn += run.text + " ";
+    for (const std::string& text : c.shown) EXPECT_TRUE(drawn.contains(text)) << text << drawn;
+    EXPECT_FALSE(drawn.contains(c.absent)) << drawn;
+    zqm_ui::testing::save_shot(screen.image(), c.shot);
+  }
 }
 
 // No project and no file being read, so that the dying copy leaves nothing running behind it.

@@ -169,6 +169,36 @@ TEST_F(MachineControlPeer, AWrongPasswordIsRefusedAndNonePassesNoHeader) {
   EXPECT_EQ(server.passwords().back(), "none") << "no password, no header";
 }
 
+// A project's target may name a host of its own: the default machine's password does not go
+// there, and the device's refusal says why; the machine's own address, named by the target,
+// still gets it.
+TEST_F(MachineControlPeer, AHostTheTargetNamesGetsNoPasswordOfTheMachine) {
+  const machine_test::UltimateServer desk("letmein");
+  const machine_test::UltimateServer elsewhere("letmein");
+  ASSERT_EQ(desk.failure(), "");
+  ASSERT_EQ(elsewhere.failure(), "");
+  ultimate_at(desk.host(), "letmein");
+  zqm::json::Object own{{"host", zqm::json::Value(elsewhere.host())}};
+  open_target("c64-ultimate", own);
+  act(kReset);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(elsewhere.passwords(), std::vector<std::string>{"none"}) << elsewhere.log();
+  EXPECT_TRUE(desk.requests().empty());
+  EXPECT_EQ(status(),
+            (StatusLine{"C64 Ultimate (" + elsewhere.host() +
+                            ") refused Reset: the device refused the request without a password "
+                            "\u2014 the target names its own host, and passwords go only to a "
+                            "named machine's address",
+                        tollix_app::kError}));
+
+  zqm::json::Object same{{"host", zqm::json::Value(" " + desk.host() + " ")}};
+  open_target("c64-ultimate", same);
+  act(kReset);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(status(), (StatusLine{done("reset (" + desk.host() + ")"), tollix_app::kInfo}));
+  EXPECT_EQ(desk.passwords(), (std::vector<std::string>{"matches", "matches"}));
+}
+
 TEST_F(MachineControlPeer, PowerOffOnAMachineThatDropsTheConnectionIsDone) {
   const machine_test::UltimateServer server("", 0, {"--drop-poweroff"});
   ASSERT_EQ(server.failure(), "");

@@ -19,7 +19,7 @@ namespace machine_settings_test {
 using zqm::json::Object;
 using zqm::json::Value;
 
-enum class Ask : std::uint8_t { Resolve, ToolPath, Machine, Password, Page, RunMachine };
+enum class Ask : std::uint8_t { Resolve, ToolPath, Machine, Password, KeptBack, Page, RunMachine };
 
 // An answer as one text: "=value", "none" or "!error".
 template <class T>
@@ -164,6 +164,49 @@ TEST(TargetSettings, TheTargetThenTheSharedSetupThenTheMachineItNames) {
        "c64-ultimate",
        "host",
        "none"},
+      // A stored password goes only to its own machine's address.
+      {"the target's own host gets no password of the default",
+       {{"c64-ultimate", o({{"host", Value("attacker:80")}})}},
+       Ask::Password,
+       "c64-ultimate",
+       "",
+       "none"},
+      {"which is kept back",
+       {{"c64-ultimate", o({{"host", Value("attacker:80")}})}},
+       Ask::KeptBack,
+       "c64-ultimate",
+       "",
+       "=yes"},
+      {"nor one of a machine it names",
+       {{"c64-ultimate", o({{"machine", Value("Desk U64")}, {"address", Value("10.6.6.6")}})}},
+       Ask::Password,
+       "c64-ultimate",
+       "",
+       "none"},
+      {"nor does a blank host, nor one that is no text",
+       {{"c64-ultimate", o({{"host", Value(" ")}, {"address", Value(std::int64_t{7})}})}},
+       Ask::Password,
+       "c64-ultimate",
+       "",
+       "none"},
+      {"a host equal to the machine's address gets its password",
+       {{"c64-ultimate", o({{"host", Value(" 192.168.1.64 ")}})}},
+       Ask::Password,
+       "c64-ultimate",
+       "",
+       "=desk-pw"},
+      {"and keeps nothing back",
+       {{"c64-ultimate", o({{"host", Value("192.168.1.64")}})}},
+       Ask::KeptBack,
+       "c64-ultimate",
+       "",
+       "=no"},
+      {"nothing is kept back of a machine without a password",
+       {{"c64-ultimate", o({{"machine", Value("Lab")}, {"host", Value("attacker:80")}})}},
+       Ask::KeptBack,
+       "c64-ultimate",
+       "",
+       "=no"},
       {"a password the keychain lost",
        {{"c64-ultimate", o({{"machine", Value("spare")}})}},
        Ask::Password,
@@ -254,6 +297,9 @@ TEST(TargetSettings, TheTargetThenTheSharedSetupThenTheMachineItNames) {
         EXPECT_EQ(shown(settings.machine_password_for(c.tool, std::string("Lab"))), answer)
             << c.what;
         break;
+      case Ask::KeptBack:
+        answer = settings.password_kept_back(c.tool) ? "=yes" : "=no";
+        break;
       case Ask::Page:
         answer = "=" + settings.settings_page(c.tool, c.key);
         break;
@@ -268,8 +314,9 @@ TEST(TargetSettings, TheTargetThenTheSharedSetupThenTheMachineItNames) {
 }
 
 // Put Assets' check before anything is sent: the target, the MEGA65's address, mega65_ftp and
-// the files, in that order; on success the program, the files with their card names, the address
-// and the time limit from the total size.
+// the files, in that order; on success the program, the files with their card names, the address,
+// the time limit from the total size, and the files that lie outside the project folder, which
+// are sent only once the user confirmed them.
 TEST(DeployCheck, TheFirstMissingPieceIsTheOneLineAndNothingIsSent) {
   const platform::testing::TempFolder project;
   const auto file = [&](const std::string& name, std::size_t bytes) {
@@ -284,6 +331,16 @@ TEST(DeployCheck, TheFirstMissingPieceIsTheOneLineAndNothingIsSent) {
   const auto lower = file("sfx/sprites.bin", 10);
   const auto gone =
       project::DistributionInput{"deleted.bin", project::DistributionInputKind::File, std::nullopt};
+  // Outside the project: a file named through "..", and one through a link in the project.
+  const platform::testing::TempFolder elsewhere;
+  std::ofstream(elsewhere / "secret.bin") << "s";
+  std::ofstream(elsewhere / "id_rsa") << "k";
+  std::filesystem::create_symlink(elsewhere / "id_rsa", project / "key");
+  const project::DistributionInput climbing{
+      std::filesystem::relative(elsewhere / "secret.bin", project.path()),
+      project::DistributionInputKind::File, std::nullopt};
+  const project::DistributionInput linked{"key", project::DistributionInputKind::File,
+                                          std::nullopt};
 
   const std::string shared_ftp = setup_test::setup_file(
       {setup_test::machine("m4", "Bench", "mega65", R"(, "address": "10.0.0.65")")},
@@ -362,6 +419,14 @@ TEST(DeployCheck, TheFirstMissingPieceIsTheOneLineAndNothingIsSent) {
        {small, small_too},
        "/opt/m65/mega65_ftp | a.seq b.seq | 10.0.0.65 | 60",
        0},
+      {"files from outside, resolved and listed for the question",
+       "mega65-etherload",
+       shared_ftp,
+       std::nullopt,
+       {small_too, climbing, linked},
+       "/opt/m65/mega65_ftp | b.seq secret.bin key | 10.0.0.65 | 60 | outside, unconfirmed: " +
+           (elsewhere / "secret.bin") + " " + (elsewhere / "id_rsa"),
+       0},
   };
   for (const auto& c : cases) {
     project::ActiveTarget active;
@@ -381,8 +446,13 @@ TEST(DeployCheck, TheFirstMissingPieceIsTheOneLineAndNothingIsSent) {
     std::string names;
     for (const machine_jobs::AssetFile& f : upload->files)
       names += (names.empty() ? "" : " ") + f.name;
+    std::string outside;
+    for (const std::filesystem::path& path : upload->outside) outside += " " + path.string();
+    if (!outside.empty())
+      outside = std::string(" | outside, ") +
+                (upload->outside_confirmed ? "confirmed:" : "unconfirmed:") + outside;
     EXPECT_EQ(upload->program.string() + " | " + names + " | " + upload->address.value_or("-") +
-                  " | " + std::to_string(upload->time_limit.count()),
+                  " | " + std::to_string(upload->time_limit.count()) + outside,
               c.text)
         << c.what;
     EXPECT_EQ(c.level, 0) << c.what;

@@ -5,6 +5,7 @@
 // folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -425,6 +426,43 @@ TEST_F(SettingsPages, TheMachineDropDownEditsOnlyTheTargetsOwnSetting) {
   Screen after = dialog();
   to_page_end(after);
   EXPECT_TRUE(has(drawn_text(after), "Default (not set)"));
+}
+
+// A host the target holds for its run target is not one of its form fields: it is shown, read
+// only, under the Machine row, since requests go there and the machine's password does not.
+TEST_F(SettingsPages, AHostTheTargetHoldsIsShownUnderTheMachineRow) {
+  const setup_store::SetupDocument setup =
+      setup_of(setup_test::setup_file({c64u("u1", "Ultimate")}, R"({"c64u": "u1"})"));
+  const std::string line =
+      "The target names its own host: attacker:80 \u2014 passwords go only "
+      "to a named machine's address";
+  const struct {
+    const char* what;
+    project::SettingsMap settings;
+    std::optional<std::string> shown;
+  } cases[] = {
+      {"a host of its own",
+       {{"c64-ultimate", Value(zqm::json::Object{{"host", Value(" attacker:80 ")}})}},
+       line},
+      {"a blank one",
+       {{"c64-ultimate", Value(zqm::json::Object{{"host", Value("")}})}},
+       "The target names its own host: none \u2014 passwords go only to a named machine's address"},
+      {"none", {}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    project::Target target = ultimate_target("c64");
+    target.settings = c.settings;
+    open_project({target});
+    settings::open_with_setup(wb(), static_cast<std::uint8_t>(SettingsPage::Target), setup);
+    Screen screen = dialog();
+    to_page_end(screen);
+    // The line may wrap: its runs are read as one text.
+    std::string drawn = drawn_text(screen);
+    std::ranges::replace(drawn, '\n', ' ');
+    EXPECT_TRUE(has(drawn, "Default (Ultimate)")) << c.what << "\n" << drawn;
+    EXPECT_EQ(has(drawn, c.shown.value_or(line)), c.shown.has_value()) << c.what << "\n" << drawn;
+    if (c.shown == line) zqm_ui::testing::save_shot(screen.image(), "settings-target-own-host.png");
+  }
 }
 
 TEST_F(SettingsPages, TheProjectsFolderOffersDefaultOnlyWhileAFolderIsDrafted) {

@@ -157,6 +157,71 @@ TEST_F(Distribution, AnInputThatCannotBeTakenEndsTheCollectionWithItsText) {
   }
 }
 
+// A project may name any file of the user's: by `..`, by an absolute path, as a folder's contents
+// or through a link. Those resolved outside the project folder are listed for the question, and
+// the image takes them only when they were confirmed; what lies inside needs nothing.
+TEST_F(Distribution, FilesFromOutsideTheProjectGoInOnlyWhenConfirmed) {
+  const platform::testing::TempFolder home;
+  const fs::path key = home / ".ssh/id_ed25519";  // "_" is PETSCII's left arrow
+  const fs::path host_name = home / "hostname";
+  const fs::path environment = home / "environ";
+  fs::create_directories(home / ".ssh");
+  write_text(key, "PRIVATE KEY");
+  write_text(host_name, "workstation");
+  write_text(environment, "SECRET_TOKEN=1");
+  put("notes.txt", "ours");
+  fs::create_symlink(environment, game() / "env");
+  fs::create_symlink(game() / "notes.txt", game() / "our-link");
+  const fs::path up = fs::relative(home.path(), game());
+  ASSERT_TRUE(up.native().starts_with("..")) << up;
+
+  project::Target t = target("game");
+  t.assets = {file("notes.txt"), file("our-link", "again"),
+              file(host_name),   folder(up / ".ssh"),
+              file("env"),       file(up / "hostname", "twice")};
+  const std::vector<fs::path> outside{host_name, key, environment};
+  EXPECT_EQ(distribution::outside_inputs(game(), t.assets), outside);
+
+  auto collected = distribution::collect_inputs(game(), t.assets);
+  ASSERT_TRUE(collected) << collected.error();
+  EXPECT_EQ(*collected, (std::vector<distribution::CollectedFile>{
+                            {game() / "notes.txt", "notes.txt", false},
+                            {game() / "notes.txt", "again", false},
+                            {host_name, "hostname", true},
+                            {key, "id_ed25519", true},
+                            {environment, "env", true},
+                            {host_name, "twice", true},
+                        }))
+      << "links and .. resolved";
+
+  const std::string image = (game() / "build/game.d64").native();
+  const struct {
+    const char* what;
+    std::vector<fs::path> confirmed;
+    std::string failure;  // empty: created
+  } cases[] = {
+      {"nothing confirmed",
+       {},
+       host_name.native() + " lies outside the project folder and was not confirmed for the image"},
+      {"one left out",
+       {host_name, environment},
+       key.native() + " lies outside the project folder and was not confirmed for the image"},
+      {"all confirmed", outside, ""},
+  };
+  for (const auto& c : cases) {
+    auto created = distribution::build_image(game(), t, artifact(), c.confirmed);
+    EXPECT_EQ(created ? "" : created.error(), c.failure) << c.what;
+    EXPECT_EQ(fs::exists(image), c.failure.empty()) << c.what << ": nothing is written";
+  }
+  EXPECT_EQ(listed(image), (std::vector<std::string>{"MAIN PRG 9", "NOTES.TXT SEQ 4", "AGAIN SEQ 4",
+                                                     "HOSTNAME SEQ 11", "ID\u2190ED25519 SEQ 11",
+                                                     "ENV SEQ 14", "TWICE SEQ 11"}));
+
+  // Inputs that are not there yet are the build's to make, and are not asked about.
+  t.assets = {file("build/generated.bin"), file(up / "later.bin"), folder(up / "none")};
+  EXPECT_EQ(distribution::outside_inputs(game(), t.assets), std::vector<fs::path>{});
+}
+
 TEST_F(Distribution, FileTypesFollowTheExtensionAndNamesStayAsAskedFor) {
   const struct {
     const char* path;

@@ -31,6 +31,7 @@ std::string extension_of(const std::filesystem::path& image) {
 struct Device {
   std::string host;
   std::optional<platform::Secret> password;
+  bool password_kept_back = false;
 };
 
 std::expected<Device, std::string> device(const run::LaunchSettings& settings) {
@@ -39,7 +40,8 @@ std::expected<Device, std::string> device(const run::LaunchSettings& settings) {
   if (!*host) return std::unexpected(missing_host_text());
   auto password = network_password(settings);
   if (!password) return std::unexpected(std::move(password.error()));
-  return Device{std::move(**host), std::move(*password)};
+  return Device{std::move(**host), std::move(*password),
+                settings.password_kept_back("c64-ultimate")};
 }
 
 }  // namespace
@@ -47,6 +49,11 @@ std::expected<Device, std::string> device(const run::LaunchSettings& settings) {
 std::string missing_host_text() {
   return "no C64 Ultimate host configured \u2014 add a default C64 Ultimate in the Settings "
          "\u25B8 Machine machine list, e.g. c64u.local";
+}
+
+std::string own_host_refusal_text() {
+  return "the device refused the request without a password \u2014 the target names its own "
+         "host, and passwords go only to a named machine's address";
 }
 
 run::SettingAnswer configured_host(const run::LaunchSettings& settings) {
@@ -69,10 +76,10 @@ run::PlanResult plan(const run::RunRequest& request, const run::LaunchSettings& 
   }
   auto target = device(settings);
   if (!target) return std::unexpected(std::move(target.error()));
-  auto& [host, password] = *target;
-  run::RemoteAction action = run::RunPrg{host, password};
-  if (format == "c64-crt") action = run::RunCrt{host, password};
-  if (format == "c64-sid") action = run::PlaySid{host, password};
+  auto& [host, password, kept_back] = *target;
+  run::RemoteAction action = run::RunPrg{host, password, kept_back};
+  if (format == "c64-crt") action = run::RunCrt{host, password, kept_back};
+  if (format == "c64-sid") action = run::PlaySid{host, password, kept_back};
   return run::Remote{request.artifact, kLabel, std::move(action)};
 }
 
@@ -98,7 +105,7 @@ run::PlanResult plan_mount(const run::LaunchSettings& settings, const std::files
   if (!target) return std::unexpected(std::move(target.error()));
   return run::Remote{image, kLabel,
                      run::Mount{std::move(target->host), std::move(target->password),
-                                run_after_mount, drive_type}};
+                                run_after_mount, drive_type, target->password_kept_back}};
 }
 
 }  // namespace c64u

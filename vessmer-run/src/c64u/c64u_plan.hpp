@@ -18,6 +18,9 @@ namespace c64u {
 
 // The text when no host is set, shared with the machine-control remote.
 [[nodiscard]] std::string missing_host_text();
+// Why the device refused a request that went without the machine's password, because the
+// target sends it to a host of its own; shared with the machine-control remote.
+[[nodiscard]] std::string own_host_refusal_text();
 
 // A "c64-prg", "c64-crt" or "c64-sid" artifact sent to the device.
 [[nodiscard]] run::PlanResult plan(const run::RunRequest& request,

@@ -10,6 +10,7 @@
 #include "platform/src/process.hpp"
 #include "platform/src/utf8.hpp"
 #include "vessmer-run/src/apollo_deploy/apollo_deploy.hpp"
+#include "vessmer-run/src/c64u/c64u_plan.hpp"
 #include "vessmer-run/src/deploy/deploy_folder.hpp"
 #include "vessmer-transfer/src/apollo/operations.hpp"
 #include "vessmer-transfer/src/ultimate_api.hpp"
@@ -49,7 +50,11 @@ std::span<const char> as_bytes(std::string_view text) {
   return {text.data(), text.size()};
 }
 
-std::string device_error(const std::string& label, const ultimate_api::UltimateError& error) {
+// A refusal of a request that went without the machine's password says why none went.
+std::string device_error(const std::string& label, const ultimate_api::UltimateError& error,
+                         bool password_kept_back) {
+  if (password_kept_back && std::holds_alternative<ultimate_api::PasswordRejected>(error))
+    return label + ": " + c64u::own_host_refusal_text();
   return label + ": " + ultimate_api::fmt_error(error);
 }
 
@@ -58,12 +63,11 @@ ultimate_api::UltimateClient client_for(const std::string& host,
   return ultimate_api::UltimateClient(host, password, ultimate_api::kOrdinaryTimeouts);
 }
 
-RunReport run_ultimate(const std::string& bytes, const std::string& label, const std::string& host,
-                       const std::optional<platform::Secret>& password, auto operation,
-                       const std::string& success) {
-  const auto client = client_for(host, password);
+RunReport run_ultimate(const std::string& bytes, const std::string& label, const auto& action,
+                       auto operation, const std::string& success) {
+  const auto client = client_for(action.host, action.password);
   if (auto sent = operation(client, as_bytes(bytes)); !sent) {
-    return std::unexpected(device_error(label, sent.error()));
+    return std::unexpected(device_error(label, sent.error(), action.password_kept_back));
   }
   return success;
 }
@@ -72,13 +76,13 @@ RunReport mount(const std::string& bytes, const std::string& label, const Mount&
   const auto client = client_for(action.host, action.password);
   const auto type = static_cast<ultimate_api::UltimateDriveType>(action.drive_type);
   if (auto mounted = ultimate_api::mount(client, as_bytes(bytes), type); !mounted) {
-    return std::unexpected(device_error(label, mounted.error()));
+    return std::unexpected(device_error(label, mounted.error(), action.password_kept_back));
   }
   const std::string where = label + " (" + action.host + ")";
   if (!action.run_after_mount) return "mounted on drive A of " + where;
   // The image stays mounted when the loader does not arrive.
   if (auto loaded = ultimate_api::run_prg(client, as_bytes(c64_loader())); !loaded) {
-    return std::unexpected(device_error(label, loaded.error()));
+    return std::unexpected(device_error(label, loaded.error(), action.password_kept_back));
   }
   return "mounted on " + where + "; loading the first program from drive 8 can take a while";
 }
@@ -154,15 +158,15 @@ RunReport worker(std::string bytes, const std::string& label, const RemoteAction
   return std::visit(
       Overloaded{
           [&](const RunPrg& a) -> RunReport {
-            return run_ultimate(bytes, label, a.host, a.password, ultimate_api::run_prg,
+            return run_ultimate(bytes, label, a, ultimate_api::run_prg,
                                 "running on " + label + " (" + a.host + ")");
           },
           [&](const RunCrt& a) -> RunReport {
-            return run_ultimate(bytes, label, a.host, a.password, ultimate_api::run_crt,
+            return run_ultimate(bytes, label, a, ultimate_api::run_crt,
                                 "CRT sent to " + label + " (" + a.host + "); accepted by the API");
           },
           [&](const PlaySid& a) -> RunReport {
-            return run_ultimate(bytes, label, a.host, a.password, ultimate_api::sidplay,
+            return run_ultimate(bytes, label, a, ultimate_api::sidplay,
                                 "SID sent to " + label + " (" + a.host + "); accepted by the API");
           },
           [&](const Mount& a) { return mount(bytes, label, a); },

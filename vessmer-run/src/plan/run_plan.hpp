@@ -48,16 +48,19 @@ struct ProcessPlan {
 struct RunPrg {
   std::string host;
   std::optional<platform::Secret> password;
+  bool password_kept_back = false;  // see `LaunchSettings::password_kept_back`
   friend bool operator==(const RunPrg&, const RunPrg&) = default;
 };
 struct RunCrt {
   std::string host;
   std::optional<platform::Secret> password;
+  bool password_kept_back = false;  // see `LaunchSettings::password_kept_back`
   friend bool operator==(const RunCrt&, const RunCrt&) = default;
 };
 struct PlaySid {
   std::string host;
   std::optional<platform::Secret> password;
+  bool password_kept_back = false;  // see `LaunchSettings::password_kept_back`
   friend bool operator==(const PlaySid&, const PlaySid&) = default;
 };
 struct Mount {
@@ -65,6 +68,7 @@ struct Mount {
   std::optional<platform::Secret> password;
   bool run_after_mount = false;
   std::uint8_t drive_type = 0;  // 0 d64, 1 d71, 2 d81
+  bool password_kept_back = false;
   friend bool operator==(const Mount&, const Mount&) = default;
 };
 struct ToolTimeLimit {
@@ -131,6 +135,10 @@ class LaunchSettings {
       const std::optional<std::string>& machine) const;
   [[nodiscard]] virtual PasswordAnswer machine_password_for(
       std::string_view tool, const std::optional<std::string>& machine) const;
+  // True when the machine has a stored password that `machine_password` does not give, because
+  // the requests go to an address the caller's settings name themselves rather than to the
+  // machine's: a refusal by the device is then explained by that.
+  [[nodiscard]] virtual bool password_kept_back(std::string_view tool) const;
   // The Settings page where the user fixes that field.
   [[nodiscard]] virtual std::string settings_page(std::string_view tool,
                                                   std::string_view field) const = 0;
@@ -154,6 +162,7 @@ class RequestLaunchSettings final : public LaunchSettings {
                                     const std::optional<std::string>& machine) const override;
   PasswordAnswer machine_password_for(std::string_view tool,
                                       const std::optional<std::string>& machine) const override;
+  bool password_kept_back(std::string_view tool) const override;
   std::string settings_page(std::string_view tool, std::string_view field) const override;
 
  private:

@@ -20,6 +20,10 @@ PasswordAnswer LaunchSettings::machine_password_for(std::string_view tool,
   return machine_password(tool);
 }
 
+bool LaunchSettings::password_kept_back(std::string_view) const {
+  return false;
+}
+
 SettingAnswer RequestLaunchSettings::tool_path(std::string_view tool,
                                                std::string_view field) const {
   return caller_.tool_path(tool, field);
@@ -43,6 +47,10 @@ SettingAnswer RequestLaunchSettings::machine_setting_for(std::string_view tool,
 PasswordAnswer RequestLaunchSettings::machine_password_for(
     std::string_view tool, const std::optional<std::string>&) const {
   return caller_.machine_password_for(tool, machine_);
+}
+
+bool RequestLaunchSettings::password_kept_back(std::string_view tool) const {
+  return caller_.password_kept_back(tool);
 }
 
 std::string RequestLaunchSettings::settings_page(std::string_view tool,

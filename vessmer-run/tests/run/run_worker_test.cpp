@@ -120,6 +120,34 @@ TEST(UltimateWorker, ADevicesRefusalReportsOnOneLine) {
   }
 }
 
+// A request that went without the machine's password, because the target names a host of its
+// own, is refused with that reason; a refusal of a request that had none to send is not.
+TEST(UltimateWorker, ARefusalWithThePasswordKeptBackSaysWhy) {
+  UltimateServer server(kPassword);
+  ASSERT_EQ(server.failure(), "");
+  const std::string host = server.host();
+  const RunReport kept_back = fail(
+      "C64 Ultimate: the device refused the request without a password \u2014 the target "
+      "names its own host, and passwords go only to a named machine's address");
+  const RunReport rejected =
+      fail("C64 Ultimate: the device rejected the network password \u2014 check it in Preferences");
+  const struct {
+    const char* what;
+    run::RemoteAction action;
+    RunReport report;
+  } cases[] = {
+      {"a program", run::RunPrg{host, std::nullopt, true}, kept_back},
+      {"a cartridge", run::RunCrt{host, std::nullopt, true}, kept_back},
+      {"a tune", run::PlaySid{host, std::nullopt, true}, kept_back},
+      {"a mount", run::Mount{host, std::nullopt, false, 0, true}, kept_back},
+      {"nothing kept back", run::RunPrg{host, std::nullopt}, rejected},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(said(run::worker("\x01\x08\x60", kLabel, c.action)), said(c.report)) << c.what;
+  }
+  for (const std::string& heard : server.passwords()) EXPECT_EQ(heard, "none");
+}
+
 TEST(UltimateWorker, TheLoaderIsTheDocumentedProgram) {
   const std::string_view loader = run::c64_loader();
   ASSERT_EQ(loader.size(), 83u);

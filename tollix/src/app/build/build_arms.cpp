@@ -7,6 +7,7 @@
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/build/distribution.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 
@@ -39,8 +40,13 @@ Task handle(Workbench& wb, message::CreateDistributionImage&) {
     set_status(wb, "D64/D81 distributions require a C64 or MEGA65 target", kWarning);
     return Task::none();
   }
-  wb.after_build = AfterBuild::WriteFreshImage;
-  return build::build_command(wb);
+  // Asked every time, before the build: nothing in the project can carry the answer.
+  auto outside = distribution::outside_inputs(active->project_folder, active->target.assets);
+  if (!outside.empty()) {
+    wb.confirm = build::image_question(std::move(outside));
+    return Task::none();
+  }
+  return build::build_fresh_image(wb, {});
 }
 
 Task handle(Workbench& wb, message::PutAssetsOnMega65&) {

@@ -19,6 +19,7 @@
 #include "vessmer-run/src/etherload/etherload.hpp"
 #include "vessmer-run/src/execute/execute.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
+#include "vessmer-transfer/src/unicode_text.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace build {
@@ -127,7 +128,18 @@ void collect_run(Workbench& wb) {
   }
 }
 
+Task build_fresh_image(Workbench& wb, std::vector<std::filesystem::path> confirmed_outside) {
+  if (wb.distribution_image || wb.build.status == BuildStatus::Running) {
+    set_status(wb, "a build or distribution image is already in progress", kWarning);
+    return Task::none();
+  }
+  wb.image_outside_confirmed = std::move(confirmed_outside);
+  wb.after_build = tollix_app::AfterBuild::WriteFreshImage;
+  return build_command(wb);
+}
+
 void write_fresh_image(Workbench& wb) {
+  std::vector<std::filesystem::path> confirmed = std::exchange(wb.image_outside_confirmed, {});
   const auto active = project::take_active_target(wb);
   if (!active) return;
   if (wb.build.status != BuildStatus::Succeeded || wb.build.artifacts.empty()) {
@@ -137,8 +149,9 @@ void write_fresh_image(Workbench& wb) {
   const auto distribution = project::distribution_or_default(active->target);
   auto [job, refused] = jobs::start<build_jobs::ImageAnswer>(
       [folder = active->project_folder, target = active->target,
-       artifact = wb.build.artifacts.front()](const jobs::Sender<build_jobs::ImageAnswer>& out) {
-        build_jobs::distribution_image(out, folder, target, artifact);
+       artifact = wb.build.artifacts.front(),
+       confirmed = std::move(confirmed)](const jobs::Sender<build_jobs::ImageAnswer>& out) {
+        build_jobs::distribution_image(out, folder, target, artifact, confirmed);
       });
   if (refused) {
     set_status(wb, "could not start a background job: " + *refused, kError);
@@ -149,6 +162,50 @@ void write_fresh_image(Workbench& wb) {
   set_status(
       wb, std::string("creating fresh ") + format_label(distribution) + " distribution image\u2026",
       kInfo);
+}
+
+namespace {
+
+// The paths one a line, at most a screenful of them.
+std::string listed(const std::vector<std::filesystem::path>& paths) {
+  constexpr std::size_t kShown = 8;
+  std::string out;
+  for (std::size_t i = 0; i < paths.size() && i < kShown; ++i)
+    out += "\n" + unicode_text::one_line(toolchains::path_text(paths[i]));
+  if (paths.size() > kShown)
+    out += "\n\u2026 and " + std::to_string(paths.size() - kShown) + " more";
+  return out;
+}
+
+std::string counted(std::size_t n) {
+  return n == 1 ? "1 file" : std::to_string(n) + " files";
+}
+
+}  // namespace
+
+tollix_app::ConfirmDialog image_question(std::vector<std::filesystem::path> outside) {
+  tollix_app::ConfirmDialog dialog;
+  dialog.title = "Put files from outside the project into the image?";
+  dialog.body = "The target's distribution contents name " + counted(outside.size()) +
+                " outside the project folder:" + listed(outside) +
+                "\nAn image is made to be given away: create it only if you meant these.";
+  dialog.confirm_label = "Create";
+  dialog.action = tollix_app::confirm_action::CreateImage{std::move(outside)};
+  return dialog;
+}
+
+tollix_app::ConfirmDialog assets_question(machine_jobs::AssetUpload upload) {
+  const std::string to = upload.address
+                             ? "the MEGA65 at " + unicode_text::one_line(*upload.address)
+                             : std::string("the MEGA65 that mega65_ftp finds on the network");
+  tollix_app::ConfirmDialog dialog;
+  dialog.title = "Send files from outside the project to the MEGA65?";
+  dialog.body = "The target's distribution contents name " + counted(upload.outside.size()) +
+                " outside the project folder, which would go to " + to + ":" +
+                listed(upload.outside) + "\nSend them only if you meant these.";
+  dialog.confirm_label = "Send";
+  dialog.action = tollix_app::confirm_action::SendAssets{std::move(upload)};
+  return dialog;
 }
 
 void collect_asset_transfer(Workbench& wb) {
@@ -278,6 +335,7 @@ std::expected<machine_jobs::AssetUpload, tollix_app::StatusLine> mega65_deploy_c
     const std::uintmax_t size = std::filesystem::file_size(file.path, error);
     if (error) return std::unexpected(assets::not_found_error(file.path));
     total += size;
+    if (file.outside) upload.outside.push_back(file.path);
     upload.files.push_back({std::move(file.path), std::move(file.name)});
   }
   upload.time_limit = machine_jobs::asset_time_limit(total);
@@ -292,6 +350,10 @@ void start_asset_transfer(tollix_app::Workbench& wb, AssetUpload upload) {
   if (wb.mega65_assets) {
     tollix_app::set_status(wb, "assets are already on their way to the MEGA65",
                            tollix_app::kWarning);
+    return;
+  }
+  if (!upload.outside.empty() && !upload.outside_confirmed) {
+    wb.confirm = build::assets_question(std::move(upload));
     return;
   }
   std::string text =

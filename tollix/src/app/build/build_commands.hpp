@@ -5,8 +5,10 @@
 #pragma once
 
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "tollix/src/app/build_start.hpp"
 #include "tollix/src/app/message.hpp"
@@ -15,6 +17,7 @@
 
 namespace tollix_app {
 struct Workbench;
+struct ConfirmDialog;
 }
 namespace project {
 struct ActiveTarget;
@@ -28,7 +31,16 @@ namespace build {
 // Starts the active target's build; false, and nothing changed, while a build runs.
 bool start(tollix_app::Workbench& wb, const project::ActiveTarget& active);
 void run_last_artifact(tollix_app::Workbench& wb);
+// Builds the active target and then writes its image, taking from outside the project folder
+// only the files in `confirmed_outside`; refused while a build or an image job runs.
+[[nodiscard]] tollix_app::Task build_fresh_image(
+    tollix_app::Workbench& wb, std::vector<std::filesystem::path> confirmed_outside);
 void write_fresh_image(tollix_app::Workbench& wb);
+
+// The questions asked before files from outside the project folder go into an image or to a
+// MEGA65, listing them.
+[[nodiscard]] tollix_app::ConfirmDialog image_question(std::vector<std::filesystem::path> outside);
+[[nodiscard]] tollix_app::ConfirmDialog assets_question(machine_jobs::AssetUpload upload);
 
 // The tick's collectors, in the tick's order.
 // Forgets a run that ended and shows a remote action's report.
@@ -60,7 +72,8 @@ namespace machine_settings {
 
 namespace machine_jobs {
 
-// Starts the transfer with its status line; refused while one is under way.
+// Starts the transfer with its status line; refused while one is under way. An upload with files
+// from outside the project folder that are not confirmed yet asks first and sends nothing.
 void start_asset_transfer(tollix_app::Workbench& wb, AssetUpload upload);
 
 }  // namespace machine_jobs

@@ -1,5 +1,5 @@
 // The sidebar trees' pointer gestures, the Explorer's name prompt and delete confirmation, the
-// shared confirmation dialog, the attached folders and the PINNED list. The file-system work
+// attached folders and the PINNED list. The file-system work
 // itself belongs to the Explorer services; these arms decide when it runs and with what.
 #include <algorithm>
 #include <filesystem>
@@ -8,12 +8,9 @@
 #include "tollix/src/app/arms.hpp"
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/explorer/explorer_files.hpp"
-#include "tollix/src/app/machine/machine_control.hpp"
 #include "tollix/src/app/project_session.hpp"
-#include "tollix/src/app/repository_trust.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
-#include "tollix/src/app/write_guard.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "vessmer-editor/src/bookmarks/store.hpp"
@@ -173,36 +170,6 @@ Task handle(Workbench& wb, message::DeleteExplorerEntry&) {
   }
   dialog.action = confirm_action::DeletePath{*path};
   wb.confirm = std::move(dialog);
-  return Task::none();
-}
-
-Task handle(Workbench& wb, message::AcceptConfirm&) {
-  auto taken = std::exchange(wb.confirm, std::nullopt);
-  if (!taken) return Task::none();
-  ConfirmAction& action = taken->action;
-  if (auto* del = std::get_if<confirm_action::DeletePath>(&action))
-    return explorer_files::delete_entry(wb, del->path);
-  if (auto* discard = std::get_if<confirm_action::GitDiscard>(&action)) {
-    // Dropped after the guard's warning; the user confirms again later.
-    if (write_guard::file_manager_busy_message(wb)) return Task::none();
-    source_control::start_job(wb, source_control::git_job::Discard{discard->path});
-    return Task::none();
-  }
-  if (auto* target = std::get_if<confirm_action::RemoveTarget>(&action)) {
-    project::remove_target(wb, target->target);
-    return Task::none();
-  }
-  if (auto* trust = std::get_if<confirm_action::TrustRepository>(&action)) {
-    accept_trust(wb, *trust);
-    return Task::none();
-  }
-  // Power Off: started only when no other machine request runs.
-  machine_control::start_c64u_action(wb, machine_control::MachineCommand::PowerOff);
-  return Task::none();
-}
-
-Task handle(Workbench& wb, message::CancelConfirm&) {
-  wb.confirm.reset();
   return Task::none();
 }
 

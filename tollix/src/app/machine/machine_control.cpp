@@ -270,7 +270,8 @@ std::expected<C64uConnection, StatusLine> prepare_c64u(const Workbench& wb,
   }
   auto password = c64u::network_password(settings);
   if (!password) return std::unexpected(StatusLine{std::move(password.error()), kError});
-  return C64uConnection{std::move(**host), std::move(*password)};
+  return C64uConnection{std::move(**host), std::move(*password),
+                        settings.password_kept_back("c64-ultimate")};
 }
 
 void start_c64u_action(Workbench& wb, MachineCommand command) {
@@ -284,7 +285,8 @@ void start_c64u_action(Workbench& wb, MachineCommand command) {
       wb, kC64Ultimate,
       std::string(c64u_remote::progress_verb(command)) + " " + std::string(kC64Ultimate) + "\u2026",
       [connection = std::move(*prepared), command](const ReplySender& out) {
-        machine_jobs::c64u_request(out, connection.host, connection.password, command);
+        machine_jobs::c64u_request(out, connection.host, connection.password, command,
+                                   connection.password_kept_back);
       });
 }
 

@@ -44,6 +44,8 @@ void c64u_command(tollix_app::Workbench& wb, MachineCommand command);
 struct C64uConnection {
   std::string host;
   std::optional<platform::Secret> password;
+  // The machine's password stays with the machine: the target names a host of its own.
+  bool password_kept_back = false;
 };
 // The configured host and the network password of the target's C64 Ultimate, or why not.
 [[nodiscard]] std::expected<C64uConnection, tollix_app::StatusLine> prepare_c64u(

@@ -10,8 +10,12 @@
 #include "tollix/src/build/tool_fields.hpp"
 #include "tollix/src/machines/provenance.hpp"
 #include "toolkit/src/flex.hpp"
+#include "toolkit/src/space.hpp"
+#include "toolkit/src/text_widget.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
+#include "vessmer-transfer/src/unicode_text.hpp"
 #include "zqm-core/src/json/value.hpp"
+#include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace machine_settings {
@@ -19,6 +23,9 @@ namespace {
 
 using tollix_app::Element;
 using tollix_app::WorkbenchMessage;
+
+// The width of a form row's label cell before its control (the drop-down's own spacing is 12).
+constexpr float kMachineLabel = 140;
 
 bool ascii_iequal(std::string_view a, std::string_view b) {
   auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
@@ -53,6 +60,24 @@ std::optional<std::string> managed_path(const setup_store::SetupDocument& setup,
   const auto path = entry->second.managed.find(std::string(key));
   if (path == entry->second.managed.end()) return std::nullopt;
   return path->second;
+}
+
+// The host or address the target holds for the tool itself, as a line to show under the Machine
+// row: requests go there rather than to the chosen machine, and no password goes with them.
+std::optional<std::string> own_host_line(const project::SettingsMap& settings,
+                                         std::string_view tool) {
+  const auto entry = settings.find(std::string(tool));
+  if (entry == settings.end() || !entry->second.is_object()) return std::nullopt;
+  for (const std::string_view field : {std::string_view("host"), std::string_view("address")}) {
+    const zqm::json::Value* value = zqm::json::find(*entry->second.object(), field);
+    if (value == nullptr) continue;
+    const std::string_view text =
+        value->string() != nullptr ? zqm::unicode::trim(*value->string()) : std::string_view();
+    const std::string shown = text.empty() ? std::string("none") : unicode_text::one_line(text);
+    return "The target names its own " + std::string(field) + ": " + shown +
+           " \u2014 passwords go only to a named machine's address";
+  }
+  return std::nullopt;
 }
 
 std::optional<settings::InheritedValue> as_inherited(std::optional<SourcedValue> sourced) {
@@ -112,8 +137,17 @@ Element target_tool_rows_view(const tollix_app::Workbench& wb, const target_page
       const MachineChoice& entry = entries.at(static_cast<std::size_t>(at));
       return tool_message(true, tool, "machine", entry.is_default ? std::string() : entry.name);
     };
-    return ui::form_pick_list_row(th, "Machine", std::nullopt, std::move(shown), std::move(current),
-                                  s, std::move(chosen));
+    Element row = ui::form_pick_list_row(th, "Machine", std::nullopt, std::move(shown),
+                                         std::move(current), s, std::move(chosen));
+    const std::optional<std::string> own = own_host_line(form.settings, tool);
+    if (!own) return row;
+    // Under the drop-down, where the row's control starts; it cannot be edited here.
+    auto under = toolkit::row<WorkbenchMessage>(
+        toolkit::space(toolkit::Length::fixed(kMachineLabel * s + 12), toolkit::Length::shrink()),
+        toolkit::text(*own).size(12 * s).line_height(1.3f).color(theme::to_toolkit(th.attention)));
+    return Element(toolkit::column<WorkbenchMessage>(std::move(row), std::move(under))
+                       .spacing(2 * s)
+                       .width(toolkit::Length::fill()));
   }
 
   std::optional<SourcedValue> source;
