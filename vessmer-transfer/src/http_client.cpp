@@ -1,5 +1,6 @@
 #include "vessmer-transfer/src/http_client.hpp"
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/decimal.hpp"
 #include "platform/src/utf8.hpp"
 #include "vessmer-transfer/src/unicode_text.hpp"
@@ -56,13 +57,6 @@ std::optional<std::string> field_with_control(std::string_view target, std::stri
     if (has_control(h.value)) return std::string(h.name) + " header";
   }
   return std::nullopt;
-}
-
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
 }
 
 // Fields of a line split at runs of white space: the first two are all the status line needs.
@@ -283,12 +277,12 @@ HttpResult<HttpResponse> parse_response(ResponseSource& source, std::size_t body
     if (colon == std::string_view::npos) continue;
     const std::string_view name = unicode_text::trim(text.substr(0, colon));
     const std::string_view value = unicode_text::trim(text.substr(colon + 1));
-    if (equals_ascii_nocase(name, "Content-Length")) {
+    if (platform::equal_ignoring_ascii_case(name, "Content-Length")) {
       // A length that is no number would leave the body's end to the peer.
       content_length = platform::parse_decimal(value);
       if (!content_length) return invalid("the Content-Length is not a number");
-    } else if (equals_ascii_nocase(name, "Transfer-Encoding")) {
-      if (!equals_ascii_nocase(value, "chunked"))
+    } else if (platform::equal_ignoring_ascii_case(name, "Transfer-Encoding")) {
+      if (!platform::equal_ignoring_ascii_case(value, "chunked"))
         return invalid("the body is sent in a transfer coding other than chunked");
       chunked = true;
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/utf8.hpp"
 #include "tollix/src/build/adapter.hpp"
 #include "tollix/src/build/build.hpp"
@@ -35,9 +36,7 @@ std::string program_name(const project::Target& target, const project::Distribut
 
 bool is_prg(const fs::path& path) {
   const std::string extension = path.extension().native();
-  return extension.size() == 4 &&
-         std::ranges::equal(std::string_view(extension).substr(1), std::string_view("prg"),
-                            [](char a, char b) { return (a | 0x20) == b; });
+  return platform::equal_ignoring_ascii_case(extension, ".prg");
 }
 
 // The path with `..` and every link resolved; the path itself when it cannot be resolved.

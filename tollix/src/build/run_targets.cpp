@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/src/ascii_case.hpp"
 #include "tollix/src/machines/machine_settings.hpp"
 #include "tollix/src/project/active_target.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
@@ -18,12 +19,6 @@ const keychain::Keychain& no_keychain() {
   return *none;
 }
 
-bool same_host(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // Whether the tool's requests go somewhere other than the machine's address: the target holds a
 // host or an address of its own (any value, a blank one too) that is not the machine's.
 bool sent_elsewhere(const toolchains::BuildContext& context, std::string_view tool,
@@ -34,7 +29,7 @@ bool sent_elsewhere(const toolchains::BuildContext& context, std::string_view to
         machine_settings::resolve_tool_setting(context, tool, field);
     const std::string_view trimmed = own ? zqm::unicode::trim(*own) : std::string_view();
     if (trimmed.empty() || !machine.address ||
-        !same_host(trimmed, zqm::unicode::trim(*machine.address)))
+        !platform::equal_ignoring_ascii_case(trimmed, zqm::unicode::trim(*machine.address)))
       return true;
   }
   return false;

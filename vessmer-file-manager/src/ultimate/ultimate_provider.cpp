@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/net.hpp"
 #include "vessmer-transfer/src/ultimate_api.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -68,12 +69,6 @@ std::optional<std::string> forbidden_in_name(std::string_view name) {
     }
   }
   return std::nullopt;
-}
-
-bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() &&
-         std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::unexpected<provider::ProviderError> refusal(const FtpConnection& connection,
@@ -191,7 +186,7 @@ ProviderResult<std::vector<Listed>> list_raw(
 ProviderResult<void> rename_path(FtpConnection& connection, std::string_view old_path,
                                  std::string_view new_path, bool is_move) {
   const std::string& host = connection.host;
-  if (!same_ignoring_ascii_case(old_path, new_path)) {
+  if (!platform::equal_ignoring_ascii_case(old_path, new_path)) {
     auto there = inspect(connection, new_path);
     if (!there) return std::unexpected(std::move(there.error()));
     if (*there) return already_exists(new_path, host);

@@ -1,5 +1,6 @@
 #include "vessmer-run/src/c64u/c64u_plan.hpp"
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/utf8.hpp"
 #include "zqm-core/src/unicode.hpp"
 
@@ -9,13 +10,9 @@ namespace {
 
 constexpr const char* kLabel = "C64 Ultimate";
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = lower(c);
+  for (char& c : out) c = platform::ascii_lower(c);
   return out;
 }
 

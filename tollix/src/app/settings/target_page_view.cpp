@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/invariant.hpp"
 #include "tollix/src/app/settings/settings_pages.hpp"
 #include "tollix/src/app/settings/settings_view.hpp"
@@ -26,12 +27,6 @@ using tollix_app::WorkbenchMessage;
 
 // The width of a form row's label cell before its control (the drop-down's own spacing is 12).
 constexpr float kMachineLabel = 140;
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 // The text the target stores for the tool's field; none when absent or not a text.
 std::optional<std::string> stored_text(const project::SettingsMap& settings, std::string_view tool,
@@ -104,7 +99,7 @@ MachineChoices machine_choices(const setup_store::SetupDocument& setup, std::str
   const std::string_view wanted = stored ? zqm::unicode::trim(*stored) : std::string_view{};
   if (wanted.empty()) return choices;
   for (std::size_t i = 1; i < choices.entries.size(); ++i) {
-    if (ascii_iequal(choices.entries[i].name, wanted)) {
+    if (platform::equal_ignoring_ascii_case(choices.entries[i].name, wanted)) {
       choices.chosen = i;
       return choices;
     }
