@@ -6,11 +6,11 @@
 #include <array>
 #include <string_view>
 
-#include "vessmer-editor/src/app/editor_settings.hpp"
 #include "vessmer-editor/src/session/config_file.hpp"
 
 namespace editor_app {
 struct EditorApp;
+struct EditorSettings;
 }
 
 namespace session {
