@@ -507,6 +507,11 @@ TEST(SettingsFile, EachSurfaceSavesByItsRuleAndABlockedOneNever) {
   pane.font_size = 18;
   Config merged = on_disk;
   merged.font_size = 18;
+  // The own window read an empty file; what it changed since goes into the file as it is.
+  Config own = on_disk;
+  own.bookmarks.push_back({"local", "/pane"});
+  own.theme = "green";
+  own.font_size = 18;
 
   using config::Surface;
   const struct {
@@ -525,16 +530,17 @@ TEST(SettingsFile, EachSurfaceSavesByItsRuleAndABlockedOneNever) {
        disk_bytes},
       {"migration failed", Surface::WorkbenchPane, true, {{}, "Could not migrate"}, disk_bytes},
       {"a hosted pane merges", Surface::WorkbenchPane, true, {}, config::render_config(merged)},
-      {"the owner writes its record whole",
+      {"the owner writes what it changed since it read, into the file's record",
        Surface::OwnWindow,
        true,
        {},
-       config::render_config(pane)},
+       config::render_config(own)},
   };
   for (const auto& c : cases) {
     write_text(path, disk_bytes);
+    Config last_read;
     const auto saved = config::save_settings(
-        c.surface, c.has_path ? std::optional(path) : std::nullopt, pane, c.blocks);
+        c.surface, c.has_path ? std::optional(path) : std::nullopt, pane, last_read, c.blocks);
     EXPECT_TRUE(saved) << c.what;
     EXPECT_EQ(read_text(path), c.bytes) << c.what;
   }
@@ -549,6 +555,99 @@ TEST(SettingsFile, EachSurfaceSavesByItsRuleAndABlockedOneNever) {
   write_text(path, "[]");
   EXPECT_EQ(config::start_hosted(path).error,
             "invalid type: sequence, expected struct Config at line 1 column 2");
+}
+
+TEST(SettingsFile, TwoOwnWindowsOnOneFileKeepEachOthersChanges) {
+  TempFolder folder;
+  const std::filesystem::path path = folder / "config.json";
+  Config start;
+  start.bookmarks = {{"local", "/old"}};
+  start.recents = {{"local", "/r1"}, {"local", "/r2"}};
+  start.font_size = 15;
+  write_text(path, config::render_config(start));
+
+  // Both windows start on the same file.
+  struct Window {
+    Config memory;
+    Config as_read;
+  };
+  const auto open_window = [&] {
+    const config::Loaded loaded = config::load(path);
+    EXPECT_FALSE(loaded.error);
+    return Window{loaded.config, loaded.config};
+  };
+  const auto save = [&](Window& w) {
+    ASSERT_TRUE(config::save_own(path, w.memory, w.as_read));
+    const config::Loaded now = config::load(path);
+    EXPECT_FALSE(now.error) << "the file stays valid";
+  };
+  const auto open_folder = [](Window& w, Place place, bool left) {
+    std::erase(w.memory.recents, place);
+    w.memory.recents.insert(w.memory.recents.begin(), place);
+    (left ? w.memory.last_left : w.memory.last_right) = place;
+  };
+  Window one = open_window();
+  Window two = open_window();
+
+  // A bookmark in each (window two also drops the old one), then a folder change in each.
+  one.memory.bookmarks.push_back({"local", "/one"});
+  save(one);
+  two.memory.bookmarks = {{"local", "/two"}};
+  two.memory.font_size = 18;
+  save(two);
+  open_folder(one, {"local", "/f1"}, true);
+  save(one);
+  open_folder(two, {"local", "/f2"}, false);
+  save(two);
+  open_folder(one, {"local", "/r2"}, true);
+  save(one);
+
+  const Config file = config::load(path).config;
+  EXPECT_EQ(file.bookmarks, (std::vector<Place>{{"local", "/one"}, {"local", "/two"}}));
+  EXPECT_EQ(
+      file.recents,
+      (std::vector<Place>{{"local", "/r2"}, {"local", "/f2"}, {"local", "/f1"}, {"local", "/r1"}}));
+  EXPECT_EQ(file.last_left, (Place{"local", "/r2"}));
+  EXPECT_EQ(file.last_right, (Place{"local", "/f2"}));
+  EXPECT_EQ(file.font_size, 18) << "window one never changed the text size";
+
+  // A save that changes nothing writes nothing, though the file differs from the window.
+  const auto before = std::filesystem::last_write_time(path);
+  std::filesystem::last_write_time(path, before - std::chrono::hours(1));
+  const auto aged = std::filesystem::last_write_time(path);
+  save(one);
+  save(two);
+  EXPECT_EQ(std::filesystem::last_write_time(path), aged);
+}
+
+TEST(SettingsFile, TheOwnWindowsNewestFirstListsMergeByWhatItPutFirst) {
+  const Place a{"local", "/a"}, b{"local", "/b"}, c{"local", "/c"}, x{"local", "/x"};
+  const struct {
+    const char* what;
+    std::vector<Place> read, mine, file, merged;
+  } cases[] = {
+      {"unchanged keeps the file's", {a, b}, {a, b}, {x, a, b}, {x, a, b}},
+      {"a new entry goes first", {a, b}, {c, a, b}, {x, a, b}, {c, x, a, b}},
+      {"an entry moved first", {a, b, c}, {c, a, b}, {x, a, b, c}, {c, x, a, b}},
+      {"an entry removed", {a, b, c}, {a, c}, {x, a, b, c}, {x, a, c}},
+      {"the file dropped one the window kept", {a, b}, {c, a, b}, {b}, {c, b}},
+  };
+  for (const auto& t : cases) {
+    Config file, read, mine;
+    file.recents = t.file;
+    read.recents = t.read;
+    mine.recents = t.mine;
+    config::merge_changes(file, read, mine);
+    EXPECT_EQ(file.recents, t.merged) << t.what;
+  }
+  // Never more than the list holds.
+  Config file, read, mine;
+  for (int n = 0; n < 20; ++n) file.recents.push_back({"local", "/f" + std::to_string(n)});
+  mine.recents = {a, b};
+  config::merge_changes(file, read, mine);
+  ASSERT_EQ(file.recents.size(), config::kMostRecents);
+  EXPECT_EQ(file.recents[0], a);
+  EXPECT_EQ(file.recents[2], (Place{"local", "/f0"}));
 }
 
 TEST(SettingsFile, MergeWidensEveryColumnToItsNarrowest) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -205,6 +206,60 @@ TEST_F(SetupUpdate, AFolderInPlaceOfTheLockFailsEveryUpdateWhileLoadsWork) {
   const auto loaded = setup_store::load(path_);
   ASSERT_TRUE(loaded) << loaded.error().text();
   EXPECT_EQ(loaded->machines.size(), 1u);
+}
+
+TEST_F(SetupUpdate, ALockHeldByAnotherProgramEndsEveryUpdateWithinItsWaitAndWritesNothing) {
+  const std::string file =
+      R"({"machines": [{"id": "m000000000001", "kind": "mega65", "name": "Desk"}]})";
+  write(path_, file);
+  // Another program takes the lock and keeps it until this test lets it go.
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    auto held = setup_store::lock(path_);
+    char byte = held ? 'y' : 'n';
+    static_cast<void>(::write(ready[1], &byte, 1));
+    static_cast<void>(::read(release[0], &byte, 1));
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+
+  // Every kind at once, each on its own thread, as windows of one program would.
+  const auto& updates = every_update();
+  std::vector<std::string> texts(updates.size());
+  std::vector<std::thread> threads;
+  const auto started = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < updates.size(); ++i) {
+    threads.emplace_back([&, i] {
+      const auto result = updates[i].second(path_);
+      texts[i] = result ? "saved" : result.error().text();
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  const auto took = std::chrono::steady_clock::now() - started;
+  static_cast<void>(::write(release[1], "x", 1));
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+
+  EXPECT_GE(took, setup_store::kLockWait - std::chrono::milliseconds(50));
+  EXPECT_LT(took, setup_store::kLockWait + std::chrono::seconds(20)) << "a generous bound";
+  for (std::size_t i = 0; i < updates.size(); ++i) {
+    EXPECT_EQ(texts[i], "the shared setup " + path_.string() +
+                            " is locked by another program; nothing was saved")
+        << updates[i].first;
+  }
+  EXPECT_EQ(read(path_), file);
+  EXPECT_EQ(strays(), std::vector<std::string>{});
+  // Once it lets go, the next update goes through.
+  ASSERT_TRUE(updates[0].second(path_));
+  EXPECT_NE(read(path_), file);
 }
 
 TEST_F(SetupUpdate, APathWithoutAFileNameFailsEveryUpdate) {

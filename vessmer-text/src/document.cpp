@@ -35,6 +35,10 @@ std::expected<TextDocument, TextError> TextDocument::create(std::string_view tex
   return TextDocument(Rope::from_utf8(text), TextMetadata{});
 }
 
+TextDocument TextDocument::over_snapshot(Rope text) {
+  return TextDocument(std::move(text), TextMetadata{});
+}
+
 TextDocument TextDocument::from_decoded(DecodedText decoded) {
   return TextDocument(Rope::adopt_utf8(std::move(decoded.text)), std::move(decoded.metadata));
 }

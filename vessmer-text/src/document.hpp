@@ -65,6 +65,9 @@ class TextDocument {
   static std::expected<TextDocument, TextError> create(std::string_view text);
   // Keeps the decoded record; the text is already free of U+000D.
   static TextDocument from_decoded(DecodedText decoded);
+  // A document over a snapshot of another's text (the rope's shared nodes, nothing copied),
+  // for reading it on another thread while the first goes on changing.
+  static TextDocument over_snapshot(Rope text);
 
   TextDocument(TextDocument&&) = default;
   TextDocument& operator=(TextDocument&&) = default;

@@ -148,6 +148,14 @@ void save_session_now(Workbench& wb) {
                                        wb.session_saves.reply);
 }
 
+bool outline_shown(const Workbench& wb) {
+  return chrome_metrics(wb).sidebar_shown && wb.sidebar_panel == SidebarPanel::Outline;
+}
+
+bool outline_waits(const Workbench& wb) {
+  return editor_app::outline_pending(*wb.editor) && outline_shown(wb);
+}
+
 void sync_open_documents(Workbench& wb) {
   // Mostly as they were (a typed key opens and closes nothing): told without copying them.
   if (!wb.open_documents || !editor_app::open_document_paths_are(*wb.editor, *wb.open_documents)) {
@@ -157,7 +165,7 @@ void sync_open_documents(Workbench& wb) {
     wb.open_documents = std::move(paths);
   }
   // The Outline follows the focused document only while it is on show.
-  if (!chrome_metrics(wb).sidebar_shown || wb.sidebar_panel != SidebarPanel::Outline) return;
+  if (!outline_shown(wb)) return;
   sidebar::OutlineState now =
       sidebar::outline_state_of(editor_app::focused_document_info(*wb.editor));
   if (wb.outline_tree && wb.outline_state == now) return;

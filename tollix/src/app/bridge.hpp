@@ -39,6 +39,10 @@ bool use_theme(Workbench& wb, std::string_view name);
 void save_session_now(Workbench& wb);
 // Rebuilds the set of open document paths when the editor's list changed.
 void sync_open_documents(Workbench& wb);
+// The Outline is on show, and the editor makes its outline on a worker or waits for the
+// typing to pause: the ticks go on asking for it.
+[[nodiscard]] bool outline_shown(const Workbench& wb);
+[[nodiscard]] bool outline_waits(const Workbench& wb);
 
 }  // namespace tollix_app
 

@@ -17,6 +17,7 @@
 #include "tollix/src/project/project.hpp"
 #include "tollix/src/project/recent.hpp"
 #include "tollix/src/project/samples.hpp"
+#include "vessmer-editor/src/bookmarks/store.hpp"
 #include "vessmer-editor/src/session/records.hpp"
 
 namespace editor_app {
@@ -50,17 +51,23 @@ struct TollixConfig;
 
 namespace project {
 
-// The layout and, while a project with an active target is open, its session, copied into a
-// record just read from the settings file; every other key stays as read.
-void session_for_save(const tollix_app::Workbench& wb, tollix_config::TollixConfig& config);
-
-// The same change with what it stores copied from the workbench now, for a write that happens
-// later; `scope` is the key of the project whose record it stores (empty without one).
+// The layout and, while a project with an active target is open, its session, as a change of
+// a record just read from the settings file; every other key stays as read. The pins go as
+// the additions and removals this window made since it last read or saved them, and the theme
+// only when this window chose another since. What it stores is copied from the workbench now,
+// for a write that may happen later, and the workbench counts it as saved; `scope` is the key
+// of the project whose record it stores (empty without one).
 struct SessionChange {
   std::function<void(tollix_config::TollixConfig&)> change;
   std::string scope;
 };
-[[nodiscard]] SessionChange session_change(const tollix_app::Workbench& wb);
+[[nodiscard]] SessionChange session_change(tollix_app::Workbench& wb);
+
+// This window's pins since `read` (what it last read or saved) merged into the file's list:
+// pins matched by what they name; one the window removed goes, a new one joins, keeping its
+// number unless the file handed that number out already (then it takes the file's next).
+void merge_pins(bookmarks::StoredList& file, const bookmarks::StoredList& read,
+                const bookmarks::StoredList& now);
 
 // The settings file's record of this project, read once by the caller; nothing without one.
 [[nodiscard]] const tollix_config::ProjectConfig* stored_record(

@@ -217,6 +217,10 @@ struct Workbench {
   std::optional<project::OpenProject> project;
   std::optional<std::string> active_target;
   bookmarks::StoredList bookmarks;
+  // The pins and the theme as this window last read or saved them: a session save writes only
+  // what it changed since, so another workbench's pins and theme choice stay in the file.
+  bookmarks::StoredList bookmarks_as_saved;
+  std::string theme_as_saved;
   std::uint64_t selected_bookmark = 0;
   std::optional<std::set<std::filesystem::path>> open_documents;
   std::vector<std::filesystem::path> recent_projects;

@@ -120,7 +120,7 @@ void hold_session_writes_for_tests(bool held);
 
 // The operations on the user's settings file; each answers a failure text for the user. The
 // session saved here is written on the caller's thread, after the queued ones.
-[[nodiscard]] std::optional<std::string> save_project_session(const tollix_app::Workbench& wb);
+[[nodiscard]] std::optional<std::string> save_project_session(tollix_app::Workbench& wb);
 [[nodiscard]] std::optional<std::string> clear_last_project();
 [[nodiscard]] std::optional<std::string> save_projects_dir(std::string_view folder);
 [[nodiscard]] std::optional<std::string> save_general_settings(

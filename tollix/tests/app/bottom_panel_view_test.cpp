@@ -25,6 +25,8 @@
 #include "tollix/tests/app/acme_source.hpp"
 #include "tollix/tests/app/kept_views.hpp"
 #include "tollix/tests/app/view_probes.hpp"
+#include "toolkit/src/tooltip.hpp"
+#include "vessmer-editor/tests/sidebar/widget_walk.hpp"
 #include "vessmer-run/src/execute/execute.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/src/ui/style.hpp"
@@ -241,6 +243,31 @@ TEST_F(BottomPanel, TheBarSummarisesTheSelectedTab) {
     }
     zqm_ui::testing::save_shot(screen.image(), std::string("bottom-panel-") + c.name + ".png");
   }
+}
+
+TEST_F(BottomPanel, AStatusReadsWholeInTheTipOfItsLine) {
+  open_project();
+  wb().output_visible = false;
+  wb().bottom_tab = BottomTab::Build;
+  const auto tips = [&] {
+    std::vector<std::string> out;
+    auto bar = bottom_panel::bottom_panel_view(wb());
+    toolkit::Widget& root = bar.widget();
+    // Laid out first: the bar's lazy parts are made then.
+    Screen screen(std::move(bar), {1024, 40});
+    for (auto* tooltip : sidebar_test::all_of<toolkit::TooltipWidget>(root))
+      for (auto* t : sidebar_test::all_of<toolkit::TextWidget>(*tooltip->children()[1]))
+        out.push_back(t->content);
+    return out;
+  };
+  const std::string refusal =
+      "changed on disk since the project was opened: " + std::string(200, 'x') +
+      " \u2014 Nothing was saved: reopen the project, then change it again";
+  wb().status = StatusLine{refusal, tollix_app::kError};
+  EXPECT_EQ(tips(), std::vector<std::string>{refusal});
+  // Without a status the bar's own summary needs none.
+  wb().status.reset();
+  EXPECT_TRUE(tips().empty());
 }
 
 // A program the run started and still tracks is named after the build's state, whatever that

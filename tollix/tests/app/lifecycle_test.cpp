@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tollix/src/app/bridge.hpp"
+#include "tollix/src/app/file_services.hpp"
 #include "tollix/src/app/project_lifecycle.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/machines/machine_settings.hpp"
@@ -18,6 +19,7 @@
 #include "vessmer-editor/src/app/session/snapshot.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/tests/support/app_fixture.hpp"
+#include "zqm-core/src/theme/resolved.hpp"
 
 namespace lifecycle_test {
 
@@ -129,6 +131,64 @@ TEST_F(Lifecycle, AProjectLeftAndOpenedAgainComesBackFromTheSettingsFile) {
   EXPECT_FALSE(after.last_project);
   EXPECT_EQ(after.sidebar_width, 300.0f);
   EXPECT_EQ(after.projects.at(machine_settings::canonical_path_text(a)).bookmarks, pins);
+}
+
+TEST_F(Lifecycle, TwoWorkbenchesOnOneSettingsFileKeepEachOthersPinsAndTheme) {
+  const fs::path a = make_project("a");
+  const std::string key = machine_settings::canonical_path_text(a);
+  open(a);
+  ASSERT_EQ(open_folder(), a);
+  // A second workbench on the same home opens the same project, as its start would.
+  tollix_app::Workbench other(tollix_app::new_editor(), app::start_file_services());
+  other.theme = other.editor->theme;
+  other.theme_as_saved = other.theme.name;
+  static_cast<void>(runner_.run(tollix_app::update(other, message::ProjectFolderPicked{a})));
+  ASSERT_TRUE(other.project && other.project->folder == a);
+
+  const auto pin = [](tollix_app::Workbench& w, const char* file) {
+    return bookmarks::add(w.bookmarks, bookmarks::InRoot{bookmarks::kProjectRoot, file},
+                          bookmarks::BookmarkKind::File);
+  };
+  const auto pins = [&] {
+    tollix_config::session_writer().flush();
+    std::vector<std::pair<std::uint64_t, std::string>> named;
+    const tollix_config::TollixConfig now = stored();
+    for (const auto& b : now.projects.at(key).bookmarks.entries)
+      named.emplace_back(b.id, std::get<bookmarks::InRoot>(b.target).rel.string());
+    return named;
+  };
+  using Pins = std::vector<std::pair<std::uint64_t, std::string>>;
+  // Each save lands before the next: two programs have a writer each.
+  const auto save = [](tollix_app::Workbench& w) {
+    tollix_app::save_session_now(w);
+    tollix_config::session_writer().flush();
+  };
+
+  // Both number their first pin 1; the second to save takes the file's next number.
+  pin(wb(), "f2.asm");
+  save(wb());
+  const std::uint64_t b_pin = pin(other, "f6.asm");
+  save(other);
+  EXPECT_EQ(pins(), (Pins{{1, "f2.asm"}, {2, "f6.asm"}}));
+  EXPECT_EQ(stored().projects.at(key).bookmarks.next_id, 2u);
+
+  // One window's theme choice stays through the other's saves, its quit included.
+  std::string chosen;
+  for (const auto& t : theme::builtin_themes())
+    if (t.name != wb().theme.name) chosen = t.name;
+  ASSERT_FALSE(chosen.empty());
+  tollix_app::apply_theme(wb(), chosen);
+  ASSERT_EQ(wb().theme.name, chosen);
+  tollix_config::session_writer().flush();
+  save(other);
+  EXPECT_EQ(stored().theme, chosen);
+
+  // An unpin goes as a removal: the other window's pin stays, and so does its own later one.
+  bookmarks::remove(other.bookmarks, b_pin);
+  pin(wb(), "b.asm");
+  save(other);
+  save(wb());
+  EXPECT_EQ(pins(), (Pins{{1, "f2.asm"}, {3, "b.asm"}}));
 }
 
 TEST_F(Lifecycle, TheRecentListKeepsTheNewestTenWithoutRepeats) {

@@ -34,6 +34,10 @@
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/src/ui/menu.hpp"
 
+namespace session {
+struct EditorConfig;
+}  // namespace session
+
 namespace editor_app {
 
 using Path = std::filesystem::path;
@@ -485,6 +489,10 @@ struct EditorApp {
   std::vector<Path> recent_files;
   std::uint8_t persist_mode = 0;
   bool config_dirty = false;
+  // The settings keys as this window last read or wrote them: a write-through save writes
+  // only the keys changed since, so another window's changes in the file stay. Unset, every
+  // key counts as changed.
+  std::shared_ptr<const session::EditorConfig> settings_as_read;
 
   // Host integration.
   bool embedded = false;

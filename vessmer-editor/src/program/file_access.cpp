@@ -1,5 +1,6 @@
 #include "vessmer-editor/src/program/file_access.hpp"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -102,14 +103,27 @@ std::vector<editor_app::EditorMessage> FileAccess::route(editor_app::EditorApp& 
   }
   if (std::exchange(app.forget_read_failure, false)) fs_agent::clear_failure(*client_);
 
-  auto reads = std::exchange(app.outbox, {});
+  // Reads the client refused as too many waiting are held here, oldest first, and offered
+  // again on every route, before the window's new ones: answers free room between routes. A
+  // read held for a key puts every later read of that key behind it, so each key keeps its
+  // order.
+  auto reads = std::exchange(held_, {});
+  for (auto& request : std::exchange(app.outbox, {})) reads.push_back(std::move(request));
+  std::vector<fs_agent::OwnerKey> held_keys;
   for (auto& request : reads) {
     if (!editor_app::read_wanted(app, request.id)) continue;
     fs_agent::OwnerKey key = editor_io::owner_key(request);
     if (admission_key_) key = admission_key_(request.body, key);
-    auto admitted = fs_agent::admit_reads(*client_, key, std::move(request.body));
+    if (std::ranges::find(held_keys, key) != held_keys.end()) {
+      held_.push_back(std::move(request));
+      continue;
+    }
+    auto admitted = fs_agent::admit_reads(*client_, key, request.body);
     if (admitted) {
       reads_[*admitted] = request.id;
+    } else if (std::holds_alternative<fs_agent::ReadRefusal::QueueFull>(admitted.error().value)) {
+      held_keys.push_back(key);
+      held_.push_back(std::move(request));
     } else {
       refused.push_back(completion(editor_app::file_access::ReadFailed{
           request.id, fs_agent::fmt_admission_refusal(admitted.error())}));

@@ -46,12 +46,14 @@ class FileAccess {
   void on_answers(std::function<void()> wake);
 
   // Abandons admitted reads the window no longer waits for, then hands the window's queued
-  // reads to the client and its saves to the agent. What was refused comes back as messages.
+  // reads to the client and its saves to the agent. A read the client has no room for yet is
+  // kept and offered again on the next route; what was refused otherwise comes back as
+  // messages.
   [[nodiscard]] std::vector<editor_app::EditorMessage> route(editor_app::EditorApp& app);
   // The answers and finished writes that arrived, reads first, as messages for the window.
   [[nodiscard]] std::vector<editor_app::EditorMessage> collect();
-  // Nothing admitted and nothing being written.
-  [[nodiscard]] bool idle() const { return reads_.empty() && saves_.empty(); }
+  // Nothing admitted, held or being written.
+  [[nodiscard]] bool idle() const { return reads_.empty() && held_.empty() && saves_.empty(); }
 
  private:
   std::shared_ptr<AnswerBell> bell_;
@@ -59,6 +61,7 @@ class FileAccess {
   std::unique_ptr<fs_agent::ReadClient> client_;
   save_agent::SaveAgent agent_;
   std::map<std::uint64_t, std::uint64_t> reads_;  // client id -> window request id
+  std::vector<editor_app::OutboxRequest> held_;   // refused for room, offered again in order
   std::map<std::uint64_t, std::uint64_t> saves_;  // save id -> window job id
 };
 

@@ -17,6 +17,7 @@
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/src/app/key_state.hpp"
+#include "vessmer-editor/src/sidebar/pieces.hpp"
 #include "zqm-core/src/hex.hpp"
 #include "zqm-core/src/ui/style.hpp"
 
@@ -198,8 +199,16 @@ Element status_bar_view(const EditorApp& app) {
     row.push(status_text(fields[0], s, label_color));
     if (app.status) {
       std::string message = fitted_message(app, app.status->text, fields, s);
-      if (!message.empty())
-        row.push(status_text(std::move(message), s, tone_color(th, app.status->tone)));
+      if (!message.empty()) {
+        const bool cut = message != app.status->text;
+        Element shown = status_text(std::move(message), s, tone_color(th, app.status->tone));
+        // A cut message shows whole in a tip over it, wrapped; the bar stays one line.
+        if (cut) {
+          shown = sidebar_tooltip(std::move(shown), app.status->text, toolkit::TooltipPosition::Top,
+                                  th, TipLines::Wrapped);
+        }
+        row.push(std::move(shown));
+      }
     }
     row.push(status_text(std::move(fields[1]), s, th.fg));
     row.push(status_text(std::move(fields[2]), s, th.accent));

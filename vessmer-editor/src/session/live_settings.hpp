@@ -10,6 +10,7 @@
 
 namespace editor_app {
 struct EditorApp;
+struct EditorSettings;
 }
 
 namespace session {
@@ -23,10 +24,16 @@ inline constexpr std::array<std::string_view, 7> kHelpPages = {
 void apply_config(editor_app::EditorApp& app, const EditorConfig& config);
 // Copies the live settings into the record; the fields the editor does not keep stay as read.
 void apply_settings(const editor_app::EditorApp& app, EditorConfig& config);
-// Mode 0 nothing; 1 read the file again, merge and write it, never over a file that cannot be
-// read; any other mode only sets `config_dirty`. Reports nothing.
+// Mode 0 nothing; 1 read the file again, merge into it the settings keys this window changed
+// since it last read or wrote them, and write it when that changed anything, never over a file
+// that cannot be read; any other mode only sets `config_dirty`. Reports nothing.
 void persist_config(editor_app::EditorApp& app);
+// The keys of `live` that differ from `read`, copied into `file`; true when any did.
+bool merge_changed_keys(EditorConfig& file, const EditorConfig& read, const EditorConfig& live);
 // For an editor being created: the file's settings (defaults on any problem) and write-through.
 void load_config_or_default(editor_app::EditorApp& app);
+// The window's settings page values with the file's settings keys over them, as another
+// window may have saved them; the window's own where the file cannot be read or lacks a key.
+[[nodiscard]] editor_app::EditorSettings file_settings(const editor_app::EditorApp& app);
 
 }  // namespace session

@@ -19,10 +19,11 @@ toolkit::Button<editor_app::EditorMessage> chip_button(std::string label, theme:
 
 toolkit::Element<editor_app::EditorMessage> sidebar_tooltip(
     toolkit::Element<editor_app::EditorMessage> content, std::string tip,
-    toolkit::TooltipPosition position, const theme::ResolvedTheme& theme) {
+    toolkit::TooltipPosition position, const theme::ResolvedTheme& theme, TipLines lines) {
   const toolkit::Color fg = theme::to_toolkit(theme.fg);
-  return toolkit::tooltip(std::move(content), toolkit::text(std::move(tip)).color(fg).no_wrap(),
-                          position)
+  auto text = toolkit::text(std::move(tip)).color(fg);
+  if (lines == TipLines::One) static_cast<void>(text.no_wrap());
+  return toolkit::tooltip(std::move(content), std::move(text), position)
       .gap(4)
       .padding(4)
       .delay(kSidebarTipDelay)

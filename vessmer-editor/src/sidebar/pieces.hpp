@@ -3,6 +3,7 @@
 // pure function of its arguments; the caller attaches the messages.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,10 +24,14 @@ inline constexpr std::chrono::milliseconds kSidebarTipDelay{350};
 toolkit::Button<editor_app::EditorMessage> chip_button(std::string label, theme::Color color,
                                                        float scale);
 
+// A tip's text on one line, or wrapped within the window (a long text read whole).
+enum class TipLines : std::uint8_t { One, Wrapped };
+
 // The content with a tip in the theme's colours, 4 pixels from it, kept inside the window.
 toolkit::Element<editor_app::EditorMessage> sidebar_tooltip(
     toolkit::Element<editor_app::EditorMessage> content, std::string tip,
-    toolkit::TooltipPosition position, const theme::ResolvedTheme& theme);
+    toolkit::TooltipPosition position, const theme::ResolvedTheme& theme,
+    TipLines lines = TipLines::One);
 
 }  // namespace editor_render
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/space.hpp"
+#include "toolkit/src/tooltip.hpp"
 #include "vessmer-editor/src/app/compare/compare_open.hpp"
 #include "vessmer-editor/src/app/key_routing.hpp"
 #include "vessmer-editor/src/app/key_state.hpp"
@@ -77,11 +79,28 @@ void put_caret(EditorApp& app, std::size_t offset) {
   editor_app::focused_leaf_mut(app).selection = *focused_text(app).check_range(at, at);
 }
 
-// The bar's texts, left to right, with their colours.
+// The texts of the bar's tips, which show only while the pointer rests on their target.
+std::vector<std::string> tips_of(toolkit::Widget& bar) {
+  std::vector<std::string> out;
+  for (toolkit::TooltipWidget* tip : sidebar_test::all_of<toolkit::TooltipWidget>(bar))
+    for (const toolkit::TextWidget* t :
+         sidebar_test::all_of<toolkit::TextWidget>(*tip->children()[1]))
+      out.push_back(t->content);
+  return out;
+}
+
+// The bar's texts, left to right, with their colours; the tips' are not in the bar.
 std::vector<Shown> texts_of(toolkit::Widget& bar) {
+  std::vector<const toolkit::TextWidget*> tips;
+  for (toolkit::TooltipWidget* tip : sidebar_test::all_of<toolkit::TooltipWidget>(bar))
+    for (const toolkit::TextWidget* t :
+         sidebar_test::all_of<toolkit::TextWidget>(*tip->children()[1]))
+      tips.push_back(t);
   std::vector<Shown> out;
-  for (const toolkit::TextWidget* t : sidebar_test::all_of<toolkit::TextWidget>(bar))
+  for (const toolkit::TextWidget* t : sidebar_test::all_of<toolkit::TextWidget>(bar)) {
+    if (std::ranges::find(tips, t) != tips.end()) continue;
     out.push_back({t->content, theme::from_toolkit(t->color.value_or(toolkit::Color{}))});
+  }
   return out;
 }
 
@@ -320,7 +339,7 @@ TEST(StatusBar, StatusMessageSitsBetweenModeAndTitleInItsTone) {
 
 // However long the message, it ends before the title with an ellipsis, and the fields after
 // it keep their place inside the window; a message that fits is shown whole.
-TEST(StatusBar, ALongMessageIsCutBeforeTheFieldsWithAnEllipsis) {
+TEST(StatusBar, ALongMessageIsCutBeforeTheFieldsWithAnEllipsisAndReadWholeInItsTip) {
   const std::string long_message =
       "Not saved: main.s changed on disk since it was opened; the file on disk was written by "
       "another program while this buffer held edits, so nothing was written over it \u2014 "
@@ -349,11 +368,14 @@ TEST(StatusBar, ALongMessageIsCutBeforeTheFieldsWithAnEllipsis) {
     const std::vector<Shown> shown = texts_of(app);
     ASSERT_EQ(shown.size(), 6u);
     const std::string& message = shown[1].text;
+    auto built = editor_render::status_bar_view(app);
     if (!c.cut) {
       EXPECT_EQ(message, c.message);
+      EXPECT_TRUE(tips_of(built.widget()).empty()) << "a whole message needs no tip";
       continue;
     }
     ASSERT_TRUE(message.ends_with("\u2026")) << message;
+    EXPECT_EQ(tips_of(built.widget()), std::vector<std::string>{c.message});
     const std::string kept = message.substr(0, message.size() - std::string("\u2026").size());
     EXPECT_TRUE(std::string_view(c.message).starts_with(kept)) << message;
     DrawnBar bar(app, {bar_width, 33});

@@ -99,10 +99,11 @@ TEST_F(LiveSettings, WriteThroughMergesIntoTheFileAndDropsTheSession) {
   EXPECT_EQ(read->show_menu_bar, false);
   EXPECT_EQ(read->recent_files, std::vector<std::string>{"/r.s"});
   EXPECT_EQ(read->settings_page, "general");
-  EXPECT_EQ(read->font_size, 15.0f);
-  EXPECT_EQ(read->keymap_profile, KeymapProfile::Vim);
-  EXPECT_EQ(read->theme, "neon-retro");
-  EXPECT_EQ(read->help_page, "general");
+  // Only the key the window changed is written; the others stay as the file had them.
+  EXPECT_EQ(read->font_size, std::nullopt);
+  EXPECT_EQ(read->keymap_profile, std::nullopt);
+  EXPECT_EQ(read->theme, std::nullopt);
+  EXPECT_EQ(read->help_page, std::nullopt);
   EXPECT_TRUE(read->windows.empty());
   EXPECT_EQ(config_text()->find("unknown"), std::string::npos);
 }
@@ -115,12 +116,40 @@ TEST_F(LiveSettings, WriteThroughWithoutAFileCreatesIt) {
   auto read = parse_config(config_text().value_or(""));
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(read->font_size, 18.0f);
-  EXPECT_EQ(read->indent_width, 4u);
-  EXPECT_EQ(read->asm_extensions, app.asm_extensions);
+  EXPECT_EQ(read->indent_width, std::nullopt);
+  EXPECT_EQ(read->asm_extensions, std::nullopt);
   EXPECT_EQ(read->show_menu_bar, std::nullopt);
   EXPECT_EQ(read->settings_page, std::nullopt);
   EXPECT_TRUE(read->recent_files.empty());
   EXPECT_NE(config_text()->find("\"recent_files\": []"), std::string::npos);
+}
+
+TEST_F(LiveSettings, TwoWritersOnOneFileEachKeepTheOthersKey) {
+  write_config_text(R"({"font_size": 15, "indent_width": 4, "keymap_profile": "vim"})");
+  EditorApp workbench = window();
+  EditorApp editor = window();
+  load_config_or_default(workbench);
+  load_config_or_default(editor);
+
+  // One sets the keymap and the indent, the other the text size; then the first quits, which
+  // persists again with nothing new.
+  editor_app::set_keymap_profile(workbench, 0);
+  workbench.indent_width = 2;
+  session::persist_config(workbench);
+  editor_app::set_font_size(editor, 17);
+  session::persist_config(workbench);
+
+  auto read = parse_config(config_text().value_or(""));
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->keymap_profile, KeymapProfile::Standard);
+  EXPECT_EQ(read->indent_width, 2u);
+  EXPECT_EQ(read->font_size, 17.0f);
+
+  // A window that opens its settings page sees the other's size, and keeps it once it takes it.
+  const editor_app::EditorSettings shown = file_settings(workbench);
+  EXPECT_EQ(shown.font_size, 17.0f);
+  EXPECT_EQ(shown.keymap_profile, 0);
+  EXPECT_EQ(workbench.font_size, 15.0f) << "only the page reads the file";
 }
 
 TEST_F(LiveSettings, ADamagedFileIsNeverOverwritten) {

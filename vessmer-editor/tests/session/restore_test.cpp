@@ -1,11 +1,17 @@
 // A window's layout taken as a session and a session applied to a window.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/host.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
 #include "vessmer-editor/src/app/session/snapshot.hpp"
+#include "vessmer-editor/src/fs_agent/wire_path.hpp"
+#include "vessmer-editor/src/program/file_access.hpp"
+#include "vessmer-editor/tests/program/played_client.hpp"
 
 namespace restore_test {
 
@@ -146,6 +152,61 @@ TEST(RestoreSession, OneFileTwoTabsIsOneDocumentAndOneRead) {
   EXPECT_TRUE(app.documents.at(first->document).text() != nullptr);
   EXPECT_TRUE(
       std::holds_alternative<load_state::Loading>(app.documents.at(first->document).load_state));
+}
+
+TEST(RestoreSession, EveryTabOfALargeSessionLoadsThoughTheReadsOutnumberTheClientsRoom) {
+  // Many more tabs than the client takes in flight and waiting, all under one key as the
+  // workbench files a project's reads.
+  constexpr int kTabs = 200;
+  std::string json = R"({"tabs":[)";
+  for (int n = 0; n < kTabs; ++n) {
+    if (n > 0) json += ",";
+    json += tab(leaf(R"("path":"/w/t)" + std::to_string(n) + R"(.asm")"));
+  }
+  json += "]}";
+  EditorApp app = window();
+  restore_session_with_pages(app, read(json), pages(), nullptr);
+  ASSERT_EQ(app.tabs.tabs.size(), std::size_t{kTabs});
+
+  auto played = program_test::played_client();
+  auto& background = played.background;
+  editor_program::FileAccess files(std::move(played.client));
+  files.set_admission_key([](const fs_agent::RequestBody&, fs_agent::OwnerKey) {
+    return fs_agent::OwnerKey{7, 1};
+  });
+  const auto settle = [&](std::vector<EditorMessage> messages) {
+    while (!messages.empty()) {
+      for (auto& m : messages) static_cast<void>(update(app, std::move(m)));
+      messages = files.route(app);
+    }
+  };
+  settle(files.route(app));
+  // The helper answers what it was sent; the window takes the answers as they come.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (has_pending_reads(app) && std::chrono::steady_clock::now() < deadline) {
+    while (auto command = background.commands.try_recv()) {
+      const auto* submit = std::get_if<fs_agent::ClientCommand::Submit>(&command->value);
+      if (submit == nullptr) continue;
+      const std::string path = wire_path::into_path(*submit->request.body.path());
+      background.answer_content(submit->request, "; " + path + "\n");
+    }
+    auto arrived = files.collect();
+    if (arrived.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    settle(std::move(arrived));
+  }
+  int loaded = 0;
+  for (const auto& [id, document] : app.documents) {
+    if (!document.path) continue;
+    if (const auto* failed = std::get_if<load_state::Failed>(&document.load_state)) {
+      ADD_FAILURE() << document.path->string() << ": " << failed->reason;
+    }
+    if (std::holds_alternative<load_state::Loaded>(document.load_state)) {
+      ++loaded;
+      EXPECT_EQ(document.text()->text().to_string(), "; " + document.path->string() + "\n");
+    }
+  }
+  EXPECT_EQ(loaded, kTabs);
+  EXPECT_TRUE(files.idle());
 }
 
 TEST(RestoreSession, PagesCaretsScrollsAndFolds) {

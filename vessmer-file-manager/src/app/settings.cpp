@@ -9,7 +9,7 @@
 namespace app {
 
 void save_config(FileManager& fm) {
-  static_cast<void>(config::save_settings(fm.surface, fm.config_path, fm.config,
+  static_cast<void>(config::save_settings(fm.surface, fm.config_path, fm.config, fm.config_as_read,
                                           {fm.config_read_error, fm.migration_error}));
 }
 

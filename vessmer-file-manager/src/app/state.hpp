@@ -79,6 +79,9 @@ struct FileManager {
 
   // Settings and their files.
   config::Config config;
+  // The settings as the own window last read or saved them: its saves write only what changed
+  // since, so another window's changes in the file stay.
+  config::Config config_as_read;
   std::optional<std::filesystem::path> config_path;  // none without a home folder
   std::filesystem::path setup_path;
   std::optional<std::string> config_read_error;  // blocks every settings write

@@ -77,6 +77,7 @@ struct FileSettings {
 };
 
 inline constexpr std::size_t kMostSshfsConnections = 20;
+inline constexpr std::size_t kMostRecents = 20;
 
 // How a File Manager writes its settings file: never; merged from a workbench pane; or whole,
 // by the File Manager that owns the file.

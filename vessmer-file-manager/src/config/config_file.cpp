@@ -407,9 +407,111 @@ Loaded start_hosted(const std::optional<std::filesystem::path>& path) {
   return {std::move(pane), std::move(loaded.error)};
 }
 
+namespace {
+
+// A list whose newest entries come first (recents, remote mounts): the entries the window put
+// first since it read the list are its shortest head after which the rest of its list keeps
+// the read list's order. Those go first, what the window removed goes, the file's others follow.
+template <class T>
+void merge_newest_first(std::vector<T>& file, const std::vector<T>& read,
+                        const std::vector<T>& mine, std::size_t most) {
+  if (mine == read) return;
+  const auto rest_in_read_order = [&](std::size_t from) {
+    std::size_t at = 0;
+    for (std::size_t i = from; i < mine.size(); ++i) {
+      while (at < read.size() && read[at] != mine[i]) ++at;
+      if (at == read.size()) return false;
+      ++at;
+    }
+    return true;
+  };
+  std::size_t head = 0;
+  while (head < mine.size() && !rest_in_read_order(head)) ++head;
+  std::vector<T> merged(mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(head));
+  for (auto& entry : file) {
+    const bool removed = std::ranges::find(read, entry) != read.end() &&
+                         std::ranges::find(mine, entry) == mine.end();
+    if (!removed && std::ranges::find(merged, entry) == merged.end()) merged.push_back(entry);
+  }
+  if (merged.size() > most) merged.resize(most);
+  file = std::move(merged);
+}
+
+// Bookmarks keep their order, oldest first: the file's without the window's removals, then the
+// window's additions.
+void merge_additions(std::vector<Place>& file, const std::vector<Place>& read,
+                     const std::vector<Place>& mine) {
+  std::erase_if(file, [&](const Place& place) {
+    return std::ranges::find(read, place) != read.end() &&
+           std::ranges::find(mine, place) == mine.end();
+  });
+  for (const Place& place : mine) {
+    if (std::ranges::find(read, place) == read.end() &&
+        std::ranges::find(file, place) == file.end()) {
+      file.push_back(place);
+    }
+  }
+}
+
+template <class T>
+void take_if_changed(T& file, const T& read, const T& mine) {
+  if (!(mine == read)) file = mine;
+}
+
+}  // namespace
+
+void merge_changes(Config& file, const Config& last_read, const Config& in_memory) {
+  merge_additions(file.bookmarks, last_read.bookmarks, in_memory.bookmarks);
+  merge_newest_first(file.recents, last_read.recents, in_memory.recents, kMostRecents);
+  merge_newest_first(file.sshfs_connections, last_read.sshfs_connections,
+                     in_memory.sshfs_connections, kMostSshfsConnections);
+  take_if_changed(file.last_left, last_read.last_left, in_memory.last_left);
+  take_if_changed(file.last_right, last_read.last_right, in_memory.last_right);
+  take_if_changed(file.theme, last_read.theme, in_memory.theme);
+  take_if_changed(file.font_size, last_read.font_size, in_memory.font_size);
+  take_if_changed(file.show_menu_bar, last_read.show_menu_bar, in_memory.show_menu_bar);
+  take_if_changed(file.mega65, last_read.mega65, in_memory.mega65);
+  take_if_changed(file.run, last_read.run, in_memory.run);
+  FileSettings& to = file.file;
+  const FileSettings& read = last_read.file;
+  const FileSettings& mine = in_memory.file;
+  take_if_changed(to.show_size, read.show_size, mine.show_size);
+  take_if_changed(to.show_modified, read.show_modified, mine.show_modified);
+  take_if_changed(to.show_permissions, read.show_permissions, mine.show_permissions);
+  take_if_changed(to.show_type, read.show_type, mine.show_type);
+  take_if_changed(to.exact_size, read.exact_size, mine.exact_size);
+  take_if_changed(to.widths.name, read.widths.name, mine.widths.name);
+  take_if_changed(to.widths.size, read.widths.size, mine.widths.size);
+  take_if_changed(to.widths.modified, read.widths.modified, mine.widths.modified);
+  take_if_changed(to.widths.permissions, read.widths.permissions, mine.widths.permissions);
+  take_if_changed(to.widths.type, read.widths.type, mine.widths.type);
+}
+
+std::expected<void, std::string> save_own(const std::filesystem::path& path,
+                                          const Config& in_memory, Config& last_read) {
+  // Opening a folder saves; most saves change nothing.
+  if (in_memory == last_read) return {};
+  const FileBytes file = read_bytes(path);
+  if (file.error) return std::unexpected(*file.error);
+  Config merged;
+  if (file.exists) {
+    auto parsed = parse_config(file.bytes);
+    if (!parsed) return std::unexpected(parsed.error().text());
+    merged = std::move(*parsed);
+  }
+  merge_changes(merged, last_read, in_memory);
+  const std::string bytes = render_config(merged);
+  if (!file.exists || bytes != file.bytes) {
+    if (auto wrote = replace(path, bytes); !wrote) return wrote;
+  }
+  last_read = in_memory;
+  return {};
+}
+
 std::expected<void, std::string> save_settings(Surface surface,
                                                const std::optional<std::filesystem::path>& path,
-                                               const Config& in_memory, const SaveBlocks& blocks) {
+                                               const Config& in_memory, Config& last_read,
+                                               const SaveBlocks& blocks) {
   if (!path || blocks.read_error || blocks.migration_error) return {};
   switch (surface) {
     case Surface::ReadOnly:
@@ -417,7 +519,7 @@ std::expected<void, std::string> save_settings(Surface surface,
     case Surface::WorkbenchPane:
       return save_hosted(*path, in_memory);
     case Surface::OwnWindow:
-      return write_config_json(*path, in_memory);
+      return save_own(*path, in_memory, last_read);
   }
   return {};
 }

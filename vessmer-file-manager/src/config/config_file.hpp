@@ -65,11 +65,23 @@ struct SaveBlocks {
   std::optional<std::string> read_error;
   std::optional<std::string> migration_error;
 };
+// The save of the File Manager's own window: only what the window changed since `last_read`
+// (the settings as it last read or saved them) goes into the file as it is now, so another
+// window's changes stay. Bookmarks go as additions and removals; recents and remote mounts as
+// the entries this window put first (and those it removed); every other setting only when the
+// window changed it. Nothing is read or written when nothing changed. Once the file holds the
+// window's settings, `last_read` becomes `in_memory`; a failed save leaves it for the next.
+[[nodiscard]] std::expected<void, std::string> save_own(const std::filesystem::path& path,
+                                                        const Config& in_memory, Config& last_read);
+// The window's changes since `last_read` applied to `file`, as save_own merges them.
+void merge_changes(Config& file, const Config& last_read, const Config& in_memory);
+
 // One save of the File Manager's settings by its surface's rule; nothing is written without a
-// path, for Surface::ReadOnly, or while either block is set. The write's error, which the File
-// Manager drops: the next save tries again.
+// path, for Surface::ReadOnly, or while either block is set. The own window's `last_read` is
+// as save_own keeps it. The write's error, which the File Manager drops: the next save tries
+// again.
 [[nodiscard]] std::expected<void, std::string> save_settings(
     Surface surface, const std::optional<std::filesystem::path>& path, const Config& in_memory,
-    const SaveBlocks& blocks);
+    Config& last_read, const SaveBlocks& blocks);
 
 }  // namespace config

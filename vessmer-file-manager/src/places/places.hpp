@@ -15,7 +15,7 @@
 
 namespace places {
 
-inline constexpr std::size_t kMostRecents = 20;
+inline constexpr std::size_t kMostRecents = config::kMostRecents;
 
 // One row of the Go-to picker.
 struct PickerItem {

@@ -288,6 +288,9 @@ std::string fmt_setup_error(const SetupErrorKind& kind) {
     std::string operator()(const WriteFailed& e) const {
       return "could not write the setup file " + e.path + ": " + e.reason;
     }
+    std::string operator()(const LockedByAnother& e) const {
+      return "the shared setup " + e.path + " is locked by another program; nothing was saved";
+    }
     std::string operator()(const DuplicateName& e) const {
       return "a machine named \u201C" + e.name + "\u201D already exists";
     }

@@ -74,6 +74,10 @@ struct WriteFailed {
   std::string path;  // as the caller gave it
   std::string reason;
 };
+// Another program held the lock longer than a writer waits: the file was not touched.
+struct LockedByAnother {
+  std::string path;  // as the caller gave it
+};
 struct DuplicateName {
   std::string name;  // trimmed
 };
@@ -85,8 +89,8 @@ struct MissingAddress {
   MachineKind kind;
 };
 
-using SetupErrorKind = std::variant<Unreadable, WriteFailed, DuplicateName, MissingName,
-                                    UnknownMachine, MissingAddress>;
+using SetupErrorKind = std::variant<Unreadable, WriteFailed, LockedByAnother, DuplicateName,
+                                    MissingName, UnknownMachine, MissingAddress>;
 
 // The one line the user sees for an error.
 [[nodiscard]] std::string fmt_setup_error(const SetupErrorKind& kind);

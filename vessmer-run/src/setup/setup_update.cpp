@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <thread>
 
 #include "platform/src/files.hpp"
 #include "platform/src/os_error.hpp"
@@ -64,7 +66,8 @@ fs::path resolve_path(const fs::path& path) {
   return fs::path(resolved);
 }
 
-std::expected<platform::UniqueFd, std::string> lock(const fs::path& path) {
+std::expected<platform::UniqueFd, std::string> lock(const fs::path& path,
+                                                    std::chrono::milliseconds wait) {
   if (!path.has_filename()) return std::unexpected(std::string(kNoFileName));
   const fs::path folder = folder_of(path);
   if (auto made = make_folder(folder); !made) return std::unexpected(std::move(made.error()));
@@ -74,8 +77,18 @@ std::expected<platform::UniqueFd, std::string> lock(const fs::path& path) {
   platform::UniqueFd fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
   if (!fd) return std::unexpected(os_text());
   // flock, not fcntl: its locks belong to the open file, so two threads exclude each other.
-  while (::flock(fd.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return std::unexpected(os_text());
+  // Asked without blocking and again after short pauses, so that the wait has an end; the
+  // pauses grow to 10 ms, short beside a write, so a waiter is not starved by busy writers.
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  auto pause = std::chrono::microseconds(500);
+  while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return std::unexpected(os_text());
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return std::unexpected(std::string(kLockTimedOut));
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(10000));
   }
   return fd;
 }
@@ -130,9 +143,13 @@ SetupError write_error(const fs::path& path, std::string reason) {
   return SetupError(WriteFailed{path.string(), std::move(reason)});
 }
 
-std::expected<void, SetupError> update_document(const fs::path& path, const Change& change) {
+std::expected<void, SetupError> update_document(const fs::path& path, const Change& change,
+                                                std::chrono::milliseconds wait) {
   const fs::path resolved = resolve_path(path);
-  auto held = lock(resolved);
+  auto held = lock(resolved, wait);
+  if (!held && held.error() == kLockTimedOut) {
+    return std::unexpected(SetupError(LockedByAnother{path.string()}));
+  }
   if (!held) return std::unexpected(write_error(path, std::move(held.error())));
   auto document = load(path);
   if (!document) return std::unexpected(std::move(document.error()));

@@ -5,6 +5,7 @@
 // written.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -28,11 +29,18 @@ namespace setup_store {
 // and writing use it, so a setup file that is a link is changed where it points and stays a link.
 [[nodiscard]] std::filesystem::path resolve_path(const std::filesystem::path& path);
 
-// The exclusive lock of "<file name>.lock" beside the file, waited for; closing the descriptor
-// releases it. Each call opens its own descriptor, so threads of one process exclude each other
-// as processes do. The error is the system's text.
+// How long a writer waits for another holder of the lock. The workbench writes the setup on its
+// UI thread, so a holder that never lets go must not hold the window with it.
+inline constexpr std::chrono::milliseconds kLockWait{3000};
+
+// What `lock` answers when another holder kept the lock for all of `wait`.
+inline constexpr std::string_view kLockTimedOut = "the lock is held by another program";
+
+// The exclusive lock of "<file name>.lock" beside the file, waited for up to `wait`; closing
+// the descriptor releases it. Each call opens its own descriptor, so threads of one process
+// exclude each other as processes do. The error is the system's text, or kLockTimedOut.
 [[nodiscard]] std::expected<platform::UniqueFd, std::string> lock(
-    const std::filesystem::path& path);
+    const std::filesystem::path& path, std::chrono::milliseconds wait = kLockWait);
 
 // Replaces the file whole through "<file name>.tmp-<pid>-<n>": a reader sees the old or the new
 // bytes, never a part. The error is the system's text; no temporary file is left behind, and
@@ -46,10 +54,12 @@ void remove_leftovers(const std::filesystem::path& path);
 
 using Change = std::function<std::expected<void, SetupError>(SetupDocument&)>;
 
-// Lock, load, change, write when the document changed, unlock. The change edits `whole`; the
+// Lock, load, change, write when the document changed, unlock. A lock not had within `wait`
+// is LockedByAnother, and nothing is read or written. The change edits `whole`; the
 // typed members are derived again before it is compared and written.
-[[nodiscard]] std::expected<void, SetupError> update_document(const std::filesystem::path& path,
-                                                              const Change& change);
+[[nodiscard]] std::expected<void, SetupError> update_document(
+    const std::filesystem::path& path, const Change& change,
+    std::chrono::milliseconds wait = kLockWait);
 
 // The same for a change answering a value: `change(document)` returns
 // std::expected<T, SetupError>, and so does this.

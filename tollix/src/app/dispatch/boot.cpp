@@ -177,6 +177,7 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
   wb.shared_setup_path = shared_setup_path;
   wb.keychain = std::move(keys);
   wb.theme = std::move(theme.theme);
+  wb.theme_as_saved = wb.theme.name;
   wb.theme_names = std::move(theme_names);
   wb.status = std::move(status);
   wb.settings_problem = read.error.has_value();
@@ -187,6 +188,7 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
   wb.tool_rows_before_maximize = config.tool_rows_before_maximize;
   if (stored) {
     wb.bookmarks = stored->bookmarks;
+    wb.bookmarks_as_saved = wb.bookmarks;
     wb.file_manager_session = stored->file_manager_session;
   }
   next_file_manager_generation(wb);

@@ -36,6 +36,10 @@ Task handle(Workbench& wb, message::Tick&) {
     // Applied now; its follow-up is not scheduled.
     static_cast<void>(update_editor(wb, editor_app::message::ScrollAnimationTick{}));
   }
+  if (outline_waits(wb)) {
+    wb.idle_ticks = 0;
+    sync_open_documents(wb);
+  }
   collect_session_saves(wb);
   build::collect_run(wb);
   build::collect_asset_transfer(wb);

@@ -96,7 +96,7 @@ bool tick_finds_nothing(const Workbench& wb) {
   if (wb.report_dialog || wb.setup_wizard || wb.file_manager_pane) return false;
   if (wb.output_visible && wb.bottom_tab == BottomTab::SourceControl) return false;
   return file_services_idle(wb.files) && !editor_app::has_pending_reads(*wb.editor) &&
-         !editor_app::syntax_pending(*wb.editor);
+         !editor_app::syntax_pending(*wb.editor) && !outline_waits(wb);
 }
 
 bool first_screen_ready(const Workbench& wb) {

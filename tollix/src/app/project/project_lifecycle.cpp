@@ -121,6 +121,7 @@ Task open(Workbench& wb, OpenProject project) {
   put_first_in_recent(wb, folder);
   wb.explorer_tree = sidebar::files_model(folders::explorer_roots(*wb.project));
   wb.bookmarks = stored ? stored->bookmarks : bookmarks::StoredList{};
+  wb.bookmarks_as_saved = wb.bookmarks;
   wb.selected_bookmark = 0;
   if (stored && stored->compare_repository) {
     editor_app::set_compare_repository(
@@ -154,6 +155,7 @@ Task close(Workbench& wb) {
   tollix_app::next_file_manager_generation(wb);
   wb.explorer_tree.reset();
   wb.bookmarks = bookmarks::StoredList{};
+  wb.bookmarks_as_saved = wb.bookmarks;
   wb.selected_bookmark = 0;
   wb.docs_search.clear();
   follow_the_project(wb);

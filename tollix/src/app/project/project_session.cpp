@@ -1,5 +1,6 @@
 #include "tollix/src/app/project_session.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/src/invariant.hpp"
@@ -79,8 +80,9 @@ namespace {
 // The keys a session save sets, as the workbench holds them when the save is asked for; the
 // project's record under `project_key`, while a project with an active target is open.
 struct SessionCopy {
-  tollix_config::TollixConfig values;
+  tollix_config::TollixConfig values;  // `theme` only when this window chose another
   std::optional<std::string> project_key;
+  bookmarks::StoredList pins_read;  // the project's pins as this window last read or saved them
 };
 
 SessionCopy session_copy_of(const tollix_app::Workbench& wb) {
@@ -100,13 +102,14 @@ SessionCopy session_copy_of(const tollix_app::Workbench& wb) {
   c.tool_rows = wb.tool_rows;
   c.tool_rows_before_maximize = wb.tool_rows_before_maximize;
   c.output_body_height = wb.output_body_height;
-  c.theme = wb.theme.name;
+  if (wb.theme.name != wb.theme_as_saved) c.theme = wb.theme.name;
   for (const std::filesystem::path& folder : wb.recent_projects)
     c.recent_projects.push_back(platform::utf8::lossy(folder.native()));
   if (!wb.project || !wb.active_target) return copy;
   const std::string key = machine_settings::canonical_path_text(wb.project->folder);
   tollix_config::ProjectConfig& record = c.projects[key];
   record.bookmarks = wb.bookmarks;
+  copy.pins_read = wb.bookmarks_as_saved;
   if (wb.editor->compare_repository)
     record.compare_repository = std::filesystem::path(wb.editor->compare_repository->path);
   record.active_target = wb.active_target;
@@ -118,8 +121,20 @@ SessionCopy session_copy_of(const tollix_app::Workbench& wb) {
   return copy;
 }
 
+bool same_pin(const bookmarks::Bookmark& a, const bookmarks::Bookmark& b) {
+  return a.target == b.target && a.kind == b.kind;
+}
+
+const bookmarks::Bookmark* find_pin(const std::vector<bookmarks::Bookmark>& pins,
+                                    const bookmarks::Bookmark& pin) {
+  for (const auto& p : pins)
+    if (same_pin(p, pin)) return &p;
+  return nullptr;
+}
+
 // The copy over a record just read: the stored window size only when the window had one, the
-// project's record replaced whole, every other key left as read.
+// theme only when this window chose one, the project's record replaced but for its pins,
+// which are merged; every other key left as read.
 void apply_session_copy(const SessionCopy& copy, tollix_config::TollixConfig& config) {
   const tollix_config::TollixConfig& c = copy.values;
   if (c.window_width && c.window_height) {
@@ -136,21 +151,51 @@ void apply_session_copy(const SessionCopy& copy, tollix_config::TollixConfig& co
   config.tool_rows = c.tool_rows;
   config.tool_rows_before_maximize = c.tool_rows_before_maximize;
   config.output_body_height = c.output_body_height;
-  config.theme = c.theme;
+  if (c.theme) config.theme = c.theme;
   config.recent_projects = c.recent_projects;
   if (!copy.project_key) return;
   config.last_project = *copy.project_key;
-  config.projects[*copy.project_key] = c.projects.at(*copy.project_key);
+  tollix_config::ProjectConfig& record = config.projects[*copy.project_key];
+  bookmarks::StoredList pins = std::move(record.bookmarks);
+  record = c.projects.at(*copy.project_key);
+  merge_pins(pins, copy.pins_read, record.bookmarks);
+  record.bookmarks = std::move(pins);
 }
 
 }  // namespace
 
-void session_for_save(const tollix_app::Workbench& wb, tollix_config::TollixConfig& config) {
-  apply_session_copy(session_copy_of(wb), config);
+void merge_pins(bookmarks::StoredList& file, const bookmarks::StoredList& read,
+                const bookmarks::StoredList& now) {
+  std::erase_if(file.entries, [&](const bookmarks::Bookmark& pin) {
+    return find_pin(read.entries, pin) != nullptr && find_pin(now.entries, pin) == nullptr;
+  });
+  for (const bookmarks::Bookmark& pin : now.entries) {
+    const bookmarks::Bookmark* before = find_pin(read.entries, pin);
+    auto in_file = std::ranges::find_if(
+        file.entries, [&](const bookmarks::Bookmark& p) { return same_pin(p, pin); });
+    if (in_file != file.entries.end()) {
+      // A label this window changed since it read the pin.
+      if (before != nullptr && before->label != pin.label) in_file->label = pin.label;
+      continue;
+    }
+    // Removed by the other window since this one read it: it stays removed.
+    if (before != nullptr) continue;
+    bookmarks::Bookmark added = pin;
+    const bool taken = added.id <= file.next_id ||
+                       std::ranges::any_of(file.entries, [&](const bookmarks::Bookmark& p) {
+                         return p.id == added.id;
+                       });
+    if (taken) added.id = file.next_id + 1;
+    file.next_id = std::max(file.next_id, added.id);
+    file.entries.push_back(std::move(added));
+  }
 }
 
-SessionChange session_change(const tollix_app::Workbench& wb) {
+SessionChange session_change(tollix_app::Workbench& wb) {
   auto copy = std::make_shared<const SessionCopy>(session_copy_of(wb));
+  // What the copy carries counts as saved from now on.
+  wb.theme_as_saved = wb.theme.name;
+  if (copy->project_key) wb.bookmarks_as_saved = wb.bookmarks;
   std::string scope = copy->project_key.value_or("");
   return {[copy](tollix_config::TollixConfig& config) { apply_session_copy(*copy, config); },
           std::move(scope)};
@@ -256,10 +301,11 @@ std::optional<std::pair<project::Target, const Sample*>> find_sample_target(
 
 namespace tollix_config {
 
-std::optional<std::string> save_project_session(const tollix_app::Workbench& wb) {
+std::optional<std::string> save_project_session(tollix_app::Workbench& wb) {
   const auto path = settings_path();
   if (!path) return std::string(config::no_home_status());
-  return change_file(*path, [&](TollixConfig& config) { project::session_for_save(wb, config); });
+  project::SessionChange change = project::session_change(wb);
+  return change_file(*path, change.change);
 }
 
 }  // namespace tollix_config

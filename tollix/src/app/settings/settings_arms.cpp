@@ -14,6 +14,7 @@
 #include "tollix/src/updates/updates.hpp"
 #include "vessmer-editor/src/app/messages/settings.hpp"
 #include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/src/session/live_settings.hpp"
 
 namespace settings {
 namespace {
@@ -66,10 +67,17 @@ void open_with_setup(Workbench& wb, std::uint8_t page, setup_store::SetupDocumen
     wb.settings_page = SettingsPage::General;
   }
   // An open dialog's record goes without restoring anything: the new one starts from the values
-  // in force now.
+  // in force now. The Editor page shows the settings file's values, which the standalone editor
+  // or another workbench may have changed since this window read them: the window takes them
+  // now, so what the page shows is what its Save keeps, and Dismiss keeps them too.
+  const editor_app::EditorSettings from_file = session::file_settings(*wb.editor);
+  if (from_file != editor_host::focused_syntax(*wb.editor)) {
+    editor_host::apply_settings(*wb.editor, from_file);
+    // The editor has taken the new size already; the workbench's cells follow it.
+    static_cast<void>(tollix_app::apply_text_size(wb));
+  }
   wb.settings = build_drafts(tollix_config::load("tollix"), wb.project ? &*wb.project : nullptr,
-                             wb.active_target, wb.theme.name,
-                             editor_host::focused_syntax(*wb.editor), std::move(setup));
+                             wb.active_target, wb.theme.name, from_file, std::move(setup));
 }
 
 void open_settings(Workbench& wb, std::uint8_t page) {

@@ -11,6 +11,7 @@
 #include "tollix/src/app/machine/machine_control.hpp"
 #include "tollix/src/app/search/search_view.hpp"
 #include "tollix/src/app/source_control/source_control_view.hpp"
+#include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
 #include "tollix/src/build/build.hpp"
@@ -21,6 +22,7 @@
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/text_widget.hpp"
+#include "toolkit/src/tooltip.hpp"
 #include "vessmer-editor/src/render/kept.hpp"
 #include "vessmer-transfer/src/unicode_text.hpp"
 #include "zqm-core/src/ui/style.hpp"
@@ -239,10 +241,15 @@ Element bar_built(const Workbench& wb, float s, BarShown shown) {
   row.push(tab_button(th, "Source Control", 1, selected, s));
   row.push(tab_button(th, "Search", 2, selected, s));
   Summary& line = shown.line;
-  row.push(pressable(toolkit::container(label(std::move(line.text), 12 * s, line.color))
-                         .width(Length::fill())
-                         .clip(),
-                     message::ToggleBottomPanel{}));
+  // A status may run past the window's edge, where the line is cut: its tip holds it whole.
+  const bool status = wb.status && line.text == wb.status->text;
+  std::string whole = status ? line.text : std::string();
+  Element text(toolkit::container(label(std::move(line.text), 12 * s, line.color))
+                   .width(Length::fill())
+                   .clip());
+  if (status)
+    text = ui::with_tooltip(std::move(text), std::move(whole), th, toolkit::TooltipPosition::Top);
+  row.push(pressable(std::move(text), message::ToggleBottomPanel{}));
   if (auto machine = machine_control::machine_buttons_view(wb)) row.push(std::move(*machine));
   if (shown.newer_release) {
     row.push(

@@ -17,3 +17,7 @@ tollix_tests(NAME vessmer_app_files_tests LABEL unit DEPS vessmer_editor SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../../tests/app_files/renames_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../../tests/app_files/strip_edits_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../../tests/app_files/unsaved_test.cpp)
+
+# Typing with the Outline shown in a 200,000-line file, run by hand.
+tollix_benchmark(NAME vessmer_outline_bench DEPS vessmer_editor SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/../../../bench/outline_bench.cpp)

@@ -1,6 +1,8 @@
 #include "vessmer-editor/src/app/files/host_info.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "platform/src/ascii_case.hpp"
 #include "platform/src/invariant.hpp"
@@ -50,6 +52,59 @@ class CacheBorrow {
 
 }  // namespace
 
+// Written once by its worker, read by the GUI thread after `done`.
+struct OutlineJob {
+  OutlineSource source;
+  DocumentOutline result{DocumentOutline::Items{}};
+  std::atomic<bool> done{false};
+};
+
+namespace {
+
+bool same_language(const vessmer_text::Language* a, const vessmer_text::Language* b) {
+  return (a == nullptr && b == nullptr) || (a != nullptr && b != nullptr && a->id == b->id);
+}
+
+bool same_source(const OutlineSource& a, const OutlineSource& b) {
+  return a.document == b.document && same_language(a.language, b.language) && a.text == b.text;
+}
+
+void start_outline(OutlineCache& cache, OutlineSource source) {
+  auto job = std::make_shared<OutlineJob>();
+  job->source = std::move(source);
+  ++cache.passes;
+  cache.running = job;
+  std::thread([job] {
+    try {
+      const vessmer_text::TextDocument text =
+          vessmer_text::TextDocument::over_snapshot(job->source.text);
+      job->result = job->source.language == nullptr ? markdown_outline(text)
+                                                    : outline_for(*job->source.language, text);
+    } catch (...) {
+      job->result = DocumentOutline{DocumentOutline::Items{}};
+    }
+    job->done.store(true, std::memory_order_release);
+  }).detach();
+}
+
+// A finished outline becomes the cache's result.
+void take_finished(OutlineCache& cache) {
+  if (!cache.running || !cache.running->done.load(std::memory_order_acquire)) return;
+  OutlineJob& job = *cache.running;
+  cache.result = std::move(job.result);
+  cache.text = std::move(job.source.text);
+  cache.language = job.source.language;
+  cache.document = job.source.document;
+  cache.running.reset();
+}
+
+}  // namespace
+
+bool outline_pending(const EditorApp& app) {
+  const OutlineCache* cache = app.outline_cache.get();
+  return cache != nullptr && (cache->running || cache->wanted);
+}
+
 DocumentOutline focused_document_info(const EditorApp& app) {
   if (active_host_tab(app)) return unavailable("this tab");
   const EditorPane& pane = focused_leaf(app);
@@ -63,16 +118,31 @@ DocumentOutline focused_document_info(const EditorApp& app) {
   const vessmer_text::Rope& snapshot = text->rope();
   CacheBorrow borrow(app);
   OutlineCache& cache = *borrow;
-  const bool same_language =
-      (cache.language == nullptr && language == nullptr) ||
-      (cache.language != nullptr && language != nullptr && cache.language->id == language->id);
-  if (cache.result && same_language && cache.text && *cache.text == snapshot) {
+  take_finished(cache);
+  const std::uint64_t id = pane.document;
+  if (cache.result && cache.document == id && same_language(cache.language, language) &&
+      cache.text && *cache.text == snapshot) {
+    cache.wanted.reset();
     return *cache.result;
   }
-  cache.result = as_markdown ? markdown_outline(*text) : outline_for(*language, *text);
-  cache.text = snapshot;
-  cache.language = language;
-  return *cache.result;
+  // The text changed: wait for the typing to pause. Another document or language is outlined
+  // at once.
+  const auto now = std::chrono::steady_clock::now();
+  const bool same_document =
+      cache.result && cache.document == id && same_language(cache.language, language);
+  OutlineSource source{snapshot, language, id};
+  if (!cache.wanted || !same_source(*cache.wanted, source)) {
+    cache.wanted = source;
+    cache.wanted_since = same_document ? now : now - cache.pause;
+  }
+  if (!cache.running && now - cache.wanted_since >= cache.pause) {
+    start_outline(cache, std::move(*cache.wanted));
+    cache.wanted.reset();
+  }
+  if (same_document) return *cache.result;
+  DocumentOutline::Items none;
+  if (as_markdown) none.kind = vessmer_text::outline::OutlineKind::Markdown;
+  return DocumentOutline{std::move(none)};
 }
 
 std::vector<std::pair<std::uint64_t, std::uint64_t>> unsaved_changes(const EditorApp& app) {

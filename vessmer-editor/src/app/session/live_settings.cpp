@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "vessmer-editor/src/app/messages/settings.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "zqm-core/src/theme/font.hpp"
 #include "zqm-core/src/theme/loading.hpp"
@@ -53,17 +55,54 @@ void apply_settings(const editor_app::EditorApp& app, EditorConfig& config) {
   config.help_page = std::string(kHelpPages[std::min<std::size_t>(app.help_page, 6)]);
 }
 
+namespace {
+
+template <class T>
+bool take_if_changed(T& file, const T& read, const T& live) {
+  if (live == read || file == live) return false;
+  file = live;
+  return true;
+}
+
+std::shared_ptr<const EditorConfig> live_keys(const editor_app::EditorApp& app) {
+  auto keys = std::make_shared<EditorConfig>();
+  apply_settings(app, *keys);
+  return keys;
+}
+
+}  // namespace
+
+bool merge_changed_keys(EditorConfig& file, const EditorConfig& read, const EditorConfig& live) {
+  bool changed = false;
+  changed |= take_if_changed(file.font_size, read.font_size, live.font_size);
+  changed |= take_if_changed(file.keymap_profile, read.keymap_profile, live.keymap_profile);
+  changed |= take_if_changed(file.theme, read.theme, live.theme);
+  changed |= take_if_changed(file.indent_width, read.indent_width, live.indent_width);
+  changed |= take_if_changed(file.wrap, read.wrap, live.wrap);
+  changed |= take_if_changed(file.asm_extensions, read.asm_extensions, live.asm_extensions);
+  changed |= take_if_changed(file.basic_auto_line_numbers, read.basic_auto_line_numbers,
+                             live.basic_auto_line_numbers);
+  changed |= take_if_changed(file.help_page, read.help_page, live.help_page);
+  return changed;
+}
+
 void persist_config(editor_app::EditorApp& app) {
   switch (app.persist_mode) {
     case 0:
       return;
     case 1: {
+      auto live = live_keys(app);
+      if (app.settings_as_read && *app.settings_as_read == *live) return;
       ConfigLoad load = load_config(kEditorAppId);
       // A file that exists but cannot be read stays as the user left it.
       if (load.error) return;
-      apply_settings(app, load.config);
-      // A failed write leaves the old file; the next change tries again.
-      (void)save_config(kEditorAppId, load.config);
+      const EditorConfig everything;  // no key read: each counts as changed
+      const EditorConfig& read = app.settings_as_read ? *app.settings_as_read : everything;
+      if (merge_changed_keys(load.config, read, *live)) {
+        // A failed write leaves the old file; the next change tries again.
+        if (!save_config(kEditorAppId, load.config)) return;
+      }
+      app.settings_as_read = std::move(live);
       return;
     }
     default:
@@ -74,6 +113,22 @@ void persist_config(editor_app::EditorApp& app) {
 void load_config_or_default(editor_app::EditorApp& app) {
   apply_config(app, read_config_file(kEditorAppId));
   app.persist_mode = 1;
+  app.settings_as_read = live_keys(app);
+}
+
+editor_app::EditorSettings file_settings(const editor_app::EditorApp& app) {
+  editor_app::EditorSettings settings = editor_app::focused_syntax(app);
+  const ConfigLoad load = load_config(kEditorAppId);
+  if (load.error) return settings;
+  const EditorConfig& file = load.config;
+  if (file.font_size && std::isfinite(*file.font_size))
+    settings.font_size = std::clamp(*file.font_size, 8.0f, 40.0f);
+  if (file.keymap_profile)
+    settings.keymap_profile = *file.keymap_profile == KeymapProfile::Standard ? 0 : 1;
+  if (file.indent_width)
+    settings.indent_width = std::clamp<std::uint64_t>(*file.indent_width, 1, 8);
+  if (file.wrap) settings.wrap = *file.wrap;
+  return settings;
 }
 
 }  // namespace session

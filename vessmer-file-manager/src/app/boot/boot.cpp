@@ -42,6 +42,7 @@ std::pair<FileManager, Task> file_manager_boot(BootInputs inputs) {
   fm.router = std::move(inputs.router);
   fm.local_provider = std::move(inputs.local_provider);
   fm.config = std::move(inputs.config);
+  fm.config_as_read = fm.config;
   fm.config_path = std::move(inputs.config_path);
   fm.setup_path = std::move(inputs.setup_path);
   fm.surface = inputs.surface;
