@@ -446,8 +446,12 @@ TEST_F(QueueTest, AReplaceIntoAFullImageLandsOrLeavesTheOldFile) {
     EXPECT_TRUE(left.starts_with("full-")) << left;
 }
 
-// The new entry takes the old one's name in one step, whatever each of them is.
+// The new entry takes the old one's name in one step, whatever each of them is; a move within
+// the file system is asked for and reported as a rename to the old entry's name, never to a
+// staged one.
 TEST_F(QueueTest, AReplaceInAHostFolderPutsTheNewEntryInTheOldOnesPlace) {
+  GrantingHost granting;
+  queue.host = granting.host;
   const struct {
     const char* what;
     bool old_folder, new_folder;
@@ -477,6 +481,23 @@ TEST_F(QueueTest, AReplaceInAHostFolderPutsTheNewEntryInTheOldOnesPlace) {
     EXPECT_EQ(read(c.new_folder ? "dst/x/new-inside" : "dst/x"), "new") << c.what;
     EXPECT_FALSE(exists("dst/x/old-inside")) << c.what;
     EXPECT_EQ(exists("src/x"), c.kind == TransferKind::Copy) << c.what;
+    std::lock_guard lock(granting.mutex);
+    if (c.kind == TransferKind::Move) {
+      EXPECT_NE(
+          std::ranges::find(granting.requests, approval::ApprovalRequest{at("src/x"), at("dst/x"),
+                                                                         0, approval::kMove}),
+          granting.requests.end())
+          << c.what;
+      const std::pair<std::string, std::string> renamed{at("src/x"), at("dst/x")};
+      EXPECT_TRUE(std::ranges::any_of(granting.reports, [&](const approval::FileChanges& told) {
+        return std::ranges::find(told.renames, renamed) != told.renames.end();
+      })) << c.what;
+      for (const auto& asked : granting.requests)
+        EXPECT_EQ(asked.destination.value_or("").find(queue::kReplacePrefix), std::string::npos)
+            << c.what << ": " << *asked.destination;
+    }
+    granting.requests.clear();
+    granting.reports.clear();
   }
 }
 
