@@ -1,6 +1,7 @@
 #include "vessmer-file-manager/src/cbm_image/disk_edit.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/src/fd.hpp"
 #include "platform/src/files.hpp"
 #include "vessmer-disk/src/cbm/disk/image.hpp"
 #include "vessmer-file-manager/src/image_reuse/image_reuse.hpp"
@@ -44,6 +46,34 @@ class ImageLocks {
 ImageLocks& image_locks() {
   static ImageLocks locks;
   return locks;
+}
+
+int lock(int fd) {
+  int done = 0;
+  do {
+    done = ::flock(fd, LOCK_EX);
+  } while (done != 0 && errno == EINTR);
+  return done;
+}
+
+// The image file locked (flock, exclusive) for one edit from its read to its rename, shared by
+// every program that edits images this way: the mutex orders this process's edits, the lock
+// those of two programs (the workbench's tab and the File Manager's own window), whose rename
+// could otherwise land between the other's last check of the image and its own rename. Every
+// edit renames a new file over the path, so a lock is kept only on the file the path still
+// names; one taken on a file that was replaced meanwhile is taken again on the new one. Where
+// the image cannot be opened or the file system has no locks, nothing is held (the read then
+// says why, or the check before the rename is all there is).
+platform::UniqueFd lock_image(const std::string& real_path) {
+  for (;;) {
+    auto opened = platform::files::open_regular(real_path, platform::files::Links::Follow);
+    if (!opened || lock(opened->get()) != 0) return {};
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(opened->get(), &held) != 0) return {};
+    if (::stat(real_path.c_str(), &named) != 0) return {};
+    if (held.st_dev == named.st_dev && held.st_ino == named.st_ino) return std::move(*opened);
+  }
 }
 
 // The file as step 1 found it: every edit renames a new file over the image, and an emulator
@@ -121,6 +151,7 @@ disk::DiskResult<disk::DiskListing> apply_edits(const std::string& image,
   const std::string real = real_path_of(image);
   const auto lock = image_locks().lock_for(real);
   const std::lock_guard serialised(*lock);
+  const platform::UniqueFd held = lock_image(real);
 
   // 1. The image as it is now.
   const auto seen = look_at(real);
