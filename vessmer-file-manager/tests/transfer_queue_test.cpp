@@ -5,9 +5,14 @@
 // listings of the destination a job makes, and jobs whose worker never starts or never reports.
 #include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 #include <system_error>
 
+#include "platform/src/files.hpp"
 #include "vessmer-file-manager/src/amiga_disk/amiga_disk.hpp"
 #include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
 #include "vessmer-file-manager/src/local/replacing.hpp"
@@ -554,6 +559,73 @@ TEST_F(QueueTest, StagedNamesOfAKilledReplaceGoWhenTheQueueNextWritesThere) {
   copy({host_entry("src/KEEP")}, image, TransferKind::Copy, 0);
   EXPECT_TRUE(finish().outcome);
   EXPECT_EQ(names(image.id), std::vector<std::string>{"KEEP"});
+}
+
+// A staging file made by a process that was then killed, as an edit or a creation of a disk
+// image killed before its rename leaves it; its path.
+std::string killed_staging_file(const std::string& folder, const char* prefix,
+                                const char* extension) {
+  int ends[2];
+  if (::pipe(ends) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    auto made = platform::files::create_staging_file(folder, prefix, extension, 0644);
+    if (made) (void)!::write(ends[1], made->path.data(), made->path.size());
+    ::close(ends[1]);
+    ::raise(SIGKILL);
+  }
+  ::close(ends[1]);
+  std::string path(4096, '\0');
+  const ssize_t got = ::read(ends[0], path.data(), path.size());
+  ::close(ends[0]);
+  ::waitpid(child, nullptr, 0);
+  path.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return path;
+}
+
+// Staged copies of killed disk-image edits and creations go with the next edit, creation or
+// copy into their folder; one a live writer holds stays.
+TEST_F(QueueTest, TheStagedCopiesOfKilledImageEditsGoWithTheNextJobIntoTheirFolder) {
+  write("src/NEW", "new");
+  const ProviderLocation image = d64("dst", "disk.d64");
+  const std::function<void()> import_into_the_d64 = [&] {
+    copy({host_entry("src/NEW")}, image, TransferKind::Copy, 0);
+    EXPECT_TRUE(finish().outcome);
+  };
+  const auto new_image = [&](const char* name, local::NewImageFormat format) {
+    return std::function<void()>([=, this] {
+      EXPECT_TRUE(
+          local::create_disk_image(kLocal, folder("dst").id, name, format, "DISK", "01", 0));
+    });
+  };
+  const std::function<void()> copy_into_the_folder = [&] {
+    fs::remove(at("dst/NEW"));
+    copy({host_entry("src/NEW")}, folder("dst"));
+    EXPECT_TRUE(finish().outcome);
+  };
+  const struct {
+    const char* what;
+    const char* prefix;
+    const char* extension;
+    std::function<void()> next;
+  } cases[] = {
+      {"an import into a D64", ".vessmer-disk-", ".d64", import_into_the_d64},
+      {"a new D81", ".vessmer-disk-", ".d81", new_image("new.d81", local::NewImageFormat::D81)},
+      {"a new ADF", ".vessmer-adf-", "", new_image("new.adf", local::NewImageFormat::Adf)},
+      {"a copy of a D81 left", ".vessmer-disk-", ".d81", copy_into_the_folder},
+      {"a copy of an ADF left", ".vessmer-adf-", "", copy_into_the_folder},
+  };
+  for (const auto& c : cases) {
+    const std::string killed = killed_staging_file(at("dst"), c.prefix, c.extension);
+    ASSERT_FALSE(killed.empty()) << c.what;
+    auto live = platform::files::create_staging_file(at("dst"), c.prefix, c.extension, 0644);
+    ASSERT_TRUE(live) << c.what;
+    c.next();
+    EXPECT_FALSE(fs::exists(killed)) << c.what;
+    EXPECT_TRUE(fs::exists(live->path)) << c.what;
+    fs::remove(live->path);
+  }
 }
 
 TEST_F(QueueTest, PartialFilesAreReportedOrRemoved) {

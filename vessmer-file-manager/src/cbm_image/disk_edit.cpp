@@ -20,6 +20,10 @@
 namespace disk_edit {
 namespace {
 
+// The staged copies' names, as New Disk Image names its own: a sweep of either takes what a
+// killed edit or a killed creation left.
+constexpr std::string_view kStagingPrefix = ".vessmer-disk-";
+
 // One mutex per image, keyed by its real path, alive while an edit holds or waits for it.
 class ImageLocks {
  public:
@@ -159,16 +163,17 @@ disk::DiskResult<disk::DiskListing> apply_edits(const std::string& image,
   if (!listing) return std::unexpected(std::move(listing.error()));
   if (!seen) return io_failure("cannot read disk image " + image, errno);
 
-  // 2. The staged copy beside the real file, with its mode from the start.
+  // 2. The staged copy beside the real file, with its mode from the start, held while it lives;
+  // the copies of edits that were killed go first.
   const std::string folder = platform::files::parent_of(real);
-  auto staged = platform::files::create_staging_file(
-      folder, ".vessmer-disk-", listing->format == disk::DiskFormat::D64 ? ".d64" : ".d81",
-      seen->mode);
+  const std::string_view extension = listing->format == disk::DiskFormat::D64 ? ".d64" : ".d81";
+  (void)platform::files::remove_staging_leftovers(folder, kStagingPrefix, extension);
+  auto staged = platform::files::create_staging_file(folder, kStagingPrefix, extension, seen->mode);
   if (!staged) return io_failure("cannot stage a disk-image copy", staged.error());
   const std::string staged_path = staged->path;
   const auto discard = [&](disk::DiskImageError error) -> disk::DiskResult<disk::DiskListing> {
-    staged->fd.reset();
     ::unlink(staged_path.c_str());
+    staged->fd.reset();
     return std::unexpected(std::move(error));
   };
 

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/src/files.hpp"
 #include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
 #include "vessmer-file-manager/src/image_reuse/image_reuse.hpp"
 #include "vessmer-file-manager/src/local/names.hpp"
@@ -313,6 +314,10 @@ class Worker {
   void remove_leftovers() {
     if (folder_) {
       (void)local::remove_leftovers(*folder_, kReplacePrefix);
+      // And the staged images of killed disk-image edits and creations that nobody holds.
+      for (const std::string_view extension : {".d64", ".d81"})
+        (void)platform::files::remove_staging_leftovers(*folder_, ".vessmer-disk-", extension);
+      (void)platform::files::remove_staging_leftovers(*folder_, ".vessmer-adf-", {});
       return;
     }
     if (in_.destination.kind != LocationKind::Image) return;
