@@ -260,6 +260,36 @@ TEST_F(QueueTest, NamesTakenOrFreedAtTheDestinationDuringAJob) {
   EXPECT_EQ(read("dst/four"), "new four");
 }
 
+// A destination that cannot take the transfer at all refuses it at once in its own words, also
+// where the name is taken: nobody is asked about a Replace that could only fail.
+TEST_F(QueueTest, ATransferIntoAReadOnlyImageIsRefusedWithoutAQuestion) {
+  amiga_fixture::Volume v(0, 1760, "PROBE");
+  v.file(v.root(), "A", "old");
+  amiga_fixture::save(at("dst/probe.adf"), v.reseal());
+  const auto image = router->open(host_entry("dst/probe.adf").id);
+  ASSERT_TRUE(image) << image.error().message;
+  write("src/A", "new");
+  for (const auto& [kind, verb] :
+       {std::pair{TransferKind::Copy, "copy"}, std::pair{TransferKind::Move, "move"}}) {
+    copy({host_entry("src/A")}, *image, kind);
+    std::optional<queue::JobFinished> done;
+    for (const auto until = std::chrono::steady_clock::now() + kPatience;
+         !done && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(kTick)) {
+      done = queue::poll_workers(queue);
+      if (auto* asked = queue::pending_question(queue); asked && *asked) {
+        ADD_FAILURE() << verb << ": asked about '" << (*asked)->incoming_name << "'";
+        queue::answer_conflict(queue, queue::Replace{});
+      }
+    }
+    ASSERT_TRUE(done) << verb;
+    ASSERT_FALSE(done->outcome) << verb;
+    EXPECT_EQ(done->outcome.error().message,
+              "'" + image->name + "' does not support " + verb + ".");
+    EXPECT_EQ(done->outcome.error().kind, ProviderErrorKind::Unsupported);
+    EXPECT_EQ(read("src/A"), "new");
+  }
+}
+
 // Every file of a full disk image in one job: the image is read a few times, not once or more
 // per file, and the destination is listed once.
 TEST_F(QueueTest, AJobReadsItsImageAndListsItsDestinationOnce) {

@@ -87,6 +87,14 @@ ProviderResult<void> checked_name(provider::Provider& provider, LocationKinds& k
 
 }  // namespace
 
+std::optional<std::string> destination_refusal(const ProviderLocation& destination,
+                                               TransferKind kind) {
+  const auto needed =
+      kind == TransferKind::Copy ? LocationCapability::CopyInto : LocationCapability::MoveInto;
+  if (destination.capabilities.contains(needed)) return std::nullopt;
+  return in_quotes(destination.name) + " does not support " + std::string(verb(kind)) + ".";
+}
+
 std::string could_not_copy(const ProviderEntry& entry, std::string_view reason) {
   return "Could not copy " + in_quotes(entry.display_name) + ": " + std::string(reason);
 }
@@ -512,11 +520,7 @@ queue::JobState outcome(ProviderResult<void> result, std::vector<EntryId> comple
 std::optional<queue::Refused> refusal(Provider& provider, LocationKinds& kinds, TransferKind kind,
                                       const ProviderEntry& source,
                                       const ProviderLocation& destination) {
-  const auto needed =
-      kind == TransferKind::Copy ? LocationCapability::CopyInto : LocationCapability::MoveInto;
-  if (!destination.capabilities.contains(needed))
-    return queue::Refused{in_quotes(destination.name) + " does not support " +
-                          std::string(verb(kind)) + "."};
+  if (auto refused = destination_refusal(destination, kind)) return queue::Refused{*refused};
   if (kind == TransferKind::Move && source.id.location.provider != destination.id.provider) {
     auto folder = provider.location(source.id.location);
     if (!folder) return queue::Refused{folder.error().message};

@@ -103,6 +103,11 @@ struct TransferContext {
   std::optional<Replacing> replacing;
 };
 
+// Why `destination` takes no transfer of `kind` at all, in the words a job's refusal uses; none
+// when it takes one.
+[[nodiscard]] std::optional<std::string> destination_refusal(
+    const provider::ProviderLocation& destination, TransferKind kind);
+
 // Runs one job. The destination entry takes the source's `name` (its messages the
 // `display_name`); a caller that wants another name passes the entry with both replaced.
 [[nodiscard]] queue::JobState plan(std::shared_ptr<provider::Provider> provider, TransferKind kind,

@@ -176,6 +176,9 @@ class Worker {
           from_kept = met->from_kept;
           if (!met->entry) break;
           const ProviderEntry* existing = &*met->entry;
+          // A destination that cannot take the item at all says so before anyone is asked.
+          if (auto refused = transfer::destination_refusal(in_.destination, in_.kind))
+            return provider::refuse(ProviderErrorKind::Unsupported, *std::move(refused));
           if (in_.messages.send(conflict_question(item, in_.destination)))
             return provider::refuse(ProviderErrorKind::Interrupted,
                                     "Queue closed while waiting for a conflict choice.");
