@@ -641,6 +641,7 @@ TEST_F(QueueTest, TheStagedCopiesOfKilledImageEditsGoWithTheNextJobIntoTheirFold
     std::function<void()> next;
   } cases[] = {
       {"an import into a D64", ".vessmer-disk-", ".d64", import_into_the_d64},
+      {"an import's host copy", ".vessmer-import-", "", import_into_the_d64},
       {"a new D81", ".vessmer-disk-", ".d81", new_image("new.d81", local::NewImageFormat::D81)},
       {"a new ADF", ".vessmer-adf-", "", new_image("new.adf", local::NewImageFormat::Adf)},
       {"a copy of a D81 left", ".vessmer-disk-", ".d81", copy_into_the_folder},
