@@ -619,8 +619,11 @@ std::string killed_staging_file(const std::string& folder, const char* prefix,
 TEST_F(QueueTest, TheStagedCopiesOfKilledImageEditsGoWithTheNextJobIntoTheirFolder) {
   write("src/NEW", "new");
   const ProviderLocation image = d64("dst", "disk.d64");
+  int imports = 0;
   const std::function<void()> import_into_the_d64 = [&] {
-    copy({host_entry("src/NEW")}, image, TransferKind::Copy, 0);
+    const std::string name = "src/NEW" + std::to_string(++imports);
+    write(name, "new");
+    copy({host_entry(name)}, image, TransferKind::Copy, 0);
     EXPECT_TRUE(finish().outcome);
   };
   const auto new_image = [&](const char* name, local::NewImageFormat format) {
