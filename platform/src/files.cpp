@@ -329,6 +329,21 @@ std::expected<TempFile, int> create_staging_file(const std::string& folder, std:
       if (errno == EEXIST) continue;
       return std::unexpected(errno);
     }
+    int locked = 0;
+    do {
+      locked = ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked == 0) {
+      // A sweep that locked and removed the new file first leaves it without its name.
+      struct stat mine {};
+      struct stat named {};
+      if (::fstat(fd.get(), &mine) != 0 || ::lstat(path.c_str(), &named) != 0 ||
+          !same_file(mine, named)) {
+        continue;
+      }
+    } else if (errno == EWOULDBLOCK) {
+      continue;  // a sweep holds it and removes it
+    }
     // The final mode before the first byte, so no reader ever sees the file wider or narrower.
     if (::fchmod(fd.get(), mode) != 0) {
       const int error = errno;
@@ -338,6 +353,18 @@ std::expected<TempFile, int> create_staging_file(const std::string& folder, std:
     return TempFile{std::move(fd), std::move(path)};
   }
   return std::unexpected(EEXIST);
+}
+
+std::size_t remove_staging_leftovers(const std::string& folder, std::string_view prefix,
+                                     std::string_view extension) {
+  return remove_leftover_temps(folder, [&](std::string_view name) {
+    if (name.size() != prefix.size() + 6 + extension.size() || !name.starts_with(prefix) ||
+        !name.ends_with(extension))
+      return false;
+    for (const char c : name.substr(prefix.size(), 6))
+      if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+  });
 }
 
 std::expected<void, int> sync_file_system(const std::string& folder) {

@@ -77,11 +77,18 @@ struct TempFile {
 // A new staging file in `folder` named `prefix`, 6 random lower-case letters and digits, then
 // `extension` (".vessmer-disk-k3x9q2.d81"): opened for reading and writing, created only when
 // the name is free (O_CREAT|O_EXCL|O_NOFOLLOW, close-on-exec; a taken name draws another),
-// and given `mode` (umask not applied) before its first byte. The errno on failure.
+// and given `mode` (umask not applied) before its first byte. Like create_held_temp, the file
+// is locked (flock, exclusive) while its descriptor, or a duplicate of it, stays open, so that
+// remove_staging_leftovers takes only what a writer that no longer runs left. The errno on
+// failure.
 [[nodiscard]] std::expected<TempFile, int> create_staging_file(const std::string& folder,
                                                                std::string_view prefix,
                                                                std::string_view extension,
                                                                mode_t mode);
+// Removes from `folder` the staging files of `prefix` and `extension` (create_staging_file)
+// that no writer holds: what a killed one left (remove_leftover_temps). Answers how many.
+std::size_t remove_staging_leftovers(const std::string& folder, std::string_view prefix,
+                                     std::string_view extension);
 
 // Flushes a folder's entries to the device, so that a rename or a new name in it lasts. File
 // systems that cannot sync a folder pass. The errno on failure.

@@ -326,6 +326,32 @@ TEST(StagingFiles, AreNewFilesOfSixLettersAndDigitsWithTheirModeFromTheStart) {
   EXPECT_EQ(files::sync_folder(folder / "missing").error(), ENOENT);
 }
 
+// A sweep takes the staging files whose writer ended, whatever way it ended, and only those of
+// the shape asked for; a live writer's file stays, held through a duplicate of its descriptor.
+TEST(StagingFiles, ASweepTakesOnlyWhatNoWriterHolds) {
+  TempFolder folder;
+  auto live = files::create_staging_file(folder.path(), ".vessmer-disk-", ".d81", 0644);
+  ASSERT_TRUE(live);
+  const platform::UniqueFd duplicate(::fcntl(live->fd.get(), F_DUPFD_CLOEXEC, 0));
+  live->fd.reset();
+  auto ended = files::create_staging_file(folder.path(), ".vessmer-disk-", ".d81", 0644);
+  ASSERT_TRUE(ended);
+  const std::string ended_path = ended->path;
+  ended->fd.reset();
+  auto other_kind = files::create_staging_file(folder.path(), ".vessmer-disk-", ".d64", 0644);
+  ASSERT_TRUE(other_kind);
+  other_kind->fd.reset();
+  write_text(folder / ".vessmer-disk-abc.d81", "not a staging name");
+  write_text(folder / ".vessmer-disk-ABCDEF.d81", "not one either");
+
+  EXPECT_EQ(files::remove_staging_leftovers(folder.path(), ".vessmer-disk-", ".d81"), 1u);
+  EXPECT_TRUE(exists(live->path));
+  EXPECT_FALSE(exists(ended_path));
+  EXPECT_TRUE(exists(other_kind->path));
+  EXPECT_TRUE(exists(folder / ".vessmer-disk-abc.d81"));
+  EXPECT_TRUE(exists(folder / ".vessmer-disk-ABCDEF.d81"));
+}
+
 TEST(RemoveTree, RemovesEverythingBelowButNeverFollowsALink) {
   TempFolder folder;
   const std::string outside = folder / "outside", tree = folder / "tree";

@@ -224,13 +224,18 @@ DiskResult<CreatedImage> create_image(const DiskImageRequest& request,
   if (struct stat old{}; ::stat(destination.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     mode = old.st_mode & 07777;
   }
-  auto temp =
-      platform::files::create_staging_file(folder, ".vessmer-disk-", d64 ? ".d64" : ".d81", mode);
+  // The staged image is held (its lock) until it has its name; those of killed creations and
+  // edits go first.
+  const std::string_view extension = d64 ? ".d64" : ".d81";
+  (void)platform::files::remove_staging_leftovers(folder, ".vessmer-disk-", extension);
+  auto temp = platform::files::create_staging_file(folder, ".vessmer-disk-", extension, mode);
   if (!temp) {
     return std::unexpected(
         Io{"cannot create temporary disk image", sys_error(temp.error(), folder)});
   }
   const std::string temp_path = temp->path;
+  // The storage closes its descriptor before the rename; this one keeps the lock to the end.
+  const platform::UniqueFd held(::fcntl(temp->fd.get(), F_DUPFD_CLOEXEC, 0));
   const auto discard = [&](DiskImageError error) -> DiskResult<CreatedImage> {
     ::unlink(temp_path.c_str());
     return std::unexpected(std::move(error));

@@ -5,6 +5,7 @@
 #include "vessmer-file-manager/src/amiga_disk/amiga_disk.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -553,6 +554,51 @@ TEST(AmigaStreams, ADroppedReaderEndsItsWorker) {
   while (worker_running() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(worker_running());
+}
+
+// A program that rewrites the image in place while a file is copied out, keeping its layout,
+// passes every block check: the copy fails at the file's end instead of handing over old bytes
+// and new ones, on the reader's own thread and inside a job alike.
+TEST(AmigaStreams, AFileOfAnImageRewrittenInPlaceDuringTheReadFails) {
+  platform::testing::TempFolder temp;
+  constexpr std::size_t kSize = 300 * 1024;
+  for (const bool in_job : {false, true}) {
+    for (const std::uint8_t flags : {std::uint8_t{0}, std::uint8_t{1}}) {
+      SCOPED_TRACE(std::string(in_job ? "inside a job, " : "on its own thread, ") +
+                   (flags == 0 ? "OFS" : "FFS"));
+      const auto image_of = [&](unsigned seed, std::uint32_t* header) {
+        Volume v(flags, 1760);
+        const std::uint32_t h = v.file(v.root(), "BIG", pattern(kSize, seed));
+        if (header != nullptr) *header = h;
+        return v.reseal();
+      };
+      amiga_disk::AmigaDirEntry entry;
+      entry.name = "BIG";
+      entry.size = kSize;
+      const std::string path = temp.path() + "/rewritten.adf";
+      amiga_fixture::save(path, image_of(1, &entry.block));
+      // Written a while ago, as an image is that an emulator then opens.
+      const timespec long_ago[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);
+      const std::vector<char> newer = image_of(2, nullptr);
+
+      std::optional<image_reuse::JobScope> job;
+      if (in_job) job.emplace();
+      auto reader = amiga_disk::open_file_stream(path, {0, 1760}, entry);
+      ASSERT_TRUE(reader) << reader.error().message;
+      std::string first(100 * 1024, '\0');
+      ASSERT_TRUE(reader->read_exact(first));
+      EXPECT_EQ(first, pattern(kSize, 1).substr(0, first.size()));
+      {
+        std::fstream in_place(path, std::ios::in | std::ios::out | std::ios::binary);
+        in_place.write(newer.data(), static_cast<std::streamsize>(newer.size()));
+      }
+      std::string rest;
+      auto ended = reader->read_to_end(rest);
+      ASSERT_FALSE(ended) << "read " << first.size() + rest.size() << " bytes";
+      EXPECT_EQ(ended.error().message, "the image changed during the copy");
+    }
+  }
 }
 
 }  // namespace amiga_disk_test

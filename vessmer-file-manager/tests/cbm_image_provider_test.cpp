@@ -1,6 +1,7 @@
 // The Commodore image provider over images cc1541 made: imports cbmconvert extracts byte for
 // byte, renames and deletes, refusals that leave the image as it was, edits through a link,
-// edits from two threads at once and a process killed in the middle of its edits.
+// edits from two threads and from two processes at once and a process killed in the middle of its
+// edits.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "platform/tests/temp_folder.hpp"
@@ -244,6 +246,47 @@ TEST_F(CbmImage, EditsOfOneImageFromTwoThreadsAllLand) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(list(image).size(), 41u);
+}
+
+// Two programs importing into one image at once, as the workbench's File Manager tab and the
+// File Manager's own window do: every file either reported as imported is in the image.
+TEST_F(CbmImage, EditsOfOneImageFromTwoProcessesAllLand) {
+  const std::string image = image_tools::cc1541_image(folder, "shared.d81", 1);
+  constexpr int kEach = 140;
+  std::vector<pid_t> children;
+  for (const char* prefix : {"A", "B"}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      cbm_image::CbmImageProvider own;
+      std::string landed;
+      for (int i = 0; i < kEach; ++i) {
+        const std::string name = std::string(prefix) + std::to_string(i);
+        auto opened = own.open_write({own.id(), image}, name + ".PRG");
+        if (opened && opened->upload->write_all(std::string(100, 'x')) && opened->upload->finish())
+          landed += name + "\n";
+      }
+      image_tools::write_bytes(folder + "/landed-" + prefix, landed);
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : list(image)) names.push_back(entry.display_name);
+  std::size_t reported = 0;
+  for (const char* prefix : {"A", "B"}) {
+    std::istringstream landed(image_tools::read_bytes(folder + "/landed-" + prefix));
+    for (std::string name; std::getline(landed, name); ++reported)
+      EXPECT_NE(std::ranges::find(names, name), names.end()) << name << " was reported imported";
+  }
+  // Neither waits on an image the other is about to replace: none of them fails.
+  EXPECT_EQ(reported, 2u * kEach);
+  EXPECT_EQ(names.size(), 2u * kEach + 1);
 }
 
 TEST_F(CbmImage, AProcessKilledDuringEditsLeavesAReadableImage) {

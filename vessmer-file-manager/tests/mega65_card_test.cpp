@@ -1,9 +1,17 @@
 // The MEGA65 card provider over the stand-in mega65_ftp, whose card is a folder: identities and
 // locations, listings and their order, refusals that start no run, renames and moves, deletes,
 // and the copies through host temporary files and ".ZQM" staging names on the card, with what
-// abort reports after each way a finish can fail.
-#include <filesystem>
+// abort reports after each way a finish can fail and what the next copy removes of a killed one.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/src/files.hpp"
 #include "vessmer-file-manager/src/mega65_card/card_staging.hpp"
 #include "vessmer-file-manager/src/mega65_card/mega65_card_provider.hpp"
 #include "vessmer-file-manager/tests/apollo_volume_fixture.hpp"
@@ -245,6 +253,47 @@ TEST_F(Mega65Card, CopiesGoThroughHostFilesAndAStagingNameRenamedAtTheEnd) {
   EXPECT_EQ(created->kind, provider::EntryKind::File);
   EXPECT_EQ(names_in(card() / "GAMES"), "DEMO.PRG EMPTY.PRG NEW.SEQ ");
   EXPECT_EQ(temp_.files(), 0u);
+}
+
+// A copy killed between its put and its rename leaves its staging file on the card and its
+// host copy in the temporary folder; the next copy into that folder removes both, and leaves
+// a staging name a live job claims and a failed copy's partial file, which nobody claims.
+TEST_F(Mega65Card, TheNextCopyIntoAFolderRemovesWhatAKilledCopyLeft) {
+  fs::create_directories(card() / "GAMES");
+  write_file(card() / "GAMES" / ".ZQM1234.PRT", "a failed copy's partial file");
+  write_file(card() / "GAMES" / ".ZQM5678.PRT", "a live job's staging file");
+  const std::string live_claim =
+      platform::files::join(staging::temporary_folder(), ".vessmer-mega65-card-zqm5678.prt");
+  auto held = platform::files::create_held_temp(live_claim);
+  ASSERT_TRUE(held);
+  const auto card_names = [&] { return names_in(card() / "GAMES"); };
+
+  fake_->behave("when rename hang\n");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto opened = card_->open_write(at("/GAMES"), "DEMO.PRG");
+    if (opened && opened->upload->write_all("demo")) (void)opened->upload->finish();
+    ::_exit(0);
+  }
+  // Killed once its staging file is on the card: the rename never comes.
+  for (int polls = 0; polls < 2000 && std::ranges::count(card_names(), ' ') < 3; ++polls)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  fake_->behave("");
+  const std::string left = card_names();
+  ASSERT_EQ(std::ranges::count(left, ' '), 3) << left;
+  EXPECT_EQ(temp_.files(), 3u) << "the host copy, its claim and the live claim";
+
+  auto opened = card_->open_write(at("/GAMES"), "NEXT.PRG");
+  ASSERT_TRUE(opened) << outcome(opened);
+  ASSERT_TRUE(opened->upload->write_all("next"));
+  ASSERT_EQ(outcome(opened->upload->finish()), "ok");
+  EXPECT_EQ(card_names(), ".ZQM1234.PRT .ZQM5678.PRT NEXT.PRG ");
+  EXPECT_EQ(temp_.files(), 1u) << "the live claim";
+  EXPECT_TRUE(fs::exists(live_claim));
+  ::unlink(live_claim.c_str());
 }
 
 TEST_F(Mega65Card, AbortTellsWhatAFailedFinishLeft) {

@@ -154,7 +154,7 @@ class QueueTest : public ::testing::Test {
   queue::TransferQueue queue;
 };
 
-// Grants every request at once from a thread of its own, keeping what it was asked.
+// Grants every request at once from a thread of its own, keeping what it was asked and told.
 struct GrantingHost {
   GrantingHost() {
     auto made = approval::make_host();
@@ -170,6 +170,9 @@ struct GrantingHost {
               requests.push_back(asked->request);
             }
             approval::answer(inbox, asked->id, std::nullopt);
+          } else if (auto* told = std::get_if<approval::ReportedChanges>(&*request)) {
+            std::lock_guard lock(mutex);
+            reports.push_back(told->changes);
           }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -184,6 +187,7 @@ struct GrantingHost {
   approval::ApprovalInbox inbox;
   std::mutex mutex;
   std::vector<approval::ApprovalRequest> requests;
+  std::vector<approval::FileChanges> reports;
   std::atomic<bool> done{false};
   std::thread thread;
 };

@@ -8,11 +8,15 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <system_error>
 
 #include "platform/src/fd.hpp"
+#include "platform/src/files.hpp"
 #include "vessmer-file-manager/src/amiga_disk/amiga_disk.hpp"
 #include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
 #include "vessmer-file-manager/src/local/replacing.hpp"
@@ -260,6 +264,36 @@ TEST_F(QueueTest, NamesTakenOrFreedAtTheDestinationDuringAJob) {
   EXPECT_EQ(read("dst/four"), "new four");
 }
 
+// A destination that cannot take the transfer at all refuses it at once in its own words, also
+// where the name is taken: nobody is asked about a Replace that could only fail.
+TEST_F(QueueTest, ATransferIntoAReadOnlyImageIsRefusedWithoutAQuestion) {
+  amiga_fixture::Volume v(0, 1760, "PROBE");
+  v.file(v.root(), "A", "old");
+  amiga_fixture::save(at("dst/probe.adf"), v.reseal());
+  const auto image = router->open(host_entry("dst/probe.adf").id);
+  ASSERT_TRUE(image) << image.error().message;
+  write("src/A", "new");
+  for (const auto& [kind, verb] :
+       {std::pair{TransferKind::Copy, "copy"}, std::pair{TransferKind::Move, "move"}}) {
+    copy({host_entry("src/A")}, *image, kind);
+    std::optional<queue::JobFinished> done;
+    for (const auto until = std::chrono::steady_clock::now() + kPatience;
+         !done && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(kTick)) {
+      done = queue::poll_workers(queue);
+      if (auto* asked = queue::pending_question(queue); asked && *asked) {
+        ADD_FAILURE() << verb << ": asked about '" << (*asked)->incoming_name << "'";
+        queue::answer_conflict(queue, queue::Replace{});
+      }
+    }
+    ASSERT_TRUE(done) << verb;
+    ASSERT_FALSE(done->outcome) << verb;
+    EXPECT_EQ(done->outcome.error().message,
+              "'" + image->name + "' does not support " + verb + ".");
+    EXPECT_EQ(done->outcome.error().kind, ProviderErrorKind::Unsupported);
+    EXPECT_EQ(read("src/A"), "new");
+  }
+}
+
 // Every file of a full disk image in one job: the image is read a few times, not once or more
 // per file, and the destination is listed once.
 TEST_F(QueueTest, AJobReadsItsImageAndListsItsDestinationOnce) {
@@ -480,8 +514,12 @@ TEST_F(QueueTest, AReplaceIntoAFullImageLandsOrLeavesTheOldFile) {
     EXPECT_TRUE(left.starts_with("full-")) << left;
 }
 
-// The new entry takes the old one's name in one step, whatever each of them is.
+// The new entry takes the old one's name in one step, whatever each of them is; a move within
+// the file system is asked for and reported as a rename to the old entry's name, never to a
+// staged one.
 TEST_F(QueueTest, AReplaceInAHostFolderPutsTheNewEntryInTheOldOnesPlace) {
+  GrantingHost granting;
+  queue.host = granting.host;
   const struct {
     const char* what;
     bool old_folder, new_folder;
@@ -511,6 +549,23 @@ TEST_F(QueueTest, AReplaceInAHostFolderPutsTheNewEntryInTheOldOnesPlace) {
     EXPECT_EQ(read(c.new_folder ? "dst/x/new-inside" : "dst/x"), "new") << c.what;
     EXPECT_FALSE(exists("dst/x/old-inside")) << c.what;
     EXPECT_EQ(exists("src/x"), c.kind == TransferKind::Copy) << c.what;
+    std::lock_guard lock(granting.mutex);
+    if (c.kind == TransferKind::Move) {
+      EXPECT_NE(
+          std::ranges::find(granting.requests, approval::ApprovalRequest{at("src/x"), at("dst/x"),
+                                                                         0, approval::kMove}),
+          granting.requests.end())
+          << c.what;
+      const std::pair<std::string, std::string> renamed{at("src/x"), at("dst/x")};
+      EXPECT_TRUE(std::ranges::any_of(granting.reports, [&](const approval::FileChanges& told) {
+        return std::ranges::find(told.renames, renamed) != told.renames.end();
+      })) << c.what;
+      for (const auto& asked : granting.requests)
+        EXPECT_EQ(asked.destination.value_or("").find(queue::kReplacePrefix), std::string::npos)
+            << c.what << ": " << *asked.destination;
+    }
+    granting.requests.clear();
+    granting.reports.clear();
   }
 }
 
@@ -567,6 +622,77 @@ TEST_F(QueueTest, StagedNamesOfAKilledReplaceGoWhenTheQueueNextWritesThere) {
   copy({host_entry("src/KEEP")}, image, TransferKind::Copy, 0);
   EXPECT_TRUE(finish().outcome);
   EXPECT_EQ(names(image.id), std::vector<std::string>{"KEEP"});
+}
+
+// A staging file made by a process that was then killed, as an edit or a creation of a disk
+// image killed before its rename leaves it; its path.
+std::string killed_staging_file(const std::string& folder, const char* prefix,
+                                const char* extension) {
+  int ends[2];
+  if (::pipe(ends) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    auto made = platform::files::create_staging_file(folder, prefix, extension, 0644);
+    if (made) (void)!::write(ends[1], made->path.data(), made->path.size());
+    ::close(ends[1]);
+    ::raise(SIGKILL);
+  }
+  ::close(ends[1]);
+  std::string path(4096, '\0');
+  const ssize_t got = ::read(ends[0], path.data(), path.size());
+  ::close(ends[0]);
+  ::waitpid(child, nullptr, 0);
+  path.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return path;
+}
+
+// Staged copies of killed disk-image edits and creations go with the next edit, creation or
+// copy into their folder; one a live writer holds stays.
+TEST_F(QueueTest, TheStagedCopiesOfKilledImageEditsGoWithTheNextJobIntoTheirFolder) {
+  write("src/NEW", "new");
+  const ProviderLocation image = d64("dst", "disk.d64");
+  int imports = 0;
+  const std::function<void()> import_into_the_d64 = [&] {
+    const std::string name = "src/NEW" + std::to_string(++imports);
+    write(name, "new");
+    copy({host_entry(name)}, image, TransferKind::Copy, 0);
+    EXPECT_TRUE(finish().outcome);
+  };
+  const auto new_image = [&](const char* name, local::NewImageFormat format) {
+    return std::function<void()>([=, this] {
+      EXPECT_TRUE(
+          local::create_disk_image(kLocal, folder("dst").id, name, format, "DISK", "01", 0));
+    });
+  };
+  const std::function<void()> copy_into_the_folder = [&] {
+    fs::remove(at("dst/NEW"));
+    copy({host_entry("src/NEW")}, folder("dst"));
+    EXPECT_TRUE(finish().outcome);
+  };
+  const struct {
+    const char* what;
+    const char* prefix;
+    const char* extension;
+    std::function<void()> next;
+  } cases[] = {
+      {"an import into a D64", ".vessmer-disk-", ".d64", import_into_the_d64},
+      {"an import's host copy", ".vessmer-import-", "", import_into_the_d64},
+      {"a new D81", ".vessmer-disk-", ".d81", new_image("new.d81", local::NewImageFormat::D81)},
+      {"a new ADF", ".vessmer-adf-", "", new_image("new.adf", local::NewImageFormat::Adf)},
+      {"a copy of a D81 left", ".vessmer-disk-", ".d81", copy_into_the_folder},
+      {"a copy of an ADF left", ".vessmer-adf-", "", copy_into_the_folder},
+  };
+  for (const auto& c : cases) {
+    const std::string killed = killed_staging_file(at("dst"), c.prefix, c.extension);
+    ASSERT_FALSE(killed.empty()) << c.what;
+    auto live = platform::files::create_staging_file(at("dst"), c.prefix, c.extension, 0644);
+    ASSERT_TRUE(live) << c.what;
+    c.next();
+    EXPECT_FALSE(fs::exists(killed)) << c.what;
+    EXPECT_TRUE(fs::exists(live->path)) << c.what;
+    fs::remove(live->path);
+  }
 }
 
 TEST_F(QueueTest, PartialFilesAreReportedOrRemoved) {

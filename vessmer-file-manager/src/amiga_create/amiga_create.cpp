@@ -165,6 +165,8 @@ std::expected<void, std::string> amiga_image_create(const std::string& target,
 
   std::string folder = std::filesystem::path(target).parent_path().string();
   if (folder.empty()) folder = ".";
+  // Held until it has its name; what killed creations left goes first.
+  (void)platform::files::remove_staging_leftovers(folder, ".vessmer-adf-", {});
   auto temp = platform::files::create_staging_file(folder, ".vessmer-adf-", {}, 0644);
   if (!temp) return std::unexpected(system_failure(target, temp.error()));
   const int fd = temp->fd.get();

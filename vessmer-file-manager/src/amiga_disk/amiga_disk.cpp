@@ -585,9 +585,13 @@ void stream_file(const std::string& image, VolumeSpan span, std::uint32_t header
                  platform::UniqueFd pipe) {
   auto device = open_host_file(image, span);
   if (!device) return;
-  auto volume = fs::open(*device);
+  stream_file(std::move(*device), header, std::move(pipe));
+}
+
+void stream_file(ImageBlockDevice device, std::uint32_t header, platform::UniqueFd pipe) {
+  auto volume = fs::open(device);
   if (!volume) return;
-  auto file = fs::FileCursor::open(*device, header, (volume->flags & 1) != 0);
+  auto file = fs::FileCursor::open(device, header, (volume->flags & 1) != 0);
   if (!file) return;
   std::vector<char> buffer(piece, 0);
   for (;;) {
@@ -615,6 +619,13 @@ DiskResult<AmigaFileReader> open_file_stream(const std::string& image, VolumeSpa
                                              const AmigaDirEntry& entry) {
   auto opened = open_host_file(image, span);
   if (!opened) return std::unexpected(opened.error());
+  // The state before the first block is read; the end of the file compares it again.
+  AmigaFileReader::Watched watched;
+  struct stat info {};
+  if (::fstat(opened->file.get(), &info) != 0) return std::unexpected(host_error(image, errno));
+  watched.opened = image_reuse::stamp_from(info);
+  watched.image = platform::UniqueFd(::fcntl(opened->file.get(), F_DUPFD_CLOEXEC, 0));
+  if (!watched.image) return std::unexpected(host_error(image, errno));
   auto device = std::make_unique<ImageBlockDevice>(std::move(*opened));
   auto volume = fs::open(*device);
   if (!volume)
@@ -629,27 +640,31 @@ DiskResult<AmigaFileReader> open_file_stream(const std::string& image, VolumeSpa
     auto in_place = std::make_shared<AmigaFileReader::InPlace>();
     in_place->device = std::move(device);
     in_place->cursor.emplace(std::move(*file));
-    return AmigaFileReader(entry.name, std::move(in_place), entry.size.value_or(0));
+    return AmigaFileReader(entry.name, std::move(in_place), entry.size.value_or(0),
+                           std::move(watched));
   }
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return std::unexpected(host_error(image, errno));
   platform::UniqueFd read_end(ends[0]);
   platform::UniqueFd write_end(ends[1]);
   try {
-    std::thread worker([image, span, header = entry.block, pipe = std::move(write_end)]() mutable {
-      // A write into a pipe whose reader has gone must fail with EPIPE, not end the program.
-      sigset_t block_pipe;
-      sigemptyset(&block_pipe);
-      sigaddset(&block_pipe, SIGPIPE);
-      pthread_sigmask(SIG_BLOCK, &block_pipe, nullptr);
-      pthread_setname_np(pthread_self(), "amiga-image-rea");
-      stream_file(image, span, header, std::move(pipe));
-    });
+    // The worker reads the file the opening checked, through the descriptor it opened.
+    std::thread worker(
+        [device = std::move(*device), header = entry.block, pipe = std::move(write_end)]() mutable {
+          // A write into a pipe whose reader has gone must fail with EPIPE, not end the program.
+          sigset_t block_pipe;
+          sigemptyset(&block_pipe);
+          sigaddset(&block_pipe, SIGPIPE);
+          pthread_sigmask(SIG_BLOCK, &block_pipe, nullptr);
+          pthread_setname_np(pthread_self(), "amiga-image-rea");
+          stream_file(std::move(device), header, std::move(pipe));
+        });
     worker.detach();
   } catch (const std::system_error& e) {
     return std::unexpected(host_error(image, e.code().value()));
   }
-  return AmigaFileReader(entry.name, std::move(read_end), entry.size.value_or(0));
+  return AmigaFileReader(entry.name, std::move(read_end), entry.size.value_or(0),
+                         std::move(watched));
 }
 
 provider::IoResult<std::size_t> AmigaFileReader::read(std::span<char> buffer) {
@@ -679,6 +694,10 @@ provider::IoResult<std::size_t> AmigaFileReader::delivered(std::size_t n, bool e
     delivered_ += static_cast<std::uint64_t>(n);
     return n;
   }
+  struct stat now {};
+  if (::fstat(watched_.image.get(), &now) != 0 ||
+      !image_reuse::same_file_state(watched_.opened, image_reuse::stamp_from(now)))
+    return platform::fail(platform::OsErrorKind::Other, "the image changed during the copy");
   if (delivered_ == expected_) return std::size_t{0};
   return platform::fail(platform::OsErrorKind::Other,
                         fill("'{}' stops after {} of {} bytes; the image is damaged.",

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/src/fd.hpp"
+#include "vessmer-file-manager/src/image_reuse/image_reuse.hpp"
 #include "vessmer-file-manager/src/provider/provider.hpp"
 
 namespace amiga_disk {
@@ -114,14 +115,29 @@ struct VolumeFacts {
 
 // The bytes of a file, read by a worker thread of its own and handed over through a pipe; inside
 // a copy job, which has a thread of its own already, decoded on the reading thread from the
-// image the opening checked, with the same bytes and the same end.
+// image the opening checked, with the same bytes and the same end. Blocks are read in place
+// from the image, so a program that rewrites the image meanwhile could hand over old blocks and
+// new ones: at the file's end the image must be as the opening found it, or the read fails.
 class AmigaFileReader final : public provider::Reader {
  public:
   struct InPlace;
-  AmigaFileReader(std::string name, platform::UniqueFd pipe, std::uint64_t expected)
-      : name_(std::move(name)), pipe_(std::move(pipe)), expected_(expected) {}
-  AmigaFileReader(std::string name, std::shared_ptr<InPlace> in_place, std::uint64_t expected)
-      : name_(std::move(name)), in_place_(std::move(in_place)), expected_(expected) {}
+  // The image file the blocks come from and its state when the reader was opened.
+  struct Watched {
+    platform::UniqueFd image;
+    image_reuse::FileStamp opened;
+  };
+  AmigaFileReader(std::string name, platform::UniqueFd pipe, std::uint64_t expected,
+                  Watched watched)
+      : name_(std::move(name)),
+        pipe_(std::move(pipe)),
+        expected_(expected),
+        watched_(std::move(watched)) {}
+  AmigaFileReader(std::string name, std::shared_ptr<InPlace> in_place, std::uint64_t expected,
+                  Watched watched)
+      : name_(std::move(name)),
+        in_place_(std::move(in_place)),
+        expected_(expected),
+        watched_(std::move(watched)) {}
   [[nodiscard]] provider::IoResult<std::size_t> read(std::span<char> buffer) override;
 
  private:
@@ -132,6 +148,7 @@ class AmigaFileReader final : public provider::Reader {
   std::shared_ptr<InPlace> in_place_;
   std::uint64_t expected_ = 0;
   std::uint64_t delivered_ = 0;
+  Watched watched_;
 };
 
 [[nodiscard]] DiskResult<AmigaFileReader> open_file_stream(const std::string& image,
@@ -142,6 +159,8 @@ class AmigaFileReader final : public provider::Reader {
 // anything fails.
 void stream_file(const std::string& image, VolumeSpan span, std::uint32_t header,
                  platform::UniqueFd pipe);
+// The same from an image already open.
+void stream_file(ImageBlockDevice device, std::uint32_t header, platform::UniqueFd pipe);
 
 // The file system below the functions above, open to the fuzz target and the tests.
 namespace fs {

@@ -496,6 +496,8 @@ ProviderResult<provider::OpenedUpload> CbmImageProvider::import(
                     "'" + entry.display_name + "' already exists in the image.");
     }
   }
+  // The incoming file's host copy is held while the upload lives; those of killed imports go.
+  (void)platform::files::remove_staging_leftovers(real_folder_of(*path), ".vessmer-import-", {});
   auto staging =
       platform::files::create_staging_file(real_folder_of(*path), ".vessmer-import-", {}, 0600);
   if (!staging) {

@@ -1,6 +1,7 @@
 #include "vessmer-file-manager/src/cbm_image/disk_edit.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,12 +12,17 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/src/fd.hpp"
 #include "platform/src/files.hpp"
 #include "vessmer-disk/src/cbm/disk/image.hpp"
 #include "vessmer-file-manager/src/image_reuse/image_reuse.hpp"
 
 namespace disk_edit {
 namespace {
+
+// The staged copies' names, as New Disk Image names its own: a sweep of either takes what a
+// killed edit or a killed creation left.
+constexpr std::string_view kStagingPrefix = ".vessmer-disk-";
 
 // One mutex per image, keyed by its real path, alive while an edit holds or waits for it.
 class ImageLocks {
@@ -44,6 +50,34 @@ class ImageLocks {
 ImageLocks& image_locks() {
   static ImageLocks locks;
   return locks;
+}
+
+int lock(int fd) {
+  int done = 0;
+  do {
+    done = ::flock(fd, LOCK_EX);
+  } while (done != 0 && errno == EINTR);
+  return done;
+}
+
+// The image file locked (flock, exclusive) for one edit from its read to its rename, shared by
+// every program that edits images this way: the mutex orders this process's edits, the lock
+// those of two programs (the workbench's tab and the File Manager's own window), whose rename
+// could otherwise land between the other's last check of the image and its own rename. Every
+// edit renames a new file over the path, so a lock is kept only on the file the path still
+// names; one taken on a file that was replaced meanwhile is taken again on the new one. Where
+// the image cannot be opened or the file system has no locks, nothing is held (the read then
+// says why, or the check before the rename is all there is).
+platform::UniqueFd lock_image(const std::string& real_path) {
+  for (;;) {
+    auto opened = platform::files::open_regular(real_path, platform::files::Links::Follow);
+    if (!opened || lock(opened->get()) != 0) return {};
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(opened->get(), &held) != 0) return {};
+    if (::stat(real_path.c_str(), &named) != 0) return {};
+    if (held.st_dev == named.st_dev && held.st_ino == named.st_ino) return std::move(*opened);
+  }
 }
 
 // The file as step 1 found it: every edit renames a new file over the image, and an emulator
@@ -121,6 +155,7 @@ disk::DiskResult<disk::DiskListing> apply_edits(const std::string& image,
   const std::string real = real_path_of(image);
   const auto lock = image_locks().lock_for(real);
   const std::lock_guard serialised(*lock);
+  const platform::UniqueFd held = lock_image(real);
 
   // 1. The image as it is now.
   const auto seen = look_at(real);
@@ -128,16 +163,17 @@ disk::DiskResult<disk::DiskListing> apply_edits(const std::string& image,
   if (!listing) return std::unexpected(std::move(listing.error()));
   if (!seen) return io_failure("cannot read disk image " + image, errno);
 
-  // 2. The staged copy beside the real file, with its mode from the start.
+  // 2. The staged copy beside the real file, with its mode from the start, held while it lives;
+  // the copies of edits that were killed go first.
   const std::string folder = platform::files::parent_of(real);
-  auto staged = platform::files::create_staging_file(
-      folder, ".vessmer-disk-", listing->format == disk::DiskFormat::D64 ? ".d64" : ".d81",
-      seen->mode);
+  const std::string_view extension = listing->format == disk::DiskFormat::D64 ? ".d64" : ".d81";
+  (void)platform::files::remove_staging_leftovers(folder, kStagingPrefix, extension);
+  auto staged = platform::files::create_staging_file(folder, kStagingPrefix, extension, seen->mode);
   if (!staged) return io_failure("cannot stage a disk-image copy", staged.error());
   const std::string staged_path = staged->path;
   const auto discard = [&](disk::DiskImageError error) -> disk::DiskResult<disk::DiskListing> {
-    staged->fd.reset();
     ::unlink(staged_path.c_str());
+    staged->fd.reset();
     return std::unexpected(std::move(error));
   };
 

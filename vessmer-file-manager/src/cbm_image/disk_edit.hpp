@@ -1,8 +1,10 @@
 // Changes to a D64 or D81 image made so that the image is never half-written: the change goes
 // into a copy beside the image, the copy is read back as a check, and only then does it take
-// the image's place. Edits of one image inside this process run one after the other, so that
-// neither stages from an image the other is about to replace; an image that another program
-// wrote to meanwhile is left as that program wrote it and the edit fails.
+// the image's place. Edits of one image run one after the other, inside this process and
+// across the programs that edit images this way (a lock on the image file, held from its read
+// to the rename), so that neither stages from an image the other is about to replace; an
+// image that another program wrote to meanwhile is left as that program wrote it and the edit
+// fails.
 #pragma once
 
 #include <string>

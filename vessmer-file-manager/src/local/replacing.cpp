@@ -64,6 +64,34 @@ provider::ProviderResult<void> replace_with(const std::string& staged, const std
   return {};
 }
 
+provider::ProviderResult<void> move_over(const std::string& source, const std::string& target,
+                                         const std::string& aside) {
+  const auto failed = [&](int error) {
+    return std::unexpected(provider::error_from_io(
+        platform::os_fail(error, "cannot replace " + provider::display_text(target)).error()));
+  };
+  if (!is_folder(source) && !is_folder(target)) {
+    if (::rename(source.c_str(), target.c_str()) != 0) return failed(errno);
+  } else if (exchange(source, target) == 0) {
+    (void)platform::files::remove_tree(source);
+  } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+    // Without an exchange the old entry steps aside first: killed then, the source is still
+    // where it was and only the replaced entry lies under the staged name.
+    if (auto put = platform::files::rename_no_replace(target, aside); !put)
+      return std::unexpected(provider::error_from_io(put.error()));
+    if (auto moved = platform::files::rename_no_replace(source, target); !moved) {
+      (void)platform::files::rename_no_replace(aside, target);
+      return std::unexpected(provider::error_from_io(moved.error()));
+    }
+    (void)platform::files::remove_tree(aside);
+  } else {
+    return failed(errno);
+  }
+  (void)platform::files::sync_folder(platform::files::parent_of(target));
+  (void)platform::files::sync_folder(platform::files::parent_of(source));
+  return {};
+}
+
 ReplacingLock::ReplacingLock(const std::string& folder) : folder_(open_folder(folder)) {
   if (folder_ && lock(folder_.get(), LOCK_SH) != 0) folder_.reset();
 }

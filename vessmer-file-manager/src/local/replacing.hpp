@@ -21,6 +21,17 @@ namespace local {
 [[nodiscard]] provider::ProviderResult<void> replace_with(const std::string& staged,
                                                           const std::string& target);
 
+// Moves `source` into the place of `target` on one file system in one step, so that a program
+// killed at any moment leaves the moved entry under one of the two names a user sees. A file
+// over a file is one rename over the old one; where either is a folder the two are exchanged
+// and the old one, now at the source's path, is removed (what cannot be removed stays there).
+// Where the file system cannot exchange, the old entry is renamed to `aside` (a staged name in
+// the target's folder), the source renamed to the target and the old one removed. Entries on
+// two file systems give CrossDevice and leave both as they were.
+[[nodiscard]] provider::ProviderResult<void> move_over(const std::string& source,
+                                                       const std::string& target,
+                                                       const std::string& aside);
+
 // Shared: jobs of this program and of others replace side by side in one folder, and the
 // system drops the lock with the process that held it. Holds nothing where the folder cannot
 // be opened or the file system has no locks.

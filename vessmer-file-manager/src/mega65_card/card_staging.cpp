@@ -1,10 +1,14 @@
 #include "vessmer-file-manager/src/mega65_card/card_staging.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <variant>
 
+#include "platform/src/files.hpp"
 #include "vessmer-file-manager/src/mega65_card/mega65_card_provider.hpp"
 #include "vessmer-file-manager/src/provider/ascii_case.hpp"
 #include "vessmer-transfer/src/mega65ftp/listing.hpp"
@@ -32,6 +36,56 @@ bool outcome_uncertain(const mega65_ftp::Mega65FtpError& error) {
   return std::holds_alternative<mega65_ftp::NoVerdict>(error) ||
          std::holds_alternative<mega65_ftp::ListingBroken>(error) ||
          std::holds_alternative<mega65_ftp::ToolFailed>(error);
+}
+
+// The host's claim on a staging name while the card may hold it, from before the put until
+// the staging file is renamed or deleted: a held temporary file named for it. A job killed in
+// between leaves the claim unheld, which tells its staging file from one a live job (of this
+// program or another) is writing, and from a partial file a failed copy left on purpose.
+std::string claim_path(std::string_view staging) {
+  std::string name = ".vessmer-mega65-card-";
+  for (const char c : staging.substr(staging.starts_with('.') ? 1 : 0))
+    name += provider::ascii_lower(c);
+  return platform::files::join(staging::temporary_folder(), name);
+}
+
+class Claim {
+ public:
+  explicit Claim(std::string path) : path_(std::move(path)) {
+    if (auto made = platform::files::create_held_temp(path_)) fd_ = std::move(*made);
+  }
+  Claim(const Claim&) = delete;
+  Claim& operator=(const Claim&) = delete;
+  ~Claim() {
+    if (fd_) ::unlink(path_.c_str());
+  }
+
+ private:
+  std::string path_;
+  platform::UniqueFd fd_;
+};
+
+bool is_staging_name(std::string_view name) {
+  if (name.size() <= 8 || !name.starts_with(".") || !name.ends_with(".PRT")) return false;
+  return provider::equal_ignoring_ascii_case(name.substr(0, 4), ".ZQM");
+}
+
+// Deletes from the card folder the staging files of killed jobs: those whose claim is there and
+// held by nobody, the tool told not to ask, as the program's own files. What cannot be deleted
+// stays.
+void remove_killed_staging(const mega65_ftp::Mega65FtpTool& options, const std::string& folder,
+                           const std::vector<mega65_ftp::CardEntry>& records) {
+  for (const auto& record : records) {
+    if (!is_staging_name(record.name)) continue;
+    const std::string claim = claim_path(record.name);
+    const std::string name = platform::files::name_of(claim);
+    struct stat seen {};
+    if (::lstat(claim.c_str(), &seen) != 0) continue;  // none made, or a job finished with it
+    if (platform::files::remove_leftover_temps(
+            platform::files::parent_of(claim),
+            [&](std::string_view candidate) { return candidate == name; }) == 1)
+      static_cast<void>(mega65_ftp::delete_entry(options, folder, record.name, true));
+  }
 }
 
 }  // namespace
@@ -98,6 +152,8 @@ provider::ProviderResult<void> Mega65CardUpload::finish() {
       return refuse(ProviderErrorKind::Conflict,
                     "Staging name '" + staging + "' is already taken.");
   }
+  remove_killed_staging(options_, folder_, *records);
+  const Claim claim(claim_path(staging));
   staging_name_ = staging;
   auto done = mega65_ftp::put(options_, folder_, staged.path(), staging);
   if (done) {

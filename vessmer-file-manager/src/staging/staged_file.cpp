@@ -19,6 +19,10 @@ std::string temporary_folder() {
 }
 
 platform::OsResult<StagedFile> StagedFile::create(std::string_view prefix) {
+  // The copies of owners that were killed, which no live one holds, go first.
+  (void)platform::files::remove_leftover_temps(temporary_folder(), [&](std::string_view name) {
+    return platform::files::is_hidden_temp_name(name, prefix);
+  });
   auto made = platform::files::create_hidden_temp(temporary_folder(), prefix);
   if (!made) return std::unexpected(std::move(made.error()));
   platform::UniqueFd fd(::open(made->path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));

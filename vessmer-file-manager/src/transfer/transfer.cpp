@@ -16,6 +16,7 @@
 #include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
 #include "vessmer-file-manager/src/image_reuse/image_reuse.hpp"
 #include "vessmer-file-manager/src/local/names.hpp"
+#include "vessmer-file-manager/src/local/replacing.hpp"
 #include "vessmer-transfer/src/mega65ftp/driver.hpp"
 
 namespace transfer {
@@ -85,6 +86,14 @@ ProviderResult<void> checked_name(provider::Provider& provider, LocationKinds& k
 }
 
 }  // namespace
+
+std::optional<std::string> destination_refusal(const ProviderLocation& destination,
+                                               TransferKind kind) {
+  const auto needed =
+      kind == TransferKind::Copy ? LocationCapability::CopyInto : LocationCapability::MoveInto;
+  if (destination.capabilities.contains(needed)) return std::nullopt;
+  return in_quotes(destination.name) + " does not support " + std::string(verb(kind)) + ".";
+}
 
 std::string could_not_copy(const ProviderEntry& entry, std::string_view reason) {
   return "Could not copy " + in_quotes(entry.display_name) + ": " + std::string(reason);
@@ -512,11 +521,7 @@ queue::JobState outcome(ProviderResult<void> result, std::vector<EntryId> comple
 std::optional<queue::Refused> refusal(Provider& provider, LocationKinds& kinds, TransferKind kind,
                                       const ProviderEntry& source,
                                       const ProviderLocation& destination) {
-  const auto needed =
-      kind == TransferKind::Copy ? LocationCapability::CopyInto : LocationCapability::MoveInto;
-  if (!destination.capabilities.contains(needed))
-    return queue::Refused{in_quotes(destination.name) + " does not support " +
-                          std::string(verb(kind)) + "."};
+  if (auto refused = destination_refusal(destination, kind)) return queue::Refused{*refused};
   if (kind == TransferKind::Move && source.id.location.provider != destination.id.provider) {
     auto folder = provider.location(source.id.location);
     if (!folder) return queue::Refused{folder.error().message};
@@ -569,8 +574,10 @@ queue::JobState move(TransferContext& context, const ProviderEntry& source,
   if (auto named = checked_name(provider, context.kinds, destination.id, source.name); !named)
     return outcome(std::move(named), {}, std::nullopt);
   const auto source_path = host_source(provider, context.kinds, source);
+  // A move that replaces ends under the replaced entry's name, whichever way it goes.
   const auto destination_path =
-      host_destination(provider, context.kinds, destination.id, source.name);
+      host_destination(provider, context.kinds, destination.id,
+                       context.replacing ? std::string_view(context.replacing->name) : source.name);
   approval::FileChanges prepared;
   if (source_path && destination_path) {
     prepared.renames.emplace_back(*source_path, *destination_path);
@@ -584,13 +591,26 @@ queue::JobState move(TransferContext& context, const ProviderEntry& source,
       context.host, approval::ApprovalRequest{source_path, destination_path, 0, approval::kMove},
       context.cancel);
   if (!guard) return outcome(std::unexpected(guard.error()), {}, std::nullopt);
-  auto moved = provider.move_within(source.id, destination.id, source.name);
-  if (moved) {
+  if (context.replacing) {
+    // Never a rename to the staged name: the only copy of the moved entry would lie under a
+    // name that a later job into the folder clears as a killed job's leftover.
+    ProviderResult<void> moved =
+        provider::refuse(ProviderErrorKind::CrossDevice, "not one host file system");
+    const auto aside = host_destination(provider, context.kinds, destination.id, source.name);
+    if (source_path && destination_path && aside)
+      moved = local::move_over(*source_path, *destination_path, *aside);
+    if (moved) {
+      std::move(*guard).finish(std::move(prepared));
+      return queue::Completed{};
+    }
+    if (moved.error().kind != ProviderErrorKind::CrossDevice)
+      return outcome(std::unexpected(conflict_error(moved.error(), source)), {}, std::nullopt);
+  } else if (auto moved = provider.move_within(source.id, destination.id, source.name)) {
     std::move(*guard).finish(std::move(prepared));
     return queue::Completed{};
-  }
-  if (moved.error().kind != ProviderErrorKind::CrossDevice)
+  } else if (moved.error().kind != ProviderErrorKind::CrossDevice) {
     return outcome(std::unexpected(conflict_error(moved.error(), source)), {}, std::nullopt);
+  }
 
   context.mode = TransferKind::Move;
   if (auto copied = run(context, source, destination, completed); !copied)
@@ -615,8 +635,8 @@ queue::JobState move(TransferContext& context, const ProviderEntry& source,
              platform::os_fail(synced.error(), "cannot sync " + *folder).error().message});
     }
   }
-  if (context.publish) {
-    if (auto put = context.publish(); !put)
+  if (context.replacing && context.replacing->publish) {
+    if (auto put = context.replacing->publish(); !put)
       return outcome(std::unexpected(std::move(put.error())), std::move(completed), std::nullopt);
   }
   auto second = queue::wait_for_approval(
@@ -754,8 +774,7 @@ queue::JobState plan(std::shared_ptr<Provider> provider, TransferKind kind,
                      const ProviderEntry& source, const ProviderLocation& destination,
                      Progress progress, std::shared_ptr<approval::HostChannel> host,
                      std::shared_ptr<const std::atomic<bool>> cancel,
-                     std::optional<EntryId> report_exempt,
-                     std::function<ProviderResult<void>()> publish) {
+                     std::optional<EntryId> report_exempt, std::optional<Replacing> replacing) {
   std::optional<EntryId> partial;
   TransferContext context;
   // Inside a queue job every item asks about the same few locations: the kinds one item found
@@ -779,7 +798,7 @@ queue::JobState plan(std::shared_ptr<Provider> provider, TransferKind kind,
   context.host = std::move(host);
   context.cancel = std::move(cancel);
   context.report_exempt = std::move(report_exempt);
-  context.publish = std::move(publish);
+  context.replacing = std::move(replacing);
   context.mode = TransferKind::Copy;
   if (kind == TransferKind::Move) return move(context, source, destination);
   // The copy buffer of the thread's last copy is taken again: the queue plans each item of a job

@@ -65,6 +65,16 @@ struct CopiedSource {
   provider::ProviderEntry entry;
 };
 
+// A move over an entry of a host folder that it replaces, where the caller names the moved
+// entry by a staged name beside it. Within one file system the source takes the place of
+// `name` in one step; otherwise the copy is made under the staged name and `publish`, the
+// move's last step before its sources go, once every copy is complete and synced, puts it in
+// its place, so that a failure leaves the sources where they are.
+struct Replacing {
+  std::string name;
+  std::function<provider::ProviderResult<void>()> publish;
+};
+
 // The state all steps of one job share.
 struct TransferContext {
   // The copy buffer of kCopyBufferSize bytes, made at the first copy through it and reused for
@@ -88,11 +98,15 @@ struct TransferContext {
   // Whether a file or folder was written into a host folder: it must reach stable storage
   // before a move removes its first source.
   bool wrote_host_files = false;
-  // A move's last step before its sources go, once every copy is complete and synced: a
-  // caller that writes under a staged name puts the copy in its place here, so that a failure
-  // leaves the sources where they are.
-  std::function<provider::ProviderResult<void>()> publish;
+  // A move that replaces an entry of a host folder, the caller naming the moved entry by a
+  // staged name.
+  std::optional<Replacing> replacing;
 };
+
+// Why `destination` takes no transfer of `kind` at all, in the words a job's refusal uses; none
+// when it takes one.
+[[nodiscard]] std::optional<std::string> destination_refusal(
+    const provider::ProviderLocation& destination, TransferKind kind);
 
 // Runs one job. The destination entry takes the source's `name` (its messages the
 // `display_name`); a caller that wants another name passes the entry with both replaced.
@@ -102,7 +116,7 @@ struct TransferContext {
                                    std::shared_ptr<approval::HostChannel> host,
                                    std::shared_ptr<const std::atomic<bool>> cancel,
                                    std::optional<provider::EntryId> report_exempt = std::nullopt,
-                                   std::function<provider::ProviderResult<void>()> publish = {});
+                                   std::optional<Replacing> replacing = std::nullopt);
 
 // Transfers one entry, folders with everything inside them, appending each finished
 // destination entry (a folder after its contents).

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/src/files.hpp"
 #include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
 #include "vessmer-file-manager/src/image_reuse/image_reuse.hpp"
 #include "vessmer-file-manager/src/local/names.hpp"
@@ -187,6 +188,9 @@ class Worker {
           from_kept = met->from_kept;
           if (!met->entry) break;
           const ProviderEntry* existing = &*met->entry;
+          // A destination that cannot take the item at all says so before anyone is asked.
+          if (auto refused = transfer::destination_refusal(in_.destination, in_.kind))
+            return provider::refuse(ProviderErrorKind::Unsupported, *std::move(refused));
           if (in_.messages.send(conflict_question(item, in_.destination)))
             return provider::refuse(ProviderErrorKind::Interrupted,
                                     "Queue closed while waiting for a conflict choice.");
@@ -305,7 +309,7 @@ class Worker {
 
   queue::JobState plan(std::shared_ptr<provider::Provider> through, const ProviderEntry& item,
                        std::uint64_t before,
-                       std::function<provider::ProviderResult<void>()> publish = {}) {
+                       std::optional<transfer::Replacing> replacing = std::nullopt) {
     const auto progress = in_.progress;
     const auto cancel = in_.cancel_flag;
     std::optional<EntryId> exempt;
@@ -316,7 +320,7 @@ class Worker {
           progress->store(before + bytes);
           return !cancel->load();
         },
-        in_.host, cancel, std::move(exempt), std::move(publish));
+        in_.host, cancel, std::move(exempt), std::move(replacing));
   }
 
   // What a killed job left under staged names where this one writes: a copy whose source is
@@ -325,6 +329,10 @@ class Worker {
   void remove_leftovers() {
     if (folder_) {
       (void)local::remove_leftovers(*folder_, kReplacePrefix);
+      // And the staged images of killed disk-image edits and creations that nobody holds.
+      for (const std::string_view extension : {".d64", ".d81"})
+        (void)platform::files::remove_staging_leftovers(*folder_, ".vessmer-disk-", extension);
+      (void)platform::files::remove_staging_leftovers(*folder_, ".vessmer-adf-", {});
       return;
     }
     if (in_.destination.kind != LocationKind::Image) return;
@@ -334,19 +342,11 @@ class Worker {
       if (staged_in_image(entry)) (void)in_.router->delete_entry(entry.id, true, false);
   }
 
-  // The new entry is complete under its staged name but could not take the old one's place.
-  // A host entry moved there goes back where it came from; anything else stays under the
-  // staged name, which the error names.
-  provider::ProviderResult<void> not_in_place(const ProviderEntry& listed,
-                                              const std::string& staged_path, ProviderError error) {
-    std::optional<std::filesystem::path> source;
-    if (in_.kind == transfer::TransferKind::Move && listed.id.location.provider == kLocal)
-      source = in_.router->host_path(listed.id);
-    if (source && local::rename_no_replace(staged_path, *source)) {
-      error.message += "; '" + listed.display_name + "' stays where it was";
-    } else {
-      error.message += "; the new copy is at " + provider::display_text(staged_path);
-    }
+  // The copy is complete under its staged name but could not take the old entry's place: it
+  // stays there, and the error names it.
+  static provider::ProviderResult<void> not_in_place(const std::string& staged_path,
+                                                     ProviderError error) {
+    error.message += "; the new copy is at " + provider::display_text(staged_path);
     return std::unexpected(std::move(error));
   }
 
@@ -384,20 +384,17 @@ class Worker {
     if (folder_) {
       const local::ReplacingLock held(*folder_);
       const std::string staged_path = joined(*folder_, staged.name);
-      // A move that copies puts the new entry in place before its sources go: should that step
-      // fail, the sources stay and the staged copy is never the only one.
-      bool published = false;
+      // A move within the file system takes the old entry's place in one step; one that copies
+      // puts the new entry in place before its sources go: should that step fail, the sources
+      // stay and the staged copy is never the only one.
       std::optional<ProviderError> unpublished;
       const auto publish = [&]() -> provider::ProviderResult<void> {
         auto put = local::replace_with(staged_path, joined(*folder_, item.name));
-        if (put) {
-          published = true;
-        } else {
-          unpublished = put.error();
-        }
+        if (!put) unpublished = put.error();
         return put;
       };
-      queue::JobState state = plan(in_.router, staged, before, publish);
+      queue::JobState state =
+          plan(in_.router, staged, before, transfer::Replacing{item.name, publish});
       if (auto* failed = std::get_if<Failed>(&state))
         failed->error.message = told_of_target(std::move(failed->error.message), staged_path,
                                                joined(*folder_, item.name));
@@ -406,10 +403,9 @@ class Worker {
         error.message += "; '" + listed.display_name + "' stays where it was";
         return std::unexpected(std::move(error));
       }
-      if (std::holds_alternative<Completed>(state) && !published) {
-        // A copy, or a move within the file system that renamed the source to the staged name.
+      if (std::holds_alternative<Completed>(state) && in_.kind == transfer::TransferKind::Copy) {
         if (auto put = local::replace_with(staged_path, joined(*folder_, item.name)); !put)
-          return not_in_place(listed, staged_path, put.error());
+          return not_in_place(staged_path, put.error());
       }
       return act(listed, item, std::move(state));
     }
