@@ -1,6 +1,6 @@
 #include "vessmer-file-manager/src/apollo_volume/apollo_provider.hpp"
 
-#include "vessmer-file-manager/src/provider/ascii_case.hpp"
+#include "platform/src/ascii_case.hpp"
 #include "vessmer-file-manager/src/provider/listing_order.hpp"
 
 #include <algorithm>
@@ -15,8 +15,8 @@ namespace apollo_volume {
 
 namespace {
 
+using platform::equal_ignoring_ascii_case;
 using provider::EntryKind;
-using provider::equal_ignoring_ascii_case;
 using provider::LocationCapability;
 using provider::ProviderErrorKind;
 using provider::refuse;

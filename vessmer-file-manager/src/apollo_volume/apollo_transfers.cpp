@@ -1,16 +1,15 @@
 #include "vessmer-file-manager/src/apollo_volume/apollo_transfers.hpp"
 
-#include "vessmer-file-manager/src/provider/ascii_case.hpp"
-
 #include <variant>
 
+#include "platform/src/ascii_case.hpp"
 #include "vessmer-file-manager/src/apollo_volume/apollo_provider.hpp"
 
 namespace apollo_volume {
 
 namespace {
 
-using provider::equal_ignoring_ascii_case;
+using platform::equal_ignoring_ascii_case;
 using provider::ProviderErrorKind;
 using provider::refuse;
 

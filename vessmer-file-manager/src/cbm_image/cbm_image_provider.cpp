@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/files.hpp"
 #include "platform/src/utf8.hpp"
 #include "vessmer-file-manager/src/cbm_image/disk_edit.hpp"
@@ -85,15 +86,6 @@ std::string hex_of(std::span<const std::uint8_t> bytes) {
     out += kDigits[byte & 15];
   }
   return out;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // The folder the image file really lies in: staging files go beside the file a link names,
@@ -239,9 +231,12 @@ SplitName split_host_name(std::string_view host_name) {
   if (const auto dot = host_name.rfind('.'); dot != std::string_view::npos) {
     const std::string_view extension = host_name.substr(dot + 1);
     const std::string stem(host_name.substr(0, dot));
-    if (equal_ignoring_ascii_case(extension, "prg")) return {stem, disk::DiskFileType::Prg};
-    if (equal_ignoring_ascii_case(extension, "seq")) return {stem, disk::DiskFileType::Seq};
-    if (equal_ignoring_ascii_case(extension, "usr")) return {stem, disk::DiskFileType::Usr};
+    if (platform::equal_ignoring_ascii_case(extension, "prg"))
+      return {stem, disk::DiskFileType::Prg};
+    if (platform::equal_ignoring_ascii_case(extension, "seq"))
+      return {stem, disk::DiskFileType::Seq};
+    if (platform::equal_ignoring_ascii_case(extension, "usr"))
+      return {stem, disk::DiskFileType::Usr};
   }
   return {std::string(host_name), std::nullopt};
 }
@@ -416,7 +411,7 @@ ProviderResult<provider::ProviderEntry> CbmImageProvider::rename(const provider:
   auto edited = edit(path, mutate::Rename{std::move(stored), name});
   if (!edited) return disk_failure(edited.error());
   for (const disk::DiskEntry& renamed : edited->entries) {
-    if (equal_ignoring_ascii_case(renamed.display_name, name)) {
+    if (platform::equal_ignoring_ascii_case(renamed.display_name, name)) {
       return entry_from_disk(entry.location, renamed);
     }
   }

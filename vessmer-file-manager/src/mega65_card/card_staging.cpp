@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <variant>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/files.hpp"
 #include "vessmer-file-manager/src/mega65_card/mega65_card_provider.hpp"
-#include "vessmer-file-manager/src/provider/ascii_case.hpp"
 #include "vessmer-transfer/src/mega65ftp/listing.hpp"
 #include "vessmer-transfer/src/mega65ftp/operations.hpp"
 
@@ -45,7 +45,7 @@ bool outcome_uncertain(const mega65_ftp::Mega65FtpError& error) {
 std::string claim_path(std::string_view staging) {
   std::string name = ".vessmer-mega65-card-";
   for (const char c : staging.substr(staging.starts_with('.') ? 1 : 0))
-    name += provider::ascii_lower(c);
+    name += platform::ascii_lower(c);
   return platform::files::join(staging::temporary_folder(), name);
 }
 
@@ -67,7 +67,7 @@ class Claim {
 
 bool is_staging_name(std::string_view name) {
   if (name.size() <= 8 || !name.starts_with(".") || !name.ends_with(".PRT")) return false;
-  return provider::equal_ignoring_ascii_case(name.substr(0, 4), ".ZQM");
+  return platform::equal_ignoring_ascii_case(name.substr(0, 4), ".ZQM");
 }
 
 // Deletes from the card folder the staging files of killed jobs: those whose claim is there and
@@ -148,7 +148,7 @@ provider::ProviderResult<void> Mega65CardUpload::finish() {
   auto records = mega65_ftp::list_directory(options_, folder_);
   if (!records) return std::unexpected(upload_error(records.error(), target_path_));
   for (const auto& record : *records) {
-    if (provider::equal_ignoring_ascii_case(record.name, staging))
+    if (platform::equal_ignoring_ascii_case(record.name, staging))
       return refuse(ProviderErrorKind::Conflict,
                     "Staging name '" + staging + "' is already taken.");
   }
@@ -171,7 +171,7 @@ provider::ProviderResult<std::optional<provider::EntryId>> Mega65CardUpload::abo
   auto records = mega65_ftp::list_directory(options_, folder_);
   if (!records) return std::unexpected(upload_error(records.error(), target_path_));
   for (const auto& record : *records) {
-    if (provider::equal_ignoring_ascii_case(record.name, *staging_name_))
+    if (platform::equal_ignoring_ascii_case(record.name, *staging_name_))
       return std::optional(provider::EntryId{folder_id_, child_path(folder_, record.name)});
   }
   if (verdict_lost_)

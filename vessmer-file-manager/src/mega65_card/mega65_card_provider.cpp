@@ -6,9 +6,9 @@
 #include <utility>
 #include <variant>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/utf8.hpp"
 #include "vessmer-file-manager/src/fat_clock/fat_clock.hpp"
-#include "vessmer-file-manager/src/provider/ascii_case.hpp"
 #include "vessmer-file-manager/src/provider/listing_order.hpp"
 #include "vessmer-transfer/src/mega65ftp/operations.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -220,7 +220,7 @@ ProviderResult<void> Mega65CardProvider::ensure_name_free(std::string_view folde
   auto records = list_folder(folder);
   if (!records) return std::unexpected(records.error());
   for (const auto& record : *records) {
-    if (provider::equal_ignoring_ascii_case(record.name, name))
+    if (platform::equal_ignoring_ascii_case(record.name, name))
       return refuse(ProviderErrorKind::Conflict,
                     "'" + std::string(name) + "' already exists on " + title_ + ".");
   }

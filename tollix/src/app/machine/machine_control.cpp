@@ -1,8 +1,8 @@
 #include "tollix/src/app/machine/machine_control.hpp"
 
 #include <array>
-#include <cctype>
 
+#include "platform/src/ascii_case.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/workbench.hpp"
@@ -116,7 +116,7 @@ Hardware active_hardware(const Workbench& wb) {
 
 std::optional<MachineAction> action_for_key(std::string_view key) {
   if (key.size() != 1) return std::nullopt;
-  switch (std::tolower(static_cast<unsigned char>(key.front()))) {
+  switch (platform::ascii_lower(key.front())) {
     case '4':
       return reset_into(ResetMode::C64);
     case 'b':

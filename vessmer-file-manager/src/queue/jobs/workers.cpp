@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/files.hpp"
 #include "vessmer-file-manager/src/cbm_image/cbm_image_provider.hpp"
 #include "vessmer-file-manager/src/image_reuse/image_reuse.hpp"
@@ -25,10 +26,6 @@ using provider::ProviderError;
 using provider::ProviderErrorKind;
 
 const provider::ProviderId kLocal{"local"};
-
-char lower_ascii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 std::optional<std::string> absolute(const std::string& path) {
   if (path.empty()) return std::nullopt;
@@ -495,7 +492,7 @@ bool same_name(LocationKind kind, std::string_view a, std::string_view b) {
     case LocationKind::Image:
       return cbm_image::same_file_name(a, b);
     case LocationKind::Retro:
-      return std::ranges::equal(a, b, {}, lower_ascii, lower_ascii);
+      return platform::equal_ignoring_ascii_case(a, b);
     case LocationKind::Local:
     case LocationKind::Remote:
       break;
