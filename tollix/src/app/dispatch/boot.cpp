@@ -152,7 +152,7 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
   // while the shared setup cannot be read, which the status line already says.
   docs::Catalogue catalogue;
   if (open && setup) {
-    catalogue = autodocs::load_catalogue(project::ActiveTarget{
+    catalogue = autodocs::builtin_catalogue(project::ActiveTarget{
         open->folder, project::active_target_ref(open->manifest, *active_target), keys, *setup});
   }
 
@@ -220,6 +220,10 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
   }
   if (wb.project) wb.explorer_tree = sidebar::files_model(folders::explorer_roots(*wb.project));
   docs::show_catalogue(wb, std::move(catalogue));
+  // The NDK's autodocs follow, read while the window makes its first frames.
+  if (wb.docs_catalogue) {
+    if (auto active = project::active_target(wb)) docs::load_ndk_autodocs(wb, *active);
+  }
   explorer_folders::refresh_roots(wb);
   return {std::move(wb), Task::none()};
 }

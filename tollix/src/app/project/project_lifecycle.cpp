@@ -103,8 +103,9 @@ Task open(Workbench& wb, OpenProject project) {
     return Task::none();
   }
   const tollix_config::ProjectConfig* stored = stored_record(project, config);
-  // Built once, before the editor: its restored pages come from it too.
-  docs::Catalogue catalogue = autodocs::load_catalogue(ActiveTarget{
+  // Built once, before the editor: its restored pages come from it too. The NDK's autodocs
+  // are read afterwards, as a job.
+  docs::Catalogue catalogue = autodocs::builtin_catalogue(ActiveTarget{
       project.folder, active_target_ref(project.manifest, active), wb.keychain, std::move(*setup)});
 
   abandon_reads(wb);
