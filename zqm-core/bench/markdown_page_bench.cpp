@@ -2,6 +2,11 @@
 // as a preview first shows it: a 4.76 MB line of inline markup, a million links, 2 MB of "*_"
 // and 50 MB of plain words. The page's bounds keep each within a fixed cost, however large the
 // file.
+//
+// Measured on the build machine shared with other builds (load 38, the fixed-cell measurer):
+// the 4.76 MB line 161 ms, a million links 44 ms, 2 MB of "*_" 142 ms, 50 MB of words 108 ms,
+// a paragraph for each of 8 MB of links (10,000 blocks shown) 153 ms. The real window, with the
+// program's own font, is measured by tollix/bench/docs_window.py.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
