@@ -31,8 +31,7 @@ void page(benchmark::State& state, std::string (*make)()) {
   const theme::ResolvedTheme theme = theme::neon_retro();
   for (auto _ : state) {
     toolkit::Simulator sim(
-        markdown::view_widget(text, theme, toolkit::Font::monospace(), 16, nullptr),
-        {1024, 768});
+        markdown::view_widget(text, theme, toolkit::Font::monospace(), 16, nullptr), {1024, 768});
     toolkit::RecordingPainter painter;
     sim.ui().draw(painter, sim.cursor());
     benchmark::DoNotOptimize(painter.texts.size());

@@ -15,8 +15,7 @@ namespace autodocs {
 [[nodiscard]] docs::Catalogue builtin_catalogue(const project::ActiveTarget& context);
 
 // The NDK's autodocs folder of an Amiga target, when one is configured; none for other targets.
-[[nodiscard]] std::optional<std::filesystem::path> ndk_folder(
-    const project::ActiveTarget& context);
+[[nodiscard]] std::optional<std::filesystem::path> ndk_folder(const project::ActiveTarget& context);
 
 // The catalogue with the NDK's pages after its documents, then what could not be read or was
 // left out, in the "NDK Autodoc read errors" document, last.

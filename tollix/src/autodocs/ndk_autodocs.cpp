@@ -226,10 +226,10 @@ NdkAutodocs read_folder(const fs::path& folder, const std::function<bool()>& wan
 }
 
 std::string left_out_text(const fs::path& folder, std::size_t files, std::uintmax_t bytes) {
-  return folder.string() + ": " + std::to_string(files) + (files == 1 ? " file" : " files") +
-         " (" + size_text(bytes) + ") left out: NDK autodocs are read up to " +
-         size_text(kNdkFileBytes) + " a file and " + std::to_string(kNdkFiles) + " files or " +
-         size_text(kNdkBytes) + " in all";
+  return folder.string() + ": " + std::to_string(files) + (files == 1 ? " file" : " files") + " (" +
+         size_text(bytes) + ") left out: NDK autodocs are read up to " + size_text(kNdkFileBytes) +
+         " a file and " + std::to_string(kNdkFiles) + " files or " + size_text(kNdkBytes) +
+         " in all";
 }
 
 docs::DocEntry page_document(AutodocPage page) {

@@ -126,8 +126,9 @@ TEST(AutodocBody, BodyLinesOfBackticksStayInsideTheirCodeBlock) {
   const std::string file =
       "exec.library/X exec.library/X\n```\n# not a heading\n  ````c\n[link](x)\n";
   const autodocs::AutodocPage page = autodocs::convert_file(file, "exec.doc");
-  EXPECT_EQ(page.body, kHead + "## X\n\n`````text\n```\n# not a heading\n  ````c\n[link](x)\n"
-                               "`````\n\n");
+  EXPECT_EQ(page.body, kHead +
+                           "## X\n\n`````text\n```\n# not a heading\n  ````c\n[link](x)\n"
+                           "`````\n\n");
   const std::vector<markdown::MarkdownBlock> blocks = markdown::parse(page.body);
   ASSERT_FALSE(blocks.empty());
   EXPECT_EQ(blocks.back(), markdown::MarkdownBlock(markdown::block::CodeBlock{
@@ -247,10 +248,11 @@ TEST_F(NdkFolder, AFolderPastItsBoundsIsReadInPartAndSaysWhatWasLeftOut) {
   fs::resize_file(write_sparse("huge.doc"), 60u << 20);
   const autodocs::NdkAutodocs huge = autodocs::read_folder(autodocs_);
   ASSERT_EQ(huge.pages.size(), 1u);
-  EXPECT_EQ(huge.errors, std::vector<std::string>{autodocs::left_out_text(autodocs_, 1, 60u << 20)});
-  EXPECT_EQ(huge.errors.front(),
-            autodocs_.string() + ": 1 file (60.0 MiB) left out: NDK autodocs are read up to "
-                                 "16.0 MiB a file and 1024 files or 64.0 MiB in all");
+  EXPECT_EQ(huge.errors,
+            std::vector<std::string>{autodocs::left_out_text(autodocs_, 1, 60u << 20)});
+  EXPECT_EQ(huge.errors.front(), autodocs_.string() +
+                                     ": 1 file (60.0 MiB) left out: NDK autodocs are read up to "
+                                     "16.0 MiB a file and 1024 files or 64.0 MiB in all");
   fs::remove(autodocs_ / "huge.doc");
 
   for (std::size_t i = 0; i < autodocs::kNdkFiles + 2; ++i)

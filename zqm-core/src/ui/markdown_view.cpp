@@ -35,7 +35,8 @@ std::size_t chars(std::string_view s) {
 
 std::size_t run_bytes(const std::vector<MarkdownSpan>& spans) {
   std::size_t bytes = 0;
-  for (const MarkdownSpan& run : spans) std::visit([&](const auto& r) { bytes += r.text.size(); }, run);
+  for (const MarkdownSpan& run : spans)
+    std::visit([&](const auto& r) { bytes += r.text.size(); }, run);
   return bytes;
 }
 
@@ -345,8 +346,9 @@ std::string_view page_part(std::string_view text) {
 }
 
 std::string cut_note(std::size_t whole) {
-  return "Only the first part of this " + size_text(whole) + " page is shown: pages are drawn up to " +
-         size_text(kPageBytes) + " and " + std::to_string(kPageBlocks) + " blocks.";
+  return "Only the first part of this " + size_text(whole) +
+         " page is shown: pages are drawn up to " + size_text(kPageBytes) + " and " +
+         std::to_string(kPageBlocks) + " blocks.";
 }
 
 std::unique_ptr<toolkit::Widget> view_widget(std::string_view text,
@@ -376,8 +378,11 @@ std::unique_ptr<toolkit::Widget> view_widget(std::string_view text,
         b));
   }
   if (cut) {
-    blocks.push_back(
-        toolkit::text(cut_note(whole)).font(font).size(size).line_height(1.3f).color(tk(theme.muted)));
+    blocks.push_back(toolkit::text(cut_note(whole))
+                         .font(font)
+                         .size(size)
+                         .line_height(1.3f)
+                         .color(tk(theme.muted)));
   }
   return toolkit::column(std::move(blocks))
       .spacing(std::round(0.6f * size))

@@ -265,8 +265,7 @@ TEST(MarkdownView, APageCutShortEndsOnALineAndSaysSo) {
   const std::string entry =
       "## Function\n\n### NAME\n\n```text\n\tFunction -- what it does\n```\n\n### SYNOPSIS\n\n"
       "```text\n" +
-      repeated("\tresult = Function(argument, another argument, a third one)\n", 600) +
-      "```\n\n";
+      repeated("\tresult = Function(argument, another argument, a third one)\n", 600) + "```\n\n";
   EXPECT_FALSE(has_note(built(repeated(entry, 400 << 10))));
 }
 

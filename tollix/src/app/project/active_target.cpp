@@ -85,8 +85,7 @@ void load_ndk_autodocs(tollix_app::Workbench& wb, const project::ActiveTarget& c
         out.send(autodocs::read_folder(folder, [&out] { return out.wanted(); }));
       });
   if (refused) {
-    tollix_app::set_status(wb, "could not start a background job: " + *refused,
-                           tollix_app::kError);
+    tollix_app::set_status(wb, "could not start a background job: " + *refused, tollix_app::kError);
     return;
   }
   wb.ndk_autodocs = std::move(slot);

@@ -356,8 +356,8 @@ Element sidebar_view(const Workbench& wb) {
     body.push(docs_search_row(wb.theme, s, wb.docs_search));
     // Until the NDK's pages are in, the list and its search hold the built-in documents only.
     if (docs::ndk_autodocs_loading(wb)) {
-      body.push(toolkit::container(row_label(std::string(kNdkLoadingText), 0.85f * wb.text_size,
-                                             wb.theme.muted))
+      body.push(toolkit::container(
+                    row_label(std::string(kNdkLoadingText), 0.85f * wb.text_size, wb.theme.muted))
                     .padding(Padding::symmetric(2 * s, 8 * s)));
     }
   }
