@@ -186,6 +186,10 @@ Element chosen_content(const EditorApp& app, const EditorPane& pane, bool focuse
   ZQM_INVARIANT(found != app.documents.end(), "a pane's document is in the document map");
   const EditorDocument& document = found->second;
   if (std::holds_alternative<editor_app::load_state::Loading>(document.load_state)) {
+    if (document.page_name) {
+      return notice(app, "Loading " + *document.page_name + "…", app.theme.muted,
+                    "Waiting for its documents to be read.");
+    }
     return notice(app, "Loading " + editor_app::document_title(document) + "…", app.theme.muted,
                   "Waiting for the filesystem helper.");
   }

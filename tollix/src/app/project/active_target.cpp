@@ -2,11 +2,13 @@
 
 #include "platform/src/invariant.hpp"
 #include "tollix/src/app/shortcuts.hpp"
+#include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/autodocs/catalogue.hpp"
 #include "tollix/src/catalog/docs_search.hpp"
 #include "tollix/src/status/status.hpp"
 #include "vessmer-editor/src/app/host.hpp"
+#include "vessmer-editor/src/app/session/snapshot.hpp"
 
 namespace project {
 
@@ -94,8 +96,19 @@ void load_ndk_autodocs(tollix_app::Workbench& wb, const project::ActiveTarget& c
 
 void collect_ndk_autodocs(tollix_app::Workbench& wb) {
   jobs::Received<autodocs::NdkAutodocs> got = jobs::collect(wb.ndk_autodocs);
-  if (got.poll != jobs::Poll::Answer) return;
-  show_catalogue(wb, autodocs::with_ndk(wb.docs_catalogue, std::move(*got.value)));
+  if (got.poll == jobs::Poll::Answer)
+    show_catalogue(wb, autodocs::with_ndk(wb.docs_catalogue, std::move(*got.value)));
+  // Restored page tabs wait while a read runs; once none does they get their page or go.
+  if (wb.ndk_autodocs || !editor_app::awaits_pages(*wb.editor)) return;
+  docs::Catalogue offered;
+  if (wb.project && wb.active_target) {
+    const project::Target& target =
+        project::active_target_ref(wb.project->manifest, *wb.active_target);
+    offered = editor_pages_for_target(wb.docs_catalogue, target.machine, target.toolchain);
+  }
+  editor_app::fill_awaited_pages(*wb.editor, [&offered](std::string_view name) {
+    return offered ? editor_pages::page_body(*offered, name) : std::nullopt;
+  });
 }
 
 bool ndk_autodocs_loading(const tollix_app::Workbench& wb) {
