@@ -1,5 +1,5 @@
-// Opening an Amiga project waits for its Docs catalogue: the built-in documents and every
-// autodoc file of the NDK, listed, read, converted and indexed on the UI thread. Measured over
+// An Amiga project's Docs catalogue: the built-in documents, shown at once, and every autodoc
+// file of the NDK, listed, read, converted and indexed by a job beside the window. Measured over
 // an NDK of 10 MB in 40 autodoc files (the size of a full NDK 3.2 Autodocs folder is about
 // 5 MB), written at the start of the run into a private temporary folder, with the built-in
 // documents alone beside it. The files are read from the page cache after the first
@@ -7,7 +7,9 @@
 //
 // Measured on the build machine (16 cores shared with other builds, medians of three runs):
 // the whole catalogue with the NDK 133 ms (75 MB/s), the NDK folder alone 105 ms, the
-// built-in documents alone 5.2 ms.
+// built-in documents alone 5.2 ms. A folder a project names may hold anything: 40 files of
+// 60 MB (sparse) are listed and left out by their sizes, within the reader's bounds: 0.12 ms
+// (load 23).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -100,6 +102,23 @@ void BM_ReadNdkFolderOnly(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kNdkSize));
 }
 BENCHMARK(BM_ReadNdkFolderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Forty 60 MB files: each is past the bound of a file, so the folder costs its listing.
+void BM_ReadHugeNdkFolder(benchmark::State& state) {
+  std::string name = (fs::temp_directory_path() / "tollix-autodocs-huge-XXXXXX").string();
+  const fs::path root = ::mkdtemp(name.data());
+  for (int f = 0; f < 40; ++f) {
+    const fs::path file = root / ("lib" + std::to_string(f) + ".doc");
+    std::ofstream(file, std::ios::binary) << "lib.library/Func lib.library/Func\n";
+    fs::resize_file(file, 60'000'000);
+  }
+  std::size_t pages = 0;
+  for (auto _ : state) pages = autodocs::read_folder(root).pages.size();
+  state.counters["pages"] = static_cast<double>(pages);
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+}
+BENCHMARK(BM_ReadHugeNdkFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuiltinDocumentsOnly(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(docs::builtin_documents("amiga", "vbcc"));

@@ -173,6 +173,11 @@ TEST(MarkdownBlocks, Table) {
       {"```c\n  int x;  \n\n```\nafter", {block::CodeBlock{{"  int x;  ", ""}}, para("after")}},
       {"```\nno close\n  kept  ", {block::CodeBlock{{"no close", "  kept  "}}}},
       {"text\n```", {para("text"), block::CodeBlock{{}}}},
+      // A closing fence has at least the opening's backticks and only blanks after them.
+      {"````text\n```\n# kept\n````\nafter", {block::CodeBlock{{"```", "# kept"}}, para("after")}},
+      {"```\n```c\n[x](y)\n  ```  \nafter", {block::CodeBlock{{"```c", "[x](y)"}}, para("after")}},
+      {"```\n`````\nafter", {block::CodeBlock{}, para("after")}},
+      {"````\n```\n", {block::CodeBlock{{"```"}}}},
       {"a\r\nb\r\n", {para("a b")}},
       {"\u00a0\u3000\n", {}},  // Unicode spaces make a blank line
   };

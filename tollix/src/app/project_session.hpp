@@ -34,10 +34,12 @@ struct Workbench;
 
 // The editor for an opened project: the stored session restored when it has a tab (its
 // reference pages from the target's catalogue, else the target's built-in documents), else
-// the target's entry file opened.
+// the target's entry file opened. With `more_pages` (the NDK's autodocs still to be read) a
+// stored page the catalogue lacks waits for them (docs::collect_ndk_autodocs fills it).
 [[nodiscard]] editor_app::EditorApp editor_for_project(
     const project::OpenProject& project, const std::string& active_target,
-    const std::optional<session::EditorSession>& session, const docs::Catalogue& catalogue);
+    const std::optional<session::EditorSession>& session, const docs::Catalogue& catalogue,
+    bool more_pages = false);
 
 [[nodiscard]] std::expected<project::OpenRequest, std::string> create_project_in_folder(
     const std::filesystem::path& folder, std::uint8_t flag);

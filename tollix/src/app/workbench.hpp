@@ -20,6 +20,7 @@
 #include "tollix/src/app/fm_pane.hpp"
 #include "tollix/src/app/owned.hpp"
 #include "tollix/src/app/project_lifecycle.hpp"
+#include "tollix/src/autodocs/ndk_autodocs.hpp"
 #include "tollix/src/build/build.hpp"
 #include "tollix/src/build/build_jobs.hpp"
 #include "tollix/src/catalog/doc_entry.hpp"
@@ -315,6 +316,9 @@ struct Workbench {
   // each refuses a second job of its kind.
   jobs::Slot<machine_jobs::AssetTransferAnswer> mega65_assets;
   jobs::Slot<build_jobs::ImageAnswer> distribution_image;
+  // Present while the NDK's autodocs of the active target are read; their pages then join the
+  // catalogue shown (docs::collect_ndk_autodocs).
+  jobs::Slot<autodocs::NdkAutodocs> ndk_autodocs;
   // At most one machine request at a time; whether the C64 Ultimate is paused as its last
   // reply said.
   std::optional<MachineRequest> machine_request;

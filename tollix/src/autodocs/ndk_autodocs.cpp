@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <system_error>
 #include <utility>
 
@@ -17,10 +18,12 @@ namespace fs = std::filesystem;
 constexpr std::string_view kGroup = "NDK Autodocs";
 constexpr std::string_view kNotice =
     "_Local AmigaOS NDK Autodoc \u2014 loaded from your configured NDK; not bundled with Tollix._";
-constexpr std::string_view kOpenFence = "```text\n";
-constexpr std::string_view kCloseFence = "```\n\n";
-// An autodoc file is a few hundred kilobytes; anything far larger is not one.
-constexpr std::size_t kFileLimit = std::size_t{64} << 20;
+
+std::string size_text(std::uintmax_t bytes) {
+  char out[32];
+  std::snprintf(out, sizeof out, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
+  return out;
+}
 
 std::string decoded(std::string_view bytes) {
   if (platform::utf8::valid(bytes)) return std::string(bytes);
@@ -109,6 +112,18 @@ AutodocPage convert_file(std::string_view bytes, const fs::path& path) {
     if ((first = entry_header(lines[start]))) break;
   if (!first) start = 0;
 
+  // A code block closes only at a fence at least as long as its opening one, so a body line
+  // that begins with backticks gets fences one backtick longer than its run: the line stays
+  // text. Pages without such lines keep the fences of three.
+  std::size_t fence = 3;
+  for (std::size_t i = start; i < lines.size(); ++i) {
+    const std::string_view t = zqm::unicode::trim_start(lines[i]);
+    const std::size_t run = std::min(t.find_first_not_of('`'), t.size());
+    if (run > 0) fence = std::max(fence, run + 1);
+  }
+  const std::string open_fence = std::string(fence, '`') + "text\n";
+  const std::string close_fence = std::string(fence, '`') + "\n\n";
+
   AutodocPage page;
   page.title = document_title(first.value_or(""), path);
   std::string& body = page.body;
@@ -118,7 +133,7 @@ AutodocPage convert_file(std::string_view bytes, const fs::path& path) {
   bool in_code = false;
   const auto close_code = [&] {
     if (!in_code) return;
-    body.append(kCloseFence);
+    body.append(close_fence);
     line_feeds += 2;
     in_code = false;
   };
@@ -150,7 +165,7 @@ AutodocPage convert_file(std::string_view bytes, const fs::path& path) {
       line_feeds += 2;
     } else {
       if (!in_code) {
-        body.append(kOpenFence);
+        body.append(open_fence);
         ++line_feeds;
         in_code = true;
       }
@@ -163,7 +178,7 @@ AutodocPage convert_file(std::string_view bytes, const fs::path& path) {
   return page;
 }
 
-NdkAutodocs read_folder(const fs::path& folder) {
+NdkAutodocs read_folder(const fs::path& folder, const std::function<bool()>& wanted) {
   NdkAutodocs out;
   std::vector<fs::path> files;
   std::error_code error;
@@ -181,16 +196,40 @@ NdkAutodocs read_folder(const fs::path& folder) {
   }
   std::ranges::sort(files);
 
+  std::size_t read = 0;
+  std::size_t total = 0;
+  std::size_t left_files = 0;
+  std::uintmax_t left_bytes = 0;
   for (const fs::path& file : files) {
-    auto bytes = platform::files::read_file(file.string(), kFileLimit);
+    if (wanted && !wanted()) break;
+    std::error_code size_error;
+    const std::uintmax_t size = fs::file_size(file, size_error);
+    // A size that cannot be found is the read's to report.
+    if (!size_error && (read >= kNdkFiles || size > kNdkFileBytes || size > kNdkBytes - total)) {
+      ++left_files;
+      left_bytes += size;
+      continue;
+    }
+    auto bytes =
+        platform::files::read_file(file.string(), std::min(kNdkFileBytes, kNdkBytes - total));
     if (!bytes) {
       out.errors.push_back(read_error(file, bytes.error().message));
       continue;
     }
+    ++read;
+    total += bytes->size();
     out.pages.push_back(convert_file(*bytes, file));
   }
+  if (left_files > 0) out.errors.push_back(left_out_text(folder, left_files, left_bytes));
   std::ranges::stable_sort(out.pages, {}, &AutodocPage::title);
   return out;
+}
+
+std::string left_out_text(const fs::path& folder, std::size_t files, std::uintmax_t bytes) {
+  return folder.string() + ": " + std::to_string(files) + (files == 1 ? " file" : " files") + " (" +
+         size_text(bytes) + ") left out: NDK autodocs are read up to " + size_text(kNdkFileBytes) +
+         " a file and " + std::to_string(kNdkFiles) + " files or " + size_text(kNdkBytes) +
+         " in all";
 }
 
 docs::DocEntry page_document(AutodocPage page) {

@@ -55,7 +55,19 @@ void show_catalogue(tollix_app::Workbench& wb, Catalogue catalogue);
 // Points the editor's registers, reference pages and preferred language at the active target's
 // machine and language and rebuilds the catalogue for the target, unless one built for it a
 // moment ago is given; a shared setup that cannot be read clears Docs and says why on the
-// status line. Without a project only clears Docs.
+// status line. Without a project only clears Docs. The built-in documents are shown at once;
+// an Amiga target's NDK autodocs are read as a job (`load_ndk_autodocs`).
 void sync_with_active_target(tollix_app::Workbench& wb, Catalogue built = nullptr);
+
+// Starts reading the NDK autodocs of the target, if it has any, in place of a read still
+// running; their pages join the catalogue shown when they are in. A job that cannot start says
+// so on the status line.
+void load_ndk_autodocs(tollix_app::Workbench& wb, const project::ActiveTarget& context);
+
+// Takes the NDK autodocs once they are read and adds them to the catalogue; called every tick.
+void collect_ndk_autodocs(tollix_app::Workbench& wb);
+
+// Whether the NDK autodocs are still being read: the Docs tab says so.
+[[nodiscard]] bool ndk_autodocs_loading(const tollix_app::Workbench& wb);
 
 }  // namespace docs

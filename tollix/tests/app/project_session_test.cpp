@@ -9,13 +9,19 @@
 #include <mutex>
 #include <thread>
 
+#include "tollix/src/app/dispatch/boot.hpp"
+#include "tollix/src/app/project_lifecycle.hpp"
 #include "tollix/src/app/update.hpp"
+#include "tollix/src/machines/machine_settings.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "tollix/src/settings/tollix_config.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "vessmer-editor/src/app/app.hpp"
+#include "vessmer-editor/src/app/session/snapshot.hpp"
 #include "vessmer-editor/src/app/state.hpp"
 #include "vessmer-editor/src/app/syntax_port.hpp"
 #include "vessmer-editor/src/app/syntax_requests.hpp"
+#include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-text/src/lang/registry.hpp"
 
 namespace project_session_test {
@@ -73,6 +79,80 @@ TEST_F(ProjectSession, StoredPageTabsComeBackFromTheCatalogueOrElseTheBuiltInPag
   EXPECT_EQ(titles(tollix_app::editor_for_project(project(), "c64", stored,
                                                   docs::share(std::move(documents)))),
             (std::vector<std::string>{"exec.library", "C64 Quick Reference"}));
+}
+
+// An Amiga project reopened, at start or by opening it, with a stored tab of an NDK autodoc
+// page: the page is read with the NDK after the editor is restored, so the tab waits for it. A
+// quit before the read's answer stores the tab; once the answer is in the tab shows the page,
+// and a stored page the NDK does not have goes as a page no longer offered does.
+TEST_F(ProjectSession, AReopenedNdkPageTabWaitsForTheAutodocsRead) {
+  const std::filesystem::path ndk = home_ / "NDK3.2";
+  std::filesystem::create_directories(ndk / "Include_H");
+  std::filesystem::create_directories(ndk / "Autodocs");
+  std::ofstream(ndk / "Autodocs" / "exec.doc")
+      << "exec.library/AllocMem exec.library/AllocMem\n\n   NAME\n\tAllocMem -- allocate\n";
+  project::Target amiga = target("amiga-vbcc", "amiga");
+  amiga.toolchain = "vbcc";
+  amiga.entry = "main.c";
+  settings_map::set_str(amiga.settings, "vbcc", "ndk",
+                        zqm::json::Value{(ndk / "Include_H").string()});
+  const std::filesystem::path folder = home_ / "game";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "main.c") << "int main(void) { return 0; }\n";
+  project::OpenProject game{folder, project::ProjectManifest{1, "game", "amiga-vbcc", {amiga}, {}}};
+  ASSERT_TRUE(project::write_manifest(game));
+
+  session::EditorSession stored;
+  for (const char* page : {"exec.library", "gone.library"}) {
+    session::TabConfig tab;
+    tab.title = page;
+    tab.panes = session::PaneConfig::leaf(
+        session::EditorLeaf{.doc = std::string(page), .doc_scroll = 24.0f, .focused = true});
+    stored.tabs.push_back(std::move(tab));
+  }
+  const std::string key = machine_settings::canonical_path_text(folder);
+  tollix_config::ConfigRead read;
+  read.config.last_project = key;
+  read.config.projects[key].active_target = "amiga-vbcc";
+  read.config.projects[key].editor_session = stored;
+
+  const auto titles = [&] {
+    std::vector<std::string> out;
+    for (const auto& tab : wb().editor->tabs.tabs) out.push_back(tab.content.title);
+    return out;
+  };
+  // Opened first from the fixture's workbench without a project, whose own session save on
+  // leaving it keeps the project's record as written.
+  const std::function<void()> reopen[] = {
+      [&] {
+        ASSERT_FALSE(tollix_config::write_config_file(settings_file(), read.config));
+        static_cast<void>(runner_.run(project::open(wb(), game)));
+      },
+      [&] {
+        wb_.emplace(
+            tollix_app::boot_with({"tollix"}, read, std::nullopt, keychain::unsupported()).first);
+      },
+  };
+  for (const auto& again : reopen) {
+    SCOPED_TRACE(&again == &reopen[0] ? "by opening the project" : "at start");
+    again();
+    ASSERT_TRUE(docs::ndk_autodocs_loading(wb())) << "the NDK is still being read";
+    EXPECT_EQ(titles(), (std::vector<std::string>{"exec.library", "gone.library"}));
+    tollix_config::TollixConfig quit;
+    project::session_for_save(wb(), quit);
+    ASSERT_TRUE(quit.projects[key].editor_session);
+    EXPECT_EQ(quit.projects[key].editor_session->tabs, stored.tabs)
+        << "a quit during the read keeps the tabs as stored";
+
+    ASSERT_TRUE(drive_until([&] {
+      static_cast<void>(runner_.run(tollix_app::update(wb(), tollix_app::message::Tick{})));
+      return !docs::ndk_autodocs_loading(wb());
+    }));
+    EXPECT_EQ(titles(), std::vector<std::string>{"exec.library"});
+    const editor_app::EditorDocument& page = editor_app::focused_document(*wb().editor);
+    EXPECT_EQ(page.page_name, "exec.library");
+    EXPECT_TRUE(page.text()->rope().to_string().contains("AllocMem -- allocate"));
+  }
 }
 
 // The workbench's editor asks for colours as it updates. A document's first colours are worked

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tollix/src/app/dispatch/boot.hpp"
+#include "tollix/src/app/sidebar/sidebar_tabs.hpp"
 #include "tollix/src/app/sidebar/sidebar_view.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
@@ -736,10 +737,19 @@ TEST_F(SidebarView, AnAmigaTargetsDocsFindAnAutodocEntryAndOpenIt) {
   wb().active_target = "amiga-vbcc";
   docs::sync_with_active_target(wb());
   ASSERT_TRUE(wb().docs_catalogue);
-  EXPECT_EQ(wb().docs_catalogue->back().title, "exec.library");
-
+  // The NDK is read as a job: until its pages are in, the Docs tab says so above the others.
   deliver({message::ShowSidebarPanel{1}});
+  ASSERT_TRUE(docs::ndk_autodocs_loading(wb()));
+  EXPECT_NE(wb().docs_catalogue->back().group, "NDK Autodocs");
   draw();
+  EXPECT_TRUE(screen_->find_text(std::string(sidebar::kNdkLoadingText)));
+  ASSERT_TRUE(drive_until([&] {
+    deliver({message::Tick{}});
+    return !docs::ndk_autodocs_loading(wb());
+  }));
+  EXPECT_EQ(wb().docs_catalogue->back().title, "exec.library");
+  draw();
+  EXPECT_FALSE(screen_->find_text(std::string(sidebar::kNdkLoadingText)));
   for (const char* group : {"Amiga", "Assembly", "vbcc", "C Library", "Tollix", "NDK Autodocs"})
     EXPECT_TRUE(screen_->find_text(group)) << group;
   EXPECT_TRUE(screen_->find_text("string.h \u2014 Bytes and Strings")) << "its group is open";

@@ -17,6 +17,7 @@
 #include "tollix/src/catalog/docs_search.hpp"
 #include "tollix/src/docs/docs.hpp"
 #include "tollix/src/project/project.hpp"
+#include "zqm-core/src/ui/markdown.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace ndk_autodocs_test {
@@ -120,6 +121,20 @@ TEST(AutodocBody, EntriesBecomeSectionsAtTheirHeadingLines) {
     EXPECT_EQ(lines[section.line - 1], "## " + section.title);
 }
 
+TEST(AutodocBody, BodyLinesOfBackticksStayInsideTheirCodeBlock) {
+  // A body line of backticks once closed the block, and what followed became headings and links.
+  const std::string file =
+      "exec.library/X exec.library/X\n```\n# not a heading\n  ````c\n[link](x)\n";
+  const autodocs::AutodocPage page = autodocs::convert_file(file, "exec.doc");
+  EXPECT_EQ(page.body, kHead +
+                           "## X\n\n`````text\n```\n# not a heading\n  ````c\n[link](x)\n"
+                           "`````\n\n");
+  const std::vector<markdown::MarkdownBlock> blocks = markdown::parse(page.body);
+  ASSERT_FALSE(blocks.empty());
+  EXPECT_EQ(blocks.back(), markdown::MarkdownBlock(markdown::block::CodeBlock{
+                               {"```", "# not a heading", "  ````c", "[link](x)"}}));
+}
+
 TEST(AutodocBody, AFileWithoutHeadersIsOnePageWithoutSections) {
   const autodocs::AutodocPage page =
       autodocs::convert_file("  NOTES\nplain text\n", "/ndk/Autodocs/readme.doc");
@@ -160,6 +175,10 @@ class NdkFolder : public testing::Test {
   }
   void write(const std::string& name, std::string_view text) {
     write_text((autodocs_ / name).string(), text);
+  }
+  fs::path write_sparse(const std::string& name) {
+    write(name, "");
+    return autodocs_ / name;
   }
   std::vector<std::string> titles(const docs::Catalogue& catalogue, std::size_t from) const {
     std::vector<std::string> out;
@@ -221,6 +240,33 @@ TEST_F(NdkFolder, AnUnreadableFileIsListedLastAndTheOthersStillLoad) {
   const auto opened = docs::open_row(catalogue, hits, "hit:0");
   ASSERT_TRUE(opened);
   EXPECT_EQ(std::get<tree_list::activation::OpenDoc>(*opened).line, dos.sections[1].line);
+}
+
+TEST_F(NdkFolder, AFolderPastItsBoundsIsReadInPartAndSaysWhatWasLeftOut) {
+  // Files of any size and number once were all read whole: 40 of 60 MB took 8.8 GB.
+  write("a.doc", "a.library/One a.library/One\n");
+  fs::resize_file(write_sparse("huge.doc"), 60u << 20);
+  const autodocs::NdkAutodocs huge = autodocs::read_folder(autodocs_);
+  ASSERT_EQ(huge.pages.size(), 1u);
+  EXPECT_EQ(huge.errors,
+            std::vector<std::string>{autodocs::left_out_text(autodocs_, 1, 60u << 20)});
+  EXPECT_EQ(huge.errors.front(), autodocs_.string() +
+                                     ": 1 file (60.0 MiB) left out: NDK autodocs are read up to "
+                                     "16.0 MiB a file and 1024 files or 64.0 MiB in all");
+  fs::remove(autodocs_ / "huge.doc");
+
+  for (std::size_t i = 0; i < autodocs::kNdkFiles + 2; ++i)
+    write("f" + std::to_string(10000 + i) + ".doc", "x\n");
+  const autodocs::NdkAutodocs many = autodocs::read_folder(autodocs_);
+  EXPECT_EQ(many.pages.size(), autodocs::kNdkFiles);
+  EXPECT_EQ(many.errors, std::vector<std::string>{autodocs::left_out_text(autodocs_, 3, 6)})
+      << "the files past the count, in path order: a.doc is read";
+
+  // A read no longer awaited stops before its next file.
+  std::size_t asked = 0;
+  const autodocs::NdkAutodocs stopped =
+      autodocs::read_folder(autodocs_, [&asked] { return ++asked < 3; });
+  EXPECT_EQ(stopped.pages.size(), 2u);
 }
 
 TEST_F(NdkFolder, AFolderThatCannotBeListedIsOneError) {

@@ -24,6 +24,9 @@ void apply_failure_text(EditorApp& app, const PendingRead& read, const std::stri
 // unsaved edits that nothing else shows.
 void open_loaded_in_pane(EditorApp& app, PaneId pane, DocumentRecord record,
                          const PendingRead& read, bool may_replace);
+// Places the carets and scroll a restored session left waiting for the document's text, each
+// clamped to it.
+void apply_pending_positions(EditorApp& app, DocumentId document);
 // Opens `path` in the focused pane, or asks first when that would drop unsaved work.
 void replace_focused_with_path(EditorApp& app, Path path);
 

@@ -9,6 +9,7 @@
 #include "platform/src/invariant.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
+#include "toolkit/src/lazy.hpp"
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/space.hpp"
@@ -19,6 +20,7 @@
 #include "vessmer-editor/src/app_scroll/measure.hpp"
 #include "vessmer-editor/src/app_scroll/pane_wheel_capture.hpp"
 #include "vessmer-editor/src/app_scroll/wheel_scroll.hpp"
+#include "vessmer-editor/src/render/kept.hpp"
 #include "vessmer-editor/src/render/text_pane.hpp"
 #include "zqm-core/src/hex.hpp"
 #include "zqm-core/src/ui/markdown_view.hpp"
@@ -71,11 +73,27 @@ Element notice(const EditorApp& app, std::string first, theme::Color first_colou
 Element reference_page(const EditorApp& app, const EditorPane& pane,
                        const EditorDocument& document) {
   const auto* text = document.text();
-  const std::string source = text != nullptr ? text->text().to_string() : std::string();
   const editor_app::PaneId id = pane.id;
-  auto page = markdown::view<EditorMessage>(
-      source, app.theme, hack_font(), app.font_size,
-      [id](std::size_t line) { return editor_app::markdown_anchor_id(id, line); });
+  // Built once per change of the text, the text size or the theme, and kept with its layout
+  // through the frames between: every key and every scroll of a long page would otherwise
+  // parse and lay it out again. Only as much of the text as a page shows is copied.
+  KeyWriter key;
+  key.put(id).put(text != nullptr).put(app.font_size).put(theme_serial(app.theme));
+  if (text != nullptr) key.put(text->id()).put(text->revision().value);
+  const toolkit::Sizing sizing{Length::fill(), Length::shrink()};
+  auto page = toolkit::lazy<EditorMessage>(key.take(), sizing, [&app, text, id] {
+    std::string source;
+    std::size_t whole = 0;
+    if (text != nullptr) {
+      const vessmer_text::Rope& rope = text->rope();
+      whole = rope.len_bytes();
+      source = rope.copy_bytes(vessmer_text::ByteOffset{0},
+                               vessmer_text::ByteOffset{std::min(whole, markdown::kPageBytes + 1)});
+    }
+    return markdown::view<EditorMessage>(
+        source, app.theme, hack_font(), app.font_size,
+        [id](std::size_t line) { return editor_app::markdown_anchor_id(id, line); }, whole);
+  });
   const theme::ScrollbarColors bars = theme::scrollbar_colors(app.theme.fg, app.theme.accent);
   auto scroll =
       toolkit::scrollable(toolkit::container(std::move(page))
@@ -168,6 +186,10 @@ Element chosen_content(const EditorApp& app, const EditorPane& pane, bool focuse
   ZQM_INVARIANT(found != app.documents.end(), "a pane's document is in the document map");
   const EditorDocument& document = found->second;
   if (std::holds_alternative<editor_app::load_state::Loading>(document.load_state)) {
+    if (document.page_name) {
+      return notice(app, "Loading " + *document.page_name + "…", app.theme.muted,
+                    "Waiting for its documents to be read.");
+    }
     return notice(app, "Loading " + editor_app::document_title(document) + "…", app.theme.muted,
                   "Waiting for the filesystem helper.");
   }

@@ -25,6 +25,8 @@
 #include "vessmer-editor/tests/editor/support.hpp"
 #include "vessmer-editor/tests/sidebar/widget_walk.hpp"
 #include "zqm-core/src/hex.hpp"
+#include "zqm-core/src/ui/markdown_view.hpp"
+#include "zqm-core/src/ui/selectable_text.hpp"
 #include "zqm-core/src/ui/style.hpp"
 #include "zqm-core/tests/ui/shots.hpp"
 
@@ -522,6 +524,42 @@ TEST(ReferencePage, AnAnchorTaskPutsTheHeadingAtTheTop) {
   ASSERT_TRUE(missing);
   static_cast<void>(runner.run(std::move(*missing)));
   EXPECT_FLOAT_EQ(runner.scroll_offset(scroll_id(id)).y, heading->y - top->y);
+}
+
+// A page was parsed and laid out again on every frame, every key and every scroll: a few
+// megabytes of Markdown froze the window.
+TEST(ReferencePage, IsBuiltOncePerChangeOfItsTextAndShowsALongTextInPart) {
+  Panes panes({900, 300});
+  panes.show_text("# One\n\nFirst text.\n");
+  panes.app.rendered_panes.insert(panes.focused().id);
+  const auto texts = [&panes] {
+    panes.screen();
+    return sidebar_test::all_of<selectable_text::SelectableText>(panes.root());
+  };
+  const auto built = texts();
+  ASSERT_EQ(built.size(), 2u);
+  EXPECT_EQ(texts(), built) << "a frame with nothing changed keeps the page it built";
+  panes.app.font_size = 16;
+  const auto resized = texts();
+  EXPECT_NE(resized, built) << "a new text size builds it again";
+
+  auto* text = editor_app::focused_document_mut(panes.app).text();
+  ASSERT_TRUE(text->replace(vessmer_text::CharOffset{7}, vessmer_text::CharOffset{12}, "Second"));
+  const auto edited = texts();
+  ASSERT_EQ(edited.size(), 2u);
+  EXPECT_NE(edited, resized);
+  EXPECT_EQ(edited[1]->spans.at(0).text, "Second text.");
+
+  // Past a page's bound the first part is shown, with the note that says so.
+  std::string lines;
+  while (lines.size() <= 3 * markdown::kPageBytes) lines += "A **line** of the long page.\n\n";
+  panes.show_text(lines);
+  texts();
+  std::vector<std::string> plain;
+  for (const auto* t : sidebar_test::all_of<toolkit::TextWidget>(panes.root()))
+    plain.push_back(t->content);
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(plain.back(), markdown::cut_note(lines.size()));
 }
 
 TEST(ReferencePage, Picture) {

@@ -245,6 +245,58 @@ TEST(RestoreSession, PagesCaretsScrollsAndFolds) {
   EXPECT_EQ(lines, (std::vector<std::uint64_t>{10, 31}));
 }
 
+// A page the host has not yet but awaits is kept loading, caret and scroll waiting with it,
+// and recorded as it was stored; the fill gives it its text or closes it as a page no longer
+// offered, a window it leaves empty keeping a Start Page.
+TEST(RestoreSession, AnAwaitedPageWaitsLoadingUntilItIsFilledOrClosed) {
+  const PageAwaited later = [](std::string_view name) { return name != "Gone"; };
+  EditorApp app = window();
+  restore_session_with_pages(
+      app,
+      read(R"({"tabs":[)" +
+           tab(split(leaf(R"("path":"/w/a.s")"),
+                     leaf(R"("doc":"Later","caret":1000,"doc_scroll":40,"focused":true)"))) +
+           "," + tab(leaf(R"("doc":"Never")")) + "," + tab(leaf(R"("doc":"Gone")")) + "]}"),
+      pages(), nullptr, later);
+  std::vector<std::vector<std::string>> tabs;
+  for (const auto& t : app.tabs.tabs) tabs.push_back(leaf_texts(app, t.content));
+  ASSERT_EQ(tabs,
+            (std::vector<std::vector<std::string>>{{"/w/a.s", "page Later"}, {"page Never"}}));
+  EXPECT_TRUE(awaits_pages(app));
+  const EditorPane& waiting = focused_leaf(app);
+  EXPECT_TRUE(
+      std::holds_alternative<load_state::Loading>(app.documents.at(waiting.document).load_state));
+  const EditorSession stored = session_snapshot(app);
+  const auto& page = std::get<EditorLeaf>(stored.tabs[0].panes.second().node);
+  EXPECT_EQ(page.doc, "Later");
+  EXPECT_EQ(page.caret, 1000u);
+  EXPECT_EQ(page.doc_scroll, 40.0f);
+  EXPECT_EQ(std::get<EditorLeaf>(stored.tabs[1].panes.node).doc, "Never");
+
+  fill_awaited_pages(app, [](std::string_view name) -> std::optional<std::string> {
+    if (name == "Later") return "# Later\n" + std::string(300, 'x');
+    return std::nullopt;
+  });
+  tabs.clear();
+  for (const auto& t : app.tabs.tabs) tabs.push_back(leaf_texts(app, t.content));
+  EXPECT_EQ(tabs, (std::vector<std::vector<std::string>>{{"/w/a.s", "page Later"}}));
+  EXPECT_FALSE(awaits_pages(app));
+  const EditorPane& filled = focused_leaf(app);
+  EXPECT_EQ(focused_document(app).text()->rope().to_string(), "# Later\n" + std::string(300, 'x'));
+  EXPECT_EQ(filled.caret().value, 308u) << "the stored caret, clamped to the page";
+  EXPECT_EQ(app.preview_offsets.at(filled.id), 40.0f);
+  EXPECT_TRUE(app.rendered_panes.contains(filled.id));
+
+  // A page that was all the window showed gives way to a Start Page.
+  EditorApp alone = window();
+  restore_session_with_pages(alone, read(R"({"tabs":[)" + tab(leaf(R"("doc":"Never")")) + "]}"),
+                             pages(), nullptr, later);
+  fill_awaited_pages(alone, pages());
+  ASSERT_EQ(alone.tabs.tabs.size(), 1u);
+  EXPECT_TRUE(alone.start_panes.contains(focused_leaf(alone).id));
+  EXPECT_FALSE(awaits_pages(alone));
+}
+
 TEST(RestoreSession, GroupsColoursAndHostKeys) {
   EditorApp app = window();
   restore_session_with_pages(

@@ -1,5 +1,6 @@
 #include "zqm-core/src/ui/markdown.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -33,6 +34,18 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 
 bool is_fence(std::string_view line) {
   return trim_start(line).starts_with("```");
+}
+// The backticks that begin a line after its leading white space.
+std::size_t backtick_run(std::string_view line) {
+  const std::string_view t = trim_start(line);
+  return std::min(t.find_first_not_of('`'), t.size());
+}
+// A fence closes its block only with at least as many backticks as the one that opened it and
+// nothing after them but white space, so a body may hold a shorter fence, or one with a word
+// after it, as it is.
+bool closes_fence(std::string_view line, std::size_t opening) {
+  const std::size_t run = backtick_run(line);
+  return run >= opening && trim(trim_start(line).substr(run)).empty();
 }
 bool is_quote(std::string_view line) {
   return trim_start(line).starts_with('>');
@@ -112,9 +125,11 @@ class BlockParser {
 
  private:
   void code_block() {
-    ++i_;  // the opening fence; what follows its backticks is ignored
+    // What follows the opening fence's backticks is ignored.
+    const std::size_t opening = backtick_run(lines_[i_++]);
     block::CodeBlock code;
-    while (i_ < lines_.size() && !is_fence(lines_[i_])) code.lines.emplace_back(lines_[i_++]);
+    while (i_ < lines_.size() && !closes_fence(lines_[i_], opening))
+      code.lines.emplace_back(lines_[i_++]);
     if (i_ < lines_.size()) ++i_;  // the closing fence
     blocks_.push_back(std::move(code));
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
@@ -30,6 +31,31 @@ std::string repeat(std::string_view s, std::size_t n) {
 
 std::size_t chars(std::string_view s) {
   return toolkit::count_chars(s);
+}
+
+std::size_t run_bytes(const std::vector<MarkdownSpan>& spans) {
+  std::size_t bytes = 0;
+  for (const MarkdownSpan& run : spans)
+    std::visit([&](const auto& r) { bytes += r.text.size(); }, run);
+  return bytes;
+}
+
+std::string runs_text(const std::vector<MarkdownSpan>& spans) {
+  std::string out;
+  out.reserve(run_bytes(spans));
+  for (const MarkdownSpan& run : spans) std::visit([&](const auto& r) { out += r.text; }, run);
+  return out;
+}
+
+// A size as the note writes it: "640 KiB", "4.8 MiB".
+std::string size_text(std::size_t bytes) {
+  char out[32];
+  if (bytes < (std::size_t{1} << 20)) {
+    std::snprintf(out, sizeof out, "%zu KiB", (bytes + 1023) / 1024);
+  } else {
+    std::snprintf(out, sizeof out, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
+  }
+  return out;
 }
 
 struct Page {
@@ -83,18 +109,50 @@ struct Page {
         .style(style);
   }
 
+  // A block's runs as spans; past the block bound, its text as one plain run, so a block of
+  // hundreds of thousands of runs is laid out as one.
+  std::vector<Span> runs(const std::vector<MarkdownSpan>& spans, theme::Color c, float at) const {
+    if (run_bytes(spans) <= kBlockBytes) return rich_spans(spans, theme, font, c, at);
+    return {{.text = runs_text(spans), .size = at, .font = font, .color = tk(c)}};
+  }
+
+  // Lines of a large list or quote as one plain text: prefix and plain runs, a line each.
+  Element<Never> plain_lines(std::vector<std::string> lines, theme::Color c) const {
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i) joined += '\n';
+      joined += lines[i];
+    }
+    return text({{.text = std::move(joined), .size = size, .font = font, .color = tk(c)}}, size,
+                true);
+  }
+
+  Element<Never> paragraph(const block::Paragraph& p) const {
+    return text(runs(p.spans, theme.fg, size), size, true);
+  }
+
   Element<Never> heading(const block::Heading& h, const HeadingId& heading_id) const {
     const float at = h.level == 1 ? size + 3.0f : h.level == 2 ? size + 1.5f : size;
     const theme::Color c = h.level <= 2 ? theme.accent : theme.accent_2;
-    Element<Never> title = text(rich_spans(h.spans, theme, font, c, at), at, true);
+    Element<Never> title = text(runs(h.spans, c, at), at, true);
     if (h.level <= 2) title = toolkit::column(std::move(title), rule()).spacing(1.0f);
     if (!heading_id) return title;
     return toolkit::container(std::move(title)).id(heading_id(h.line));
   }
 
   Element<Never> list(const block::List& l) const {
-    std::vector<Element<Never>> items;
     std::vector<std::size_t> counters;
+    std::size_t bytes = 0;
+    for (const MarkdownListItem& item : l.items) bytes += run_bytes(item.spans);
+    if (bytes > kBlockBytes) {
+      std::vector<std::string> lines;
+      for (const MarkdownListItem& item : l.items) {
+        counters.resize(item.depth + 1, 0);
+        lines.push_back(list_prefix(item, ++counters[item.depth]) + runs_text(item.spans));
+      }
+      return plain_lines(std::move(lines), theme.fg);
+    }
+    std::vector<Element<Never>> items;
     for (const MarkdownListItem& item : l.items) {
       counters.resize(item.depth + 1, 0);
       ++counters[item.depth];
@@ -124,6 +182,22 @@ struct Page {
   }
 
   Element<Never> table(const block::Table& t) const {
+    // Every row is padded to the widest cells: a few wide cells over many rows would make a
+    // text far larger than the table's own. Past the bound, the rows as written.
+    const std::vector<std::size_t> widths = column_widths(t);
+    std::size_t width = 1;
+    for (std::size_t w : widths) width += w + 3;
+    if ((t.rows.size() + 4) * width > kBlockBytes) {
+      std::vector<std::string> lines;
+      const auto line = [](const std::vector<std::string>& cells) {
+        std::string out;
+        for (std::size_t j = 0; j < cells.size(); ++j) out += (j ? " | " : "") + cells[j];
+        return out;
+      };
+      lines.push_back(line(t.header));
+      for (const auto& r : t.rows) lines.push_back(line(r));
+      return plain_lines(std::move(lines), theme.fg);
+    }
     TableText tt = table_text(t);
     std::vector<Span> spans{
         {.text = std::move(tt.head), .size = size, .font = font, .color = tk(theme.accent)},
@@ -132,6 +206,13 @@ struct Page {
   }
 
   Element<Never> quote(const block::Quote& q) const {
+    std::size_t bytes = 0;
+    for (const auto& line : q.lines) bytes += run_bytes(line);
+    if (bytes > kBlockBytes) {
+      std::vector<std::string> plain;
+      for (const auto& line : q.lines) plain.push_back("\u258F " + runs_text(line));
+      return plain_lines(std::move(plain), theme.muted);
+    }
     std::vector<Element<Never>> lines;
     for (const auto& line : q.lines) {
       std::vector<Span> spans{{.text = "\u258F ", .font = font, .color = tk(theme.accent)}};
@@ -199,16 +280,17 @@ std::string table_row(const std::vector<std::string>& cells,
   return out;
 }
 
-TableText table_text(const block::Table& table) {
-  auto plain = [](const std::vector<std::string>& row) {
-    std::vector<std::string> out;
-    out.reserve(row.size());
-    for (const auto& c : row) out.push_back(plain_text(c));
-    return out;
-  };
-  const std::vector<std::string> header = plain(table.header);
-  std::vector<std::vector<std::string>> rows;
-  for (const auto& r : table.rows) rows.push_back(plain(r));
+namespace {
+
+std::vector<std::string> plain_cells(const std::vector<std::string>& row) {
+  std::vector<std::string> out;
+  out.reserve(row.size());
+  for (const auto& c : row) out.push_back(plain_text(c));
+  return out;
+}
+
+std::vector<std::size_t> widths_of(const std::vector<std::string>& header,
+                                   const std::vector<std::vector<std::string>>& rows) {
   std::size_t n = header.size();
   for (const auto& r : rows) n = std::max(n, r.size());
   std::vector<std::size_t> widths(n, 0);
@@ -217,6 +299,24 @@ TableText table_text(const block::Table& table) {
   };
   widen(header);
   for (const auto& r : rows) widen(r);
+  return widths;
+}
+
+}  // namespace
+
+std::vector<std::size_t> column_widths(const block::Table& table) {
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(table.rows.size());
+  for (const auto& r : table.rows) rows.push_back(plain_cells(r));
+  return widths_of(plain_cells(table.header), rows);
+}
+
+TableText table_text(const block::Table& table) {
+  const std::vector<std::string> header = plain_cells(table.header);
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(table.rows.size());
+  for (const auto& r : table.rows) rows.push_back(plain_cells(r));
+  const std::vector<std::size_t> widths = widths_of(header, rows);
   TableText t;
   t.head = table_rule(widths, "\u250C", "\u252C", "\u2510") + "\n" + table_row(header, widths) +
            "\n" + table_rule(widths, "\u251C", "\u253C", "\u2524") + "\n";
@@ -236,20 +336,39 @@ std::string list_prefix(const MarkdownListItem& item, std::size_t count) {
   return indent + "  " + std::string(kBullets[item.depth % 3]) + " ";
 }
 
+std::string_view page_part(std::string_view text) {
+  if (text.size() <= kPageBytes) return text;
+  const std::size_t line_end = text.rfind('\n', kPageBytes - 1);
+  if (line_end != std::string_view::npos) return text.substr(0, line_end + 1);
+  std::size_t cut = kPageBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
+}
+
+std::string cut_note(std::size_t whole) {
+  return "Only the first part of this " + size_text(whole) +
+         " page is shown: pages are drawn up to " + size_text(kPageBytes) + " and " +
+         std::to_string(kPageBlocks) + " blocks.";
+}
+
 std::unique_ptr<toolkit::Widget> view_widget(std::string_view text,
                                              const theme::ResolvedTheme& theme,
                                              const toolkit::Font& font, float size,
-                                             const HeadingId& heading_id) {
+                                             const HeadingId& heading_id, std::size_t whole) {
   const toolkit::Color accent = tk(theme.accent);
   const Page page{theme, font, size, accent.with_alpha(accent.a * 0.35f)};
+  whole = std::max(whole, text.size());
+  const std::string_view shown = page_part(text);
+  std::vector<MarkdownBlock> parsed = parse(shown);
+  const bool cut = shown.size() < whole || parsed.size() > kPageBlocks;
+  if (parsed.size() > kPageBlocks) parsed.resize(kPageBlocks);
   std::vector<Element<Never>> blocks;
-  for (const MarkdownBlock& b : parse(text)) {
+  for (const MarkdownBlock& b : parsed) {
     blocks.push_back(std::visit(
         [&](const auto& v) -> Element<Never> {
           using B = std::decay_t<decltype(v)>;
           if constexpr (std::is_same_v<B, block::Heading>) return page.heading(v, heading_id);
-          if constexpr (std::is_same_v<B, block::Paragraph>)
-            return page.text(rich_spans(v.spans, theme, font, theme.fg, size), size, true);
+          if constexpr (std::is_same_v<B, block::Paragraph>) return page.paragraph(v);
           if constexpr (std::is_same_v<B, block::List>) return page.list(v);
           if constexpr (std::is_same_v<B, block::CodeBlock>) return page.code(v);
           if constexpr (std::is_same_v<B, block::Table>) return page.table(v);
@@ -257,6 +376,13 @@ std::unique_ptr<toolkit::Widget> view_widget(std::string_view text,
           if constexpr (std::is_same_v<B, block::Rule>) return page.rule();
         },
         b));
+  }
+  if (cut) {
+    blocks.push_back(toolkit::text(cut_note(whole))
+                         .font(font)
+                         .size(size)
+                         .line_height(1.3f)
+                         .color(tk(theme.muted)));
   }
   return toolkit::column(std::move(blocks))
       .spacing(std::round(0.6f * size))

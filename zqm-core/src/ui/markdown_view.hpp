@@ -15,6 +15,22 @@
 
 namespace markdown {
 
+// A page is rendered up to these bounds: past kPageBytes of text or kPageBlocks blocks only
+// its first part is shown, with a one-line note under it, and a block whose text passes
+// kBlockBytes is drawn as its plain text, without its inline runs. Every widget of a page is
+// built and laid out at once, so a page far beyond the program's own documents (and an NDK's
+// largest autodoc) would otherwise take seconds and gigabytes.
+inline constexpr std::size_t kPageBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kPageBlocks = 10000;
+inline constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+
+// The start of a text that a page shows: whole lines within kPageBytes, or, when the first
+// line alone is longer, its characters within kPageBytes.
+std::string_view page_part(std::string_view text);
+
+// The note under a page shown in part; `whole` is the whole text's size in bytes.
+std::string cut_note(std::size_t whole);
+
 // Gives the widget id of the heading on a 1-based source line.
 using HeadingId = std::function<std::string(std::size_t line)>;
 
@@ -34,20 +50,25 @@ struct TableText {
   std::string body;
 };
 TableText table_text(const block::Table& table);
+// The width of each column in characters, cells reduced to their plain text.
+std::vector<std::size_t> column_widths(const block::Table& table);
 
 // The prefix of a list item at a depth, with its depth's count when ordered.
 std::string list_prefix(const MarkdownListItem& item, std::size_t count);
 
+// `whole`, when given, is the size of the text that `text` is the start of: a caller with a
+// long text need hand over no more than kPageBytes + 1 of it.
 std::unique_ptr<toolkit::Widget> view_widget(std::string_view text,
                                              const theme::ResolvedTheme& theme,
                                              const toolkit::Font& font, float size,
-                                             const HeadingId& heading_id = nullptr);
+                                             const HeadingId& heading_id = nullptr,
+                                             std::size_t whole = 0);
 
 template <class M>
 toolkit::Element<M> view(std::string_view text, const theme::ResolvedTheme& theme,
                          const toolkit::Font& font, float size,
-                         const HeadingId& heading_id = nullptr) {
-  return toolkit::Element<M>(view_widget(text, theme, font, size, heading_id));
+                         const HeadingId& heading_id = nullptr, std::size_t whole = 0) {
+  return toolkit::Element<M>(view_widget(text, theme, font, size, heading_id, whole));
 }
 
 }  // namespace markdown

@@ -12,3 +12,7 @@ tollix_tests(NAME zqm_ui_text_tests LABEL gui DEPS zqm_ui_text toolkit_testing S
 if(TARGET zqm_ui_text_tests)
   target_compile_definitions(zqm_ui_text_tests PRIVATE ZQM_UI_TEXT_SHOTS="${CMAKE_BINARY_DIR}/shots")
 endif()
+
+# A preview's first page of hostile Markdown, built, laid out and drawn (run by hand).
+tollix_benchmark(NAME zqm_markdown_page_bench DEPS zqm_ui_text SOURCES
+  bench/markdown_page_bench.cpp)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/recording_painter.hpp"
 #include "toolkit/src/simulator.hpp"
+#include "toolkit/src/text_widget.hpp"
+#include "zqm-core/src/ui/selectable_text.hpp"
 
 namespace markdown_view_test {
 
@@ -174,6 +177,96 @@ TEST(MarkdownView, CodeQuotesRulesAndSpacing) {
   Page empty("");
   EXPECT_TRUE(empty.painter.texts.empty());
   EXPECT_EQ(empty.sim.ui().root_node().size().height, 0);
+}
+
+std::string repeated(std::string_view unit, std::size_t bytes) {
+  std::string out;
+  out.reserve(bytes + unit.size());
+  while (out.size() < bytes) out += unit;
+  return out;
+}
+
+// What a page is built of: its selectable texts, their runs and bytes, and its plain texts.
+struct Built {
+  std::size_t texts = 0;
+  std::size_t spans = 0;
+  std::size_t bytes = 0;
+  std::vector<std::string> plain;
+  void walk(const Widget& w) {
+    if (const auto* t = dynamic_cast<const selectable_text::SelectableText*>(&w)) {
+      ++texts;
+      spans += t->spans.size();
+      for (const Span& s : t->spans) bytes += s.text.size();
+    }
+    if (const auto* t = dynamic_cast<const TextWidget*>(&w)) plain.push_back(t->content);
+    for (const auto& child : w.children()) walk(*child);
+  }
+};
+
+Built built(std::string_view text, std::size_t whole = 0) {
+  Built b;
+  b.walk(*markdown::view_widget(text, kTheme, Font::monospace(), 10, nullptr, whole));
+  return b;
+}
+
+bool has_note(const Built& b) {
+  return std::ranges::any_of(b.plain, [](const std::string& t) { return t.starts_with("Only"); });
+}
+
+TEST(MarkdownView, HostilePagesAreDrawnWithinTheirBounds) {
+  // Each page once became a widget or a run for every block or every inline run, parsed and
+  // laid out at once: seconds and gigabytes for a few megabytes of text.
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t max_texts;
+    std::size_t max_spans;
+    bool note;
+  } cases[] = {
+      {"a line of inline markup", repeated("**b** *e* `c` [l](u) ", 3 << 20), 1, 1, true},
+      {"2 MiB of *_", repeated("*_", 2 << 20), 1, 1, true},
+      {"links, a line each", repeated("[link](https://x.invalid/)\n", 3 << 20), 1, 1, true},
+      {"a paragraph each", repeated("[l](u)\n\n", 1 << 20), markdown::kPageBlocks,
+       markdown::kPageBlocks, true},
+      {"a large list", repeated("- *x* y\n", 256 << 10), 1, 1, false},
+      {"a large quote", repeated("> *x* y\n", 256 << 10), 1, 1, false},
+      // A wide cell padded into every row once multiplied the table's size.
+      {"a wide table", "| " + repeated("w", 40000) + " |\n|---|\n" + repeated("| a |\n", 3 << 20),
+       1, 1, true},
+      {"plain words", repeated("words and more words\n", 8 << 20), 1, 1, true},
+  };
+  for (const auto& c : cases) {
+    const Built b = built(c.text);
+    EXPECT_LE(b.texts, c.max_texts) << c.name;
+    EXPECT_LE(b.spans, c.max_spans) << c.name;
+    EXPECT_LE(b.bytes, 2 * markdown::kPageBytes) << c.name;
+    EXPECT_EQ(has_note(b), c.note) << c.name;
+  }
+}
+
+TEST(MarkdownView, APageCutShortEndsOnALineAndSaysSo) {
+  const std::string line = "0123456789abcdef\n";
+  const std::string text = repeated(line, markdown::kPageBytes + 1000);
+  const std::string_view part = markdown::page_part(text);
+  EXPECT_LE(part.size(), markdown::kPageBytes);
+  EXPECT_TRUE(part.ends_with("\n"));
+  EXPECT_EQ(part.size() % line.size(), 0u);
+  // One line longer than a page is cut between characters.
+  const std::string wide = repeated("\u00e9", markdown::kPageBytes);
+  EXPECT_EQ(markdown::page_part(wide).size(), markdown::kPageBytes);
+  const std::string odd = "a" + wide;
+  EXPECT_EQ(markdown::page_part(odd).size(), markdown::kPageBytes - 1);
+  // A caller hands over only the start of a long text and names its size.
+  const Built b = built(std::string_view(text).substr(0, markdown::kPageBytes + 1), 50u << 20);
+  ASSERT_TRUE(has_note(b));
+  EXPECT_EQ(b.plain.back(), markdown::cut_note(50u << 20));
+  EXPECT_NE(b.plain.back().find("50.0 MiB"), std::string::npos) << b.plain.back();
+  // The program's own pages, and an NDK's largest autodoc, are far within the bounds: no note.
+  const std::string entry =
+      "## Function\n\n### NAME\n\n```text\n\tFunction -- what it does\n```\n\n### SYNOPSIS\n\n"
+      "```text\n" +
+      repeated("\tresult = Function(argument, another argument, a third one)\n", 600) + "```\n\n";
+  EXPECT_FALSE(has_note(built(repeated(entry, 400 << 10))));
 }
 
 TEST(MarkdownViewOnScreen, APageOfEveryBlock) {

@@ -150,15 +150,20 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
       open ? project::stored_record(*open, config) : nullptr;
   // The reopened project's Docs catalogue, whose pages the restored editor offers as well; none
   // while the shared setup cannot be read, which the status line already says.
+  // Its NDK autodocs, read once the window is up, bring pages that restored tabs wait for.
   docs::Catalogue catalogue;
+  bool ndk_to_come = false;
   if (open && setup) {
-    catalogue = autodocs::load_catalogue(project::ActiveTarget{
-        open->folder, project::active_target_ref(open->manifest, *active_target), keys, *setup});
+    const project::ActiveTarget context{
+        open->folder, project::active_target_ref(open->manifest, *active_target), keys, *setup};
+    catalogue = autodocs::builtin_catalogue(context);
+    ndk_to_come = autodocs::ndk_folder(context).has_value();
   }
 
   editor_app::EditorApp editor =
       open ? editor_for_project(*open, *active_target,
-                                stored ? stored->editor_session : std::nullopt, catalogue)
+                                stored ? stored->editor_session : std::nullopt, catalogue,
+                                ndk_to_come)
            : new_editor();
   editor_app::set_theme(editor, theme.theme);
   if (open) {
@@ -222,6 +227,10 @@ std::pair<Workbench, Task> boot_with(const std::vector<std::string>& arguments,
   }
   if (wb.project) wb.explorer_tree = sidebar::files_model(folders::explorer_roots(*wb.project));
   docs::show_catalogue(wb, std::move(catalogue));
+  // The NDK's autodocs follow, read while the window makes its first frames.
+  if (wb.docs_catalogue) {
+    if (auto active = project::active_target(wb)) docs::load_ndk_autodocs(wb, *active);
+  }
   explorer_folders::refresh_roots(wb);
   return {std::move(wb), Task::none()};
 }

@@ -10,6 +10,7 @@
 #include "tollix/src/app/machine/machine_control.hpp"
 #include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "tollix/src/report/report.hpp"
 #include "tollix/src/updates/updates.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
@@ -44,6 +45,7 @@ Task handle(Workbench& wb, message::Tick&) {
   build::collect_run(wb);
   build::collect_asset_transfer(wb);
   build::collect_distribution_image(wb);
+  docs::collect_ndk_autodocs(wb);
   // Searches.
   Task searched = search::poll_results(wb);
   // Git jobs, then the periodic git refresh. A finished job may have rewritten files.

@@ -103,13 +103,16 @@ Task open(Workbench& wb, OpenProject project) {
     return Task::none();
   }
   const tollix_config::ProjectConfig* stored = stored_record(project, config);
-  // Built once, before the editor: its restored pages come from it too.
-  docs::Catalogue catalogue = autodocs::load_catalogue(ActiveTarget{
-      project.folder, active_target_ref(project.manifest, active), wb.keychain, std::move(*setup)});
+  // Built once, before the editor: its restored pages come from it too. The NDK's autodocs
+  // are read afterwards, as a job, and the restored tabs of their pages wait for them.
+  const ActiveTarget context{project.folder, active_target_ref(project.manifest, active),
+                             wb.keychain, std::move(*setup)};
+  docs::Catalogue catalogue = autodocs::builtin_catalogue(context);
+  const bool ndk_to_come = autodocs::ndk_folder(context).has_value();
 
   abandon_reads(wb);
   *wb.editor = tollix_app::editor_for_project(
-      project, active, stored ? stored->editor_session : std::nullopt, catalogue);
+      project, active, stored ? stored->editor_session : std::nullopt, catalogue, ndk_to_come);
   editor_app::set_theme(*wb.editor, wb.theme);
   wb.reveal_request = true;
   const std::filesystem::path folder = project.folder;

@@ -44,7 +44,7 @@ editor_app::EditorApp new_editor() {
 editor_app::EditorApp editor_for_project(const project::OpenProject& project,
                                          const std::string& active_target,
                                          const std::optional<session::EditorSession>& session,
-                                         const docs::Catalogue& catalogue) {
+                                         const docs::Catalogue& catalogue, bool more_pages) {
   editor_app::EditorApp editor = new_editor();
   const project::Target& target = ::project::active_target_ref(project.manifest, active_target);
   if (session && !session->tabs.empty()) {
@@ -53,7 +53,7 @@ editor_app::EditorApp editor_for_project(const project::OpenProject& project,
     editor_app::restore_session_with_pages(
         editor, *session,
         [&offered](std::string_view name) { return editor_pages::page_body(*offered, name); },
-        editor_pages::is_host_tab_key);
+        editor_pages::is_host_tab_key, [more_pages](std::string_view) { return more_pages; });
   } else {
     editor_app::open_file(editor, project.folder / target.entry);
   }

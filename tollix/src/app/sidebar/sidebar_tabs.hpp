@@ -14,6 +14,9 @@ namespace sidebar {
 
 // The Docs search field's widget id.
 inline constexpr std::string_view kDocsSearchId = "tollix-docs-search";
+// Under the Docs search while the NDK autodocs are read.
+inline constexpr std::string_view kNdkLoadingText =
+    "Loading NDK autodocs\u2026 search covers the other documents until they are in.";
 
 // The search field with its clear cross and the "Search" button; both, and every keystroke,
 // send `DocsSearchEdited`.

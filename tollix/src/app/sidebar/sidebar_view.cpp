@@ -11,6 +11,7 @@
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/path_rules.hpp"
 #include "tollix/src/sidebar/sidebar_models.hpp"
 #include "toolkit/src/container.hpp"
@@ -351,8 +352,15 @@ Element sidebar_view(const Workbench& wb) {
     body.push(action_bar(wb));
     if (auto pinned = pinned_section(wb)) body.push(std::move(*pinned));
   }
-  if (wb.sidebar_panel == SidebarPanel::Docs)
+  if (wb.sidebar_panel == SidebarPanel::Docs) {
     body.push(docs_search_row(wb.theme, s, wb.docs_search));
+    // Until the NDK's pages are in, the list and its search hold the built-in documents only.
+    if (docs::ndk_autodocs_loading(wb)) {
+      body.push(toolkit::container(
+                    row_label(std::string(kNdkLoadingText), 0.85f * wb.text_size, wb.theme.muted))
+                    .padding(Padding::symmetric(2 * s, 8 * s)));
+    }
+  }
   body.push(list_area(wb));
   return Element(toolkit::container(std::move(body).width(Length::fill()).height(Length::fill()))
                      .width(Length::fixed(wb.sidebar_width))

@@ -50,23 +50,6 @@ EditorDocument* document_of(EditorApp& app, const ReadPurpose& purpose) {
   return found == app.documents.end() ? nullptr : &found->second;
 }
 
-// The caret and scroll positions a restored session left waiting for this document's text.
-void apply_pending_positions(EditorApp& app, DocumentId document) {
-  const auto found = app.pending_positions.find(document);
-  if (found == app.pending_positions.end()) return;
-  const std::vector<PendingPosition> waiting = std::move(found->second);
-  app.pending_positions.erase(found);
-  const auto* text = app.documents.at(document).text();
-  if (text == nullptr) return;
-  for (const PendingPosition& position : waiting) {
-    EditorPane* pane = find_pane(app, position.pane);
-    if (pane == nullptr || pane->document != document) continue;
-    const CharOffset caret{std::min(position.offset, text->len_chars())};
-    pane->selection = *text->check_range(caret, caret);
-    pane->top_line = std::min(position.scroll, text->len_lines() - 1);
-  }
-}
-
 const char* request_kind_name(const fs_agent::HelperPayload& payload) {
   static constexpr const char* kNames[] = {"List",         "Read",     "Metadata",
                                            "Canonicalize", "RepoRoot", "Compare"};
@@ -315,6 +298,22 @@ std::string failure_display(const fs_agent::HelperFailure& failure) {
 }
 
 }  // namespace
+
+void apply_pending_positions(EditorApp& app, DocumentId document) {
+  const auto found = app.pending_positions.find(document);
+  if (found == app.pending_positions.end()) return;
+  const std::vector<PendingPosition> waiting = std::move(found->second);
+  app.pending_positions.erase(found);
+  const auto* text = app.documents.at(document).text();
+  if (text == nullptr) return;
+  for (const PendingPosition& position : waiting) {
+    EditorPane* pane = find_pane(app, position.pane);
+    if (pane == nullptr || pane->document != document) continue;
+    const CharOffset caret{std::min(position.offset, text->len_chars())};
+    pane->selection = *text->check_range(caret, caret);
+    pane->top_line = std::min(position.scroll, text->len_lines() - 1);
+  }
+}
 
 Task apply_helper_answer(EditorApp& app, PendingRead read, fs_agent::HelperAnswer answer) {
   if (std::holds_alternative<rp::ExplorerListing>(read.purpose) &&

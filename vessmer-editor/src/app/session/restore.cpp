@@ -3,8 +3,11 @@
 #include <cmath>
 #include <set>
 
+#include "vessmer-editor/src/app/closing.hpp"
+#include "vessmer-editor/src/app/commands.hpp"
 #include "vessmer-editor/src/app/frame.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
+#include "vessmer-editor/src/app/helper_answers.hpp"
 #include "vessmer-editor/src/app/load.hpp"
 #include "vessmer-editor/src/app/open.hpp"
 #include "vessmer-editor/src/app/panes.hpp"
@@ -19,10 +22,12 @@ using vessmer_text::CharOffset;
 
 std::optional<PaneTree> restore_leaf(EditorApp& app, const EditorLeaf& leaf,
                                      std::map<std::string, DocumentId>& by_path,
-                                     std::optional<PaneId>& focused, const PageLookup& pages) {
+                                     std::optional<PaneId>& focused, const PageLookup& pages,
+                                     const PageAwaited& awaited) {
   if (leaf.host) return std::nullopt;  // host tabs are the caller's
   DocumentId document = 0;
   bool page = false;
+  bool waits = false;
   if (leaf.path) {
     if (const auto shared = by_path.find(*leaf.path); shared != by_path.end()) {
       document = shared->second;
@@ -34,8 +39,11 @@ std::optional<PaneTree> restore_leaf(EditorApp& app, const EditorLeaf& leaf,
     }
   } else if (leaf.doc) {
     const std::optional<std::string> markdown = pages ? pages(*leaf.doc) : std::nullopt;
-    if (!markdown) return std::nullopt;  // a page the host no longer offers is dropped
-    document = make_page_document(app, *leaf.doc, *markdown).first;
+    waits = !markdown && awaited && awaited(*leaf.doc);
+    if (!markdown && !waits) return std::nullopt;  // a page the host no longer offers is dropped
+    document = make_page_document(app, *leaf.doc, markdown.value_or("")).first;
+    // A page still to come is shown loading, and the host fills it (fill_awaited_pages).
+    if (waits) app.documents.at(document).load_state = load_state::Loading{};
     page = true;
   } else {
     document = add_text_document(app, document_from_text(""), std::nullopt);
@@ -44,8 +52,8 @@ std::optional<PaneTree> restore_leaf(EditorApp& app, const EditorLeaf& leaf,
   EditorPane pane =
       new_pane_leaf(app, document, static_cast<std::size_t>(leaf.scroll), 0, 40, std::nullopt);
   if (leaf.focused) focused = pane.id;
-  if (leaf.path) {
-    // The text is not there yet: the read's answer places caret and scroll, clamped to it.
+  if (leaf.path || waits) {
+    // The text is not there yet: its arrival places caret and scroll, clamped to it.
     app.pending_positions[document].push_back(PendingPosition{
         static_cast<std::size_t>(leaf.caret), pane.id, static_cast<std::size_t>(leaf.scroll)});
   }
@@ -72,13 +80,14 @@ std::optional<PaneTree> restore_leaf(EditorApp& app, const EditorLeaf& leaf,
 
 std::optional<PaneTree> restore_pane_tree(EditorApp& app, const PaneConfig& config,
                                           std::map<std::string, DocumentId>& by_path,
-                                          std::optional<PaneId>& focused, const PageLookup& pages) {
+                                          std::optional<PaneId>& focused, const PageLookup& pages,
+                                          const PageAwaited& awaited) {
   if (const auto* leaf = std::get_if<EditorLeaf>(&config.node)) {
-    return restore_leaf(app, *leaf, by_path, focused, pages);
+    return restore_leaf(app, *leaf, by_path, focused, pages, awaited);
   }
   const auto& split = std::get<session::Split>(config.node);
-  auto first = restore_pane_tree(app, split.halves[0], by_path, focused, pages);
-  auto second = restore_pane_tree(app, split.halves[1], by_path, focused, pages);
+  auto first = restore_pane_tree(app, split.halves[0], by_path, focused, pages, awaited);
+  auto second = restore_pane_tree(app, split.halves[1], by_path, focused, pages, awaited);
   if (!first) return second;
   if (!second) return first;
   const auto axis =
@@ -87,7 +96,8 @@ std::optional<PaneTree> restore_pane_tree(EditorApp& app, const PaneConfig& conf
 }
 
 void restore_session_with_pages(EditorApp& app, const session::EditorSession& session,
-                                const PageLookup& pages, const HostTabFilter& host_tabs) {
+                                const PageLookup& pages, const HostTabFilter& host_tabs,
+                                const PageAwaited& awaited) {
   if (session.tabs.empty()) return;
   struct Kept {
     EditorTab tab;
@@ -109,7 +119,7 @@ void restore_session_with_pages(EditorApp& app, const session::EditorSession& se
                           config.color_slot, key});
     } else {
       std::optional<PaneId> focused;
-      auto tree = restore_pane_tree(app, config.panes, by_path, focused, pages);
+      auto tree = restore_pane_tree(app, config.panes, by_path, focused, pages, awaited);
       if (!tree) continue;
       const PaneId focus = focused ? *focused : panel::leaf_ids(*tree).front();
       kept.push_back(Kept{EditorTab{std::move(*tree), config.title, focus, true}, config.group_id,
@@ -155,6 +165,53 @@ void restore_session_with_pages(EditorApp& app, const session::EditorSession& se
   }
   forget_closed_panes(app);
   recompute_rows(app);
+  prune_pending_for_closed_panes(app);
+}
+
+namespace {
+
+bool awaited_page(const EditorDocument& document) {
+  return document.page_name && std::holds_alternative<load_state::Loading>(document.load_state);
+}
+
+}  // namespace
+
+bool awaits_pages(const EditorApp& app) {
+  return std::ranges::any_of(app.documents,
+                             [](const auto& entry) { return awaited_page(entry.second); });
+}
+
+void fill_awaited_pages(EditorApp& app, const PageLookup& pages) {
+  std::vector<DocumentId> waiting;
+  for (const auto& [id, document] : app.documents)
+    if (awaited_page(document)) waiting.push_back(id);
+  std::ranges::sort(waiting);
+  for (DocumentId id : waiting) {
+    EditorDocument& document = app.documents.at(id);
+    if (const auto markdown = pages ? pages(*document.page_name) : std::nullopt) {
+      document.content = document_from_text(*markdown);
+      document.saved_revision = document.text()->revision();
+      document.load_state = load_state::Loaded{};
+      apply_pending_positions(app, id);
+      continue;
+    }
+    std::vector<PaneId> shown;
+    for (const auto& tab : app.tabs.tabs) {
+      if (const PaneTree* tree = tab.content.tree()) {
+        for_each_leaf(*tree, [&](const EditorPane& pane) {
+          if (pane.document == id) shown.push_back(pane.id);
+        });
+      }
+    }
+    // Closing the last pane that shows it lets the document go. The window never has zero
+    // tabs: when the page was all it showed, a Start Page takes its place.
+    for (PaneId pane : shown) {
+      const PaneTree* only =
+          app.tabs.tabs.size() == 1 ? app.tabs.tabs.front().content.tree() : nullptr;
+      if (only != nullptr && panel::leaf_ids(*only).size() == 1) new_untitled_tab(app);
+      static_cast<void>(close_pane(app, close_target::Pane{pane}));
+    }
+  }
   prune_pending_for_closed_panes(app);
 }
 
