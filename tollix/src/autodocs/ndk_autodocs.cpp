@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/src/ascii_case.hpp"
 #include "platform/src/files.hpp"
 #include "platform/src/utf8.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -74,11 +75,7 @@ std::string joined_lower(const std::vector<std::string_view>& lines, std::size_t
 }
 
 bool has_doc_extension(const fs::path& path) {
-  const std::string extension = path.extension().string();
-  if (extension.size() != 4 || extension[0] != '.') return false;
-  return std::equal(extension.begin() + 1, extension.end(), "doc", [](char a, char b) {
-    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-  });
+  return platform::equal_ignoring_ascii_case(path.extension().native(), ".doc");
 }
 
 // The system's text of a failed read, after the path that the platform's message names.

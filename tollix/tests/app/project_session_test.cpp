@@ -139,7 +139,7 @@ TEST_F(ProjectSession, AReopenedNdkPageTabWaitsForTheAutodocsRead) {
     ASSERT_TRUE(docs::ndk_autodocs_loading(wb())) << "the NDK is still being read";
     EXPECT_EQ(titles(), (std::vector<std::string>{"exec.library", "gone.library"}));
     tollix_config::TollixConfig quit;
-    project::session_for_save(wb(), quit);
+    project::session_change(wb()).change(quit);
     ASSERT_TRUE(quit.projects[key].editor_session);
     EXPECT_EQ(quit.projects[key].editor_session->tabs, stored.tabs)
         << "a quit during the read keeps the tabs as stored";
