@@ -18,7 +18,7 @@
 #include "platform/tests/temp_folder.hpp"
 #include "vessmer-file-manager/src/app/boot/boot.hpp"
 #include "vessmer-file-manager/src/app/file_operations/pane_folder.hpp"
-#include "vessmer-file-manager/src/app/settings.hpp"
+#include "vessmer-file-manager/src/app/saving.hpp"
 #include "vessmer-file-manager/src/app/update.hpp"
 #include "vessmer-file-manager/src/config/config_file.hpp"
 #include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"

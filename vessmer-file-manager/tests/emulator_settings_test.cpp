@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/tests/temp_folder.hpp"
-#include "vessmer-file-manager/src/app/run_dialog.hpp"
+#include "vessmer-file-manager/src/app/open_run_dialog.hpp"
 #include "vessmer-file-manager/src/config/config_file.hpp"
 #include "vessmer-file-manager/src/run/emulators.hpp"
 #include "vessmer-file-manager/tests/run_fixture.hpp"

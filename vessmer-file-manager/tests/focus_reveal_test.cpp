@@ -20,7 +20,7 @@
 #include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/stack.hpp"
-#include "vessmer-file-manager/src/app/focus.hpp"
+#include "vessmer-file-manager/src/app/focus_and_scroll.hpp"
 #include "vessmer-file-manager/src/app/host/host.hpp"
 #include "vessmer-file-manager/src/app/keys/key_handling.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"

@@ -17,7 +17,7 @@
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/operation.hpp"
 #include "toolkit/src/stack.hpp"
-#include "vessmer-file-manager/src/app/focus.hpp"
+#include "vessmer-file-manager/src/app/focus_and_scroll.hpp"
 #include "vessmer-file-manager/src/app/keys/key_handling.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tollix/src/app/build/build_commands.hpp"
-#include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/dialogs/dialogs.hpp"
 #include "tollix/src/app/dispatch/boot.hpp"
 #include "tollix/src/app/repository_trust.hpp"
 #include "tollix/src/app/settings/target_page.hpp"

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/dialogs/dialogs.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"

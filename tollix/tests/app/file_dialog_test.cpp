@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/dialogs/dialogs.hpp"
 #include "tollix/tests/app/support.hpp"
 
 namespace file_dialog_test {

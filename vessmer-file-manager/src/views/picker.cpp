@@ -9,7 +9,7 @@
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/text_input.hpp"
-#include "vessmer-file-manager/src/app/focus.hpp"
+#include "vessmer-file-manager/src/app/focus_and_scroll.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/places/places.hpp"
 #include "vessmer-file-manager/src/views/dialogs.hpp"

@@ -1,4 +1,4 @@
-#include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/dialogs/dialogs.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "zqm-core/src/ui/style.hpp"
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <span>
 
-#include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/dialogs/dialogs.hpp"
 #include "tollix/src/build/tool_fields.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/dialogs/dialogs.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/scrollable.hpp"

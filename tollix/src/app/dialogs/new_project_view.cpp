@@ -5,7 +5,7 @@
 
 #include "platform/src/invariant.hpp"
 #include "platform/src/utf8.hpp"
-#include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/dialogs/dialogs.hpp"
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"

@@ -1,6 +1,6 @@
 #include <utility>
 
-#include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/dialogs/dialogs.hpp"
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/app/zoom.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/src/invariant.hpp"
-#include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/dialogs/dialogs.hpp"
 #include "tollix/src/app/file_manager/editor_area.hpp"
 #include "tollix/src/app/file_manager/fm_bridge.hpp"
 #include "tollix/src/app/menus.hpp"

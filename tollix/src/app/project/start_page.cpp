@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/dialogs/dialogs.hpp"
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/project/samples.hpp"

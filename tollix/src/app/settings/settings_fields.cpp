@@ -5,7 +5,7 @@
 
 #include "platform/src/utf8.hpp"
 #include "tollix/src/app/arms.hpp"
-#include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/dialogs/dialogs.hpp"
 #include "tollix/src/app/settings/target_lists.hpp"
 #include "tollix/src/app/settings/validate.hpp"
 #include "tollix/src/app/workbench.hpp"

@@ -2,7 +2,7 @@
 #include <array>
 #include <utility>
 
-#include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/dialogs/dialogs.hpp"
 #include "tollix/src/app/settings/machine_page_view.hpp"
 #include "tollix/src/app/settings/settings_pages.hpp"
 #include "tollix/src/app/shortcuts.hpp"

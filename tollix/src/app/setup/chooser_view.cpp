@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/src/invariant.hpp"
-#include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/dialogs/dialogs.hpp"
 #include "tollix/src/app/setup/setup_frame.hpp"
 #include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/view_helpers.hpp"

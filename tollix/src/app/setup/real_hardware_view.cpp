@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/src/invariant.hpp"
-#include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/dialogs/dialogs.hpp"
 #include "tollix/src/app/setup/wizard_steps_view.hpp"
 #include "tollix/src/app/view_helpers.hpp"
 #include "tollix/src/app/view_messages.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/src/invariant.hpp"
-#include "tollix/src/app/dialogs.hpp"
+#include "tollix/src/app/dialogs/dialogs.hpp"
 #include "tollix/src/app/setup/setup_frame.hpp"
 #include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/setup/wizard_steps_view.hpp"

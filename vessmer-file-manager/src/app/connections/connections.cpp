@@ -11,7 +11,7 @@
 #include "vessmer-file-manager/src/app/connections/shared_machines.hpp"
 #include "vessmer-file-manager/src/app/jobs/jobs.hpp"
 #include "vessmer-file-manager/src/app/navigation/navigation.hpp"
-#include "vessmer-file-manager/src/app/settings.hpp"
+#include "vessmer-file-manager/src/app/saving.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
 #include "vessmer-file-manager/src/machines/targets.hpp"
 #include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"

@@ -6,7 +6,7 @@
 
 #include "toolkit/src/scrollable.hpp"
 #include "vessmer-file-manager/src/app/jobs/jobs.hpp"
-#include "vessmer-file-manager/src/app/run_dialog.hpp"
+#include "vessmer-file-manager/src/app/open_run_dialog.hpp"
 #include "vessmer-file-manager/src/hex/hex_scroll.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"
 

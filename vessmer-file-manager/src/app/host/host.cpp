@@ -6,10 +6,10 @@
 #include <variant>
 #include <vector>
 
-#include "vessmer-file-manager/src/app/focus.hpp"
+#include "vessmer-file-manager/src/app/focus_and_scroll.hpp"
 #include "vessmer-file-manager/src/app/jobs/job_bell.hpp"
 #include "vessmer-file-manager/src/app/navigation/navigation.hpp"
-#include "vessmer-file-manager/src/app/settings.hpp"
+#include "vessmer-file-manager/src/app/saving.hpp"
 #include "vessmer-file-manager/src/approval/approval.hpp"
 #include "vessmer-file-manager/src/places/places.hpp"
 #include "vessmer-file-manager/src/queue/jobs/transfer_queue.hpp"

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "vessmer-file-manager/src/app/focus.hpp"
+#include "vessmer-file-manager/src/app/focus_and_scroll.hpp"
 #include "vessmer-file-manager/src/app/hex/hex_viewer.hpp"
 #include "vessmer-file-manager/src/app/keys/key_layers.hpp"
 #include "vessmer-file-manager/src/app/keys/menu_model.hpp"

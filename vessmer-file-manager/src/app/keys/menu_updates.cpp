@@ -7,7 +7,7 @@
 
 #include "vessmer-file-manager/src/app/connections/shared_machines.hpp"
 #include "vessmer-file-manager/src/app/keys/menu_model.hpp"
-#include "vessmer-file-manager/src/app/run_dialog.hpp"
+#include "vessmer-file-manager/src/app/open_run_dialog.hpp"
 #include "vessmer-file-manager/src/app/settings/emulator_settings.hpp"
 
 namespace app {

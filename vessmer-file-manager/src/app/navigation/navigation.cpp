@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/src/invariant.hpp"
-#include "vessmer-file-manager/src/app/focus.hpp"
+#include "vessmer-file-manager/src/app/focus_and_scroll.hpp"
 #include "vessmer-file-manager/src/app/jobs/jobs.hpp"
-#include "vessmer-file-manager/src/app/settings.hpp"
+#include "vessmer-file-manager/src/app/saving.hpp"
 #include "vessmer-file-manager/src/local/local_provider.hpp"
 #include "vessmer-file-manager/src/local/records.hpp"
 #include "vessmer-file-manager/src/places/places.hpp"

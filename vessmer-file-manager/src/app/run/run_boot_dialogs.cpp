@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "vessmer-file-manager/src/app/open_run_dialog.hpp"
 #include "vessmer-file-manager/src/app/run/run_selected.hpp"
-#include "vessmer-file-manager/src/app/run_dialog.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/run/emulators.hpp"
 #include "vessmer-run/src/setup/setup_launch_settings.hpp"

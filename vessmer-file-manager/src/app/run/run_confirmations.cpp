@@ -8,10 +8,10 @@
 #include <utility>
 #include <variant>
 
+#include "vessmer-file-manager/src/app/open_run_dialog.hpp"
 #include "vessmer-file-manager/src/app/run/run_dispatch.hpp"
 #include "vessmer-file-manager/src/app/run/run_selected.hpp"
-#include "vessmer-file-manager/src/app/run_dialog.hpp"
-#include "vessmer-file-manager/src/app/settings.hpp"
+#include "vessmer-file-manager/src/app/saving.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/run/confirmations.hpp"
 #include "vessmer-file-manager/src/run/emulators.hpp"

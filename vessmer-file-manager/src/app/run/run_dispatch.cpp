@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "vessmer-file-manager/src/app/run_dialog.hpp"
+#include "vessmer-file-manager/src/app/open_run_dialog.hpp"
 #include "vessmer-file-manager/src/app/state.hpp"
 #include "vessmer-file-manager/src/app/update.hpp"
 #include "vessmer-run/src/execute/run_executor.hpp"

@@ -10,10 +10,10 @@
 #include <variant>
 
 #include "vessmer-file-manager/src/app/jobs/jobs.hpp"
+#include "vessmer-file-manager/src/app/open_run_dialog.hpp"
 #include "vessmer-file-manager/src/app/run/run_boot_dialogs.hpp"
 #include "vessmer-file-manager/src/app/run/run_confirmations.hpp"
 #include "vessmer-file-manager/src/app/run/run_dispatch.hpp"
-#include "vessmer-file-manager/src/app/run_dialog.hpp"
 #include "vessmer-file-manager/src/app/settings/emulator_settings.hpp"
 #include "vessmer-file-manager/src/pane/pane.hpp"
 #include "vessmer-file-manager/src/router.hpp"

@@ -13,8 +13,8 @@
 
 #include "vessmer-file-manager/src/app/connections/shared_machines.hpp"
 #include "vessmer-file-manager/src/app/jobs/jobs.hpp"
-#include "vessmer-file-manager/src/app/run_dialog.hpp"
-#include "vessmer-file-manager/src/app/settings.hpp"
+#include "vessmer-file-manager/src/app/open_run_dialog.hpp"
+#include "vessmer-file-manager/src/app/saving.hpp"
 #include "vessmer-file-manager/src/fm_setup/fm_setup.hpp"
 #include "vessmer-file-manager/src/run/emulators.hpp"
 #include "vessmer-file-manager/src/run/tool_fields.hpp"

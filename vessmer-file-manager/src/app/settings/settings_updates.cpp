@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "vessmer-file-manager/src/app/boot/boot.hpp"
-#include "vessmer-file-manager/src/app/settings.hpp"
+#include "vessmer-file-manager/src/app/saving.hpp"
 #include "vessmer-file-manager/src/places/places.hpp"
 #include "zqm-core/src/theme/loading.hpp"
 #include "zqm-core/src/ui/scale.hpp"

@@ -1,4 +1,4 @@
-#include "vessmer-file-manager/src/app/run_dialog.hpp"
+#include "vessmer-file-manager/src/app/open_run_dialog.hpp"
 
 #include <utility>
 

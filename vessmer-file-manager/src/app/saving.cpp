@@ -1,8 +1,8 @@
-#include "vessmer-file-manager/src/app/settings.hpp"
+#include "vessmer-file-manager/src/app/saving.hpp"
 
 #include <string>
 
-#include "vessmer-file-manager/src/app/focus.hpp"
+#include "vessmer-file-manager/src/app/focus_and_scroll.hpp"
 #include "vessmer-file-manager/src/config/config_file.hpp"
 #include "vessmer-file-manager/src/places/places.hpp"
 
