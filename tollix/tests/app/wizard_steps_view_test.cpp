@@ -391,7 +391,10 @@ TEST_F(WizardSteps, TheAmigaChoosesBetweenItsEmulators) {
     const std::string other = c.shown == "WinUAE" ? "FS-UAE" : "WinUAE";
     EXPECT_TRUE(same_rgb(*color_of(screen, c.shown), th.accent));
     EXPECT_TRUE(same_rgb(*color_of(screen, other), th.fg));
-    EXPECT_EQ(count(screen, fs_uae_note), c.shown == "FS-UAE" ? 1 : 0);
+    // The note wraps over lines: its words, all of them and in order.
+    std::string shown;
+    for (const std::string& text : texts(screen)) shown += text + " ";
+    EXPECT_EQ(shown.contains(fs_uae_note), c.shown == "FS-UAE") << shown;
     if (c.shown == "FS-UAE") {
       EXPECT_EQ(count(screen, "Optional: A window to set the Amiga up"), 1);
     }

@@ -105,6 +105,8 @@ struct Deploy {
   std::filesystem::path deploy_folder;
   std::string command;  // for varadad, without a line end
   ProcessPlan launch;   // started when the emulator is not running yet
+  // One line shown once the emulator started, when the program will not reach the Amiga.
+  std::optional<std::string> hint = std::nullopt;
   friend bool operator==(const Deploy&, const Deploy&) = default;
 };
 using RunPlan = std::variant<Spawn, Remote, Deploy>;

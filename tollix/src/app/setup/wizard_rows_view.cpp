@@ -154,7 +154,9 @@ struct EmulatorNote {
 constexpr std::array<EmulatorNote, 4> kEmulatorNotes{{
     {"fs-uae",
      "FS-UAE includes the free AROS ROM. Choose a .fs-uae config and the folder it mounts "
-     "below. Kickstart and AmigaOS are not included."},
+     "below: the config must mount that folder as a hard drive (hard_drive_0), and the Amiga "
+     "must run varadad to start what Tollix copies there. Kickstart and AmigaOS are not "
+     "included."},
     {"winuae",
      "WinUAE comes without a Kickstart ROM or AmigaOS. Open it, set up your Amiga, add the "
      "folder Tollix deploys to as a hard drive and save a .uae file, then choose that file and "
