@@ -72,10 +72,18 @@ struct ToolTimeLimit {
   std::uint32_t nanoseconds = 0;
   friend bool operator==(const ToolTimeLimit&, const ToolTimeLimit&) = default;
 };
+// Words in a tool's output that name why it failed, and the line said for them instead of its
+// last lines.
+struct KnownCause {
+  std::string words;
+  std::string text;
+  friend bool operator==(const KnownCause&, const KnownCause&) = default;
+};
 struct Tool {
   std::string program;
   std::vector<std::string> arguments;
   ToolTimeLimit time_limit;
+  std::vector<KnownCause> causes = {};
   friend bool operator==(const Tool&, const Tool&) = default;
 };
 struct ApolloDeploy {
