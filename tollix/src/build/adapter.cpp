@@ -36,6 +36,15 @@ const ToolchainAdapter* builtin_toolchain(std::string_view id) {
   return nullptr;
 }
 
+std::optional<std::string> first_missing_piece(const ToolchainAdapter& adapter,
+                                               const BuildContext& context) {
+  if (auto invocation = adapter.invocation(context); !invocation)
+    return std::move(invocation.error());
+  std::vector<build::Diagnostic> problems = adapter.check_sources(context);
+  if (!problems.empty()) return std::move(problems.front().message);
+  return std::nullopt;
+}
+
 std::expected<build::Invocation, std::string> template_invocation(const ToolchainAdapter& adapter,
                                                                   const BuildContext& context) {
   std::string_view line = adapter.default_command();

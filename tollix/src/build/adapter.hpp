@@ -73,6 +73,11 @@ class ToolchainAdapter {
   return builtin_toolchain(id);
 }
 
+// What stops a build with the adapter before its tool runs: the invocation's refusal, else the
+// first problem its source check finds; nothing when neither finds one.
+[[nodiscard]] std::optional<std::string> first_missing_piece(const ToolchainAdapter& adapter,
+                                                             const BuildContext& context);
+
 // The steps every assembler's invocation takes: the target's trimmed command line, or the
 // factory one when it is blank, expanded; the project folder to run in; no environment.
 [[nodiscard]] std::expected<build::Invocation, std::string> template_invocation(

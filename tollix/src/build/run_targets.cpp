@@ -6,6 +6,7 @@
 #include "platform/src/ascii_case.hpp"
 #include "tollix/src/machines/machine_settings.hpp"
 #include "tollix/src/project/active_target.hpp"
+#include "vessmer-run/src/run/amiga_launchers.hpp"
 #include "vessmer-run/src/setup/keychain.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
 #include "zqm-core/src/unicode.hpp"
@@ -197,6 +198,18 @@ const RunTarget* by_id(std::string_view key) {
     if (destination.key() == key) return &destination;
   }
   return nullptr;
+}
+
+std::string_view new_amiga_run_target(const toolchains::BuildContext& context,
+                                      [[maybe_unused]] std::string_view template_choice) {
+#if defined(_WIN32)
+  return template_choice;
+#else
+  const TargetLaunchSettings settings(context);
+  if (run::fsuae_deploy_settings(settings)) return "fs-uae";
+  if (run::amiberry_deploy_settings(settings)) return "amiberry";
+  return "fs-uae";
+#endif
 }
 
 }  // namespace run_targets

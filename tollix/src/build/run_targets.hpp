@@ -64,4 +64,11 @@ class RunTarget {
 // The destination of exactly that key (case-sensitive), or nothing.
 [[nodiscard]] const RunTarget* by_id(std::string_view key);
 
+// The Amiga emulator a new project runs on: the first of this platform's emulators whose deploy
+// settings (program found, config a file, deploy folder there) resolve from the context, FS-UAE
+// before Amiberry; the platform's default (FS-UAE) when none does. On Windows the template's own
+// choice stays.
+[[nodiscard]] std::string_view new_amiga_run_target(const toolchains::BuildContext& context,
+                                                    std::string_view template_choice);
+
 }  // namespace run_targets

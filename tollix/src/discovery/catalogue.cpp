@@ -57,7 +57,7 @@ const std::vector<KnownTool>& table() {
        "program",
        "Xemu xmega65",
        {"xmega65", "xemu-xmega65"},
-       Note{"on Windows Xemu prints nothing to Tollix and does not exit — so Tollix reports the "
+       Note{"Xemu has no flag that answers without starting the emulator — so Tollix reports the "
             "file it found and identifies nothing"}},
       {"mega65-etherload",
        "program",
@@ -79,8 +79,8 @@ const std::vector<KnownTool>& table() {
        "program",
        "FS-UAE",
        {"fs-uae"},
-       Note{"on Windows FS-UAE prints no banner to Tollix — so Tollix reports the file it found "
-            "and identifies nothing"}},
+       Note{"FS-UAE is not started to be identified, since a run can open the emulator — so "
+            "Tollix reports the file it found and identifies nothing"}},
       {"fs-uae",
        "launcher",
        "FS-UAE Launcher",

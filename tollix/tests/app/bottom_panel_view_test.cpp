@@ -446,6 +446,34 @@ TEST_F(BottomPanel, ToolOutputIsDrawnWithoutItsControlCharactersAndBounded) {
   EXPECT_TRUE(tollix_test::drawn_text(screen, "[acme] error: bad\uFFFD[0m"));
 }
 
+// A message of two lines gets a row as high as both: the output below starts under its last
+// line, at least a line's distance from it, instead of being drawn over it.
+TEST_F(BottomPanel, ATwoLineDiagnosticKeepsItsRowClearOfTheOutput) {
+  open_project();
+  wb().build.status = BuildStatus::Failed;
+  wb().build.diagnostics = {{.file = home_ / "game" / "src" / "main.asm",
+                             .message = "undefined label\nin macro print, called from line 9",
+                             .line = 3,
+                             .column = 7,
+                             .source = "acme"}};
+  wb().build.output = "main.asm(3): undefined label";
+  wb().output_visible = true;
+  wb().bottom_tab = BottomTab::Build;
+  for (const float text_size : {15.0f, 24.0f}) {
+    SCOPED_TRACE(text_size);
+    wb().text_size = text_size;
+    Screen screen(tollix_app::view(wb()), window);
+    zqm_ui::testing::save_shot(screen.image(), "bottom-panel-two-line-diagnostic.png");
+    const auto first = tollix_test::drawn_text(screen, "main.asm:3:7 error: undefined label");
+    const auto second = tollix_test::drawn_text(screen, "in macro print, called from line 9");
+    const auto output = tollix_test::drawn_text(screen, "main.asm(3): undefined label");
+    ASSERT_TRUE(first && second && output);
+    const float line = second->run.baseline.y - first->run.baseline.y;
+    EXPECT_GT(line, 0);
+    EXPECT_GE(output->run.baseline.y - second->run.baseline.y, line);
+  }
+}
+
 TEST_F(BottomPanel, AnEmptyBuildLeavesTheBodyEmpty) {
   open_project();
   wb().status.reset();

@@ -63,6 +63,16 @@ TEST(ToolsCatalogue, LookupsMatchByteForByte) {
   EXPECT_EQ(all.back().name, "WinUAE");
 }
 
+// The notes shown in place of a version hold on the platform this build runs on.
+TEST(ToolsCatalogue, NotesNameNoOtherPlatform) {
+  for (const KnownTool& entry : discovery::known_tools()) {
+    const auto* note = std::get_if<discovery::tool_probe::Note>(&entry.probe);
+    if (note == nullptr) continue;
+    for (const std::string_view other : {"Windows", "macOS"})
+      EXPECT_FALSE(note->text.contains(other)) << entry.name << ": " << note->text;
+  }
+}
+
 TEST(ToolsCatalogue, VersionsCutFromProbeOutput) {
   const struct {
     const KnownTool& entry;

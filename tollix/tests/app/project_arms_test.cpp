@@ -19,6 +19,7 @@
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/report/report.hpp"
 #include "tollix/src/settings/settings_drafts.hpp"
+#include "tollix/src/settings/shared_setup.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 #include "vessmer-run/src/setup/setup_update.hpp"
@@ -195,6 +196,44 @@ TEST_F(ProjectArms, CreateMakesTheProjectAndOpensIt) {
   send(message::CreateProject{});
   EXPECT_EQ(dialog().message, (StatusLine{unreadable, tollix_app::kError}));
   EXPECT_FALSE(fs::exists(parent / "third"));
+}
+
+// A new Amiga project runs on the emulator the shared setup has ready, whichever template.
+TEST_F(ProjectArms, NewAmigaProjectRunsOnTheEmulatorThatIsSetUp) {
+  wb().shared_setup_path = home_ / "shared-setup.json";
+  const fs::path parent = home_ / "work";
+  const auto set_up = [&](const std::string& tool) {
+    const fs::path program = home_ / (tool + "-bin");
+    std::ofstream(program) << "#!/bin/sh\n";
+    fs::permissions(program, fs::perms::owner_all);
+    std::ofstream(home_ / (tool + ".cfg")) << "\n";
+    fs::create_directories(home_ / (tool + "-deploy"));
+    for (const auto& [field, path] :
+         {std::pair{"program", program}, std::pair{"config", home_ / (tool + ".cfg")},
+          std::pair{"deploy_dir", home_ / (tool + "-deploy")}}) {
+      ASSERT_TRUE(shared_setup::update_setup(
+          wb().shared_setup_path, shared_setup::store_tool_path_closure(tool, field, path)));
+    }
+  };
+  const struct {
+    std::string set_up;
+    std::string run_target;
+  } cases[] = {{"amiberry", "amiberry"}, {"fs-uae", "fs-uae"}};
+  int made = 0;
+  for (const auto& c : cases) {
+    set_up(c.set_up);
+    for (const std::uint64_t row : {5u, 6u}) {
+      SCOPED_TRACE(c.set_up + " template " + std::to_string(row));
+      send(message::OpenNewProjectDialog{});
+      dialog().location = parent;
+      send(message::NewProjectNameEdited{"amiga" + std::to_string(made++)});
+      send(message::SelectProjectTemplate{row});
+      send(message::CreateProject{});
+      ASSERT_FALSE(wb().new_project) << wb().new_project->message->text;
+      ASSERT_TRUE(wb().project);
+      EXPECT_EQ(wb().project->manifest.targets[0].run_target, c.run_target);
+    }
+  }
 }
 
 TEST_F(ProjectArms, OpenSampleCopiesOnceAndOpensTheCopy) {

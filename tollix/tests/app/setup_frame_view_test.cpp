@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,11 +18,13 @@
 #include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/view.hpp"
+#include "tollix/src/manifest/pin_tables.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "tollix/tests/app/view_probes.hpp"
 #include "tollix/tests/app/wizard_sources.hpp"
 #include "toolkit/qt/testing/screen.hpp"
+#include "toolkit/src/operation.hpp"
 #include "toolkit/src/recording_painter.hpp"
 #include "zqm-core/src/os.hpp"
 #include "zqm-core/src/ui/style.hpp"
@@ -438,6 +441,35 @@ TEST_F(SetupFrameView, TheHeaderNamesTheStepAndTheBodyCarriesTheNotices) {
   EXPECT_EQ(manifest->run.color, color(wb().theme.muted));
   EXPECT_EQ(setup::step_introduction(1, "Amiga"),
             "An emulator runs Amiga programs on this PC. One is enough.");
+}
+
+// The installation notice ends the scrolled body, out of sight in a low window with a large text
+// size and every download offered; the scroll a new notice asks for brings it into view.
+TEST_F(SetupFrameView, ANewInstallationNoticeIsScrolledIntoView) {
+  window({1024, 480});
+  wb().text_size = 24;
+  setup::SetupWizard& wizard = open("amiga");
+  const auto pins = manifest::linux_pins();
+  wizard.pins.assign(pins.begin(), pins.end());
+  wizard.step = 0;
+  const std::string text = "could not download vasm 2.0f: curl: (6) Could not resolve host";
+  wizard.install_notice = tollix_app::StatusLine{text, tollix_app::kError};
+  Screen s = screen();
+  const auto body = s.find(std::string(setup::kWizardBody));
+  ASSERT_TRUE(body);
+  // Out of sight: not drawn at all, or below the body's end.
+  const auto before = tollix_test::drawn_text(s, text);
+  EXPECT_TRUE(!before || before->run.baseline.y > body->y + body->height);
+
+  // What the tick sends once the notice changed.
+  const auto scroll = toolkit::operation::scroll_to_y(std::string(setup::kWizardBody),
+                                                      std::numeric_limits<float>::max());
+  s.ui().operate(*scroll);
+  const auto after = tollix_test::drawn_text(s, text);
+  ASSERT_TRUE(after);
+  EXPECT_GT(after->run.baseline.y, body->y);
+  EXPECT_LE(after->run.baseline.y, body->y + body->height);
+  zqm_ui::testing::save_shot(s.image(), "wizard-amiga-install-notice-in-view.png");
 }
 
 TEST_F(SetupFrameView, TheStepListSitsBesideTheStepsOnAWideWindowAndAboveOnANarrowOne) {

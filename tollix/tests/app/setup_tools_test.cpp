@@ -6,6 +6,7 @@
 //
 // The shared setup is a real file in the test's home; the tool search and the manifest status
 // are channels the test answers itself.
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -14,12 +15,14 @@
 #include <vector>
 
 #include "tollix/src/app/setup/setup_wizard.hpp"
+#include "tollix/src/app/setup/wizard_steps_view.hpp"
 #include "tollix/src/app/update.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/install.hpp"
 #include "tollix/src/manifest/installed.hpp"
 #include "tollix/src/manifest/pin_tables.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "tollix/tests/app/support.hpp"
 #include "tollix/tests/manifest/loopback_server.hpp"
 
@@ -347,6 +350,27 @@ TEST_F(Installs, WhatAFailedOrRefusedInstallSays) {
   EXPECT_FALSE(wb().status);
 }
 
+// A failed download stays said until its tool is ready some other way (a tool chosen, or found
+// by the next search); another tool being ready does not clear it.
+TEST_F(Installs, AFailedDownloadIsClearedOnceItsToolIsReady) {
+  open("c64");
+  start_install([](const ToolPin&, const fs::path&, const manifest::ProgressReport&) {
+    return InstallResult(
+        std::unexpected(manifest::install_error::DownloadFailed{"curl: (6) Could not resolve"}));
+  });
+  ASSERT_TRUE(tick_until([&] { return !wizard().install; }));
+  ASSERT_TRUE(wizard().install_notice);
+  const StatusLine failed = *wizard().install_notice;
+  EXPECT_EQ(failed.level, tollix_app::kError);
+
+  search_finds({found("acme", "program", st::Missing{}),
+                found("petcat", "program", st::Ok{"/usr/bin/petcat"})});
+  EXPECT_EQ(wizard().install_notice, failed) << "acme is still not there";
+  run(tollix_app::message::RetryToolSearch{});
+  search_finds({found("acme", "program", st::Ok{"/usr/bin/acme", "0.97"})});
+  EXPECT_FALSE(wizard().install_notice);
+}
+
 TEST_F(Installs, ASuccessWhoseSearchCannotRestartSaysSoTwice) {
   open("c64");
   start_install([](const ToolPin&, const fs::path& folder, const manifest::ProgressReport&) {
@@ -491,6 +515,89 @@ TEST_F(WizardTools, APickedToolPathIsWrittenAtOnceAndSearchedForInItsOwnKind) {
   EXPECT_EQ(settings_map::get_str(wizard().saved, "acme", "program"), acme.string())
       << "the saved settings stay as they were";
   EXPECT_EQ(sources_->searches.size(), searches + 2);
+}
+
+// The Docs follow the NDK folder wherever it is set: picked in the wizard, or saved in
+// Settings ▸ Machine, with an Amiga project open.
+TEST_F(WizardTools, AnNdkFolderSetInTheWizardOrInSettingsRefreshesTheDocs) {
+  const auto ndk_with = [&](const std::string& name, const std::string& library) {
+    const fs::path ndk = home_ / name;
+    fs::create_directories(ndk / "Include_H");
+    fs::create_directories(ndk / "Autodocs");
+    std::ofstream(ndk / "Autodocs" / (library + ".doc"))
+        << library << ".library/Open " << library << ".library/Open\n";
+    return ndk / "Include_H";
+  };
+  const auto titles = [&] {
+    std::vector<std::string> out;
+    if (wb().docs_catalogue)
+      for (const auto& page : *wb().docs_catalogue)
+        if (page.group == "NDK Autodocs") out.push_back(page.title);
+    return out;
+  };
+  project::Target target;
+  target.name = "amiga-vbcc";
+  target.machine = "amiga";
+  target.language = "c";
+  target.dialect = "c";
+  target.toolchain = "vbcc";
+  target.run_target = "fs-uae";
+  target.entry = "main.c";
+  fs::create_directories(home_ / "game");
+  wb().project = project::OpenProject{
+      home_ / "game", project::ProjectManifest{1, "game", "amiga-vbcc", {target}, {}}};
+  wb().active_target = "amiga-vbcc";
+  docs::sync_with_active_target(wb());
+  EXPECT_EQ(titles(), std::vector<std::string>{});
+
+  open("amiga");
+  run(tollix_app::message::MachineFilePicked{ndk_with("ndk1", "exec"), "vbcc", "ndk", "AmigaOS NDK",
+                                             "amiga"});
+  EXPECT_EQ(titles(), std::vector<std::string>{"exec.library"});
+
+  setup::open_wizard(wb(), std::nullopt);
+  run(tollix_app::message::OpenSettings{});
+  ASSERT_TRUE(wb().settings);
+  run(tollix_app::message::ToolSettingEdited{"vbcc", "ndk", ndk_with("ndk2", "dos").string()});
+  run(tollix_app::message::SaveSettings{});
+  EXPECT_EQ(titles(), std::vector<std::string>{"dos.library"});
+}
+
+// vc answering is not Ready: the row names the first piece a build would miss, in the build's
+// own words, until the vbcc directory has its config and its stage programs.
+TEST_F(WizardTools, VbccIsReadyOnlyWithItsConfigAndStagePrograms) {
+  const fs::path root = home_ / "vbcc";
+  fs::create_directories(root / "bin");
+  fs::create_directories(root / "config");
+  const fs::path vc = root / "bin" / "vc";
+  std::ofstream(vc) << "#!/bin/sh\n";
+  fs::permissions(vc, fs::perms::owner_all);
+  const struct {
+    std::vector<std::string> files;  // under the vbcc directory
+    std::string line_starts;
+  } cases[] = {
+      {{}, "Found it, but it would not run: vbcc config aos68k not found at "},
+      {{"config/aos68k"}, "Found it, but it would not run: vbccm68k is not on the PATH"},
+      {{"bin/vbccm68k", "bin/vasmm68k_mot"},
+       "Found it, but it would not run: vlink is not on the PATH"},
+      {{"bin/vlink"}, "Ready \u2014 "},
+  };
+  open("amiga");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line_starts);
+    for (const std::string& name : c.files) {
+      std::ofstream(root / name) << "\n";
+      fs::permissions(root / name, fs::perms::owner_all);
+    }
+    run(tollix_app::message::RetryToolSearch{});
+    search_finds({found("vbcc", "program", st::Ok{vc})});
+    const auto row = std::ranges::find(
+        wizard().tool_rows->rows, std::string("vbcc"),
+        [](const setup::WizardToolRow& r) { return std::string(r.setup_row.tool); });
+    ASSERT_NE(row, wizard().tool_rows->rows.end());
+    EXPECT_TRUE(setup::tool_state_line(*row).starts_with(c.line_starts))
+        << setup::tool_state_line(*row);
+  }
 }
 
 // ---- The chooser and the hardware ----

@@ -360,10 +360,38 @@ TEST_F(WizardSteps, ToolsBuiltFromSourceWaitForWhatBuildsThem) {
   EXPECT_EQ(count(cannot, "Choose installed tool\u2026"), 2) << "the rows stay choosable";
 }
 
+// Beside a long Download label the buttons keep their labels on one line each, the row
+// flowing onto a further line where the card is too narrow, at the window's smallest size and
+// at the largest text size.
+TEST_F(WizardSteps, AmigaLanguageActionsKeepTheirLabelsWhole) {
+  auto w = wizard("amiga", kind_rows("amiga", {}));
+  const auto pins = manifest::linux_pins();
+  w.pins.assign(pins.begin(), pins.end());
+  const struct {
+    float text_size;
+    toolkit::Size size;
+    const char* shot;
+  } cases[] = {
+      {15, {1024, 768}, "wizard-amiga-languages-vbcc-missing-1024.png"},
+      {40, {1024, 768}, "wizard-amiga-languages-vbcc-missing-largest.png"},
+      {40, {700, 768}, "wizard-amiga-languages-vbcc-missing-largest-narrow.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shot);
+    wb().text_size = c.text_size;
+    auto screen = step_screen(w, setup::SetupStep::Languages, c.size);
+    zqm_ui::testing::save_shot(screen.image(), c.shot);
+    EXPECT_EQ(count(screen, "Choose installed tool\u2026"), 2);
+    EXPECT_TRUE(has_prefix(screen, "Download & build the Amiga C toolchain"));
+  }
+}
+
 TEST_F(WizardSteps, TheAmigaChoosesBetweenItsEmulators) {
   const std::string fs_uae_note =
       "FS-UAE includes the free AROS ROM. Choose a .fs-uae config and the folder it mounts "
-      "below. Kickstart and AmigaOS are not included.";
+      "below: the config must mount that folder as a hard drive (hard_drive_0), and the Amiga "
+      "must run varadad to start what Tollix copies there. Kickstart and AmigaOS are not "
+      "included.";
   const auto& th = wb().theme;
   struct Case {
     std::string what;
@@ -391,7 +419,10 @@ TEST_F(WizardSteps, TheAmigaChoosesBetweenItsEmulators) {
     const std::string other = c.shown == "WinUAE" ? "FS-UAE" : "WinUAE";
     EXPECT_TRUE(same_rgb(*color_of(screen, c.shown), th.accent));
     EXPECT_TRUE(same_rgb(*color_of(screen, other), th.fg));
-    EXPECT_EQ(count(screen, fs_uae_note), c.shown == "FS-UAE" ? 1 : 0);
+    // The note wraps over lines: its words, all of them and in order.
+    std::string shown;
+    for (const std::string& text : texts(screen)) shown += text + " ";
+    EXPECT_EQ(shown.contains(fs_uae_note), c.shown == "FS-UAE") << shown;
     if (c.shown == "FS-UAE") {
       EXPECT_EQ(count(screen, "Optional: A window to set the Amiga up"), 1);
     }

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "tollix/src/catalog/docs_search.hpp"
 #include "tollix/src/docs/docs.hpp"
 #include "vessmer-editor/src/render/legal.hpp"
+#include "zqm-core/src/ui/markdown.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace catalogue_test {
@@ -87,6 +89,48 @@ TEST(BuiltinDocuments, EveryPageIsMarkdownWithSectionsToFind) {
     }
   EXPECT_EQ(docs::builtin_documents("amiga", "vbcc"), docs::builtin_documents("amiga", "vbcc"))
       << "building twice gives equal lists";
+}
+
+// Runs do not nest: a page that wraps code in bold shows the backquotes as they are. Every page
+// of every template's target, the generated keyword pages and the shipped ones alike.
+TEST(BuiltinDocuments, NoFormattedRunHoldsAnotherRunsDelimiters) {
+  const auto runs_of = [](const std::vector<markdown::MarkdownBlock>& blocks) {
+    std::vector<markdown::MarkdownSpan> runs;
+    const auto add = [&](const std::vector<markdown::MarkdownSpan>& more) {
+      runs.insert(runs.end(), more.begin(), more.end());
+    };
+    for (const auto& block : blocks) {
+      if (const auto* heading = std::get_if<markdown::block::Heading>(&block)) add(heading->spans);
+      if (const auto* paragraph = std::get_if<markdown::block::Paragraph>(&block))
+        add(paragraph->spans);
+      if (const auto* list = std::get_if<markdown::block::List>(&block))
+        for (const auto& item : list->items) add(item.spans);
+      if (const auto* quote = std::get_if<markdown::block::Quote>(&block))
+        for (const auto& line : quote->lines) add(line);
+      if (const auto* table = std::get_if<markdown::block::Table>(&block)) {
+        for (const auto& cell : table->header) add(markdown::parse_inline(cell));
+        for (const auto& row : table->rows)
+          for (const auto& cell : row) add(markdown::parse_inline(cell));
+      }
+    }
+    return runs;
+  };
+  for (const auto& [machine, toolchain] : {std::pair{"c64", "kickassembler"},
+                                           {"c64", "acme"},
+                                           {"c64", "petcat"},
+                                           {"mega65", "acme"},
+                                           {"mega65", "petcat"},
+                                           {"amiga", "vasm"},
+                                           {"amiga", "vbcc"}})
+    for (const auto& document : docs::builtin_documents(machine, toolchain))
+      for (const auto& run : runs_of(markdown::parse(document.body))) {
+        if (std::holds_alternative<markdown::span::Text>(run) ||
+            std::holds_alternative<markdown::span::Code>(run))
+          continue;
+        const std::string text = std::visit([](const auto& r) { return r.text; }, run);
+        EXPECT_FALSE(text.contains('`') || text.contains("**"))
+            << document.title << ": \u201C" << text << "\u201D";
+      }
 }
 
 TEST(BuiltinDocuments, ACLibraryFunctionInCapitalsFindsItsOwnSectionFirst) {

@@ -8,6 +8,18 @@ namespace etherload {
 
 namespace {
 
+constexpr std::string_view kNotFound =
+    "no MEGA65 found: DIP switch 2 ON \u00B7 SHIFT+\u00A3 (LED blinks green/yellow) \u00B7 "
+    "firewall: UDP 4510";
+constexpr std::string_view kNoAnswer =
+    "MEGA65 did not answer: armed (SHIFT+\u00A3, LED blinks green/yellow)? ETHLOAD.M65 on its SD "
+    "card?";
+
+// What etherload prints when no MEGA65 is armed on the network, and when one stops answering.
+constexpr std::string_view kNotFoundWords[] = {"Unable to find a mega65",
+                                               "Unable to discover MEGA65"};
+constexpr std::string_view kNoAnswerWords = "No response from MEGA65";
+
 bool contains(const std::vector<std::string_view>& lines, std::string_view what) {
   for (const std::string_view line : lines) {
     if (line.find(what) != std::string_view::npos) return true;
@@ -107,7 +119,12 @@ run::PlanResult plan(const run::LaunchSettings& settings, const run::RunRequest&
   arguments.push_back("-r");
   arguments.push_back(request.artifact.native());
   return run::Remote{request.artifact, kLabel,
-                     run::Tool{std::move(*tool), std::move(arguments), kTimeLimit}};
+                     run::Tool{std::move(*tool),
+                               std::move(arguments),
+                               kTimeLimit,
+                               {{std::string(kNotFoundWords[0]), std::string(kNotFound)},
+                                {std::string(kNotFoundWords[1]), std::string(kNotFound)},
+                                {std::string(kNoAnswerWords), std::string(kNoAnswer)}}}};
 }
 
 std::expected<Command, std::string> reset_command(const run::LaunchSettings& settings,
@@ -137,10 +154,8 @@ ResetOutcome interpret_output(ResetMode mode,
   if (!run) return Failed{run.error()};
   const std::vector<std::string_view> lines =
       run::blank_free_lines(run->standard_output, run::blank_free_lines(run->standard_error));
-  if (contains(lines, "Unable to find a mega65") || contains(lines, "Unable to discover MEGA65")) {
-    return NotFound{};
-  }
-  if (contains(lines, "No response from MEGA65")) return NoAnswer{};
+  if (contains(lines, kNotFoundWords[0]) || contains(lines, kNotFoundWords[1])) return NotFound{};
+  if (contains(lines, kNoAnswerWords)) return NoAnswer{};
   if (run->exit_code != 0) return Failed{summary(lines, *run, program)};
   std::vector<std::string_view> errors;
   for (const std::string_view line : lines) {
@@ -167,16 +182,8 @@ std::expected<std::string, std::string> reset_hint(ResetMode mode, const ResetOu
       }
       return "MEGA65 reset into MEGA65 mode \u2014 still listening";
     }
-    Hint operator()(const NotFound&) const {
-      return std::unexpected(std::string(
-          "no MEGA65 found: DIP switch 2 ON \u00B7 SHIFT+\u00A3 (LED blinks green/yellow) \u00B7 "
-          "firewall: UDP 4510"));
-    }
-    Hint operator()(const NoAnswer&) const {
-      return std::unexpected(std::string(
-          "MEGA65 did not answer: armed (SHIFT+\u00A3, LED blinks green/yellow)? ETHLOAD.M65 on "
-          "its SD card?"));
-    }
+    Hint operator()(const NotFound&) const { return std::unexpected(std::string(kNotFound)); }
+    Hint operator()(const NoAnswer&) const { return std::unexpected(std::string(kNoAnswer)); }
     Hint operator()(const Unconfirmed& u) const {
       return std::unexpected(action_name(mode) + " unconfirmed \u2014 etherload said: " + u.text);
     }

@@ -1,5 +1,6 @@
 #include "vessmer-run/src/execute/run_worker.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <map>
@@ -90,6 +91,15 @@ RunReport mount(const std::string& bytes, const std::string& label, const Mount&
 RunReport tool(const std::string& label, const Tool& action) {
   auto output = run_tool(action.program, action.arguments, action.time_limit, label);
   if (!output) return std::unexpected(std::move(output.error()));
+  // A known cause decides whatever the exit code: the tool may say it and still end with 0.
+  const std::vector<std::string_view> lines =
+      blank_free_lines(output->standard_output, blank_free_lines(output->standard_error));
+  for (const KnownCause& cause : action.causes) {
+    if (std::ranges::any_of(lines, [&](std::string_view line) {
+          return line.find(cause.words) != std::string_view::npos;
+        }))
+      return std::unexpected(cause.text);
+  }
   if (output->exit_code == 0) return "sent to " + label;
   return std::unexpected(label + ": " + tool_message(*output, action.program));
 }

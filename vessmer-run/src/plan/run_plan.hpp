@@ -76,10 +76,18 @@ struct ToolTimeLimit {
   std::uint32_t nanoseconds = 0;
   friend bool operator==(const ToolTimeLimit&, const ToolTimeLimit&) = default;
 };
+// Words in a tool's output that name why it failed, and the line said for them instead of its
+// last lines.
+struct KnownCause {
+  std::string words;
+  std::string text;
+  friend bool operator==(const KnownCause&, const KnownCause&) = default;
+};
 struct Tool {
   std::string program;
   std::vector<std::string> arguments;
   ToolTimeLimit time_limit;
+  std::vector<KnownCause> causes = {};
   friend bool operator==(const Tool&, const Tool&) = default;
 };
 struct ApolloDeploy {
@@ -109,6 +117,8 @@ struct Deploy {
   std::filesystem::path deploy_folder;
   std::string command;  // for varadad, without a line end
   ProcessPlan launch;   // started when the emulator is not running yet
+  // One line shown once the emulator started, when the program will not reach the Amiga.
+  std::optional<std::string> hint = std::nullopt;
   friend bool operator==(const Deploy&, const Deploy&) = default;
 };
 using RunPlan = std::variant<Spawn, Remote, Deploy>;

@@ -11,6 +11,7 @@
 #include "vessmer-run/src/deploy/amiga_command.hpp"
 #include "vessmer-run/src/emulator_config/uae_config.hpp"
 #include "vessmer-run/src/run/emulator_launchers.hpp"
+#include "zqm-core/src/config.hpp"
 #include "zqm-core/src/unicode.hpp"
 
 namespace run {
@@ -77,6 +78,48 @@ DeploySettingsResult deploy_settings(const LaunchSettings& settings,
   return AmigaDeploySettings{std::move(*program), std::move(*config), std::move(*folder)};
 }
 
+// The FS-UAE hard-drive keys looked at: more than a configuration ever mounts.
+constexpr int kHardDrives = 20;
+
+// A configured path as FS-UAE reads it: "~" and "$HOME" at its start name the home folder, and
+// a relative path is read from the configuration's folder.
+fs::path fsuae_path(std::string_view value, const fs::path& config_folder) {
+  const std::optional<fs::path> home = config::home_dir();
+  for (const std::string_view prefix : {std::string_view("~"), std::string_view("$HOME")}) {
+    if (!home || !value.starts_with(prefix)) continue;
+    const std::string_view rest = value.substr(prefix.size());
+    if (rest.empty()) return *home;
+    if (rest.front() == '/') return *home / fs::path(rest.substr(1));
+  }
+  const fs::path path(value);
+  return path.is_absolute() ? path : config_folder / path;
+}
+
+bool same_folder(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  if (fs::equivalent(a, b, error)) return true;
+  return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
+}
+
+// Why the program copied into the deploy folder will not reach the Amiga, when the FS-UAE
+// configuration mounts no hard drive at that folder; nothing when it does or cannot be read
+// (the emulator then says so itself).
+std::optional<std::string> fsuae_mount_hint(const std::string& config, const std::string& folder) {
+  auto text = amiga::read_config(config);
+  if (!text) return std::nullopt;
+  const fs::path config_folder = amiga::folder_of(amiga::path_argument(config));
+  for (int i = 0; i < kHardDrives; ++i) {
+    const auto value = fsuae_config_value(*text, "hard_drive_" + std::to_string(i));
+    if (!value) continue;
+    const std::string_view trimmed = zqm::unicode::trim(*value);
+    if (!trimmed.empty() && same_folder(fsuae_path(trimmed, config_folder), folder))
+      return std::nullopt;
+  }
+  return "the program will not reach the Amiga: " + config +
+         " mounts no hard drive at the deploy directory " + folder +
+         " \u2014 add hard_drive_0 = " + folder + " to it, and run varadad on the Amiga";
+}
+
 PlanResult plan_deploy(const LaunchSettings& settings, const RunRequest& request,
                        const AmigaLauncher& launcher) {
   if (request.format != "amiga-exe") {
@@ -88,11 +131,13 @@ PlanResult plan_deploy(const LaunchSettings& settings, const RunRequest& request
   auto command = deploy::amiga_file_name(request.artifact, request.run_arguments);
   if (!command) return std::unexpected(command.error());
   std::vector<std::string> arguments;
+  std::optional<std::string> hint;
   if (launcher.config_after_f) {
     arguments = {"-f", found->config, "-s", "use_gui=no"};
   } else {
     // FS-UAE takes its configuration as a plain argument.
     arguments = {amiga::path_argument(found->config)};
+    hint = fsuae_mount_hint(found->config, found->deploy_folder);
   }
   return Deploy{.executable = request.artifact,
                 .deploy_folder = found->deploy_folder,
@@ -100,7 +145,8 @@ PlanResult plan_deploy(const LaunchSettings& settings, const RunRequest& request
                 .launch = ProcessPlan{.program = std::move(found->program),
                                       .arguments = std::move(arguments),
                                       .working_folder = request.working_folder,
-                                      .environment = {}}};
+                                      .environment = {}},
+                .hint = std::move(hint)};
 }
 
 PlanResult spawn_in(std::string program, std::vector<std::string> arguments,

@@ -82,8 +82,21 @@ TEST(FakeEtherload, BothResetsAndTheirHints) {
   }
 }
 
-TEST(FakeEtherload, ARunThroughTheExecutorIsJudgedByItsExitCode) {
-  for (const std::string mode : {"armed", "absent"}) {
+// A send that found no MEGA65, or one that stopped answering, says so first, as a reset does.
+TEST(FakeEtherload, ARunThroughTheExecutorIsJudgedByItsExitCodeAndKnownCauses) {
+  const struct {
+    std::string mode;
+    std::string result;
+  } cases[] = {
+      {"armed", "sent to MEGA65"},
+      {"absent",
+       "error: no MEGA65 found: DIP switch 2 ON \u00B7 SHIFT+\u00A3 (LED blinks green/yellow) "
+       "\u00B7 firewall: UDP 4510"},
+      {"silent",
+       "error: MEGA65 did not answer: armed (SHIFT+\u00A3, LED blinks green/yellow)? ETHLOAD.M65 "
+       "on its SD card?"},
+  };
+  for (const auto& [mode, result] : cases) {
     const Fake fake(mode);
     const std::string artifact = fake.folder / "game.prg";
     platform::testing::write_text(artifact, "\x01\x20");
@@ -99,14 +112,7 @@ TEST(FakeEtherload, ARunThroughTheExecutorIsJudgedByItsExitCode) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(executor.result) << mode;
-    if (mode == "armed") {
-      EXPECT_EQ(executor.result->value_or("error"), "sent to MEGA65");
-    } else {
-      ASSERT_FALSE(*executor.result);
-      EXPECT_TRUE(executor.result->error().starts_with("MEGA65: ")) << executor.result->error();
-      EXPECT_TRUE(executor.result->error().ends_with(" ERRO  Unable to discover MEGA65"))
-          << executor.result->error();
-    }
+    EXPECT_EQ(hint(*executor.result), result) << mode;
     EXPECT_EQ(fake.arguments(), "-i 10.0.0.65 -r " + artifact + "\n");
   }
 }

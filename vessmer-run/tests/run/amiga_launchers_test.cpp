@@ -214,9 +214,9 @@ TEST(AmigaDeployPlanners, EachEmulatorsLaunchAndTheCommandForVaradad) {
   const auto clean = no_variables();
   const platform::testing::TempFolder folder;
   const std::string config = folder / "amiga.cfg";
-  write_text(config, "");
   fs::create_directories(folder / "volume");
   const std::string volume = folder / "volume";
+  write_text(config, "hard_drive_0 = " + volume + "\n");
   TableSettings settings;
   for (const char* tool : {"winuae", "fs-uae", "amiberry"}) {
     settings.tools[{tool, "config"}] = config;
@@ -253,6 +253,50 @@ TEST(AmigaDeployPlanners, EachEmulatorsLaunchAndTheCommandForVaradad) {
   ASSERT_TRUE(plan.has_value()) << plan.error();
   EXPECT_EQ(std::get<run::Deploy>(*plan).launch.arguments,
             std::vector<std::string>{folder / "-a500.fs-uae"});
+}
+
+// FS-UAE starts without the program unless its configuration mounts the deploy folder: the run
+// still goes ahead, with one line saying so.
+TEST(AmigaDeployPlanners, FsUaeConfigWithoutTheDeployFolderMountedGivesAHint) {
+  const platform::testing::TempFolder folder;
+  const ScopedVariables clean({{"FSUAE", std::nullopt}, {"HOME", std::string(folder.path())}});
+  const fs::path amiga = fs::path(folder.path()) / "Amiga";
+  fs::create_directories(amiga / "deploy");
+  const std::string volume = amiga / "deploy";
+  const std::string config = amiga / "a1200.fs-uae";
+  TableSettings settings;
+  settings.tools[{"fs-uae", "config"}] = config;
+  settings.tools[{"fs-uae", "deploy_dir"}] = volume;
+  const struct {
+    std::string text;
+    bool mounted;
+  } cases[] = {
+      {"hard_drive_0 = " + volume + "\n", true},
+      {"hard_drive_0 = /elsewhere\nhard_drive_3 = " + volume + "/\n", true},  // any drive
+      {"HARD_DRIVE_1 = deploy\n", true},          // read from the configuration's folder
+      {"hard_drive_0 = ~/Amiga/deploy\n", true},  // the home folder
+      {"hard_drive_0 = $HOME/Amiga/deploy\n", true},
+      {"", false},
+      {"[fs-uae]\namiga_model = A1200\n", false},
+      {"hard_drive_0 = /elsewhere\n", false},
+      {"hard_drive_0 = deploy.hdf\n", false},
+      {"hard_drive_0 =\n", false},
+      {"# hard_drive_0 = " + volume + "\n", false},
+  };
+  for (const auto& c : cases) {
+    write_text(config, c.text);
+    const run::PlanResult plan =
+        run::plan_fsuae(settings, {"/p/build/game", "amiga-exe", "fs-uae", "/p", "", {}});
+    ASSERT_TRUE(plan.has_value()) << plan.error();
+    const auto& hint = std::get<run::Deploy>(*plan).hint;
+    EXPECT_EQ(hint.has_value(), !c.mounted) << c.text;
+    if (hint) {
+      EXPECT_EQ(*hint, "the program will not reach the Amiga: " + config +
+                           " mounts no hard drive at the deploy directory " + volume +
+                           " \u2014 add hard_drive_0 = " + volume +
+                           " to it, and run varadad on the Amiga");
+    }
+  }
 }
 
 // Configurations and images in a temporary folder; {config} and {image} in an expected

@@ -303,7 +303,7 @@ std::string build_page() {
     p += "## " + std::string(category) + "\n\n";
     for (const KeywordDoc& row : k65) {
       if (row.category != category) continue;
-      p += "- **`" + std::string(row.keyword) + "`** \u2014 " + std::string(row.summary) + "\n";
+      p += "- `" + std::string(row.keyword) + "` \u2014 " + std::string(row.summary) + "\n";
     }
     p += "\n";
   }

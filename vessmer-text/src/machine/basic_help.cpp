@@ -114,7 +114,7 @@ const std::string& page_v2() {
       p += "## " + std::string(category) + "\n\n";
       for (const KeywordDoc& row : kV2) {
         if (row.category != category) continue;
-        p += "- **`" + std::string(row.keyword) + "`** \u2014 " + std::string(row.summary) + "\n";
+        p += "- `" + std::string(row.keyword) + "` \u2014 " + std::string(row.summary) + "\n";
       }
       p += "\n";
     }

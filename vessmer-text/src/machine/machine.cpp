@@ -332,8 +332,8 @@ std::string build_c64_page() {
       "The C64's four I/O chips: the VIC-II (video), the SID (sound) and two CIAs (keyboard, "
       "joysticks, serial bus, user port and timers). Addresses are the chips' base locations; "
       "the chips repeat through their I/O areas, but only the base addresses are listed.\n\n"
-      "**CIA 1 and CIA 2 are the same chip wired differently: CIA 1 raises `IRQ`, CIA 2 raises "
-      "`NMI`, and the low two bits of `$DD00` select the VIC-II's 16K bank.**\n\n";
+      "CIA 1 and CIA 2 are the same chip wired differently: CIA 1 raises `IRQ`, CIA 2 raises "
+      "`NMI`, and the low two bits of `$DD00` select the VIC-II's 16K bank.\n\n";
   register_section(p, "VIC-II \u2014 video", kVic);
   register_section(p, "SID \u2014 sound", kSid);
   register_section(p, "CIA 1 \u2014 keyboard, joysticks, IRQ timers", kCia1);

@@ -88,7 +88,7 @@ TEST(Basic65Help, PageGroupsEveryRowByCategory) {
     const std::size_t end = std::min(p.find('\n', at), p.size());
     const std::string line = p.substr(at, end - at);
     if (line.starts_with("## ")) sections.push_back(line.substr(3));
-    if (line.starts_with("- **`")) {
+    if (line.starts_with("- `")) {
       ASSERT_FALSE(sections.empty()) << line;
       items[sections.back()].push_back(line);
     }
@@ -109,11 +109,11 @@ TEST(Basic65Help, PageGroupsEveryRowByCategory) {
   // Within a section the rows keep the table's alphabetical order.
   std::map<std::string, std::vector<std::string>> expected;
   for (const KeywordDoc& row : basic65_keywords()) {
-    expected[std::string(row.category)].push_back("- **`" + std::string(row.keyword) +
-                                                  "`** \u2014 " + std::string(row.summary));
+    expected[std::string(row.category)].push_back("- `" + std::string(row.keyword) + "` \u2014 " +
+                                                  std::string(row.summary));
   }
   for (const auto& [category, lines] : expected) EXPECT_EQ(items[category], lines) << category;
-  EXPECT_NE(p.find("- **`TRAP`** \u2014 Intercepts runtime errors and branches to an error "
+  EXPECT_NE(p.find("- `TRAP` \u2014 Intercepts runtime errors and branches to an error "
                    "handling line.\n"),
             std::string::npos);
 }

@@ -45,16 +45,15 @@ TEST(BasicHelp, V2Page) {
     const std::size_t end = std::min(p.find('\n', at), p.size());
     const std::string line = p.substr(at, end - at);
     if (line.starts_with("## ")) sections.push_back(line);
-    if (line.starts_with("- **`")) ++items;
+    if (line.starts_with("- `")) ++items;
     at = end + 1;
   }
   EXPECT_EQ(sections, (std::vector<std::string>{"## Program flow", "## Variables & data",
                                                 "## Input & output", "## Numbers & logic",
                                                 "## Strings", "## System", "## Sources"}));
   EXPECT_EQ(items, 68u);
-  EXPECT_NE(
-      p.find("- **`GO`** \u2014 The separated spelling of GO TO \u2014 same jump, two words.\n"),
-      std::string::npos);
+  EXPECT_NE(p.find("- `GO` \u2014 The separated spelling of GO TO \u2014 same jump, two words.\n"),
+            std::string::npos);
 }
 
 }  // namespace basic_help_test

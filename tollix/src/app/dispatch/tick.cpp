@@ -8,6 +8,7 @@
 #include "tollix/src/app/bridge.hpp"
 #include "tollix/src/app/build/build_commands.hpp"
 #include "tollix/src/app/machine/machine_control.hpp"
+#include "tollix/src/app/setup/setup_frame.hpp"
 #include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/project/active_target.hpp"
@@ -60,7 +61,14 @@ Task handle(Workbench& wb, message::Tick&) {
   }
   // The setup's tool jobs, then a machine request's answer, then the update check. When both
   // report in one tick the request's text is the one left on the status line.
+  const std::optional<StatusLine> notice_before =
+      wb.setup_wizard ? wb.setup_wizard->install_notice : std::nullopt;
   setup::poll_jobs(wb);
+  // A new installation notice stands at the end of the wizard's body: bring it into view.
+  Task revealed = wb.setup_wizard && wb.setup_wizard->install_notice &&
+                          wb.setup_wizard->install_notice != notice_before
+                      ? setup::reveal_install_notice()
+                      : Task::none();
   machine_control::take_request_result(wb);
   updates::take_check_result(*wb.update_check);
   if (wb.report_dialog) report::poll_workers(*wb.report_dialog);
@@ -69,6 +77,7 @@ Task handle(Workbench& wb, message::Tick&) {
   tasks.push_back(std::move(searched));
   tasks.push_back(std::move(resized));
   tasks.push_back(std::move(reveal));
+  tasks.push_back(std::move(revealed));
   return Task::batch(std::move(tasks));
 }
 

@@ -261,10 +261,15 @@ std::optional<toolkit::Subscription<WorkbenchMessage>> pane_subscription(const W
 void execute_run_plan(Workbench& wb, run::RunPlan plan, std::optional<std::string> label) {
   // A remote plan is handed to the run worker: it is on its way, and its report comes later.
   const bool remote = std::holds_alternative<run::Remote>(plan);
+  const auto* deploy = std::get_if<run::Deploy>(&plan);
+  std::optional<std::string> hint = deploy != nullptr ? deploy->hint : std::nullopt;
   wb.idle_ticks = 0;
   const run::RunOutcome outcome = run::execute_plan(wb.run, std::move(plan));
   if (const auto* failed = std::get_if<run::RunFailed>(&outcome)) {
     tollix_app::set_status(wb, failed->text, tollix_app::kError);
+  } else if (hint) {
+    // The emulator runs, but without the program: that is what the user needs to know.
+    tollix_app::set_status(wb, std::move(*hint), tollix_app::kWarning);
   } else if (const auto* running = std::get_if<run::AlreadyRunning>(&outcome)) {
     tollix_app::set_status(wb,
                            "deployed " + running->deployed + " \u2014 " + running->emulator +

@@ -15,6 +15,7 @@
 #include "tollix/src/app/shortcuts.hpp"
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/build/run_targets.hpp"
 #include "tollix/src/project/create.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
@@ -195,8 +196,13 @@ Task handle(Workbench& wb, message::OpenSample& m) {
   Task written;
   std::vector<std::string> still_to_set_up;
   if (wb.setup_wizard) {
-    if (auto failed = samples::default_to_chosen_run_target(copied->request.opened.project,
-                                                            wb.setup_wizard->chosen_emulator)) {
+    // The emulator the wizard shows as chosen, picked or the first ready one, once it is ready.
+    std::optional<std::string> chosen;
+    if (const setup::WizardToolRow* emulator = setup::chosen_emulator(*wb.setup_wizard);
+        emulator != nullptr && emulator->ready())
+      chosen = std::string(emulator->setup_row.tool);
+    if (auto failed =
+            samples::default_to_chosen_run_target(copied->request.opened.project, chosen)) {
       set_status(wb, std::move(*failed), kError);
       return Task::none();
     }
@@ -304,9 +310,19 @@ Task handle(Workbench& wb, message::CreateProject&) {
   const bool existing = fields.create_in == kExistingFolder;
   if (!fields.location)
     return refuse(existing ? "choose the project folder" : "choose a location", kWarning);
-  const project::ProjectTemplate& row = project::template_row(fields.template_index);
+  project::ProjectTemplate row = project::template_row(fields.template_index);
   auto hardware = machines::kind_is_set_up(row.machine, wb.shared_setup_path);
   if (!hardware) return refuse(std::move(hardware.error()), kError);
+  if (row.machine == "amiga") {
+    // The emulator the shared setup has ready, so that the first run needs no Settings visit.
+    auto setup = setup_store::load(wb.shared_setup_path);
+    if (!setup) return refuse(std::move(setup.error().message), kError);
+    project::Target target;
+    target.machine = row.machine;
+    const project::ActiveTarget context{fields.location->native(), std::move(target), wb.keychain,
+                                        std::move(*setup)};
+    row.run_target = run_targets::new_amiga_run_target(context, row.run_target);
+  }
   auto created = existing ? project::create_project(*fields.location, fields.name, row, *hardware)
                           : project::create_named(*fields.location, fields.name, row, *hardware);
   if (!created) return refuse(std::move(created.error()), kError);

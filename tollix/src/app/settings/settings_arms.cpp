@@ -155,6 +155,8 @@ void save(Workbench& wb) {
       return;
     }
     clear_build_output(wb);
+    // A changed NDK folder changes the Docs.
+    docs::sync_with_active_target(wb);
     report.tell("shared tool settings saved", kInfo);
   }
   if (drafts.general_changed) {

@@ -7,6 +7,7 @@
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/build/tool_fields.hpp"
 #include "tollix/src/manifest/tool_jobs.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "tollix/src/status/status.hpp"
 #include "toolkit/src/platform_tasks.hpp"
 
@@ -162,7 +163,10 @@ Task handle(Workbench&, message::PickMachineFile& m) {
 }
 
 Task handle(Workbench& wb, message::MachineFilePicked& m) {
-  if (m.path) machine_settings::save_machine_row(wb, m.kind, m.tool, m.field, *m.path);
+  if (!m.path) return Task::none();
+  machine_settings::save_machine_row(wb, m.kind, m.tool, m.field, *m.path);
+  // A picked NDK folder brings its autodocs.
+  docs::sync_with_active_target(wb);
   return Task::none();
 }
 

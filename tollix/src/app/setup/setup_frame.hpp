@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "tollix/src/app/task.hpp"
 #include "tollix/src/app/view.hpp"
 
 namespace setup {
@@ -23,5 +24,10 @@ namespace setup {
 [[nodiscard]] std::string step_introduction(std::uint8_t step, std::string_view machine_name);
 // The kind's display name, or the id itself for a kind no machine has.
 [[nodiscard]] std::string machine_name(std::string_view kind);
+
+// The scrolled body of the wizard's steps, which ends with the installation notice.
+inline constexpr std::string_view kWizardBody = "tollix-wizard-body";
+// Scrolls the body to its end, where the installation notice is.
+[[nodiscard]] tollix_app::Task reveal_install_notice();
 
 }  // namespace setup

@@ -7,10 +7,12 @@
 #include "tollix/src/app/setup/setup_wizard.hpp"
 #include "tollix/src/app/view_messages.hpp"
 #include "tollix/src/app/workbench.hpp"
+#include "tollix/src/build/adapter.hpp"
 #include "tollix/src/discovery/tested_versions.hpp"
 #include "tollix/src/manifest/hosted.hpp"
 #include "tollix/src/manifest/installed.hpp"
 #include "tollix/src/manifest/tool_install.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "tollix/src/status/status.hpp"
 
 namespace setup {
@@ -89,11 +91,46 @@ std::optional<tollix_app::StatusLine> take_install_result(
 
 namespace {
 
+// vc answering is not all a build needs: the aos68k config in its directory and the stage
+// programs on the PATH it is given. Checked as a build would check them, on a target made from
+// the shared setup alone; the first piece missing shows on the row instead of Ready.
+void check_vbcc_rows(const tollix_app::Workbench& wb, const SetupWizard& wizard,
+                     std::vector<WizardToolRow>& rows) {
+  const toolchains::ToolchainAdapter* adapter = toolchains::adapter_by_id("vbcc");
+  for (WizardToolRow& row : rows) {
+    if (row.setup_row.tool != "vbcc" || row.setup_row.field != "program") continue;
+    const auto* ok = std::get_if<discovery::tool_state::Ok>(&row.state);
+    if (ok == nullptr || adapter == nullptr) continue;
+    auto setup = setup_store::load(wizard.setup_path);
+    if (!setup) return;
+    project::Target target;
+    target.name = "amiga-c";
+    target.machine = "amiga";
+    target.language = "c";
+    target.dialect = "c";
+    target.toolchain = "vbcc";
+    target.entry = "main.c";
+    settings_map::set_str(target.settings, "vbcc", "program", zqm::json::Value{ok->path.string()});
+    const project::ActiveTarget context{wizard.setup_path.parent_path(), std::move(target),
+                                        wb.keychain, std::move(*setup)};
+    if (auto missing = toolchains::first_missing_piece(*adapter, context))
+      row.state = discovery::tool_state::Broken{ok->path, std::move(*missing)};
+  }
+}
+
 void collect_tool_search(tollix_app::Workbench& wb, SetupWizard& wizard) {
   jobs::Received<discovery::Findings> got = jobs::collect(wizard.tool_search);
   if (got.poll == jobs::Poll::Empty) return;
   if (got.poll == jobs::Poll::Answer && *got.value) {
     wizard.tool_rows = ToolRows{tool_rows(**got.value, wizard.kind), wizard.kind};
+    check_vbcc_rows(wb, wizard, wizard.tool_rows->rows);
+    // A failed installation stops mattering once its tool is ready some other way.
+    if (wizard.install_notice && wizard.install_notice->level == tollix_app::kError &&
+        std::ranges::any_of(wizard.tool_rows->rows, [&](const WizardToolRow& row) {
+          return row.setup_row.tool == wizard.install_notice_tool && row.ready();
+        })) {
+      wizard.install_notice.reset();
+    }
     return;
   }
   wizard.search_failed = true;
@@ -109,12 +146,15 @@ void collect_manifest_status(SetupWizard& wizard) {
 }
 
 void collect_install(tollix_app::Workbench& wb, SetupWizard& wizard) {
+  std::string tool = wizard.install ? wizard.install->pin.adapter_id : std::string();
   auto line = take_install_result(wizard.install, wb.shared_setup_path);
   if (!line) return;
   const bool installed = line->level == tollix_app::kInfo;
   wizard.install_notice = std::move(*line);
-  // Probe the new tool so that its row shows it.
+  wizard.install_notice_tool = std::move(tool);
+  // Probe the new tool so that its row shows it; its documents join the Docs.
   if (!installed) return;
+  docs::sync_with_active_target(wb);
   if (auto failed = restart_tool_search(wizard)) {
     wizard.install_notice = tollix_app::StatusLine{*failed, tollix_app::kError};
     tollix_app::set_status(wb, std::move(*failed), tollix_app::kError);

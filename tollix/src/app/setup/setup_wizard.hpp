@@ -110,6 +110,8 @@ struct SetupWizard {
   // none is open.
   std::optional<tool_jobs::Installation> install;
   std::optional<tollix_app::StatusLine> install_notice;
+  // The tool whose installation the notice reports: its failure goes once that tool is ready.
+  std::string install_notice_tool;
   std::optional<AllowNotice> allow_notice;
   tool_jobs::JoinSlot<manifest::ManifestStatus> manifest_status;
   std::optional<std::string> manifest_status_line;

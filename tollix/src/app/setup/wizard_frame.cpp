@@ -3,6 +3,7 @@
 // the buttons that move on; and the card it shares with the chooser.
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -270,8 +271,9 @@ Element steps_screen(const Workbench& wb, const SetupWizard& wizard, const ToolR
           .height(Length::fill())
           .push(dialog_text(name + " \u00b7 " + std::string(step_title), 18 * s, theme.accent))
           .push(dialog_text(step_introduction(wizard.step, name), 13 * s, theme.fg))
-          .push(Element(std::move(
-              scrolling(body_column(wb, wizard, found, s), theme, s).height(Length::fill()))))
+          .push(Element(std::move(scrolling(body_column(wb, wizard, found, s), theme, s)
+                                      .id(std::string(kWizardBody))
+                                      .height(Length::fill()))))
           .push(Element(toolkit::column<WorkbenchMessage>()
                             .spacing(10)
                             .push(dialog_text(summary.text, 13 * s, summary.color))
@@ -332,6 +334,12 @@ Element search_screen(const Workbench& wb, const SetupWizard& wizard, float s) {
 }
 
 }  // namespace
+
+tollix_app::Task reveal_install_notice() {
+  // Past the end: the scrollable stops at its last line.
+  return toolkit::task::scroll_to_y<WorkbenchMessage>(std::string(kWizardBody),
+                                                      std::numeric_limits<float>::max());
+}
 
 std::string machine_name(std::string_view kind) {
   const vessmer_text::MachineProfile* profile = vessmer_text::machine::by_id(kind);

@@ -20,6 +20,7 @@
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/space.hpp"
 #include "toolkit/src/text_widget.hpp"
+#include "toolkit/src/wrap_row.hpp"
 #include "zqm-core/src/os.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/src/ui/icons.hpp"
@@ -154,7 +155,9 @@ struct EmulatorNote {
 constexpr std::array<EmulatorNote, 4> kEmulatorNotes{{
     {"fs-uae",
      "FS-UAE includes the free AROS ROM. Choose a .fs-uae config and the folder it mounts "
-     "below. Kickstart and AmigaOS are not included."},
+     "below: the config must mount that folder as a hard drive (hard_drive_0), and the Amiga "
+     "must run varadad to start what Tollix copies there. Kickstart and AmigaOS are not "
+     "included."},
     {"winuae",
      "WinUAE comes without a Kickstart ROM or AmigaOS. Open it, set up your Amiga, add the "
      "folder Tollix deploys to as a hard drive and save a .uae file, then choose that file and "
@@ -373,8 +376,10 @@ Element tool_actions(const tollix_app::Workbench& wb, const SetupWizard& wizard,
   const Look l = look_of(wb);
   const std::string tool(row.setup_row.tool);
   const std::string field(row.setup_row.field);
-  auto actions =
-      toolkit::row<WorkbenchMessage>().spacing(6 * l.s).align(toolkit::Alignment::Center);
+  // Wrapping: on a narrow card or at a large text size a button moves to the next line whole
+  // rather than being squeezed to a column of letters.
+  auto actions = toolkit::wrap_row<WorkbenchMessage>().spacing(6 * l.s).line_spacing(6 * l.s).align(
+      toolkit::Alignment::Center);
 
   if (const auto* blocked = std::get_if<st::Blocked>(&row.state)) {
     // A folder whose name is not text cannot be keyed; it always shows its own button.

@@ -178,9 +178,10 @@ Element build_body(const Workbench& wb, float s) {
   for (std::size_t i = 0; i < diagnostics.size(); ++i) {
     const build::Diagnostic& d = diagnostics[i];
     const theme::Color color = d.severity == build::Severity::Error ? th.danger : th.accent_3;
+    // At least one row high, and as high as a message of several lines needs.
     column.push(pressable(toolkit::container(label(diagnostic_text(d), 12 * s, color))
                               .width(Length::fill())
-                              .height(Length::fixed(20 * s))
+                              .min_height(20 * s)
                               .center_y()
                               .clip(),
                           message::OpenDiagnostic{i}));
