@@ -66,6 +66,7 @@ void git_job_body(const jobs::Sender<GitJobOutcome>& out, const GitJob& job,
 void reset_for(SourceControl& control, std::optional<std::filesystem::path> root) {
   control.repository_root = std::move(root);
   control.status = GitStatus{};
+  control.lists.reset();
   control.error.reset();
   control.commit_message.clear();
   control.marks.clear();
@@ -133,6 +134,7 @@ bool poll_job(tollix_app::Workbench& wb, Clock::time_point now) {
   if (got.value) {
     GitJobOutcome& outcome = *got.value;
     control.status = std::move(outcome.status);
+    control.lists = std::make_shared<const ChangeLists>(change_lists_of(control.status.entries));
     std::erase_if(control.marks, [&](const auto& mark) {
       return !still_listed(control.status, mark.first, mark.second);
     });
@@ -155,6 +157,14 @@ bool poll_job(tollix_app::Workbench& wb, Clock::time_point now) {
   control.last_refresh = now;
   if (std::exchange(control.refresh_pending, false)) start_job(wb, git_job::Refresh{});
   return true;
+}
+
+std::shared_ptr<const ChangeLists> change_lists(const SourceControl& control) {
+  const std::vector<StatusEntry>& entries = control.status.entries;
+  if (control.lists && control.lists->from == entries.data() &&
+      control.lists->count == entries.size())
+    return control.lists;
+  return std::make_shared<const ChangeLists>(change_lists_of(entries));
 }
 
 bool refresh_due(const SourceControl& control, Clock::duration interval, Clock::time_point now) {

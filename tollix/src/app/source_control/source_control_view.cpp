@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -204,7 +205,7 @@ std::optional<Element> comparison_block(const tollix_app::Workbench& wb, float s
   return Element(std::move(block));
 }
 
-using Entries = std::vector<const StatusEntry*>;
+using Places = std::vector<std::uint32_t>;
 
 // Everything a file row is drawn from: a row whose key stays is kept as it was built.
 void put_row_key(std::string& key, const tollix_app::Workbench& wb, const StatusEntry& entry,
@@ -226,25 +227,29 @@ void put_row_key(std::string& key, const tollix_app::Workbench& wb, const Status
 // A list's header and its rows, of which only those on show and a margin around them are
 // built: a list of a hundred thousand untracked files costs what a screenful does.
 std::optional<Element> change_list(const tollix_app::Workbench& wb,
-                                   std::shared_ptr<const Entries> entries, std::string_view title,
-                                   GitList list, float s) {
-  if (entries->empty()) return std::nullopt;
+                                   std::shared_ptr<const source_control::ChangeLists> lists,
+                                   std::string_view title, GitList list, float s) {
+  const Places& places = list == GitList::Staged ? lists->staged : lists->unstaged;
+  if (places.empty()) return std::nullopt;
   std::vector<Element> head;
   head.push_back(
-      list_header(wb.theme, title, entries->size(), marked_in(wb.source_control, list), list, s));
+      list_header(wb.theme, title, places.size(), marked_in(wb.source_control, list), list, s));
   // Built while the body is laid out, which the host does only on the tree built for the
   // current state, so the rows may point into it.
+  const std::vector<StatusEntry>& entries = wb.source_control.status.entries;
   const toolkit::Sizing sizing{Length::fill(), Length::fixed(20 * s)};
   return toolkit::windowed_column<WorkbenchMessage>(
       std::move(head),
-      {.count = entries->size(), .height = 20 * s, .spacing = kBodySpacing, .margin = 8},
-      [&wb, entries, list](std::size_t i, std::string& key) {
-        put_row_key(key, wb, *(*entries)[i], list);
+      {.count = places.size(), .height = 20 * s, .spacing = kBodySpacing, .margin = 8},
+      [&wb, &entries, &places, lists, list](std::size_t i, std::string& key) {
+        put_row_key(key, wb, entries[places[i]], list);
       },
-      [&wb, entries, list, sizing](std::size_t i, toolkit::LazyKey key) {
-        return toolkit::lazy<WorkbenchMessage>(std::move(key), sizing, [&wb, entries, list, i] {
-          return status_entry_row(wb, *(*entries)[i], list);
-        });
+      [&wb, &entries, &places, lists, list, sizing](std::size_t i, toolkit::LazyKey key) {
+        return toolkit::lazy<WorkbenchMessage>(
+            std::move(key), sizing,
+            [&wb, &entries, &places, lists, list, i] {
+              return status_entry_row(wb, entries[places[i]], list);
+            });
       },
       Length::fill());
 }
@@ -337,20 +342,17 @@ Element source_control_body(const tollix_app::Workbench& wb) {
     if (comparison) parts.push_back(std::move(*comparison));
     parts.push_back(scv::mono("This project is not in a git repository.", 12 * s, th.muted));
   } else {
-    auto staged = std::make_shared<scv::Entries>(), unstaged = std::make_shared<scv::Entries>();
-    for (const source_control::StatusEntry& entry : control.status.entries) {
-      if (source_control::is_staged(entry)) staged->push_back(&entry);
-      if (source_control::is_unstaged(entry)) unstaged->push_back(&entry);
-    }
-    const bool clean = staged->empty() && unstaged->empty();
-    parts.push_back(scv::toolbar(wb, !staged->empty(), s));
+    const std::shared_ptr<const source_control::ChangeLists> lists =
+        source_control::change_lists(control);
+    const bool clean = lists->staged.empty() && lists->unstaged.empty();
+    parts.push_back(scv::toolbar(wb, !lists->staged.empty(), s));
     if (control.untrusted_read)
       parts.push_back(scv::mono(std::string(kUntrustedNote), 12 * s, th.attention));
     if (comparison) parts.push_back(std::move(*comparison));
-    if (auto rows = scv::change_list(wb, std::move(staged), "Staged Changes",
+    if (auto rows = scv::change_list(wb, lists, "Staged Changes",
                                      source_control::GitList::Staged, s))
       parts.push_back(std::move(*rows));
-    if (auto rows = scv::change_list(wb, std::move(unstaged), "Changes",
+    if (auto rows = scv::change_list(wb, lists, "Changes",
                                      source_control::GitList::Unstaged, s))
       parts.push_back(std::move(*rows));
     if (clean)
@@ -387,10 +389,9 @@ std::string summary_line(const SourceControl& control) {
   if (control.error) return *control.error;
   if (!control.repository_root) return "not a git repository";
   if (control.status.entries.empty()) return branch_label(control.status) + " \u2014 clean";
-  const auto& entries = control.status.entries;
-  return branch_label(control.status) + " \u2014 " +
-         std::to_string(std::ranges::count_if(entries, is_staged)) + " staged, " +
-         std::to_string(std::ranges::count_if(entries, is_unstaged)) + " changed";
+  const std::shared_ptr<const ChangeLists> lists = change_lists(control);
+  return branch_label(control.status) + " \u2014 " + std::to_string(lists->staged.size()) +
+         " staged, " + std::to_string(lists->unstaged.size()) + " changed";
 }
 
 }  // namespace source_control
