@@ -90,6 +90,8 @@ struct SourceControl {
   std::set<std::pair<GitList, std::string>> marks;
   // A Discard or Pull is rewriting files of the working tree.
   bool worktree_changing = false;
+  // The running job is a Refresh, which only reads: it changes no file.
+  bool only_reading = false;
   // A Refresh was asked for while another job ran.
   bool refresh_pending = false;
   // The last status was read without the programs the untrusted repository names, so a file

@@ -104,6 +104,7 @@ bool start_job(tollix_app::Workbench& wb, GitJob job) {
     marked = marked_paths(control, GitList::Staged);
   const bool rewrites =
       std::holds_alternative<git_job::Discard>(job) || std::holds_alternative<git_job::Pull>(job);
+  const bool reads_only = std::holds_alternative<git_job::Refresh>(job);
   const char* word = status_word(job);
   JobSettings settings;
   settings.trash = wb.trash;
@@ -119,6 +120,7 @@ bool start_job(tollix_app::Workbench& wb, GitJob job) {
   control.job = std::move(slot);
   control.running = word;
   control.worktree_changing = rewrites;
+  control.only_reading = reads_only;
   control.error.reset();
   wb.idle_ticks = 0;
   return true;
@@ -131,6 +133,7 @@ bool poll_job(tollix_app::Workbench& wb, Clock::time_point now) {
   const std::string word = control.running.value_or("git");
   control.running.reset();
   control.worktree_changing = false;
+  control.only_reading = false;
   if (got.value) {
     GitJobOutcome& outcome = *got.value;
     control.status = std::move(outcome.status);
