@@ -577,6 +577,9 @@ TEST_F(SourceControlTab, ManyChangesBuildOnlyTheRowsOnShow) {
   EXPECT_FALSE(screen.find_text("file-0000.prg"));
   const auto last = screen.find_text("file-4999.prg");
   ASSERT_TRUE(last);
+  zqm_ui::testing::save_shot(
+      toolkit::testing::paint(screen, token(wb().theme.bg), token(wb().theme.fg)),
+      "source-control-5000-changes-at-the-end.png");
   EXPECT_LE(last->bottom(), kArea.height) << "the last row is on show at the end";
   screen.advance(1s);
   screen.click(last->center());
