@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""The workbench's real window over a project folder that itself holds many files, beside ls.
+"""The workbench's real window over a project folder that itself holds many files, beside ls,
+and over a git repository of many untracked files with its Source Control tab on show.
 
     bash scripts/with-x --screen 1280x1024x24 \
         python3 tollix/bench/explorer_window.py TOLLIX [--entries 100000] [--rounds 5]
+    bash scripts/with-x --screen 1024x768x24 \
+        python3 tollix/bench/explorer_window.py TOLLIX --case source-control [--entries 100000]
 
 For each count of entries, two projects are made in a scratch folder: a small one (its manifest
 and a 60-line ACME entry) and a large one (the same two files and that many empty files beside
@@ -43,6 +46,26 @@ a click 0.98 x, +26.5 MiB, the first screen 261 ms against 140 ms (ls -1 190 ms)
 Manager 0.49 x ls -lan; with 10,000 (5 rounds) a key 0.95 x, a click 1.01 x, +2.1 MiB, the first
 screen +8.9 ms (ls -1 16.7 ms), the File Manager 0.53 x; with 1,000,000 (1 round, --settle 30)
 a key 1.05 x, a click 1.11 x, +184 MiB, the first screen +1.03 s (ls -1 3.50 s).
+
+With --case source-control each project is a git repository (`git init`, one commit of the
+manifest and the entry), the small one with 10 untracked files beside them, the large one with
+that many; each round starts the program, picks Window > Source Control and measures: show,
+from Return until the panel's body settles (its toolbar comes back from muted when the status
+read the tab asked for has ended); memory at rest with the tab on show; keys into the editor;
+clicks on two rows of Changes (each marks or unmarks its row); then the commit message field
+clicked, the processor time over 5 s at rest, and typed characters (a, then BackSpace) until
+the field's pixels change. Beside them `git status --porcelain=v2 -z --untracked-files=all` of
+each repository. With 100,000 untracked files, 5 rounds: while every row was built with its
+tips on every view (the tab's fault as filed: show 1.10 s against 0.118 s, 1,060 MiB, a key
+530 ms against 38, a click 862 ms against 127, typed text unseen while the field held the
+keys); once only the rows on show were built and a quiet tick kept the view (load 15-20): show
+426 ms (git 190 ms), a key 1.07 x, a click 1.31 x, +69 MiB, a typed character 0.9 ms, no
+processor time at rest with the field focused; with the status split into its lists once per
+read (load 11.6-14.2): a click 0.99 x, a key 1.04 x, +70 MiB, show 433 ms (git 172 ms); with a
+Refresh no longer listing the Explorer again when it ends (load 9.5-10.1): show 238 ms against
+42 ms (git 193 ms, the bound 343), a key 1.03 x, a click 0.89 x, +44 MiB, a typed character
+1.6 ms against a key's 9.7, and at rest with the field focused no more processor time than the
+small repository's (none measurable in 5 s).
 """
 
 import argparse
@@ -65,6 +88,14 @@ WINDOW = (1024, 768)
 EDITOR_BOX = (250, 60, 700, 600)
 PANE_BOX = (250, 60, 380, 600)
 PANE_ROWS = ((300, 196), (300, 222))
+# The Source Control tab in the bottom panel: its body, the commit message field, two rows of
+# its Changes list and the Return that picks Window > Source Control (the menu's sixth item).
+PANEL_BOX = (0, 590, 1024, 178)
+COMMIT_AT = (500, 606)
+COMMIT_BOX = (158, 598, 300, 18)
+CHANGE_ROWS = ((400, 658), (400, 680))
+# The editor's text above the panel.
+TEXT_BOX = (250, 60, 700, 450)
 # The pause between two looks at the window, so that the looks leave the X server free to draw.
 POLL = 0.001
 
@@ -89,6 +120,7 @@ x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
 x11.XDefaultRootWindow.restype = ctypes.c_ulong
 x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XDisplayWidth.argtypes = x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 x11.XStringToKeysym.restype = ctypes.c_ulong
 x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
@@ -265,13 +297,32 @@ def make_project(folder, entries):
                          os.O_WRONLY | os.O_CREAT, 0o600))
 
 
+def make_repository(folder, entries):
+    """A project in a git repository of its own with one commit of its two files, and `entries`
+    small untracked files beside them."""
+    make_project(folder, 0)
+    git = ["git", "-C", folder, "-c", "user.name=bench", "-c", "user.email=bench@localhost",
+           "-c", "core.fsmonitor=false"]
+    subprocess.run(git + ["init", "-q"], check=True)
+    subprocess.run(git + ["add", "vessmer-project.json", "main.asm"], check=True)
+    subprocess.run(git + ["commit", "-q", "-m", "start"], check=True)
+    for i in range(entries):
+        with open(os.path.join(folder, f"game-{1000000 + i}.prg"), "w") as f:
+            f.write("x\n")
+
+
+def git_status_seconds(folder):
+    return peer(["git", "-C", folder, "-c", "core.fsmonitor=false", "status",
+                 "--porcelain=v2", "-z", "--untracked-files=all"])
+
+
 def shot(shots, name):
     """The screen as a PNG file `shots/name.png`."""
     if not shots:
         return
     os.makedirs(shots, exist_ok=True)
     root = x11.XDefaultRootWindow(display)
-    width, height = 1280, 1024
+    width, height = x11.XDisplayWidth(display, 0), x11.XDisplayHeight(display, 0)
     image = x11.XGetImage(display, root, 0, 0, width, height, 0xFFFFFFFF, 2)
     if not image:
         return
@@ -380,6 +431,175 @@ def run_window(tollix, folder, scratch, keys, shots=None, settle=2.0):
     return figures
 
 
+def start_program(tollix, folder, scratch):
+    home = tempfile.mkdtemp(prefix="home-", dir=scratch)
+    env = dict(os.environ, HOME=home)
+    for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                 "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"):
+        env.pop(name, None)
+    env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="run-", dir=scratch)
+    os.chmod(env["XDG_RUNTIME_DIR"], 0o700)
+    program = subprocess.Popen([tollix, folder], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    return program, [home, env["XDG_RUNTIME_DIR"]]
+
+
+def stop_program(program, folders):
+    program.terminate()
+    try:
+        program.wait(10)
+    except subprocess.TimeoutExpired:
+        program.kill()
+        program.wait()
+    for folder in folders:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def run_source_control(tollix, folder, scratch, keys, shots=None, settle=2.0):
+    """One start over a git repository, then Window > Source Control: its figures."""
+    figures = {}
+    start = now()
+    program, folders = start_program(tollix, folder, scratch)
+    try:
+        window, _ = find_window(program.pid, start, 120)
+        if window is None:
+            raise RuntimeError("no window")
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], check=False)
+        frames_until_calm(window, (0, 0) + WINDOW, start, 1.0, 300, settle)
+        at = window_origin(window)
+        time.sleep(1.0)
+
+        # Window > Source Control, from Return until the panel settles on its lists.
+        for name in ["F10", "Left", "Left"] + ["Down"] * 6:
+            tap(name)
+            time.sleep(0.25)
+        time.sleep(0.5)
+        key("Return", True)
+        asked = now()
+        key("Return", False)
+        seen = frames_until_calm(window, PANEL_BOX, asked, 1.5, 300, settle)
+        figures["show"] = first_settled(seen)
+        shot(shots, "source-control")
+        time.sleep(2.0)
+        figures["rest_mib"] = resident_mib(program.pid)
+
+        # Keys into the editor, the tab on show.
+        times = []
+        cpu = cpu_seconds(program.pid)
+        for k in range(keys):
+            name = "Down" if k % 2 == 0 else "Up"
+            before = Picture(window, TEXT_BOX).digest
+            key(name, True)
+            t = until_changed(window, TEXT_BOX, before, 30)
+            key(name, False)
+            if t is None:
+                raise RuntimeError(f"a {name} key changed nothing")
+            times.append(t)
+            time.sleep(0.3)
+        figures["key"] = statistics.median(times)
+        figures["key_cpu"] = (cpu_seconds(program.pid) - cpu) / keys
+
+        # Clicks on two rows of Changes by turns: each marks its row or unmarks it.
+        times = []
+        for k in range(keys):
+            x, y = CHANGE_ROWS[k % 2]
+            pointer(at, x, y)
+            time.sleep(0.6)
+            before = Picture(window, PANEL_BOX).digest
+            button(True)
+            t = until_changed(window, PANEL_BOX, before, 30)
+            button(False)
+            if t is None:
+                raise RuntimeError("a click on a Changes row changed nothing")
+            times.append(t)
+            time.sleep(0.4)  # no double click with the next press
+        shot(shots, "marked")
+        figures["click"] = statistics.median(times)
+
+        # The commit message field focused: the processor at rest, then typed characters.
+        pointer(at, *COMMIT_AT)
+        time.sleep(0.3)
+        button(True)
+        button(False)
+        time.sleep(2.0)
+        cpu = cpu_seconds(program.pid)
+        time.sleep(5.0)
+        figures["field_rest_cpu"] = (cpu_seconds(program.pid) - cpu) / 5.0
+        times = []
+        for k in range(keys):
+            before = Picture(window, COMMIT_BOX).digest
+            name = "a" if k % 2 == 0 else "BackSpace"
+            key(name, True)
+            t = until_changed(window, COMMIT_BOX, before, 30)
+            key(name, False)
+            if t is None:
+                raise RuntimeError(f"a typed {name} did not show in the commit field")
+            times.append(t)
+            time.sleep(0.3)
+        figures["typed"] = statistics.median(times)
+        shot(shots, "typed")
+    finally:
+        stop_program(program, folders)
+    return figures
+
+
+def source_control_main(tollix, entries, args, scratch):
+    small = os.path.join(scratch, f"repo-small-{entries}")
+    large = os.path.join(scratch, f"repo-large-{entries}")
+    make_repository(small, 10)
+    made = now()
+    make_repository(large, entries)
+    print(f"# a repository with {entries} untracked files made in {now() - made:.1f} s, "
+          f"load {load():.1f}", flush=True)
+    rows = {"small": [], "large": [], "git_small": [], "git_large": []}
+    for r in range(args.rounds):
+        order = ["small", "large"] if r % 2 == 0 else ["large", "small"]
+        for which in order:
+            try:
+                figures = run_source_control(tollix, small if which == "small" else large,
+                                             scratch, args.keys,
+                                             args.shots and os.path.join(args.shots, "sc-" + which),
+                                             args.settle)
+            except RuntimeError as e:
+                print(f"source control round {r} {which}: no figures: {e}", flush=True)
+                continue
+            figures["load"] = load()
+            rows[which].append(figures)
+            print(f"source control round {r} {which}: " + ", ".join(
+                f"{k} {v * 1000:.1f} ms" if k not in ("rest_mib", "load", "field_rest_cpu")
+                else f"{k} {v:.3f}" for k, v in figures.items()), flush=True)
+        rows["git_small"].append(git_status_seconds(small))
+        rows["git_large"].append(git_status_seconds(large))
+
+    def med(which, field):
+        values = [f[field] for f in rows[which]]
+        return statistics.median(values) if values else float("nan")
+    git_s, git_l = statistics.median(rows["git_small"]), statistics.median(rows["git_large"])
+    print(f"== source control, {entries} untracked files, medians of {args.rounds} rounds, "
+          f"load {min(med('small', 'load'), med('large', 'load')):.1f}-"
+          f"{max(med('small', 'load'), med('large', 'load')):.1f}")
+    for field in ("show", "key", "key_cpu", "click", "typed"):
+        s, l = med("small", field), med("large", field)
+        print(f"  {field:15s} small {s * 1000:8.1f} ms  large {l * 1000:8.1f} ms  "
+              f"large/small {l / s if s else float('nan'):5.2f}")
+    print(f"  {'field_rest_cpu':15s} small {med('small', 'field_rest_cpu'):8.4f} s/s "
+          f"large {med('large', 'field_rest_cpu'):8.4f} s/s")
+    print(f"  {'rest_mib':15s} small {med('small', 'rest_mib'):8.1f}     "
+          f"large {med('large', 'rest_mib'):8.1f}     "
+          f"large-small {med('large', 'rest_mib') - med('small', 'rest_mib'):7.1f} MiB")
+    print(f"  git status --porcelain=v2 -z --untracked-files=all: small {git_s * 1000:.1f} ms, "
+          f"large {git_l * 1000:.1f} ms")
+    print(f"  bounds: show {med('large', 'show') * 1000:.1f} ms (<= git {git_l * 1000:.1f} + 150), "
+          f"key {med('large', 'key') / med('small', 'key'):.2f} x (<= 1.1), "
+          f"click {med('large', 'click') / med('small', 'click'):.2f} x (<= 1.1), "
+          f"memory +{med('large', 'rest_mib') - med('small', 'rest_mib'):.1f} MiB (<= 100), "
+          f"typed {med('large', 'typed') * 1000:.1f} ms (<= a key {med('large', 'key') * 1000:.1f}), "
+          f"CPU at rest {med('large', 'field_rest_cpu'):.4f} (<= {med('small', 'field_rest_cpu'):.4f})",
+          flush=True)
+    shutil.rmtree(small)
+    shutil.rmtree(large)
+
+
 def load():
     return os.getloadavg()[0]
 
@@ -396,10 +616,17 @@ def main():
     parser.add_argument("--keys", type=int, default=10)
     parser.add_argument("--scratch", default=None, help="where the projects are made")
     parser.add_argument("--shots", default=None, help="a folder for pictures of each step")
+    parser.add_argument("--case", choices=("explorer", "source-control"), default="explorer",
+                        help="a project of many files, or a git repository of many untracked "
+                             "ones shown in the Source Control tab")
     args = parser.parse_args()
     tollix = os.path.realpath(args.tollix)
     scratch = tempfile.mkdtemp(prefix="explorer-window-", dir=args.scratch)
     try:
+        if args.case == "source-control":
+            for entries in [int(n) for n in args.entries.split(",")]:
+                source_control_main(tollix, entries, args, scratch)
+            return
         for entries in [int(n) for n in args.entries.split(",")]:
             small = os.path.join(scratch, f"small-{entries}")
             large = os.path.join(scratch, f"large-{entries}")

@@ -29,7 +29,8 @@
 # from the start page, is refused in red on the bottom panel's bar; the Outline tab shown at the
 # default sidebar width is whole; Report a Problem in a window 520 pixels high fits it; in the
 # window's first size the File Manager tab's pane toolbars scroll sideways to their last
-# buttons, and a conflict question asked below three finished copies scrolls into view.
+# buttons, a long listing keeps its place across its row menu and a dialog, and a conflict
+# question asked below three finished copies scrolls into view.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -536,6 +537,53 @@ shot fm-toolbar-rename
 acted "Escape on the Rename dialog" keys Escape
 toolbar_wheeled 655 right
 shot fm-toolbar-right-scrolled
+quit_window
+
+# The File Manager tab: a long listing keeps its place across its row menu and a dialog
+# Forty-one files on the left, the listing wheeled to its end: a right-click on the last row
+# opens the row's menu with the rows above it where they were, and Escape leaves them there; a
+# plain wheel over the toolbar scrolls it sideways to Rename, whose dialog, opened and closed,
+# leaves the listing and the toolbar as they were. Each state is pictured.
+mkdir -p "$work/fm-long"
+printf 'rts\n' >"$work/fm-long/main.asm"
+for i in $(seq -w 0 40); do printf 'x\n' >"$work/fm-long/row-$i.txt"; done
+open_fm_tab fm-long-before "$work/fm-long"
+alive "opening the File Manager over a long listing"
+# The left listing's rows above its last one, and the left toolbar.
+long_rows() { region 258 130 352 370; }
+long_bar() { region 255 72 360 28; }
+top=$(long_rows)
+xdotool mousemove 430 300 click --repeat 30 5
+changes_from "$top" 258 130 352 370 || fail "the wheel did not scroll the long listing"
+xdotool mousemove 800 700
+settled
+ended=$(long_rows)
+shot fm-long-end
+acted "a right-click on the last row" xdotool mousemove 400 526 click 3
+alive "the row menu on the last row"
+shot fm-long-row-menu
+[[ "$(long_rows)" == "$ended" ]] || fail "the row menu moved the listing from its end"
+acted "Escape on the row menu" keys Escape
+[[ "$(long_rows)" == "$ended" ]] || fail "closing the row menu moved the listing from its end"
+bar=$(long_bar)
+xdotool mousemove 420 85 click --repeat 6 5
+changes_from "$bar" 255 72 360 28 || fail "a plain wheel did not scroll the left toolbar"
+xdotool mousemove 800 700
+settled
+bar=$(long_bar)
+shot fm-long-toolbar-wheeled
+card_box=$(region 300 340 400 80)
+xdotool mousemove 566 85 click 1
+changes_from "$card_box" 300 340 400 80 || fail "the toolbar's Rename opened no dialog"
+settled
+alive "opening Rename over the long listing"
+shot fm-long-rename
+acted "Escape on the Rename dialog" keys Escape
+xdotool mousemove 800 700
+settled
+shot fm-long-after-rename
+[[ "$(long_rows)" == "$ended" ]] || fail "the Rename dialog moved the listing from its end"
+[[ "$(long_bar)" == "$bar" ]] || fail "the Rename dialog scrolled the toolbar back"
 quit_window
 
 # The File Manager tab: a conflict question below finished rows

@@ -213,6 +213,8 @@ EventStatus ScrollableWidget::on_event(Tree& tree, EventContext& ctx, Layout lay
     float k = w->delta.unit == ScrollDelta::Unit::Lines ? kWheelLine : 1;
     Vector d{scrolls(Axis::Horizontal) ? -w->delta.x * k : 0,
              scrolls(Axis::Vertical) ? -w->delta.y * k : 0};
+    if (sideways_wheel && direction == ScrollDirection::Horizontal)
+      d = {-(w->delta.x + w->delta.y) * k, 0};
     bool can_x = d.x != 0 && st.content.width > st.viewport.width;
     bool can_y = d.y != 0 && st.content.height > st.viewport.height;
     if (can_x || can_y) {

@@ -63,6 +63,9 @@ class ScrollableWidget final : public Widget {
   Length height = Length::shrink();
   ScrollableStyleFn style = default_scrollable_style;
   std::function<AnyMessage(const ScrollViewport&)> on_scroll;
+  // A sideways scroller that a plain wheel moves too: both parts of the wheel's movement
+  // scroll it, down and right to the right.
+  bool sideways_wheel = false;
 
   struct State final : ScrollTarget {
     Vector offset_;
@@ -119,6 +122,11 @@ class Scrollable {
   Scrollable&& id(WidgetId v) { return w_->id = std::move(v), std::move(*this); }
   Scrollable&& direction(ScrollDirection d) { return w_->direction = d, std::move(*this); }
   Scrollable&& horizontal() { return direction(ScrollDirection::Horizontal); }
+  // Sideways only, and scrolled sideways by the vertical wheel as well.
+  Scrollable&& horizontal_by_any_wheel() {
+    w_->sideways_wheel = true;
+    return horizontal();
+  }
   Scrollable&& scrollbar(Scrollbar b) {
     return w_->vertical_bar = w_->horizontal_bar = b, std::move(*this);
   }

@@ -39,16 +39,21 @@ Node WindowedColumnWidget::layout(Tree& tree, LayoutContext& ctx, const Limits& 
   std::vector<Node> nodes;
   nodes.reserve(head_.size() + 2 * rows_.margin + 64);
 
-  // The leading children, one under the other.
+  // The leading children, one under the other. Each sees what is on screen in its own
+  // coordinates, so a leading child that is itself a windowed column builds its own rows on
+  // show.
   float y = 0;
   float widest = 0;
+  const std::optional<Rect> shown = ctx.shown;
   for (std::size_t i = 0; i < head_.size(); ++i) {
+    if (shown) ctx.shown = Rect{shown->x, shown->y - y, shown->width, shown->height};
     Node n = head_[i]->layout(tree.children[i], ctx, Limits({0, 0}, {room, kInfinity}));
     widest = std::max(widest, n.size().width);
     const float h = n.size().height;
     nodes.push_back(std::move(n).moved_to({0, y}));
     y += h + rows_.spacing;
   }
+  ctx.shown = shown;
   if (rows_.count == 0 && !head_.empty()) y -= rows_.spacing;
   const float rows_top = y;
   const float pitch = rows_.height + rows_.spacing;

@@ -136,6 +136,25 @@ TEST(SettingsPage, InsideTheWorkbenchAppearanceFollowsTollix) {
   EXPECT_TRUE(close && std::holds_alternative<m::CloseDialog>(*close));
 }
 
+// The size row's controls keep their words whole at every text size, inside the workbench and
+// in the own window: "Reset" stands on one line, as high as "+".
+TEST(SettingsPage, TheSizeRowKeepsResetOnOneLineAtTheLargestSize) {
+  for (const auto surface : {app::SurfaceKind::WorkbenchPane, app::SurfaceKind::OwnWindow}) {
+    for (const float t : {15.0f, 40.0f}) {
+      const std::string name = std::string(surface == app::SurfaceKind::OwnWindow ? "own" : "tab") +
+                               " at " + std::to_string(int(t));
+      FileManager fm = page(surface, 0, t);
+      Screen screen(drawn(fm), window_of(fm));
+      const auto reset = screen.find_text("Reset");
+      const auto plus = screen.find_text("+");
+      ASSERT_TRUE(reset && plus) << name;
+      EXPECT_FLOAT_EQ(reset->height, plus->height) << name;
+      EXPECT_GT(reset->width, 4 * plus->width) << name;
+      if (t == 40) shoot(screen, "fm_settings_size_row_" + name.substr(0, 3) + "_40");
+    }
+  }
+}
+
 TEST(SettingsPage, FilePanesMarkTheShownColumnsAndTheSizeFormat) {
   FileManager fm = page(app::SurfaceKind::WorkbenchPane, 1, 15);
   fm.config.file.show_size = true;

@@ -691,6 +691,29 @@ TEST(FileManagerViews, EveryToolbarButtonCanBeBroughtIntoView) {
   }
 }
 
+// A toolbar too wide for its pane turns with any wheel over it: a plain wheel's notch down moves
+// it 60 pixels to the right, as a sideways notch does, and a touch pad by its own pixels (here
+// the toolbar is less than 120 pixels wider than its pane).
+TEST(FileManagerViews, AnyWheelOverANarrowToolbarScrollsItSideways) {
+  using Unit = toolkit::ScrollDelta::Unit;
+  FileManager fm = two_panes(15);
+  fm.layout_size = {778, 560};
+  Screen screen(drawn(fm), window_of(fm));
+  const std::string strip = view::toolbar_scroll_id(Side::Left);
+  const struct {
+    toolkit::ScrollDelta delta;
+    float x_after;
+  } steps[] = {{{Unit::Pixels, 0, -10}, 10}, {{Unit::Pixels, -5, -5}, 20},
+               {{Unit::Lines, 0, 1}, 0},       {{Unit::Lines, 0, -1}, 60},
+               {{Unit::Lines, 0, 50}, 0},      {{Unit::Lines, -1, 0}, 60}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(screen.wheel_id(strip, step.delta));
+    EXPECT_FLOAT_EQ(screen_tasks::offset_of(screen, strip).x, step.x_after)
+        << step.delta.x << "," << step.delta.y;
+    EXPECT_FLOAT_EQ(screen_tasks::offset_of(screen, strip).y, 0);
+  }
+}
+
 TEST(FileManagerViews, DialogTextsAndMessages) {
   FileManager fm = two_panes(15);
   fm.overlay = 3;

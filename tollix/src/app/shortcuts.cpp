@@ -62,15 +62,15 @@ std::optional<WorkbenchMessage> control_shift_character(char letter) {
     case 'b':
       return message::Build{};
     case 'd':
-      return message::ShowSidebarPanel{1};
+      return message::ToggleSidebarPanel{1};
     case 'e':
-      return message::ShowSidebarPanel{0};
+      return message::ToggleSidebarPanel{0};
     case 'f':
       return message::SearchInFiles{};
     case 'h':
       return message::ToggleKeyboardShortcuts{};
     case 'l':
-      return message::ShowSidebarPanel{2};
+      return message::ToggleSidebarPanel{2};
     case 'n':
       return message::OpenNewProjectDialog{};
     case 'o':

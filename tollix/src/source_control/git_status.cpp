@@ -62,6 +62,15 @@ bool is_unstaged(const StatusEntry& entry) {
   return entry.index_letter == '?' || entry.worktree_letter != ' ';
 }
 
+ChangeLists change_lists_of(const std::vector<StatusEntry>& entries) {
+  ChangeLists lists{entries.data(), entries.size(), {}, {}};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (is_staged(entries[i])) lists.staged.push_back(static_cast<std::uint32_t>(i));
+    if (is_unstaged(entries[i])) lists.unstaged.push_back(static_cast<std::uint32_t>(i));
+  }
+  return lists;
+}
+
 std::vector<std::string> staged_entries(const std::vector<StatusEntry>& entries) {
   std::vector<std::string> paths;
   for (const StatusEntry& entry : entries)

@@ -37,6 +37,16 @@ struct GitStatus {
 // Changes: untracked, or changed in the working tree. An entry may be in both lists.
 [[nodiscard]] bool is_unstaged(const StatusEntry& entry);
 
+// The two lists of a status as places in its entries, in their order: taken once when a status
+// is read, so that drawing a hundred thousand entries does not sort them out each time.
+struct ChangeLists {
+  // The entries they were taken from: their first entry and their number.
+  const StatusEntry* from = nullptr;
+  std::size_t count = 0;
+  std::vector<std::uint32_t> staged, unstaged;
+};
+[[nodiscard]] ChangeLists change_lists_of(const std::vector<StatusEntry>& entries);
+
 // The paths of each list, in entry order.
 [[nodiscard]] std::vector<std::string> staged_entries(const std::vector<StatusEntry>& entries);
 [[nodiscard]] std::vector<std::string> unstaged_entries(const std::vector<StatusEntry>& entries);

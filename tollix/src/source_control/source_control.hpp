@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -76,6 +77,8 @@ struct SourceControl {
   // Absent: not a git repository (or no project).
   std::optional<std::filesystem::path> repository_root;
   GitStatus status;
+  // The lists of `status`, taken when it was read.
+  std::shared_ptr<const ChangeLists> lists;
   std::string commit_message;
   // The last job's failure: its status word, ": ", then the job's error text.
   std::optional<std::string> error;
@@ -87,6 +90,8 @@ struct SourceControl {
   std::set<std::pair<GitList, std::string>> marks;
   // A Discard or Pull is rewriting files of the working tree.
   bool worktree_changing = false;
+  // The running job is a Refresh, which only reads: it changes no file.
+  bool only_reading = false;
   // A Refresh was asked for while another job ran.
   bool refresh_pending = false;
   // The last status was read without the programs the untrusted repository names, so a file
@@ -114,6 +119,10 @@ bool poll_job(tollix_app::Workbench& wb, Clock::time_point now);
 // runs, at once when none has happened yet, else when the interval has passed.
 [[nodiscard]] bool refresh_due(const SourceControl& control, Clock::duration interval,
                                Clock::time_point now);
+
+// The lists of the status on show: those taken when it was read, or taken now from a status
+// set some other way.
+[[nodiscard]] std::shared_ptr<const ChangeLists> change_lists(const SourceControl& control);
 
 void toggle_mark(SourceControl& control, GitList list, const std::string& path);
 // Marks every file of the list when any is unmarked, else unmarks them all.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -621,6 +622,94 @@ TEST_F(PaneLayer, TheWheelAndPressesOverALayerStopAtItsBackdrop) {
     }
     TearDown();
   }
+}
+
+// A long listing scrolled to its end and a toolbar scrolled sideways keep their places while the
+// row menu opens on the last row and closes, and while the Rename dialog opens and closes: the
+// row acted on stays in view throughout, in the window's first size.
+TEST_F(PaneLayer, TheListingsAndTheToolbarKeepTheirPlacesAcrossTheRowMenuAndADialog) {
+  using screen_tasks::bounds_of;
+  using screen_tasks::offset_of;
+  constexpr toolkit::Size kDefault{1024, 768};
+  constexpr toolkit::Modifiers none{};
+  feed(runner_.run(tollix_app::update(
+      wb(), WorkbenchMessage{message::Event{
+                toolkit::Event{toolkit::WindowEvent{toolkit::window::Resized{kDefault}}}}})));
+  for (int i = 0; i < 41; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "row-%02d.txt", i);
+    std::ofstream(folder_ / name) << "x";
+  }
+  for (const app::Side side : {app::Side::Left, app::Side::Right}) {
+    pane_says(app::message::GoParent{side});
+    pane_says(app::message::GoBack{side});
+  }
+  for (int i = 0; i < 12; ++i)
+    app::push_notice(*wb().file_manager_pane->embedded(), "notice " + std::to_string(i), 0);
+  const std::string left = "fm-pane-tree-scroll-left", right = "fm-pane-tree-scroll-right";
+  const std::string toolbar = view::toolbar_scroll_id(app::Side::Left);
+  const std::string notices(app::kNoticesScrollId);
+  Screen screen(tollix_app::view(wb()), kDefault);
+  screen.ui().operate(*toolkit::operation::scroll_by(left, {0, 100000}));
+  screen.ui().operate(*toolkit::operation::scroll_by(right, {0, 100000}));
+  screen.ui().operate(*toolkit::operation::scroll_by(toolbar, {100000, 0}));
+  screen.ui().operate(*toolkit::operation::scroll_by(notices, {0, 100000}));
+  const toolkit::Vector places[] = {offset_of(screen, left), offset_of(screen, right),
+                                    offset_of(screen, toolbar), offset_of(screen, notices)};
+  ASSERT_GT(places[0].y, 0) << "the listing is longer than its pane";
+  ASSERT_GT(places[2].x, 0) << "the toolbar is wider than its pane";
+  ASSERT_GT(places[3].y, 0) << "the notices are more than their list shows";
+  // Where the last row shows: wholly inside the left listing.
+  const auto last_row_in_view = [&] {
+    const auto area = bounds_of(screen, left, true);
+    for (const auto& v : screen.visit())
+      if (v.text && *v.text == "row-40.txt" && area)
+        return v.visible.height >= v.bounds.height - 0.5f && v.bounds.y >= area->y &&
+               v.bounds.bottom() <= area->bottom() + 0.5f;
+    return false;
+  };
+  const auto kept = [&](const char* when) {
+    screen.rebuild(tollix_app::view(wb()));
+    EXPECT_EQ(offset_of(screen, left), places[0]) << when;
+    EXPECT_EQ(offset_of(screen, right), places[1]) << when;
+    EXPECT_EQ(offset_of(screen, toolbar), places[2]) << when;
+    EXPECT_EQ(offset_of(screen, notices), places[3]) << when;
+    EXPECT_TRUE(last_row_in_view()) << when;
+  };
+  ASSERT_TRUE(last_row_in_view());
+
+  // Each of the workbench's menus, opened and closed again.
+  for (std::size_t menu = 0; menu < 8; ++menu) {
+    pump(runner_.run(tollix_app::update(wb(), message::MenuTitlePressed{menu})));
+    if (!std::holds_alternative<menu::Open>(wb().menu_bar)) break;
+    kept(("with menu " + std::to_string(menu) + " open").c_str());
+    if (menu == 2) zqm_ui::testing::save_shot(screen.image(), "file-manager-menu-open.png");
+    pump(runner_.run(tollix_app::update(wb(), message::MenuTitlePressed{std::nullopt})));
+    kept(("after menu " + std::to_string(menu)).c_str());
+  }
+
+  const auto row = screen.find_text("row-40.txt");
+  pump(runner_.run(tollix_app::update(
+      wb(), message::Event{toolkit::Event{
+                toolkit::MouseEvent{toolkit::mouse::CursorMoved{row->center()}}}})));
+  screen.click(row->center(), toolkit::MouseButton::Right);
+  pump(screen.messages());
+  ASSERT_TRUE(fm().context_menu);
+  EXPECT_EQ(fm().context_menu->row.name, "row-40.txt");
+  kept("with the row menu open");
+  zqm_ui::testing::save_shot(screen.image(), "file-manager-row-menu-on-the-last-row.png");
+  key(toolkit::Key::named(toolkit::NamedKey::Escape), none);
+  ASSERT_FALSE(fm().context_menu);
+  kept("after Escape");
+
+  pane_says(app::message::StartRename{app::Side::Left});
+  ASSERT_TRUE(fm().mutation_dialog);
+  kept("with the Rename dialog open");
+  zqm_ui::testing::save_shot(screen.image(), "file-manager-rename-over-the-last-row.png");
+  key(toolkit::Key::named(toolkit::NamedKey::Escape), none);
+  ASSERT_FALSE(fm().mutation_dialog);
+  kept("after the dialog closed");
+  zqm_ui::testing::save_shot(screen.image(), "file-manager-after-the-dialog.png");
 }
 
 }  // namespace file_manager_view_test

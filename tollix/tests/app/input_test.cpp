@@ -626,9 +626,19 @@ TEST_F(Ticks, OnlyASlowTickThatFindsNothingKeepsTheView) {
   job.reset();
   EXPECT_TRUE(tick());
 
+  // The Source Control tab on show changes nothing by itself: only the tick that starts its
+  // periodic refresh shows something new.
   wb().output_visible = true;
   wb().bottom_tab = tollix_app::BottomTab::SourceControl;
-  EXPECT_FALSE(tick()) << "the periodic git refresh may be due";
+  wb().source_control.repository_root = home_;
+  wb().source_control.last_refresh = source_control::Clock::now();
+  EXPECT_TRUE(tick()) << "no refresh due";
+  wb().source_control.last_refresh = source_control::Clock::now() - std::chrono::seconds(31);
+  EXPECT_FALSE(tick()) << "the refresh that came due starts";
+  EXPECT_TRUE(wb().source_control.running);
+  ASSERT_TRUE(jobs::settle(std::chrono::seconds(30)));
+  static_cast<void>(tick());
+  EXPECT_FALSE(wb().source_control.running) << "its answer taken";
 }
 
 // The loop asks for no subscriptions after a tick that kept the view: such a tick must leave

@@ -1,6 +1,7 @@
 // The sidebar's panels, the splits' reset and nudges, and the menu bar's pointer states.
 #include "tollix/src/app/update.hpp"
 #include "tollix/tests/app/support.hpp"
+#include "vessmer-editor/src/app/key_routing.hpp"
 
 namespace layout_test {
 
@@ -23,14 +24,26 @@ class Layout : public tollix_test::WorkbenchTest {
 TEST_F(Layout, PanelChordsShowSwitchAndHide) {
   open_project();
   wb().sidebar_visible = false;
-  run(message::ToggleSidebarPanel{0});
+  wb().sidebar_has_keyboard = false;
+  // As the window hands an unclaimed key to the workbench.
+  const auto press = [&](const char* chord) {
+    run(message::Event{toolkit::Event{toolkit::KeyboardEvent{editor_app::parse_chord(chord)}}});
+  };
+  press("Ctrl+Shift+E");
   EXPECT_TRUE(wb().sidebar_visible);
+  EXPECT_EQ(wb().sidebar_panel, SidebarPanel::Explorer);
   EXPECT_TRUE(wb().sidebar_has_keyboard);
-  run(message::ToggleSidebarPanel{1});
-  EXPECT_TRUE(wb().sidebar_visible) << "another panel switches";
+  press("Ctrl+Shift+E");
+  EXPECT_FALSE(wb().sidebar_visible) << "the same chord twice hides it";
+  press("Ctrl+Shift+E");
+  press("Ctrl+Shift+D");
+  EXPECT_TRUE(wb().sidebar_visible) << "another panel's chord switches";
   EXPECT_EQ(wb().sidebar_panel, SidebarPanel::Docs);
-  run(message::ToggleSidebarPanel{1});
-  EXPECT_FALSE(wb().sidebar_visible) << "the same panel twice hides it";
+  press("Ctrl+Shift+L");
+  EXPECT_TRUE(wb().sidebar_visible);
+  EXPECT_EQ(wb().sidebar_panel, SidebarPanel::Outline);
+  press("Ctrl+Shift+L");
+  EXPECT_FALSE(wb().sidebar_visible);
   EXPECT_FALSE(wb().sidebar_has_keyboard);
   run(message::ToggleSidebar{});
   EXPECT_TRUE(wb().sidebar_has_keyboard);

@@ -135,6 +135,8 @@ std::string described(const std::optional<WorkbenchMessage>& answer) {
     return f->focused ? "SetSidebarFocus true" : "SetSidebarFocus false";
   if (const auto* p = std::get_if<message::ShowSidebarPanel>(&m))
     return "ShowSidebarPanel " + std::to_string(p->panel);
+  if (const auto* p = std::get_if<message::ToggleSidebarPanel>(&m))
+    return "ToggleSidebarPanel " + std::to_string(p->panel);
   const std::pair<bool, const char*> plain[] = {
       {std::holds_alternative<message::CycleTheme>(m), "CycleTheme"},
       {std::holds_alternative<message::Run>(m), "Run"},
@@ -218,11 +220,11 @@ TEST(WindowsShortcut, EveryBindingAndWhatFallsBesideIt) {
       // Ctrl+Shift with a letter in either case.
       {"Ctrl+Shift+B", message::Build{}},
       {"Ctrl+Shift+b", message::Build{}},
-      {"Ctrl+Shift+D", message::ShowSidebarPanel{1}},
-      {"Ctrl+Shift+E", message::ShowSidebarPanel{0}},
+      {"Ctrl+Shift+D", message::ToggleSidebarPanel{1}},
+      {"Ctrl+Shift+E", message::ToggleSidebarPanel{0}},
       {"Ctrl+Shift+F", message::SearchInFiles{}},
       {"Ctrl+Shift+H", message::ToggleKeyboardShortcuts{}},
-      {"Ctrl+Shift+L", message::ShowSidebarPanel{2}},
+      {"Ctrl+Shift+L", message::ToggleSidebarPanel{2}},
       {"Ctrl+Shift+N", message::OpenNewProjectDialog{}},
       {"Ctrl+Shift+O", message::OpenProjectFolder{}},
       {"Ctrl+Shift+T", message::SwitchTarget{}},

@@ -458,17 +458,35 @@ TEST_F(SourceControl, TheTickRefreshesOnlyTheShownSourceControlTab) {
   }
 }
 
-TEST_F(SourceControl, TheTickRebuildsTheExplorerWhenAJobEnds) {
-  int lists = 0;
-  wb().explorer_tree.emplace();
-  wb().explorer_tree->provider = std::make_unique<tollix_test::CountingRows>(lists);
-  jobs::Sender<GitJobOutcome> discard = fake_running("discarding");
-  run(message::Tick{});
-  EXPECT_EQ(lists, 0) << "the job still runs";
-  ASSERT_TRUE(discard.send(GitJobOutcome{git_job::Discard{"new.asm"}, std::nullopt, {}}));
-  run(message::Tick{});
-  EXPECT_EQ(lists, 1);
-  EXPECT_FALSE(control().job);
+// A job that may have changed files lists the Explorer again when it ends; a Refresh, which
+// only read the status, leaves the listing as it was (a project of many files would be listed
+// again at every periodic refresh).
+TEST_F(SourceControl, TheTickRebuildsTheExplorerWhenAJobThatWritesEnds) {
+  const struct {
+    const char* word;
+    source_control::GitJob job;
+    bool only_reads;
+    int lists;
+  } cases[] = {{"discarding", git_job::Discard{"new.asm"}, false, 1},
+               {"committing", git_job::Commit{"m"}, false, 1},
+               {"refreshing", git_job::Refresh{}, true, 0}};
+  for (const auto& c : cases) {
+    int lists = 0;
+    wb().explorer_tree.emplace();
+    wb().explorer_tree->provider = std::make_unique<tollix_test::CountingRows>(lists);
+    jobs::Sender<GitJobOutcome> running = fake_running(c.word);
+    control().only_reading = c.only_reads;
+    run(message::Tick{});
+    EXPECT_EQ(lists, 0) << c.word << ": the job still runs";
+    ASSERT_TRUE(running.send(GitJobOutcome{c.job, std::nullopt, {}}));
+    run(message::Tick{});
+    EXPECT_EQ(lists, c.lists) << c.word;
+    EXPECT_FALSE(control().job) << c.word;
+    EXPECT_FALSE(control().only_reading) << c.word;
+  }
+  ASSERT_TRUE(source_control::start_job(wb(), git_job::Refresh{}));
+  EXPECT_TRUE(control().only_reading) << "a Refresh started says so";
+  ASSERT_TRUE(poll_until_done());
 }
 
 TEST_F(SourceControl, AChangedFileOpensOnlyWhileItExists) {

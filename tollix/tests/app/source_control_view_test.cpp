@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 #include "tollix/tests/app/support.hpp"
 #include "toolkit/qt/testing/screen.hpp"
 #include "toolkit/src/mouse_area.hpp"
+#include "toolkit/src/operation.hpp"
+#include "toolkit/src/scrollable.hpp"
 #include "toolkit/src/recording_painter.hpp"
 #include "toolkit/src/text_widget.hpp"
 #include "toolkit/src/tooltip.hpp"
@@ -534,6 +537,53 @@ TEST_F(SourceControlTab, TheListsHeadTheirRowsAndMarksInOneListLeaveTheOtherAlon
     EXPECT_TRUE(screen_->find_text(c.staged_after));
     EXPECT_TRUE(screen_->find_text(c.changes_after));
   }
+}
+
+// A repository with many untracked files: inside the panel's scroll area only the rows on show
+// are built, the headers still count every entry, and scrolling to the end shows the last
+// entries in git's order, their rows answering as any other.
+TEST_F(SourceControlTab, ManyChangesBuildOnlyTheRowsOnShow) {
+  constexpr std::size_t kUntracked = 5000;
+  control().status.entries = {entry("staged-a.asm", 'M', ' '), entry("staged-b.asm", 'A', ' ')};
+  for (std::size_t i = 0; i < kUntracked; ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "file-%04zu.prg", i);
+    control().status.entries.push_back(entry(name, '?', '?'));
+  }
+  const auto scrolled = [&] {
+    return toolkit::Element<WorkbenchMessage>(
+        toolkit::scrollable<WorkbenchMessage>(bottom_panel::source_control_body(wb()))
+            .id("sc-scroll")
+            .width(toolkit::Length::fill())
+            .height(toolkit::Length::fill()));
+  };
+  Screen screen(scrolled(), kArea);
+  const auto built_rows = [&] {
+    std::size_t rows = 0;
+    for (const auto& v : screen.visit())
+      if (v.text && v.text->starts_with("file-")) ++rows;
+    return rows;
+  };
+  EXPECT_TRUE(screen.find_text("Staged Changes (2)"));
+  EXPECT_TRUE(screen.find_text("Changes (5000)"));
+  EXPECT_TRUE(drawn_before(drawn_texts(screen), "staged-b.asm", "file-0000.prg"));
+  EXPECT_LT(built_rows(), 100u) << "a screenful and a margin, not every entry";
+
+  screen.ui().operate(*toolkit::operation::scroll_by("sc-scroll", {0, 1e7f}));
+  screen.rebuild(scrolled());
+  EXPECT_LT(built_rows(), 100u);
+  const std::vector<std::string> texts = drawn_texts(screen);
+  EXPECT_TRUE(drawn_before(texts, "file-4998.prg", "file-4999.prg"));
+  EXPECT_FALSE(screen.find_text("file-0000.prg"));
+  const auto last = screen.find_text("file-4999.prg");
+  ASSERT_TRUE(last);
+  zqm_ui::testing::save_shot(
+      toolkit::testing::paint(screen, token(wb().theme.bg), token(wb().theme.fg)),
+      "source-control-5000-changes-at-the-end.png");
+  EXPECT_LE(last->bottom(), kArea.height) << "the last row is on show at the end";
+  screen.advance(1s);
+  screen.click(last->center());
+  EXPECT_EQ(described(screen.messages()), std::vector<std::string>{"mark file-4999.prg in changes"});
 }
 
 TEST_F(SourceControlTab, TheBodyWithoutARepositoryOrWithoutChanges) {

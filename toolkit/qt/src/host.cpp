@@ -14,6 +14,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QWheelEvent>
@@ -21,6 +22,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <system_error>
@@ -767,6 +769,20 @@ EarlyFontConfig::EarlyFontConfig() {
 
 EarlyFontConfig::~EarlyFontConfig() {
   if (thread_.joinable()) thread_.join();
+}
+
+std::optional<Size> available_screen_size() {
+  if (QGuiApplication::instance() == nullptr) return std::nullopt;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return std::nullopt;
+  const QRect area = screen->availableGeometry();
+  if (area.isEmpty()) return std::nullopt;
+  return Size{float(area.width()), float(area.height())};
+}
+
+Size within(Size wanted, std::optional<Size> room) {
+  if (!room) return wanted;
+  return {std::min(wanted.width, room->width), std::min(wanted.height, room->height)};
 }
 
 std::unique_ptr<HostWindow> open_window(Program& program, const WindowSettings& settings) {

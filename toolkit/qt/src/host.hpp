@@ -183,6 +183,12 @@ class HostWindow final : public QWidget, public Host {
   static constexpr std::size_t kWarmGlyphs = 8;  // a slice of about a quarter millisecond
 };
 
+// The part of the primary screen a window may take (the screen less its panels and docks), in
+// logical pixels; none before the application is made or without a screen.
+std::optional<Size> available_screen_size();
+// `wanted`, made no larger than `room` along either axis; as it is without a room.
+Size within(Size wanted, std::optional<Size> room);
+
 // Creates the window, boots the program and shows it; the caller's QApplication::exec()
 // then runs the one event loop. The embedded fonts are registered once the window is idle.
 std::unique_ptr<HostWindow> open_window(Program& program, const WindowSettings& settings);

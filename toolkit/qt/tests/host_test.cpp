@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <variant>
 
@@ -243,6 +244,29 @@ TEST_F(ToolkitHost, WorkerResultWakesTheLoop) {
 // Until the program's first screen is complete the window shows its background alone: the first
 // frame seen with anything on it is the settled one. A program that never says so is shown
 // anyway, a moment later.
+// A window's first size is capped, axis by axis, to the room the screen leaves; the screen's
+// own room is known once the application is made.
+TEST(ToolkitScreen, AWindowsSizeStaysWithinTheScreensAvailableArea) {
+  const struct {
+    Size wanted;
+    std::optional<Size> room;
+    Size got;
+  } cases[] = {{{1100, 780}, Size{1024, 768}, {1024, 768}},
+               {{1100, 780}, Size{1280, 1024}, {1100, 780}},
+               {{1100, 780}, Size{1280, 720}, {1100, 720}},
+               {{1100, 780}, std::nullopt, {1100, 780}}};
+  for (const auto& c : cases) {
+    const Size got = qt::within(c.wanted, c.room);
+    EXPECT_EQ(got.width, c.got.width);
+    EXPECT_EQ(got.height, c.got.height);
+  }
+  testing::ensure_gui();
+  const std::optional<Size> room = qt::available_screen_size();
+  ASSERT_TRUE(room);
+  EXPECT_GT(room->width, 0);
+  EXPECT_GT(room->height, 0);
+}
+
 TEST(ToolkitHostFirstScreen, TheBackgroundAloneUntilTheFirstScreenIsComplete) {
   testing::ensure_gui();
   struct Ready {};

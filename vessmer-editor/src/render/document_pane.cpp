@@ -199,7 +199,9 @@ Element chosen_content(const EditorApp& app, const EditorPane& pane, bool focuse
   }
   if (app.rendered_panes.contains(pane.id)) return reference_page(app, pane, document);
   if (document.is_bytes()) return byte_view(app, pane, document, focused);
-  return text_pane_view(app, pane, focused);
+  // A line wheel over a text pane scrolls that pane, not the focused one: over any other
+  // pane it scrolls nothing.
+  return editor_app::pane_wheel_capture(text_pane_view(app, pane, focused), pane.id, false);
 }
 
 // The characters of UTF-8 text that start between two byte positions.

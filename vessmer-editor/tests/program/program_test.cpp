@@ -276,6 +276,55 @@ TEST_F(ProgramLoop, TheWheelGlidesOnItsTickUntilAPixelScrollStopsIt) {
   EXPECT_EQ(loop.runtime().running_timers(), 0u);
 }
 
+// Two panes side by side, the left one focused: a wheel notch scrolls the pane under the
+// pointer when that is the focused one, and nothing when it is the other one.
+TEST_F(ProgramLoop, AWheelOverTheUnfocusedPaneScrollsNoPane) {
+  EditorApp app = app_fixture::window(numbered_lines(200));
+  app_fixture::run(app, m::MenuAction{43});  // split left and right
+  auto application = application_over(std::move(app));
+  Loop loop(application);
+  loop.boot();
+  const editor_app::PaneId focused = editor_app::focused_leaf(loop.app()).id;
+  const auto tops = [&] {
+    std::map<editor_app::PaneId, std::pair<std::size_t, float>> out;
+    editor_app::for_each_leaf(*loop.app().tabs.active_tab_mut().content.tree(),
+                              [&](const editor_app::EditorPane& pane) {
+                                out[pane.id] = {pane.top_line, pane.row_offset};
+                              });
+    return out;
+  };
+  ASSERT_EQ(tops().size(), 2u);
+  // The pointer over a point of each half, as the panes report it.
+  const auto point_over = [&](bool focused_pane) {
+    for (const float x : {256.0f, 768.0f}) {
+      loop.mouse(toolkit::mouse::CursorMoved{{x, 300}});
+      const auto& under = loop.app().pane_under_pointer;
+      if (under && (under->pane == focused) == focused_pane) return true;
+    }
+    return false;
+  };
+  const auto notches = [&] {
+    for (int i = 0; i < 5; ++i) {
+      loop.mouse(toolkit::mouse::WheelScrolled{{toolkit::ScrollDelta::Unit::Lines, 0, -1}});
+      loop.host.advance(8ms);
+    }
+    for (int i = 0; i < 60; ++i) loop.host.advance(8ms);
+  };
+
+  const auto before = tops();
+  ASSERT_TRUE(point_over(false));
+  notches();
+  EXPECT_EQ(tops(), before) << "over the unfocused pane";
+  EXPECT_EQ(loop.runtime().running_timers(), 0u) << "the glide stopped";
+
+  ASSERT_TRUE(point_over(true));
+  notches();
+  const auto after = tops();
+  EXPECT_GT(after.at(focused).first, before.at(focused).first) << "over the focused pane";
+  for (const auto& [id, top] : after)
+    if (id != focused) EXPECT_EQ(top, before.at(id)) << "the other pane";
+}
+
 // What the window sends its helper: the reads submitted since the last look.
 std::vector<fs_agent::HelperRequest> submissions(Background& background) {
   std::vector<fs_agent::HelperRequest> out;

@@ -696,14 +696,14 @@ Element toolbar(const app::FileManager& fm, Side side, bool cursor_visible) {
 constexpr float kFrameGap = 8;
 
 // The toolbar keeps one row; a pane too narrow for it scrolls it sideways, as the listing
-// scrolls its columns. The gap under the buttons is the strip's own, so its scroll bar runs
+// scrolls its columns, by its bar and by the wheel, plain or sideways. The gap under the buttons is the strip's own, so its scroll bar runs
 // there, beneath the buttons, and the band keeps its place whether the bar shows or not.
 Element toolbar_strip(const app::FileManager& fm, Side side, bool cursor_visible) {
   auto buttons = toolkit::container(toolbar(fm, side, cursor_visible))
                      .padding(toolkit::Padding{0, 0, kFrameGap, 0});
   return toolkit::scrollable(std::move(buttons))
       .id(toolbar_scroll_id(side))
-      .horizontal()
+      .horizontal_by_any_wheel()
       .width(toolkit::Length::fill())
       .scrollbar({.width = 6, .margin = 1, .scroller_width = 6})
       // Shown as the listing's bars are just after a scroll, and kept: the bar is what says

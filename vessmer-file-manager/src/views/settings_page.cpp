@@ -176,11 +176,14 @@ Element choice(const app::FileManager& fm, bool chosen, const std::string& name,
   return text_button(std::move(plain), fm.theme.muted, s).on_press(std::move(message));
 }
 
+// Where the section is narrower than the row at a large text size, "Reset" goes under the
+// others whole instead of breaking a letter a line.
 Element size_row(const app::FileManager& fm) {
   const ResolvedTheme& th = fm.theme;
   const float s = ui_scale(fm);
-  return toolkit::row<Message>()
+  return toolkit::wrap_row<Message>()
       .spacing(8)
+      .line_spacing(6)
       .align(toolkit::Alignment::Center)
       .push(text_button("\u2212", th.accent, s).on_press(m::TextSize{1}))
       .push(label(text_size_label(fm.text_size), fm.text_size, th.fg))

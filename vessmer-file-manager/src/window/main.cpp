@@ -19,7 +19,10 @@ int main(int argc, char** argv) {
   fm_window::Application application([folders] { return fm_window::boot(folders); },
                                      fm_window::update, fm_window::view, fm_window::subscription);
   application.on_view_kept(fm_window::view_kept);
-  auto window = toolkit::qt::open_window(
-      application, {.size = fm_window::kWindowSize, .title = fm_window::kWindowTitle});
+  // The window's own size, on a screen smaller than that as large as the screen leaves room.
+  const toolkit::Size size =
+      toolkit::qt::within(fm_window::kWindowSize, toolkit::qt::available_screen_size());
+  auto window =
+      toolkit::qt::open_window(application, {.size = size, .title = fm_window::kWindowTitle});
   return QApplication::exec();
 }

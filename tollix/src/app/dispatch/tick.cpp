@@ -49,9 +49,12 @@ Task handle(Workbench& wb, message::Tick&) {
   docs::collect_ndk_autodocs(wb);
   // Searches.
   Task searched = search::poll_results(wb);
-  // Git jobs, then the periodic git refresh. A finished job may have rewritten files.
+  // Git jobs, then the periodic git refresh. A finished job may have rewritten files, unless it
+  // only read the status: listing a large project again after each read would cost more than
+  // the read.
   const auto now = source_control::Clock::now();
-  if (source_control::poll_job(wb, now)) {
+  const bool only_read = wb.source_control.only_reading;
+  if (source_control::poll_job(wb, now) && !only_read) {
     if (wb.explorer_tree) tree_list::rebuild(*wb.explorer_tree);
     editor_app::reload_documents(*wb.editor);
   }

@@ -94,7 +94,6 @@ bool tick_finds_nothing(const Workbench& wb) {
   if (!jobs::quiet()) return false;
   if (wb.run.running || wb.run.worker || wb.run.result || wb.update_check->thread) return false;
   if (wb.report_dialog || wb.setup_wizard || wb.file_manager_pane) return false;
-  if (wb.output_visible && wb.bottom_tab == BottomTab::SourceControl) return false;
   return file_services_idle(wb.files) && !editor_app::has_pending_reads(*wb.editor) &&
          !editor_app::syntax_pending(*wb.editor) && !outline_waits(wb);
 }

@@ -207,7 +207,9 @@ Element view(const Workbench& wb) {
                                        menu_messages())) {
     layers.push_back(std::move(*open));
   }
-  if (layers.size() == 1) return std::move(layers.front());
+  // A stack even with the window alone: a menu or a dialog that comes and goes then adds and
+  // takes a layer above it, and the window's widgets keep their state (every listing's scroll
+  // position) across it.
   auto stack = toolkit::stack<WorkbenchMessage>();
   for (auto& layer : layers) stack.push(std::move(layer));
   return Element(std::move(stack).width(toolkit::Length::fill()).height(toolkit::Length::fill()));

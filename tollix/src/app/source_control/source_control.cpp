@@ -66,6 +66,7 @@ void git_job_body(const jobs::Sender<GitJobOutcome>& out, const GitJob& job,
 void reset_for(SourceControl& control, std::optional<std::filesystem::path> root) {
   control.repository_root = std::move(root);
   control.status = GitStatus{};
+  control.lists.reset();
   control.error.reset();
   control.commit_message.clear();
   control.marks.clear();
@@ -103,6 +104,7 @@ bool start_job(tollix_app::Workbench& wb, GitJob job) {
     marked = marked_paths(control, GitList::Staged);
   const bool rewrites =
       std::holds_alternative<git_job::Discard>(job) || std::holds_alternative<git_job::Pull>(job);
+  const bool reads_only = std::holds_alternative<git_job::Refresh>(job);
   const char* word = status_word(job);
   JobSettings settings;
   settings.trash = wb.trash;
@@ -118,6 +120,7 @@ bool start_job(tollix_app::Workbench& wb, GitJob job) {
   control.job = std::move(slot);
   control.running = word;
   control.worktree_changing = rewrites;
+  control.only_reading = reads_only;
   control.error.reset();
   wb.idle_ticks = 0;
   return true;
@@ -130,9 +133,11 @@ bool poll_job(tollix_app::Workbench& wb, Clock::time_point now) {
   const std::string word = control.running.value_or("git");
   control.running.reset();
   control.worktree_changing = false;
+  control.only_reading = false;
   if (got.value) {
     GitJobOutcome& outcome = *got.value;
     control.status = std::move(outcome.status);
+    control.lists = std::make_shared<const ChangeLists>(change_lists_of(control.status.entries));
     std::erase_if(control.marks, [&](const auto& mark) {
       return !still_listed(control.status, mark.first, mark.second);
     });
@@ -155,6 +160,14 @@ bool poll_job(tollix_app::Workbench& wb, Clock::time_point now) {
   control.last_refresh = now;
   if (std::exchange(control.refresh_pending, false)) start_job(wb, git_job::Refresh{});
   return true;
+}
+
+std::shared_ptr<const ChangeLists> change_lists(const SourceControl& control) {
+  const std::vector<StatusEntry>& entries = control.status.entries;
+  if (control.lists && control.lists->from == entries.data() &&
+      control.lists->count == entries.size())
+    return control.lists;
+  return std::make_shared<const ChangeLists>(change_lists_of(entries));
 }
 
 bool refresh_due(const SourceControl& control, Clock::duration interval, Clock::time_point now) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,12 +20,16 @@
 #include "toolkit/src/button.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
+#include "toolkit/src/lazy.hpp"
 #include "toolkit/src/mouse_area.hpp"
 #include "toolkit/src/text_input.hpp"
 #include "toolkit/src/text_widget.hpp"
+#include "toolkit/src/space.hpp"
 #include "toolkit/src/tooltip.hpp"
+#include "toolkit/src/windowed_column.hpp"
 #include "vessmer-editor/src/app/geometry.hpp"
 #include "vessmer-editor/src/app/state.hpp"
+#include "vessmer-editor/src/render/kept.hpp"
 #include "vessmer-editor/src/sidebar/change_rows.hpp"
 #include "zqm-core/src/theme/resolved.hpp"
 #include "zqm-core/src/ui/style.hpp"
@@ -57,6 +63,9 @@ toolkit::MouseArea<WorkbenchMessage> clickable(Content&& content, WorkbenchMessa
                        .on_press(std::move(message))
                        .interaction(toolkit::Interaction::Pointer));
 }
+
+// Between the body's parts and between the rows of a list.
+constexpr float kBodySpacing = 2;
 
 WorkbenchMessage to_editor(editor_app::EditorMessage m) {
   return WorkbenchMessage{message::Editor{std::move(m)}};
@@ -196,13 +205,53 @@ std::optional<Element> comparison_block(const tollix_app::Workbench& wb, float s
   return Element(std::move(block));
 }
 
-void push_list(toolkit::Column<WorkbenchMessage>& body, const tollix_app::Workbench& wb,
-               const std::vector<const StatusEntry*>& entries, std::string_view title, GitList list,
-               float s) {
-  if (entries.empty()) return;
-  body.push(
-      list_header(wb.theme, title, entries.size(), marked_in(wb.source_control, list), list, s));
-  for (const StatusEntry* entry : entries) body.push(status_entry_row(wb, *entry, list));
+using Places = std::vector<std::uint32_t>;
+
+// Everything a file row is drawn from: a row whose key stays is kept as it was built.
+void put_row_key(std::string& key, const tollix_app::Workbench& wb, const StatusEntry& entry,
+                 GitList list) {
+  editor_render::KeyWriter w;
+  w.put(editor_render::theme_serial(wb.theme))
+      .put(wb.text_size)
+      .put(list)
+      .put(wb.source_control.running.has_value())
+      .put(source_control::is_marked(wb.source_control, list, entry.path))
+      .put(entry.index_letter)
+      .put(entry.worktree_letter)
+      .text(entry.from_path.value_or(""))
+      .put(entry.from_path.has_value());
+  key = w.take();
+  key.append(entry.path);
+}
+
+// A list's header and its rows, of which only those on show and a margin around them are
+// built: a list of a hundred thousand untracked files costs what a screenful does.
+std::optional<Element> change_list(const tollix_app::Workbench& wb,
+                                   std::shared_ptr<const source_control::ChangeLists> lists,
+                                   std::string_view title, GitList list, float s) {
+  const Places& places = list == GitList::Staged ? lists->staged : lists->unstaged;
+  if (places.empty()) return std::nullopt;
+  std::vector<Element> head;
+  head.push_back(
+      list_header(wb.theme, title, places.size(), marked_in(wb.source_control, list), list, s));
+  // Built while the body is laid out, which the host does only on the tree built for the
+  // current state, so the rows may point into it.
+  const std::vector<StatusEntry>& entries = wb.source_control.status.entries;
+  const toolkit::Sizing sizing{Length::fill(), Length::fixed(20 * s)};
+  return toolkit::windowed_column<WorkbenchMessage>(
+      std::move(head),
+      {.count = places.size(), .height = 20 * s, .spacing = kBodySpacing, .margin = 8},
+      [&wb, &entries, &places, lists, list](std::size_t i, std::string& key) {
+        put_row_key(key, wb, entries[places[i]], list);
+      },
+      [&wb, &entries, &places, lists, list, sizing](std::size_t i, toolkit::LazyKey key) {
+        return toolkit::lazy<WorkbenchMessage>(
+            std::move(key), sizing,
+            [&wb, &entries, &places, lists, list, i] {
+              return status_entry_row(wb, entries[places[i]], list);
+            });
+      },
+      Length::fill());
 }
 
 }  // namespace source_control_view
@@ -285,30 +334,38 @@ Element source_control_body(const tollix_app::Workbench& wb) {
   const theme::ResolvedTheme& th = wb.theme;
   const source_control::SourceControl& control = wb.source_control;
   const float s = tollix_app::ui_scale(wb.text_size);
-  auto body = toolkit::column<WorkbenchMessage>()
-                  .spacing(2)
-                  .padding(toolkit::Padding::symmetric(4, 8))
-                  .width(toolkit::Length::fill());
+  // The body's parts one under the other; a column that tells each list which part of it is
+  // on show, so that each builds only its rows there.
+  std::vector<Element> parts;
   std::optional<Element> comparison = scv::comparison_block(wb, s);
   if (!control.repository_root) {
-    if (comparison) body.push(std::move(*comparison));
-    body.push(scv::mono("This project is not in a git repository.", 12 * s, th.muted));
-    return Element(std::move(body));
+    if (comparison) parts.push_back(std::move(*comparison));
+    parts.push_back(scv::mono("This project is not in a git repository.", 12 * s, th.muted));
+  } else {
+    const std::shared_ptr<const source_control::ChangeLists> lists =
+        source_control::change_lists(control);
+    const bool clean = lists->staged.empty() && lists->unstaged.empty();
+    parts.push_back(scv::toolbar(wb, !lists->staged.empty(), s));
+    if (control.untrusted_read)
+      parts.push_back(scv::mono(std::string(kUntrustedNote), 12 * s, th.attention));
+    if (comparison) parts.push_back(std::move(*comparison));
+    if (auto rows = scv::change_list(wb, lists, "Staged Changes",
+                                     source_control::GitList::Staged, s))
+      parts.push_back(std::move(*rows));
+    if (auto rows = scv::change_list(wb, lists, "Changes",
+                                     source_control::GitList::Unstaged, s))
+      parts.push_back(std::move(*rows));
+    if (clean)
+      parts.push_back(
+          scv::mono("Nothing to commit \u2014 the working tree is clean.", 12 * s, th.muted));
   }
-  std::vector<const source_control::StatusEntry*> staged, unstaged;
-  for (const source_control::StatusEntry& entry : control.status.entries) {
-    if (source_control::is_staged(entry)) staged.push_back(&entry);
-    if (source_control::is_unstaged(entry)) unstaged.push_back(&entry);
-  }
-  body.push(scv::toolbar(wb, !staged.empty(), s));
-  if (control.untrusted_read)
-    body.push(scv::mono(std::string(kUntrustedNote), 12 * s, th.attention));
-  if (comparison) body.push(std::move(*comparison));
-  scv::push_list(body, wb, staged, "Staged Changes", source_control::GitList::Staged, s);
-  scv::push_list(body, wb, unstaged, "Changes", source_control::GitList::Unstaged, s);
-  if (staged.empty() && unstaged.empty())
-    body.push(scv::mono("Nothing to commit \u2014 the working tree is clean.", 12 * s, th.muted));
-  return Element(std::move(body));
+  auto column = toolkit::windowed_column<WorkbenchMessage>(
+      std::move(parts), {.count = 0, .spacing = scv::kBodySpacing},
+      [](std::size_t) -> Element { return Element(toolkit::vertical_space(0)); },
+      toolkit::Length::fill());
+  return Element(toolkit::container(std::move(column))
+                     .padding(toolkit::Padding::symmetric(4, 8))
+                     .width(toolkit::Length::fill()));
 }
 
 }  // namespace bottom_panel
@@ -332,10 +389,9 @@ std::string summary_line(const SourceControl& control) {
   if (control.error) return *control.error;
   if (!control.repository_root) return "not a git repository";
   if (control.status.entries.empty()) return branch_label(control.status) + " \u2014 clean";
-  const auto& entries = control.status.entries;
-  return branch_label(control.status) + " \u2014 " +
-         std::to_string(std::ranges::count_if(entries, is_staged)) + " staged, " +
-         std::to_string(std::ranges::count_if(entries, is_unstaged)) + " changed";
+  const std::shared_ptr<const ChangeLists> lists = change_lists(control);
+  return branch_label(control.status) + " \u2014 " + std::to_string(lists->staged.size()) +
+         " staged, " + std::to_string(lists->unstaged.size()) + " changed";
 }
 
 }  // namespace source_control

@@ -57,6 +57,7 @@ bool dropped_while_held(const EditorMessage& message) {
          std::holds_alternative<m::SaveAsPicked>(message) ||
          std::holds_alternative<m::ExternalChangeReload>(message) ||
          std::holds_alternative<m::PageScrolled>(message) ||
+         std::holds_alternative<m::PaneScrolled>(message) ||
          std::holds_alternative<m::RevertHunkAt>(message) ||
          std::holds_alternative<m::ToggleFoldAt>(message) ||
          std::holds_alternative<m::FoldCommand>(message) ||
