@@ -1,9 +1,9 @@
 #include "tollix/src/app/shortcuts.hpp"
 
-#include <cctype>
 #include <cstdint>
 #include <string>
 
+#include "platform/src/ascii_case.hpp"
 #include "tollix/src/app/machine_menu.hpp"
 #include "tollix/src/app/message.hpp"
 
@@ -58,7 +58,7 @@ std::optional<WorkbenchMessage> control_character(const std::string& text) {
 
 // Ctrl+Shift with a letter, in either case.
 std::optional<WorkbenchMessage> control_shift_character(char letter) {
-  switch (std::tolower(static_cast<unsigned char>(letter))) {
+  switch (platform::ascii_lower(letter)) {
     case 'b':
       return message::Build{};
     case 'd':

@@ -553,6 +553,8 @@ TEST_F(WizardTools, AnNdkFolderSetInTheWizardOrInSettingsRefreshesTheDocs) {
   open("amiga");
   run(tollix_app::message::MachineFilePicked{ndk_with("ndk1", "exec"), "vbcc", "ndk", "AmigaOS NDK",
                                              "amiga"});
+  // The pages are read in the background; the tick adds them.
+  ASSERT_TRUE(tick_until([&] { return !docs::ndk_autodocs_loading(wb()); }));
   EXPECT_EQ(titles(), std::vector<std::string>{"exec.library"});
 
   setup::open_wizard(wb(), std::nullopt);
@@ -560,6 +562,7 @@ TEST_F(WizardTools, AnNdkFolderSetInTheWizardOrInSettingsRefreshesTheDocs) {
   ASSERT_TRUE(wb().settings);
   run(tollix_app::message::ToolSettingEdited{"vbcc", "ndk", ndk_with("ndk2", "dos").string()});
   run(tollix_app::message::SaveSettings{});
+  ASSERT_TRUE(tick_until([&] { return !docs::ndk_autodocs_loading(wb()); }));
   EXPECT_EQ(titles(), std::vector<std::string>{"dos.library"});
 }
 

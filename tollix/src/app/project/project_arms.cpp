@@ -16,6 +16,7 @@
 #include "tollix/src/app/small_ops.hpp"
 #include "tollix/src/app/workbench.hpp"
 #include "tollix/src/build/run_targets.hpp"
+#include "tollix/src/project/active_target.hpp"
 #include "tollix/src/project/create.hpp"
 #include "tollix/src/project/folders.hpp"
 #include "tollix/src/project/path_rules.hpp"
