@@ -1,4 +1,4 @@
-// Unsigned decimal numbers as configuration lines and tool output write them.
+// Unsigned decimal and hexadecimal numbers as configuration lines and tool output write them.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,28 @@ namespace platform {
     const auto digit = static_cast<std::uint64_t>(c - '0');
     if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
     value = value * 10 + digit;
+  }
+  return value;
+}
+
+// Only hexadecimal digits of either case, whose value fits 64 bits; nothing otherwise (no sign,
+// no prefix, no spaces, no empty text).
+[[nodiscard]] inline std::optional<std::uint64_t> parse_hex(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    std::uint64_t digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<std::uint64_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<std::uint64_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<std::uint64_t>(c - 'A' + 10);
+    } else {
+      return std::nullopt;
+    }
+    if (value > (UINT64_MAX >> 4)) return std::nullopt;
+    value = value * 16 + digit;
   }
   return value;
 }

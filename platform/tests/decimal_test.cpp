@@ -37,4 +37,24 @@ TEST(Decimal, WithinANarrowerType) {
   EXPECT_EQ(platform::parse_decimal_as<std::uint32_t>("18446744073709551616"), std::nullopt);
 }
 
+TEST(Decimal, HexadecimalDigitsOfEitherCaseWithin64Bits) {
+  const struct {
+    const char* text;
+    std::optional<std::uint64_t> value;
+  } cases[] = {
+      {"d020", 0xD020},
+      {"D020", 0xD020},
+      {"0", 0},
+      {"00000000000000000001", 1},  // leading zeros do not overflow
+      {"ffffffffffffffff", UINT64_MAX},
+      {"10000000000000000", {}},
+      {"", {}},
+      {"+1", {}},
+      {"0x10", {}},
+      {"1g", {}},
+      {"a ", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::parse_hex(c.text), c.value) << c.text;
+}
+
 }  // namespace decimal_test

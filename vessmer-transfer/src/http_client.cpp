@@ -168,17 +168,8 @@ class SocketSource final : public ResponseSource {
 // A chunk's size: hexadecimal digits, at most as many as 64 bits hold, before any extension.
 std::optional<std::uint64_t> chunk_size(std::string_view line) {
   line = unicode_text::trim(line.substr(0, line.find(';')));
-  if (line.empty() || line.size() > 16) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : line) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + static_cast<std::uint64_t>(digit);
-  }
-  return value;
+  if (line.size() > 16) return std::nullopt;
+  return platform::parse_hex(line);
 }
 
 // A line of the chunk framing without its line end; its bytes count against `framing`.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/src/decimal.hpp"
 #include "toolkit/src/container.hpp"
 #include "toolkit/src/flex.hpp"
 #include "toolkit/src/mouse_area.hpp"
@@ -43,18 +44,9 @@ std::optional<std::uint32_t> dollar_address(std::string_view token) {
   if (!token.starts_with('$')) return std::nullopt;
   token.remove_prefix(1);
   if (token.starts_with('+')) token.remove_prefix(1);
-  if (token.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : token) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + static_cast<std::uint64_t>(digit);
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
+  const std::optional<std::uint64_t> value = platform::parse_hex(token);
+  if (!value || *value > 0xFFFFFFFFu) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 std::optional<HoverCard> register_card(const EditorApp& app, std::string_view token) {
