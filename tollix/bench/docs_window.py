@@ -45,7 +45,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from explorer_window import (WINDOW, Picture, find_window, first_settled,  # noqa: E402
-                             frames_until_calm, key, now, resident_mib, shot, tap, until_changed)
+                             frames_until_calm, key, now, process_tree_mib, resident_mib, shot,
+                             tap, until_changed)
 
 EDITOR_BOX = (250, 60, 700, 600)
 BAR_BOX = (0, 0, 700, 24)
@@ -59,25 +60,7 @@ SHAPES = {
 
 def peak_mib(pid):
     """The peak resident memory of the program and its child processes, in MiB."""
-    pids = [pid]
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    if int(f.read().rsplit(")", 1)[1].split()[1]) == pid:
-                        pids.append(int(entry))
-            except OSError:
-                pass
-    total = 0
-    for p in pids:
-        try:
-            with open(f"/proc/{p}/status") as f:
-                for line in f:
-                    if line.startswith("VmHWM:"):
-                        total += int(line.split()[1])
-        except OSError:
-            pass
-    return total / 1024
+    return process_tree_mib(pid, "VmHWM:")
 
 
 def write(path, text):

@@ -250,8 +250,9 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def resident_mib(pid):
-    """The resident memory of the program and of its child processes, in MiB."""
+def process_tree_mib(pid, field):
+    """A /proc status field (VmRSS:, VmHWM:) of the program and of its child processes, added
+    up, in MiB."""
     pids = [pid]
     for entry in os.listdir("/proc"):
         if entry.isdigit():
@@ -266,11 +267,16 @@ def resident_mib(pid):
         try:
             with open(f"/proc/{p}/status") as f:
                 for line in f:
-                    if line.startswith("VmRSS:"):
+                    if line.startswith(field):
                         total += int(line.split()[1])
         except OSError:
             pass
     return total / 1024
+
+
+def resident_mib(pid):
+    """The resident memory of the program and of its child processes, in MiB."""
+    return process_tree_mib(pid, "VmRSS:")
 
 
 def peer(args):
