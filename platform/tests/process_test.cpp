@@ -272,7 +272,9 @@ TEST(ChildOutput, AStreamPastItsStartAndTailKeepsBothAndCountsTheMiddle) {
     auto result = platform::process::run(shell(script), options);
     ASSERT_TRUE(result.has_value()) << result.error().message;
     const std::uint64_t left_out = kAll - std::min(kAll, c.limit + c.tail);
-    if (left_out > 0) EXPECT_EQ(result->output, c.start + c.end) << c.limit << " " << c.tail;
+    if (left_out > 0) {
+      EXPECT_EQ(result->output, c.start + c.end) << c.limit << " " << c.tail;
+    }
     EXPECT_TRUE(result->output.starts_with(c.start));
     EXPECT_TRUE(result->output.ends_with(c.end));
     EXPECT_EQ(result->output.size() + left_out, kAll);

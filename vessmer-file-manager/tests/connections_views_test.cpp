@@ -366,7 +366,9 @@ TEST(ConnectionsDialog, WhileConnectingOnlyOpeningAndCancellingAnswer) {
       const auto sent = press_every(screen, c.label);
       const bool answered = std::ranges::any_of(sent, c.sent);
       EXPECT_EQ(answered, !busy || c.while_busy) << c.label << (busy ? " while connecting" : "");
-      if (busy && !c.while_busy) EXPECT_TRUE(sent.empty()) << c.label;
+      if (busy && !c.while_busy) {
+        EXPECT_TRUE(sent.empty()) << c.label;
+      }
       if (busy) save(screen, "connecting_tab_" + std::to_string(c.tab));
     }
   }

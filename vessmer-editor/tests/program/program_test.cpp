@@ -321,8 +321,11 @@ TEST_F(ProgramLoop, AWheelOverTheUnfocusedPaneScrollsNoPane) {
   notches();
   const auto after = tops();
   EXPECT_GT(after.at(focused).first, before.at(focused).first) << "over the focused pane";
-  for (const auto& [id, top] : after)
-    if (id != focused) EXPECT_EQ(top, before.at(id)) << "the other pane";
+  for (const auto& [id, top] : after) {
+    if (id != focused) {
+      EXPECT_EQ(top, before.at(id)) << "the other pane";
+    }
+  }
 }
 
 // What the window sends its helper: the reads submitted since the last look.

@@ -148,7 +148,7 @@ std::string key_text(std::string_view stored) {
 }
 
 TakenKeys taken_keys(const app::FileManager& fm, std::string_view stored) {
-  TakenKeys taken{.all = true};
+  TakenKeys taken{.shown = {}, .all = true};
   for (std::size_t at = 0;;) {
     const std::size_t gap = stored.find("  ", at);
     const std::string_view piece =
