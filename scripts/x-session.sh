@@ -83,10 +83,10 @@ x_session_patience=${TOLLIX_E2E_PATIENCE:-1}
 #                                     when the reader cannot answer
 #
 # The questions, each on a picture FILE: `pixel FILE X Y` (six hex digits), `digest FILE LEFT
-# TOP WIDTH HEIGHT` (the box's pixels as one digest), `colours`, `green` and `red` on a box,
-# the whole picture when none is given (how many colours it holds, counted up to two; how many
-# of its pixels are far greener, or redder, than their other channels), and `png FILE OUT` (the
-# picture written as a PNG file).
+# TOP WIDTH HEIGHT` (the box's pixels as one digest), `colours`, `green`, `red` and `yellow` on
+# a box, the whole picture when none is given (how many colours it holds, counted up to two; how
+# many of its pixels are far greener, or redder, than their other channels, or far redder and
+# greener than blue), and `png FILE OUT` (the picture written as a PNG file).
 x_session_reader_program='
 import hashlib, struct, sys, zlib
 
@@ -144,6 +144,8 @@ for question in sys.stdin:
             answer = count(rgb(picture, *box), lambda r, g, b: g > r + 60 and g > b + 30)
         elif words[0] == "red":
             answer = count(rgb(picture, *box), lambda r, g, b: r > g + 60 and r > b + 60)
+        elif words[0] == "yellow":
+            answer = count(rgb(picture, *box), lambda r, g, b: r > b + 60 and g > b + 60)
         elif words[0] == "png":
             png(picture, words[2])
             answer = "written"

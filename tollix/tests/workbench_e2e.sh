@@ -25,12 +25,14 @@
 # MEGA65, whose Real hardware step listens for a MEGA65 and then says nothing answered; and
 # the Commodore 64's wizard walked to its first program checks the tools with acme, copies the
 # sample twice and opens it; the wizard's C64 Ultimate and Apollo steps save a host (and a
-# drawer) and check them against loopback stand-ins; a file nobody may read, opened with Ctrl+O
-# from the start page, is refused in red on the bottom panel's bar; the Outline tab shown at the
-# default sidebar width is whole; Report a Problem in a window 520 pixels high fits it; in the
-# window's first size the File Manager tab's pane toolbars scroll sideways to their last
-# buttons, a long listing keeps its place across its row menu and a dialog, and a conflict
-# question asked below three finished copies scrolls into view.
+# drawer) and check them against loopback stand-ins; a new Amiga project, with FS-UAE set up, runs
+# on FS-UAE with F5, its program copied into the deploy folder, the status line warning in one
+# line while the configuration mounts no hard drive there and not once it does; a file nobody may
+# read, opened with Ctrl+O from the start page, is refused in red on the bottom panel's bar; the
+# Outline tab shown at the default sidebar width is whole; Report a Problem in a window 520 pixels
+# high fits it; in the window's first size the File Manager tab's pane toolbars scroll sideways to
+# their last buttons, a long listing keeps its place across its row menu and a dialog, and a
+# conflict question asked below three finished copies scrolls into view.
 #
 #   workbench_e2e.sh TOLLIX SHOTS_FOLDER
 # Runs its windowed part again under a private X server (scripts/with-x); the whole run is
@@ -83,7 +85,7 @@ expect_run() {  # STATUS STDOUT STDERR-FIRST-LINE-PREFIX ARGUMENTS...
 }
 
 if ! x_session_inside; then
-  x_session_require Xvfb xauth xdotool xwd xwdtopnm pamcut pamdepth python3 timeout setpriv ss
+  x_session_require Xvfb xauth xdotool xwd xwdtopnm pamcut pamdepth python3 timeout setpriv ss fs-uae
 
   # The console modes, and the windowed mode with no display to open on.
   # With no shared setup file the report reads an empty one and searches this computer: its
@@ -1559,6 +1561,114 @@ eventually test -s "$fm_run/bin/fs-uae.args" || fail "Return started no FS-UAE t
 [[ "$(cat "$fm_run/bin/fs-uae.args")" == "$want" ]] \
   || fail "FS-UAE was started again with: $(cat "$fm_run/bin/fs-uae.args")"
 quit_window
+HOME="$work/home"
+
+# A new Amiga project run on FS-UAE, the real emulator, set up in the shared setup with a
+# configuration and a deploy folder; vasm is a stand-in on PATH that writes a hunk file. New
+# Project (Ctrl+Shift+N) with the Amiga Assembly template makes a project that runs on FS-UAE,
+# and F5 builds it, copies the program and deploy.txt into the deploy folder and starts
+# `fs-uae CONFIG`. While the configuration mounts no hard drive there, the status line says in
+# one line that the program will not reach the Amiga; once its hard_drive_0 is the deploy
+# folder, the same run says nothing of the kind. The emulator's own window, wherever it opens,
+# is taken off the screen before each picture and the emulator is ended after it, by the id its
+# wrapper recorded.
+HOME="$work/home-amiga-run"
+amiga_run="$work/amiga-run"
+mkdir -p "$HOME/.config/vessmer-labs" "$amiga_run/bin" "$amiga_run/uae" "$amiga_run/deploy"
+printf '#!/bin/sh\nprintf "\\000\\000\\003\\363" >"$4"\n' \
+  >"$amiga_run/bin/vasmm68k_mot"
+# FS-UAE itself, after its arguments and its id are written down.
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"$0.args"\necho $$ >"$0.pid"\nexec %s "$@"\n' \
+  "$(command -v fs-uae)" >"$amiga_run/bin/fs-uae"
+chmod 700 "$amiga_run/bin/vasmm68k_mot" "$amiga_run/bin/fs-uae"
+amiga_config="$amiga_run/uae/A500.fs-uae"
+printf '[fs-uae]\namiga_model = A500\n' >"$amiga_config"
+cat >"$HOME/.config/vessmer-labs/config.json" <<JSON
+{"tools": {"fs-uae": {"program": "$amiga_run/bin/fs-uae", "config": "$amiga_config",
+                      "deploy_dir": "$amiga_run/deploy"}}}
+JSON
+launch=(env "PATH=$amiga_run/bin:$PATH")
+open_window amiga-run-start
+# A first start may greet with the setup chooser: Escape puts it away.
+keys Escape
+settled
+acted "Ctrl+Shift+N" keys ctrl+shift+n
+alive "New Project"
+shot amiga-run-new-project
+acted "a click into the name" xdotool mousemove 577 271 click 1
+typed "amiga-game"
+settled
+acted "a click on the template list" xdotool mousemove 512 490 click 1
+alive "the template list"
+shot amiga-run-templates
+acted "a click on the Amiga Assembly template" xdotool mousemove 348 659 click 1
+amiga_game="$HOME/Documents/Tollix/amiga-game"
+acted "Create" xdotool mousemove 288 535 click 1
+eventually test -s "$amiga_game/vessmer-project.json" || fail "Create made no Amiga project"
+grep -q '"run_target": "fs-uae"' "$amiga_game/vessmer-project.json" \
+  || fail "the new Amiga project does not run on FS-UAE: $(cat "$amiga_game/vessmer-project.json")"
+settled
+alive "creating the Amiga project"
+shot amiga-run-created
+# F5 builds and runs: the program and deploy.txt reach the deploy folder and FS-UAE starts with
+# the configuration. Its window is unmapped once it shows (it may never show here, with no
+# ROMs or GL), so that the workbench's window is what is pictured.
+emulator_window() {
+  xdotool search --onlyvisible --name '^FS-UAE' 2>/dev/null | head -n 1
+}
+amiga_run_once() {  # NAME
+  rm -f "$amiga_run/deploy/"* "$amiga_run/bin/fs-uae.args" "$amiga_run/bin/fs-uae.pid"
+  keys F5
+  eventually test -s "$amiga_run/bin/fs-uae.pid" || fail "$1: F5 started no FS-UAE"
+  [[ "$(cat "$amiga_run/bin/fs-uae.args")" == "$amiga_config" ]] \
+    || fail "$1: FS-UAE was started with: $(cat "$amiga_run/bin/fs-uae.args")"
+  cmp -s "$amiga_game/build/main" <(printf '\000\000\003\363') \
+    || fail "$1: the build left no program"
+  cmp -s "$amiga_run/deploy/main" "$amiga_game/build/main" \
+    || fail "$1: the deploy folder does not hold the program: $(ls "$amiga_run/deploy")"
+  test -s "$amiga_run/deploy/deploy.txt" || fail "$1: the deploy folder holds no deploy.txt"
+  emulator=$(cat "$amiga_run/bin/fs-uae.pid")
+  local window=
+  for _ in $(seq "$(tries 200)"); do
+    window=$(emulator_window || true)
+    [[ -n "$window" ]] && break
+    kill -0 "$emulator" 2>/dev/null || break
+    sleep 0.1
+  done
+  [[ -z "$window" ]] || xdotool windowunmap --sync "$window"
+  # The emulator's window took the keys when it opened; the workbench's gets them back.
+  xdotool windowfocus --sync "$window_id"
+  settled
+  alive "$1"
+  shot "$1"
+}
+amiga_run_once amiga-run-unmounted
+# The status line, right of the bottom panel's tabs.
+amiga_status_box=(260 560 764 24)
+yellow_in() {  # LEFT TOP WIDTH HEIGHT
+  x_session_grab "$work/look.xwd"
+  local yellow
+  yellow=$(x_session_ask yellow "$work/look.xwd" "$@") || return 1
+  ((yellow >= 30))
+}
+yellow_in "${amiga_status_box[@]}" \
+  || fail "a run whose configuration mounts no deploy folder showed no warning on the status line"
+# The emulator ended: its configuration now mounts the deploy folder, by a path written from the
+# home folder, and the same run shows no warning.
+end_emulator() {
+  kill "$emulator" 2>/dev/null || true
+  eventually eval '! kill -0 "$emulator" 2>/dev/null' || fail "FS-UAE did not end"
+  xdotool windowfocus --sync "$window_id"
+  settled
+}
+end_emulator
+printf 'hard_drive_0 = ~/../amiga-run/deploy\n' >>"$amiga_config"
+amiga_run_once amiga-run-mounted
+! yellow_in "${amiga_status_box[@]}" \
+  || fail "a run whose configuration mounts the deploy folder still warns on the status line"
+end_emulator
+quit_window
+launch=()
 HOME="$work/home"
 
 
