@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/src/ascii_case.hpp"
 #include "platform/src/invariant.hpp"
@@ -69,22 +73,43 @@ bool same_source(const OutlineSource& a, const OutlineSource& b) {
   return a.document == b.document && same_language(a.language, b.language) && a.text == b.text;
 }
 
+// The outline workers that may still run. The list is made at the first outline, after the
+// language records the workers read, so the program's end destroys it first: each worker is
+// joined then, and a quit while an outline runs waits for that outline instead of leaving it to
+// read what the end takes away.
+struct OutlineWorkers {
+  std::mutex mutex;
+  std::vector<std::pair<std::shared_ptr<OutlineJob>, std::jthread>> running;
+};
+
+OutlineWorkers& outline_workers() {
+  static OutlineWorkers workers;
+  return workers;
+}
+
 void start_outline(OutlineCache& cache, OutlineSource source) {
   auto job = std::make_shared<OutlineJob>();
   job->source = std::move(source);
   ++cache.passes;
   cache.running = job;
-  std::thread([job] {
-    try {
-      const vessmer_text::TextDocument text =
-          vessmer_text::TextDocument::over_snapshot(job->source.text);
-      job->result = job->source.language == nullptr ? markdown_outline(text)
-                                                    : outline_for(*job->source.language, text);
-    } catch (...) {
-      job->result = DocumentOutline{DocumentOutline::Items{}};
-    }
-    job->done.store(true, std::memory_order_release);
-  }).detach();
+  OutlineWorkers& workers = outline_workers();
+  const std::lock_guard lock(workers.mutex);
+  // A finished worker is joined as it goes from the list; it has nothing left to do.
+  std::erase_if(workers.running, [](const auto& worker) {
+    return worker.first->done.load(std::memory_order_acquire);
+  });
+  workers.running.emplace_back(job, std::jthread([job] {
+                                 try {
+                                   const vessmer_text::TextDocument text =
+                                       vessmer_text::TextDocument::over_snapshot(job->source.text);
+                                   job->result = job->source.language == nullptr
+                                                     ? markdown_outline(text)
+                                                     : outline_for(*job->source.language, text);
+                                 } catch (...) {
+                                   job->result = DocumentOutline{DocumentOutline::Items{}};
+                                 }
+                                 job->done.store(true, std::memory_order_release);
+                               }));
 }
 
 // A finished outline becomes the cache's result.
