@@ -274,6 +274,23 @@ def process_tree_mib(pid, field):
     return total / 1024
 
 
+def key_times(window, box, keys):
+    """Down and Up pressed by turns, each from rest: how long each took until the box's pixels
+    changed."""
+    times = []
+    for k in range(keys):
+        name = "Down" if k % 2 == 0 else "Up"
+        before = Picture(window, box).digest
+        key(name, True)
+        t = until_changed(window, box, before, 30)
+        key(name, False)
+        if t is None:
+            raise RuntimeError(f"a {name} key changed nothing")
+        times.append(t)
+        time.sleep(0.3)
+    return times
+
+
 def resident_mib(pid):
     """The resident memory of the program and of its child processes, in MiB."""
     return process_tree_mib(pid, "VmRSS:")
@@ -380,18 +397,8 @@ def run_window(tollix, folder, scratch, keys, shots=None, settle=2.0):
         figures["rest_mib"] = resident_mib(program.pid)
 
         # Keys into the editor: Down and Up by turns, each from rest.
-        times = []
         cpu = cpu_seconds(program.pid)
-        for k in range(keys):
-            name = "Down" if k % 2 == 0 else "Up"
-            before = Picture(window, EDITOR_BOX).digest
-            key(name, True)
-            t = until_changed(window, EDITOR_BOX, before, 30)
-            key(name, False)
-            if t is None:
-                raise RuntimeError(f"a {name} key changed nothing")
-            times.append(t)
-            time.sleep(0.3)
+        times = key_times(window, EDITOR_BOX, keys)
         shot(shots, "keys")
         figures["key"] = statistics.median(times)
         figures["key_cpu"] = (cpu_seconds(program.pid) - cpu) / keys
@@ -490,18 +497,8 @@ def run_source_control(tollix, folder, scratch, keys, shots=None, settle=2.0):
         figures["rest_mib"] = resident_mib(program.pid)
 
         # Keys into the editor, the tab on show.
-        times = []
         cpu = cpu_seconds(program.pid)
-        for k in range(keys):
-            name = "Down" if k % 2 == 0 else "Up"
-            before = Picture(window, TEXT_BOX).digest
-            key(name, True)
-            t = until_changed(window, TEXT_BOX, before, 30)
-            key(name, False)
-            if t is None:
-                raise RuntimeError(f"a {name} key changed nothing")
-            times.append(t)
-            time.sleep(0.3)
+        times = key_times(window, TEXT_BOX, keys)
         figures["key"] = statistics.median(times)
         figures["key_cpu"] = (cpu_seconds(program.pid) - cpu) / keys
 
